@@ -1,0 +1,27 @@
+#include "RotationLogger.h"
+
+#include <QDebug>
+
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+QString RotationLogger::currentLogFilePath()
+{
+    if (!m_logger || m_logger->sinks().empty())
+        return QString();
+    auto sink = std::dynamic_pointer_cast<spdlog::sinks::rotating_file_sink_mt>(m_logger->sinks().front());
+    return sink ? QString::fromStdString(sink->filename()) : QString();
+}
+
+std::shared_ptr<spdlog::logger> RotationLogger::createLogger(LogConfiguration &configuration,
+                                                             const QString &filePath)
+{
+    qDebug() << "Creating RotationLogger with configuration:" << configuration;
+    const qint64 maxFileSize = configuration.value(QStringLiteral("MaxFileSize")).toLongLong();
+    const int maxFiles = configuration.value(QStringLiteral("MaxFiles")).toInt();
+    // In 64 bits: a size given in megabytes must not wrap around.
+    const qint64 sizeLimit = maxFileSize * 1048576LL;
+    return spdlog::rotating_logger_mt(configuration.value(QStringLiteral("AppLogInfo")).toStdString(),
+                                      filePath.toStdString(), static_cast<std::size_t>(sizeLimit < 0 ? 0 : sizeLimit),
+                                      static_cast<std::size_t>(maxFiles < 0 ? 0 : maxFiles), false);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "Interfaces/ICrashLogger.h"
+
+// Writes a back-trace into the log file when the process receives a fatal
+// signal, then lets the signal end the process.
+class WindowsCrashLogger : public ICrashLogger
+{
+public:
+    void handleCrash(int signalNumber) override;
+
+    // Installs the handler for SIGSEGV, SIGABRT, SIGFPE, SIGILL and SIGINT and
+    // opens the descriptor the handler writes to (the handler itself may only
+    // use async-signal-safe calls).
+    static void installCrashHandlers(const QString &logFilePath);
+
+    static constexpr int kMaxFrames = 30;
+};

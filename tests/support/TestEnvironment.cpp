@@ -1,0 +1,8 @@
+#include "TestEnvironment.h"
+
+#include <QtGlobal>
+
+QString TestEnvironment::programData()
+{
+    return qEnvironmentVariable("ProgramData");
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs one test program with fresh, private folders for data, home, settings and
+# runtime files, so that no test reads or writes the user's own.
+set -u
+root=$(mktemp -d "${TMPDIR:-/tmp}/orbanis-test.XXXXXX")
+mkdir -p "$root/ProgramData" "$root/home" "$root/config" "$root/runtime"
+chmod 700 "$root/runtime"
+export ProgramData="$root/ProgramData"
+export HOME="$root/home"
+export XDG_CONFIG_HOME="$root/config"
+export XDG_RUNTIME_DIR="$root/runtime"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Qt and fontconfig keep caches alive until exit; leak reports from them are noise.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+"$@"
+rc=$?
+rm -rf "$root"
+exit $rc
