@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+#include "RDM_Packet.h"
+
+// The transport interface every RDM request of the program goes through,
+// implemented for the USB interface cable and for Art-Net. Not a QObject: each
+// transport derives from QObject first and from this second.
+//
+// send_And_Receive_RDM_Message returns an RDM_Packet::Result: 0 a reply with a valid
+// checksum, 1 interface busy, 2 bad checksum / no RDM frame, 3 response time-out,
+// -1 not initialised, transfer failed, aborted or (Art-Net) no reply.
+class RDM_Communication
+{
+public:
+    virtual ~RDM_Communication() = default;
+
+    virtual int init_Device() = 0;
+    virtual void deinit_Device() = 0;
+    virtual bool send_Start_DMX_Message() = 0;
+    virtual bool send_Start_RDM_Message() = 0;
+    virtual bool send_Stop_RDM_Message() = 0;
+    virtual bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                  int connectionType) = 0;
+    virtual bool recv_RDM_Message(RDM_Packet &packet) = 0;
+    virtual int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) = 0;
+    virtual int send_And_Receive_RDM_Message(RDM_Packet &packet) = 0;
+    virtual int sendArtAddress(qint64 uid, quint16 universe) = 0;
+    virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
+    virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
+    virtual int getDeviceInitStatus() = 0;
+    virtual bool isConnected() = 0;
+    virtual bool sendArtPoll() = 0;
+    virtual bool sendArtTodControl() = 0;
+    virtual int getInterfaceType() = 0;
+};
