@@ -44,6 +44,9 @@ Logger *const loggerAtStart = Logger::instance();
 
 Logger::Logger()
 {
+    // The QML script and the default configuration live in this library's
+    // resources, which a static library does not register by itself.
+    zuviLoggerEnsureResources();
     connect(this, &Logger::LogLevelChanged, this, &Logger::onLogLevelChanged);
     connect(this, &Logger::storagePermRequestCompleted, this, &Logger::createLoggerInstance);
 }
