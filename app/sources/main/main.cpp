@@ -1,19 +1,15 @@
 #include <QCoreApplication>
+#include <QQmlEngine>
 
 #include "LogMacros.h"
-#include "platform/ProgramDataPath.h"
+#include "utility/WindowsLogger.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const LogConfiguration configuration{
-        {QStringLiteral("LogStoragePath"), ProgramDataPath::applicationData() + QStringLiteral("/RQLogger")},
-        {QStringLiteral("LogFileName"), QStringLiteral("/Logs/TovrekLog")},
-        {QStringLiteral("MaxFileSize"), QStringLiteral("4")},
-        {QStringLiteral("MaxFiles"), QStringLiteral("3")},
-        {QStringLiteral("AppLogInfo"), QStringLiteral("TovrekLogger")},
-    };
-    Logger::instance()->initialize(1, configuration);
+    QQmlEngine engine;
+    // Logging is configured before anything else of the start-up runs.
+    WindowsLogger::instance()->initializeLogging(&engine);
     LOG_CRITICAL("Orbanis started");
     return 0;
 }

@@ -77,7 +77,7 @@ void IRQLogger::initializeLogger(LogConfiguration configuration)
     m_logger->set_level(spdlog::level::info);
     m_logger->flush_on(spdlog::level::trace);
 
-    WindowsCrashLogger::installCrashHandlers(filePath);
+    WindowsCrashLogger::installCrashHandlers(filePath, configuration.value(QStringLiteral("AppLogInfo")));
 
     m_levelFunctions.clear();
     std::weak_ptr<spdlog::logger> weak = m_logger;

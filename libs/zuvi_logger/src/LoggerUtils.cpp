@@ -6,19 +6,21 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-static QString documentsFolder()
+namespace LoggerUtilsDetail {
+QString documentsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+} // namespace LoggerUtilsDetail
 
 QString LoggerUtils::getLogStorageLocation(const QString &path)
 {
     if (path.trimmed().isEmpty())
-        return documentsFolder();
+        return LoggerUtilsDetail::documentsFolder();
     QDir dir(path);
     if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
         qWarning() << "Cannot create directory:" << path;
-        return documentsFolder();
+        return LoggerUtilsDetail::documentsFolder();
     }
     QFile probe(dir.filePath(QStringLiteral(".__log_write_test__")));
     if (probe.open(QIODevice::WriteOnly)) {
@@ -27,7 +29,7 @@ QString LoggerUtils::getLogStorageLocation(const QString &path)
         return path;
     }
     qDebug() << "No write permission for directory:" << path;
-    return documentsFolder();
+    return LoggerUtilsDetail::documentsFolder();
 }
 
 QString LoggerUtils::getSystemInfo()

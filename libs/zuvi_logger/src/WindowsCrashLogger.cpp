@@ -6,17 +6,19 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <memory>
-
 #include "logger.h"
 
-namespace {
+namespace WindowsCrashLoggerDetail {
 
-std::atomic<int> g_crashFd{-1};
-WindowsCrashLogger g_programCrashLogger;
-// Prepared once at install time so the handler formats nothing.
-char g_linePrefix[128] = "[critical] ";
+// Everything the handler writes is prepared at install time: the handler may
+// only use async-signal-safe calls (open, write, close, backtrace_symbols_fd).
+constexpr size_t kPathSize = 4096;
+constexpr size_t kPrefixSize = 256;
+char logFilePath[kPathSize] = {0};
+char linePrefix[kPrefixSize] = "[critical] ";
+volatile sig_atomic_t installed = 0;
+
+WindowsCrashLogger programCrashLogger;
 
 void writeAll(int fd, const char *text, size_t length)
 {
@@ -33,7 +35,7 @@ void writeText(int fd, const char *text) { writeAll(fd, text, strlen(text)); }
 
 void writeLine(int fd, const char *text)
 {
-    writeText(fd, g_linePrefix);
+    writeText(fd, linePrefix);
     writeText(fd, text);
     writeText(fd, "\n");
 }
@@ -53,21 +55,28 @@ void writeFrameNumber(int fd, int index)
 
 extern "C" void crashSignalHandler(int signalNumber)
 {
-    g_programCrashLogger.handleCrash(signalNumber);
-    // The disposition was reset by SA_RESETHAND: the re-raised signal ends the
-    // process with the signal's own status once this handler returns.
+    programCrashLogger.handleCrash(signalNumber);
+    // SA_RESETHAND restored the default disposition: the re-raised signal
+    // (blocked until this handler returns) ends the process with the signal's
+    // own status instead of re-running a faulting instruction forever.
     raise(signalNumber);
 }
 
-} // namespace
+} // namespace WindowsCrashLoggerDetail
 
 void WindowsCrashLogger::handleCrash(int /*signalNumber*/)
 {
-    const int fd = g_crashFd.load();
-    if (fd < 0)
+    using namespace WindowsCrashLoggerDetail;
+    if (!installed)
         return;
+    // The call-site test: nothing is written while logging is off.
     ILogger *backend = Logger::instance()->backend();
     if (!backend || backend->getLevel() == LoggerLevel::Off)
+        return;
+    // Opened by name now, not at install time, so that the lines go to the
+    // current file even after the rotating sink has renamed the old one.
+    const int fd = ::open(logFilePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return;
 
     void *frames[kMaxFrames];
@@ -79,20 +88,23 @@ void WindowsCrashLogger::handleCrash(int /*signalNumber*/)
         backtrace_symbols_fd(&frames[i], 1, fd);
     }
     writeLine(fd, "************* Backtrace End Here *************");
+    ::close(fd);
 }
 
-void WindowsCrashLogger::installCrashHandlers(const QString &logFilePath)
+void WindowsCrashLogger::installCrashHandlers(const QString &logFilePath, const QString &loggerName)
 {
+    using namespace WindowsCrashLoggerDetail;
     // backtrace() loads its unwinder on first use; do it now, not inside a handler.
     void *warmUp[2];
     backtrace(warmUp, 2);
 
     const QByteArray path = logFilePath.toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        const int old = g_crashFd.exchange(fd);
-        if (old >= 0)
-            ::close(old);
+    const QByteArray prefix = QStringLiteral("[%1] [critical] ").arg(loggerName).toUtf8();
+    installed = 0;
+    if (size_t(path.size()) < kPathSize && size_t(prefix.size()) < kPrefixSize) {
+        memcpy(WindowsCrashLoggerDetail::logFilePath, path.constData(), size_t(path.size()) + 1);
+        memcpy(linePrefix, prefix.constData(), size_t(prefix.size()) + 1);
+        installed = 1;
     }
 
     struct sigaction action;

@@ -12,9 +12,9 @@ public:
     void handleCrash(int signalNumber) override;
 
     // Installs the handler for SIGSEGV, SIGABRT, SIGFPE, SIGILL and SIGINT and
-    // opens the descriptor the handler writes to (the handler itself may only
-    // use async-signal-safe calls).
-    static void installCrashHandlers(const QString &logFilePath);
+    // prepares everything the handler needs (the handler itself may only use
+    // async-signal-safe calls, so nothing is formatted or allocated there).
+    static void installCrashHandlers(const QString &logFilePath, const QString &loggerName);
 
     static constexpr int kMaxFrames = 30;
 };

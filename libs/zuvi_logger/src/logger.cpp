@@ -14,7 +14,8 @@
 #include "LoggerUtils.h"
 #include "RotationLogger.h"
 
-static void ensureLoggerResources()
+// Q_INIT_RESOURCE must be used outside any namespace.
+void zuviLoggerEnsureResources()
 {
     Q_INIT_RESOURCE(zuvi_logger);
 }
@@ -37,10 +38,15 @@ Logger *Logger::instance()
 
 // Created during static initialisation so that it exists before any other
 // component's static initialiser logs.
-static Logger *const g_loggerAtStart = Logger::instance();
+namespace LoggerDetail {
+Logger *const loggerAtStart = Logger::instance();
+}
 
 Logger::Logger()
 {
+    // The QML script and the default configuration live in this library's
+    // resources, which a static library does not register by itself.
+    zuviLoggerEnsureResources();
     connect(this, &Logger::LogLevelChanged, this, &Logger::onLogLevelChanged);
     connect(this, &Logger::storagePermRequestCompleted, this, &Logger::createLoggerInstance);
 }
@@ -73,7 +79,7 @@ void Logger::initialize(int loggerType, const LogConfiguration &configuration)
 
 LogConfiguration Logger::loadDefaultConfiguration()
 {
-    ensureLoggerResources();
+    zuviLoggerEnsureResources();
     LogConfiguration map;
     QFile file(QStringLiteral(":/configuration.json"));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -107,6 +113,8 @@ void Logger::createLoggerInstance()
         }
     } catch (const std::exception &e) {
         qWarning() << "Logging is disabled, the file logger could not be created:" << e.what();
+        // A failed configuration leaves the facade unconfigured, not half way.
+        withdrawBackend();
         m_createdBackend.reset();
         m_initialized = false;
     }

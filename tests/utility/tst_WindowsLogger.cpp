@@ -1,0 +1,348 @@
+#include <QtTest>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSettings>
+
+#include "logger.h"
+#include "utility/WindowsLogger.h"
+
+// Child mode of this same program: one fresh start of the application logger,
+// with the settings store and data folders the parent chose.
+static const char kChildVariable[] = "ORBANIS_LOGGER_CHILD";
+static const char kStoredVariable[] = "ORBANIS_LOGGER_STORED";   // absent: nothing stored
+static const char kExportVariable[] = "ORBANIS_LOGGER_EXPORT_TO"; // optional
+
+static int runChild(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kStoredVariable))
+        QSettings("Pellam", "Kordane").setValue("Logging/LogLevel", qEnvironmentVariable(kStoredVariable));
+    QQmlEngine engine;
+    auto logger = WindowsLogger::instance();
+    logger->initializeLogging(&engine);
+    QTextStream out(stdout);
+    out << "level=" << logger->loggerLevel() << "\n"
+        << "index=" << logger->currentIndex() << "\n"
+        << "file=" << Logger::instance()->backend()->currentLogFilePath() << "\n"
+        << "stored=" << QSettings("Pellam", "Kordane").value("Logging/LogLevel", "<none>").toString() << "\n";
+    if (qEnvironmentVariableIsSet(kExportVariable)) {
+        bool ok = false;
+        QObject::connect(logger.get(), &WindowsLogger::exportLogSuccess, [&ok] { ok = true; });
+        logger->exportLogs(qEnvironmentVariable(kExportVariable));
+        out << "export=" << (ok ? "ok" : "failed") << "\n";
+    }
+    return 0;
+}
+
+namespace {
+struct ChildResult
+{
+    QMap<QString, QString> values;
+    QStringList logLines;
+};
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList zipListing(const QString &archive)
+{
+    QProcess list;
+    list.start("7za", {"l", "-slt", archive});
+    if (!list.waitForFinished(30000) || list.exitCode() != 0)
+        return {};
+    QStringList paths;
+    for (const QString &line : QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Path = ") && !line.endsWith(".zip"))
+            paths << line.mid(7).trimmed();
+    return paths;
+}
+
+const QRegularExpression &archiveName()
+{
+    static const QRegularExpression re(R"(^TovrekLogs__\d\d_\d\d_\d{4}__\d\d_\d\d_\d\d\.zip$)");
+    return re;
+}
+} // namespace
+
+class TestWindowsLogger : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+    QString m_logFile;
+    qint64 m_readOffset = 0;
+
+    QStringList newLines()
+    {
+        QFile file(m_logFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        file.seek(m_readOffset);
+        const QByteArray bytes = file.readAll();
+        m_readOffset += bytes.size();
+        return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+    }
+
+    ChildResult runStart(const QString &folder, const QString *stored, const QString &exportTo = QString())
+    {
+        ChildResult result;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, "1");
+        env.insert("ProgramData", folder + "/ProgramData");
+        env.insert("HOME", folder + "/home");
+        env.insert("XDG_CONFIG_HOME", folder + "/config");
+        if (stored)
+            env.insert(kStoredVariable, *stored);
+        if (!exportTo.isEmpty())
+            env.insert(kExportVariable, exportTo);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return result;
+        }
+        for (const QString &line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n'))
+            if (line.contains('='))
+                result.values.insert(line.section('=', 0, 0), line.section('=', 1));
+        result.logLines = readLines(result.values.value("file"));
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto logger = WindowsLogger::instance();
+        QCOMPARE(logger->loggerLevel(), QString("Off"));
+        logger->initializeLogging(&m_engine);
+        QVERIFY(Logger::instance()->backend());
+        m_logFile = Logger::instance()->backend()->currentLogFilePath();
+        QCOMPARE(m_logFile, qEnvironmentVariable("ProgramData") + "/Tovrek/Orbanis/RQLogger/Logs/TovrekLog_"
+                                + QDate::currentDate().toString("dd_MM_yyyy") + ".log");
+        QCOMPARE(WindowsLogger::logRoot(), qEnvironmentVariable("ProgramData") + "/Tovrek/Orbanis/RQLogger");
+        // Empty settings store: Critical.
+        QCOMPARE(logger->loggerLevel(), QString("Critical"));
+        QCOMPARE(logger->currentIndex(), 1);
+        QCOMPARE(logger->logLevelsList(), QStringList({"Debug", "Critical", "Off"}));
+        newLines();
+    }
+
+    // One fresh start per stored value: the three start lines, then exactly
+    // one level-change banner.
+    void storedLevel_data()
+    {
+        QTest::addColumn<bool>("isStored");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Debug") << true << "Debug" << "Debug" << 0;
+        QTest::newRow("Critical") << true << "Critical" << "Critical" << 1;
+        QTest::newRow("Off") << true << "Off" << "Off" << 2;
+        QTest::newRow("nothing stored") << false << QString() << "Critical" << 1;
+        QTest::newRow("empty") << true << "" << "Critical" << 1;
+        QTest::newRow("Info is not offered") << true << "Info" << "Critical" << 1;
+        QTest::newRow("lower case") << true << "debug" << "Critical" << 1;
+    }
+    void storedLevel()
+    {
+        QFETCH(bool, isStored);
+        QFETCH(QString, stored);
+        QFETCH(QString, level);
+        QFETCH(int, index);
+        QTemporaryDir dir;
+        const ChildResult result = runStart(dir.path(), isStored ? &stored : nullptr);
+        QCOMPARE(result.values.value("level"), level);
+        QCOMPARE(result.values.value("index").toInt(), index);
+        // The stored value is read, never rewritten.
+        QCOMPARE(result.values.value("stored"), isStored ? stored : QString("<none>"));
+
+        const QStringList &lines = result.logLines;
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines[0].endsWith("[TovrekLogger] [info] "), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QString("************* TovrekLogger Initilized ******************* "));
+        QVERIFY2(lines[2].endsWith("[TovrekLogger] [info] App Build Version : 2.2.2 "), qPrintable(lines[2]));
+        QVERIFY2(lines[3].endsWith("[TovrekLogger] [info] Production Build: YES "), qPrintable(lines[3]));
+        QVERIFY2(lines[4].endsWith("[TovrekLogger] [critical] ***********Log Level changed to " + level
+                                   + "*********** "),
+                 qPrintable(lines[4]));
+    }
+
+    void secondInitializationChangesNothing()
+    {
+        QQmlEngine other;
+        WindowsLogger::instance()->initializeLogging(&other);
+        QCOMPARE(newLines(), QStringList());
+        QCOMPARE(Logger::instance()->backend()->currentLogFilePath(), m_logFile);
+        QCOMPARE(WindowsLogger::instance()->loggerLevel(), QString("Critical"));
+    }
+
+    void setLoggerLevelStores()
+    {
+        auto logger = WindowsLogger::instance();
+        // Same level: nothing in the log, but stored and remembered.
+        logger->setLoggerLevel("Critical");
+        QCOMPARE(newLines(), QStringList());
+        QCOMPARE(QSettings("Pellam", "Kordane").value("Logging/LogLevel").toString(), QString("Critical"));
+        QCOMPARE(logger->currentIndex(), 1);
+
+        logger->setLoggerLevel("Debug");
+        const QStringList lines = newLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].endsWith("***********Log Level changed to Debug*********** "));
+        QCOMPARE(QSettings("Pellam", "Kordane").value("Logging/LogLevel").toString(), QString("Debug"));
+        QCOMPARE(logger->currentIndex(), 0);
+        QCOMPARE(logger->property("currentIndex").toInt(), 0);
+        QCOMPARE(logger->loggerLevel(), QString("Debug"));
+    }
+
+    // The pages' script, through the registered "Logging" module.
+    void qmlScriptGatesByLevel()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+            import QtQml
+            import Logging 1.0
+            import "qrc:/RQLogger.js" as Log
+            QtObject {
+                property int offValue: LogLevel.Off
+                function send() {
+                    Log.trace("t")
+                    Log.debug("a", 1, true)
+                    Log.info("info text")
+                    Log.critical("c")
+                }
+            })", QUrl("qrc:/LoggingProbe.qml"));
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        QCOMPARE(probe->property("offValue").toInt(), 6);
+
+        WindowsLogger::instance()->setLoggerLevel("Debug");
+        newLines();
+        QVERIFY(QMetaObject::invokeMethod(probe.get(), "send"));
+        QStringList lines = newLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].endsWith("[TovrekLogger] [debug] qml :a 1 true "), qPrintable(lines[0]));
+        QVERIFY2(lines[1].endsWith("[TovrekLogger] [info] qml :info text "), qPrintable(lines[1]));
+        QVERIFY2(lines[2].endsWith("[TovrekLogger] [critical] qml :c "), qPrintable(lines[2]));
+
+        WindowsLogger::instance()->setLoggerLevel("Critical");
+        newLines();
+        QVERIFY(QMetaObject::invokeMethod(probe.get(), "send"));
+        lines = newLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith("[critical] qml :c "), qPrintable(lines[0]));
+    }
+
+    void exportWritesOneArchive()
+    {
+        QTemporaryDir target;
+        auto logger = WindowsLogger::instance();
+        logger->setArchiverProgram(QString());
+        logger->setTimings(WindowsLoggerTimings());
+        QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
+        QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        logger->exportLogs(target.path());
+        QCOMPARE(success.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        const QStringList entries = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(archiveName().match(entries[0]).hasMatch(), qPrintable(entries[0]));
+        QCOMPARE(zipListing(target.filePath(entries[0])), QStringList({QFileInfo(m_logFile).fileName()}));
+    }
+
+    void exportFailures_data()
+    {
+        QTest::addColumn<QString>("program");   // empty: the real 7za
+        QTest::addColumn<bool>("intoFile");     // the chosen folder is a regular file
+        QTest::addColumn<bool>("brokenEntry");  // the log folder holds an entry that cannot be copied
+        QTest::newRow("archiver fails") << "/bin/false" << false << false;
+        QTest::newRow("archiver missing") << "/nonexistent/7za" << false << false;
+        QTest::newRow("archiver hangs") << "<hang>" << false << false;
+        QTest::newRow("folder is a file") << QString() << true << false;
+        QTest::newRow("copy fails part way") << QString() << false << true;
+    }
+    void exportFailures()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, intoFile);
+        QFETCH(bool, brokenEntry);
+        QTemporaryDir target;
+        QTemporaryDir tools;
+        auto logger = WindowsLogger::instance();
+        WindowsLoggerTimings timings;
+        if (program == "<hang>") {
+            program = tools.filePath("slow7za");
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec sleep 60\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            timings.archiverTimeoutMs = 500;
+        }
+        logger->setArchiverProgram(program);
+        logger->setTimings(timings);
+        QString path = target.path();
+        if (intoFile) {
+            path = target.filePath("chosen");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A dangling link sorts after the log file, so the copy fails after it
+        // has begun.
+        const QString broken = QFileInfo(m_logFile).absolutePath() + "/zz_broken.log";
+        if (brokenEntry)
+            QVERIFY(QFile::link(tools.filePath("missing"), broken));
+        QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
+        QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        logger->exportLogs(path);
+        if (brokenEntry)
+            QFile::remove(broken);
+        logger->setArchiverProgram(QString());
+        logger->setTimings(WindowsLoggerTimings());
+        QCOMPARE(success.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        // No copy folder left behind.
+        const QStringList left = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(left, intoFile ? QStringList({"chosen"}) : QStringList());
+    }
+
+    // After the storage check fell back to the documents folder, the export
+    // takes the files from there, not from the folder that could not be used.
+    void exportAfterStorageFallBack()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("home"));
+        QFile blocker(dir.filePath("ProgramData"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // ProgramData is a file: no folder below it
+        blocker.close();
+        QDir().mkpath(dir.filePath("export"));
+        const QString stored = "Debug";
+        const ChildResult result = runStart(dir.path(), &stored, dir.filePath("export"));
+        QVERIFY2(result.values.value("file").startsWith(dir.filePath("home")), qPrintable(result.values.value("file")));
+        QCOMPARE(result.values.value("export"), QString("ok"));
+        const QStringList entries = QDir(dir.filePath("export")).entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(archiveName().match(entries[0]).hasMatch());
+        QCOMPARE(zipListing(dir.filePath("export/" + entries[0])),
+                 QStringList({QFileInfo(result.values.value("file")).fileName()}));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestWindowsLogger test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_WindowsLogger.moc"
