@@ -1,0 +1,257 @@
+#include "RDM_ChangeConversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "RDM_Packet.h"
+
+namespace RDM_ChangeConversionDetail {
+
+// Parameters with a one-byte value (wire PIDs).
+constexpr quint16 kOneBytePids[] = {
+    0x0090, 0x0343, 0x0403, 0x0404, 0x0500, 0x0600, 0x0601, 0x0602, 0x0800, 0x1010,
+    0x8001, 0x8004, 0x8013, 0x8014, 0x8017, 0x8101, 0x810C, 0x8300, 0x8301, 0x8302,
+    0x8308, 0x8310, 0x8311, 0x8312, 0x8325, 0x8327, 0x8329, 0x832A, 0x832D, 0x832E,
+    0x832F, 0x8330, 0x8331, 0x8333, 0x8334, 0x8335, 0x8336, 0x8337, 0x833A, 0x833C,
+    0x833D, 0x833E, 0x8400, 0x8402, 0x8500, 0x8603, 0x8604};
+
+quint16 uint16At(const quint8 *data) { return quint16(data[0] << 8 | data[1]); }
+
+// Float to a 16-bit cell value without wrapping a negative into a huge number.
+quint16 toCellValue(float scaled)
+{
+    const float up = std::ceil(scaled);
+    if (!(up > 0.0f))
+        return 0;
+    if (up >= 65535.0f)
+        return 65535;
+    return quint16(up);
+}
+
+} // namespace RDM_ChangeConversionDetail
+
+RDM_ChangeConversion::Rule RDM_ChangeConversion::ruleFor(quint16 heldPid)
+{
+    using namespace RDM_ChangeConversionDetail;
+    if (heldPid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS || heldPid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK)
+        return {Kind::Ipv4Pseudo, true, true};
+
+    const quint16 wire = RDM_Packet::swapPid(heldPid);
+    switch (wire) {
+    case 0x00E0:
+        return {Kind::Personality, true, true};
+    case 0x00F0:
+    case 0x8003:
+    case 0x8010:
+    case 0x8011:
+    case 0x8339:
+        return {Kind::UInt16, true, true};
+    case 0x8338:
+        return {Kind::TwoBytes, true, true};
+    case 0x0501:
+        return {Kind::DisplayLevel, true, true};
+    case 0x8326:
+        return {Kind::DisplayContrast, true, true};
+    case 0x0400:
+    case 0x0401:
+    case 0x0405:
+        return {Kind::UInt32, true, true};
+    case 0x0402:
+        return {Kind::UInt32, false, true};
+    case 0x8403:
+    case 0x8404:
+    case 0x8405:
+    case 0x8406:
+        return {Kind::PanTiltLimit, true, true};
+    case 0x0080:
+    case 0x0081:
+        return {Kind::Text, false, true};
+    case 0x0082:
+    case 0x8018:
+    case 0x8019:
+    case 0x801A:
+        return {Kind::Text, true, true};
+    case 0x0903:
+        return {Kind::EndpointUniverse, true, true};
+    case 0x810B:
+        return {Kind::PresetLimit, false, true};
+    case 0x1020:
+        return {Kind::SelfTest, true, true};
+    case 0x1001:
+    case 0x8409:
+        return {Kind::SetOnly, true, false};
+    case 0x0706:
+        return {Kind::StaticAddress, false, true};
+    default:
+        break;
+    }
+    if (std::find(std::begin(kOneBytePids), std::end(kOneBytePids), wire) != std::end(kOneBytePids))
+        return {Kind::OneByte, true, true};
+    return {};
+}
+
+quint16 RDM_ChangeConversion::displayLevelFromRaw(quint8 raw)
+{
+    // Worked out in double, then rounded to single precision before the ceiling, so
+    // that raw 255 lands on exactly 100.
+    const float scaled = float(raw * 0.3529411764705882 + 10.0);
+    return RDM_ChangeConversionDetail::toCellValue(scaled);
+}
+
+quint16 RDM_ChangeConversion::displayContrastFromRaw(quint8 raw)
+{
+    const float scaled = float(raw * 3.233333333333333 - 61.66666666666666);
+    return RDM_ChangeConversionDetail::toCellValue(scaled);
+}
+
+RDM_ChangeConversion::Ipv4Bytes RDM_ChangeConversion::maskFromPrefixLength(int prefixLength)
+{
+    const int n = std::clamp(prefixLength, 0, 32);
+    const quint32 mask = n == 0 ? 0u : quint32(0xFFFFFFFFu << (32 - n));
+    return {quint8(mask >> 24), quint8(mask >> 16), quint8(mask >> 8), quint8(mask)};
+}
+
+int RDM_ChangeConversion::prefixLengthFromMask(const Ipv4Bytes &mask)
+{
+    const quint32 value = quint32(mask[0]) << 24 | quint32(mask[1]) << 16 | quint32(mask[2]) << 8 | mask[3];
+    int n = 0;
+    while (n < 32 && (value & (0x80000000u >> n)))
+        ++n;
+    const quint32 expected = n == 0 ? 0u : quint32(0xFFFFFFFFu << (32 - n));
+    return value == expected ? n : -1;
+}
+
+void RDM_ChangeConversion::putUInt16(SetRDMParameter &cell, int offset, quint16 value)
+{
+    cell.data[std::size_t(offset)] = quint8(value >> 8);
+    cell.data[std::size_t(offset + 1)] = quint8(value);
+}
+
+void RDM_ChangeConversion::putUInt32(SetRDMParameter &cell, int offset, quint32 value)
+{
+    putUInt16(cell, offset, quint16(value >> 16));
+    putUInt16(cell, offset + 2, quint16(value));
+}
+
+SetRDMParameter RDM_ChangeConversion::personalityCell(quint8 current, quint16 footprint)
+{
+    SetRDMParameter cell;
+    cell.pid = RDM_Packet::swapPid(0x00E0);
+    cell.data[0] = current;
+    putUInt16(cell, 1, footprint);
+    cell.length = 3;
+    return cell;
+}
+
+std::optional<SetRDMParameter> RDM_ChangeConversion::fromReply(quint16 heldPid, const quint8 *data, int pdl)
+{
+    const Rule rule = ruleFor(heldPid);
+    if (!rule.poller || !data || pdl < 0)
+        return std::nullopt;
+
+    SetRDMParameter cell;
+    cell.pid = heldPid;
+    auto copy = [&](int count) {
+        if (pdl < count)
+            return false;
+        std::copy_n(data, count, cell.data.begin());
+        cell.length = quint8(count);
+        return true;
+    };
+
+    switch (rule.kind) {
+    case Kind::UInt16:
+    case Kind::TwoBytes:
+        if (!copy(2))
+            return std::nullopt;
+        break;
+    case Kind::UInt32:
+    case Kind::EndpointUniverse:
+    case Kind::PresetLimit:
+        if (!copy(4))
+            return std::nullopt;
+        break;
+    case Kind::OneByte:
+    case Kind::SelfTest:
+        if (!copy(1))
+            return std::nullopt;
+        break;
+    case Kind::DisplayLevel:
+    case Kind::DisplayContrast:
+        if (pdl < 1)
+            return std::nullopt;
+        putUInt16(cell, 0, rule.kind == Kind::DisplayLevel ? displayLevelFromRaw(data[0])
+                                                           : displayContrastFromRaw(data[0]));
+        cell.length = 2;
+        break;
+    case Kind::PanTiltLimit:
+        if (pdl < 2)
+            return std::nullopt;
+        putUInt32(cell, 0, quint32(limitFromRaw(RDM_ChangeConversionDetail::uint16At(data))));
+        cell.length = 4;
+        break;
+    case Kind::Text: {
+        const int usable = std::min(pdl, SetRDMParameter::kDataSize);
+        const int textLength = int(std::find(data, data + usable, quint8(0)) - data);
+        copy(textLength);
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return cell;
+}
+
+std::optional<SetRDMParameter> RDM_ChangeConversion::fromAcceptedRequest(const SetRDMParameter &request)
+{
+    const Rule rule = ruleFor(request.pid);
+    if (!rule.setter || rule.kind == Kind::Ipv4Pseudo)
+        return std::nullopt;
+
+    SetRDMParameter cell;
+    cell.pid = request.pid;
+    cell.data = request.data;
+    cell.length = request.length;
+    switch (rule.kind) {
+    case Kind::DisplayLevel:
+        putUInt16(cell, 0, displayLevelFromRaw(request.data[0]));
+        break;
+    case Kind::DisplayContrast:
+        putUInt16(cell, 0, displayContrastFromRaw(request.data[0]));
+        break;
+    case Kind::SelfTest:
+        cell.length = 0;
+        break;
+    case Kind::PanTiltLimit:
+        putUInt32(cell, 0, quint32(limitFromRaw(RDM_ChangeConversionDetail::uint16At(request.data.data()))));
+        cell.length = 4;
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+QList<SetRDMParameter> RDM_ChangeConversion::ipv4Cells(const Ipv4Bytes &address, int prefixLength)
+{
+    SetRDMParameter addressCell;
+    addressCell.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+    std::copy(address.begin(), address.end(), addressCell.data.begin());
+    addressCell.length = 4;
+
+    SetRDMParameter maskCell;
+    maskCell.pid = SetRDMParameter::PSEUDO_PID_SUBNET_MASK;
+    const Ipv4Bytes mask = maskFromPrefixLength(prefixLength);
+    std::copy(mask.begin(), mask.end(), maskCell.data.begin());
+    maskCell.length = 4;
+    return {addressCell, maskCell};
+}
+
+SetRDMParameter RDM_ChangeConversion::refused(quint16 heldPid)
+{
+    SetRDMParameter cell;
+    cell.pid = heldPid;
+    cell.nack = 1;
+    cell.length = heldPid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS ? 1 : 0;
+    return cell;
+}
