@@ -60,6 +60,26 @@ private slots:
         QCOMPARE(p[25 + pdl], uint8_t(sum));
     }
 
+    void prepareFillsRequest()
+    {
+        RDM_Packet p;
+        p.bytes.fill(0x77); // a previous reply
+        const uint8_t data[2] = {0x12, 0x34};
+        p.prepare(0x7FF412345678LL, RDM_Packet::SET_COMMAND, 0x0100 /* DMX_START_ADDRESS */, 2, data, 3);
+        const uint8_t expectedHeader[] = {0xCC, 0x01, 26, 0x7F, 0xF4, 0x12, 0x34, 0x56, 0x78,
+                                          0x7F, 0xF4, 0, 0, 0, 0, 0, 1, 0, 0x00, 0x03,
+                                          0x30, 0x00, 0x01, 2, 0x12, 0x34};
+        for (int i = 0; i < int(sizeof(expectedHeader)); ++i)
+            QCOMPARE(p[i], expectedHeader[i]);
+        uint16_t sum = 0;
+        for (int i = 0; i < 26; ++i)
+            sum = uint16_t(sum + expectedHeader[i]);
+        QCOMPARE(p[26], uint8_t(sum >> 8));
+        QCOMPARE(p[27], uint8_t(sum));
+        for (int i = 28; i < RDM_Packet::kSize; ++i)
+            QCOMPARE(p[i], 0);
+    }
+
     void tooLongPdlRefused()
     {
         RDM_Packet p;

@@ -119,3 +119,19 @@ bool RDM_Packet::isAnswered(int result, const RDM_Packet &reply, uint16_t sentHe
     return result == ResultSuccess && reply.responseType() != RESPONSE_TYPE_NACK_REASON
            && reply.heldPid() == sentHeldPid;
 }
+
+void RDM_Packet::prepare(qint64 destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
+                         const uint8_t *data, uint16_t subDevice)
+{
+    reset();
+    setDestination(destinationUid);
+    setSubDevice(subDevice);
+    setCommandClass(commandClass);
+    setHeldPid(heldPid);
+    if (pdl > kMaxPdl)
+        pdl = 0;
+    bytes[Pdl] = pdl;
+    if (pdl != 0 && data)
+        std::memcpy(bytes.data() + ParameterData, data, pdl);
+    finalize();
+}

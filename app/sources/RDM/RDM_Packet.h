@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QtGlobal>
+
 // One RDM message from the start code 0xCC through the checksum, in a fixed
 // 279-byte buffer: a 24-byte header and a 255-byte data area. The caller fills it,
 // hands it to a transport by reference and finds the reply in it afterwards.
@@ -92,6 +94,12 @@ public:
     int messageLength() const { return bytes[MessageLength]; }
     const uint8_t *parameterData() const { return bytes.data() + ParameterData; }
     uint16_t nackReason() const { return uint16_t(bytes[24] << 8 | bytes[25]); }
+
+    // Fills an ordinary request on a fresh frame: header of a new frame, destination,
+    // sub-device, command class, PID (held form), PDL and data (may be null), message
+    // length and checksum. A PDL above kMaxPdl is clamped to an empty request.
+    void prepare(qint64 destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
+                 const uint8_t *data, uint16_t subDevice);
 
     // Sets PDL and the parameter data (at most kMaxPdl bytes; false when longer),
     // then the message length (24 + PDL) and the checksum.
