@@ -1,0 +1,268 @@
+#include "DfuHandler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "LogMacros.h"
+
+namespace DfuHandlerDetail {
+// Waits are split into slices so that a cancel is noticed within one slice.
+constexpr int SliceMs = 50;
+// A killed tool normally dies at once; this only bounds the reaping.
+constexpr int KillWaitMs = 3000;
+
+const QString PortArgument = QStringLiteral("port=USB1");
+const QString FlashAddress = QStringLiteral("0x08000000");
+
+const QString PreparingText = QStringLiteral("Preparing Please wait ......,");
+const QString InvalidFileText = QStringLiteral("Invalid Firmware File");
+const QString NoDeviceText =
+    QStringLiteral("No compatible device found! Please disconnect and reconnect the Orbanis Cable");
+const QString EraseStepText = QStringLiteral("Full Chip Erase");
+const QString EraseFailedText =
+    QStringLiteral("Full Chip Erase Failed... Please retry after disconnect and reconnecting the cable");
+const QString WriteStepText = QStringLiteral("File Writing & Verifying");
+const QString WriteFailedText =
+    QStringLiteral("File Write & Verify Failed... Please retry after disconnect and reconnecting the cable");
+const QString CompletedText = QStringLiteral("Completed");
+const QString CanceledText = QStringLiteral("The operation was canceled.");
+const QString ProbeStepName = QStringLiteral("Device probe");
+}
+
+DfuHandler::DfuHandler(const QString &programmerPath, const Timings &timings)
+    : QObject(nullptr)
+    , m_programmerPath(programmerPath.isEmpty() ? programmerPathSetting() : programmerPath)
+    , m_timings(timings)
+{
+}
+
+DfuHandler::~DfuHandler()
+{
+    // A flash reports through this object: it must not outlive it. The cancel kills
+    // its tool run at once, so the wait is short.
+    m_cancel = true;
+    m_flashTask.waitForFinished();
+}
+
+QString DfuHandler::programmerPathKey()
+{
+    return QStringLiteral("DFU/ProgrammerPath");
+}
+
+QString DfuHandler::programmerPathSetting()
+{
+    QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+    const QString stored = settings.value(programmerPathKey()).toString();
+    return stored.isEmpty() ? defaultProgrammerPath() : stored;
+}
+
+QString DfuHandler::defaultProgrammerPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/StCube_CLI/bin/STM32_Programmer_CLI");
+}
+
+QString DfuHandler::alreadyRunningText()
+{
+    return QStringLiteral("A cable firmware update is already running.");
+}
+
+bool DfuHandler::flash(const QString &firmwareFile)
+{
+    LOG_FUNCTION();
+    // Two flashes would fight over the one cable; the second is refused.
+    if (m_flashing.exchange(true)) {
+        LOG_INFO(Q_FUNC_INFO, alreadyRunningText());
+        emit notifyError(alreadyRunningText());
+        return false;
+    }
+    // The previous task cleared the flag just before its last report; let it return.
+    m_flashTask.waitForFinished();
+    const QString path = firmwareFile;
+    m_flashTask = QtConcurrent::run(QThreadPool::globalInstance(), [this, path] { flashInternal(path); });
+    return true;
+}
+
+void DfuHandler::flashInternal(const QString &firmwareFile)
+{
+    using namespace DfuHandlerDetail;
+    LOG_FUNCTION();
+    // Every end below clears the running flag before its last report, so that the
+    // receiver of that report may start the next flash at once.
+    emit notifyProgress(PreparingText, QStringLiteral("10"));
+    if (m_cancel)
+        return cancelPath();
+    if (firmwareFile.isEmpty()) {
+        LOG_INFO(Q_FUNC_INFO, InvalidFileText);
+        m_flashing = false;
+        emit notifyError(InvalidFileText);
+        return;
+    }
+
+    emit notifyProgress(PreparingText, QStringLiteral("30"));
+    RunResult result = probe();
+    if (m_cancel || result == RunResult::Cancelled)
+        return cancelPath();
+    if (result != RunResult::Succeeded)
+        return failStep(NoDeviceText, result, ProbeStepName);
+
+    emit notifyProgress(EraseStepText, QStringLiteral("40"));
+    result = erase();
+    if (m_cancel || result == RunResult::Cancelled)
+        return cancelPath();
+    if (result != RunResult::Succeeded)
+        return failStep(EraseFailedText, result, EraseStepText);
+
+    emit notifyProgress(WriteStepText, QStringLiteral("60"));
+    result = writeAndVerify(firmwareFile);
+    if (m_cancel || result == RunResult::Cancelled)
+        return cancelPath();
+    if (result != RunResult::Succeeded)
+        return failStep(WriteFailedText, result, WriteStepText);
+
+    emit notifyProgress(CompletedText, QStringLiteral("100"));
+    if (!pause(m_timings.finishPauseMs))
+        return cancelPath();
+    m_flashing = false;
+    emit notifyFinished();
+}
+
+void DfuHandler::cancelPath()
+{
+    LOG_INFO(Q_FUNC_INFO, " Aborted");
+    m_flashing = false;
+    emit notifyError(DfuHandlerDetail::CanceledText);
+}
+
+void DfuHandler::failStep(const QString &text, RunResult result, const QString &stepName)
+{
+    // The design's texts name the step; a run that was killed says so as well, so
+    // that a hung tool is not mistaken for a refused one.
+    const QString message =
+        result == RunResult::TimedOut ? text + QStringLiteral(" (") + stepName + QStringLiteral(" timed out)") : text;
+    LOG_INFO(Q_FUNC_INFO, message);
+    m_flashing = false;
+    emit notifyError(message);
+}
+
+bool DfuHandler::pause(int ms) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (m_cancel)
+            return false;
+        QThread::msleep(std::min<qint64>(DfuHandlerDetail::SliceMs, ms - clock.elapsed()));
+    }
+    return !m_cancel;
+}
+
+bool DfuHandler::getDfuStatus()
+{
+    return probe() == RunResult::Succeeded;
+}
+
+bool DfuHandler::fullChipErase()
+{
+    return erase() == RunResult::Succeeded;
+}
+
+bool DfuHandler::writeAndVerifyFirmware(QString firmwareFile)
+{
+    return writeAndVerify(firmwareFile) == RunResult::Succeeded;
+}
+
+bool DfuHandler::readFirmware(QString outputFile)
+{
+    return read(outputFile) == RunResult::Succeeded;
+}
+
+DfuHandler::RunResult DfuHandler::probe()
+{
+    using namespace DfuHandlerDetail;
+    return runTool({QStringLiteral("-c"), PortArgument}, m_timings.probeMs, "bool DfuHandler::getDfuStatus()");
+}
+
+DfuHandler::RunResult DfuHandler::erase()
+{
+    using namespace DfuHandlerDetail;
+    const char *signature = "bool DfuHandler::fullChipErase()";
+    LOG_INFO(signature, "=== ERASE FULL CHIP ===");
+    return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-e"), QStringLiteral("all")},
+                   m_timings.eraseMs, signature);
+}
+
+DfuHandler::RunResult DfuHandler::writeAndVerify(const QString &firmwareFile)
+{
+    using namespace DfuHandlerDetail;
+    const char *signature = "bool DfuHandler::writeAndVerifyFirmware(QString)";
+    LOG_INFO(signature, "=== WRITE FIRMWARE ===");
+    return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-w"), firmwareFile, FlashAddress,
+                    QStringLiteral("-v"), QStringLiteral("-s")},
+                   m_timings.writeMs, signature);
+}
+
+DfuHandler::RunResult DfuHandler::read(const QString &outputFile)
+{
+    using namespace DfuHandlerDetail;
+    const char *signature = "bool DfuHandler::readFirmware(QString)";
+    LOG_INFO(signature, "=== READ FIRMWARE ===");
+    return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-r"), FlashAddress,
+                    QStringLiteral("0x8000"), outputFile},
+                   m_timings.readMs, signature);
+}
+
+DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int waitMs, const char *signature)
+{
+    using namespace DfuHandlerDetail;
+    // Two runs would both talk to the one boot device; a run waits for the one in
+    // progress (or gives up when the handler is cancelled).
+    while (!m_toolMutex.tryLock(SliceMs)) {
+        if (m_cancel)
+            return RunResult::Cancelled;
+    }
+    auto unlock = qScopeGuard([this] { m_toolMutex.unlock(); });
+    if (m_cancel)
+        return RunResult::Cancelled;
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(m_programmerPath, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(waitMs)) {
+        // An unstartable tool counts as a time-out, as for a tool that never answers.
+        LOG_WARN(signature, "cannot start", m_programmerPath, ":", process.errorString());
+        LOG_INFO(signature, " Timeout");
+        return RunResult::NotStarted;
+    }
+    process.closeWriteChannel();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 remaining = waitMs - clock.elapsed();
+        if (m_cancel || remaining <= 0) {
+            process.kill();
+            process.waitForFinished(KillWaitMs);
+            if (m_cancel)
+                return RunResult::Cancelled;
+            LOG_INFO(signature, " Timeout");
+            return RunResult::TimedOut;
+        }
+        process.waitForFinished(int(std::min<qint64>(SliceMs, remaining)));
+    }
+
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!succeeded) {
+        LOG_INFO(signature, "programmer exit code", process.exitCode(),
+                 process.exitStatus() == QProcess::NormalExit ? "" : "(crashed)");
+        const QByteArray output = process.readAll().right(2000);
+        if (!output.isEmpty())
+            LOG_DEBUG(signature, "programmer output:", QString::fromLocal8Bit(output));
+    }
+    return succeeded ? RunResult::Succeeded : RunResult::Failed;
+}

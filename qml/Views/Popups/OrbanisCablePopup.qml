@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Updates the Orbanis Cable's own firmware with one of the images shipped in the
+// program's "DFU" folder. Reaches the application through the context properties
+// "DfuModel" (images, selection, update) and "Controller" (DFU state, poll hold).
+Popup {
+    id: root
+    objectName: "orbanisCablePopup"
+
+    // The frame's shared state; optional (the popup also follows the controller).
+    property var globalConfig: null
+
+    // The DFU state as last reported by the controller, for when no frame state is given.
+    property bool dfuReported: false
+    readonly property bool cableInDfuMode: globalConfig ? globalConfig.dfuConnectionStatus === true : dfuReported
+    property bool updating: false
+    property bool succeeded: false
+    property real progressValue: 0
+    property string statusText: ""
+    property string resultText: ""
+
+    readonly property string completedText: "Orbanis Cable firmware updated successfully. Please disconnect and reconnect the cable."
+
+    modal: true
+    focus: true
+    width: 520
+    height: 440
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    // An update must not be left half-way by a stray click or key.
+    closePolicy: updating ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+
+    function setFrameProgress(visible, value, text) {
+        if (!globalConfig)
+            return
+        globalConfig.mcc_ProgressVisible = visible
+        globalConfig.mcc_MinProgress = 0
+        globalConfig.mcc_MaxProgress = 100
+        globalConfig.mcc_ValProgress = value
+        globalConfig.mcc_PerProgress = text
+    }
+
+    function startUpdate() {
+        if (!cableInDfuMode || updating || DfuModel.dfuIndex < 0)
+            return
+        updating = true
+        succeeded = false
+        resultText = ""
+        progressValue = 0
+        statusText = "Updating Firmware to Version " + DfuModel.getCurrentVersion()
+        setFrameProgress(true, 0, "0")
+        // No presence probe may run beside the programmer tool.
+        Controller.holdDFUThread(true)
+        DfuModel.updateDFUFirmware()
+    }
+
+    function finishUpdate(ok, text) {
+        if (!updating)
+            return
+        updating = false
+        succeeded = ok
+        resultText = text
+        setFrameProgress(false, ok ? 100 : progressValue, "")
+        Controller.holdDFUThread(false)
+    }
+
+    Connections {
+        target: Controller
+        function onDfuStatus(status) {
+            if (status === 10)
+                root.dfuReported = true
+            else if (status === 9)
+                root.dfuReported = false
+        }
+    }
+
+    Connections {
+        target: DfuModel
+        function onDfuProgress(msg, percentage) {
+            if (!root.updating)
+                return
+            root.progressValue = Number(percentage)
+            root.statusText = "Updating Firmware to Version " + DfuModel.getCurrentVersion()
+            root.setFrameProgress(true, root.progressValue, percentage)
+        }
+        function onUpdateCompleted() {
+            root.finishUpdate(true, root.completedText)
+        }
+        function onDfuError(error) {
+            root.finishUpdate(false, error)
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            text: "Update Orbanis Cable Firmware"
+            font.bold: true
+            font.pixelSize: 18
+        }
+
+        Label {
+            objectName: "cableStateText"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: root.cableInDfuMode ? "Orbanis Cable in DFU mode: ready for update"
+                                      : "Start the Orbanis Cable in DFU mode to update its firmware"
+        }
+
+        ListView {
+            id: imageList
+            objectName: "dfuImageList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: DfuModel
+            currentIndex: DfuModel.dfuIndex
+            enabled: !root.updating
+            delegate: ItemDelegate {
+                width: ListView.view.width
+                text: "Version " + dfuName
+                highlighted: index === DfuModel.dfuIndex
+                onClicked: DfuModel.changedDfuIndex(index)
+            }
+        }
+
+        ProgressBar {
+            objectName: "updateProgress"
+            Layout.fillWidth: true
+            visible: root.updating
+            from: 0
+            to: 100
+            value: root.progressValue
+        }
+
+        Label {
+            objectName: "statusText"
+            Layout.fillWidth: true
+            visible: root.updating
+            text: root.statusText + "  " + Math.round(root.progressValue) + " %"
+        }
+
+        Label {
+            objectName: "resultText"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: text.length > 0
+            color: root.succeeded ? "#2e7d32" : "#c62828"
+            text: root.resultText
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Button {
+                objectName: "updateButton"
+                text: "Update"
+                enabled: root.cableInDfuMode && !root.updating && imageList.count > 0
+                onClicked: root.startUpdate()
+            }
+            Button {
+                objectName: "closeButton"
+                text: "Close"
+                enabled: !root.updating
+                onClicked: root.close()
+            }
+        }
+    }
+}

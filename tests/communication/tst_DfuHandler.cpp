@@ -1,0 +1,253 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "StandInProgrammer.h"
+#include "communication/DfuHandler.h"
+
+namespace {
+const QString Preparing = QStringLiteral("Preparing Please wait ......,");
+const QString NoDevice =
+    QStringLiteral("No compatible device found! Please disconnect and reconnect the Orbanis Cable");
+const QString EraseFailed =
+    QStringLiteral("Full Chip Erase Failed... Please retry after disconnect and reconnecting the cable");
+const QString WriteFailed =
+    QStringLiteral("File Write & Verify Failed... Please retry after disconnect and reconnecting the cable");
+const QString Canceled = QStringLiteral("The operation was canceled.");
+const QString Image = QStringLiteral("/opt/orbanis/DFU/Cable_105.hex");
+
+// Generous waits for runs that must succeed; a step told to time out gets a short one.
+DfuTimings relaxedTimings()
+{
+    DfuTimings timings;
+    timings.probeMs = 20000;
+    timings.eraseMs = 20000;
+    timings.writeMs = 20000;
+    timings.readMs = 20000;
+    timings.finishPauseMs = 10;
+    return timings;
+}
+
+// Collects the handler's reports on the test's thread, in order.
+struct Reports : QObject
+{
+    QStringList progress;  // the percentages
+    QStringList messages;  // the progress texts
+    QStringList errors;
+    int finished = 0;
+
+    explicit Reports(DfuHandler &handler)
+    {
+        connect(&handler, &DfuHandler::notifyProgress, this, [this](const QString &msg, const QString &percent) {
+            messages << msg;
+            progress << percent;
+        });
+        connect(&handler, &DfuHandler::notifyError, this, [this](const QString &error) { errors << error; });
+        connect(&handler, &DfuHandler::notifyFinished, this, [this] { ++finished; });
+    }
+    int ends() const { return finished + int(errors.size()); }
+};
+
+// True when no run began before the previous one ended.
+bool runsNeverOverlap(const QStringList &events)
+{
+    QString open;
+    for (const QString &event : events) {
+        if (event.startsWith(QLatin1String("begin "))) {
+            if (!open.isEmpty())
+                return false;
+            open = event.mid(6);
+        } else if (event == QLatin1String("end ") + open) {
+            open.clear();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList probeArgs() { return {"-c", "port=USB1"}; }
+QStringList eraseArgs() { return {"-c", "port=USB1", "-e", "all"}; }
+QStringList writeArgs(const QString &file) { return {"-c", "port=USB1", "-w", file, "0x08000000", "-v", "-s"}; }
+}
+
+class TestDfuHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void successfulFlash()
+    {
+        StandInProgrammer tool;
+        QVERIFY(tool.isValid());
+        DfuHandler handler(tool.path(), relaxedTimings());
+        Reports reports(handler);
+
+        QVERIFY(handler.flash(Image));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.ends(), 1, 30000);
+        QCOMPARE(reports.finished, 1);
+        QCOMPARE(reports.errors, QStringList());
+        QCOMPARE(reports.progress, QStringList({"10", "30", "40", "60", "100"}));
+        QCOMPARE(reports.messages,
+                 QStringList({Preparing, Preparing, "Full Chip Erase", "File Writing & Verifying", "Completed"}));
+        QCOMPARE(tool.calls(), QList<QStringList>({probeArgs(), eraseArgs(), writeArgs(Image)}));
+        QVERIFY(!handler.isFlashing());
+    }
+
+    void singleSteps()
+    {
+        StandInProgrammer tool;
+        DfuHandler handler(tool.path(), relaxedTimings());
+        QVERIFY(handler.getDfuStatus());
+        tool.setStep("probe", 1);
+        QVERIFY(!handler.getDfuStatus());
+        QVERIFY(handler.readFirmware("/tmp/cable dump.bin"));
+        tool.setStep("read", 3);
+        QVERIFY(!handler.readFirmware("/tmp/x.bin"));
+        QVERIFY(handler.fullChipErase());
+        QVERIFY(handler.writeAndVerifyFirmware(Image));
+        const QStringList read = {"-c", "port=USB1", "-r", "0x08000000", "0x8000", "/tmp/cable dump.bin"};
+        QCOMPARE(tool.calls().mid(0, 3), QList<QStringList>({probeArgs(), probeArgs(), read}));
+        QCOMPARE(tool.calls().mid(4), QList<QStringList>({eraseArgs(), writeArgs(Image)}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("failingStep");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("hangs");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("progress");
+        QTest::addColumn<int>("calls");
+
+        const QStringList toProbe{"10", "30"}, toErase{"10", "30", "40"}, toWrite{"10", "30", "40", "60"};
+        QTest::newRow("no file") << "" << "" << 0 << false << "Invalid Firmware File" << QStringList{"10"} << 0;
+        QTest::newRow("probe refused") << Image << "probe" << 1 << false << NoDevice << toProbe << 1;
+        QTest::newRow("erase refused") << Image << "erase" << 1 << false << EraseFailed << toErase << 2;
+        QTest::newRow("write refused") << Image << "write" << 2 << false << WriteFailed << toWrite << 3;
+        QTest::newRow("probe hangs") << Image << "probe" << 0 << true << NoDevice + " (Device probe timed out)"
+                                     << toProbe << 1;
+        QTest::newRow("erase hangs") << Image << "erase" << 0 << true
+                                     << EraseFailed + " (Full Chip Erase timed out)" << toErase << 2;
+        QTest::newRow("write hangs") << Image << "write" << 0 << true
+                                     << WriteFailed + " (File Writing & Verifying timed out)" << toWrite << 3;
+    }
+    void failures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, failingStep);
+        QFETCH(int, exitCode);
+        QFETCH(bool, hangs);
+        QFETCH(QString, error);
+        QFETCH(QStringList, progress);
+        QFETCH(int, calls);
+
+        StandInProgrammer tool;
+        DfuTimings timings = relaxedTimings();
+        if (hangs) {
+            tool.setStep(failingStep, 0, 60);
+            (failingStep == "probe" ? timings.probeMs : failingStep == "erase" ? timings.eraseMs : timings.writeMs) =
+                300;
+        } else if (!failingStep.isEmpty()) {
+            tool.setStep(failingStep, exitCode);
+        }
+        DfuHandler handler(tool.path(), timings);
+        Reports reports(handler);
+
+        QVERIFY(handler.flash(file));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.ends(), 1, 30000);
+        QCOMPARE(reports.errors, QStringList{error});
+        QCOMPARE(reports.finished, 0);
+        QCOMPARE(reports.progress, progress);
+        QCOMPARE(tool.calls().size(), calls);
+        if (hangs) {
+            // The hung run was killed, not waited for.
+            QVERIFY(tool.events().contains("begin " + failingStep));
+            QVERIFY(!tool.events().contains("end " + failingStep));
+        }
+        QVERIFY(!handler.isFlashing());
+    }
+
+    void missingTool()
+    {
+        QTemporaryDir empty;
+        DfuHandler handler(empty.filePath("StCube_CLI/bin/STM32_Programmer_CLI"), relaxedTimings());
+        Reports reports(handler);
+        QVERIFY(!handler.getDfuStatus());
+        QVERIFY(!handler.fullChipErase());
+        QVERIFY(handler.flash(Image));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.ends(), 1, 30000);
+        QCOMPARE(reports.errors, QStringList{NoDevice});
+        QCOMPARE(reports.progress, QStringList({"10", "30"}));
+    }
+
+    void secondFlashIsRefused()
+    {
+        StandInProgrammer tool;
+        tool.setStep("erase", 0, 2);
+        DfuHandler handler(tool.path(), relaxedTimings());
+        Reports reports(handler);
+
+        QVERIFY(handler.flash(Image));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
+        QVERIFY(!handler.flash("/opt/other.hex"));
+        QTRY_COMPARE(reports.errors, QStringList{DfuHandler::alreadyRunningText()});
+        // The first flash goes on undisturbed, and afterwards a new one may start.
+        QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 30000);
+        QCOMPARE(tool.calls(), QList<QStringList>({probeArgs(), eraseArgs(), writeArgs(Image)}));
+        QVERIFY(handler.flash(Image));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 2, 30000);
+    }
+
+    void destructionDuringFlash()
+    {
+        StandInProgrammer tool;
+        tool.setStep("erase", 0, 60);
+        auto handler = std::make_unique<DfuHandler>(tool.path(), relaxedTimings());
+        Reports reports(*handler);
+
+        QVERIFY(handler->flash(Image));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
+        handler.reset();
+        // The erase was killed rather than waited for, and nothing ran after it.
+        QCOMPARE(tool.events(), QStringList({"begin probe", "end probe", "begin erase"}));
+        QTRY_COMPARE(reports.errors, QStringList{Canceled});
+        QCOMPARE(reports.finished, 0);
+    }
+
+    void probeDuringFlashWaitsForTheRunningStep()
+    {
+        StandInProgrammer tool;
+        tool.setStep("erase", 0, 1.5);
+        DfuHandler handler(tool.path(), relaxedTimings());
+        Reports reports(handler);
+
+        QVERIFY(handler.flash(Image));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
+        QVERIFY(handler.getDfuStatus());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 1, 30000);
+        const QStringList events = tool.events();
+        QCOMPARE(events.size(), 8);
+        QVERIFY2(runsNeverOverlap(events), qPrintable(events.join(", ")));
+        QVERIFY(events.indexOf("begin probe", 2) > events.indexOf("end erase"));
+    }
+
+    void programmerPathFromSettings()
+    {
+        QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+        settings.remove(DfuHandler::programmerPathKey());
+        settings.sync();
+        QCOMPARE(DfuHandler().programmerPath(),
+                 QCoreApplication::applicationDirPath() + "/StCube_CLI/bin/STM32_Programmer_CLI");
+
+        settings.setValue(DfuHandler::programmerPathKey(), "/usr/local/bin/STM32_Programmer_CLI");
+        settings.sync();
+        QCOMPARE(DfuHandler().programmerPath(), QStringLiteral("/usr/local/bin/STM32_Programmer_CLI"));
+        // A path given by the caller wins.
+        QCOMPARE(DfuHandler("/x/tool").programmerPath(), QStringLiteral("/x/tool"));
+        settings.remove(DfuHandler::programmerPathKey());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDfuHandler)
+#include "tst_DfuHandler.moc"
