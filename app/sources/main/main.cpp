@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWidget>
@@ -36,10 +37,23 @@ void stopLogging()
     Logger::instance()->setLevel(LoggerLevel::Off);
 }
 
-// Administrator rights here: effective uid 0.
+// Administrator rights here: effective uid 0, or CAP_NET_ADMIN (bit 12) in the
+// effective capability set, which is what changing the adapter's address needs.
 bool isRunningAsAdmin()
 {
-    return geteuid() == 0;
+    if (::geteuid() == 0)
+        return true;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:")) {
+            bool ok = false;
+            const qulonglong effective = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (effective & (1ULL << 12));
+        }
+    }
+    return false;
 }
 
 bool syncModesChosen()
