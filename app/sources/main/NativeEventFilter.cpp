@@ -9,10 +9,12 @@ NativeEventFilter::~NativeEventFilter()
 
 bool NativeEventFilter::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
 {
+    // The window system here sends no "windows_generic_MSG"; the frameless window's
+    // borders are handled by WindowResizeBorder with the same hit-test, so nothing
+    // native is ever claimed.
+    Q_UNUSED(eventType)
     Q_UNUSED(message)
     Q_UNUSED(result)
-    if (eventType != "windows_generic_MSG")
-        return false;
     return false;
 }
 
