@@ -1,0 +1,228 @@
+#include "AppInitializer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QtQml>
+
+#include "Controller.h"
+#include "LogMacros.h"
+#include "Main_PageNames.h"
+#include "NativeEventFilter.h"
+#include "RDM/ETH_Packet.h"
+#include "RDM/Fixture_ConnectionType.h"
+#include "WindowResizeBorder.h"
+#include "platform/ProgramDataPath.h"
+#include "sync/CloudCredential.h"
+#include "utility/ParseXML.h"
+#include "utility/PartsFinderController.h"
+#include "utility/PfFileHandler.h"
+#include "utility/TfFilehandler.h"
+
+namespace AppInitializerDetail {
+const char *const NotCreatableEnum = "Not creatable as it is an enum type";
+const char *const MakerWebSite = "www.tovrek.com";
+
+// A QML-file singleton is registered only when its file is among the resources.
+void registerSingletonFile(const QString &resourcePath, const char *uri, const char *name)
+{
+    if (QFile::exists(QLatin1Char(':') + resourcePath))
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc") + resourcePath), uri, 1, 0, name);
+}
+} // namespace AppInitializerDetail
+
+AppInitializer::AppInitializer(QGuiApplication *app, QQmlApplicationEngine *engine,
+                               const std::function<bool()> &adminCheck)
+    : m_app(app), m_engine(engine)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        m_screenDpiX = scaleFactor(screen->logicalDotsPerInchX());
+        m_screenDpiY = scaleFactor(screen->logicalDotsPerInchY());
+        LOG_INFO("DPI : ", screen->logicalDotsPerInch());
+        LOG_INFO("devicePixelRatio : ", screen->devicePixelRatio());
+        LOG_INFO("geometry : ", screen->geometry());
+    }
+    LOG_INFO("APP Linked With Production Cloud");
+    m_isAdminMode = adminCheck ? adminCheck() : false;
+    LOG_INFO("Is App running in admin mode :", m_isAdminMode);
+}
+
+double AppInitializer::scaleFactor(double logicalDpi)
+{
+    return logicalDpi / 96.0;
+}
+
+void AppInitializer::setDistanceFieldEnvironment()
+{
+    qputenv("QT_DISTANCEFIELD_DEFAULT_BASEFONTSIZE", "64");
+    qputenv("QT_DISTANCEFIELD_DEFAULT_SCALE", "16");
+    qputenv("QT_DISTANCEFIELD_DEFAULT_RADIUS", "80");
+}
+
+void AppInitializer::registerQmlTypes()
+{
+    using namespace AppInitializerDetail;
+
+    // Value metatypes that travel in queued signals and QML values.
+    qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
+    qRegisterMetaType<ETH_Packet>("ETH_Packet");
+    qRegisterMetaType<quint16>("USHORT");
+    qRegisterMetaType<quint8>("UCHAR");
+    qRegisterMetaType<quint32>("ULONG");
+
+    // Enum carriers.
+    qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",
+                                               QString::fromLatin1(NotCreatableEnum));
+    qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PopupName",
+                                               QString::fromLatin1(NotCreatableEnum));
+
+    // QML-file singletons.
+    registerSingletonFile(QStringLiteral("/qml/Views/Common/ThemeHandler.qml"), "Quarvo.theme", "ThemeHandler");
+    registerSingletonFile(QStringLiteral("/qml/Components/TovrekScreenIDs.qml"), "Quarvo.screenid", "ScreenIds");
+}
+
+QStringList AppInitializer::appDataFolders()
+{
+    const QString firmwares = QStringLiteral("Tovrek_Firmwares");
+    const QString fixtures = QStringLiteral("Tovrek_Fixtures");
+    const QString partsFinders = QStringLiteral("Tovrek_PartsFinders");
+    const QString gdtfs = QStringLiteral("Tovrek_GDTFs");
+    // The data folder is looked up afresh for each path.
+    return {
+        ProgramDataPath::applicationData() + QLatin1Char('/') + firmwares,
+        ProgramDataPath::applicationData() + QLatin1Char('/') + fixtures,
+        ProgramDataPath::applicationData() + QLatin1Char('/') + partsFinders,
+        ProgramDataPath::applicationData() + QStringLiteral("/Files"),
+        ProgramDataPath::applicationData() + QStringLiteral("/Package/") + firmwares,
+        ProgramDataPath::applicationData() + QStringLiteral("/Package/") + fixtures,
+        ProgramDataPath::applicationData() + QStringLiteral("/Package/") + partsFinders,
+        ProgramDataPath::applicationData() + QLatin1Char('/') + gdtfs + QStringLiteral("/User"),
+        ProgramDataPath::applicationData() + QLatin1Char('/') + gdtfs + QStringLiteral("/Share"),
+    };
+}
+
+void AppInitializer::createAppDataFolder()
+{
+    for (const QString &path : appDataFolders()) {
+        QDir dir(path);
+        if (dir.exists())
+            continue;
+        if (!dir.mkpath(QStringLiteral(".")))
+            qWarning() << "Failed to create path:" << path;
+    }
+}
+
+QQuickWidget *AppInitializer::createSplashScreen(const QString &qmlPath, QObject *utils)
+{
+    auto *splash = new QQuickWidget();
+    splash->engine()->addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlContext *context = splash->rootContext();
+    context->setContextProperty(QStringLiteral("utils"), utils);
+    context->setContextProperty(QStringLiteral("screenDpiX"), m_screenDpiX);
+    context->setContextProperty(QStringLiteral("screenDpiY"), m_screenDpiY);
+    context->setContextProperty(QStringLiteral("BuildVersion"), QString::fromLatin1(BuildVersion));
+    splash->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    splash->setWindowModality(Qt::ApplicationModal);
+    splash->setSource(qmlPath.startsWith(QLatin1String("qrc:")) || qmlPath.contains(QLatin1String("://"))
+                          ? QUrl(qmlPath)
+                          : QUrl::fromLocalFile(qmlPath));
+    splash->show();
+    return splash;
+}
+
+void AppInitializer::ensureLastCloudSync()
+{
+    QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+    if (!settings.contains(QStringLiteral("Data/LastCloudSync")))
+        settings.setValue(QStringLiteral("Data/LastCloudSync"), QStringLiteral("No Sync Data"));
+}
+
+QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget *splash, QObject *utils)
+{
+    // Service objects come into being in this order.
+    CloudCredential::getInstance();
+    static ParseXML *const xmlParser = new ParseXML(nullptr);
+    ensureLastCloudSync();
+
+    QList<QQmlContext::PropertyPair> properties;
+    auto add = [&properties](const char *name, const QVariant &value) {
+        properties.append({QString::fromLatin1(name), value});
+    };
+    auto object = [](QObject *o) { return QVariant::fromValue(o); };
+
+    add("screenDpiX", m_screenDpiX);
+    add("screenDpiY", m_screenDpiY);
+    add("splashscreen", object(splash));
+    add("Controller", object(Controller::getInstance()));
+    add("PF_Controller", object(PartsFinderController::getInstance()));
+    add("TfFilehandler", object(TfFilehandler::getInstance()));
+    add("pfFilehandler", object(PfFileHandler::getInstance()));
+    add("XMLParse", object(xmlParser));
+    add("utils", object(utils));
+    add("initialUrl", QUrl::fromUserInput(QString::fromLatin1(AppInitializerDetail::MakerWebSite)));
+    add("BuildVersion", QString::fromLatin1(BuildVersion));
+    add("IsAdminMode", m_isAdminMode);
+    return properties;
+}
+
+void AppInitializer::setContextProperties(QQmlContext *rootContext, QQuickWidget *splash, QObject *utils)
+{
+    for (const QQmlContext::PropertyPair &property : contextProperties(splash, utils))
+        rootContext->setContextProperty(property.name, property.value);
+}
+
+bool AppInitializer::hasBothSyncModes(const std::function<bool(const QString &)> &contains)
+{
+    if (!contains(QStringLiteral("firmwarefiles") + QStringLiteral("_SyncMode")))
+        return false;
+    return contains(QStringLiteral("partsfinderfiles") + QStringLiteral("_SyncMode"));
+}
+
+QUrl AppInitializer::mainQmlUrl()
+{
+    const QString overridePath = qEnvironmentVariable("ORBANIS_MAIN_QML");
+    if (!overridePath.isEmpty())
+        return QUrl::fromLocalFile(overridePath);
+    return QUrl(QStringLiteral("qrc:/qml/main.qml"));
+}
+
+QString AppInitializer::splashQmlPath()
+{
+    const QString overridePath = qEnvironmentVariable("ORBANIS_SPLASH_QML");
+    if (!overridePath.isEmpty())
+        return overridePath;
+    return QStringLiteral("qrc:/qml/splashscreen.qml");
+}
+
+QWindow *AppInitializer::loadMainWindow(QQmlApplicationEngine *engine, NativeEventFilter *filter)
+{
+    engine->load(mainQmlUrl());
+    if (engine->rootObjects().isEmpty()) {
+        LOG_CRITICAL("Failed to load QML root object.");
+        return nullptr;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    if (!window)
+        return nullptr;
+    window->setFlags(Qt::Window);
+    window->showMaximized();
+    if (filter)
+        applyNativeWindowStyle(filter, window);
+    return window;
+}
+
+void AppInitializer::applyNativeWindowStyle(NativeEventFilter *filter, QWindow *window)
+{
+    Q_UNUSED(filter)
+    // The QML frame draws its own title bar; the window system keeps moving and
+    // resizing it through startSystemMove() / startSystemResize().
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    new WindowResizeBorder(window);
+}

@@ -1,0 +1,136 @@
+#include "Controller.h"
+
+#include <QStandardPaths>
+
+#include "LogMacros.h"
+
+Controller *Controller::getInstance()
+{
+    static Controller instance;
+    return &instance;
+}
+
+Controller::Controller()
+    : QWidget(nullptr),
+      m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+    // Cable relays: Communication::deviceStatus(int) -> sendStatus(int) and
+    // Communication::dfuStatus(int) -> sendDFUStatus(int) are connected here once the
+    // USB interface facade is part of the build.
+    emit eraseTimeChanged(m_eraseTime);
+    emit fractionTimeChanged(m_fractionTime);
+    emit installationTimeChanged(m_installationTime);
+}
+
+Controller::~Controller()
+{
+    LOG_INFO("__cdecl Controller::~Controller(void)");
+}
+
+void Controller::sendStatus(int status)
+{
+    emit deviceStatus(status);
+}
+
+void Controller::sendDFUStatus(int status)
+{
+    emit dfuStatus(status);
+}
+
+void Controller::holdDFUThread(int status)
+{
+    // Forwarded unchanged to Communication::holdDFUThread once the USB interface
+    // facade is part of the build.
+    Q_UNUSED(status)
+}
+
+void Controller::setBootModel(const QString &id)
+{
+    m_bootLoaderID = id;
+    emit bootloaderModelIdChanged(id);
+}
+
+bool Controller::authenticate() const
+{
+    LOG_INFO(Q_FUNC_INFO, m_authenticate);
+    return m_authenticate;
+}
+
+void Controller::setAuthenticate(bool value)
+{
+    if (value == m_authenticate)
+        return;
+    LOG_INFO("void __cdecl Controller::setAuthenticate(bool)", value);
+    m_authenticate = value;
+    emit authenticateChanged(value);
+}
+
+void Controller::setAuthenticateLevel(const QString &level)
+{
+    if (level == m_authenticateLevel)
+        return;
+    m_authenticateLevel = level;
+    emit authenticateLevelChanged(level);
+}
+
+void Controller::setUpdateFWEnable(bool value)
+{
+    m_updateFWEnable = value;
+    emit updateFWEnableChanged(value);
+}
+
+QString Controller::timeStamp() const
+{
+    LOG_INFO(Q_FUNC_INFO, m_timeStamp);
+    return m_timeStamp;
+}
+
+void Controller::setTimeStamp(const QString &value)
+{
+    if (value == m_timeStamp)
+        return;
+    m_timeStamp = value;
+    emit timeStampChanged(value);
+}
+
+QString Controller::eraseTime() const
+{
+    LOG_INFO(Q_FUNC_INFO, m_eraseTime);
+    return m_eraseTime;
+}
+
+void Controller::setEraseTime(const QString &value)
+{
+    if (value == m_eraseTime)
+        return;
+    m_eraseTime = value;
+    emit eraseTimeChanged(value);
+}
+
+QString Controller::fractionTime() const
+{
+    LOG_INFO(Q_FUNC_INFO, m_fractionTime);
+    return m_fractionTime;
+}
+
+void Controller::setFractionTime(const QString &value)
+{
+    if (value == m_fractionTime)
+        return;
+    m_fractionTime = value;
+    emit fractionTimeChanged(value);
+}
+
+QString Controller::installationTime() const
+{
+    LOG_INFO(Q_FUNC_INFO, m_installationTime);
+    return m_installationTime;
+}
+
+void Controller::setInstallationTime(const QString &value)
+{
+    if (value == m_installationTime)
+        return;
+    m_installationTime = value;
+    emit installationTimeChanged(value);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// The process-wide main controller of firmware updates (context property
+// "Controller"). A widget only so that it can parent the folder dialogs of the
+// export operations; it is never shown. This holds the administrator state and the
+// QML-facing state of the firmware page, and carries the interface cable's device
+// and DFU states to QML.
+class Controller : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString bootLoaderID READ bootLoaderID WRITE setBootModel NOTIFY bootloaderModelIdChanged)
+    Q_PROPERTY(bool authenticate READ authenticate WRITE setAuthenticate NOTIFY authenticateChanged)
+    Q_PROPERTY(QString authenticateLevel READ authenticateLevel WRITE setAuthenticateLevel NOTIFY authenticateLevelChanged)
+    Q_PROPERTY(bool updateFWEnable READ updateFWEnable WRITE setUpdateFWEnable NOTIFY updateFWEnableChanged)
+    Q_PROPERTY(QString timeStamp READ timeStamp WRITE setTimeStamp NOTIFY timeStampChanged)
+    Q_PROPERTY(int fwFilesCount READ fwFilesCount NOTIFY fwFilesCountChanged)
+    Q_PROPERTY(QString eraseTime READ eraseTime WRITE setEraseTime NOTIFY eraseTimeChanged)
+    Q_PROPERTY(QString fractionTime READ fractionTime WRITE setFractionTime NOTIFY fractionTimeChanged)
+    Q_PROPERTY(QString installationTime READ installationTime WRITE setInstallationTime NOTIFY installationTimeChanged)
+    Q_PROPERTY(bool isOldToList READ isOldToList NOTIFY isOldToListChanged)
+    Q_PROPERTY(bool downldUSBStickBtnAvailability MEMBER downldUSBStickBtnAvailability NOTIFY downldUSBStickBtnAvailabilityChanged)
+    Q_PROPERTY(bool downldK7BtnAvailability MEMBER downldK7BtnAvailability NOTIFY downldK7BtnAvailabilityChanged)
+    Q_PROPERTY(bool bootModeSwtchAvailability MEMBER bootModeSwtchAvailability NOTIFY bootModeSwtchAvailabilityChanged)
+    Q_PROPERTY(int firmwareUploadedPercent READ firmwareUploadedPercent NOTIFY firmwareUploadedPercentValueChanged)
+    Q_PROPERTY(int firmwareUploadTotalBlock READ firmwareUploadTotalBlock NOTIFY firmwareUploadTotalBlockValueChanged)
+    Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
+public:
+    // Created on the first call (thread-safe), destroyed by the exit handlers.
+    // Needs the application object.
+    static Controller *getInstance();
+    ~Controller() override;
+
+    QString bootLoaderID() const { return m_bootLoaderID; }
+    void setBootModel(const QString &id);
+    bool authenticate() const;
+    void setAuthenticate(bool value);
+    QString authenticateLevel() const { return m_authenticateLevel; }
+    void setAuthenticateLevel(const QString &level);
+    bool updateFWEnable() const { return m_updateFWEnable; }
+    void setUpdateFWEnable(bool value);
+    QString timeStamp() const;
+    void setTimeStamp(const QString &value);
+    int fwFilesCount() const { return m_fwFilesCount; }
+    QString eraseTime() const;
+    void setEraseTime(const QString &value);
+    QString fractionTime() const;
+    void setFractionTime(const QString &value);
+    QString installationTime() const;
+    void setInstallationTime(const QString &value);
+    bool isOldToList() const { return m_isOldToList; }
+    int firmwareUploadedPercent() const { return m_firmwareUploadedPercent; }
+    int firmwareUploadTotalBlock() const { return m_firmwareUploadTotalBlock; }
+    int firmwareUploadCurntBlock() const { return m_firmwareUploadCurntBlock; }
+
+    bool downldUSBStickBtnAvailability = false;
+    bool downldK7BtnAvailability = false;
+    bool bootModeSwtchAvailability = false;
+
+public slots:
+    // The cable's device status (CommunicationThread::connectionStatus numbers):
+    // relayed to QML first, then handled here.
+    void sendStatus(int status);
+    // The cable's DFU status (9 application mode, 10 DFU mode), relayed unchanged.
+    void sendDFUStatus(int status);
+    // True before an interface-cable firmware update, false when it ends.
+    void holdDFUThread(int status);
+
+signals:
+    void deviceStatus(int status);
+    void dfuStatus(int status);
+    void cloudSyncChanged();
+    void syncStatus(int type, int count, int total);
+    void error(QString errorString);
+
+    void bootloaderModelIdChanged(QString id);
+    void authenticateChanged(bool value);
+    void authenticateLevelChanged(QString level);
+    void updateFWEnableChanged(bool value);
+    void timeStampChanged(QString value);
+    void fwFilesCountChanged();
+    void eraseTimeChanged(QString value);
+    void fractionTimeChanged(QString value);
+    void installationTimeChanged(QString value);
+    void isOldToListChanged();
+    void downldUSBStickBtnAvailabilityChanged(bool value);
+    void downldK7BtnAvailabilityChanged(bool value);
+    void bootModeSwtchAvailabilityChanged(bool value);
+    void firmwareUploadedPercentValueChanged();
+    void firmwareUploadTotalBlockValueChanged();
+    void firmwareUploadCurntBlockValueChanged();
+
+private:
+    Controller();
+
+    int m_fwFilesCount = 0;
+    bool m_authenticate = false;
+    QString m_authenticateLevel;
+    bool m_updateFWEnable = false;
+    QString m_bootLoaderID;
+    bool m_isOldToList = false;
+    QString m_timeStamp;
+    QString m_lastExportFolder;
+    QString m_eraseTime = QStringLiteral("0");
+    QString m_fractionTime = QStringLiteral("0");
+    QString m_installationTime = QStringLiteral("0");
+    int m_firmwareUploadedPercent = 0;
+    int m_firmwareUploadTotalBlock = 0;
+    int m_firmwareUploadCurntBlock = 0;
+};

@@ -1,0 +1,156 @@
+#include "CloudCredential.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkRequest>
+#include <QSettings>
+
+#include "LogMacros.h"
+
+namespace CloudCredentialDetail {
+const char *const ContainerUrl = "https://tovrekcloud.blob.core.windows.net/orbanis";
+// The cloud side scrambles the connection string by replacing this text.
+const char *const ScrambleMarker = "#TVK#";
+const char *const ScrambleReplacement = "=";
+const char *const CheckConnection = "Please check your internet connection and try again.";
+
+// Whether the network is reachable at start-up. The process-wide network checker
+// answers this once it is part of the build; until then no fetch is made at start.
+bool networkReachableAtStart()
+{
+    return false;
+}
+} // namespace CloudCredentialDetail
+
+CloudCredential *CloudCredential::getInstance()
+{
+    static CloudCredential *instance = [] {
+        auto *credential = new CloudCredential(defaultDocumentUrl(), Timings{}, nullptr);
+        // NetworkChecker::instance()'s nwReachabilityChanged(bool) is connected to
+        // onNetworkReachabilityChanged(bool) here once the checker is part of the build.
+        credential->start(CloudCredentialDetail::networkReachableAtStart());
+        return credential;
+    }();
+    return instance;
+}
+
+CloudCredential::CloudCredential(const QUrl &documentUrl, Timings timings, QObject *parent)
+    : QObject(parent),
+      m_documentUrl(documentUrl),
+      m_timings(timings),
+      m_manager(new QNetworkAccessManager(this))
+{
+    m_timer.setSingleShot(true);
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    connect(&m_timer, &QTimer::timeout, this, &CloudCredential::onNetworkLost);
+}
+
+QUrl CloudCredential::defaultDocumentUrl()
+{
+    return QUrl(QString::fromLatin1(CloudCredentialDetail::ContainerUrl) + QStringLiteral("/Account_Info.json"));
+}
+
+void CloudCredential::start(bool networkReachable)
+{
+    if (networkReachable)
+        checkCredential(m_documentUrl.toString());
+}
+
+void CloudCredential::checkCredential(QString url)
+{
+    m_timer.start(m_timings.networkWatchdogMs);
+    m_reply = m_manager->get(QNetworkRequest(QUrl(url)));
+    connect(m_reply, &QNetworkReply::finished, this, &CloudCredential::onFinished, Qt::QueuedConnection);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &CloudCredential::onError, Qt::QueuedConnection);
+}
+
+QString CloudCredential::decodeAccountKey(const QByteArray &documentBody)
+{
+    const QJsonObject document = QJsonDocument::fromJson(documentBody).object();
+    const QByteArray key = document.value(QStringLiteral("Account_key")).toString().toUtf8();
+    QString text = QString::fromUtf8(QByteArray::fromBase64(key));
+    text.replace(QString::fromLatin1(CloudCredentialDetail::ScrambleMarker),
+                 QString::fromLatin1(CloudCredentialDetail::ScrambleReplacement), Qt::CaseSensitive);
+    return text;
+}
+
+void CloudCredential::onFinished()
+{
+    if (m_timer.isActive())
+        m_timer.stop();
+    if (!m_reply)
+        return;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        disconnectSignals();
+        emit reparse();
+        return;
+    }
+    if (m_reply->url().toString() != m_documentUrl.toString())
+        return;
+
+    const QString connectionString = decodeAccountKey(m_reply->readAll());
+    {
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        settings.beginGroup(QStringLiteral("credentials"));
+        settings.setValue(QStringLiteral("production_key"), connectionString);
+        settings.endGroup();
+        settings.sync();
+        // The connection string is a secret: only the user may read the store.
+        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    disconnectSignals();
+    emit reparse();
+}
+
+QString CloudCredential::errorText(QNetworkReply::NetworkError code)
+{
+    const QString check = QString::fromLatin1(CloudCredentialDetail::CheckConnection);
+    switch (int(code)) {
+    case 1: case 2: case 3: case 6: case 8: case 9: case 101: case 102: case 103:
+        return QStringLiteral("Failed to connect to update server.") + check;
+    case 4: case 104:
+        return QStringLiteral("The connection timed out.") + check;
+    case 5:
+        return QStringLiteral("The operation was canceled.");
+    case 7: case 301: case 302: case 399: case 401: case 402: case 403:
+        return QStringLiteral("The server is temporarily unable to handle the request at this time. Please try again after sometime.");
+    case 105: case 201: case 202: case 204:
+        return QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+    case 203: case 205: case 206: case 207:
+        return QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
+    default:
+        return QStringLiteral("Unknown network error.") + check;
+    }
+}
+
+void CloudCredential::onError(QNetworkReply::NetworkError errorCode)
+{
+    m_timer.stop();
+    emit error(errorText(errorCode));
+    disconnectSignals();
+}
+
+void CloudCredential::disconnectSignals()
+{
+    if (m_reply) {
+        m_reply->disconnect();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    m_manager->disconnect();
+}
+
+void CloudCredential::onNetworkLost()
+{
+    LOG_FUNCTION();
+    emit error(QStringLiteral("Internet Connection lost.") + QString::fromLatin1(CloudCredentialDetail::CheckConnection));
+}
+
+void CloudCredential::onNetworkReachabilityChanged(bool flag)
+{
+    if (!flag)
+        onNetworkLost();
+}

@@ -1,0 +1,6 @@
+#include "ParseXML.h"
+
+ParseXML::ParseXML(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,12 @@
+#include "TfFilehandler.h"
+
+TfFilehandler *TfFilehandler::getInstance()
+{
+    static TfFilehandler instance;
+    return &instance;
+}
+
+TfFilehandler::TfFilehandler()
+    : QObject(nullptr)
+{
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// A root object that cannot be created.
+NoSuchType {
+}

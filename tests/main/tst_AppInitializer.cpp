@@ -1,0 +1,348 @@
+#include <QtTest>
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSettings>
+#include <QWindow>
+
+#include "RDM/ETH_Packet.h"
+#include "RDM/Fixture_ConnectionType.h"
+#include "main/AppInitializer.h"
+#include "main/Controller.h"
+#include "main/WindowResizeBorder.h"
+#include "utility/ParseXML.h"
+#include "utility/PartsFinderController.h"
+
+using USHORT = quint16;
+using UCHAR = quint8;
+using ULONG = quint32;
+
+// Sends the registered value types through a queued connection to another thread.
+class MetatypeSender : public QObject
+{
+    Q_OBJECT
+signals:
+    void sent(Fixture_ConnectionType type, ETH_Packet eth, USHORT a, UCHAR b, ULONG c);
+};
+
+class MetatypeReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    Fixture_ConnectionType type = USB_CABLE;
+    ETH_Packet eth;
+    quint32 sum = 0;
+    QThread *thread = nullptr;
+public slots:
+    void got(Fixture_ConnectionType t, ETH_Packet e, USHORT a, UCHAR b, ULONG c)
+    {
+        type = t;
+        eth = e;
+        sum = a + b + c;
+        thread = QThread::currentThread();
+    }
+};
+
+class TestAppInitializer : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine *m_engine = nullptr;
+    AppInitializer *m_initializer = nullptr;
+
+    QString stripProgramData(const QString &root, const QString &path) const
+    {
+        return path.mid(root.size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_engine = new QQmlApplicationEngine(this);
+        m_initializer = new AppInitializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()),
+                                           m_engine, [] { return true; });
+        m_initializer->registerQmlTypes();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_initializer;
+    }
+
+    void scaleFactor_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("96") << 96.0 << 1.0;
+        QTest::newRow("120") << 120.0 << 1.25;
+        QTest::newRow("144") << 144.0 << 1.5;
+        QTest::newRow("not truncated") << 100.0 << 100.0 / 96.0;
+    }
+    void scaleFactor()
+    {
+        QFETCH(double, dpi);
+        QFETCH(double, factor);
+        QCOMPARE(AppInitializer::scaleFactor(dpi), factor);
+    }
+
+    void scaleFactorsOfThePrimaryScreen()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        QCOMPARE(m_initializer->screenDpiX(), screen->logicalDotsPerInchX() / 96.0);
+        QCOMPARE(m_initializer->screenDpiY(), screen->logicalDotsPerInchY() / 96.0);
+        QVERIFY(m_initializer->isAdminMode());
+    }
+
+    void distanceFieldEnvironment()
+    {
+        m_initializer->setDistanceFieldEnvironment();
+        QCOMPARE(qgetenv("QT_DISTANCEFIELD_DEFAULT_BASEFONTSIZE"), QByteArray("64"));
+        QCOMPARE(qgetenv("QT_DISTANCEFIELD_DEFAULT_SCALE"), QByteArray("16"));
+        QCOMPARE(qgetenv("QT_DISTANCEFIELD_DEFAULT_RADIUS"), QByteArray("80"));
+    }
+
+    void dataFolderTree()
+    {
+        QTemporaryDir programData;
+        QVERIFY(programData.isValid());
+        const QByteArray previous = qgetenv("ProgramData");
+        qputenv("ProgramData", programData.path().toUtf8());
+        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
+
+        m_initializer->createAppDataFolder();
+        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        const QStringList expected = {
+            "/Tovrek_Firmwares", "/Tovrek_Fixtures", "/Tovrek_PartsFinders", "/Files",
+            "/Package/Tovrek_Firmwares", "/Package/Tovrek_Fixtures", "/Package/Tovrek_PartsFinders",
+            "/Tovrek_GDTFs/User", "/Tovrek_GDTFs/Share",
+        };
+        QStringList made;
+        for (const QString &path : AppInitializer::appDataFolders()) {
+            QVERIFY2(path.startsWith(base), qPrintable(path));
+            made << path.mid(base.size());
+            QVERIFY2(QFileInfo(path).isDir(), qPrintable(path));
+        }
+        QCOMPARE(made, expected);
+
+        // A second start finds everything in place and says nothing.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_initializer->createAppDataFolder();
+    }
+
+    void dataFolderThatCannotBeMadeIsReportedAndSkipped()
+    {
+        QTemporaryDir programData;
+        const QByteArray previous = qgetenv("ProgramData");
+        qputenv("ProgramData", programData.path().toUtf8());
+        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
+
+        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        QVERIFY(QDir().mkpath(base));
+        QFile blocker(base + QStringLiteral("/Files"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Failed to create path: .*/Tovrek/Orbanis/Files\"?$")));
+        m_initializer->createAppDataFolder();
+        QVERIFY(QFileInfo(base + QStringLiteral("/Package/Tovrek_Firmwares")).isDir());
+        QVERIFY(QFileInfo(base + QStringLiteral("/Tovrek_GDTFs/Share")).isDir());
+    }
+
+    void lastCloudSyncWrittenWhenMissing()
+    {
+        QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+        settings.remove(QStringLiteral("Data/LastCloudSync"));
+        settings.sync();
+        AppInitializer::ensureLastCloudSync();
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("Data/LastCloudSync")).toString(), QStringLiteral("No Sync Data"));
+    }
+
+    void lastCloudSyncKeptWhenPresent()
+    {
+        const QString stored = QStringLiteral("12/12/2026 02:14:07");
+        {
+            QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+            settings.setValue(QStringLiteral("Data/LastCloudSync"), stored);
+        }
+        AppInitializer::ensureLastCloudSync();
+        QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+        QCOMPARE(settings.value(QStringLiteral("Data/LastCloudSync")).toString(), stored);
+    }
+
+    void syncModeBranch_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<bool>("mainWindowAtOnce");
+        QTest::addColumn<QStringList>("asked");
+        const QString fw = QStringLiteral("firmwarefiles_SyncMode");
+        const QString pf = QStringLiteral("partsfinderfiles_SyncMode");
+        QTest::newRow("both") << QStringList{fw, pf} << true << QStringList{fw, pf};
+        QTest::newRow("firmware only") << QStringList{fw} << false << QStringList{fw, pf};
+        // The parts-finder key is not even asked for when the firmware key is missing.
+        QTest::newRow("parts finder only") << QStringList{pf} << false << QStringList{fw};
+        QTest::newRow("none") << QStringList{} << false << QStringList{fw};
+    }
+    void syncModeBranch()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(bool, mainWindowAtOnce);
+        QFETCH(QStringList, asked);
+        QStringList seen;
+        const bool result = AppInitializer::hasBothSyncModes([&](const QString &key) {
+            seen << key;
+            return present.contains(key);
+        });
+        QCOMPARE(result, mainWindowAtOnce);
+        QCOMPARE(seen, asked);
+    }
+
+    void enumsReachableByBothNames()
+    {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQml\n"
+                          "import Main.PageNames 1.0\n"
+                          "QtObject {\n"
+                          "  property int adminTfm: PageNames.ADMIN_TFM\n"
+                          "  property int none: PopupName.NONE\n"
+                          "  property int viaPopupName: PopupName.PARTS_FINDER\n"
+                          "  property int viaPageNames: PageNames.CONNECTION_SETTINGS\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/enums.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("adminTfm").toInt(), 10);
+        QCOMPARE(object->property("none").toInt(), 1);
+        QCOMPARE(object->property("viaPopupName").toInt(), 5);
+        QCOMPARE(object->property("viaPageNames").toInt(), 0);
+    }
+
+    void enumCarrierIsNotCreatable()
+    {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQml\n"
+                          "import Main.PageNames 1.0\n"
+                          "PageNames {}\n",
+                          QUrl(QStringLiteral("qrc:/uncreatable.qml")));
+        std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
+        QVERIFY(!object);
+        QVERIFY2(component.errorString().contains(QStringLiteral("Not creatable as it is an enum type")),
+                 qPrintable(component.errorString()));
+    }
+
+    void metatypesCrossAQueuedConnection()
+    {
+        QCOMPARE(QMetaType::fromName("USHORT"), QMetaType::fromType<quint16>());
+        QCOMPARE(QMetaType::fromName("UCHAR"), QMetaType::fromType<quint8>());
+        QCOMPARE(QMetaType::fromName("ULONG"), QMetaType::fromType<quint32>());
+        QCOMPARE(QMetaType::fromName("ETH_Packet"), QMetaType::fromType<ETH_Packet>());
+        QCOMPARE(QMetaType::fromName("Fixture_ConnectionType"), QMetaType::fromType<Fixture_ConnectionType>());
+
+        QThread worker;
+        MetatypeReceiver receiver;
+        receiver.moveToThread(&worker);
+        worker.start();
+        auto stop = qScopeGuard([&] {
+            worker.quit();
+            worker.wait();
+        });
+        MetatypeSender sender;
+        // Connected by signature text, as QML and string connections look types up by name.
+        QVERIFY(connect(&sender, SIGNAL(sent(Fixture_ConnectionType, ETH_Packet, USHORT, UCHAR, ULONG)),
+                        &receiver, SLOT(got(Fixture_ConnectionType, ETH_Packet, USHORT, UCHAR, ULONG)),
+                        Qt::QueuedConnection));
+        ETH_Packet eth;
+        eth.MAC = 0x0012345678ab;
+        eth.universe = 3;
+        eth.UIDs = {0x7ff400000001LL, 0x7ff400000002LL};
+        eth.longName = QStringLiteral("Node A");
+        eth.IP = QStringLiteral("2.0.0.10");
+        emit sender.sent(ETHERNET_ARTNET, eth, 60000, 200, 4000000000u);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.thread == &worker, 5000);
+        QCOMPARE(receiver.type, ETHERNET_ARTNET);
+        QCOMPARE(receiver.eth, eth);
+        QCOMPARE(receiver.sum, 60000u + 200u + 4000000000u);
+    }
+
+    void splashWindow()
+    {
+        std::unique_ptr<QQuickWidget> splash(m_initializer->createSplashScreen(
+            QStringLiteral(ORBANIS_SOURCE_DIR "/tests/main/qml/splashscreen.qml"), this));
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->status(), QQuickWidget::Ready);
+        QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(splash->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(splash->rootContext()->contextProperty("BuildVersion").toString(), QStringLiteral("2.2.2"));
+        QCOMPARE(splash->rootContext()->contextProperty("utils").value<QObject *>(), this);
+        QCOMPARE(splash->rootObject()->width(), 420 * m_initializer->screenDpiX());
+        QVERIFY(splash->engine()->importPathList().contains(QStringLiteral("qrc:/qml")));
+    }
+
+    void contextPropertiesInOrder()
+    {
+        QQuickWidget splash;
+        QObject utils;
+        m_initializer->setContextProperties(m_engine->rootContext(), &splash, &utils);
+        const QList<QQmlContext::PropertyPair> properties = m_initializer->contextProperties(&splash, &utils);
+        QStringList names;
+        for (const auto &property : properties)
+            names << property.name;
+        // The properties of this build, in the order of the full list they belong to.
+        const QStringList fullOrder = {
+            "screenDpiX", "screenDpiY", "splashscreen", "Settings", "Controller", "PF_Controller",
+            "syncWithCloud", "FwFilehandler", "TfFilehandler", "pfFilehandler", "XMLParse", "DfuModel",
+            "RDM_ControllerObj", "RDM_ParameterVM", "RDM_ConfigureObj", "RDM_DiscoveryObj", "utils",
+            "initialUrl", "BuildVersion", "TovrekLogger", "IsAdminMode",
+        };
+        QStringList inFullOrder;
+        for (const QString &name : fullOrder) {
+            if (names.contains(name))
+                inFullOrder << name;
+        }
+        QCOMPARE(names, inFullOrder);
+        for (const char *required : {"screenDpiX", "screenDpiY", "splashscreen", "Controller", "PF_Controller",
+                                     "TfFilehandler", "pfFilehandler", "XMLParse", "utils", "initialUrl",
+                                     "BuildVersion", "IsAdminMode"})
+            QVERIFY2(names.contains(QLatin1String(required)), required);
+
+        QQmlContext *root = m_engine->rootContext();
+        QCOMPARE(root->contextProperty("Controller").value<QObject *>(), Controller::getInstance());
+        QCOMPARE(root->contextProperty("PF_Controller").value<QObject *>(), PartsFinderController::getInstance());
+        QCOMPARE(root->contextProperty("splashscreen").value<QObject *>(), &splash);
+        QCOMPARE(root->contextProperty("utils").value<QObject *>(), &utils);
+        QCOMPARE(root->contextProperty("BuildVersion").toString(), QStringLiteral("2.2.2"));
+        QCOMPARE(root->contextProperty("IsAdminMode").toBool(), true);
+        QCOMPARE(root->contextProperty("screenDpiX").toDouble(), m_initializer->screenDpiX());
+        auto *parser = qobject_cast<ParseXML *>(root->contextProperty("XMLParse").value<QObject *>());
+        QVERIFY(parser);
+        // One package descriptor reader for the whole run.
+        QCOMPARE(properties.at(names.indexOf("XMLParse")).value.value<QObject *>(), parser);
+        QVERIFY(root->contextProperty("initialUrl").toUrl().isValid());
+
+        QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+        QVERIFY(settings.contains(QStringLiteral("Data/LastCloudSync")));
+    }
+
+    void resizeBordersOfTheFramelessWindow()
+    {
+        QWindow window;
+        window.resize(800, 600);
+        AppInitializer::applyNativeWindowStyle(nullptr, &window);
+        QVERIFY(window.flags().testFlag(Qt::FramelessWindowHint));
+        auto *border = window.findChild<WindowResizeBorder *>();
+        QVERIFY(border);
+        QCOMPARE(border->edgesAt(QPointF(3, 3)), Qt::TopEdge | Qt::LeftEdge);
+        QCOMPARE(border->edgesAt(QPointF(400, 599)), Qt::BottomEdge);
+        QCOMPARE(border->edgesAt(QPointF(400, 300)), Qt::Edges());
+        window.setWindowStates(Qt::WindowMaximized);
+        QCOMPARE(border->edgesAt(QPointF(3, 3)), Qt::Edges());
+    }
+};
+
+QTEST_MAIN(TestAppInitializer)
+#include "tst_AppInitializer.moc"

@@ -1,0 +1,84 @@
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "main/SingleInstanceGuard.h"
+
+class TestSingleInstanceGuard : public QObject
+{
+    Q_OBJECT
+
+    // A key of this test run only, so that parallel tests never meet.
+    QString uniqueKey(const char *name) const
+    {
+        return QStringLiteral("orbanis.test.%1.%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(name));
+    }
+
+private slots:
+    void keysAreLowerCaseSha1()
+    {
+        SingleInstanceGuard guard(QStringLiteral("com.pellam.orbanis"));
+        QCOMPARE(guard.memLockKey(), QStringLiteral("f0b81c900491013e13fb8b83bee6c95b6c7f9b32"));
+        QCOMPARE(guard.sharedmemKey(), QStringLiteral("8c492b7fe8410a7d9e7f019d6a3445db09c079c3"));
+        QCOMPARE(SingleInstanceGuard::generateKeyHash(QStringLiteral("com.pellam.orbanis"),
+                                                      QStringLiteral("_memLockKey")),
+                 guard.memLockKey());
+    }
+
+    void secondGuardInOneProcessIsRefused()
+    {
+        const QString key = uniqueKey("two");
+        SingleInstanceGuard first(key);
+        QVERIFY(first.tryToRun());
+        QVERIFY(!first.tryToRun()); // already the owner: asking again is refused too
+
+        {
+            SingleInstanceGuard second(key);
+            QVERIFY(!second.tryToRun());
+        }
+        // The refused guard's clean-up must not have removed the owner's segment.
+        SingleInstanceGuard third(key);
+        QVERIFY(!third.tryToRun());
+
+        first.release();
+        SingleInstanceGuard fourth(key);
+        QVERIFY(fourth.tryToRun());
+    }
+
+    // A holder killed without releasing leaves its segment behind; the next guard's
+    // fix-up must clear it instead of locking the program out for good.
+    void staleSegmentOfKilledHolderIsCleared()
+    {
+        const QString key = uniqueKey("stale");
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            auto *guard = new SingleInstanceGuard(key);
+            const char ok = guard->tryToRun() ? '1' : '0';
+            if (::write(pipeFds[1], &ok, 1) != 1)
+                ::_exit(3);
+            ::raise(SIGKILL);
+            ::_exit(2);
+        }
+        ::close(pipeFds[1]);
+        char childOwned = 0;
+        QCOMPARE(::read(pipeFds[0], &childOwned, 1), ssize_t(1));
+        ::close(pipeFds[0]);
+        QCOMPARE(childOwned, '1');
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
+
+        SingleInstanceGuard next(key);
+        QVERIFY(next.tryToRun());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstanceGuard)
+#include "tst_SingleInstanceGuard.moc"

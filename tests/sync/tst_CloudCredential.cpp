@@ -1,0 +1,163 @@
+#include <QtTest>
+
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "sync/CloudCredential.h"
+
+// Answers every GET on loopback with one fixed HTTP response.
+class FixedHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    FixedHttpServer(int status, QByteArray body)
+        : m_status(status), m_body(std::move(body))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
+                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason + "\r\n"
+                                  "Content-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/orbanis/Account_Info.json").arg(m_server.serverPort()));
+    }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    int m_status;
+    QByteArray m_body;
+    QByteArray m_request;
+};
+
+class TestCloudCredential : public QObject
+{
+    Q_OBJECT
+
+    static QString storedKey()
+    {
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        return settings.value(QStringLiteral("credentials/production_key")).toString();
+    }
+    static void storeKey(const QString &value)
+    {
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        settings.setValue(QStringLiteral("credentials/production_key"), value);
+    }
+
+private slots:
+    void documentIsStoredAsConnectionString()
+    {
+        const QString connection = QStringLiteral("DefaultEndpointsProtocol=https;AccountName=a;AccountKey=k==");
+        const QByteArray body = "{\"Other\": 1, \"Account_key\": \"" + connection.toUtf8().toBase64() + "\"}";
+        FixedHttpServer server(200, body);
+        QVERIFY(server.listen());
+        storeKey(QStringLiteral("from an earlier run"));
+
+        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        QSignalSpy reparse(&credential, &CloudCredential::reparse);
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.start(true);
+        QVERIFY(reparse.wait(10000));
+        QCOMPARE(error.count(), 0);
+        QCOMPARE(storedKey(), connection);
+
+        // Only the user may read the stored secret.
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        const QFile::Permissions permissions = QFile::permissions(settings.fileName());
+        QVERIFY(!(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    void missingDocumentStoresNothing()
+    {
+        FixedHttpServer server(404, "{}");
+        QVERIFY(server.listen());
+        storeKey(QStringLiteral("from an earlier run"));
+
+        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.start(true);
+        QVERIFY(error.wait(10000));
+        QCOMPARE(error.at(0).at(0).toString(),
+                 QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
+        QCOMPARE(storedKey(), QStringLiteral("from an earlier run"));
+    }
+
+    void noNetworkNoRequest()
+    {
+        FixedHttpServer server(200, "{}");
+        QVERIFY(server.listen());
+        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        QSignalSpy reparse(&credential, &CloudCredential::reparse);
+        credential.start(false);
+        QVERIFY(!reparse.wait(300));
+        QCOMPARE(server.requests, 0);
+    }
+
+    void lostNetworkIsReported()
+    {
+        CloudCredential credential(QUrl(QStringLiteral("http://127.0.0.1:9/")), CloudCredential::Timings{});
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.onNetworkReachabilityChanged(true);
+        QCOMPARE(error.count(), 0);
+        credential.onNetworkReachabilityChanged(false);
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(error.at(0).at(0).toString(),
+                 QStringLiteral("Internet Connection lost.Please check your internet connection and try again."));
+    }
+
+    void decodeAccountKey_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QByteArray("{\"Account_key\":\"" + QByteArray("abc").toBase64() + "\"}")
+                               << QStringLiteral("abc");
+        QTest::newRow("no key") << QByteArray("{\"Other\":\"x\"}") << QString();
+        QTest::newRow("not json") << QByteArray("<html/>") << QString();
+    }
+    void decodeAccountKey()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(CloudCredential::decodeAccountKey(body), expected);
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QString check = QStringLiteral("Please check your internet connection and try again.");
+        QTest::newRow("refused") << 1 << QStringLiteral("Failed to connect to update server.") + check;
+        QTest::newRow("proxy not found") << 103 << QStringLiteral("Failed to connect to update server.") + check;
+        QTest::newRow("timeout") << 4 << QStringLiteral("The connection timed out.") + check;
+        QTest::newRow("canceled") << 5 << QStringLiteral("The operation was canceled.");
+        QTest::newRow("unavailable") << 403 << QStringLiteral("The server is temporarily unable to handle the request at this time. Please try again after sometime.");
+        QTest::newRow("auth") << 204 << QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+        QTest::newRow("gone") << 207 << QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
+        QTest::newRow("other") << 99 << QStringLiteral("Unknown network error.") + check;
+    }
+    void errorTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(CloudCredential::errorText(QNetworkReply::NetworkError(code)), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudCredential)
+#include "tst_CloudCredential.moc"
