@@ -96,6 +96,21 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    void shippedPagesBesideTheProgram()
+    {
+        ApplicationFolder::setOverride(QString());
+        QCOMPARE(ApplicationFolder::path(), QCoreApplication::applicationDirPath());
+        // The build puts the pages beside the orbanis program.
+        ApplicationFolder::setOverride(QStringLiteral(ORBANIS_BINARY_DIR "/app"));
+        Utils utils;
+        for (int page = 0; page < 6; ++page) {
+            utils.setInstructionPage(page);
+            QVERIFY2(utils.instructionText().startsWith("# "), qPrintable(utils.instructionText()));
+        }
+        QVERIFY(utils.releaseNotesDisplay().startsWith("# Orbanis"));
+        ApplicationFolder::setOverride(m_dir.path());
+    }
+
     void releaseNotes()
     {
         Utils utils;
