@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include "LogMacros.h"
+#include "TestEnvironment.h"
 #include "utility/FolderCompressor.h"
 
 // Containers are built here byte by byte from the format's rules, never by the
@@ -99,6 +101,18 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+// Starts the rotating file log below the test's ProgramData; returns its file.
+QString startFileLog()
+{
+    Logger::instance()->initialize(1, {{"LogStoragePath", TestEnvironment::programData() + "/RQLogger"},
+                                       {"LogFileName", "/Logs/TovrekLog"},
+                                       {"MaxFileSize", "4"},
+                                       {"MaxFiles", "3"},
+                                       {"AppLogInfo", "TovrekLogger"}});
+    ILogger *backend = Logger::instance()->backend();
+    return backend ? backend->currentLogFilePath() : QString();
+}
+
 // Relative path -> contents of every file below root, hidden ones included.
 QMap<QString, QByteArray> tree(const QString &root)
 {
@@ -116,6 +130,12 @@ class TestFolderCompressor : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        m_log = startFileLog();
+        QVERIFY(!m_log.isEmpty());
+    }
+
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -264,40 +284,43 @@ private slots:
     {
         QTest::addColumn<QByteArray>("container");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("logged");
         const QByteArray first = record("/first.txt", body("1"));
-        QTest::newRow("parent component") << first + record("/../evil.txt", body("e")) << "first.txt";
-        QTest::newRow("climbing from a sub-folder") << record("/a/../../evil.txt", body("e")) << "";
-        QTest::newRow("backslash parent") << record("\\..\\evil.txt", body("e")) << "";
-        QTest::newRow("parent inside") << record("/a/../b.txt", body("e")) << "";
-        QTest::newRow("nothing but separators") << record("//", body("e")) << "";
-        QTest::newRow("empty path") << record("", body("e")) << "";
+        QTest::newRow("parent component") << first + record("/../evil.txt", body("e")) << "first.txt" << "Refused package entry outside the destination:";
+        QTest::newRow("climbing from a sub-folder") << record("/a/../../evil.txt", body("e")) << "" << "Refused package entry outside the destination:";
+        QTest::newRow("backslash parent") << record("\\..\\evil.txt", body("e")) << "" << "Refused package entry outside the destination:";
+        QTest::newRow("parent inside") << record("/a/../b.txt", body("e")) << "" << "Refused package entry outside the destination:";
+        QTest::newRow("nothing but separators") << record("//", body("e")) << "" << "Refused package entry outside the destination:";
+        QTest::newRow("empty path") << record("", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("absurd declared size")
-            << record("/bomb.bin", be32(0xFFFFFFFFu) + zlibStream("hi")) << "";
+            << record("/bomb.bin", be32(0xFFFFFFFFu) + zlibStream("hi")) << "" << "Refused package entry with an impossible size:";
         QTest::newRow("declared size larger than the stream")
-            << record("/long.bin", be32(3) + zlibStream("hi")) << "";
+            << record("/long.bin", be32(3) + zlibStream("hi")) << "" << "Package entry does not decompress:";
         QTest::newRow("declared size smaller than the stream")
-            << record("/short.bin", be32(1) + zlibStream("hi")) << "";
-        QTest::newRow("four bytes declaring data") << record("/four.bin", be32(5)) << "";
-        QTest::newRow("body shorter than its length") << record("/tiny.bin", QByteArray(2, '\0')) << "";
-        QTest::newRow("null body") << pathItem("/null.bin") + be32(0xFFFFFFFFu) << "";
-        QTest::newRow("odd path count") << be32(3) + QByteArray("abc") + be32(4) + QByteArray(4, '\0') << "";
+            << record("/short.bin", be32(1) + zlibStream("hi")) << "" << "Package entry does not decompress:";
+        QTest::newRow("four bytes declaring data") << record("/four.bin", be32(5)) << "" << "Package entry does not decompress:";
+        QTest::newRow("body shorter than its length") << record("/tiny.bin", QByteArray(2, '\0')) << "" << "Package entry does not decompress:";
+        QTest::newRow("null body") << pathItem("/null.bin") + be32(0xFFFFFFFFu) << "" << "Package is damaged:";
+        QTest::newRow("odd path count") << be32(3) + QByteArray("abc") + be32(4) + QByteArray(4, '\0') << "" << "Package is damaged:";
         QByteArray corrupt = body(QByteArray(5000, 'a') + QByteArray("differs"));
         corrupt[8] = char(corrupt[8] ^ 0x55);
-        QTest::newRow("corrupt body") << first + record("/corrupt.bin", corrupt) << "first.txt";
+        QTest::newRow("corrupt body") << first + record("/corrupt.bin", corrupt) << "first.txt" << "Package entry does not decompress:";
         QByteArray badChecksum = body("checksum");
         badChecksum[badChecksum.size() - 1] = char(badChecksum[badChecksum.size() - 1] ^ 1);
-        QTest::newRow("bad checksum") << record("/sum.bin", badChecksum) << "";
+        QTest::newRow("bad checksum") << record("/sum.bin", badChecksum) << "" << "Package entry does not decompress:";
         const QByteArray whole = record("/whole.txt", body("whole")) + record("/cut.txt", body("cut short"));
         const qsizetype second = record("/whole.txt", body("whole")).size();
-        QTest::newRow("truncated in the path count") << whole.left(second + 2) << "whole.txt";
-        QTest::newRow("truncated in the path") << whole.left(second + 9) << "whole.txt";
-        QTest::newRow("truncated in the body count") << whole.left(second + 4 + 16 + 2) << "whole.txt";
-        QTest::newRow("truncated in the body") << whole.left(whole.size() - 3) << "whole.txt";
+        QTest::newRow("truncated in the path count") << whole.left(second + 2) << "whole.txt" << "Package is truncated:";
+        QTest::newRow("truncated in the path") << whole.left(second + 9) << "whole.txt" << "Package is truncated:";
+        QTest::newRow("truncated in the body count") << whole.left(second + 4 + 16 + 2) << "whole.txt" << "Package is truncated:";
+        QTest::newRow("truncated in the body") << whole.left(whole.size() - 3) << "whole.txt" << "Package is truncated:";
     }
     void unpackRefusals()
     {
         QFETCH(QByteArray, container);
         QFETCH(QString, written);
+        QFETCH(QString, logged);
+        const qint64 logStart = QFileInfo(m_log).size();
         const QString path = m_dir.filePath(QStringLiteral("in.pkg"));
         writeFile(path, container);
         const QString destination = m_dir.filePath(QStringLiteral("box/dest"));
@@ -308,6 +331,8 @@ private slots:
         // Nothing landed beside or above the destination either.
         QCOMPARE(tree(m_dir.filePath(QStringLiteral("box"))).size(), expected.size());
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
+        const QByteArray log = readFile(m_log).mid(logStart);
+        QVERIFY2(log.contains(logged.toUtf8()), log.constData());
     }
 
     void unpackMissingContainer()
@@ -358,7 +383,9 @@ private slots:
 
         // A second copy into the same place meets an existing file and stops there.
         writeFile(source + "/B.txt", "changed");
+        const qint64 logStart = QFileInfo(m_log).size();
         QVERIFY(!compressor.copyFolder(source, destination));
+        QVERIFY(readFile(m_log).mid(logStart).contains("Failed to copy: " + QDir(source).absolutePath().toUtf8()));
         QCOMPARE(readFile(destination + "/B.txt"), QByteArray("b"));
         QVERIFY(!compressor.copyFolder(m_dir.filePath(QStringLiteral("missing")), destination));
     }
@@ -371,6 +398,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QString m_log;
 };
 
 QTEST_GUILESS_MAIN(TestFolderCompressor)

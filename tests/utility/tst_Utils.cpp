@@ -6,6 +6,8 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
+#include "LogMacros.h"
+#include "TestEnvironment.h"
 #include "platform/ApplicationFolder.h"
 #include "utility/Utils.h"
 
@@ -16,6 +18,12 @@ void writeFile(const QString &path, const QByteArray &contents)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(contents);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const char *const pageFiles[] = {"Firmware Update", "Stand-Alone", "Cloud Synchronization",
@@ -38,10 +46,18 @@ class TestUtils : public QObject
 private:
     QTemporaryDir m_dir;
     UrlCatcher m_catcher;
+    QString m_log;
 
 private slots:
     void initTestCase()
     {
+        Logger::instance()->initialize(1, {{"LogStoragePath", TestEnvironment::programData() + "/RQLogger"},
+                                           {"LogFileName", "/Logs/TovrekLog"},
+                                           {"MaxFileSize", "4"},
+                                           {"MaxFiles", "3"},
+                                           {"AppLogInfo", "TovrekLogger"}});
+        QVERIFY(Logger::instance()->backend());
+        m_log = Logger::instance()->backend()->currentLogFilePath();
         QVERIFY(m_dir.isValid());
         ApplicationFolder::setOverride(m_dir.path());
         for (int page = 0; page < 6; ++page) {
@@ -162,8 +178,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<QUrl>, opened);
         m_catcher.opened.clear();
+        const qint64 logStart = QFileInfo(m_log).size();
         Utils().openUrl(text);
         QCOMPARE(m_catcher.opened, opened);
+        const bool refusalLogged = readFile(m_log).mid(logStart).contains("Refused to open a URL that is not https: "
+                                                                           + text.toUtf8());
+        QCOMPARE(refusalLogged, opened.isEmpty());
     }
 
     void splashPercentage()
