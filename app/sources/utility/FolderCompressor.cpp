@@ -1,0 +1,427 @@
+#include "FolderCompressor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <zlib.h>
+
+#include "LogMacros.h"
+#include "platform/ApplicationFolder.h"
+
+namespace FolderCompressorDetail {
+
+const QLatin1String snapshotExtension(".TovrekCloudSnapshot");
+
+// Deflate encodes at most 258 bytes in two bits; a zlib stream adds a small
+// header and trailer.
+constexpr quint64 maxDeflateRatio = 1032;
+constexpr quint64 zlibSlack = 1024;
+
+struct ArchiverRun
+{
+    bool started = false;
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+    QString failure;
+};
+
+// One process per command, owned by the calling thread, killed when the waits
+// run out.
+ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimings &timings)
+{
+    ArchiverRun run;
+    const QString program = FolderCompressor::archiverProgram();
+    if (program.isEmpty()) {
+        run.failure = QStringLiteral("7za not found");
+        return run;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(timings.waitSliceMs)) {
+        run.failure = process.errorString();
+        return run;
+    }
+    run.started = true;
+    // Nothing is ever typed in: a password prompt must see the end of input, not wait.
+    process.closeWriteChannel();
+    for (int wait = 0; wait < timings.waitCount && !run.finished; ++wait)
+        run.finished = process.waitForFinished(timings.waitSliceMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(timings.waitSliceMs);
+        run.failure = QStringLiteral("timed out");
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        run.failure = QStringLiteral("crashed");
+    } else {
+        run.exitCode = process.exitCode();
+    }
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+    return run;
+}
+
+bool succeeded(const ArchiverRun &run)
+{
+    return run.started && run.finished && run.failure.isEmpty() && run.exitCode == 0;
+}
+
+enum class RecordRead { Record, Truncated, Corrupt };
+
+quint32 bigEndian32(const char *bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+RecordRead readRecord(QDataStream &stream, QIODevice &device, QString &path, QByteArray &body)
+{
+    quint32 pathBytes = 0;
+    stream >> pathBytes;
+    if (stream.status() != QDataStream::Ok)
+        return RecordRead::Truncated;
+    if (pathBytes == 0xFFFFFFFFu || pathBytes % 2 != 0 || pathBytes > 2 * FolderCompressor::MaxPathLength)
+        return RecordRead::Corrupt;
+    if (quint64(device.bytesAvailable()) < pathBytes)
+        return RecordRead::Truncated;
+    QByteArray raw(qsizetype(pathBytes), Qt::Uninitialized);
+    if (stream.readRawData(raw.data(), int(pathBytes)) != int(pathBytes))
+        return RecordRead::Truncated;
+    path.resize(qsizetype(pathBytes / 2));
+    for (qsizetype i = 0; i < path.size(); ++i)
+        path[i] = QChar(char16_t((uchar(raw[2 * i]) << 8) | uchar(raw[2 * i + 1])));
+
+    quint32 bodyBytes = 0;
+    stream >> bodyBytes;
+    if (stream.status() != QDataStream::Ok)
+        return RecordRead::Truncated;
+    if (bodyBytes == 0xFFFFFFFFu)
+        return RecordRead::Corrupt;
+    if (quint64(device.bytesAvailable()) < bodyBytes)
+        return RecordRead::Truncated;
+    body.resize(qsizetype(bodyBytes));
+    if (bodyBytes > 0 && device.read(body.data(), qint64(bodyBytes)) != qint64(bodyBytes))
+        return RecordRead::Truncated;
+    return RecordRead::Record;
+}
+
+// The file the record's path names below root, or an empty text when the path
+// must not be written: a ".." component, nothing but separators, a NUL, or a
+// place outside root. A "\\" counts as a separator.
+QString targetInside(const QString &root, const QString &storedPath)
+{
+    if (storedPath.contains(QChar(0)))
+        return QString();
+    QString path = storedPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return QString();
+    }
+    const QString target = QDir::cleanPath(root + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!target.startsWith(inside) || target.size() == inside.size())
+        return QString();
+    return target;
+}
+
+enum class Inflate { Ok, Absurd, Corrupt, WriteFailed };
+
+// Decompresses the qCompress form into the file piece by piece, so that memory
+// stays bounded whatever the record declares; the result must be exactly the
+// declared length.
+Inflate inflateInto(const QByteArray &body, QIODevice &out)
+{
+    if (body.size() < 4)
+        return Inflate::Corrupt;
+    const quint32 declared = bigEndian32(body.constData());
+    const quint64 streamBytes = quint64(body.size()) - 4;
+    if (streamBytes == 0)
+        return declared == 0 ? Inflate::Ok : Inflate::Corrupt;
+    if (declared > FolderCompressor::maxInflatedSize(streamBytes))
+        return Inflate::Absurd;
+
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return Inflate::Corrupt;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData() + 4));
+    zs.avail_in = uInt(streamBytes);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    quint64 produced = 0;
+    Inflate result = Inflate::Corrupt;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef *>(buffer.data());
+        zs.avail_out = uInt(buffer.size());
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const qint64 have = buffer.size() - qint64(zs.avail_out);
+        produced += quint64(have);
+        if (produced > declared)
+            break;
+        if (have > 0 && out.write(buffer.constData(), have) != have) {
+            result = Inflate::WriteFailed;
+            break;
+        }
+        if (rc == Z_STREAM_END) {
+            result = produced == declared ? Inflate::Ok : Inflate::Corrupt;
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    return result;
+}
+
+} // namespace FolderCompressorDetail
+
+FolderCompressor::FolderCompressor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+FolderCompressor::FolderCompressor(const FolderCompressorTimings &timings, QObject *parent)
+    : QObject(parent)
+    , m_timings(timings)
+{
+}
+
+quint64 FolderCompressor::maxInflatedSize(quint64 zlibStreamBytes)
+{
+    return zlibStreamBytes * FolderCompressorDetail::maxDeflateRatio + FolderCompressorDetail::zlibSlack;
+}
+
+QString FolderCompressor::archiverProgram()
+{
+    const QFileInfo beside(ApplicationFolder::path() + QStringLiteral("/7z/7za"));
+    if (beside.isFile() && beside.isExecutable())
+        return beside.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("7za"));
+}
+
+bool FolderCompressor::packFolderToFile(const QString &folderPath, const QString &containerPath)
+{
+    if (!QDir(folderPath).exists())
+        return false;
+    QFile container(containerPath);
+    if (!container.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_stream.setDevice(&container);
+    m_stream.resetStatus();
+    bool ok = packEntries(folderPath, QString());
+    ok = ok && m_stream.status() == QDataStream::Ok;
+    m_stream.setDevice(nullptr);
+    ok = container.flush() && ok;
+    container.close();
+    if (container.error() != QFileDevice::NoError) {
+        LOG_ERROR("Failed to write package:", containerPath, container.errorString());
+        ok = false;
+    }
+    return ok;
+}
+
+bool FolderCompressor::packEntries(const QString &folderPath, const QString &prefix)
+{
+    const QDir folder(folderPath);
+    if (!folder.exists())
+        return false;
+    const QFileInfoList subFolders =
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &sub : subFolders) {
+        if (!packEntries(folder.absolutePath() + QLatin1Char('/') + sub.fileName(),
+                         prefix + QLatin1Char('/') + sub.fileName()))
+            return false;
+    }
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &info : files) {
+        if (info.fileName().endsWith(FolderCompressorDetail::snapshotExtension))
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            LOG_ERROR("Failed to open for packing:", file.fileName(), file.errorString());
+            return false;
+        }
+        const QByteArray contents = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            LOG_ERROR("Failed to read for packing:", file.fileName(), file.errorString());
+            return false;
+        }
+        file.close();
+        m_stream << QString(prefix + QLatin1Char('/') + info.fileName()) << qCompress(contents);
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+    }
+    return true;
+}
+
+bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QString &destinationFolder)
+{
+    using namespace FolderCompressorDetail;
+    LOG_INFO("Destination folder: ", destinationFolder, "source path: ", containerPath);
+    if (!QFile::exists(containerPath))
+        return false;
+    if (!QDir().mkpath(destinationFolder))
+        return false;
+    m_file.setFileName(containerPath);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    m_stream.setDevice(&m_file);
+    m_stream.resetStatus();
+    const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
+
+    bool ok = true;
+    while (ok && !m_stream.atEnd()) {
+        QString path;
+        QByteArray body;
+        const RecordRead read = readRecord(m_stream, m_file, path, body);
+        if (read != RecordRead::Record) {
+            LOG_ERROR(read == RecordRead::Truncated ? "Package is truncated:" : "Package is damaged:", containerPath);
+            ok = false;
+            break;
+        }
+        const QString target = targetInside(root, path);
+        if (target.isEmpty()) {
+            LOG_ERROR("Refused package entry outside the destination:", path);
+            ok = false;
+            break;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            LOG_ERROR("Failed to create:", target, out.errorString());
+            ok = false;
+            break;
+        }
+        Inflate result = inflateInto(body, out);
+        if (result == Inflate::Ok && !out.flush())
+            result = Inflate::WriteFailed;
+        out.close();
+        if (result != Inflate::Ok) {
+            switch (result) {
+            case Inflate::Absurd:
+                LOG_ERROR("Refused package entry with an impossible size:", path, bigEndian32(body.constData()));
+                break;
+            case Inflate::WriteFailed:
+                LOG_ERROR("Failed to write:", target, out.errorString());
+                break;
+            default:
+                LOG_ERROR("Package entry does not decompress:", path);
+                break;
+            }
+            out.remove();
+            ok = false;
+        }
+    }
+    m_stream.setDevice(nullptr);
+    m_file.close();
+    return ok;
+}
+
+bool FolderCompressor::copyFolder(const QString &sourceFolder, const QString &destinationFolder)
+{
+    const QDir source(sourceFolder);
+    if (!source.exists())
+        return false;
+    QDir().mkpath(destinationFolder);
+    const QFileInfoList entries = source.entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        const QString target = destinationFolder + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyFolder(entry.absoluteFilePath(), target))
+                return false;
+        } else if (!QFile::copy(entry.absoluteFilePath(), target)) {
+            LOG_ERROR("Failed to copy:", entry.absoluteFilePath());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString &outputPath,
+                                      const QString &archiveType)
+{
+    using namespace FolderCompressorDetail;
+    if (!QDir(sourceFolder).exists()) {
+        LOG_ERROR("Source folder does not exist: ", sourceFolder);
+        return false;
+    }
+    QString output = outputPath;
+    if (!output.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        output += QLatin1String(".zip");
+    QStringList arguments;
+    if (archiveType == QLatin1String(".zip")) {
+        arguments = {QStringLiteral("a"), QStringLiteral("-tzip"), output, sourceFolder + QStringLiteral("/*"),
+                     QStringLiteral("-y")};
+    } else if (archiveType == QLatin1String(".7z")) {
+        arguments = {QStringLiteral("a"), QStringLiteral("-t7z"), output, sourceFolder + QStringLiteral("/*"),
+                     QStringLiteral("-y")};
+    } else {
+        // Without arguments the archiver only prints its help and ends with 0.
+        LOG_ERROR("Unknown archive type: ", archiveType);
+        return false;
+    }
+    LOG_INFO("Compressing folder: ", sourceFolder, "Output ZIP: ", output, "Arguments: ", arguments);
+    const ArchiverRun run = runArchiver(arguments, m_timings);
+    if (succeeded(run)) {
+        LOG_INFO("Compression successful");
+        return true;
+    }
+    LOG_ERROR("Compression failed. Exit code: ", run.exitCode, "Error output: ",
+              QString::fromLocal8Bit(run.standardError), run.failure);
+    return false;
+}
+
+bool FolderCompressor::extractArchive(const QString &archivePath, const QString &destinationFolder)
+{
+    using namespace FolderCompressorDetail;
+    const QStringList arguments = {QStringLiteral("x"), archivePath,
+                                   QStringLiteral("-o") + destinationFolder + QStringLiteral("/"),
+                                   QStringLiteral("-y")};
+    LOG_INFO("Source File ", archivePath, "Dest File ", destinationFolder, "argument ", arguments);
+    const ArchiverRun run = runArchiver(arguments, m_timings);
+    if (succeeded(run))
+        return true;
+    LOG_ERROR("Extraction failed. Exit code: ", run.exitCode, "Error output: ",
+              QString::fromLocal8Bit(run.standardError), run.failure);
+    return false;
+}
+
+QStringList FolderCompressor::listArchive(const QString &archivePath)
+{
+    using namespace FolderCompressorDetail;
+    // The listing in UTF-8 whatever the locale, so that names compare exactly.
+    const QStringList arguments = {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"),
+                                   QStringLiteral("-sccUTF-8"), archivePath};
+    const ArchiverRun run = runArchiver(arguments, m_timings);
+    if (!succeeded(run)) {
+        LOG_ERROR("Listing failed. Exit code: ", run.exitCode, "Error output: ",
+                  QString::fromLocal8Bit(run.standardError), run.failure);
+        return QStringList();
+    }
+    return parseListOutput(QString::fromUtf8(run.standardOutput));
+}
+
+QStringList FolderCompressor::parseListOutput(const QString &listing)
+{
+    QStringList entries;
+    const QStringList lines = listing.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Path")))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        QString entry = line.mid(equals + 1);
+        entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        entries.append(entry.trimmed());
+    }
+    return entries;
+}

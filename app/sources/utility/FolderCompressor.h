@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDataStream>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "FolderCompressorTimings.h"
+
+// Packs a folder tree into one file of the package container format and unpacks
+// it again, copies folder trees, and runs the 7-Zip console archiver to compress,
+// extract and list archives. Used by one thread at a time; each archiver command
+// runs its own process on the calling thread.
+//
+// Container format: records back to back until the end of the file, no header,
+// no count. A record is the path as a data-stream text (32-bit big-endian byte
+// count, UTF-16 big-endian, beginning with "/") followed by the body as a
+// data-stream byte array holding the qCompress form (32-bit big-endian
+// uncompressed length, then a zlib stream; an empty file is four zero bytes).
+class FolderCompressor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FolderCompressor(QObject *parent = nullptr);
+    explicit FolderCompressor(const FolderCompressorTimings &timings, QObject *parent = nullptr);
+
+    bool packFolderToFile(const QString &folderPath, const QString &containerPath);
+    // The recursive worker of packFolderToFile: writes the folder's records, sub-
+    // folders first, to the attached stream, their paths beginning with prefix.
+    bool packEntries(const QString &folderPath, const QString &prefix);
+    // Refuses (and reports false for) a record whose path climbs out of the
+    // destination, whose declared size no zlib stream of its body can reach, or
+    // whose body does not decompress to exactly that size; also a truncated file.
+    bool unpackFileToFolder(const QString &containerPath, const QString &destinationFolder);
+    bool copyFolder(const QString &sourceFolder, const QString &destinationFolder);
+
+    // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so.
+    bool compressFolder(const QString &sourceFolder, const QString &outputPath, const QString &archiveType);
+    // True when the archiver ended in time with exit code 0.
+    bool extractArchive(const QString &archivePath, const QString &destinationFolder);
+    // The archive's entries; empty when the archiver fails or does not end in time.
+    QStringList listArchive(const QString &archivePath);
+    // The entries of the archiver's "-slt" listing text.
+    static QStringList parseListOutput(const QString &listing);
+
+    // Application folder + "/7z/7za" when it is there, else "7za" from the PATH;
+    // empty when neither exists.
+    static QString archiverProgram();
+    // The most bytes a zlib stream of the given size can inflate to; a declared
+    // size above it can only come from a damaged or crafted record.
+    static quint64 maxInflatedSize(quint64 zlibStreamBytes);
+    // Longest stored path accepted, in UTF-16 code units.
+    static constexpr quint32 MaxPathLength = 32767;
+
+private:
+    QFile m_file;
+    QDataStream m_stream;
+    FolderCompressorTimings m_timings;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QQmlContext;
+class QQuickView;
+
+// The pages' utility object (context property "utils"): the instruction pages and
+// release notes shipped beside the program, URLs, the splash progress and the
+// first-start cloud-sync dialog. GUI thread only.
+class Utils : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int splashPercentage READ splashPercentage NOTIFY splashPercentageChanged)
+    Q_PROPERTY(QString instructionText READ instructionText NOTIFY instructionTextChanged)
+public:
+    explicit Utils(QObject *parent = nullptr);
+    // With the main engine's root context, whose service objects the first-start
+    // dialog borrows.
+    explicit Utils(QQmlContext *rootContext);
+    ~Utils() override;
+
+    int splashPercentage() const { return m_splashPercentage; }
+    QStringList instructionPages() const { return m_instructionPages; }
+    // The first-start dialog while it is shown, else null.
+    QQuickView *initialCloudSyncDialog() const { return m_initialCloudSyncDialog; }
+
+    // The first-start dialog's size on a screen of the given logical DPI.
+    static QSize initialCloudSyncDialogSize(qreal logicalDpiX, qreal logicalDpiY);
+
+    Q_INVOKABLE QUrl fromUserInput(const QString &text) const;
+    // Opens https URLs (and "about:blank" for an empty text) with the desktop's
+    // handler. Addresses reach this from outside the program (the cloud
+    // manifest's download address), so any other scheme is refused and logged.
+    Q_INVOKABLE void openUrl(const QString &text);
+    Q_INVOKABLE QString releaseNotesDisplay() const;
+    Q_INVOKABLE void setInstructionPage(int pageNumber);
+    Q_INVOKABLE void setSplashProgress(int percent);
+    Q_INVOKABLE void showInitialCloudSyncDialog();
+    Q_INVOKABLE void closeInitialCloudSyncDialog();
+
+public slots:
+    QString instructionText() const { return m_instructionText; }
+
+signals:
+    void splashPercentageChanged();
+    void instructionTextChanged();
+    void initialCloudSyncDialogClosed();
+
+private:
+    void fillInstructionPages();
+
+    int m_splashPercentage = 0;
+    QStringList m_instructionPages;
+    QString m_instructionText;
+    QPointer<QQmlContext> m_rootContext;
+    QQuickView *m_initialCloudSyncDialog = nullptr;
+};

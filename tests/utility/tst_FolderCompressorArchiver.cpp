@@ -1,0 +1,260 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "platform/ApplicationFolder.h"
+#include "utility/FolderCompressor.h"
+
+// The 7-Zip commands with the real 7za, and with stand-in programs placed where
+// the archiver is looked for first (application folder + "/7z/7za").
+namespace {
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QMap<QString, QByteArray> tree(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+} // namespace
+
+class TestFolderCompressorArchiver : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_appFolder;
+    QString m_source;
+
+    // A stand-in archiver: records its arguments (one a line) and its process id,
+    // then runs the given shell lines.
+    void installStandIn(const QByteArray &body)
+    {
+        const QString program = m_appFolder + "/7z/7za";
+        writeFile(program, "#!/bin/sh\n"
+                           "echo $$ > \"" + m_dir.filePath("pid").toUtf8() + "\"\n"
+                           "printf '%s\\n' \"$@\" > \"" + m_dir.filePath("args").toUtf8() + "\"\n"
+                           + body);
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(FolderCompressor::archiverProgram(), program);
+    }
+    QStringList standInArguments()
+    {
+        QString text = QString::fromUtf8(readFile(m_dir.filePath("args")));
+        text.chop(1);
+        return text.split('\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("7za")).isEmpty())
+            QFAIL("7za (package p7zip-full) is needed");
+    }
+
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_appFolder = m_dir.filePath("app");
+        QDir().mkpath(m_appFolder);
+        ApplicationFolder::setOverride(m_appFolder);
+        m_source = m_dir.filePath("source folder");
+        writeFile(m_source + "/a.txt", "alpha");
+        writeFile(m_source + "/sub/b.bin", QByteArray(3000, 'b') + QByteArray("\x00\x01\xff", 3));
+        writeFile(m_source + "/sub/deeper/ünï.txt", "unicode name");
+    }
+
+    void cleanup()
+    {
+        ApplicationFolder::setOverride(QString());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void roundTrip()
+    {
+        FolderCompressor compressor;
+        const QString archive = m_dir.filePath("out dir/logs.zip");
+        QDir().mkpath(QFileInfo(archive).absolutePath());
+        QVERIFY(compressor.compressFolder(m_source, archive, ".zip"));
+        QCOMPARE(readFile(archive).left(2), QByteArray("PK"));
+
+        QStringList entries = compressor.listArchive(archive);
+        entries.sort();
+        QCOMPARE(entries, (QStringList{"a.txt", "sub", "sub/b.bin", "sub/deeper", "sub/deeper/ünï.txt"}));
+
+        const QString destination = m_dir.filePath("extracted");
+        QVERIFY(compressor.extractArchive(archive, destination));
+        QCOMPARE(tree(destination), tree(m_source));
+        // The listing is parsed in memory: nothing is left in the current folder.
+        QVERIFY(!QFile::exists(QDir::current().filePath("command_output.txt")));
+    }
+
+    void sevenZipType()
+    {
+        FolderCompressor compressor;
+        QVERIFY(compressor.compressFolder(m_source, m_dir.filePath("box.7z"), ".7z"));
+        // The ".zip" ending is added whatever the type; the contents are 7z.
+        QCOMPARE(readFile(m_dir.filePath("box.7z.zip")).left(6), QByteArray("7z\xBC\xAF\x27\x1C", 6));
+        const QString destination = m_dir.filePath("x");
+        QVERIFY(compressor.extractArchive(m_dir.filePath("box.7z.zip"), destination));
+        QCOMPARE(tree(destination), tree(m_source));
+    }
+
+    void zipNameRule_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("no ending") << "logs" << "logs.zip";
+        QTest::newRow("upper-case ending kept") << "LOGS.ZIP" << "LOGS.ZIP";
+        QTest::newRow("mixed case kept") << "Logs.Zip" << "Logs.Zip";
+        QTest::newRow("other ending") << "logs.tar" << "logs.tar.zip";
+    }
+    void zipNameRule()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, archive);
+        installStandIn("exit 0\n");
+        FolderCompressor compressor;
+        QVERIFY(compressor.compressFolder(m_source, m_dir.filePath(output), ".zip"));
+        QCOMPARE(standInArguments(),
+                 (QStringList{"a", "-tzip", m_dir.filePath(archive), m_source + "/*", "-y"}));
+    }
+
+    void argumentLists()
+    {
+        installStandIn("exit 0\n");
+        FolderCompressor compressor;
+        QVERIFY(compressor.compressFolder(m_source, m_dir.filePath("s.zip"), ".7z"));
+        QCOMPARE(standInArguments(), (QStringList{"a", "-t7z", m_dir.filePath("s.zip"), m_source + "/*", "-y"}));
+        QVERIFY(compressor.extractArchive(m_dir.filePath("in.zip"), m_dir.filePath("dest dir")));
+        QCOMPARE(standInArguments(), (QStringList{"x", m_dir.filePath("in.zip"), "-o" + m_dir.filePath("dest dir") + "/", "-y"}));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("in.zip")), QStringList());
+        QCOMPARE(standInArguments(), (QStringList{"l", "-ba", "-slt", "-sccUTF-8", m_dir.filePath("in.zip")}));
+    }
+
+    void refusedBeforeRunning()
+    {
+        installStandIn("exit 0\n");
+        FolderCompressor compressor;
+        QVERIFY(!compressor.compressFolder(m_dir.filePath("missing"), m_dir.filePath("o.zip"), ".zip"));
+        // An unknown type would run the archiver without arguments, which "succeeds".
+        QVERIFY(!compressor.compressFolder(m_source, m_dir.filePath("o.zip"), ".rar"));
+        QVERIFY(!QFile::exists(m_dir.filePath("args")));
+    }
+
+    void corruptArchive()
+    {
+        writeFile(m_dir.filePath("bad.zip"), "PK\x03\x04 this is not an archive at all");
+        FolderCompressor compressor;
+        QVERIFY(!compressor.extractArchive(m_dir.filePath("bad.zip"), m_dir.filePath("dest")));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("bad.zip")), QStringList());
+        QVERIFY(!compressor.extractArchive(m_dir.filePath("missing.zip"), m_dir.filePath("dest")));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("missing.zip")), QStringList());
+    }
+
+    void exitCodeChecked_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("warning exit") << QByteArray("exit 1\n");
+        QTest::newRow("fatal exit") << QByteArray("echo 'Path = x' ; echo broken >&2 ; exit 2\n");
+        QTest::newRow("killed by a signal") << QByteArray("kill -9 $$\n");
+    }
+    void exitCodeChecked()
+    {
+        QFETCH(QByteArray, script);
+        installStandIn(script);
+        FolderCompressor compressor;
+        QVERIFY(!compressor.compressFolder(m_source, m_dir.filePath("o.zip"), ".zip"));
+        QVERIFY(!compressor.extractArchive(m_dir.filePath("in.zip"), m_dir.filePath("dest")));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("in.zip")), QStringList());
+    }
+
+    void listingReadWhole()
+    {
+        // A long listing arrives in many chunks and after a while; all of it counts.
+        installStandIn("sleep 1\n"
+                       "i=0; while [ $i -lt 3000 ]; do printf 'Path = dir\\\\file%d.txt\\nSize = 1\\n\\n' $i; "
+                       "i=$((i+1)); done\n");
+        FolderCompressor compressor;
+        const QStringList entries = compressor.listArchive(m_dir.filePath("big.zip"));
+        QCOMPARE(entries.size(), 3000);
+        QCOMPARE(entries.first(), QStringLiteral("dir/file0.txt"));
+        QCOMPARE(entries.last(), QStringLiteral("dir/file2999.txt"));
+    }
+
+    void timeOutKillsTheArchiver()
+    {
+        installStandIn("exec sleep 60\n");
+        FolderCompressorTimings timings;
+        timings.waitSliceMs = 150;
+        timings.waitCount = 2;
+        FolderCompressor compressor(timings);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!compressor.extractArchive(m_dir.filePath("in.zip"), m_dir.filePath("dest")));
+        QVERIFY2(clock.elapsed() < 20000, "the wait is bounded");
+        bool ok = false;
+        const pid_t pid = pid_t(readFile(m_dir.filePath("pid")).trimmed().toInt(&ok));
+        QVERIFY(ok && pid > 0);
+        QVERIFY2(::kill(pid, 0) != 0, "the archiver was killed and reaped");
+
+        QVERIFY(!compressor.compressFolder(m_source, m_dir.filePath("o.zip"), ".zip"));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("in.zip")), QStringList());
+    }
+
+    void archiverLookup()
+    {
+        // Without a program in the application folder, the PATH's 7za is used.
+        QCOMPARE(FolderCompressor::archiverProgram(), QStandardPaths::findExecutable("7za"));
+        // A non-executable file there is passed over.
+        writeFile(m_appFolder + "/7z/7za", "not a program");
+        QFile::setPermissions(m_appFolder + "/7z/7za", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(FolderCompressor::archiverProgram(), QStandardPaths::findExecutable("7za"));
+    }
+
+    void parseListOutput_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("blanks around the equals sign")
+            << "Path = dir\\f.txt\nSize = 3\n" << QStringList{"dir/f.txt"};
+        QTest::newRow("carriage returns and several entries")
+            << "Path = a\r\nFolder = +\r\n\r\nPath = a\\b c.txt\r\n" << QStringList{"a", "a/b c.txt"};
+        QTest::newRow("only the first equals sign splits")
+            << "Path = x=y.txt\n" << QStringList{"x=y.txt"};
+        QTest::newRow("other keys ignored, case-sensitive")
+            << "path = no\nPacked Size = 1\n  Path = indented\nPath=tight\n" << QStringList{"tight"};
+        QTest::newRow("nothing") << "" << QStringList();
+    }
+    void parseListOutput()
+    {
+        QFETCH(QString, listing);
+        QFETCH(QStringList, entries);
+        QCOMPARE(FolderCompressor::parseListOutput(listing), entries);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderCompressorArchiver)
+#include "tst_FolderCompressorArchiver.moc"
