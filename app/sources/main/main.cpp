@@ -3,7 +3,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWidget>
-#include <QSettings>
 
 #include <cstdio>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include "LogMacros.h"
 #include "NativeEventFilter.h"
 #include "SingleInstanceGuard.h"
+#include "utility/QVSettings.h"
+#include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
 
 namespace MainDetail {
@@ -50,7 +51,7 @@ bool isRunningAsAdmin()
 
 bool syncModesChosen()
 {
-    QSettings settings(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+    QVSettings settings;
     return AppInitializer::hasBothSyncModes(
         [&settings](const QString &key) { return settings.contains(key); });
 }
@@ -100,9 +101,7 @@ int main(int argc, char *argv[])
             [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
         engine.addImportPath(QStringLiteral("qrc:/qml"));
 
-        // The pages' utility object (Utils, made with the engine's root context) takes
-        // this place; until it is part of the build the pages get none.
-        QObject *utils = nullptr;
+        auto *utils = new Utils(engine.rootContext());
 
         QQuickWidget *splash = initializer.createSplashScreen(AppInitializer::splashQmlPath(), utils);
         initializer.setContextProperties(engine.rootContext(), splash, utils);
@@ -110,11 +109,11 @@ int main(int argc, char *argv[])
         if (MainDetail::syncModesChosen()) {
             AppInitializer::loadMainWindow(&engine, filter);
         } else {
-            // The first-start choice of sync modes (Utils::showInitialCloudSyncDialog,
-            // loading the main window on its initialCloudSyncDialogClosed) takes this
-            // place; until the dialog is part of the build the main window loads now.
-            LOG_WARN("Cloud sync modes not chosen yet");
-            AppInitializer::loadMainWindow(&engine, filter);
+            // First start: the user picks the two sync modes, then the main window loads.
+            QObject::connect(utils, &Utils::initialCloudSyncDialogClosed, &engine,
+                             [&engine, filter] { AppInitializer::loadMainWindow(&engine, filter); },
+                             Qt::SingleShotConnection);
+            utils->showInitialCloudSyncDialog();
         }
 
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard] {
