@@ -48,6 +48,21 @@ QString toText(quint32 v)
     return QHostAddress(v).toString();
 }
 
+// The adapter's IPv4 addresses as "a.b.c.d/n".
+QStringList ipv4WithPrefix(int index)
+{
+    QStringList out;
+    NetworkAdapterInfo info;
+    if (!NetworkAdapters::find(index, &info))
+        return out;
+    for (const auto &a : std::as_const(info.addresses)) {
+        const QHostAddress h(a.ip);
+        if (h.protocol() == QAbstractSocket::IPv4Protocol)
+            out.append(QStringLiteral("%1/%2").arg(h.toString()).arg(a.prefixLength));
+    }
+    return out;
+}
+
 int prefixOf(quint32 mask)
 {
     int n = 0;
@@ -295,24 +310,50 @@ bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QS
     const QString oldWithPrefix = QStringLiteral("%1/%2").arg(oldCanon).arg(oldPrefix);
     const QString newWithPrefix = QStringLiteral("%1/%2").arg(next.ip).arg(next.prefixLength);
 
+    const QStringList before = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
+
     const auto del = m_tool.deleteAddress(name, oldWithPrefix);
     const auto delRun = ProcessRun::run(del.program, del.arguments, m_timings.syncStepMs);
     if (!delRun.ok()) {
         fail(QStringLiteral("Failed to delete old IP address %1. Error: %2").arg(oldCanon, delRun.describe()), error);
         return false;
     }
+    // Linux drops the secondary addresses of a subnet together with its primary one
+    // (unless promote_secondaries is set): those are put back below.
+    const QStringList after = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
+    QStringList lost;
+    for (const QString &a : before) {
+        if (a != oldWithPrefix && a != newWithPrefix && !after.contains(a))
+            lost.append(a);
+    }
+    const auto readd = [&](const QStringList &addresses, QStringList *failures) {
+        for (const QString &a : addresses) {
+            const auto c = m_tool.addAddress(name, a);
+            const auto r = ProcessRun::run(c.program, c.arguments, m_timings.syncStepMs);
+            if (!r.ok())
+                failures->append(QStringLiteral("%1 (%2)").arg(a, r.describe()));
+        }
+    };
     const auto add = m_tool.addAddress(name, newWithPrefix);
     const auto addRun = ProcessRun::run(add.program, add.arguments, m_timings.syncStepMs);
     if (!addRun.ok()) {
         // Never leave the adapter without an address: put the old one back.
-        const auto back = m_tool.addAddress(name, oldWithPrefix);
-        const auto backRun = ProcessRun::run(back.program, back.arguments, m_timings.syncStepMs);
+        QStringList failures;
+        readd(QStringList{oldWithPrefix} + lost, &failures);
         QString msg = QStringLiteral("Failed to add new IP address %1. Error: %2").arg(next.ip, addRun.describe());
-        if (backRun.ok())
+        if (failures.isEmpty())
             msg += QStringLiteral(". The old address %1 was restored.").arg(oldCanon);
         else
-            msg += QStringLiteral(". The old address %1 could not be restored: %2").arg(oldCanon, backRun.describe());
+            msg += QStringLiteral(". The old address %1 could not be restored: %2").arg(oldCanon, failures.join(QStringLiteral("; ")));
         fail(msg, error);
+        return false;
+    }
+    QStringList failures;
+    readd(lost, &failures);
+    if (!failures.isEmpty()) {
+        fail(QStringLiteral("IP address %1 replaced by %2, but other addresses could not be restored: %3")
+                 .arg(oldCanon, next.ip, failures.join(QStringLiteral("; "))),
+             error);
         return false;
     }
     LOG_INFO("Successfully updated IP address from", oldCanon, "to", next.ip);
