@@ -60,6 +60,12 @@ private slots:
             QDir(m_root.path() + QLatin1Char('/') + QLatin1String(dir)).removeRecursively();
             QVERIFY(QDir().mkpath(m_root.path() + QLatin1Char('/') + QLatin1String(dir)));
         }
+        // Both sync modes chosen: the main window loads at once, no first-start dialog.
+        QSettings settings(m_root.path() + QStringLiteral("/config/Pellam/Kordane.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("firmwarefiles_SyncMode"), QStringLiteral("Manual Download Only"));
+        settings.setValue(QStringLiteral("partsfinderfiles_SyncMode"), QStringLiteral("Manual Download Only"));
+        // The start lines are Info lines: log at Debug so they reach the file.
+        settings.setValue(QStringLiteral("Logging/LogLevel"), QStringLiteral("Debug"));
     }
 
     void closingTheLastWindowEndsWithZero()

@@ -19,7 +19,17 @@
 #include "RDM/Fixture_ConnectionType.h"
 #include "WindowResizeBorder.h"
 #include "platform/ProgramDataPath.h"
+#include "RDM/RDM_MetaTypes.h"
+#include "communication/ConnectionSettings.h"
+#include "communication/DfuModel.h"
+#include "communication/InterfacesTypes.h"
 #include "sync/CloudCredential.h"
+#include "sync/Downloader.h"
+#include "utility/FwFilehandler.h"
+#include "utility/LatestVersion.h"
+#include "utility/QVSettings.h"
+#include "utility/Utils.h"
+#include "utility/WindowsLogger.h"
 #include "utility/ParseXML.h"
 #include "utility/PartsFinderController.h"
 #include "utility/PfFileHandler.h"
@@ -71,17 +81,27 @@ void AppInitializer::registerQmlTypes()
     using namespace AppInitializerDetail;
 
     // Value metatypes that travel in queued signals and QML values.
+    qRegisterMetaType<LatestVersion>("LatestVersion");
+    RDM_MetaTypes::registerAll();
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
     qRegisterMetaType<ETH_Packet>("ETH_Packet");
     qRegisterMetaType<quint16>("USHORT");
     qRegisterMetaType<quint8>("UCHAR");
     qRegisterMetaType<quint32>("ULONG");
 
+    // Creatable types: the module is named after the type.
+    qmlRegisterType<QVSettings>("QVSettings", 1, 0, "QVSettings");
+
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",
                                                QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PopupName",
                                                QString::fromLatin1(NotCreatableEnum));
+    qmlRegisterUncreatableType<Utils>("USBDriverEnum", 1, 0, "USBDriverEnum",
+                                      QStringLiteral("USBDriverEnum is just for referring the Enums in Utils "
+                                                     "Class, cannot create an object"));
+    qmlRegisterUncreatableMetaObject(InterfacesTypes::staticMetaObject, "IpAssignment", 1, 0, "IpAssignment",
+                                     QString::fromLatin1(NotCreatableEnum));
 
     // QML-file singletons.
     registerSingletonFile(QStringLiteral("/qml/Views/Common/ThemeHandler.qml"), "Quarvo.theme", "ThemeHandler");
@@ -148,6 +168,7 @@ QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget 
 {
     // Service objects come into being in this order.
     CloudCredential::getInstance();
+    ConnectionSettings::getInstance();
     static ParseXML *const xmlParser = new ParseXML(nullptr);
     ensureLastCloudSync();
 
@@ -160,14 +181,19 @@ QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget 
     add("screenDpiX", m_screenDpiX);
     add("screenDpiY", m_screenDpiY);
     add("splashscreen", object(splash));
+    add("Settings", object(ConnectionSettings::getInstance()));
     add("Controller", object(Controller::getInstance()));
     add("PF_Controller", object(PartsFinderController::getInstance()));
+    add("syncWithCloud", object(Controller::getInstance()->downloader()));
+    add("FwFilehandler", object(FwFilehandler::getInstance()));
     add("TfFilehandler", object(TfFilehandler::getInstance()));
     add("pfFilehandler", object(PfFileHandler::getInstance()));
     add("XMLParse", object(xmlParser));
+    add("DfuModel", object(DfuModel::instance()));
     add("utils", object(utils));
     add("initialUrl", QUrl::fromUserInput(QString::fromLatin1(AppInitializerDetail::MakerWebSite)));
     add("BuildVersion", QString::fromLatin1(BuildVersion));
+    add("TovrekLogger", object(WindowsLogger::instance().get()));
     add("IsAdminMode", m_isAdminMode);
     return properties;
 }

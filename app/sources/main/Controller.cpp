@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "LogMacros.h"
+#include "sync/Downloader.h"
 
 Controller *Controller::getInstance()
 {
@@ -14,6 +15,7 @@ Controller::Controller()
     : QWidget(nullptr),
       m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
+    m_downloader = new Downloader(this);
     // Cable relays: Communication::deviceStatus(int) -> sendStatus(int) and
     // Communication::dfuStatus(int) -> sendDFUStatus(int) are connected here once the
     // USB interface facade is part of the build.

@@ -8,6 +8,8 @@
 // export operations; it is never shown. This holds the administrator state and the
 // QML-facing state of the firmware page, and carries the interface cable's device
 // and DFU states to QML.
+class Downloader;
+
 class Controller : public QWidget
 {
     Q_OBJECT
@@ -92,7 +94,12 @@ signals:
     void firmwareUploadTotalBlockValueChanged();
     void firmwareUploadCurntBlockValueChanged();
 
+public:
+    // The cloud download object, published to QML as "syncWithCloud".
+    Downloader *downloader() const { return m_downloader; }
+
 private:
+    Downloader *m_downloader = nullptr;
     Controller();
 
     int m_fwFilesCount = 0;
