@@ -2,12 +2,18 @@
 
 #include <QSettings>
 
+#include <cctype>
+
 UsbDeviceId UsbDeviceId::parse(const QString &text, bool *ok)
 {
     *ok = false;
     const QStringList parts = text.trimmed().split(QLatin1Char(':'));
     if (parts.size() != 2 || parts[0].size() != 4 || parts[1].size() != 4)
         return {};
+    for (const QString &part : parts)
+        for (QChar c : part)
+            if (!isxdigit(c.unicode()))
+                return {};
     bool vendorOk = false;
     bool productOk = false;
     const uint vendor = parts[0].toUInt(&vendorOk, 16);
