@@ -2,8 +2,6 @@
 
 #include <QSettings>
 
-#include <cctype>
-
 UsbDeviceId UsbDeviceId::parse(const QString &text, bool *ok)
 {
     *ok = false;
@@ -12,7 +10,7 @@ UsbDeviceId UsbDeviceId::parse(const QString &text, bool *ok)
         return {};
     for (const QString &part : parts)
         for (QChar c : part)
-            if (!isxdigit(c.unicode()))
+            if (!(c.isDigit() && c.unicode() < 128) && !QStringLiteral("abcdefABCDEF").contains(c))
                 return {};
     bool vendorOk = false;
     bool productOk = false;
