@@ -69,6 +69,6 @@ SimRdmBus::Answer SimRdmBus::handle(const QByteArray &requestFrame)
             answer.delayMs = std::max(answer.delayMs, out->delayMs);
         }
     }
-    answer.wire = SimRdm::collide(answer.replies);
+    answer.wire = SimRdm::collide(answer.replies, m_collisionModel);
     return answer;
 }

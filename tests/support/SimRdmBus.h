@@ -48,10 +48,13 @@ public:
 
     Answer handle(const QByteArray &requestFrame);
 
+    void setCollisionModel(SimRdm::CollisionModel model) { m_collisionModel = model; }
+
     // Held while tests change fixtures that another thread may be talking to.
     std::recursive_mutex &mutex() { return m_mutex; }
 
 private:
     mutable std::recursive_mutex m_mutex;
     std::vector<std::unique_ptr<SimRdmResponder>> m_responders;
+    SimRdm::CollisionModel m_collisionModel = SimRdm::CollisionModel::Garble;
 };

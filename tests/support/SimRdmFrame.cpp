@@ -133,14 +133,29 @@ std::optional<qint64> decodeDiscoveryResponse(const QByteArray &raw)
     return uid;
 }
 
-QByteArray collide(const QList<QByteArray> &answers)
+QByteArray collide(const QList<QByteArray> &answers, CollisionModel model)
 {
     QByteArray out;
-    for (const QByteArray &answer : answers) {
-        if (answer.size() > out.size())
-            out.append(QByteArray(answer.size() - out.size(), 0));
-        for (int i = 0; i < answer.size(); ++i)
-            out[i] = char(uint8_t(out[i]) | uint8_t(answer[i]));
+    qsizetype longest = 0;
+    for (const QByteArray &answer : answers)
+        longest = qMax(longest, answer.size());
+    out.reserve(longest);
+    for (qsizetype i = 0; i < longest; ++i) {
+        uint8_t ored = 0;
+        bool first = true;
+        bool agree = true;
+        uint8_t seen = 0;
+        for (const QByteArray &answer : answers) {
+            // A talker that has finished leaves the line idle (high).
+            const uint8_t b = i < answer.size() ? uint8_t(answer[i]) : 0xFF;
+            ored |= b;
+            if (first)
+                seen = b;
+            else if (b != seen)
+                agree = false;
+            first = false;
+        }
+        out.append(char(agree || model == CollisionModel::WiredOr ? ored : 0xFF));
     }
     return out;
 }

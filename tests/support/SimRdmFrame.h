@@ -90,9 +90,13 @@ QByteArray encodeDiscoveryResponse(qint64 uid, int preamble = 7);
 // Decodes such an answer (any preamble length); nothing when it does not check.
 std::optional<qint64> decodeDiscoveryResponse(const QByteArray &raw);
 
-// Several answers on the wire at once: the line carries the OR of the bytes that
-// overlap, so two different answers garble each other.
-QByteArray collide(const QList<QByteArray> &answers);
+// Several answers on the wire at once. Where the talkers send the same byte it
+// comes through; where they differ the receiver sees either the OR of them
+// (WiredOr, a dominant-high line) or a garbled byte, 0xFF (Garble, the usual
+// outcome of two drivers fighting: a framing error). Identical answers
+// (a duplicated UID) overlay cleanly in both models.
+enum class CollisionModel { Garble, WiredOr };
+QByteArray collide(const QList<QByteArray> &answers, CollisionModel model = CollisionModel::Garble);
 
 QByteArray be16(uint16_t value);
 QByteArray be32(uint32_t value);
