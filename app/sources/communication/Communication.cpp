@@ -1,13 +1,38 @@
 #include "Communication.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include "LogMacros.h"
 #include "platform/LibUsbDevice.h"
 
+namespace CommunicationDetail {
+Communication *&theInstance()
+{
+    static Communication *facade = nullptr;
+    return facade;
+}
+
+// The application object waits for the global thread pool when it goes; the DFU
+// poll must have ended by then, or the program would never exit with the cable out.
+void stopBeforeApplicationEnds()
+{
+    if (Communication *facade = theInstance()) {
+        facade->pauseTimer(true);
+        facade->cableThread()->stopDfuPoll();
+    }
+}
+} // namespace CommunicationDetail
+
 Communication *Communication::instance()
 {
     static Communication facade(std::make_unique<LibUsbDevice>());
+    static const bool registered = [] {
+        CommunicationDetail::theInstance() = &facade;
+        qAddPostRoutine(CommunicationDetail::stopBeforeApplicationEnds);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return &facade;
 }
 

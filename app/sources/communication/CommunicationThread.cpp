@@ -25,13 +25,17 @@ CommunicationThread::CommunicationThread(std::unique_ptr<UsbDevice> device, Cabl
 CommunicationThread::~CommunicationThread()
 {
     // A DFU poll task still running would use this object after it is gone.
+    stopDfuPoll();
+    deleteDevice();
+}
+
+void CommunicationThread::stopDfuPoll()
+{
     std::unique_lock lock(m_dfuMutex);
     m_stopping = true;
     m_dfuPollRunning.store(false);
     m_dfuWake.notify_all();
     m_dfuWake.wait(lock, [this] { return m_dfuTasks == 0; });
-    lock.unlock();
-    deleteDevice();
 }
 
 void CommunicationThread::setDfuProbe(DfuProbe probe)

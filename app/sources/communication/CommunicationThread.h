@@ -59,6 +59,8 @@ public:
     void exitThread(bool exit) { m_exit.store(exit); }
     void holdDFUThread(int status);
     bool isDfuPollRunning() const { return m_dfuPollRunning.load(); }
+    // Ends the DFU poll task for good and waits for it (before the thread pool goes).
+    void stopDfuPoll();
 
 public slots:
     void queryDevice();
