@@ -41,7 +41,9 @@ Communication::Communication(std::unique_ptr<UsbDevice> device, CableTimings tim
 {
     connect(&m_presenceTimer, &QTimer::timeout, m_thread, &CommunicationThread::queryDevice);
     connect(m_thread, &CommunicationThread::deviceStatus, this, &Communication::sendStatus);
-    connect(m_thread, &CommunicationThread::dfuStatus, this, &Communication::sendDFUStatus);
+    // Queued even from the facade's own thread, so that the poll's and the DFU
+    // task's results are relayed in the order they were found.
+    connect(m_thread, &CommunicationThread::dfuStatus, this, &Communication::sendDFUStatus, Qt::QueuedConnection);
     m_presenceTimer.setInterval(timings.presencePollMs);
     m_presenceTimer.start();
 }

@@ -106,9 +106,11 @@ int CommunicationThread::isConnected()
 void CommunicationThread::queryDevice()
 {
     if (m_device->isPresent()) {
-        m_dfuPollRunning.store(false);
         {
+            // Under the lock: a probe result the task posts before this is
+            // relayed before the 9 below, never after it.
             std::lock_guard lock(m_dfuMutex);
+            m_dfuPollRunning.store(false);
             m_dfuWake.notify_all();
         }
         emit deviceStatus(Connected);
@@ -136,9 +138,13 @@ bool CommunicationThread::dfuProbe()
 
 void CommunicationThread::dfuThread()
 {
-    while (m_dfuPollRunning.load() && !m_dfuPollHeld.load()) {
-        emit dfuStatus(APP_Mode + (dfuProbe() ? 1 : 0));
+    for (;;) {
+        const bool inDfuMode = dfuProbe();
         std::unique_lock lock(m_dfuMutex);
+        // A result found while the cable came back is stale: drop it.
+        if (m_stopping || !m_dfuPollRunning.load() || m_dfuPollHeld.load())
+            break;
+        emit dfuStatus(APP_Mode + (inDfuMode ? 1 : 0)); // queued to the facade, posted under the lock
         m_dfuWake.wait_for(lock, std::chrono::milliseconds(m_timings.dfuPollMs), [this] {
             return m_stopping || !m_dfuPollRunning.load() || m_dfuPollHeld.load();
         });

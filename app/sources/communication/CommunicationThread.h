@@ -67,6 +67,8 @@ public slots:
 
 signals:
     void deviceStatus(int status);
+    // Only for the facade, which takes it queued: the DFU poll emits it while
+    // holding its lock, so a receiver called directly must not call back in.
     void dfuStatus(int status);
 
 private:
