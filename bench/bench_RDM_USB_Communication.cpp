@@ -24,7 +24,7 @@ RDM_Packet deviceInfoRequest()
 
 static void BM_ExchangeOverSimulatedCable(benchmark::State &state)
 {
-    SimRig rig(1, RDM_USB_Timings{}); // the design's 30 ms gaps
+    SimRig rig(1, RDM_USB_Timings{}); // the product's 30 ms gaps
     if (!rig.start()) {
         state.SkipWithError("the simulated cable did not start");
         return;

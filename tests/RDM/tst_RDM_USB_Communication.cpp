@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(status.last().at(0).toInt(), 5);
     }
 
-    // The design's pacing, checked loosely: the gap after request and reply, none
+    // The product's pacing, checked loosely: the gap after request and reply, none
     // for the firmware data blocks, the wait before the discovery read.
     void gaps()
     {

@@ -3,7 +3,7 @@
 // each fixture's DEVICE_INFO and model description, sends one full-range
 // DISC_UNIQUE_BRANCH and prints what the cable saw.
 //
-//   orbanis_simrig [--fixtures N] [--sub-devices K] [--design-gaps] [--quiet-fault UID-INDEX]
+//   orbanis_simrig [--fixtures N] [--sub-devices K] [--real-gaps] [--silent I]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -39,13 +39,13 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({"fixtures", "Number of fixtures on the line.", "N", "3"});
     parser.addOption({"sub-devices", "Sub-devices per fixture.", "K", "0"});
-    parser.addOption({"design-gaps", "Pace the cable with the real 30 ms / 22 ms gaps."});
+    parser.addOption({"real-gaps", "Pace the cable with the real 30 ms / 22 ms gaps."});
     parser.addOption({"silent", "Make fixture number I (from 0) silent.", "I", "-1"});
     parser.process(app);
 
     QTextStream out(stdout);
     const int fixtures = qBound(0, parser.value("fixtures").toInt(), 1000);
-    SimRig rig(0, parser.isSet("design-gaps") ? RDM_USB_Timings{} : SimRig::fastTimings());
+    SimRig rig(0, parser.isSet("real-gaps") ? RDM_USB_Timings{} : SimRig::fastTimings());
     rig.bus.addFixtures(fixtures, SimRdmBus::kDefaultManufacturer, 1, parser.value("sub-devices").toInt());
     const int silent = parser.value("silent").toInt();
     if (silent >= 0 && silent < fixtures)
