@@ -36,8 +36,6 @@ QString threadText()
 }
 } // namespace RDM_USB_CommunicationDetail
 
-using namespace RDM_USB_CommunicationDetail;
-
 RDM_USB_Communication::RDM_USB_Communication(QObject *parent, Communication *cable, RDM_USB_Timings timings)
     : QObject(parent), m_cable(cable ? cable : Communication::instance()), m_timings(timings)
 {
@@ -76,12 +74,14 @@ bool RDM_USB_Communication::requestBytes(const RDM_Packet &packet, uint8_t *out,
 
 bool RDM_USB_Communication::sendModeRequest(uint8_t request, uint16_t value, uint16_t index)
 {
+    using namespace RDM_USB_CommunicationDetail;
     uint32_t transferred = 0;
     return m_cable->writeControlTransfer(kVendorOut, request, value, index, nullptr, 0, &transferred);
 }
 
 int RDM_USB_Communication::init_Device()
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + threadText());
     return m_cable->deviceInit();
 }
@@ -94,6 +94,7 @@ void RDM_USB_Communication::deinit_Device()
 
 bool RDM_USB_Communication::send_Start_DMX_Message()
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     m_cable->setCurrentAlternateSetting(0);
     send_Stop_RDM_Message();
@@ -107,6 +108,7 @@ bool RDM_USB_Communication::send_Start_DMX_Message()
 
 bool RDM_USB_Communication::send_Start_RDM_Message()
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     s_abort.store(false);
     send_Start_DMX_Message();
@@ -120,6 +122,7 @@ bool RDM_USB_Communication::send_Start_RDM_Message()
 
 bool RDM_USB_Communication::send_Stop_RDM_Message()
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     s_abort.store(false);
     if (!sendModeRequest(kRdmRequest, kValueRdmOff, 0)) {
@@ -133,6 +136,7 @@ bool RDM_USB_Communication::send_Stop_RDM_Message()
 bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &,
                                              int)
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     uint8_t buffer[kTransferSize] = {};
     uint16_t length = 0;
@@ -155,6 +159,7 @@ bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectRepl
 
 bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     std::lock_guard lock(s_exchangeMutex);
     if (s_abort.load()) {
@@ -181,6 +186,7 @@ bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
 
 int RDM_USB_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber)
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + threadText());
     packet.clear();
     uint8_t buffer[kTransferSize] = {};
@@ -205,6 +211,7 @@ int RDM_USB_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32
 
 int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     if (!getDeviceInitStatus())
         return RDM_Packet::ResultFailed;
@@ -254,6 +261,7 @@ int RDM_USB_Communication::sendArtAddress(qint64, quint16)
 
 bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response)
 {
+    using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     std::lock_guard lock(s_exchangeMutex);
     std::memset(response, 0, kTransferSize);
