@@ -1,0 +1,413 @@
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "RDM/RDM_IdentifyOffHook.h"
+#include "SimRdmFrame.h"
+#include "SimRig.h"
+
+// RDM over the cable against the simulated cable and fixtures.
+class TestRDM_USB_Communication : public QObject
+{
+    Q_OBJECT
+private:
+    static constexpr qint64 kFirstUid = qint64(SimRdmBus::kDefaultManufacturer) << 32 | 1;
+
+    static RDM_Packet request(qint64 uid, uint16_t pid, uint8_t commandClass = RDM_Packet::GET_COMMAND,
+                              const QByteArray &data = {}, uint16_t subDevice = 0)
+    {
+        RDM_Packet p;
+        p.setDestination(uid);
+        p.setSubDevice(subDevice);
+        p.setCommandClass(commandClass);
+        p.setHeldPid(RDM_Packet::swapPid(pid));
+        p.setParameterData(reinterpret_cast<const uint8_t *>(data.constData()), int(data.size()));
+        return p;
+    }
+
+    // Reply data as the cable hands them over: from the sub-start code on.
+    static QByteArray replyData(uint16_t pid, uint8_t responseType, const QByteArray &data)
+    {
+        return SimRdm::frame(0x7FF400000000LL, kFirstUid, 0, responseType, 0, 0, SimRdm::GET_COMMAND_RESPONSE, pid,
+                             data)
+            .mid(1);
+    }
+
+    static QList<SimulatedCable::Record> controls(const SimulatedCable &cable)
+    {
+        QList<SimulatedCable::Record> out;
+        for (const auto &r : cable.records())
+            if (r.kind == SimulatedCable::Control)
+                out.append(r);
+        return out;
+    }
+
+    static bool isCleared(const RDM_Packet &p)
+    {
+        return std::all_of(p.bytes.begin(), p.bytes.end(), [](uint8_t b) { return b == 0; });
+    }
+
+private slots:
+    void cleanup() { RDM_IdentifyOffHook::remove(); }
+
+    void startRdmSendsTheModeRequests()
+    {
+        SimRig rig;
+        QCOMPARE(rig.rdm->init_Device(), 1);
+        QCOMPARE(rig.rdm->getInterfaceType(), 1);
+        rig.cable->clearRecords();
+        QVERIFY(rig.rdm->send_Start_RDM_Message());
+        QVERIFY(rig.cable->rdmMode());
+        QVERIFY(rig.cable->dmxStarted());
+        QList<QList<int>> seen;
+        for (const auto &r : rig.cable->records())
+            seen.append({int(r.kind), r.requestType, r.request, r.value, r.index});
+        const QList<QList<int>> expected{
+            {SimulatedCable::AlternateSetting, 0, 0, 0, 0},
+            {SimulatedCable::Control, 0x40, 0x1C, 0, 0},      // RDM off
+            {SimulatedCable::Control, 0x40, 0x17, 0, 0x2000}, // DMX start
+            {SimulatedCable::Control, 0x40, 0x1C, 1, 0},      // RDM on
+        };
+        QCOMPARE(seen, expected);
+        QVERIFY(rig.rdm->send_Stop_RDM_Message());
+        QVERIFY(!rig.cable->rdmMode());
+    }
+
+    // What one exchange gives back for each kind of reply data.
+    void scriptedReply_data()
+    {
+        QTest::addColumn<QByteArray>("inData");
+        QTest::addColumn<int>("failReads");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("frame"); // "reply" or "cleared"
+        const QByteArray good = replyData(0x0060, 0, QByteArray("\x01\x02\x03\x04", 4));
+        QByteArray badSum = good;
+        badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] + 1);
+        QByteArray overClaim = good;
+        overClaim[22] = char(240); // PDL beyond the 255 bytes read
+        QTest::newRow("ack") << good << 0 << 0 << "reply";
+        QTest::newRow("nack") << replyData(0x0060, 2, QByteArray("\x00\x06", 2)) << 0 << 0 << "reply";
+        QTest::newRow("busy + junk") << QByteArray("\xFF\xFF\xFF\x10\xCC\x01\x18", 7) << 0 << 1 << "cleared";
+        QTest::newRow("time-out + junk") << QByteArray("\xFF\xFF\xFF\x20\x01", 5) << 0 << 3 << "cleared";
+        QTest::newRow("FF FF 10") << QByteArray("\xFF\xFF\x10\x00", 4) << 0 << 2 << "cleared";
+        QTest::newRow("checksum off by one") << badSum << 0 << 2 << "cleared";
+        QTest::newRow("PDL claims more than read") << overClaim << 0 << 2 << "cleared";
+        QTest::newRow("all zero") << QByteArray() << 0 << 2 << "cleared";
+        QTest::newRow("read fails") << good << 1 << -1 << "cleared";
+    }
+    void scriptedReply()
+    {
+        QFETCH(QByteArray, inData);
+        QFETCH(int, failReads);
+        QFETCH(int, result);
+        QFETCH(QString, frame);
+        SimRig rig;
+        QVERIFY(rig.start());
+        rig.cable->scriptReply(inData);
+        rig.cable->failReads(failReads);
+        RDM_Packet p = request(kFirstUid, 0x0060);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), result);
+        if (frame == "cleared") {
+            QVERIFY(isCleared(p));
+        } else {
+            QCOMPARE(p[0], 0xCC);
+            const int end = 24 + p.pdl();
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(p.data()) + 1, end - 1), inData.left(end - 1));
+            for (int i = end; i < RDM_Packet::kSize; ++i)
+                QCOMPARE(p[i], 0); // checksum not kept, zero behind
+        }
+    }
+
+    // Exchanges that never reach the cable leave the frame as it was.
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not open") << "not open";
+        QTest::newRow("aborted") << "aborted";
+        QTest::newRow("PDL 231") << "pdl";
+        QTest::newRow("write fails") << "write";
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, why);
+        SimRig rig;
+        if (why != "not open")
+            QVERIFY(rig.start());
+        RDM_Packet p = request(kFirstUid, 0x0060);
+        if (why == "pdl")
+            p = request(kFirstUid, 0x0082, RDM_Packet::SET_COMMAND, QByteArray(231, 'x'));
+        if (why == "aborted")
+            rig.rdm->abortOperations();
+        if (why == "write")
+            rig.cable->failTransfers(1);
+        rig.cable->clearRecords();
+        const RDM_Packet before = p;
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), -1);
+        QCOMPARE(p.bytes, before.bytes);
+        const int transfers = int(controls(*rig.cable).size());
+        QCOMPARE(transfers, why == "write" ? 1 : 0);
+        if (why == "pdl") {
+            QVERIFY(!rig.rdm->send_RDM_Message(p, true, {}, 0));
+            uint8_t response[255];
+            QVERIFY(!rig.rdm->send_And_Receive_Discovery_Message(p, response));
+            QVERIFY(controls(*rig.cable).isEmpty());
+        }
+    }
+
+    void bytesOnTheWire_data()
+    {
+        QTest::addColumn<int>("pdl");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("PDL 0") << 0 << 25;
+        QTest::newRow("PDL 12") << 12 << 37;
+        QTest::newRow("PDL 230") << 230 << 255;
+    }
+    void bytesOnTheWire()
+    {
+        QFETCH(int, pdl);
+        QFETCH(int, sent);
+        SimRig rig;
+        QVERIFY(rig.start());
+        rig.cable->clearRecords();
+        QByteArray data(pdl, 0);
+        for (int i = 0; i < pdl; ++i)
+            data[i] = char(i);
+        RDM_Packet p = request(kFirstUid, 0x8123, RDM_Packet::SET_COMMAND, data);
+        const QByteArray expected(reinterpret_cast<const char *>(p.data()) + 1, sent);
+        rig.rdm->send_And_Receive_RDM_Message(p);
+        const auto records = controls(*rig.cable);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].requestType, 0x40);
+        QCOMPARE(records[0].request, 0x1C);
+        QCOMPARE(records[0].value, 5);
+        QCOMPARE(records[0].data, expected);
+        QCOMPARE(records[1].requestType, 0xC0);
+        QCOMPARE(records[1].value, 5);
+        QCOMPARE(records[1].data.size(), 255);
+    }
+
+    void exchangeWithFixture()
+    {
+        SimRig rig;
+        QVERIFY(rig.start());
+        rig.bus.responder(0).device().dmxAddress = 101;
+        RDM_Packet p = request(kFirstUid, SimRdm::DMX_START_ADDRESS);
+        const uint16_t sent = p.heldPid();
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        QVERIFY(RDM_Packet::isAnswered(0, p, sent));
+        QCOMPARE(p.source(), kFirstUid);
+        QCOMPARE(p.pdl(), 2);
+        QCOMPARE(p[24] << 8 | p[25], 101);
+
+        p = request(kFirstUid, SimRdm::DMX_START_ADDRESS, RDM_Packet::SET_COMMAND, QByteArray("\x02\x01", 2));
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        QCOMPARE(p.responseType(), RDM_Packet::RESPONSE_TYPE_NACK_REASON);
+        QCOMPARE(p.nackReason(), SimRdm::NR_DATA_OUT_OF_RANGE);
+
+        p = request(kFirstUid + 1, SimRdm::DEVICE_INFO); // nobody there
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 3);
+    }
+
+    void sendThenReceive()
+    {
+        SimRig rig;
+        QVERIFY(rig.start());
+        RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QVERIFY(rig.rdm->send_RDM_Message(p, true, {}, 0));
+        QVERIFY(rig.rdm->recv_RDM_Message(p));
+        QCOMPARE(p.heldPid(), RDM_Packet::swapPid(SimRdm::DEVICE_INFO));
+        QCOMPARE(p.pdl(), 19);
+
+        // A time-out gives 3 from the exchange but false from the plain read.
+        rig.cable->scriptReply(QByteArray("\xFF\xFF\xFF\x20", 4));
+        QVERIFY(!rig.rdm->recv_RDM_Message(p));
+        QVERIFY(isCleared(p));
+    }
+
+    void broadcastStatus_data()
+    {
+        QTest::addColumn<QByteArray>("inData");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<uint>("lastPacket");
+        QTest::newRow("packet 300") << QByteArray("\x00\x00\x01\x2C\x99\x98", 6) << 3 << 300u;
+        QTest::newRow("busy") << QByteArray("\xFF\xFF\xFF\x10", 4) << 0 << 7u;
+        QTest::newRow("a frame") << replyData(0x0060, 0, {}) << 1 << 7u;
+    }
+    void broadcastStatus()
+    {
+        QFETCH(QByteArray, inData);
+        QFETCH(int, result);
+        QFETCH(uint, lastPacket);
+        SimRig rig;
+        QVERIFY(rig.start());
+        rig.cable->scriptReply(inData);
+        RDM_Packet p;
+        uint32_t last = 7;
+        QCOMPARE(rig.rdm->recv_RDM_Brodcast_Response(p, last), result);
+        QCOMPARE(last, lastPacket);
+    }
+
+    void broadcastCountsPackets()
+    {
+        SimRig rig(2);
+        QVERIFY(rig.start());
+        RDM_Packet p = request(SimRdm::kBroadcastUid, SimRdm::IDENTIFY_DEVICE, RDM_Packet::SET_COMMAND,
+                               QByteArray(1, 1));
+        QVERIFY(rig.rdm->send_RDM_Message(p, false, {}, 0));
+        QVERIFY(rig.rdm->send_RDM_Message(p, false, {}, 0));
+        QCOMPARE(controls(*rig.cable).last().value, 3);
+        uint32_t last = 0;
+        QCOMPARE(rig.rdm->recv_RDM_Brodcast_Response(p, last), 3);
+        QCOMPARE(last, 2u);
+        QVERIFY(rig.bus.responder(0).device().identify);
+        QVERIFY(rig.bus.responder(1).device().identify);
+    }
+
+    void discoveryExchange()
+    {
+        SimRig rig(1);
+        QVERIFY(rig.start());
+        RDM_Packet p = request(SimRdm::kBroadcastUid, SimRdm::DISC_UNIQUE_BRANCH, RDM_Packet::DISCOVERY_COMMAND,
+                               SimRdm::uidBytes(0) + SimRdm::uidBytes(0xFFFFFFFFFFFELL));
+        uint8_t response[255];
+        std::memset(response, 0x77, sizeof response);
+        QVERIFY(rig.rdm->send_And_Receive_Discovery_Message(p, response));
+        QVERIFY(isCleared(p));
+        const auto uid = SimRdm::decodeDiscoveryResponse(QByteArray(reinterpret_cast<char *>(response), 255));
+        QVERIFY(uid.has_value());
+        QCOMPARE(*uid, kFirstUid);
+        const auto records = controls(*rig.cable);
+        QCOMPARE(records[records.size() - 2].value, 9);
+        QCOMPARE(records.last().requestType, 0xC0);
+        QCOMPARE(records.last().value, 9);
+
+        rig.rdm->abortOperations();
+        QVERIFY(!rig.rdm->send_And_Receive_Discovery_Message(p, response));
+    }
+
+    // Abort switches identify off first, then makes every exchange fail until RDM starts again.
+    void abortSwitchesIdentifyOffFirst()
+    {
+        SimRig rig;
+        QVERIFY(rig.start());
+        int calls = 0;
+        bool flagAtCall = true;
+        RDM_IdentifyOffHook::install([&] {
+            ++calls;
+            flagAtCall = RDM_USB_Communication::isAborted();
+        });
+        rig.rdm->abortOperations();
+        QCOMPARE(calls, 1);
+        QVERIFY(!flagAtCall);
+        QVERIFY(RDM_USB_Communication::isAborted());
+        RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QVERIFY(!rig.rdm->send_RDM_Message(p, true, {}, 0));
+        QVERIFY(!rig.rdm->recv_RDM_Message(p));
+        uint32_t last = 0;
+        QCOMPARE(rig.rdm->recv_RDM_Brodcast_Response(p, last), -1);
+        QVERIFY(rig.rdm->send_Start_RDM_Message());
+        p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+    }
+
+    void unpluggedCableFails()
+    {
+        SimRig rig;
+        QVERIFY(rig.start());
+        QSignalSpy status(rig.communication.get(), &Communication::deviceStatus);
+        rig.cable->setPresent(false);
+        RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), -1);
+        QVERIFY(status.size() >= 2);
+        QCOMPARE(status.last().at(0).toInt(), 5);
+    }
+
+    // The product's pacing, checked loosely: the gap after request and reply, none
+    // for the firmware data blocks, the wait before the discovery read.
+    void gaps()
+    {
+        SimRig rig(1, RDM_USB_Timings{});
+        QVERIFY(rig.start());
+        rig.cable->clearRecords();
+        RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        p = request(SimRdm::kBroadcastUid, SimRdm::DISC_UNIQUE_BRANCH, RDM_Packet::DISCOVERY_COMMAND,
+                    SimRdm::uidBytes(0) + SimRdm::uidBytes(0xFFFFFFFFFFFELL));
+        uint8_t response[255];
+        QVERIFY(rig.rdm->send_And_Receive_Discovery_Message(p, response));
+        const auto r = controls(*rig.cable);
+        QCOMPARE(r.size(), 6);
+        const qint64 ms = 1000000;
+        QVERIFY2(r[1].atNs - r[0].atNs >= 29 * ms, "gap after the request");
+        QVERIFY2(r[2].atNs - r[1].atNs >= 29 * ms, "gap after the reply");
+        QVERIFY2(r[3].atNs - r[2].atNs >= 29 * ms, "gap after the request");
+        QVERIFY2(r[5].atNs - r[4].atNs >= 21 * ms, "wait before the discovery read");
+    }
+
+    void noGapForDataBlocks()
+    {
+        // A long gap makes the missing pause obvious without timing the machine.
+        SimRig rig(1, RDM_USB_Timings{400, 22});
+        QVERIFY(rig.start());
+        rig.bus.responder(0).addStoredPid(0xA203, {});
+        rig.cable->clearRecords();
+        RDM_Packet p = request(kFirstUid, 0xA203, RDM_Packet::SET_COMMAND, QByteArray(64, 'd'));
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        p = request(kFirstUid, 0xA203, RDM_Packet::SET_COMMAND, QByteArray(64, 'e'));
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        const auto r = controls(*rig.cable);
+        QCOMPARE(r.size(), 4);
+        const qint64 ms = 1000000;
+        QVERIFY(r[3].atNs - r[0].atNs < 400 * ms);
+    }
+
+    // Several threads share the cable: each reply answers its own request and no
+    // request overtakes an unread reply.
+    void threadsNeverInterleave()
+    {
+        SimRig rig(3);
+        QVERIFY(rig.start());
+        rig.cable->setTransferLatencyUs(50);
+        for (int i = 0; i < 3; ++i)
+            rig.bus.responder(i).device().dmxAddress = uint16_t(100 * (i + 1));
+        const QList<qint64> uids = rig.bus.uids();
+        rig.cable->clearRecords();
+        constexpr int kExchanges = 60;
+        std::atomic<int> mismatches{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kExchanges; ++i) {
+                    const bool info = (i + t) % 2;
+                    RDM_Packet p = request(uids[t], info ? SimRdm::DEVICE_INFO : SimRdm::DMX_START_ADDRESS);
+                    const uint16_t sent = p.heldPid();
+                    if (rig.rdm->send_And_Receive_RDM_Message(p) != 0) {
+                        ++failures;
+                        continue;
+                    }
+                    const int address = info ? (p[38] << 8 | p[39]) : (p[24] << 8 | p[25]);
+                    if (!RDM_Packet::isAnswered(0, p, sent) || p.source() != uids[t] || address != 100 * (t + 1))
+                        ++mismatches;
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(mismatches.load(), 0);
+        QCOMPARE(rig.cable->requestsOverUnreadReply(), 0);
+        const auto r = controls(*rig.cable);
+        QCOMPARE(r.size(), 3 * kExchanges * 2);
+        for (int i = 0; i < r.size(); i += 2) {
+            QCOMPARE(r[i].requestType, 0x40);
+            QCOMPARE(r[i + 1].requestType, 0xC0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_USB_Communication)
+#include "tst_RDM_USB_Communication.moc"

@@ -1,0 +1,96 @@
+// Hand-run simulated rig: N simulated fixtures on a simulated interface cable,
+// driven through the program's own cable facade and RDM transport. It reads
+// each fixture's DEVICE_INFO and model description, sends one full-range
+// DISC_UNIQUE_BRANCH and prints what the cable saw.
+//
+//   orbanis_simrig [--fixtures N] [--sub-devices K] [--real-gaps] [--silent I]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <map>
+
+#include "SimRdmFrame.h"
+#include "SimRig.h"
+
+namespace SimRigMain {
+QString uidText(qint64 uid)
+{
+    return QString::number(uid, 16);
+}
+
+RDM_Packet get(qint64 uid, uint16_t pid)
+{
+    RDM_Packet p;
+    p.setDestination(uid);
+    p.setCommandClass(RDM_Packet::GET_COMMAND);
+    p.setHeldPid(RDM_Packet::swapPid(pid));
+    p.setParameterData(nullptr, 0);
+    return p;
+}
+} // namespace SimRigMain
+
+int main(int argc, char **argv)
+{
+    using namespace SimRigMain;
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Simulated interface cable with simulated RDM fixtures.");
+    parser.addHelpOption();
+    parser.addOption({"fixtures", "Number of fixtures on the line.", "N", "3"});
+    parser.addOption({"sub-devices", "Sub-devices per fixture.", "K", "0"});
+    parser.addOption({"real-gaps", "Pace the cable with the real 30 ms / 22 ms gaps."});
+    parser.addOption({"silent", "Make fixture number I (from 0) silent.", "I", "-1"});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    const int fixtures = qBound(0, parser.value("fixtures").toInt(), 1000);
+    SimRig rig(0, parser.isSet("real-gaps") ? RDM_USB_Timings{} : SimRig::fastTimings());
+    rig.bus.addFixtures(fixtures, SimRdmBus::kDefaultManufacturer, 1, parser.value("sub-devices").toInt());
+    const int silent = parser.value("silent").toInt();
+    if (silent >= 0 && silent < fixtures)
+        rig.bus.responder(silent).addFault(SimFault{SimFault::Silent, 0, 0, 0});
+
+    if (!rig.start()) {
+        out << "The simulated cable did not start.\n";
+        return 1;
+    }
+    out << "Cable open, interface type " << rig.rdm->getInterfaceType() << ", RDM on.\n";
+
+    for (qint64 uid : rig.bus.uids()) {
+        RDM_Packet p = get(uid, SimRdm::DEVICE_INFO);
+        const uint16_t sent = p.heldPid();
+        const int result = rig.rdm->send_And_Receive_RDM_Message(p);
+        out << uidText(uid) << ": DEVICE_INFO result " << result;
+        if (RDM_Packet::isAnswered(result, p, sent))
+            out << ", address " << (p[38] << 8 | p[39]) << ", sub-devices " << (p[40] << 8 | p[41]);
+        p = get(uid, SimRdm::DEVICE_MODEL_DESCRIPTION);
+        if (rig.rdm->send_And_Receive_RDM_Message(p) == 0)
+            out << ", model \""
+                << QString::fromLatin1(reinterpret_cast<const char *>(p.parameterData()), p.pdl()) << "\"";
+        out << "\n";
+    }
+
+    RDM_Packet branch;
+    branch.setCommandClass(RDM_Packet::DISCOVERY_COMMAND);
+    branch.setHeldPid(RDM_Packet::swapPid(SimRdm::DISC_UNIQUE_BRANCH));
+    const QByteArray range = SimRdm::uidBytes(0) + SimRdm::uidBytes(0xFFFFFFFFFFFELL);
+    branch.setParameterData(reinterpret_cast<const uint8_t *>(range.constData()), 12);
+    uint8_t response[RDM_USB_Communication::kTransferSize];
+    if (rig.rdm->send_And_Receive_Discovery_Message(branch, response)) {
+        const auto uid = SimRdm::decodeDiscoveryResponse(QByteArray(reinterpret_cast<char *>(response), 255));
+        out << "Full-range branch: " << (uid ? "one answer, " + uidText(*uid) : QString("no single answer"))
+            << "\n";
+    }
+
+    std::map<QString, int> counts;
+    for (const auto &r : rig.cable->records())
+        if (r.kind == SimulatedCable::Control)
+            ++counts[QString("%1/%2 value %3").arg(r.requestType, 2, 16, QChar('0')).arg(r.request, 2, 16,
+                                                                                        QChar('0')).arg(r.value)];
+    out << "Control transfers seen by the cable:\n";
+    for (const auto &[what, n] : counts)
+        out << "  " << what << ": " << n << "\n";
+    out << "Requests over an unread reply: " << rig.cable->requestsOverUnreadReply() << "\n";
+    return 0;
+}
