@@ -14,19 +14,19 @@ import "../../libs/zuvi_logger/src/qml/RQLogger.js" as Log
 Item {
     id: appArea
     property var globalConfig: null
-    readonly property var gc: globalConfig
+    readonly property var cfg: globalConfig
 
     // waits of the frame (tests shorten them)
     property int pageStartDelay: 1
     property int softwareUpdateDelay: 2000
     property int syncCompleteTickInterval: 1000
 
-    readonly property var controller: gc ? gc.ctxController : null
-    readonly property var cloudSync: gc ? gc.ctxSyncWithCloud : null
-    readonly property var rdmController: gc ? gc.ctxRdmController : null
-    readonly property var selectTable: (gc && gc.ctxRdmConfigure) ? gc.ctxRdmConfigure.selectTableModel : null
-    readonly property var templateTable: (gc && gc.ctxRdmConfigure) ? gc.ctxRdmConfigure.templateTableModel : null
-    readonly property var loadShowTable: (gc && gc.ctxRdmConfigure) ? gc.ctxRdmConfigure.loadShowTableModel : null
+    readonly property var controller: cfg ? cfg.ctxController : null
+    readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
+    readonly property var rdmController: cfg ? cfg.ctxRdmController : null
+    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.selectTableModel : null
+    readonly property var templateTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.templateTableModel : null
+    readonly property var loadShowTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.loadShowTableModel : null
 
     // The pages in building order; `percent` is shown when the next one starts.
     readonly property var pageTable: [
@@ -74,7 +74,7 @@ Item {
         }
         return false
     }
-    function setSplash(percent) { if (gc && gc.ctxUtils) gc.ctxUtils.setSplashProgress(percent) }
+    function setSplash(percent) { if (cfg && cfg.ctxUtils) cfg.ctxUtils.setSplashProgress(percent) }
     // A local path from a file URL: "file:///C:/x" gives "C:/x", "file:///home/x" gives "/home/x".
     function urlToLocalPath(url) {
         var text = String(url)
@@ -93,12 +93,12 @@ Item {
         l.started = true
         l.asynchronous = asynchronous
         l.active = true
-        l.setSource(qmlUrl(pageTable[row].file), { globalConfig: gc })
+        l.setSource(qmlUrl(pageTable[row].file), { globalConfig: cfg })
     }
     function pageFinished(row) {
         var l = loaderAt(row)
         l.asynchronous = false
-        gc.loadedSts = pageTable[row].screenId
+        cfg.loadedSts = pageTable[row].screenId
         if (pagesBuilt)
             return
         if (row === pageTable.length - 1)
@@ -107,7 +107,7 @@ Item {
             buildTimer.restart()
     }
     function buildNext() {
-        var row = rowOfScreen(gc.loadedSts)
+        var row = rowOfScreen(cfg.loadedSts)
         if (row < 0 || row >= pageTable.length - 1)
             return
         setSplash(pageTable[row].percent)
@@ -116,8 +116,8 @@ Item {
     function finishBuilding() {
         pagesBuilt = true
         setSplash(100)
-        if (gc && gc.ctxSplash)
-            gc.ctxSplash.close()
+        if (cfg && cfg.ctxSplash)
+            cfg.ctxSplash.close()
     }
 
     // ------------------------------------------------------------ navigation
@@ -138,13 +138,13 @@ Item {
             startPage(row, false)
     }
     function navigatePage(screenId) {
-        if (!gc)
+        if (!cfg)
             return
-        gc.menuClicked = false
-        if ((screenId === gc.currentPage && gc.currentPage !== ScreenIds.password) || gc.isFwUploading)
+        cfg.menuClicked = false
+        if ((screenId === cfg.currentPage && cfg.currentPage !== ScreenIds.password) || cfg.isFwUploading)
             return
-        if (gc.currentPage === ScreenIds.standAlone && gc.standAloneCreateEditWindowVisible) {
-            gc.mLastRequestPage = screenId
+        if (cfg.currentPage === ScreenIds.standAlone && cfg.standAloneCreateEditWindowVisible) {
+            cfg.mLastRequestPage = screenId
             openPopup(PR.const_POPUP_STANDALONE_SWITCH)
             return
         }
@@ -159,9 +159,9 @@ Item {
             reportPage(row)
             return
         }
-        if (gc.dmxInfoVisible)
+        if (cfg.dmxInfoVisible)
             closePopup()
-        gc.currentPage = screenId
+        cfg.currentPage = screenId
         ensureLoaded(row)
         hideAllPages()
         loaderAt(row).visible = true
@@ -179,7 +179,7 @@ Item {
 
     // ------------------------------------------------------------ popups
     function openPopupIn(loader, file, extra) {
-        var props = { globalConfig: gc }
+        var props = { globalConfig: cfg }
         if (extra)
             for (var k in extra)
                 props[k] = extra[k]
@@ -188,7 +188,7 @@ Item {
     }
     function openPopup(file, extra) {
         reportConnectionPopupClosed()
-        gc.dmxInfoVisible = false
+        cfg.dmxInfoVisible = false
         openPopupIn(popupLoader, file, extra)
     }
     function openSubPopup(file, extra) { openPopupIn(subPopupLoader, file, extra) }
@@ -196,13 +196,13 @@ Item {
         reportConnectionPopupClosed()
         popupLoader.file = ""
         popupLoader.source = ""
-        gc.dmxInfoVisible = false
+        cfg.dmxInfoVisible = false
     }
     function closeSubPopup() {
         subPopupLoader.file = ""
         subPopupLoader.source = ""
-        gc.m_cloudSynchingForExport = false
-        if (gc.isCloudSyncing && cloudSync)
+        cfg.m_cloudSynchingForExport = false
+        if (cfg.isCloudSyncing && cloudSync)
             cloudSync.stopSync()
     }
     // A connection settings popup that goes away without saying so must not leave
@@ -214,10 +214,10 @@ Item {
     }
     function popupDmxInfoOpen(head, description, text) {
         openPopup(PR.const_POPUP_DMX_INFO, { headText: head, descriptionText: description, infoText: text })
-        gc.dmxInfoVisible = popupLoader.status !== Loader.Error
+        cfg.dmxInfoVisible = popupLoader.status !== Loader.Error
     }
     function popupDmxInfoUpdate(head, description, text) {
-        if (!gc.dmxInfoVisible || !popupLoader.item)
+        if (!cfg.dmxInfoVisible || !popupLoader.item)
             return
         popupLoader.item.headText = head
         popupLoader.item.descriptionText = description
@@ -249,18 +249,18 @@ Item {
             controller.exportAll(url)
         else if (title === PR.const_DLG_IMPORT_SNAPSHOT && controller)
             controller.importAll(url)
-        else if (title === PR.const_DLG_IMPORT_PF && gc.ctxPfController)
-            gc.ctxPfController.importFile(url)
+        else if (title === PR.const_DLG_IMPORT_PF && cfg.ctxPfController)
+            cfg.ctxPfController.importFile(url)
     }
     function folderDialogAccepted(title, folderUrl) {
         if (title === PR.const_DLG_EXPORT_GDTF && controller)
             controller.exportGDTFAll(String(folderUrl))
-        else if (title === PR.const_DLG_EXPORT_LOGS && gc.ctxLogger)
-            gc.ctxLogger.exportLogs(urlToLocalPath(folderUrl))
+        else if (title === PR.const_DLG_EXPORT_LOGS && cfg.ctxLogger)
+            cfg.ctxLogger.exportLogs(urlToLocalPath(folderUrl))
     }
     function folderDialogRejected(title) {
-        if (title === PR.const_DLG_EXPORT_LOGS && gc.ctxLogger)
-            gc.ctxLogger.exportLogFailed()
+        if (title === PR.const_DLG_EXPORT_LOGS && cfg.ctxLogger)
+            cfg.ctxLogger.exportLogFailed()
     }
 
     // ------------------------------------------------------------ menu actions
@@ -277,76 +277,76 @@ Item {
         if (!s.hasFwSynced || !s.hasPfSynced) {
             openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
         } else if (!s.hasFixSynced || !s.hasGDTFSynced) {
-            gc.m_cloudSynchingForExport = true
+            cfg.m_cloudSynchingForExport = true
             s.forceNewSync()
         } else {
             openSnapshotSaveDialog()
         }
     }
-    function openUrl(url) { if (gc.ctxUtils) gc.ctxUtils.openUrl(url) }
+    function openUrl(url) { if (cfg.ctxUtils) cfg.ctxUtils.openUrl(url) }
     function cableFirmwareRequested() {
-        var p = gc.currentPage
+        var p = cfg.currentPage
         if (p === ScreenIds.rdm || p === ScreenIds.rdmSettingsTemplate || p === ScreenIds.standAlone)
             navigatePage(ScreenIds.fixtureUpdate)
-        if (gc.currentPage !== ScreenIds.standAlone && !gc.standAloneCreateEditWindowVisible)
+        if (cfg.currentPage !== ScreenIds.standAlone && !cfg.standAloneCreateEditWindowVisible)
             openPopup(PR.const_POPUP_CABLE)
         else
-            gc.mLastCCPopupRequested = true
+            cfg.mLastCCPopupRequested = true
     }
     function chooseMenuEntry(entry) {
         if (!entry.keepOpen)
-            gc.menuClicked = false
+            cfg.menuClicked = false
         entry.action()
     }
 
-    readonly property bool onFw: gc !== null && gc.currentPage === ScreenIds.fixtureUpdate
-    readonly property bool onRdm: gc !== null && gc.currentPage === ScreenIds.rdm
-    readonly property bool onFixtureConfig: gc !== null && gc.currentPage === ScreenIds.rdmSettingsTemplate
-    readonly property bool onStandAlone: gc !== null && gc.currentPage === ScreenIds.standAlone
-    readonly property bool onGdtf: gc !== null && gc.currentPage === ScreenIds.gdtf
-    readonly property bool onPartsFinder: gc !== null && gc.currentPage === ScreenIds.partsFinder
-    readonly property bool cloudIdle: gc !== null && !gc.isCloudSyncing && !gc.isSnapShotSyncing
-    readonly property bool snapshotIdle: gc !== null && !gc.isSnapShotSyncing
+    readonly property bool onFw: cfg !== null && cfg.currentPage === ScreenIds.fixtureUpdate
+    readonly property bool onRdm: cfg !== null && cfg.currentPage === ScreenIds.rdm
+    readonly property bool onFixtureConfig: cfg !== null && cfg.currentPage === ScreenIds.rdmSettingsTemplate
+    readonly property bool onStandAlone: cfg !== null && cfg.currentPage === ScreenIds.standAlone
+    readonly property bool onGdtf: cfg !== null && cfg.currentPage === ScreenIds.gdtf
+    readonly property bool onPartsFinder: cfg !== null && cfg.currentPage === ScreenIds.partsFinder
+    readonly property bool cloudIdle: cfg !== null && !cfg.isCloudSyncing && !cfg.isSnapShotSyncing
+    readonly property bool snapshotIdle: cfg !== null && !cfg.isSnapShotSyncing
 
-    readonly property var ieMenuEntries: gc === null ? [] : [
+    readonly property var ieMenuEntries: cfg === null ? [] : [
         { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_FIRMWARE, PR.const_FILTER_FIRMWARE, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_FIRMWARE, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: onFw && gc.totalFwFiles > 0 && (gc.fwFileSource === Enums.DOWNLOADED || gc.fwFileSource === Enums.LOCAL),
-          action: function() { gc.exportFw() } },
-        { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE, enabled: onFw && gc.totalFwFiles > 0,
-          action: function() { gc.deleteFw() } },
+          enabled: onFw && cfg.totalFwFiles > 0 && (cfg.fwFileSource === Enums.DOWNLOADED || cfg.fwFileSource === Enums.LOCAL),
+          action: function() { cfg.exportFw() } },
+        { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE, enabled: onFw && cfg.totalFwFiles > 0,
+          action: function() { cfg.deleteFw() } },
         { label: PR.const_EXPORT_RDM_PATCH, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
-          enabled: onRdm && gc.ctxRdmParameterVM !== null && gc.ctxRdmParameterVM.discoveredFixtureCount > 0,
-          action: function() { gc.exportRDMList() } },
+          enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0,
+          action: function() { cfg.exportRDMList() } },
         { label: PR.const_IMPORT_FIXTURE_CONFIG, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onFixtureConfig,
-          action: function() { gc.importTemplate() } },
+          action: function() { cfg.importTemplate() } },
         { label: PR.const_EXPORT_FIXTURE_CONFIG, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onFixtureConfig && templateTable !== null && templateTable.selectionCount > 0,
-          action: function() { gc.exportTemplate() } },
+          action: function() { cfg.exportTemplate() } },
         { label: PR.const_IMPORT_SHOW, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onStandAlone,
-          action: function() { gc.importShow() } },
+          action: function() { cfg.importShow() } },
         { label: PR.const_EXPORT_SHOW, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onStandAlone && selectTable !== null && selectTable.selectionShowCount > 0,
-          action: function() { gc.exportShow() } },
+          action: function() { cfg.exportShow() } },
         { label: PR.const_EXPORT_ONE_GDTF, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
-          enabled: onGdtf && gc.totalGDTFFiles > 0, action: function() { gc.exportOneGDTF() } },
-        { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT, enabled: onGdtf && gc.totalGDTFFiles > 0,
+          enabled: onGdtf && cfg.totalGDTFFiles > 0, action: function() { cfg.exportOneGDTF() } },
+        { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT, enabled: onGdtf && cfg.totalGDTFFiles > 0,
           action: function() { exportAllGdtf() } },
         { label: PR.const_IMPORT_PF, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onPartsFinder,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_PF, PR.const_FILTER_PF, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_PF, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: onPartsFinder && gc.totalPfFiles > 0 && (gc.pfFileSource === Enums.DOWNLOADED || gc.pfFileSource === Enums.LOCAL),
-          action: function() { gc.exportPfComponent() } },
-        { label: PR.const_DELETE_PF, pic: PR.const_IMG_ITEM_DELETE, enabled: onPartsFinder && gc.totalPfFiles > 0,
-          action: function() { gc.deletePf() } },
+          enabled: onPartsFinder && cfg.totalPfFiles > 0 && (cfg.pfFileSource === Enums.DOWNLOADED || cfg.pfFileSource === Enums.LOCAL),
+          action: function() { cfg.exportPfComponent() } },
+        { label: PR.const_DELETE_PF, pic: PR.const_IMG_ITEM_DELETE, enabled: onPartsFinder && cfg.totalPfFiles > 0,
+          action: function() { cfg.deletePf() } },
         { label: PR.const_FORCE_SYNC_NEW, pic: PR.const_IMG_ITEM_SYNC, separatorBefore: true, enabled: cloudIdle,
           action: function() { if (cloudSync) cloudSync.forceNewSync() } },
         { label: PR.const_FORCE_SYNC_ALL, pic: PR.const_IMG_ITEM_SYNC, enabled: cloudIdle,
           action: function() { if (cloudSync) cloudSync.forceSync() } },
         { label: PR.const_IMPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_IMPORT, enabled: snapshotIdle,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_SNAPSHOT, PR.const_FILTER_SNAPSHOT, FileDialog.OpenFile) } },
-        { label: PR.const_EXPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_EXPORT, enabled: snapshotIdle && gc.totalCloudFiles > 0,
+        { label: PR.const_EXPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_EXPORT, enabled: snapshotIdle && cfg.totalCloudFiles > 0,
           action: function() { exportSnapshot() } }
     ]
     readonly property var settingsMenuEntries: [
@@ -357,7 +357,7 @@ Item {
     ]
     readonly property var toolsMenuEntries: [
         { label: PR.const_UPDATE_CABLE_FIRMWARE, pic: PR.const_IMG_MENU_TOOLS, enabled: true,
-          action: function() { gc.mccAvailable() } }
+          action: function() { cfg.mccAvailable() } }
     ]
     readonly property var helpMenuEntries: [
         { label: PR.const_TECH_SUPPORT, pic: PR.const_IMG_ITEM_LINK, enabled: true, keepOpen: true,
@@ -367,7 +367,7 @@ Item {
         { label: PR.const_HELP_CENTRE, pic: PR.const_IMG_ITEM_LINK, enabled: true, keepOpen: true,
           action: function() { openUrl(PR.const_URL_HELP_CENTRE) } },
         { label: PR.const_LOGGING, pic: PR.const_IMG_MENU_SETTINGS, enabled: true,
-          shown: gc !== null && gc.ctxLogger !== null && gc.ctxLogger.logEnabled === true,
+          shown: cfg !== null && cfg.ctxLogger !== null && cfg.ctxLogger.logEnabled === true,
           action: function() { openPopup(PR.const_POPUP_LOGGING, { folderDialogFunction: showFolderDialog }) } },
         { label: PR.const_INSTRUCTIONS, pic: PR.const_IMG_MENU_HELP, enabled: true,
           action: function() { openPopup(PR.const_POPUP_INSTRUCTIONS) } },
@@ -378,24 +378,24 @@ Item {
     // ------------------------------------------------------------ shortcuts
     function adminShortcut() {
         ensureLoaded(rowOfScreen(ScreenIds.password))
-        gc.closePasswordPage()
+        cfg.closePasswordPage()
         var authenticated = controller !== null && controller.authenticate === true
         Log.info("Activated ", authenticated)
-        gc.checkAdmin = authenticated
+        cfg.checkAdmin = authenticated
         if (authenticated) {
             navigatePage(ScreenIds.fileManagement)
             return
         }
         if (controller && controller.searchObj && controller.searchObj.isSearchActive)
-            gc.resetFirmwareSearchIfActive()
+            cfg.resetFirmwareSearchIfActive()
         navigatePage(ScreenIds.password)
     }
     function themeShortcut() {
-        var next = gc.getThemeIndex(gc.themeColor) === 0 ? 1 : 0
-        var theme = gc.themeList[next]
-        if (theme !== gc.themeColor) {
-            gc.themeColor = theme
-            gc.storeValue(PR.const_KEY_THEME_MODE, theme)
+        var next = cfg.getThemeIndex(cfg.themeColor) === 0 ? 1 : 0
+        var theme = cfg.themeList[next]
+        if (theme !== cfg.themeColor) {
+            cfg.themeColor = theme
+            cfg.storeValue(PR.const_KEY_THEME_MODE, theme)
         }
     }
     Shortcut { sequence: PR.const_SHORTCUT_ADMIN; context: Qt.ApplicationShortcut; onActivated: appArea.adminShortcut() }
@@ -403,93 +403,93 @@ Item {
 
     // ------------------------------------------------------------ signal handlers
     function restartCompletionTimer() {
-        gc.exportRemainingSeconds = gc.syncCompleteShowSeconds
+        cfg.exportRemainingSeconds = cfg.syncCompleteShowSeconds
         completionTimer.restart()
     }
     function completionTick() {
-        gc.exportRemainingSeconds -= 1
-        if (gc.exportRemainingSeconds > 0)
+        cfg.exportRemainingSeconds -= 1
+        if (cfg.exportRemainingSeconds > 0)
             return
-        gc.lastSync = gc.storedText(PR.const_KEY_LAST_CLOUD_SYNC)
-        gc.isCloudSyncing = false
-        gc.isCloudSyncMsgWithoutPg = false
+        cfg.lastSync = cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC)
+        cfg.isCloudSyncing = false
+        cfg.isCloudSyncMsgWithoutPg = false
         completionTimer.stop()
-        if (gc.m_cloudSynchingForExport) {
+        if (cfg.m_cloudSynchingForExport) {
             openSnapshotSaveDialog()
-            gc.m_cloudSynchingForExport = false
+            cfg.m_cloudSynchingForExport = false
             subPopupLoader.file = ""
             subPopupLoader.source = ""
             closePopup()
         }
     }
     function resetSyncProgress() {
-        gc.m_syncFilesCount = 0
-        gc.m_syncFilesTotal = 10
-        gc.m_syncFileType = ""
-        gc.m_syncFileValue = ""
+        cfg.m_syncFilesCount = 0
+        cfg.m_syncFilesTotal = 10
+        cfg.m_syncFileType = ""
+        cfg.m_syncFileValue = ""
     }
     function onCloudSyncStatus(message, count, total) {
-        gc.isCloudSyncError = false
+        cfg.isCloudSyncError = false
         if (message === PR.const_SYNC_COMPLETE)
             restartCompletionTimer()
         if (count === -1 && total === -1) {
             resetSyncProgress()
-            gc.lastSync = message
-            gc.isCloudSyncing = false
-            gc.isCloudSyncMsgWithoutPg = message !== PR.const_SYNC_COMPLETE
+            cfg.lastSync = message
+            cfg.isCloudSyncing = false
+            cfg.isCloudSyncMsgWithoutPg = message !== PR.const_SYNC_COMPLETE
             return
         }
-        gc.m_syncFilesCount = count
-        gc.m_syncFilesTotal = total
-        gc.m_syncFileType = message + PR.const_CLOUD_SYNCING_SUFFIX
-        gc.m_syncFileValue = count + "/" + total + " - " + gc.m_syncFilesSize
-        gc.isCloudSyncMsgWithoutPg = false
-        gc.isCloudSyncing = count !== total
-        if (gc.m_cloudSynchingForExport && subPopupLoader.file !== PR.const_POPUP_CLOUD_SYNC)
+        cfg.m_syncFilesCount = count
+        cfg.m_syncFilesTotal = total
+        cfg.m_syncFileType = message + PR.const_CLOUD_SYNCING_SUFFIX
+        cfg.m_syncFileValue = count + "/" + total + " - " + cfg.m_syncFilesSize
+        cfg.isCloudSyncMsgWithoutPg = false
+        cfg.isCloudSyncing = count !== total
+        if (cfg.m_cloudSynchingForExport && subPopupLoader.file !== PR.const_POPUP_CLOUD_SYNC)
             openSubPopup(PR.const_POPUP_CLOUD_SYNC)
     }
     function onCloudSyncError(text) {
-        gc.storeValue(PR.const_KEY_LAST_CLOUD_SYNC, text)
+        cfg.storeValue(PR.const_KEY_LAST_CLOUD_SYNC, text)
         resetSyncProgress()
-        gc.lastSync = text
-        gc.isCloudSyncing = false
-        gc.isCloudSyncMsgWithoutPg = false
-        gc.isCloudSyncError = true
+        cfg.lastSync = text
+        cfg.isCloudSyncing = false
+        cfg.isCloudSyncMsgWithoutPg = false
+        cfg.isCloudSyncError = true
     }
     function onSnapshotStatus(type, count, total) {
-        gc.m_syncFileType = type
-        gc.m_syncFilesCount = count
-        gc.m_syncFilesTotal = total
-        gc.m_syncFileValue = count + "/" + total
-        gc.isSnapShotSyncing = count !== total
+        cfg.m_syncFileType = type
+        cfg.m_syncFilesCount = count
+        cfg.m_syncFilesTotal = total
+        cfg.m_syncFileValue = count + "/" + total
+        cfg.isSnapShotSyncing = count !== total
     }
     function onDeviceStatus(status) {
-        var settings = gc.ctxSettings
+        var settings = cfg.ctxSettings
         if (status === 1) {
             if (settings)
                 settings.set_USBSTS(true)
         } else if (status === 0) {
             if (settings)
                 settings.set_USBSTS(false)
-            var dfu = gc.ctxDfuModel
+            var dfu = cfg.ctxDfuModel
             if (!dfu)
                 return
             dfu.getFWVersion()
             // compare the raw numbers (110 > 105); the "/100" texts are display only
             var latest = parseInt(dfu.getLatestVersion(), 10)
             var current = parseInt(dfu.dfuVersion, 10)
-            gc.latestUsbVersion = isNaN(latest) ? "" : (latest / 100).toFixed(2)
-            gc.usbVersion = isNaN(current) ? "" : (current / 100).toFixed(2)
-            gc.isLatestDFUAvailable = !isNaN(latest) && !isNaN(current) && latest > current
+            cfg.latestUsbVersion = isNaN(latest) ? "" : (latest / 100).toFixed(2)
+            cfg.usbVersion = isNaN(current) ? "" : (current / 100).toFixed(2)
+            cfg.isLatestDFUAvailable = !isNaN(latest) && !isNaN(current) && latest > current
         }
     }
     function onDfuStatus(status) {
-        if (!gc.ctxSettings)
+        if (!cfg.ctxSettings)
             return
         if (status === 10)
-            gc.ctxSettings.set_DFUSTS(true)
+            cfg.ctxSettings.set_DFUSTS(true)
         else if (status === 9)
-            gc.ctxSettings.set_DFUSTS(false)
+            cfg.ctxSettings.set_DFUSTS(false)
     }
     function onLoadShowMessage(command, message, appliedRow, fixtureRow, columnText) {
         var column = ""
@@ -509,17 +509,17 @@ Item {
         target: appArea.cloudSync
         ignoreUnknownSignals: true
         function onDisplaySoftwareUpdateDialog(text, version, url) {
-            appArea.gc.mDownloadPopupText = text
-            appArea.gc.mDownloadversion = version
-            appArea.gc.mDownloadUrl = url
+            appArea.cfg.mDownloadPopupText = text
+            appArea.cfg.mDownloadversion = version
+            appArea.cfg.mDownloadUrl = url
             appArea.openPopup(PR.const_POPUP_SOFTWARE_UPDATE)
         }
-        function onCloudSyncChanged() { appArea.gc.lastSync = appArea.gc.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
+        function onCloudSyncChanged() { appArea.cfg.lastSync = appArea.cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
         function onDownloadProgress(size) {
-            if (!appArea.gc.isCloudSyncing)
+            if (!appArea.cfg.isCloudSyncing)
                 return
-            appArea.gc.m_syncFilesSize = size
-            appArea.gc.m_syncFileValue = appArea.gc.m_syncFilesCount + "/" + appArea.gc.m_syncFilesTotal + " - " + size
+            appArea.cfg.m_syncFilesSize = size
+            appArea.cfg.m_syncFileValue = appArea.cfg.m_syncFilesCount + "/" + appArea.cfg.m_syncFilesTotal + " - " + size
         }
         function onSyncStatus(message, count, total) { appArea.onCloudSyncStatus(message, count, total) }
         function onError(text) { appArea.onCloudSyncError(text) }
@@ -527,9 +527,9 @@ Item {
     Connections {
         target: appArea.controller
         ignoreUnknownSignals: true
-        function onCloudSyncChanged() { appArea.gc.lastSync = appArea.gc.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
+        function onCloudSyncChanged() { appArea.cfg.lastSync = appArea.cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
-        function onError(text) { appArea.gc.isSnapShotSyncing = false }
+        function onError(text) { appArea.cfg.isSnapShotSyncing = false }
         function onDfuStatus(status) { appArea.onDfuStatus(status) }
         function onDeviceStatus(status) { appArea.onDeviceStatus(status) }
     }
@@ -537,7 +537,7 @@ Item {
         target: appArea.selectTable
         ignoreUnknownSignals: true
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
-        function onError(text) { appArea.gc.isSnapShotSyncing = false }
+        function onError(text) { appArea.cfg.isSnapShotSyncing = false }
     }
     Connections {
         target: appArea.loadShowTable
@@ -547,19 +547,19 @@ Item {
         }
     }
     Connections {
-        target: appArea.gc
+        target: appArea.cfg
         function onMccAvailable() { appArea.cableFirmwareRequested() }
         function onBackToStandAloneSelectReq() {
-            appArea.gc.mLastRequestPage = appArea.gc.currentPage
+            appArea.cfg.mLastRequestPage = appArea.cfg.currentPage
             appArea.openPopup(PR.const_POPUP_STANDALONE_SWITCH)
         }
         function onBackToStandAloneSelectACK() {
-            appArea.gc.standAloneCreateEditWindowVisible = false
+            appArea.cfg.standAloneCreateEditWindowVisible = false
             appArea.closePopup()
-            appArea.navigatePage(appArea.gc.mLastRequestPage)
-            if (appArea.gc.mLastCCPopupRequested) {
+            appArea.navigatePage(appArea.cfg.mLastRequestPage)
+            if (appArea.cfg.mLastCCPopupRequested) {
                 appArea.openPopup(PR.const_POPUP_CABLE)
-                appArea.gc.mLastCCPopupRequested = false
+                appArea.cfg.mLastCCPopupRequested = false
             }
         }
         function onClosePasswordPage() { appArea.closePasswordPage() }
@@ -616,44 +616,44 @@ Item {
     TovrekDropDownMenu {
         id: ieMenu
         objectName: "ieMenu"
-        x: appArea.gc ? appArea.gc.cusLeftMargin : 0
+        x: appArea.cfg ? appArea.cfg.cusLeftMargin : 0
         z: 50
-        visible: appArea.gc !== null && appArea.gc.ieMenuVisible
-        scaleX: appArea.gc ? appArea.gc.screenScaleX : 1.0
-        scaleY: appArea.gc ? appArea.gc.screenScaleY : 1.0
+        visible: appArea.cfg !== null && appArea.cfg.ieMenuVisible
+        scaleX: appArea.cfg ? appArea.cfg.screenScaleX : 1.0
+        scaleY: appArea.cfg ? appArea.cfg.screenScaleY : 1.0
         entries: appArea.ieMenuEntries
         onItemChosen: function(entry) { appArea.chooseMenuEntry(entry) }
     }
     TovrekDropDownMenu {
         id: settingsMenu
         objectName: "settingsMenu"
-        x: appArea.gc ? appArea.gc.cusLeftMargin : 0
+        x: appArea.cfg ? appArea.cfg.cusLeftMargin : 0
         z: 50
-        visible: appArea.gc !== null && appArea.gc.settingsMenuVisible
-        scaleX: appArea.gc ? appArea.gc.screenScaleX : 1.0
-        scaleY: appArea.gc ? appArea.gc.screenScaleY : 1.0
+        visible: appArea.cfg !== null && appArea.cfg.settingsMenuVisible
+        scaleX: appArea.cfg ? appArea.cfg.screenScaleX : 1.0
+        scaleY: appArea.cfg ? appArea.cfg.screenScaleY : 1.0
         entries: appArea.settingsMenuEntries
         onItemChosen: function(entry) { appArea.chooseMenuEntry(entry) }
     }
     TovrekDropDownMenu {
         id: toolsMenu
         objectName: "toolsMenu"
-        x: appArea.gc ? appArea.gc.cusLeftMargin : 0
+        x: appArea.cfg ? appArea.cfg.cusLeftMargin : 0
         z: 50
-        visible: appArea.gc !== null && appArea.gc.toolsMenuVisible
-        scaleX: appArea.gc ? appArea.gc.screenScaleX : 1.0
-        scaleY: appArea.gc ? appArea.gc.screenScaleY : 1.0
+        visible: appArea.cfg !== null && appArea.cfg.toolsMenuVisible
+        scaleX: appArea.cfg ? appArea.cfg.screenScaleX : 1.0
+        scaleY: appArea.cfg ? appArea.cfg.screenScaleY : 1.0
         entries: appArea.toolsMenuEntries
         onItemChosen: function(entry) { appArea.chooseMenuEntry(entry) }
     }
     TovrekDropDownMenu {
         id: helpMenu
         objectName: "helpMenu"
-        x: appArea.gc ? appArea.gc.cusLeftMargin : 0
+        x: appArea.cfg ? appArea.cfg.cusLeftMargin : 0
         z: 50
-        visible: appArea.gc !== null && appArea.gc.supportMenuVisible
-        scaleX: appArea.gc ? appArea.gc.screenScaleX : 1.0
-        scaleY: appArea.gc ? appArea.gc.screenScaleY : 1.0
+        visible: appArea.cfg !== null && appArea.cfg.supportMenuVisible
+        scaleX: appArea.cfg ? appArea.cfg.screenScaleX : 1.0
+        scaleY: appArea.cfg ? appArea.cfg.screenScaleY : 1.0
         entries: appArea.helpMenuEntries
         onItemChosen: function(entry) { appArea.chooseMenuEntry(entry) }
     }
@@ -704,7 +704,7 @@ Item {
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closePopup() }
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
-            appArea.gc.m_cloudSynchingForExport = true
+            appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
             if (appArea.cloudSync)
                 appArea.cloudSync.forceCustomDownload(fwMode, pfMode, fixtureMode, gdtfMode)
@@ -742,9 +742,9 @@ Item {
     }
 
     Component.onCompleted: {
-        if (!gc)
+        if (!cfg)
             return
-        gc.pageArea = appArea
+        cfg.pageArea = appArea
         setSplash(5)
         startPage(0, false)
         navigatePage(ScreenIds.fixtureUpdate)

@@ -9,12 +9,12 @@ import "../../libs/zuvi_logger/src/qml/RQLogger.js" as Log
 Rectangle {
     id: bar
     property var globalConfig: null
-    readonly property var gc: globalConfig
-    readonly property real scaleX: gc ? gc.screenScaleX : 1.0
-    readonly property real scaleY: gc ? gc.screenScaleY : 1.0
+    readonly property var cfg: globalConfig
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
     readonly property real iconSize: PR.const_MENU_ICON_SIZE * scaleX
-    readonly property var rdmController: gc ? gc.ctxRdmController : null
-    readonly property var controller: gc ? gc.ctxController : null
+    readonly property var rdmController: cfg ? cfg.ctxRdmController : null
+    readonly property var controller: cfg ? cfg.ctxController : null
 
     // discovery indicator: blinks while discovery runs and for 50 ticks after
     property int discoveryBlinkInterval: 100
@@ -25,50 +25,50 @@ Rectangle {
 
     readonly property bool isAuthenticated: controller !== null && controller.authenticate === true
     readonly property bool isHighLevel: isAuthenticated && controller.authenticateLevel === PR.const_ADMIN_LEVEL_HIGH
-    readonly property bool refreshUsable: gc !== null && !gc.isRDMSuportedPage && !gc.standAloneCreateEditWindowVisible
+    readonly property bool refreshUsable: cfg !== null && !cfg.isRDMSuportedPage && !cfg.standAloneCreateEditWindowVisible
     readonly property int fixtureCount: {
-        if (!gc)
+        if (!cfg)
             return 0
-        if (gc.currentPage === ScreenIds.standAlone) {
-            var sel = gc.ctxRdmConfigure ? gc.ctxRdmConfigure.selectTableModel : null
+        if (cfg.currentPage === ScreenIds.standAlone) {
+            var sel = cfg.ctxRdmConfigure ? cfg.ctxRdmConfigure.selectTableModel : null
             return sel ? sel.standAloneDeviceDiscoveredCount : 0
         }
-        var vm = gc.ctxRdmParameterVM
+        var vm = cfg.ctxRdmParameterVM
         return vm ? vm.artNetDeviceDiscoveredCount + vm.orbanisCableDeviceDiscoveredCount : 0
     }
-    readonly property string networkToolTip: !gc || !gc.ethConnectionStatus ? PR.const_ETH_DISCONNECTED
+    readonly property string networkToolTip: !cfg || !cfg.ethConnectionStatus ? PR.const_ETH_DISCONNECTED
                                              : (rdmController && rdmController.ethernetStatus !== "") ? PR.const_ETH_OCCUPIED
                                              : PR.const_ETH_OK
-    readonly property string cableToolTip: !gc || !gc.usbConnectionStatus ? PR.const_CABLE_DISCONNECTED
-                                           : gc.isLatestDFUAvailable ? PR.const_CABLE_NOT_LATEST : PR.const_CABLE_OK
+    readonly property string cableToolTip: !cfg || !cfg.usbConnectionStatus ? PR.const_CABLE_DISCONNECTED
+                                           : cfg.isLatestDFUAvailable ? PR.const_CABLE_NOT_LATEST : PR.const_CABLE_OK
 
     // Opens the named drop-down menu under its icon (or closes the open one).
     function menuIconClicked(name, icon) {
-        if (!gc || gc.isFwUploading)
+        if (!cfg || cfg.isFwUploading)
             return
-        gc.menuClicked = !gc.menuClicked
-        if (gc.menuClicked)
+        cfg.menuClicked = !cfg.menuClicked
+        if (cfg.menuClicked)
             showMenu(name, icon)
     }
     function menuIconEntered(name, icon) {
-        if (!gc || !gc.menuClicked || menuVisible(name))
+        if (!cfg || !cfg.menuClicked || menuVisible(name))
             return
-        gc.ieMenuVisible = false
-        gc.settingsMenuVisible = false
-        gc.toolsMenuVisible = false
-        gc.supportMenuVisible = false
+        cfg.ieMenuVisible = false
+        cfg.settingsMenuVisible = false
+        cfg.toolsMenuVisible = false
+        cfg.supportMenuVisible = false
         showMenu(name, icon)
     }
     function menuVisible(name) {
-        return name === "ie" ? gc.ieMenuVisible : name === "settings" ? gc.settingsMenuVisible
-             : name === "tools" ? gc.toolsMenuVisible : gc.supportMenuVisible
+        return name === "ie" ? cfg.ieMenuVisible : name === "settings" ? cfg.settingsMenuVisible
+             : name === "tools" ? cfg.toolsMenuVisible : cfg.supportMenuVisible
     }
     function showMenu(name, icon) {
-        gc.cusLeftMargin = icon.mapToItem(bar, 0, 0).x
-        gc.ieMenuVisible = name === "ie"
-        gc.settingsMenuVisible = name === "settings"
-        gc.toolsMenuVisible = name === "tools"
-        gc.supportMenuVisible = name === "help"
+        cfg.cusLeftMargin = icon.mapToItem(bar, 0, 0).x
+        cfg.ieMenuVisible = name === "ie"
+        cfg.settingsMenuVisible = name === "settings"
+        cfg.toolsMenuVisible = name === "tools"
+        cfg.supportMenuVisible = name === "help"
     }
 
     function discoveryTick() {
@@ -126,13 +126,13 @@ Rectangle {
         TovrekMenuIcon {
             id: ieIcon; objectName: "menuIcon_ie"; size: bar.iconSize
             source: PR.const_IMG_MENU_IMPORT_EXPORT; toolText: PR.const_MENU_IMPORT_EXPORT
-            isSelected: bar.gc !== null && bar.gc.ieMenuVisible
+            isSelected: bar.cfg !== null && bar.cfg.ieMenuVisible
             onClicked: bar.menuIconClicked("ie", ieIcon); onEntered: bar.menuIconEntered("ie", ieIcon)
         }
         TovrekMenuIcon {
             id: settingsIcon; objectName: "menuIcon_settings"; size: bar.iconSize
             source: PR.const_IMG_MENU_SETTINGS; toolText: PR.const_MENU_SETTINGS
-            isSelected: bar.gc !== null && bar.gc.settingsMenuVisible
+            isSelected: bar.cfg !== null && bar.cfg.settingsMenuVisible
             onClicked: bar.menuIconClicked("settings", settingsIcon); onEntered: bar.menuIconEntered("settings", settingsIcon)
         }
         TovrekMenuIcon { visible: false; size: bar.iconSize; source: PR.const_IMG_MENU_UNDO; toolText: PR.const_MENU_UNDO }
@@ -140,13 +140,13 @@ Rectangle {
         TovrekMenuIcon {
             id: toolsIcon; objectName: "menuIcon_tools"; size: bar.iconSize
             source: PR.const_IMG_MENU_TOOLS; toolText: PR.const_MENU_TOOLS
-            isSelected: bar.gc !== null && bar.gc.toolsMenuVisible
+            isSelected: bar.cfg !== null && bar.cfg.toolsMenuVisible
             onClicked: bar.menuIconClicked("tools", toolsIcon); onEntered: bar.menuIconEntered("tools", toolsIcon)
         }
         TovrekMenuIcon {
             id: helpIcon; objectName: "menuIcon_help"; size: bar.iconSize
             source: PR.const_IMG_MENU_HELP; toolText: PR.const_MENU_HELP
-            isSelected: bar.gc !== null && bar.gc.supportMenuVisible
+            isSelected: bar.cfg !== null && bar.cfg.supportMenuVisible
             onClicked: bar.menuIconClicked("help", helpIcon); onEntered: bar.menuIconEntered("help", helpIcon)
         }
     }
@@ -175,8 +175,8 @@ Rectangle {
                 source: modelData.pic
                 toolText: modelData.tip
                 visible: modelData.admin === 0 || (modelData.admin === 1 ? bar.isAuthenticated : bar.isHighLevel)
-                isSelected: bar.gc !== null && bar.gc.currentPage === modelData.id
-                onClicked: if (bar.gc) bar.gc.navigatePage(modelData.id)
+                isSelected: bar.cfg !== null && bar.cfg.currentPage === modelData.id
+                onClicked: if (bar.cfg) bar.cfg.navigatePage(modelData.id)
             }
         }
     }

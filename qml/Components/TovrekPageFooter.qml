@@ -8,24 +8,24 @@ import "../../other/QuarvoConst.js" as PR
 Rectangle {
     id: footer
     property var globalConfig: null
-    readonly property var gc: globalConfig
-    readonly property real scaleX: gc ? gc.screenScaleX : 1.0
-    readonly property real scaleY: gc ? gc.screenScaleY : 1.0
-    readonly property bool syncing: gc !== null && (gc.isCloudSyncing || gc.isSnapShotSyncing)
+    readonly property var cfg: globalConfig
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
+    readonly property bool syncing: cfg !== null && (cfg.isCloudSyncing || cfg.isSnapShotSyncing)
     readonly property bool cableLinkActive: cableStateText === PR.const_READY_FOR_UPDATE
                                             || cableStateText === PR.const_AVAILABLE
     readonly property string cableStateText: {
-        if (!gc)
+        if (!cfg)
             return ""
-        if (gc.dfuConnectionStatus)
+        if (cfg.dfuConnectionStatus)
             return PR.const_READY_FOR_UPDATE
-        if (!gc.usbConnectionStatus)
+        if (!cfg.usbConnectionStatus)
             return PR.const_CABLE_NOT_AVAILABLE
-        if (gc.isLatestDFUAvailable)
+        if (cfg.isLatestDFUAvailable)
             return PR.const_AVAILABLE
         return PR.const_UP_TO_DATE
     }
-    readonly property string leftText: syncing ? "" : PR.const_LAST_CLOUD_SYNC + " " + (gc ? gc.lastSync : "")
+    readonly property string leftText: syncing ? "" : PR.const_LAST_CLOUD_SYNC + " " + (cfg ? cfg.lastSync : "")
 
     implicitHeight: PR.const_FOOTER_HEIGHT * scaleY
     color: ThemeHandler.menuBarPallet_color
@@ -42,7 +42,7 @@ Rectangle {
         spacing: 8 * footer.scaleX
         Text {
             objectName: "footerSyncType"
-            text: footer.gc ? footer.gc.m_syncFileType : ""
+            text: footer.cfg ? footer.cfg.m_syncFileType : ""
             color: ThemeHandler.text_color
             font.family: PR.const_FONT_FAMILY
             font.pixelSize: Number(PR.const_FONT_SIZE_11) * footer.scaleY
@@ -52,21 +52,21 @@ Rectangle {
             objectName: "footerSyncProgress"
             width: 160 * footer.scaleX
             from: 0
-            to: footer.gc ? footer.gc.m_syncFilesTotal : 10
-            value: footer.gc ? footer.gc.m_syncFilesCount : 0
+            to: footer.cfg ? footer.cfg.m_syncFilesTotal : 10
+            value: footer.cfg ? footer.cfg.m_syncFilesCount : 0
             anchors.verticalCenter: parent.verticalCenter
         }
         TovrekButton {
             objectName: "footerCancelButton"
-            visible: footer.gc !== null && footer.gc.isCloudSyncing
+            visible: footer.cfg !== null && footer.cfg.isCloudSyncing
             lbl_text: PR.const_CANCEL_SMALL
             height: footer.height - 4
             anchors.verticalCenter: parent.verticalCenter
-            onClickedList: if (footer.gc && footer.gc.ctxSyncWithCloud) footer.gc.ctxSyncWithCloud.stopSync()
+            onClickedList: if (footer.cfg && footer.cfg.ctxSyncWithCloud) footer.cfg.ctxSyncWithCloud.stopSync()
         }
         Text {
             objectName: "footerSyncValue"
-            text: footer.gc ? footer.gc.m_syncFileValue : ""
+            text: footer.cfg ? footer.cfg.m_syncFileValue : ""
             color: ThemeHandler.text_color
             font.family: PR.const_FONT_FAMILY
             font.pixelSize: Number(PR.const_FONT_SIZE_11) * footer.scaleY
@@ -98,7 +98,7 @@ Rectangle {
         }
         Text {
             objectName: "footerCableState"
-            visible: !(footer.gc && footer.gc.mcc_ProgressVisible)
+            visible: !(footer.cfg && footer.cfg.mcc_ProgressVisible)
             text: footer.cableStateText
             color: footer.cableLinkActive ? PR.const_LIGHT_BLUE : ThemeHandler.text_color
             font.underline: footer.cableLinkActive
@@ -108,15 +108,15 @@ Rectangle {
                 anchors.fill: parent
                 enabled: footer.cableLinkActive
                 cursorShape: footer.cableLinkActive ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: if (footer.gc) footer.gc.mccAvailable()
+                onClicked: if (footer.cfg) footer.cfg.mccAvailable()
             }
         }
         ProgressBar {
-            visible: footer.gc !== null && footer.gc.mcc_ProgressVisible
+            visible: footer.cfg !== null && footer.cfg.mcc_ProgressVisible
             width: 120 * footer.scaleX
-            from: footer.gc ? footer.gc.mcc_MinProgress : 0
-            to: footer.gc ? footer.gc.mcc_MaxProgress : 0
-            value: footer.gc ? footer.gc.mcc_ValProgress : 0
+            from: footer.cfg ? footer.cfg.mcc_MinProgress : 0
+            to: footer.cfg ? footer.cfg.mcc_MaxProgress : 0
+            value: footer.cfg ? footer.cfg.mcc_ValProgress : 0
         }
     }
 }

@@ -42,6 +42,12 @@ Item {
         tableModel.sort(src, lastSortOrder)
     }
 
+    function applyColumnWidthProvider() {
+        if (typeof columnWidthProvider === "function")
+            table.columnWidthProvider = columnWidthProvider
+    }
+    onColumnWidthProviderChanged: applyColumnWidthProvider()
+    Component.onCompleted: applyColumnWidthProvider()
     onVisibleChanged: {
         if (!visible && tableSelectionModel)
             tableSelectionModel.clear()
@@ -61,8 +67,11 @@ Item {
         anchors.top: parent.top
         clip: true
         delegate: Rectangle {
-            required property int index
-            required property var modelData
+            id: headerCell
+            // the header model gives "display" (header text) and "column"
+            readonly property int section: typeof column !== "undefined" ? column : 0
+            readonly property string title: (typeof display !== "undefined" && display !== undefined
+                                             && display !== null) ? String(display) : ""
             implicitHeight: PR.const_TABLE_HEADER_HEIGHT * root.scaleY
             implicitWidth: 100
             color: ThemeHandler.tableHeader_color
@@ -72,7 +81,7 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 anchors.rightMargin: 16
-                text: parent.modelData === undefined ? "" : String(parent.modelData)
+                text: headerCell.title
                 color: ThemeHandler.tableHeaderText_color
                 font.family: PR.const_FONT_FAMILY
                 font.pixelSize: Number(PR.const_FONT_SIZE_12) * root.scaleY
@@ -81,7 +90,7 @@ Item {
             }
             TovrekImage {
                 visible: root.tableModel !== null && root.tableModel.sortColumn !== undefined
-                         && root.tableModel.sortColumn === root.sourceColumnOf(parent.index)
+                         && root.tableModel.sortColumn === root.sourceColumnOf(headerCell.section)
                 source: root.lastSortOrder === Qt.AscendingOrder ? PR.const_IMG_SORT_UP : PR.const_IMG_SORT_DOWN
                 anchors.right: parent.right
                 anchors.rightMargin: 3
@@ -91,7 +100,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: root.sortByHeader(parent.index)
+                onClicked: root.sortByHeader(headerCell.section)
             }
         }
     }
@@ -106,7 +115,6 @@ Item {
         model: root.tableModel
         delegate: root.tableDelegate
         selectionModel: root.tableSelectionModel
-        columnWidthProvider: root.columnWidthProvider
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: TovrekScrollbar {}
         ScrollBar.horizontal: TovrekScrollbar {}

@@ -9,7 +9,7 @@ import "../../../other/QuarvoConst.js" as PR
 Item {
     id: popup
     property var globalConfig: null
-    readonly property var gc: globalConfig
+    readonly property var cfg: globalConfig
     property int tapCount: 0
     property double lastTapTime: 0
 
@@ -23,8 +23,8 @@ Item {
         if (tapCount < PR.const_ABOUT_TAP_COUNT)
             return
         tapCount = 0
-        if (gc && gc.ctxLogger)
-            gc.ctxLogger.logEnabled = true
+        if (cfg && cfg.ctxLogger)
+            cfg.ctxLogger.logEnabled = true
         pageChangeRequested(PR.const_POPUP_LOGGING)
     }
 
@@ -34,8 +34,8 @@ Item {
         headerText: PR.const_ABOUT_TITLE
         boxWidth: PR.const_ABOUT_POPUP_WIDTH
         boxHeight: PR.const_ABOUT_POPUP_HEIGHT
-        scaleX: popup.gc ? popup.gc.screenScaleX : 1.0
-        scaleY: popup.gc ? popup.gc.screenScaleY : 1.0
+        scaleX: popup.cfg ? popup.cfg.screenScaleX : 1.0
+        scaleY: popup.cfg ? popup.cfg.screenScaleY : 1.0
         onCloseRequested: popup.closePage()
 
         Column {
@@ -78,7 +78,7 @@ Item {
                 textFormat: TextEdit.MarkdownText
                 color: ThemeHandler.popupText_color
                 font.family: PR.const_FONT_FAMILY
-                text: (popup.gc && popup.gc.ctxUtils) ? popup.gc.ctxUtils.releaseNotesDisplay() : ""
+                text: (popup.cfg && popup.cfg.ctxUtils) ? popup.cfg.ctxUtils.releaseNotesDisplay() : ""
                 background: null
             }
         }

@@ -8,7 +8,7 @@ import "../../../other/QuarvoConst.js" as PR
 Item {
     id: popup
     property var globalConfig: null
-    readonly property var gc: globalConfig
+    readonly property var cfg: globalConfig
     property string headText: ""
     property string descriptionText: ""
     property string infoText: ""
@@ -21,8 +21,8 @@ Item {
         headerText: PR.const_DMX_INFO_TITLE
         boxWidth: PR.const_DMX_INFO_POPUP_WIDTH
         boxHeight: PR.const_DMX_INFO_POPUP_HEIGHT
-        scaleX: popup.gc ? popup.gc.screenScaleX : 1.0
-        scaleY: popup.gc ? popup.gc.screenScaleY : 1.0
+        scaleX: popup.cfg ? popup.cfg.screenScaleX : 1.0
+        scaleY: popup.cfg ? popup.cfg.screenScaleY : 1.0
         onCloseRequested: popup.closePage()
 
         Column {

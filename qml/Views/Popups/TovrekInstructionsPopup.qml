@@ -8,8 +8,8 @@ import "../../../other/QuarvoConst.js" as PR
 Item {
     id: popup
     property var globalConfig: null
-    readonly property var gc: globalConfig
-    readonly property var utilsObj: gc ? gc.ctxUtils : null
+    readonly property var cfg: globalConfig
+    readonly property var utilsObj: cfg ? cfg.ctxUtils : null
 
     signal closePage()
 
@@ -25,8 +25,8 @@ Item {
         headerText: PR.const_INSTRUCTIONS_TITLE
         boxWidth: PR.const_INSTRUCTIONS_POPUP_WIDTH
         boxHeight: PR.const_INSTRUCTIONS_POPUP_HEIGHT
-        scaleX: popup.gc ? popup.gc.screenScaleX : 1.0
-        scaleY: popup.gc ? popup.gc.screenScaleY : 1.0
+        scaleX: popup.cfg ? popup.cfg.screenScaleX : 1.0
+        scaleY: popup.cfg ? popup.cfg.screenScaleY : 1.0
         onCloseRequested: popup.closePage()
 
         TabBar {

@@ -7,8 +7,8 @@ import "../../../other/QuarvoConst.js" as PR
 Item {
     id: popup
     property var globalConfig: null
-    readonly property var gc: globalConfig
-    readonly property var logger: gc ? gc.ctxLogger : null
+    readonly property var cfg: globalConfig
+    readonly property var logger: cfg ? cfg.ctxLogger : null
     // the page area's folder dialog (title, start folder)
     property var folderDialogFunction: null
     property string statusText: ""
@@ -23,7 +23,7 @@ Item {
     function exportLogs() {
         if (typeof folderDialogFunction !== "function")
             return
-        var start = (gc && gc.ctxController) ? gc.ctxController.getDefaultPath() : ""
+        var start = (cfg && cfg.ctxController) ? cfg.ctxController.getDefaultPath() : ""
         folderDialogFunction(PR.const_DLG_EXPORT_LOGS, start)
     }
 
@@ -40,8 +40,8 @@ Item {
         headerText: PR.const_LOGGING_TITLE
         boxWidth: PR.const_LOGGING_POPUP_WIDTH
         boxHeight: PR.const_LOGGING_POPUP_HEIGHT
-        scaleX: popup.gc ? popup.gc.screenScaleX : 1.0
-        scaleY: popup.gc ? popup.gc.screenScaleY : 1.0
+        scaleX: popup.cfg ? popup.cfg.screenScaleX : 1.0
+        scaleY: popup.cfg ? popup.cfg.screenScaleY : 1.0
         onCloseRequested: popup.closePage()
 
         Column {

@@ -9,25 +9,25 @@ import "../../../other/QuarvoConst.js" as PR
 Item {
     id: popup
     property var globalConfig: null
-    readonly property var gc: globalConfig
+    readonly property var cfg: globalConfig
 
     signal closePage()
 
     function save() {
-        if (!gc)
+        if (!cfg)
             return
-        var theme = gc.themeList[themeBox.currentIndex]
-        gc.storeValue(PR.const_KEY_THEME_MODE, theme)
-        gc.themeColor = theme
-        var readout = gc.channelReadoutList[readoutBox.currentIndex]
-        gc.storeValue(PR.const_KEY_STANDALONE_TYPE, readout)
-        gc.standAloneValueType = readout
-        var fw = gc.fwCloudSyncList[fwBox.currentIndex]
-        gc.storeValue(PR.const_KEY_FW_SYNC_MODE, fw)
-        gc.fwCloudSyncValueType = fw
-        var pf = gc.pfCloudSyncList[pfBox.currentIndex]
-        gc.storeValue(PR.const_KEY_PF_SYNC_MODE, pf)
-        gc.pfCloudSyncValueType = pf
+        var theme = cfg.themeList[themeBox.currentIndex]
+        cfg.storeValue(PR.const_KEY_THEME_MODE, theme)
+        cfg.themeColor = theme
+        var readout = cfg.channelReadoutList[readoutBox.currentIndex]
+        cfg.storeValue(PR.const_KEY_STANDALONE_TYPE, readout)
+        cfg.standAloneValueType = readout
+        var fw = cfg.fwCloudSyncList[fwBox.currentIndex]
+        cfg.storeValue(PR.const_KEY_FW_SYNC_MODE, fw)
+        cfg.fwCloudSyncValueType = fw
+        var pf = cfg.pfCloudSyncList[pfBox.currentIndex]
+        cfg.storeValue(PR.const_KEY_PF_SYNC_MODE, pf)
+        cfg.pfCloudSyncValueType = pf
         closePage()
     }
 
@@ -37,8 +37,8 @@ Item {
         headerText: PR.const_PREFERENCES_TITLE
         boxWidth: PR.const_PREFERENCE_POPUP_WIDTH
         boxHeight: PR.const_PREFERENCE_POPUP_HEIGHT
-        scaleX: popup.gc ? popup.gc.screenScaleX : 1.0
-        scaleY: popup.gc ? popup.gc.screenScaleY : 1.0
+        scaleX: popup.cfg ? popup.cfg.screenScaleX : 1.0
+        scaleY: popup.cfg ? popup.cfg.screenScaleY : 1.0
         onCloseRequested: popup.closePage()
 
         GridLayout {
@@ -51,29 +51,29 @@ Item {
                 id: themeBox
                 objectName: "themeBox"
                 Layout.fillWidth: true
-                model: popup.gc ? popup.gc.themeList : []
-                currentIndex: popup.gc ? popup.gc.getThemeIndex(popup.gc.themeColor) : 0
+                model: popup.cfg ? popup.cfg.themeList : []
+                currentIndex: popup.cfg ? popup.cfg.getThemeIndex(popup.cfg.themeColor) : 0
             }
             TovrekTitleLabel { lbl_text: PR.const_CHANNEL_READOUT_LABEL }
             ComboBox {
                 id: readoutBox
                 Layout.fillWidth: true
-                model: popup.gc ? popup.gc.channelReadoutList : []
-                currentIndex: popup.gc ? popup.gc.getStandAloneValueTypeIndex(popup.gc.standAloneValueType) : 0
+                model: popup.cfg ? popup.cfg.channelReadoutList : []
+                currentIndex: popup.cfg ? popup.cfg.getStandAloneValueTypeIndex(popup.cfg.standAloneValueType) : 0
             }
             TovrekTitleLabel { lbl_text: PR.const_FW_SYNC_LABEL }
             ComboBox {
                 id: fwBox
                 Layout.fillWidth: true
-                model: popup.gc ? popup.gc.fwCloudSyncList : []
-                currentIndex: popup.gc ? popup.gc.getfwCloudSyncIndex(popup.gc.fwCloudSyncValueType) : 0
+                model: popup.cfg ? popup.cfg.fwCloudSyncList : []
+                currentIndex: popup.cfg ? popup.cfg.getfwCloudSyncIndex(popup.cfg.fwCloudSyncValueType) : 0
             }
             TovrekTitleLabel { lbl_text: PR.const_PF_SYNC_LABEL }
             ComboBox {
                 id: pfBox
                 Layout.fillWidth: true
-                model: popup.gc ? popup.gc.pfCloudSyncList : []
-                currentIndex: popup.gc ? popup.gc.getpfCloudSyncIndex(popup.gc.pfCloudSyncValueType) : 0
+                model: popup.cfg ? popup.cfg.pfCloudSyncList : []
+                currentIndex: popup.cfg ? popup.cfg.getpfCloudSyncIndex(popup.cfg.pfCloudSyncValueType) : 0
             }
         }
         Row {
