@@ -57,12 +57,13 @@ Window {
         border.color: ThemeHandler.palleteBorder_color
         z: 1000
         MouseArea {
+            id: menuCloser
             anchors.fill: parent
             enabled: globalConfig.menuClicked
             propagateComposedEvents: true
             onPressed: function(mouse) {
-                var onMenuBar = menuBar.contains(mapToItem(menuBar, mouse.x, mouse.y))
-                if (!onMenuBar && !appArea.pointInOpenMenu(this, mouse.x, mouse.y))
+                var onMenuBar = menuBar.contains(menuCloser.mapToItem(menuBar, mouse.x, mouse.y))
+                if (!onMenuBar && !appArea.pointInOpenMenu(menuCloser, mouse.x, mouse.y))
                     globalConfig.menuClicked = false
                 mouse.accepted = false
             }

@@ -60,12 +60,13 @@ TestCase {
             ctxRdmParameterVM: stubs.vm, ctxUtils: stubs.utils, ctxDfuModel: stubs.dfu,
             ctxLogger: stubs.logger, ctxSplash: stubs.splash })
     }
-    function setUpFrame(stored) {
+    function setUpFrame(stored, parentItem) {
         SettingsBackend.reset(stored === undefined ? { "Data/LastCloudSync": "01.01.2026" } : stored)
         RQLogger.clear()
         fx = makeStubs()
         cfg = makeConfig(fx)
-        area = createTemporaryObject(areaComponent, host.contentItem, { globalConfig: cfg })
+        area = createTemporaryObject(areaComponent, parentItem === undefined ? host.contentItem : parentItem,
+                                     { globalConfig: cfg })
         verify(area !== null)
         tryCompare(area, "pagesBuilt", true, 20000)
     }
@@ -309,6 +310,22 @@ TestCase {
         compare(area.popupLoaderItem.item.globalConfig, cfg)
         area.popupLoaderItem.item.closePage()
         compare(String(area.popupLoaderItem.source), "")
+    }
+    function test_popup_stacking_and_escape() {
+        // in the test's own window, which receives the key events
+        setUpFrame(undefined, testCase.Window.contentItem)
+        area.openPopup(PR.const_POPUP_ABOUT)
+        var firstZ = area.popupLoaderItem.z
+        area.openSubPopup(PR.const_POPUP_DMX_INFO)
+        verify(area.subPopupLoaderItem.z > firstZ, "a popup loaded later lies above")
+        cfg.m_cloudSynchingForExport = true
+        cfg.isCloudSyncing = true
+        area.subPopupLoaderItem.item.closePage()
+        verify(!cfg.m_cloudSynchingForExport)
+        verify(fx.sync.calls.indexOf("stopSync") >= 0, "closing the sub-popup stops a running sync")
+        area.popupLoaderItem.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(String(area.popupLoaderItem.source), "", "Escape closes the popup")
     }
     function test_missing_popups_are_coped_with() {
         setUpFrame()
