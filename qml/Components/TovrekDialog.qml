@@ -38,8 +38,10 @@ Popup {
     property alias checkboxChecked: check1.checked
     property alias checkbox2Checked: check2.checked
     property alias checkbox3Checked: check3.checked
-    // the download button waits while a cloud sync runs
-    property bool isCloudSyncing: false
+    // the shared configuration, when the page hands it in; the download button
+    // waits while a cloud sync runs
+    property var globalConfig: null
+    property bool isCloudSyncing: globalConfig ? globalConfig.isCloudSyncing === true : false
     readonly property string enteredText: field.text
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
@@ -147,12 +149,12 @@ Popup {
             bottomPadding: 12 * dialog.scaleY
             TovrekButton { visible: dialog.showDownload; lbl_text: dialog.downloadText; enabled: !dialog.isCloudSyncing
                            onClickedList: dialog.okButtonPressed() }
-            TovrekButton { visible: dialog.showYes; lbl_text: dialog.yesText; onClickedList: dialog.yesButtonPressed() }
-            TovrekButton { visible: dialog.showNo; lbl_text: dialog.noText; onClickedList: dialog.noButtonPressed() }
-            TovrekButton { visible: dialog.showContinue; lbl_text: dialog.continueText
+            TovrekButton { visible: dialog.showYes && !dialog.showDownload; lbl_text: dialog.yesText; onClickedList: dialog.yesButtonPressed() }
+            TovrekButton { visible: dialog.showNo && !dialog.showDownload; lbl_text: dialog.noText; onClickedList: dialog.noButtonPressed() }
+            TovrekButton { visible: dialog.showContinue && !dialog.showDownload; lbl_text: dialog.continueText
                            onClickedList: dialog.continueButtonPressed() }
-            TovrekButton { visible: dialog.showOK; lbl_text: dialog.okText; onClickedList: dialog.okButtonPressed() }
-            TovrekButton { visible: dialog.showCancel; lbl_text: dialog.cancelText
+            TovrekButton { visible: dialog.showOK && !dialog.showDownload; lbl_text: dialog.okText; onClickedList: dialog.okButtonPressed() }
+            TovrekButton { visible: dialog.showCancel && !dialog.showDownload; lbl_text: dialog.cancelText
                            onClickedList: dialog.cancelButtonPressed() }
         }
     }

@@ -81,12 +81,16 @@ TestCase {
         tryVerify(function() { return !dialog.visible })
 
         // property use: a download question; download waits while a cloud sync runs
-        dialog.showOK = false
+        dialog.show()
+        tryVerify(function() { return dialog.visible })
+        verify(buttonLabelled(dialog, PR.const_OK).visible)
         dialog.showDownload = true
-        dialog.isCloudSyncing = true
+        verify(!buttonLabelled(dialog, PR.const_OK).visible, "download is the only button")
+        var config = { isCloudSyncing: true }
+        dialog.globalConfig = config
         var download = buttonLabelled(dialog, PR.const_DOWNLOAD)
         verify(!download.enabled)
-        dialog.isCloudSyncing = false
+        dialog.globalConfig = { isCloudSyncing: false }
         verify(download.enabled)
         download.clickedList()
         compare(okSpy.count, 2, "the download button answers like OK")
