@@ -160,7 +160,7 @@ TestCase {
         cfg.navigatePage(ScreenIds.rdmSettingsTemplate)
         cfg.mccAvailable()
         compare(cfg.currentPage, ScreenIds.fixtureUpdate)
-        // the cable popup belongs to another part of the program; the frame copes without it
+        // the cable popup file is not present in this test tree; the frame copes without it
         compare(String(area.popupLoaderItem.source), "")
         verify(!cfg.mLastCCPopupRequested)
     }
