@@ -210,6 +210,8 @@ TestCase {
         var row = findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerSyncRow")
         verify(row.visible)
         verify(!footerText.visible)
+        findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCancelButton").clickedList()
+        verify(fx.sync.calls.indexOf("stopSync") >= 0, "Cancel stops the sync")
 
         fx.sync.syncStatus("Synchronization Complete", -1, -1)
         verify(!cfg.isCloudSyncing)
@@ -427,6 +429,16 @@ TestCase {
         area.chooseMenuEntry(entryByLabel(area.helpMenuEntries, "Tovrek Tech Support"))
         compare(fx.utils.openedUrls, [PR.const_URL_SUPPORT])
         verify(cfg.menuClicked, "link entries keep the menu open")
+
+        // a disabled entry does nothing when chosen
+        var ieMenu = findChild(area, "ieMenu")
+        cfg.navigatePage(ScreenIds.gdtf)
+        var calls = fx.controller.calls.length
+        verify(!ieMenu.choose(0), "Import Firmware is disabled off the firmware page")
+        compare(fx.controller.calls.length, calls)
+        verify(!ieMenu.choose(13), "no forced sync while one runs")
+        cfg.isCloudSyncing = false
+        verify(ieMenu.choose(13), "Force Cloud Sync New")
 
         verify(entryByLabel(area.helpMenuEntries, "Logging").shown === false)
         fx.logger.logEnabled = true
