@@ -1,0 +1,374 @@
+// Texts, sizes, colours, settings keys and resource paths shared by every QML
+// file (imported as PR). Sizes are pixels at 96 dpi; callers scale them with
+// GlobalConfig.dpX/dpY. Evaluated once per importing file; nothing here changes.
+// Not a library script on purpose: it reads the "BuildVersion" context value.
+
+// ---------------------------------------------------------------- version
+var const_APP_NAME = "ORBANIS"
+var const_Version = (typeof BuildVersion !== "undefined" && BuildVersion) ? String(BuildVersion) : "0.0.0"
+var const_VERSION_TEXT = qsTr("Version ")
+var const_VERSION_CAPS_TEXT = qsTr("VERSION ")
+var const_REVISION_TEXT = qsTr("Revision")
+var const_RIGHTS_TEXT = qsTr("\u00A9 Tovrek. All rights reserved.")
+
+// ---------------------------------------------------------------- admin credentials
+// Only the levels and the failure text live here; the credentials themselves are
+// checked by the application (salted hashes in the settings store).
+var const_ADMIN_LEVEL_LOW = "Low"
+var const_ADMIN_LEVEL_HIGH = "High"
+var const_CREDENTIAL_MISMATCH = qsTr("Credential Mismatch")
+
+// ---------------------------------------------------------------- settings keys and shortcuts
+var const_KEY_LAST_CLOUD_SYNC = "Data/LastCloudSync"
+var const_KEY_THEME_MODE = "Theme/Mode"
+var const_KEY_LOGGING_ENABLED = "Logging/Enabled"
+var const_KEY_STANDALONE_TYPE = "StandAlone/Type"
+var const_KEY_FW_SYNC_MODE = "firmwarefiles_SyncMode"
+var const_KEY_PF_SYNC_MODE = "partsfinderfiles_SyncMode"
+var const_SHORTCUT_ADMIN = "Ctrl+Alt+a"
+var const_SHORTCUT_THEME = "Ctrl+p"
+
+// ---------------------------------------------------------------- common sizes (96 dpi)
+var const_SPLASH_WIDTH = 420
+var const_SPLASH_HEIGHT = 400
+var const_SPLASH_PROGRESS_WIDTH = 205
+var const_SPLASH_PROGRESS_HEIGHT = 20
+var const_ABOUT_POPUP_WIDTH = 420
+var const_ABOUT_POPUP_HEIGHT = 631
+var const_PREFERENCE_POPUP_WIDTH = 420
+var const_PREFERENCE_POPUP_HEIGHT = 230
+var const_INSTRUCTIONS_POPUP_WIDTH = 650
+var const_INSTRUCTIONS_POPUP_HEIGHT = 550
+var const_DMX_INFO_POPUP_WIDTH = 450
+var const_DMX_INFO_POPUP_HEIGHT = 500
+var const_CABLE_POPUP_WIDTH = 350
+var const_CABLE_POPUP_HEIGHT = 600
+var const_CONNECTION_POPUP_WIDTH = 492
+var const_CONNECTION_POPUP_HEIGHT = 432
+var const_LOGGING_POPUP_WIDTH = 420
+var const_LOGGING_POPUP_HEIGHT = 260
+var const_BUTTON_WIDTH = 66
+var const_BUTTON_HEIGHT = 26
+var const_MENU_BAR_HEIGHT = 40
+var const_MENU_ICON_SIZE = 32
+var const_MENU_ICON_SPACING = 7
+var const_PAGE_ICON_SPACING = 10
+var const_MENU_WIDTH = 280
+var const_MENU_ITEM_HEIGHT = 30
+var const_MENU_SHADOW_OFFSET = 5
+var const_MENU_SHADOW_RADIUS = 10
+var const_TITLE_BUTTON_WIDTH = 45
+var const_TITLE_MENU_WIDTH = 200
+var const_FOOTER_HEIGHT = 24
+var const_FIXTURE_COUNT_WIDTH = 64
+var const_FIXTURE_COUNT_HEIGHT = 24
+var const_WINDOW_BORDER = 5
+var const_POPUP_HEADER_HEIGHT = 36
+var const_DIALOG_WIDTH = 420
+var const_DIALOG_HEIGHT = 220
+var const_SCROLLBAR_WIDTH = 10
+var const_TEXTFIELD_HEIGHT = 26
+var const_LIST_ROW_HEIGHT = 30
+var const_TABLE_HEADER_HEIGHT = 30
+var const_TABLE_ROW_HEIGHT = 26
+var const_RADIUS = 3
+
+// fonts
+var const_FONT_SIZE_22 = "22"
+var const_FONT_SIZE_18 = "18"
+var const_FONT_SIZE_16 = "16"
+var const_FONT_SIZE_15 = "15"
+var const_FONT_SIZE_14 = "14"
+var const_FONT_SIZE_13 = "13"
+var const_FONT_SIZE_12 = "12"
+var const_FONT_SIZE_11 = "11"
+var const_FONT_SIZE_10 = "10"
+var const_FONT_SIZE_8 = "8"
+var const_FONT_TITILLIUM = "TitilliumWeb"
+var const_FONT_TITILLIUM_SEMIBOLD = "TitilliumWeb-SemiBold"
+
+// ---------------------------------------------------------------- colours
+var const_LIGHT_BLACK = "#181c21"
+var const_LIGHT_WHITE = "#e5e7e9"
+var const_LIGHT_WHITE2 = "#eeeff0"
+var const_LIGHT_WHITE3 = "#c8cdd3"
+var const_LIGHT_WHITE4 = "#a9afb6"
+var const_LIGHT_GREY2 = "#9199a2"
+var const_LIGHT_GREY3 = "#3c4147"
+var const_LIGHT_GREY4 = "#9199a2"
+var const_BLACK = "#000000"
+var const_BLACK1 = "#141618"
+var const_BLUE = "#241bcf"
+var const_TRANSPARENT = "transparent"
+var const_DARK_GREY = "#42484e"
+var const_DARK_GREY2 = "#212831"
+var const_DARK_GREY3 = "#999999"
+var const_DARK_GREY4 = "#77808a"
+var const_DARK_GREY5 = "#d4d4d4"
+var const_LIGHT_BLUE = "#227cc2"
+var const_LIGHT_BLUE2 = "#0f6bd4"
+var const_LIGHT_BLUE3 = "#0072fd"
+var const_WHITE = "#FFFFFF"
+var const_WHITE1 = "#fbfbfb"
+// the modified-cell colour (a cyan despite its name)
+var const_YELLOW = "#00BCD4"
+var const_RED = "#e81123"
+var const_GREEN = "#2ea043"
+
+// ---------------------------------------------------------------- numeric settings of the editors
+var const_CTC_MIN = 1000
+var const_CTC_MAX = 12850
+var const_CTC_STEP = 50
+// tint values in thousandths: -0.050 ... 0.050 in steps of 0.005
+var const_TINT_MIN_THOUSANDTHS = -50
+var const_TINT_MAX_THOUSANDTHS = 50
+var const_TINT_STEP_THOUSANDTHS = 5
+var const_PREVIEW_MAX_DURATION = "6553.5"
+var const_RDM_TAB_PATCH = 0
+var const_RDM_TAB_UCM = 1
+var const_RDM_TAB_LIGHT = 2
+var const_RDM_TAB_CONTROL = 3
+var const_RDM_TAB_DISPLAY = 4
+var const_RDM_TAB_POWER = 5
+var const_RDM_TAB_OUTDOOR = 6
+var const_RDM_TAB_PANTILT = 7
+var const_RDM_TAB_DETAILS = 8
+var const_RDM_TAB_SERVICE = 9
+var const_ABOUT_TAP_COUNT = 8
+var const_ABOUT_TAP_WINDOW_MS = 5000
+var const_INT32_MAX = 2147483647
+var const_DMX_CONTROLLED = qsTr("DMX Controlled")
+
+// ---------------------------------------------------------------- warning and dialog texts
+var const_DMX_INFO_TITLE = qsTr("DMX INFORMATION")
+var const_RESEND_MSG_PREFIX = "TimeOut Occured.\n Unable to receive acknowledgement for "
+var const_RESEND_MSG_SUFFIX = " command"
+var const_LIMIT_REACHED_MSG = "Unable to receive acknowledgement. Please try after sometime "
+var const_CMD_RESEND = "Re-Send"
+var const_CMD_LIMIT_REACHED = "Limit Reached"
+var const_SYNC_COMPLETE = "Synchronization Complete"
+var const_CLOUD_SYNCING_SUFFIX = " CLOUD SYNCING"
+var const_OK = qsTr("OK")
+var const_CANCEL = qsTr("CANCEL")
+var const_CANCEL_SMALL = qsTr("Cancel")
+var const_YES = qsTr("YES")
+var const_NO = qsTr("NO")
+var const_CONTINUE = qsTr("CONTINUE")
+var const_DOWNLOAD = qsTr("DOWNLOAD")
+var const_SAVE = qsTr("SAVE")
+var const_EXPORT = qsTr("EXPORT")
+var const_CLOSE = qsTr("CLOSE")
+
+// ---------------------------------------------------------------- title bar
+var const_TITLE_MINIMIZE = qsTr("Minimize")
+var const_TITLE_MAXIMIZE = qsTr("Maximize")
+var const_TITLE_RESTORE = qsTr("Restore")
+var const_TITLE_CLOSE = qsTr("Close")
+
+// ---------------------------------------------------------------- list view
+var const_NO_ITEMS = qsTr("No items")
+
+// ---------------------------------------------------------------- menu
+var const_MENU_IMPORT_EXPORT = qsTr("Import/Export")
+var const_MENU_SETTINGS = qsTr("Settings")
+var const_MENU_UNDO = qsTr("Undo")
+var const_MENU_REDO = qsTr("Redo")
+var const_MENU_TOOLS = qsTr("Tools")
+var const_MENU_HELP = qsTr("Help")
+
+// ---------------------------------------------------------------- theme texts
+var const_THEME_DARK = "Dark"
+var const_THEME_LIGHT = "Light"
+var const_THEME_FOLLOW_SYSTEM = "Follow System"
+var const_THEME_LIGHT_DEFAULT = "LIGHT"
+var const_READOUT_PERCENTAGE = "Percentage"
+var const_READOUT_VALUE = "Value"
+var const_SYNC_ALL = "Auto-Download All"
+var const_SYNC_LATEST_ONLY = "Auto-Download Latest Only"
+var const_SYNC_MANUAL = "Manual Download Only"
+
+// ---------------------------------------------------------------- menu texts
+var const_IMPORT_FIRMWARE = qsTr("Import Firmware")
+var const_EXPORT_FIRMWARE = qsTr("Export Firmware")
+var const_DELETE_FIRMWARE = qsTr("Delete Firmware")
+var const_EXPORT_RDM_PATCH = qsTr("Export RDM Patch List")
+var const_IMPORT_FIXTURE_CONFIG = qsTr("Import Fixture Configuration")
+var const_EXPORT_FIXTURE_CONFIG = qsTr("Export Fixture Configuration")
+var const_IMPORT_SHOW = qsTr("Import Stand-Alone Show")
+var const_EXPORT_SHOW = qsTr("Export Stand-Alone Show")
+var const_EXPORT_ONE_GDTF = qsTr("Export Single GDTF File")
+var const_EXPORT_ALL_GDTF = qsTr("Export All GDTF Files")
+var const_IMPORT_PF = qsTr("Import Partsfinder Component")
+var const_EXPORT_PF = qsTr("Export Partsfinder Component")
+var const_DELETE_PF = qsTr("Delete Partsfinder Component")
+var const_FORCE_SYNC_NEW = qsTr("Force Cloud Sync New")
+var const_FORCE_SYNC_ALL = qsTr("Force Cloud Sync All")
+var const_IMPORT_SNAPSHOT = qsTr("Import Cloud Snapshot from File")
+var const_EXPORT_SNAPSHOT = qsTr("Export Cloud Snapshot to File")
+var const_CONFIGURE_CONNECTION = qsTr("Configure Connection Settings")
+var const_PREFERENCES = qsTr("Preferences")
+var const_UPDATE_CABLE_FIRMWARE = qsTr("Update Orbanis Cable Firmware")
+var const_TECH_SUPPORT = qsTr("Tovrek Tech Support")
+var const_TRAINING = qsTr("Tovrek Training")
+var const_HELP_CENTRE = qsTr("Help Centre")
+var const_LOGGING = qsTr("Logging")
+var const_INSTRUCTIONS = qsTr("Instructions")
+var const_ABOUT = qsTr("About")
+
+// ---------------------------------------------------------------- navigation texts
+var const_NAV_FIRMWARE = qsTr("Firmware Update")
+var const_NAV_RDM = qsTr("RDM")
+var const_NAV_FIXTURE_CONFIG = qsTr("Fixture Configuration")
+var const_NAV_STANDALONE = qsTr("Stand-Alone")
+var const_NAV_GDTF = qsTr("GDTF")
+var const_NAV_PARTSFINDER = qsTr("Partsfinder")
+var const_NAV_FW_ADMIN = qsTr("Firmware Admin")
+var const_NAV_TF_ADMIN = qsTr("TovrekFixture Admin")
+var const_NAV_PF_ADMIN = qsTr("PartsFinder Admin")
+var const_PAGE_TITLE_FIRMWARE = qsTr("FIRMWARE UPDATE")
+var const_PAGE_TITLE_RDM = qsTr("RDM")
+var const_PAGE_TITLE_FIXTURE_CONFIG = qsTr("FIXTURE CONFIGURATION")
+var const_PAGE_TITLE_STANDALONE = qsTr("STAND-ALONE")
+var const_PAGE_TITLE_GDTF = qsTr("GDTF")
+var const_PAGE_TITLE_PARTSFINDER = qsTr("PARTSFINDER")
+var const_PAGE_TITLE_LOGIN = qsTr("ADMINISTRATOR LOGIN")
+var const_PAGE_TITLE_FW_ADMIN = qsTr("FIRMWARE ADMIN")
+var const_PAGE_TITLE_TF_ADMIN = qsTr("TOVREKFIXTURE ADMIN")
+var const_PAGE_TITLE_PF_ADMIN = qsTr("PARTSFINDER ADMIN")
+
+// ---------------------------------------------------------------- status texts
+var const_LOCK_SCREEN = qsTr("Lock Screen")
+var const_ETH_DISCONNECTED = qsTr("Please Connect Network cable")
+var const_ETH_OCCUPIED = qsTr("Network Adapter occupied by other application")
+var const_ETH_OK = qsTr("Ethernet Cable OK")
+var const_CABLE_DISCONNECTED = qsTr("No Orbanis Cable Connected")
+var const_CABLE_NOT_LATEST = qsTr("Orbanis Cable Not Running Latest Firmware")
+var const_CABLE_OK = qsTr("Orbanis Cable OK")
+var const_DISCOVERY_STATUS = qsTr("Discovery Status")
+var const_REFRESH_DISCOVERY = qsTr("Refresh Discovery")
+var const_REFRESH_NOT_SUPPORTED = qsTr("Refresh Discovery Not Supported")
+var const_LAST_CLOUD_SYNC = qsTr("LAST CLOUD SYNC:")
+var const_CABLE_UPDATE_AVAILABLE_Q = qsTr("ORBANIS CABLE UPDATE AVAILABLE?")
+var const_READY_FOR_UPDATE = qsTr("Ready for update")
+var const_CABLE_NOT_AVAILABLE = qsTr("Cable Not Available")
+var const_AVAILABLE = qsTr("Available")
+var const_UP_TO_DATE = qsTr("You are up to date")
+
+// ---------------------------------------------------------------- import and export texts
+var const_DLG_IMPORT_FIRMWARE = "Select .TovrekFirmware file"
+var const_FILTER_FIRMWARE = "*.TovrekFirmware"
+var const_DLG_EXPORT_SNAPSHOT = "Select folder to store *.TovrekCloudSnapshot files"
+var const_DLG_IMPORT_SNAPSHOT = "Select .TovrekCloudSnapshot file"
+var const_FILTER_SNAPSHOT = "*.TovrekCloudSnapshot"
+var const_DLG_IMPORT_PF = "Select .TovrekPartsFinder file"
+var const_FILTER_PF = "*.TovrekPartsFinder"
+var const_DLG_EXPORT_GDTF = "Select folder to export gdtf files"
+var const_DLG_EXPORT_LOGS = "Select folder to store log files"
+var const_LOG_EXPORT_SUCCESS = qsTr("Log Export Success...")
+var const_LOG_EXPORT_FAILED = qsTr("Log Export Failed...")
+
+// ---------------------------------------------------------------- settings texts
+var const_PREFERENCES_TITLE = qsTr("PREFERENCES")
+var const_THEME_LABEL = qsTr("Theme:")
+var const_CHANNEL_READOUT_LABEL = qsTr("Channel Readout:")
+var const_FW_SYNC_LABEL = qsTr("Firmware Sync:")
+var const_PF_SYNC_LABEL = qsTr("Partsfinder Sync:")
+var const_LOGGING_TITLE = qsTr("LOGGING OPTIONS")
+var const_LOG_LEVEL_LABEL = qsTr("Log Level:")
+
+// ---------------------------------------------------------------- support texts
+var const_URL_SUPPORT = "https://www.tovrek.com/support"
+var const_URL_TRAINING = "https://www.tovrek.com/training"
+var const_URL_HELP_CENTRE = "https://www.tovrek.com/help"
+
+// ---------------------------------------------------------------- popup texts
+var const_ABOUT_TITLE = qsTr("ABOUT")
+var const_RELEASE_NOTES = qsTr("Release Notes")
+var const_INSTRUCTIONS_TITLE = qsTr("INSTRUCTIONS")
+var const_INSTRUCTION_TABS = ["Firmware Update", "Stand-Alone", "Cloud Synchronization",
+                              "Connection Settings", "Orbanis Cable", "PartsFinder"]
+
+// ---------------------------------------------------------------- tools texts
+var const_CABLE_FIRMWARE_TITLE = qsTr("ORBANIS CABLE FIRMWARE")
+
+// ---------------------------------------------------------------- QML paths (relative to the qml folder)
+var const_PAGE_FIRMWARE = "Pages/FirmwareUpdate_Page.qml"
+var const_PAGE_RDM = "Pages/RDM_Page.qml"
+var const_PAGE_FIXTURE_CONFIG = "Pages/FixtureConfig_Page.qml"
+var const_PAGE_STANDALONE = "Pages/StandAlone_Page.qml"
+var const_PAGE_GDTF = "Pages/GDTF_Page.qml"
+var const_PAGE_PARTSFINDER = "Pages/PartsFinder_Page.qml"
+var const_PAGE_LOGIN = "Pages/Admin_Credential_Page.qml"
+var const_PAGE_FW_ADMIN = "Pages/Admin_FirmwareCloud_Page.qml"
+var const_PAGE_TF_ADMIN = "Pages/Admin_TF_TPM_Cloud_Page.qml"
+var const_PAGE_PF_ADMIN = "Pages/Admin_PartsFinder_Page.qml"
+
+// ---------------------------------------------------------------- QML views (popups, relative to the qml folder)
+var const_POPUP_CONNECTION_SETTINGS = "Views/Popups/TovrekConnectionSettingsPopup.qml"
+var const_POPUP_PREFERENCES = "Views/Popups/TovrekPreferenceSettingsPopup.qml"
+var const_POPUP_CABLE = "Views/Popups/OrbanisCablePopup.qml"
+var const_POPUP_LOGGING = "Views/Popups/TovrekLoggingOptionPopup.qml"
+var const_POPUP_INSTRUCTIONS = "Views/Popups/TovrekInstructionsPopup.qml"
+var const_POPUP_ABOUT = "Views/Popups/TovrekAboutPopup.qml"
+var const_POPUP_DMX_INFO = "Views/Popups/TovrekDmxInfoPopup.qml"
+var const_POPUP_STANDALONE_SWITCH = "Views/Popups/TovrekStandAloneSwitchPagePopup.qml"
+var const_POPUP_EXPORT_CLOUD_SYNC = "Views/Popups/TovrekExportCloudSyncPopup.qml"
+var const_POPUP_CLOUD_SYNC = "Views/Popups/TovrekCloudSyncPopup.qml"
+var const_POPUP_SOFTWARE_UPDATE = "Views/Popups/TovrekSoftwareUpdatePopup.qml"
+var const_POPUP_SOFTWARE_OVERLOAD = "Views/Popups/TovrekSoftwareOverloadPopup.qml"
+
+// ---------------------------------------------------------------- image paths
+var const_IMG_ROOT = "qrc:/images/"
+var const_IMG_LOGO = const_IMG_ROOT + "logo.svg"
+var const_IMG_TITLE_LOGO = const_IMG_ROOT + "title_logo.svg"
+var const_IMG_SPLASH_DARK = const_IMG_ROOT + "splash_bg_dark.svg"
+var const_IMG_SPLASH_LIGHT = const_IMG_ROOT + "splash_bg_light.svg"
+var const_IMG_WIN_CLOSE_LIGHT = const_IMG_ROOT + "win_close_light.svg"
+var const_IMG_WIN_CLOSE_DARK = const_IMG_ROOT + "win_close_dark.svg"
+var const_IMG_WIN_MAX_LIGHT = const_IMG_ROOT + "win_maximize_light.svg"
+var const_IMG_WIN_MAX_DARK = const_IMG_ROOT + "win_maximize_dark.svg"
+var const_IMG_WIN_MIN_LIGHT = const_IMG_ROOT + "win_minimize_light.svg"
+var const_IMG_WIN_MIN_DARK = const_IMG_ROOT + "win_minimize_dark.svg"
+var const_IMG_WIN_RESTORE_LIGHT = const_IMG_ROOT + "win_restore_light.svg"
+var const_IMG_WIN_RESTORE_DARK = const_IMG_ROOT + "win_restore_dark.svg"
+var const_IMG_INFO_LIGHT = const_IMG_ROOT + "info_light.svg"
+var const_IMG_INFO_DARK = const_IMG_ROOT + "info_dark.svg"
+var const_IMG_CLOSE_LIGHT = const_IMG_ROOT + "close_light.svg"
+var const_IMG_CLOSE_DARK = const_IMG_ROOT + "close_dark.svg"
+var const_IMG_TICK_WHITE = const_IMG_ROOT + "tick_white.svg"
+var const_IMG_TICK_BLACK = const_IMG_ROOT + "tick_black.svg"
+var const_IMG_MENU_IMPORT_EXPORT = const_IMG_ROOT + "menu_import_export.svg"
+var const_IMG_MENU_SETTINGS = const_IMG_ROOT + "menu_settings.svg"
+var const_IMG_MENU_UNDO = const_IMG_ROOT + "menu_undo.svg"
+var const_IMG_MENU_REDO = const_IMG_ROOT + "menu_redo.svg"
+var const_IMG_MENU_TOOLS = const_IMG_ROOT + "menu_tools.svg"
+var const_IMG_MENU_HELP = const_IMG_ROOT + "menu_help.svg"
+var const_IMG_ITEM_IMPORT = const_IMG_ROOT + "item_import.svg"
+var const_IMG_ITEM_EXPORT = const_IMG_ROOT + "item_export.svg"
+var const_IMG_ITEM_DELETE = const_IMG_ROOT + "item_delete.svg"
+var const_IMG_ITEM_SYNC = const_IMG_ROOT + "item_sync.svg"
+var const_IMG_ITEM_LINK = const_IMG_ROOT + "item_link.svg"
+var const_IMG_PAGE_FIRMWARE = const_IMG_ROOT + "page_firmware.svg"
+var const_IMG_PAGE_RDM = const_IMG_ROOT + "page_rdm.svg"
+var const_IMG_PAGE_FIXTURE_CONFIG = const_IMG_ROOT + "page_fixture_config.svg"
+var const_IMG_PAGE_STANDALONE = const_IMG_ROOT + "page_standalone.svg"
+var const_IMG_PAGE_GDTF = const_IMG_ROOT + "page_gdtf.svg"
+var const_IMG_PAGE_PARTSFINDER = const_IMG_ROOT + "page_partsfinder.svg"
+var const_IMG_PAGE_FW_ADMIN = const_IMG_ROOT + "page_fw_admin.svg"
+var const_IMG_PAGE_TF_ADMIN = const_IMG_ROOT + "page_tf_admin.svg"
+var const_IMG_PAGE_PF_ADMIN = const_IMG_ROOT + "page_pf_admin.svg"
+var const_IMG_LOCK = const_IMG_ROOT + "status_lock.svg"
+var const_IMG_ETH_DISCONNECTED = const_IMG_ROOT + "eth_disconnected.svg"
+var const_IMG_ETH_CONNECTED = const_IMG_ROOT + "eth_connected.svg"
+var const_IMG_ETH_ERROR = const_IMG_ROOT + "eth_error.svg"
+var const_IMG_CABLE_DISCONNECTED = const_IMG_ROOT + "cable_disconnected.svg"
+var const_IMG_CABLE_CONNECTED = const_IMG_ROOT + "cable_connected.svg"
+var const_IMG_RDM_GREEN = const_IMG_ROOT + "rdm_green.svg"
+var const_IMG_RDM_RED = const_IMG_ROOT + "rdm_red.svg"
+var const_IMG_REFRESH = const_IMG_ROOT + "refresh.svg"
+var const_IMG_WARNING = const_IMG_ROOT + "warning.svg"
+var const_IMG_SORT_UP = const_IMG_ROOT + "sort_up.svg"
+var const_IMG_SORT_DOWN = const_IMG_ROOT + "sort_down.svg"
+
+// family name inside the Titillium Web font files loaded by GlobalConfig
+var const_FONT_FAMILY = "Titillium Web"

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import Quarvo.theme 1.0
+import "../../other/QuarvoConst.js" as PR
+
+// The shared table over a sort and filter proxy: a clickable header that sorts
+// by the source column, a text when no row is visible, and a selection model
+// that is cleared whenever the table is hidden.
+Item {
+    id: root
+    property var tableModel: null
+    property var tableSelectionModel: null
+    property Component tableDelegate: null
+    property string tableStateText: ""
+    property var columnWidthProvider: null
+    property alias tableView: table
+    property int lastSortColumn: -1
+    property int lastSortOrder: Qt.AscendingOrder
+    readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
+
+    function forceLayout() { table.forceLayout(); header.forceLayout() }
+    function positionViewAtBegining() { table.contentX = 0; table.contentY = 0 }
+
+    // the source column behind a visible column of the proxy
+    function sourceColumnOf(column) {
+        if (tableModel && typeof tableModel.mapToSource === "function" && tableModel.rowCount() > 0) {
+            var src = tableModel.mapToSource(tableModel.index(0, column))
+            if (src.column >= 0)
+                return src.column
+        }
+        return column
+    }
+    function sortByHeader(column) {
+        if (!tableModel || typeof tableModel.sort !== "function")
+            return
+        var src = sourceColumnOf(column)
+        if (src === lastSortColumn)
+            lastSortOrder = lastSortOrder === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder
+        else
+            lastSortOrder = Qt.AscendingOrder
+        lastSortColumn = src
+        tableModel.sort(src, lastSortOrder)
+    }
+
+    function applyColumnWidthProvider() {
+        if (typeof columnWidthProvider === "function")
+            table.columnWidthProvider = columnWidthProvider
+    }
+    onColumnWidthProviderChanged: applyColumnWidthProvider()
+    Component.onCompleted: applyColumnWidthProvider()
+    onVisibleChanged: {
+        if (!visible && tableSelectionModel)
+            tableSelectionModel.clear()
+    }
+
+    Connections {
+        target: root.tableModel
+        ignoreUnknownSignals: true
+        function onSortingChanged() { root.forceLayout() }
+        function onModelChanged() { root.forceLayout() }
+    }
+
+    HorizontalHeaderView {
+        id: header
+        syncView: table
+        anchors.left: table.left
+        anchors.top: parent.top
+        clip: true
+        delegate: Rectangle {
+            id: headerCell
+            // the header model gives "display" (header text) and "column"
+            readonly property int section: typeof column !== "undefined" ? column : 0
+            readonly property string title: (typeof display !== "undefined" && display !== undefined
+                                             && display !== null) ? String(display) : ""
+            implicitHeight: PR.const_TABLE_HEADER_HEIGHT * root.scaleY
+            implicitWidth: 100
+            color: ThemeHandler.tableHeader_color
+            border.width: 1
+            border.color: ThemeHandler.tableHeaderBorder_color
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 16
+                text: headerCell.title
+                color: ThemeHandler.tableHeaderText_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_12) * root.scaleY
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            TovrekImage {
+                visible: root.tableModel !== null && root.tableModel.sortColumn !== undefined
+                         && root.tableModel.sortColumn === root.sourceColumnOf(headerCell.section)
+                source: root.lastSortOrder === Qt.AscendingOrder ? PR.const_IMG_SORT_UP : PR.const_IMG_SORT_DOWN
+                anchors.right: parent.right
+                anchors.rightMargin: 3
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.sortByHeader(headerCell.section)
+            }
+        }
+    }
+
+    TableView {
+        id: table
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: root.tableModel
+        delegate: root.tableDelegate
+        selectionModel: root.tableSelectionModel
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: TovrekScrollbar {}
+        ScrollBar.horizontal: TovrekScrollbar {}
+    }
+
+    Text {
+        anchors.centerIn: table
+        visible: table.rows === 0 && root.tableStateText !== ""
+        text: root.tableStateText
+        color: ThemeHandler.text_color
+        font.family: PR.const_FONT_FAMILY
+        font.pixelSize: Number(PR.const_FONT_SIZE_14) * root.scaleY
+    }
+}

@@ -1,0 +1,5 @@
+import QtQml
+
+QtObject {
+    enum FileSource { LOCAL, CLOUD, DOWNLOADED, DELETED, NONE }
+}

@@ -1,0 +1,5 @@
+import QtQml
+
+QtObject {
+    enum Level { Trace, Debug, Info, Warn, Error, Critical, Off }
+}

@@ -1,0 +1,5 @@
+import QtQml
+
+QtObject {
+    enum PopupName { CONNECTION_SETTINGS, NONE }
+}

@@ -1,0 +1,3 @@
+import QtQml
+
+QtObject { signal updateMsgToUI(string command, string message, int appliedRow, int fixtureRow, string columnText) }

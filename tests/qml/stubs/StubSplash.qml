@@ -1,0 +1,3 @@
+import QtQml
+
+QtObject { property int closeCount: 0; function close() { closeCount++ } }

@@ -1,0 +1,38 @@
+# QML tests: every tests/qml/tst_*.qml runs under qmltestrunner (offscreen), with
+# stand-in modules for the types and singletons the application registers in C++.
+# qmllint checks every QML file of the program.
+get_target_property(_orbanis_qmake Qt6::qmake IMPORTED_LOCATION)
+if(_orbanis_qmake)
+  get_filename_component(_orbanis_qt_bin "${_orbanis_qmake}" DIRECTORY)
+endif()
+find_program(ORBANIS_QMLTESTRUNNER qmltestrunner HINTS ${_orbanis_qt_bin} /usr/lib/qt6/bin)
+find_program(ORBANIS_QMLLINT qmllint HINTS ${_orbanis_qt_bin} /usr/lib/qt6/bin)
+
+set(_orbanis_qml_imports ${CMAKE_CURRENT_SOURCE_DIR}/qml/imports)
+
+if(ORBANIS_QMLTESTRUNNER)
+  file(GLOB _orbanis_qml_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qml/tst_*.qml)
+  foreach(_qml_test ${_orbanis_qml_tests})
+    get_filename_component(_qml_name ${_qml_test} NAME_WE)
+    add_test(NAME qml_${_qml_name}
+      COMMAND ${ORBANIS_ISOLATE} ${ORBANIS_QMLTESTRUNNER} -platform offscreen
+              -import ${_orbanis_qml_imports} -input ${_qml_test})
+    set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 300
+      # a file that does not compile must fail too, whatever the exit code says
+      FAIL_REGULAR_EXPRESSION "FAIL!  :;produced [0-9]+ error")
+  endforeach()
+else()
+  message(WARNING "qmltestrunner not found: the QML tests are not registered")
+endif()
+
+if(ORBANIS_QMLLINT)
+  file(GLOB_RECURSE _orbanis_qml_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/qml/*.qml)
+  # Context properties ("Settings", "Controller", "utils", ...) are invisible to
+  # qmllint, so the unqualified-access category is off; every other category
+  # fails the test.
+  add_test(NAME qml_lint
+    COMMAND ${ORBANIS_QMLLINT} -I ${_orbanis_qml_imports} --unqualified disable ${_orbanis_qml_files})
+  set_tests_properties(qml_lint PROPERTIES TIMEOUT 300)
+else()
+  message(WARNING "qmllint not found: the QML lint test is not registered")
+endif()

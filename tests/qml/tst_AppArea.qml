@@ -1,0 +1,520 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import QVSettings 1.0
+import Logging 1.0
+import Main.PageNames 1.0
+import Quarvo.screenid 1.0
+import "stubs"
+import "../../qml/Components"
+import "../../qml/Views/Common" as Common
+import "../../other/QuarvoConst.js" as PR
+
+TestCase {
+    id: testCase
+    name: "AppArea"
+    when: windowShown
+
+    Window { id: host; width: 1400; height: 900; visible: true }
+
+    Component { id: configComponent; Common.GlobalConfig {} }
+    Component {
+        id: areaComponent
+        AppArea { width: 1400; height: 860; pageStartDelay: 1; softwareUpdateDelay: 20; syncCompleteTickInterval: 5 }
+    }
+    Component { id: menuBarComponent; TovrekMenuBar { width: 1400; discoveryBlinkInterval: 2 } }
+    Component { id: settingsComponent; StubSettings {} }
+    Component { id: controllerComponent; StubController {} }
+    Component { id: syncComponent; StubSyncWithCloud {} }
+    Component { id: rdmComponent; StubRdmController {} }
+    Component { id: configureComponent; StubRdmConfigure {} }
+    Component { id: vmComponent; StubParameterVM {} }
+    Component { id: utilsComponent; StubUtils {} }
+    Component { id: dfuComponent; StubDfuModel {} }
+    Component { id: loggerComponent; StubLogger {} }
+    Component { id: splashComponent; StubSplash {} }
+    SignalSpy { id: resetSearchSpy; signalName: "resetFirmwareSearchIfActive" }
+
+    property var fx: ({})
+    property var cfg: null
+    property var area: null
+
+    function makeStubs() {
+        return {
+            settings: createTemporaryObject(settingsComponent, testCase),
+            controller: createTemporaryObject(controllerComponent, testCase),
+            sync: createTemporaryObject(syncComponent, testCase),
+            rdm: createTemporaryObject(rdmComponent, testCase),
+            configure: createTemporaryObject(configureComponent, testCase),
+            vm: createTemporaryObject(vmComponent, testCase),
+            utils: createTemporaryObject(utilsComponent, testCase),
+            dfu: createTemporaryObject(dfuComponent, testCase),
+            logger: createTemporaryObject(loggerComponent, testCase),
+            splash: createTemporaryObject(splashComponent, testCase)
+        }
+    }
+    function makeConfig(stubs) {
+        return createTemporaryObject(configComponent, host.contentItem, {
+            ctxSettings: stubs.settings, ctxController: stubs.controller, ctxPfController: null,
+            ctxSyncWithCloud: stubs.sync, ctxRdmController: stubs.rdm, ctxRdmConfigure: stubs.configure,
+            ctxRdmParameterVM: stubs.vm, ctxUtils: stubs.utils, ctxDfuModel: stubs.dfu,
+            ctxLogger: stubs.logger, ctxSplash: stubs.splash })
+    }
+    function setUpFrame(stored, parentItem) {
+        SettingsBackend.reset(stored === undefined ? { "Data/LastCloudSync": "01.01.2026" } : stored)
+        RQLogger.clear()
+        fx = makeStubs()
+        cfg = makeConfig(fx)
+        area = createTemporaryObject(areaComponent, parentItem === undefined ? host.contentItem : parentItem,
+                                     { globalConfig: cfg })
+        verify(area !== null)
+        tryCompare(area, "pagesBuilt", true, 20000)
+    }
+    function loaderOf(screenId) { return area.pageLoaderOf(screenId) }
+    function lastPage() { return fx.rdm.pages[fx.rdm.pages.length - 1] }
+
+    // ---------------------------------------------------------------- building
+    function test_splash_sequence() {
+        setUpFrame()
+        compare(fx.utils.progress, [5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100])
+        compare(fx.splash.closeCount, 1)
+        compare(cfg.currentPage, ScreenIds.fixtureUpdate)
+        compare(fx.rdm.pages[0], PageNames.FIRMWARE)
+        verify(RQLogger.lines.indexOf("qml :AppArea QML component is initialised") >= 0)
+        var titles = []
+        for (var i = 0; i < area.pageTable.length; ++i) {
+            var l = area.loaderAt(i)
+            compare(l.status, Loader.Ready, area.pageTable[i].file)
+            verify(l.item.pageTitle !== "", area.pageTable[i].file)
+            compare(l.item.globalConfig, cfg)
+            titles.push(l.item.pageTitle)
+        }
+        compare(titles.length, 10)
+        verify(loaderOf(ScreenIds.fixtureUpdate).visible)
+        verify(!loaderOf(ScreenIds.rdm).visible)
+    }
+
+    // ---------------------------------------------------------------- navigation
+    function test_navigation_rules() {
+        setUpFrame()
+        cfg.navigatePage(ScreenIds.rdm)
+        compare(cfg.currentPage, ScreenIds.rdm)
+        compare(lastPage(), PageNames.RDM)
+        verify(loaderOf(ScreenIds.rdm).visible)
+        verify(!loaderOf(ScreenIds.fixtureUpdate).visible)
+
+        var reports = fx.rdm.pages.length
+        cfg.navigatePage(ScreenIds.rdm)
+        compare(fx.rdm.pages.length, reports, "the page already shown is not reported again")
+
+        cfg.navigatePage(ScreenIds.password)
+        compare(cfg.currentPage, ScreenIds.rdm, "the login page lies over the current page")
+        verify(loaderOf(ScreenIds.password).visible)
+        verify(loaderOf(ScreenIds.rdm).visible)
+        compare(lastPage(), PageNames.PASSWORD)
+        cfg.navigatePage(ScreenIds.password)
+        compare(fx.rdm.pages.length, reports + 2, "the login page can be shown again")
+
+        cfg.closePasswordPage()
+        verify(!loaderOf(ScreenIds.password).visible)
+        compare(String(loaderOf(ScreenIds.password).source), "")
+
+        cfg.isFwUploading = true
+        cfg.navigatePage(ScreenIds.gdtf)
+        compare(cfg.currentPage, ScreenIds.rdm, "no navigation during a firmware upload")
+        cfg.isFwUploading = false
+
+        cfg.navigatePage(ScreenIds.password)
+        cfg.navigatePage(ScreenIds.gdtf)
+        compare(cfg.currentPage, ScreenIds.gdtf)
+        verify(!loaderOf(ScreenIds.password).visible, "showing a page hides the login overlay")
+    }
+    function test_stand_alone_switch() {
+        setUpFrame()
+        cfg.navigatePage(ScreenIds.standAlone)
+        cfg.standAloneCreateEditWindowVisible = true
+        var reports = fx.rdm.pages.length
+        cfg.navigatePage(ScreenIds.gdtf)
+        compare(cfg.currentPage, ScreenIds.standAlone)
+        compare(cfg.mLastRequestPage, ScreenIds.gdtf)
+        compare(fx.rdm.pages.length, reports)
+
+        cfg.backToStandAloneSelectACK()
+        verify(!cfg.standAloneCreateEditWindowVisible)
+        compare(cfg.currentPage, ScreenIds.gdtf)
+        compare(lastPage(), PageNames.GDTF)
+
+        // a cable firmware request from the open editor waits for the switch, then
+        // leads to the firmware page
+        cfg.navigatePage(ScreenIds.standAlone)
+        cfg.standAloneCreateEditWindowVisible = true
+        cfg.mccAvailable()
+        compare(cfg.currentPage, ScreenIds.standAlone)
+        verify(cfg.mLastCCPopupRequested)
+        cfg.backToStandAloneSelectACK()
+        compare(cfg.currentPage, ScreenIds.fixtureUpdate)
+        verify(!cfg.mLastCCPopupRequested)
+    }
+    function test_cable_request_leaves_rdm_pages() {
+        setUpFrame()
+        cfg.navigatePage(ScreenIds.rdmSettingsTemplate)
+        cfg.mccAvailable()
+        compare(cfg.currentPage, ScreenIds.fixtureUpdate)
+        // the cable popup file is not present in this test tree; the frame copes without it
+        compare(String(area.popupLoaderItem.source), "")
+        verify(!cfg.mLastCCPopupRequested)
+    }
+
+    // ---------------------------------------------------------------- shortcuts
+    function test_admin_shortcut() {
+        setUpFrame()
+        resetSearchSpy.target = cfg
+        resetSearchSpy.clear()
+        fx.controller.searchObj.isSearchActive = true
+        area.adminShortcut()
+        compare(resetSearchSpy.count, 1)
+        verify(loaderOf(ScreenIds.password).visible)
+        compare(lastPage(), PageNames.PASSWORD)
+        verify(!cfg.checkAdmin)
+
+        fx.controller.authenticate = true
+        area.adminShortcut()
+        verify(cfg.checkAdmin)
+        compare(cfg.currentPage, ScreenIds.fileManagement)
+        compare(lastPage(), PageNames.ADMIN)
+        verify(!loaderOf(ScreenIds.password).visible)
+    }
+    function test_theme_shortcut() {
+        setUpFrame({ "Theme/Mode": "Follow System" })
+        area.themeShortcut()
+        compare(cfg.themeColor, "Dark")
+        compare(SettingsBackend.store["Theme/Mode"], "Dark")
+        area.themeShortcut()
+        compare(cfg.themeColor, "Light")
+        compare(SettingsBackend.store["Theme/Mode"], "Light")
+    }
+
+    // ---------------------------------------------------------------- cloud sync display
+    function test_footer_sync_states() {
+        setUpFrame()
+        var footerText = findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerLastSync")
+        verify(footerText !== null)
+        compare(footerText.text, "LAST CLOUD SYNC: 01.01.2026")
+
+        fx.sync.syncStatus("Firmware", 3, 10)
+        verify(cfg.isCloudSyncing)
+        compare(cfg.m_syncFileType, "Firmware CLOUD SYNCING")
+        compare(cfg.m_syncFileValue, "3/10 - ")
+        fx.sync.downloadProgress("2 MB")
+        compare(cfg.m_syncFileValue, "3/10 - 2 MB")
+        var row = findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerSyncRow")
+        verify(row.visible)
+        verify(!footerText.visible)
+        findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCancelButton").clickedList()
+        verify(fx.sync.calls.indexOf("stopSync") >= 0, "Cancel stops the sync")
+
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(!cfg.isCloudSyncing)
+        compare(cfg.lastSync, "Synchronization Complete")
+        verify(!cfg.isCloudSyncMsgWithoutPg)
+        verify(area.completionTimer.running)
+        tryCompare(cfg, "lastSync", "01.01.2026", 3000)
+        verify(!area.completionTimer.running)
+        compare(cfg.exportRemainingSeconds, 0)
+
+        fx.sync.syncStatus("No new files", -1, -1)
+        verify(cfg.isCloudSyncMsgWithoutPg)
+
+        fx.sync.error("Network down")
+        verify(cfg.isCloudSyncError)
+        compare(cfg.lastSync, "Network down")
+        compare(SettingsBackend.store["Data/LastCloudSync"], "Network down")
+        compare(cfg.m_syncFilesTotal, 10)
+        fx.sync.syncStatus("Firmware", 1, 2)
+        verify(!cfg.isCloudSyncError, "the next status clears the error")
+
+        fx.controller.syncStatus("Export", 1, 4)
+        verify(cfg.isSnapShotSyncing)
+        compare(cfg.m_syncFileValue, "1/4")
+        fx.controller.error("disk full")
+        verify(!cfg.isSnapShotSyncing)
+    }
+    function test_software_update_check_started() {
+        setUpFrame()
+        tryVerify(function() { return fx.sync.calls.indexOf("startSoftwareUpdateTimer") >= 0 }, 3000)
+        verify(fx.sync.calls.indexOf("updateVersionNumber 0.0.0") >= 0)
+        compare(fx.sync.calls.indexOf("updateVersionNumber 0.0.0"), fx.sync.calls.indexOf("startSoftwareUpdateTimer") - 1)
+    }
+    function test_snapshot_export_fetches_missing_lists_first() {
+        setUpFrame()
+        fx.sync.hasGDTFSynced = false
+        area.exportSnapshot()
+        verify(cfg.m_cloudSynchingForExport)
+        verify(fx.sync.calls.indexOf("forceNewSync") >= 0)
+    }
+
+    // ---------------------------------------------------------------- cable and DFU
+    function test_device_status_data() {
+        return [
+            { tag: "105 vs 110", cable: "105", latest: "110", usb: "1.05", newest: "1.10", available: true },
+            { tag: "995 vs 1000", cable: "995", latest: "1000", usb: "9.95", newest: "10.00", available: true },
+            { tag: "up to date", cable: "210", latest: "210", usb: "2.10", newest: "2.10", available: false },
+            { tag: "cable newer", cable: "300", latest: "210", usb: "3.00", newest: "2.10", available: false },
+            { tag: "unknown cable", cable: "", latest: "210", usb: "", newest: "2.10", available: false }
+        ]
+    }
+    function test_device_status(data) {
+        setUpFrame()
+        fx.dfu.cableVersion = data.cable
+        fx.dfu.latestVersion = data.latest
+        fx.controller.deviceStatus(1)
+        compare(fx.settings.usbCalls, [true])
+        verify(!cfg.usbConnectionStatus)
+        fx.controller.deviceStatus(0)
+        compare(fx.settings.usbCalls, [true, false])
+        verify(cfg.usbConnectionStatus)
+        compare(cfg.usbVersion, data.usb)
+        compare(cfg.latestUsbVersion, data.newest)
+        compare(cfg.isLatestDFUAvailable, data.available)
+        fx.controller.deviceStatus(4)
+        compare(fx.settings.usbCalls, [true, false], "other states are ignored")
+    }
+    function test_dfu_status() {
+        setUpFrame()
+        var state = findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCableState")
+        compare(state.text, "Cable Not Available")
+        fx.controller.dfuStatus(10)
+        compare(fx.settings.dfuCalls, [true])
+        verify(cfg.dfuConnectionStatus)
+        compare(state.text, "Ready for update")
+        fx.controller.dfuStatus(9)
+        compare(fx.settings.dfuCalls, [true, false])
+        fx.controller.dfuStatus(3)
+        compare(fx.settings.dfuCalls, [true, false])
+        fx.controller.deviceStatus(0)
+        compare(state.text, "Available")
+    }
+
+    // ---------------------------------------------------------------- popups and dialogs
+    function test_owned_popups_load_data() {
+        return [
+            { tag: "about", file: PR.const_POPUP_ABOUT },
+            { tag: "instructions", file: PR.const_POPUP_INSTRUCTIONS },
+            { tag: "preferences", file: PR.const_POPUP_PREFERENCES },
+            { tag: "logging", file: PR.const_POPUP_LOGGING },
+            { tag: "dmx info", file: PR.const_POPUP_DMX_INFO }
+        ]
+    }
+    function test_owned_popups_load(data) {
+        setUpFrame()
+        area.openPopup(data.file)
+        compare(area.popupLoaderItem.status, Loader.Ready)
+        compare(area.popupLoaderItem.item.globalConfig, cfg)
+        area.popupLoaderItem.item.closePage()
+        compare(String(area.popupLoaderItem.source), "")
+    }
+    function test_popup_stacking_and_escape() {
+        // in the test's own window, which receives the key events
+        setUpFrame(undefined, testCase.Window.contentItem)
+        area.openPopup(PR.const_POPUP_ABOUT)
+        var firstZ = area.popupLoaderItem.z
+        area.openSubPopup(PR.const_POPUP_DMX_INFO)
+        verify(area.subPopupLoaderItem.z > firstZ, "a popup loaded later lies above")
+        cfg.m_cloudSynchingForExport = true
+        cfg.isCloudSyncing = true
+        area.subPopupLoaderItem.item.closePage()
+        verify(!cfg.m_cloudSynchingForExport)
+        verify(fx.sync.calls.indexOf("stopSync") >= 0, "closing the sub-popup stops a running sync")
+        area.popupLoaderItem.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare(String(area.popupLoaderItem.source), "", "Escape closes the popup")
+    }
+    function test_missing_popups_are_coped_with() {
+        setUpFrame()
+        area.openPopup(PR.const_POPUP_CONNECTION_SETTINGS)
+        compare(String(area.popupLoaderItem.source), "")
+        compare(area.popupLoaderItem.file, "")
+        area.openPopup(PR.const_POPUP_CABLE)
+        compare(String(area.popupLoaderItem.source), "")
+        area.openPopup(PR.const_POPUP_ABOUT)
+        compare(area.popupLoaderItem.status, Loader.Ready, "the frame still works afterwards")
+    }
+    function test_dmx_info_popup() {
+        setUpFrame()
+        cfg.navigatePage(ScreenIds.rdm)
+        cfg.popupDmxInfoOpen("Head", "Description", "Text")
+        verify(cfg.dmxInfoVisible)
+        compare(area.popupLoaderItem.item.headText, "Head")
+        cfg.popupDmxInfoUpdate("Head 2", "Description 2", "Text 2")
+        compare(area.popupLoaderItem.item.headText, "Head 2")
+        compare(area.popupLoaderItem.item.infoText, "Text 2")
+        cfg.navigatePage(ScreenIds.gdtf)
+        verify(!cfg.dmxInfoVisible)
+        compare(String(area.popupLoaderItem.source), "")
+    }
+    function test_about_taps_unlock_logging() {
+        setUpFrame()
+        area.openPopup(PR.const_POPUP_ABOUT)
+        var about = area.popupLoaderItem.item
+        for (var i = 0; i < 7; ++i)
+            about.detailsTapped()
+        verify(!fx.logger.logEnabled)
+        about.detailsTapped()
+        verify(fx.logger.logEnabled)
+        compare(area.popupLoaderItem.file, PR.const_POPUP_LOGGING)
+        compare(area.popupLoaderItem.status, Loader.Ready)
+        verify(typeof area.popupLoaderItem.item.folderDialogFunction === "function")
+    }
+    function test_preferences_store_choices() {
+        setUpFrame({})
+        area.openPopup(PR.const_POPUP_PREFERENCES)
+        var popup = area.popupLoaderItem.item
+        var themeBox = findChild(popup, "themeBox")
+        themeBox.currentIndex = 1
+        popup.save()
+        compare(SettingsBackend.store["Theme/Mode"], "Light")
+        compare(cfg.themeColor, "Light")
+        compare(SettingsBackend.store["firmwarefiles_SyncMode"], "Auto-Download Latest Only")
+        compare(SettingsBackend.store["partsfinderfiles_SyncMode"], "Manual Download Only")
+        compare(String(area.popupLoaderItem.source), "")
+    }
+    function test_dialog_dispatch_by_title() {
+        setUpFrame()
+        area.fileDialogAccepted(PR.const_DLG_IMPORT_FIRMWARE, "file:///tmp/a.TovrekFirmware")
+        area.fileDialogAccepted(PR.const_DLG_IMPORT_SNAPSHOT, "file:///tmp/b.TovrekCloudSnapshot")
+        area.fileDialogAccepted(PR.const_DLG_EXPORT_SNAPSHOT, "file:///tmp/c.TovrekCloudSnapshot")
+        area.fileDialogAccepted("Something else", "file:///tmp/d")
+        area.folderDialogAccepted(PR.const_DLG_EXPORT_GDTF, "file:///tmp/gdtf")
+        compare(fx.controller.calls, ["importFile file:///tmp/a.TovrekFirmware",
+                                     "importAll file:///tmp/b.TovrekCloudSnapshot",
+                                     "exportAll file:///tmp/c.TovrekCloudSnapshot",
+                                     "exportGDTFAll file:///tmp/gdtf"])
+        area.folderDialogAccepted(PR.const_DLG_EXPORT_LOGS, "file:///home/user/my%20logs")
+        area.folderDialogAccepted(PR.const_DLG_EXPORT_LOGS, "file:///C:/Users/logs")
+        compare(fx.logger.exported, ["/home/user/my logs", "C:/Users/logs"])
+        area.folderDialogRejected(PR.const_DLG_EXPORT_LOGS)
+        compare(fx.logger.failedCount, 1)
+    }
+
+    // ---------------------------------------------------------------- menus
+    function entryByLabel(entries, label) {
+        for (var i = 0; i < entries.length; ++i)
+            if (entries[i].label === label)
+                return entries[i]
+        return null
+    }
+    function test_menu_entries() {
+        setUpFrame()
+        verify(entryByLabel(area.ieMenuEntries, "Import Firmware").enabled)
+        verify(!entryByLabel(area.ieMenuEntries, "Export Firmware").enabled)
+        verify(!entryByLabel(area.ieMenuEntries, "Export RDM Patch List").enabled)
+        cfg.navigatePage(ScreenIds.rdm)
+        fx.vm.discoveredFixtureCount = 2
+        verify(entryByLabel(area.ieMenuEntries, "Export RDM Patch List").enabled)
+        verify(!entryByLabel(area.ieMenuEntries, "Import Firmware").enabled)
+        verify(!entryByLabel(area.ieMenuEntries, "Export Cloud Snapshot to File").enabled)
+        fx.controller.fwFilesCount = 3
+        verify(entryByLabel(area.ieMenuEntries, "Export Cloud Snapshot to File").enabled)
+
+        cfg.menuClicked = true
+        cfg.ieMenuVisible = true
+        area.chooseMenuEntry(entryByLabel(area.ieMenuEntries, "Force Cloud Sync New"))
+        verify(fx.sync.calls.indexOf("forceNewSync") >= 0)
+        verify(!cfg.menuClicked && !cfg.ieMenuVisible)
+        cfg.isCloudSyncing = true
+        verify(!entryByLabel(area.ieMenuEntries, "Force Cloud Sync All").enabled)
+
+        cfg.menuClicked = true
+        cfg.supportMenuVisible = true
+        area.chooseMenuEntry(entryByLabel(area.helpMenuEntries, "Tovrek Tech Support"))
+        compare(fx.utils.openedUrls, [PR.const_URL_SUPPORT])
+        verify(cfg.menuClicked, "link entries keep the menu open")
+
+        // a disabled entry does nothing when chosen
+        var ieMenu = findChild(area, "ieMenu")
+        cfg.navigatePage(ScreenIds.gdtf)
+        var calls = fx.controller.calls.length
+        verify(!ieMenu.choose(0), "Import Firmware is disabled off the firmware page")
+        compare(fx.controller.calls.length, calls)
+        verify(!ieMenu.choose(13), "no forced sync while one runs")
+        cfg.isCloudSyncing = false
+        verify(ieMenu.choose(13), "Force Cloud Sync New")
+
+        verify(entryByLabel(area.helpMenuEntries, "Logging").shown === false)
+        fx.logger.logEnabled = true
+        verify(entryByLabel(area.helpMenuEntries, "Logging").shown === true)
+    }
+    function test_menu_bar() {
+        SettingsBackend.reset({})
+        var stubs = makeStubs()
+        var config = makeConfig(stubs)
+        var bar = createTemporaryObject(menuBarComponent, host.contentItem, { globalConfig: config })
+        // administrator icons
+        verify(!findChild(bar, "pageIcon_8").visible)
+        stubs.controller.authenticate = true
+        stubs.controller.authenticateLevel = "Low"
+        verify(findChild(bar, "pageIcon_8").visible)
+        verify(!findChild(bar, "pageIcon_9").visible)
+        verify(!findChild(bar, "pageIcon_10").visible)
+        stubs.controller.authenticateLevel = "High"
+        verify(findChild(bar, "pageIcon_9").visible && findChild(bar, "pageIcon_10").visible)
+
+        // menu icons are ignored during a firmware upload
+        config.isFwUploading = true
+        bar.menuIconClicked("ie", findChild(bar, "menuIcon_ie"))
+        verify(!config.menuClicked)
+        config.isFwUploading = false
+        bar.menuIconClicked("settings", findChild(bar, "menuIcon_settings"))
+        verify(config.menuClicked && config.settingsMenuVisible)
+        bar.menuIconEntered("help", findChild(bar, "menuIcon_help"))
+        verify(config.supportMenuVisible && !config.settingsMenuVisible)
+        bar.menuIconClicked("help", findChild(bar, "menuIcon_help"))
+        verify(!config.menuClicked && !config.supportMenuVisible)
+
+        // refresh only on the RDM pages
+        config.currentPage = ScreenIds.fixtureUpdate
+        verify(!bar.refreshUsable)
+        bar.refreshDiscovery()
+        compare(stubs.rdm.refreshCount, 0)
+        config.currentPage = ScreenIds.rdm
+        verify(bar.refreshUsable)
+        stubs.vm.artNetDeviceDiscoveredCount = 2
+        stubs.vm.orbanisCableDeviceDiscoveredCount = 3
+        compare(bar.fixtureCount, 5)
+        bar.refreshDiscovery()
+        compare(stubs.rdm.refreshCount, 1)
+        config.currentPage = ScreenIds.standAlone
+        stubs.configure.selectTableModel.standAloneDeviceDiscoveredCount = 7
+        compare(bar.fixtureCount, 7)
+        config.standAloneCreateEditWindowVisible = true
+        verify(!bar.refreshUsable)
+
+        // link status
+        compare(bar.networkToolTip, "Please Connect Network cable")
+        stubs.settings.isEth = true
+        compare(bar.networkToolTip, "Ethernet Cable OK")
+        stubs.rdm.ethernetStatus = "Address in use"
+        compare(bar.networkToolTip, "Network Adapter occupied by other application")
+        compare(bar.cableToolTip, "No Orbanis Cable Connected")
+        stubs.settings.isUSB = false
+        compare(bar.cableToolTip, "Orbanis Cable OK")
+    }
+    function test_discovery_indicator() {
+        SettingsBackend.reset({})
+        var stubs = makeStubs()
+        var config = makeConfig(stubs)
+        var bar = createTemporaryObject(menuBarComponent, host.contentItem, { globalConfig: config })
+        verify(!bar.discoveryTimerRunning)
+        stubs.rdm.isDiscoveryStarted = true
+        verify(bar.discoveryTimerRunning)
+        var seen = { green: false, red: false }
+        tryVerify(function() { seen[bar.discoveryGreen ? "green" : "red"] = true; return seen.green && seen.red }, 3000)
+        stubs.rdm.isDiscoveryStarted = false
+        compare(bar.discoveryIdleCount, 0)
+        tryVerify(function() { return !bar.discoveryTimerRunning }, 5000, "blinking stops after the idle ticks")
+        verify(!bar.discoveryGreen, "the red picture stays")
+        compare(bar.discoveryIdleCount, 0)
+        stubs.rdm.isDiscoveryStarted = true
+        verify(bar.discoveryTimerRunning, "a new discovery restarts it")
+    }
+}

@@ -1,0 +1,227 @@
+import QtQuick
+import QtTest
+import QVSettings 1.0
+import Quarvo.theme 1.0
+import "stubs"
+import "../../qml/Views/Common" as Common
+import "../../other/QuarvoConst.js" as PR
+
+TestCase {
+    id: testCase
+    name: "GlobalConfig"
+    when: windowShown
+
+    Component { id: configComponent; Common.GlobalConfig {} }
+    Component { id: rdmControllerComponent; StubRdmController {} }
+    Component { id: rdmConfigureComponent; StubRdmConfigure {} }
+    Component { id: settingsComponent; StubSettings {} }
+    Component { id: utilsComponent; StubUtils {} }
+
+    function makeConfig(stored, props, parentItem) {
+        SettingsBackend.reset(stored === undefined ? {} : stored)
+        var p = props === undefined ? {} : props
+        var defaults = { ctxSettings: null, ctxController: null, ctxPfController: null, ctxSyncWithCloud: null,
+                         ctxRdmController: null, ctxRdmConfigure: null, ctxRdmParameterVM: null, ctxUtils: null,
+                         ctxDfuModel: null, ctxLogger: null, ctxSplash: null }
+        for (var k in defaults)
+            if (!p.hasOwnProperty(k))
+                p[k] = defaults[k]
+        var gc = createTemporaryObject(configComponent, parentItem === undefined ? testCase : parentItem, p)
+        verify(gc !== null)
+        return gc
+    }
+
+    function init() {
+        ThemeHandler.isDarkMode = true
+        SettingsBackend.systemTheme = "Light"
+    }
+
+    // ---------------------------------------------------------------- lookups
+    function test_lookups_data() {
+        return [
+            { tag: "mask 255.255.0.0", fn: "getSubnetMaskSequence", arg: "255.255.0.0", expected: 16 },
+            { tag: "mask 255.0.0.0", fn: "getSubnetMaskSequence", arg: "255.0.0.0", expected: 8 },
+            { tag: "mask 255.255.255.0", fn: "getSubnetMaskSequence", arg: "255.255.255.0", expected: 24 },
+            { tag: "mask 255.255.255.255", fn: "getSubnetMaskSequence", arg: "255.255.255.255", expected: 32 },
+            { tag: "mask 255.255.240.0", fn: "getSubnetMaskSequence", arg: "255.255.240.0", expected: 20 },
+            { tag: "mask non-octet", fn: "getSubnetMaskSequence", arg: "255.255.255.1", expected: -1 },
+            { tag: "mask not contiguous", fn: "getSubnetMaskSequence", arg: "255.0.255.0", expected: -1 },
+            { tag: "mask hole after partial", fn: "getSubnetMaskSequence", arg: "255.128.128.0", expected: -1 },
+            { tag: "mask three octets", fn: "getSubnetMaskSequence", arg: "255.255.0", expected: -1 },
+            { tag: "mask five octets", fn: "getSubnetMaskSequence", arg: "255.255.0.0.0", expected: -1 },
+            { tag: "contrast 13%", fn: "getContrastSequenceIndex", arg: "13%", expected: 3 },
+            { tag: "contrast 0%", fn: "getContrastSequenceIndex", arg: "0%", expected: 0 },
+            { tag: "contrast 50%", fn: "getContrastSequenceIndex", arg: "50%", expected: 15 },
+            { tag: "contrast exact 100%", fn: "getContrastSequenceIndex", arg: "100%", expected: 30 },
+            { tag: "contrast far off", fn: "getContrastSequenceIndex", arg: "200%", expected: -1 },
+            { tag: "show id 168", fn: "getShowIDNearbyIndex", arg: "168", expected: 65 },
+            { tag: "show id 9116", fn: "getShowIDNearbyIndex", arg: "9116", expected: 85 },
+            { tag: "show id exact 201", fn: "getShowIDNearbyIndex", arg: "201", expected: 66 },
+            { tag: "show id below all", fn: "getShowIDNearbyIndex", arg: "5", expected: 0 },
+            { tag: "show id not a number", fn: "getShowIDNearbyIndex", arg: "abc", expected: -1 },
+            { tag: "theme LIGHT", fn: "getThemeIndex", arg: "LIGHT", expected: 0 },
+            { tag: "theme Light", fn: "getThemeIndex", arg: "Light", expected: 1 },
+            { tag: "theme Follow System", fn: "getThemeIndex", arg: "Follow System", expected: 2 },
+            { tag: "fw sync unknown", fn: "getfwCloudSyncIndex", arg: "Weekly", expected: 0 },
+            { tag: "pf sync manual", fn: "getpfCloudSyncIndex", arg: "Manual Download Only", expected: 1 },
+            { tag: "readout Value", fn: "getStandAloneValueTypeIndex", arg: "Value", expected: 1 },
+            { tag: "outdoor Dry Off", fn: "getOutdoorIndex", arg: "Dry Off", expected: 2 },
+            { tag: "outdoor absent", fn: "getOutdoorIndex", arg: "dry off", expected: -1 },
+            { tag: "cooling", fn: "getCoolingModeIndex", arg: "Regulated Ultra Low", expected: 8 },
+            { tag: "ctc 1000K", fn: "getManualCTCIndex", arg: "1000K", expected: 1 },
+            { tag: "ctc 12850K", fn: "getManualCTCIndex", arg: "12850K", expected: 238 },
+            { tag: "ctc off grid", fn: "getManualCTCIndex", arg: "1025K", expected: -1 },
+            { tag: "tint -0.050", fn: "getManualTINTIndex", arg: "-0.050", expected: 1 },
+            { tag: "tint 0.000", fn: "getManualTINTIndex", arg: "0.000", expected: 11 },
+            { tag: "tint -0.000", fn: "getManualTINTIndex", arg: "-0.000", expected: 11 },
+            { tag: "tint 0", fn: "getManualTINTIndex", arg: "0", expected: 11 },
+            { tag: "tint 0.05", fn: "getManualTINTIndex", arg: "0.05", expected: 21 },
+            { tag: "tint dmx", fn: "getManualTINTIndex", arg: "DMX Controlled", expected: 0 },
+            { tag: "tint junk", fn: "getManualTINTIndex", arg: "x", expected: -1 },
+            { tag: "ip sequence", fn: "getSequenceIndex", arg: "252", expected: 6 },
+            { tag: "show id sequence", fn: "getShowIDSequenceIndex", arg: "24359", expected: 306 }
+        ]
+    }
+    function test_lookups(data) {
+        var gc = makeConfig()
+        compare(gc[data.fn](data.arg), data.expected)
+    }
+
+    function test_built_lists() {
+        var gc = makeConfig()
+        compare(gc.manualCTCIndexList.length, 239)
+        compare(gc.manualCTCIndexList[0], "DMX Controlled")
+        compare(gc.manualCTCIndexList[1], "1000K")
+        compare(gc.manualCTCIndexList[238], "12850K")
+        compare(gc.manualTINTIndexList.length, 22)
+        compare(gc.manualTINTIndexList[1], "-0.050")
+        compare(gc.manualTINTIndexList[11], "0.000")
+        compare(gc.manualTINTIndexList[21], "0.050")
+        for (var i = 1; i < gc.manualTINTIndexList.length; ++i)
+            verify(gc.manualTINTIndexList[i] !== "-0.000", "no negative zero")
+        compare(gc.ucm_ShowID_SequenceList.length, 307)
+        compare(gc.ucm_ShowID_SequenceList[0], "101")
+        compare(gc.ucm_ShowID_SequenceList[306], "24359")
+        compare(gc.display_Contrast_SequenceList.length, 31)
+        compare(gc.ip_SequenceList.length, 9)
+        compare(gc.actionHeaderList.length, 8)
+        compare(gc.coolingModeList.length, 9)
+        compare(gc.ipAssignmentModelList, ["Automatic (DHCP)", "Manual", "Art-Net Default"])
+    }
+
+    function test_constants() {
+        compare(PR.const_APP_NAME, "ORBANIS")
+        compare(PR.const_Version, "0.0.0")
+        compare(PR.const_YELLOW, "#00BCD4")
+        compare(PR.const_LIGHT_BLACK, "#181c21")
+        compare(PR.const_SPLASH_WIDTH, 420)
+        compare(PR.const_INT32_MAX, 2147483647)
+        // no credential text in the constants
+        for (var key in PR) {
+            var lower = key.toLowerCase()
+            verify(lower.indexOf("password") < 0 && lower.indexOf("pwd") < 0, key)
+        }
+    }
+
+    function test_scaling_and_fonts() {
+        var gc = makeConfig({}, { screenScaleX: 1.25, screenScaleY: 1.5 })
+        compare(gc.dpX(100), 125)
+        compare(gc.dpY(100), 150)
+        tryVerify(function() { return gc.fontsReady }, 5000, "all four fonts load")
+        verify(gc.titilliumWebRegularFontFamily.indexOf("Titillium") === 0)
+        verify(gc.titilliumWebSemiBoldFontFamily.indexOf("Titillium") === 0)
+    }
+
+    // ---------------------------------------------------------------- settings-based state
+    function test_stored_defaults() {
+        var gc = makeConfig({})
+        compare(gc.lastSync, "")
+        compare(gc.themeColor, "Dark")
+        compare(gc.fwCloudSyncValueType, "Auto-Download Latest Only")
+        compare(gc.fwCloudSyncComboIndex, 1)
+        compare(gc.pfCloudSyncValueType, "Manual Download Only")
+        compare(gc.pfCloudSyncComboIndex, 1)
+        compare(gc.chreadoutComboIndex, 0)
+        compare(gc.currentPage, -1)
+        compare(gc.exportRemainingSeconds, 5)
+    }
+    function test_stored_values() {
+        var gc = makeConfig({ "Data/LastCloudSync": "01.01.2026", "Theme/Mode": "Light",
+                              "StandAlone/Type": "Value", "firmwarefiles_SyncMode": "Auto-Download All" })
+        compare(gc.lastSync, "01.01.2026")
+        compare(gc.themeColor, "Light")
+        compare(gc.themeComboIndex, 1)
+        compare(gc.chreadoutComboIndex, 1)
+        compare(gc.fwCloudSyncComboIndex, 0)
+        verify(!ThemeHandler.isDarkMode)
+    }
+
+    // ---------------------------------------------------------------- theme
+    function test_theme_switch() {
+        ThemeHandler.colorChangeSignal("Light")
+        verify(!ThemeHandler.isDarkMode)
+        compare(ThemeHandler.text_color, Qt.color(PR.const_LIGHT_GREY3))
+        ThemeHandler.colorChangeSignal("Follow System")
+        verify(!ThemeHandler.isDarkMode, "Follow System changes nothing")
+        ThemeHandler.colorChangeSignal("LIGHT")
+        verify(!ThemeHandler.isDarkMode, "LIGHT changes nothing")
+        ThemeHandler.colorChangeSignal("Dark")
+        verify(ThemeHandler.isDarkMode)
+        compare(ThemeHandler.text_color, Qt.color(PR.const_WHITE))
+        compare(ThemeHandler.windowCloseButton, PR.const_IMG_WIN_CLOSE_LIGHT)
+    }
+    function test_follow_system_resolved() {
+        SettingsBackend.systemTheme = "Light"
+        var gc = makeConfig({ "Theme/Mode": "Follow System" })
+        compare(gc.themeColor, "Follow System")
+        verify(!ThemeHandler.isDarkMode, "Follow System resolved to the system's Light")
+        SettingsBackend.systemTheme = "Dark"
+        gc.themeColor = "Light"
+        gc.themeColor = "Follow System"
+        verify(ThemeHandler.isDarkMode)
+    }
+
+    // ---------------------------------------------------------------- reactions
+    function test_identify_and_links_forwarded() {
+        var rdm = createTemporaryObject(rdmControllerComponent, testCase)
+        var settings = createTemporaryObject(settingsComponent, testCase)
+        var gc = makeConfig({}, { ctxRdmController: rdm, ctxSettings: settings })
+        compare(gc.usbConnectionStatus, false)
+        gc.qRDM_FixtureIdentify = true
+        compare(rdm.identify, [true])
+        settings.isUSB = false
+        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [true, true])
+        settings.isEth = true
+        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [true, false])
+        settings.isUSB = true
+        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [false, true])
+    }
+    function test_menu_closed_hides_all_menus() {
+        var gc = makeConfig()
+        gc.menuClicked = true
+        gc.toolsMenuVisible = true
+        gc.menuClicked = false
+        verify(!gc.toolsMenuVisible && !gc.ieMenuVisible && !gc.settingsMenuVisible && !gc.supportMenuVisible)
+    }
+    function test_force_kill_only_for_main_window() {
+        var hub = createTemporaryObject(rdmConfigureComponent, testCase)
+        // without a parent item, so that hiding them really changes their visibility
+        var firstStart = makeConfig({}, { ctxRdmConfigure: hub }, null)
+        verify(firstStart.visible)
+        firstStart.visible = false
+        compare(hub.forceKillCount, 0, "a second configuration never ends the application's RDM work")
+        var main = makeConfig({}, { ctxRdmConfigure: hub, ownsApplicationLifetime: true }, null)
+        verify(main.visible)
+        main.visible = false
+        compare(hub.forceKillCount, 1)
+    }
+    function test_admin_credentials_checked_by_application() {
+        var gc = makeConfig()
+        compare(gc.checkAdminCredentials("boss", "x"), "", "no utility object: no access")
+        var u = createTemporaryObject(utilsComponent, testCase)
+        gc.ctxUtils = u
+        compare(gc.checkAdminCredentials("boss", "secret"), "High")
+        compare(gc.checkAdminCredentials("someone", "secret"), "")
+        compare(u.credentialChecks, ["boss", "someone"])
+    }
+}
