@@ -120,7 +120,7 @@ bool RDM_Packet::isAnswered(int result, const RDM_Packet &reply, uint16_t sentHe
            && reply.heldPid() == sentHeldPid;
 }
 
-void RDM_Packet::prepare(qint64 destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
+void RDM_Packet::prepare(int64_t destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
                          const uint8_t *data, uint16_t subDevice)
 {
     reset();

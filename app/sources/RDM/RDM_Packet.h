@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <QtGlobal>
+
 
 // One RDM message from the start code 0xCC through the checksum, in a fixed
 // 279-byte buffer: a 24-byte header and a 255-byte data area. The caller fills it,
@@ -98,7 +98,7 @@ public:
     // Fills an ordinary request on a fresh frame: header of a new frame, destination,
     // sub-device, command class, PID (held form), PDL and data (may be null), message
     // length and checksum. A PDL above kMaxPdl is clamped to an empty request.
-    void prepare(qint64 destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
+    void prepare(int64_t destinationUid, uint8_t commandClass, uint16_t heldPid, uint8_t pdl,
                  const uint8_t *data, uint16_t subDevice);
 
     // Sets PDL and the parameter data (at most kMaxPdl bytes; false when longer),

@@ -3,6 +3,8 @@
 #include <QStandardPaths>
 
 #include "LogMacros.h"
+#include "communication/Communication.h"
+#include "communication/DfuModel.h"
 #include "sync/Downloader.h"
 
 Controller *Controller::getInstance()
@@ -16,9 +18,24 @@ Controller::Controller()
       m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
     m_downloader = new Downloader(this);
-    // Cable relays: Communication::deviceStatus(int) -> sendStatus(int) and
-    // Communication::dfuStatus(int) -> sendDFUStatus(int) are connected here once the
-    // USB interface facade is part of the build.
+    // The cable's state reaches the pages through this object.
+    Communication *cable = Communication::instance();
+    connect(cable, &Communication::deviceStatus, this, &Controller::sendStatus);
+    connect(cable, &Communication::dfuStatus, this, &Controller::sendDFUStatus);
+    DfuModel *dfu = DfuModel::instance();
+    cable->setDfuProbe(dfu->presenceCheck());
+    // The cable firmware popup shows the version the cable reports; open it just for
+    // the question when nothing else holds it open.
+    dfu->setFirmwareVersionReader([] {
+        Communication *c = Communication::instance();
+        bool openedHere = false;
+        if (!c->getDeviceInitStatus())
+            openedHere = c->deviceInit() != 0;
+        const int version = c->getDeviceInitStatus() ? c->getFWVersion() : -1;
+        if (openedHere)
+            c->closeDevice();
+        return version;
+    });
     emit eraseTimeChanged(m_eraseTime);
     emit fractionTimeChanged(m_fractionTime);
     emit installationTimeChanged(m_installationTime);
@@ -41,9 +58,7 @@ void Controller::sendDFUStatus(int status)
 
 void Controller::holdDFUThread(int status)
 {
-    // Forwarded unchanged to Communication::holdDFUThread once the USB interface
-    // facade is part of the build.
-    Q_UNUSED(status)
+    Communication::instance()->holdDFUThread(status);
 }
 
 void Controller::setBootModel(const QString &id)
