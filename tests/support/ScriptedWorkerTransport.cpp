@@ -60,6 +60,13 @@ void ScriptedWorkerTransport::script(qint64 uid, quint16 wirePid, const QList<Re
     m_replies[Key(uid, wirePid, commandClass)] = replies;
 }
 
+void ScriptedWorkerTransport::respond(qint64 uid, quint16 wirePid,
+                                      std::function<Reply(const RDM_Packet &request)> responder)
+{
+    std::lock_guard guard(m_lock);
+    m_responders[qMakePair(uid, wirePid)] = std::move(responder);
+}
+
 void ScriptedWorkerTransport::setDefaultReply(const Reply &reply)
 {
     std::lock_guard guard(m_lock);
@@ -164,6 +171,7 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
 {
     const RDM_Packet request = packet;
     Reply reply;
+    std::function<Reply(const RDM_Packet &)> responder;
     {
         std::unique_lock lock(m_lock);
         m_calls.append(Call{request, QThread::currentThread()});
@@ -173,8 +181,13 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
             m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return !m_held; });
             --m_waiting;
         }
-        reply = nextReply(request.destination(), RDM_Packet::swapPid(request.heldPid()), request.commandClass());
+        const quint16 wirePid = RDM_Packet::swapPid(request.heldPid());
+        responder = m_responders.value(qMakePair(request.destination(), wirePid));
+        if (!responder)
+            reply = nextReply(request.destination(), wirePid, request.commandClass());
     }
+    if (responder)
+        reply = responder(request);
     if (reply.result != RDM_Packet::ResultSuccess) {
         packet.clear();
         return reply.result;

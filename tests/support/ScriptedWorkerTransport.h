@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <tuple>
 
@@ -58,6 +59,9 @@ public:
     // Replies for requests of `wirePid` to `uid`: taken in order, the last one stays.
     // commandClass 0 answers any command class not scripted on its own.
     void script(qint64 uid, quint16 wirePid, const QList<Reply> &replies, quint8 commandClass = 0);
+    // Replies made from the request (for answers that depend on its data); takes
+    // precedence over scripted lists. Called without the transport's lock held.
+    void respond(qint64 uid, quint16 wirePid, std::function<Reply(const RDM_Packet &request)> responder);
     // The reply to anything not scripted (at first a response time-out, result 3).
     void setDefaultReply(const Reply &reply);
 
@@ -100,6 +104,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     QMap<Key, QList<Reply>> m_replies;
+    QMap<QPair<qint64, quint16>, std::function<Reply(const RDM_Packet &)>> m_responders;
     Reply m_default;
     QList<Call> m_calls;
     QList<QPair<qint64, quint16>> m_artAddresses;
