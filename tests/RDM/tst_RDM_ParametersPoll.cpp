@@ -37,7 +37,8 @@ private:
         if (wirePasses) {
             // What the configuration hub does with startPoll.
             RDM_ParametersPoll *poller = m_poller.get();
-            connect(poller, &RDM_ParametersPoll::startPoll, poller, [poller](bool isUSB) { poller->startPollPass(isUSB); });
+            connect(
+                poller, &RDM_ParametersPoll::startPoll, poller, [poller](bool isUSB) { poller->startPollPass(isUSB); });
         }
     }
     static RDM_ParametersPoll::Timings quietTimings()
@@ -168,10 +169,13 @@ private slots:
         QTest::addColumn<int>("popup");
         QTest::addColumn<bool>("paused");
         QTest::newRow("RDM, none") << int(Main_PageNames::RDM) << int(Main_PageNames::NONE) << false;
-        QTest::newRow("settings template, none") << int(Main_PageNames::SETTINGS_TEMPLATE) << int(Main_PageNames::NONE) << false;
+        QTest::newRow("settings template, none")
+            << int(Main_PageNames::SETTINGS_TEMPLATE) << int(Main_PageNames::NONE) << false;
         QTest::newRow("stand-alone, none") << int(Main_PageNames::STAND_ALONE) << int(Main_PageNames::NONE) << false;
-        QTest::newRow("GDTF, connection settings") << int(Main_PageNames::GDTF) << int(Main_PageNames::CONNECTION_SETTINGS) << false;
-        QTest::newRow("firmware, connection settings") << int(Main_PageNames::FIRMWARE) << int(Main_PageNames::CONNECTION_SETTINGS) << false;
+        QTest::newRow("GDTF, connection settings")
+            << int(Main_PageNames::GDTF) << int(Main_PageNames::CONNECTION_SETTINGS) << false;
+        QTest::newRow("firmware, connection settings")
+            << int(Main_PageNames::FIRMWARE) << int(Main_PageNames::CONNECTION_SETTINGS) << false;
         QTest::newRow("system, none") << int(Main_PageNames::SYSTEM) << int(Main_PageNames::NONE) << true;
         QTest::newRow("GDTF, none") << int(Main_PageNames::GDTF) << int(Main_PageNames::NONE) << true;
         QTest::newRow("firmware, none") << int(Main_PageNames::FIRMWARE) << int(Main_PageNames::NONE) << true;

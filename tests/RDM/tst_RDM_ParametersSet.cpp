@@ -147,7 +147,8 @@ private slots:
         QTest::newRow("ack") << QList<Transport::Reply>{Transport::ack()} << 1 << 1 << 0;
         QTest::newRow("ack timer counts as accepted") << QList<Transport::Reply>{Transport::ackTimer()} << 1 << 1 << 0;
         QTest::newRow("nack") << QList<Transport::Reply>{Transport::nack(0x0006)} << 1 << 1 << 1;
-        QTest::newRow("other pid ends the target") << QList<Transport::Reply>{Transport::otherPid(0x00F0)} << 1 << 0 << 0;
+        QTest::newRow("other pid ends the target")
+            << QList<Transport::Reply> {Transport::otherPid(0x00F0)} << 1 << 0 << 0;
         QTest::newRow("busy twice, then ack")
             << QList<Transport::Reply>{Transport::failure(1), Transport::failure(3), Transport::ack()} << 3 << 1 << 0;
         QTest::newRow("never answered") << QList<Transport::Reply>{Transport::failure(3)} << 10 << 0 << 0;
@@ -365,9 +366,11 @@ private slots:
             const auto cells = m_recorder->records.first().modifiedParameters.value(0);
             QCOMPARE(cells.size(), 2);
             QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(cells[0].data.data()), 4), QByteArray::fromHex("0A000005"));
+            QCOMPARE(
+                QByteArray(reinterpret_cast<const char *>(cells[0].data.data()), 4), QByteArray::fromHex("0A000005"));
             QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(cells[1].data.data()), 4), QByteArray::fromHex("FFFF0000"));
+            QCOMPARE(
+                QByteArray(reinterpret_cast<const char *>(cells[1].data.data()), 4), QByteArray::fromHex("FFFF0000"));
         } else {
             QVERIFY(m_recorder->records.isEmpty());
             QCOMPARE(m_recorder->removed, QList<qlonglong>{kUidA});
@@ -427,7 +430,10 @@ private slots:
         QFETCH(bool, sent);
         RDM_ParametersSet *setter = m_setter.get();
         QMetaObject::invokeMethod(
-            setter, [setter, connectionType] { setter->onSendUniversePacket(Fixture_ConnectionType(connectionType), kUidA, 7); },
+            setter,
+            [setter, connectionType] {
+                setter->onSendUniversePacket(Fixture_ConnectionType(connectionType), kUidA, 7);
+            },
             Qt::QueuedConnection);
         settle();
         QCOMPARE(m_artnet->artAddressCalls().size(), sent ? 1 : 0);

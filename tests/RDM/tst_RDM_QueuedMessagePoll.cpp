@@ -21,7 +21,10 @@ constexpr quint16 kSlotDescription = 0x0121;
 constexpr quint16 kCurrentAddress = 0x0705;
 constexpr qint64 kUid = 0x7FF400000200;
 
-QByteArray cellBytes(const SetRDMParameter &cell) { return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length); }
+QByteArray cellBytes(const SetRDMParameter &cell)
+{
+    return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
+}
 
 } // namespace
 
@@ -67,8 +70,8 @@ private:
     void scriptPersonality(Transport &link, quint8 current, quint8 count, int namedSub = -1)
     {
         link.script(kUid, kQueuedMessage,
-                    {Transport::queued(kPersonality, QByteArray().append(char(current)).append(char(count)), 0, namedSub),
-                     Transport::queued(kStatusMessages, {}, 0)});
+            {Transport::queued(kPersonality, QByteArray().append(char(current)).append(char(count)), 0, namedSub),
+                Transport::queued(kStatusMessages, {}, 0)});
         link.script(kUid, kPersonalityDescription,
                     {Transport::ack(personalityDescription(1, 12)), Transport::ack(personalityDescription(2, 50)),
                      Transport::ack(personalityDescription(3, 7))});
@@ -177,7 +180,7 @@ private slots:
         registerFixture(0, Fixture_ConnectionType(connectionType));
         Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
         link.script(kUid, kQueuedMessage,
-                    {Transport::queued(0x0903, QByteArray::fromHex("00010007"), 0), Transport::queued(kStatusMessages, {}, 0)});
+            {Transport::queued(0x0903, QByteArray::fromHex("00010007"), 0), Transport::queued(kStatusMessages, {}, 0)});
         bool changed = false;
         const ModifiedFixture record = crossCheck(0, &changed);
         if (connectionType == USB_CABLE) {
@@ -356,8 +359,10 @@ private slots:
 
     void filterLabelKeepsLettersDigitsAndBlanks()
     {
-        QCOMPARE(RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("A`~!@#$%^&*()_-+=|:;<>,.?/{}'\"\\[]b 1")), QString("Ab 1"));
-        QCOMPARE(RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("x\u2014y\u20ACz\u201D\u00C2\u00E2")), QString("xyz"));
+        QCOMPARE(RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("A`~!@#$%^&*()_-+=|:;<>,.?/{}'\"\\[]b 1")),
+            QString("Ab 1"));
+        QCOMPARE(
+            RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("x\u2014y\u20ACz\u201D\u00C2\u00E2")), QString("xyz"));
     }
 };
 

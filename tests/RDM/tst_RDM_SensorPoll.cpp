@@ -229,7 +229,8 @@ private slots:
         make(20);
         m_specs = {SensorSpec{}};
         m_usb->script(kUid, kDeviceInfo, {Transport::ack(deviceInfo(1))});
-        m_usb->respond(kUid, kSensorDefinition, [](const RDM_Packet &) { return Transport::ack(definition(0, SensorSpec{})); });
+        m_usb->respond(
+            kUid, kSensorDefinition, [](const RDM_Packet &) { return Transport::ack(definition(0, SensorSpec {})); });
         m_usb->respond(kUid, kSensorValue,
                        [this](const RDM_Packet &) { return Transport::ack(value(0, qint16(m_changingValue.load()))); });
         m_changingValue = 30;

@@ -43,8 +43,14 @@ public:
 public slots:
     void onStartPoll(bool isUSB) { startPolls.append(isUSB); }
     void onModified(ModifiedFixture record) { records.append(record); }
-    void onModeList(QString uid, QString list, QString raw, ushort subDevice) { modeLists.append({uid, list, raw, subDevice}); }
+    void onModeList(QString uid, QString list, QString raw, ushort subDevice)
+    {
+        modeLists.append({uid, list, raw, subDevice});
+    }
     void onSubDevices(qlonglong uid, int count) { subDeviceCounts.append({uid, count}); }
-    void onVersion(qlonglong uid, ushort subDevice, LatestVersion version) { versions.append({uid, subDevice, version}); }
+    void onVersion(qlonglong uid, ushort subDevice, LatestVersion version)
+    {
+        versions.append({uid, subDevice, version});
+    }
     void onSensors(Sensors data) { sensors.append(data); }
 };

@@ -182,7 +182,8 @@ QMap<qint64, QMap<int, LatestVersion>> RDM_ParametersPoll::latestVersions() cons
 
 bool RDM_ParametersPoll::isPollTimerActive(bool isUSB)
 {
-    return PollDetail::askOnThread<bool>(this, m_thread, [this, isUSB] { return pollTimer(isUSB) && pollTimer(isUSB)->isActive(); });
+    return PollDetail::askOnThread<bool>(
+        this, m_thread, [this, isUSB] { return pollTimer(isUSB) && pollTimer(isUSB)->isActive(); });
 }
 
 bool RDM_ParametersPoll::isSensorTimerActive()
@@ -209,7 +210,8 @@ void RDM_ParametersPoll::onNewFixtureParametersReceived(RDM_ConfigParameters fix
     const Fixture_ConnectionType type = fixureParameters.connectionType;
     {
         QMutexLocker locker(&m_stateLock);
-        LOG_INFO(Q_FUNC_INFO, PollDetail::hex(uid), subDevice, " , and existing ", PollDetail::uidList(m_subDevices.keys()));
+        LOG_INFO(
+            Q_FUNC_INFO, PollDetail::hex(uid), subDevice, " , and existing ", PollDetail::uidList(m_subDevices.keys()));
         if (m_subDevices.value(uid).contains(subDevice))
             return;
         m_subDevices[uid].append(subDevice);
@@ -236,7 +238,8 @@ void RDM_ParametersPoll::onExistingFixtureDisconnected(qlonglong devUID, ushort 
 {
     {
         QMutexLocker locker(&m_stateLock);
-        LOG_INFO(Q_FUNC_INFO, PollDetail::hex(devUID), subDev, " , and existing ", PollDetail::uidList(m_subDevices.keys()));
+        LOG_INFO(
+            Q_FUNC_INFO, PollDetail::hex(devUID), subDev, " , and existing ", PollDetail::uidList(m_subDevices.keys()));
         auto subDevices = m_subDevices.find(devUID);
         if (subDevices == m_subDevices.end() || !subDevices->contains(subDev))
             return;

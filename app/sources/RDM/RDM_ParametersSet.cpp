@@ -78,7 +78,8 @@ void RDM_ParametersSet::onAbortOperation(bool isUSB)
 
 void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
 {
-    LOG_INFO(Q_FUNC_INFO, "pid", SetDetail::hex(request.pid), "length", request.length, "fixtures", request.deviceList.size());
+    LOG_INFO(Q_FUNC_INFO, "pid", SetDetail::hex(request.pid), "length", request.length, "fixtures",
+        request.deviceList.size());
     clearAbortFlags();
 
     // The IPv4 pseudo-PIDs go out in the static-address layout: interface 1, the
@@ -93,7 +94,8 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
         ipv4Request.data[8] = request.data[4];
     }
     const quint16 wirePid = RDM_Packet::swapPid(request.pid);
-    const bool isOrdinary = !isIpv4 && wirePid != SetDetail::kIdentifyDevice && RDM_ChangeConversion::ruleFor(request.pid).setter;
+    const bool isOrdinary
+        = !isIpv4 && wirePid != SetDetail::kIdentifyDevice && RDM_ChangeConversion::ruleFor(request.pid).setter;
 
     for (auto it = request.deviceList.constBegin(); it != request.deviceList.constEnd(); ++it) {
         const qint64 uid = it.key();

@@ -114,7 +114,8 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
     int messages = 0;
     do {
         if (messages >= maxMessages) {
-            LOG_INFO(Q_FUNC_INFO, "more queued messages than one pass takes from", QueuedDetail::hex(devUID), subDevice);
+            LOG_INFO(
+                Q_FUNC_INFO, "more queued messages than one pass takes from", QueuedDetail::hex(devUID), subDevice);
             break;
         }
         RDM_Packet frame;
@@ -204,7 +205,8 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
     if (!cell)
         return;
     if (wirePid == QueuedDetail::kPresetPlaybackLimit)
-        LOG_INFO("PRESET_PLAYBACK_LIMIT ", QueuedDetail::uint16At(cell->data.data()), QueuedDetail::uint16At(cell->data.data() + 2));
+        LOG_INFO("PRESET_PLAYBACK_LIMIT ", QueuedDetail::uint16At(cell->data.data()),
+            QueuedDetail::uint16At(cell->data.data() + 2));
     if (RDM_ChangeConversion::ruleFor(heldPid).kind == RDM_ChangeConversion::Kind::Text) {
         const QString text = filterLabel(QueuedDetail::latin1Text(cell->data.data(), cell->length));
         if (text.isEmpty())
@@ -288,7 +290,8 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
 
 RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &answered)
 {
-    const Exchange exchange = request(devUID, 0, QueuedDetail::kIpv4CurrentAddress, QByteArray::fromHex("00000001"), false);
+    const Exchange exchange
+        = request(devUID, 0, QueuedDetail::kIpv4CurrentAddress, QByteArray::fromHex("00000001"), false);
     if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
         m_poller.setPollPaused(true);
     answered = exchange.outcome == Outcome::Answered;
