@@ -313,10 +313,11 @@ private slots:
             sentBefore = m_usb->callCount() + m_artnet->callCount();
             ranOn = QThread::currentThread();
         });
-        QCOMPARE(m_usb->callCount() + m_artnet->callCount(), 0);  // nothing from this thread
         settle();
         QCOMPARE(sentBefore.load(), 2);
         QCOMPARE(ranOn.load(), m_setter->workerThread());
+        for (const auto &call : m_usb->calls() + m_artnet->calls())
+            QCOMPARE(call.thread, m_setter->workerThread());
     }
 
     void ipv4Change_data()
