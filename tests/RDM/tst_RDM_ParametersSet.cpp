@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 #include "RDM/RDM_MetaTypes.h"
 #include "RDM/RDM_ParametersSet.h"
@@ -318,6 +319,26 @@ private slots:
         QCOMPARE(ranOn.load(), m_setter->workerThread());
         for (const auto &call : m_usb->calls() + m_artnet->calls())
             QCOMPARE(call.thread, m_setter->workerThread());
+    }
+
+    void deletingTheSetterWaitsForTheExchangeUnderWay()
+    {
+        m_usb->hold();
+        SetRDMParameter request = labelRequest("X");
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        QVERIFY(m_usb->waitUntilHeld(1));
+        std::atomic<bool> deleted{false};
+        std::thread deleter([&] {
+            m_setter.reset();
+            deleted = true;
+        });
+        QTest::qWait(100);
+        QVERIFY(!deleted.load());
+        m_usb->release();
+        deleter.join();
+        QVERIFY(deleted.load());
+        QCOMPARE(m_usb->callCount(), 1);
     }
 
     void ipv4Change_data()

@@ -348,6 +348,38 @@ private slots:
         QCOMPARE(m_usb->callCount(), tries);
     }
 
+    void foreignRepliesAreBoundedAndNotCounted()
+    {
+        make();
+        registerFixture(0);
+        // A personality of one slot whose description request only ever meets replies
+        // for another PID: the slot is given up after the bound, polling is not paused.
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_usb->script(kUid, kPersonalityDescription, {Transport::ack(personalityDescription(1, 1))});
+        m_usb->script(kUid, kSlotDescription, {Transport::otherPid(0x00F0)});
+        crossCheck();
+        QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 10);
+        QVERIFY(!m_poller->isPollPaused());
+        // The closing line still comes, without a line for the slot.
+        QCOMPARE(m_recorder->modeLists.size(), 1);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.first()), QString("\n**End**"));
+    }
+
+    void aRefusedReadGivesNoData()
+    {
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(0x0706, {}, 0)});
+        m_usb->script(kUid, kCurrentAddress, {Transport::nack(0x0005)});
+        const ModifiedFixture record = crossCheck();
+        const auto cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cellBytes(cells[0]), QByteArray(4, char(0)));
+        QCOMPARE(cellBytes(cells[1]), QByteArray(4, char(0)));
+        QCOMPARE(m_usb->callsFor(kCurrentAddress).size(), 2);  // one try each: a refusal is final
+    }
+
     void anUnregisteredFixtureIsNotAsked()
     {
         make();

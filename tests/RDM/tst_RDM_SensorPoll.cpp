@@ -293,6 +293,18 @@ private slots:
         QCOMPARE(m_usb->callCount(), calls);
     }
 
+    void aRefusedValueIsNoReading()
+    {
+        make(60000);
+        m_specs = {SensorSpec{}};
+        fixtureWithSensors();
+        m_usb->respond(kUid, kSensorValue, [](const RDM_Packet &) { return Transport::nack(0x0006); });
+        trigger();
+        QCOMPARE(m_usb->callsFor(kSensorValue).size(), 10);
+        QVERIFY(m_recorder->sensors.isEmpty());
+        QVERIFY(m_poller->isPollPaused());  // ten failed tries pause, as any failed read
+    }
+
     void anUnregisteredFixtureYieldsNothing()
     {
         make(60000);
