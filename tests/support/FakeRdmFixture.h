@@ -33,6 +33,13 @@ public:
     // SUPPORTED_PARAMETERS of the device: the PIDs in wire order, two bytes each.
     void setSupported(int sub, const QList<quint16> &wirePids);
 
+    // Makes the device list and answer every parameter the reader collects (a model,
+    // two personalities with a two-slot current one, two self tests, four DC outputs,
+    // the maker's curve parameter and the standard curve list). Values are predictable:
+    // see the definition.
+    void supportEverything(int sub, quint16 model = 0x0123);
+    static QList<quint16> everythingPids();
+
     // Answers one request in place: the reply overwrites the frame. Returns the
     // transport's result code (0 for a reply, 3 for silence).
     int answer(RDM_Packet &frame);
