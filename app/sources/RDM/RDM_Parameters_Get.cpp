@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -820,6 +821,29 @@ void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDe
     QMutexLocker lock(&m_mapsLock);
     removeDevice(m_fixtureConnections, devUID, subDev);
     removeDevice(m_pendingRetry, devUID, subDev);
+    if (devUID == m_readingUid)
+        m_removedWhileReading.insert(subDev);
+}
+
+void RDM_Parameters_Get::beginReading(qint64 devUID)
+{
+    QMutexLocker lock(&m_mapsLock);
+    m_readingUid = devUID;
+    m_removedWhileReading.clear();
+}
+
+void RDM_Parameters_Get::endReading()
+{
+    QMutexLocker lock(&m_mapsLock);
+    m_readingUid = -1;
+    m_removedWhileReading.clear();
+}
+
+// Removing the root device removes the whole fixture.
+bool RDM_Parameters_Get::removedWhileReading(int subDev) const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_removedWhileReading.contains(0) || m_removedWhileReading.contains(subDev);
 }
 
 bool RDM_Parameters_Get::isKnownDevice(qint64 devUID, int subDev) const
@@ -857,6 +881,8 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
     for (int n = 0; n <= kHighestProbedSubDevice; ++n) {
         {
             QMutexLocker lock(&m_mapsLock);
+            if (devUID == m_readingUid && (m_removedWhileReading.contains(0) || m_removedWhileReading.contains(n)))
+                continue;  // removed during this reading: not probed back in
             DeviceMap &devices = m_fixtureConnections[devUID];
             if (devices.contains(n))
                 continue;
@@ -887,7 +913,12 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
     }
     RDM_ConfigParameters record;
     int count = 0;
+    beginReading(devUID);
     for (int i = 0; i <= count; ++i) {
+        if (removedWhileReading(0)) {
+            LOG_INFO(" fixture removed during its reading ", hex(devUID));
+            break;
+        }
         QStringList list;
         const int sub = readSubDeviceID(devUID, list, type, eth);
         record.subDevice = quint16(sub);
@@ -916,6 +947,7 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
             count = qint16(record.subDeviceCount);
         processNewFixture(devUID, list, record);
     }
+    endReading();
     m_discoveryRefresh = false;
 }
 
@@ -1033,6 +1065,8 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
         return;
     }
     int m = known.value(UID).size();
+    beginReading(UID);
+    const auto done = qScopeGuard([this] { endReading(); });
     // Each round either adds a device, removes at least one, or ends.
     for (int round = 0; round <= kHighestProbedSubDevice + 1; ++round) {
         if (m < cnt) {

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include "ETH_Packet.h"
@@ -148,6 +149,9 @@ private:
     bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
                                           FixtureConnection entry, QStringList &list);
     bool isKnownDevice(qint64 devUID, int subDev) const;
+    void beginReading(qint64 devUID);
+    void endReading();
+    bool removedWhileReading(int subDev) const;
     static void removeDevice(FixtureMap &map, qint64 devUID, int subDev);
 
     std::atomic<bool> m_discoveryRefresh{false};
@@ -165,4 +169,9 @@ private:
     mutable QMutex m_mapsLock;
     RDM_ParametersGetTimings m_timings;
     QString m_lastRetryReason;  // guarded by m_mapsLock
+    // The fixture the worker is reading and what was removed of it meanwhile, so that
+    // the reading neither probes a removed device back in nor goes on with a removed
+    // fixture. Guarded by m_mapsLock.
+    qint64 m_readingUid = -1;
+    QSet<int> m_removedWhileReading;
 };
