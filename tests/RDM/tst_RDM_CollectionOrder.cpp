@@ -169,6 +169,23 @@ private slots:
         QVERIFY(!models.first().at(1).toStringList().contains("DC_OUTPUT_1"));
     }
 
+    // A sub-device's record: the network addresses are the root's, everything else the
+    // sub-device's own.
+    void subDeviceAddressing()
+    {
+        m_fixture->supportEverything(0);
+        m_fixture->supportEverything(2);
+        m_reader->m_fixtureConnections[kUid][0] = FixtureConnection();
+        const RDM_ConfigParameters *rec = read(listOf(FakeRdmFixture::everythingPids()), 2);
+        QVERIFY(rec);
+        QCOMPARE(rec->subDevice, quint16(2));
+        const QStringList lines = trace(*m_usb);
+        QCOMPARE(lines.mid(0, 5), QStringList({"2 0080", "0 0705 00000001", "0 0705 00000001", "0 0702 00000001",
+                                               "2 0903 0000"}));
+        for (const QString &line : lines.mid(4))
+            QVERIFY2(line.startsWith("2 "), qPrintable(line));
+    }
+
     void minimalFixture()
     {
         m_fixture->setReply(0, P::DEVICE_MODEL_DESCRIPTION, "Mini");
