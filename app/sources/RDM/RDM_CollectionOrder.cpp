@@ -12,7 +12,10 @@ using Context = RDM_CollectionOrder::Context;
 using Step = RDM_CollectionOrder::Step;
 using Record = RDM_ConfigParameters;
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+QString hex(qint64 value)
+{
+    return QString::number(value, 16);
+}
 
 Step make(int number, bool refresh, const QString &reason, std::function<Outcome(Context &)> run)
 {
@@ -101,8 +104,14 @@ Step markerStep(int number, bool refresh, quint16 pid, CellFlags Record::*field)
     });
 }
 
-quint8 nonZero(quint8 v) { return v != 0 ? 1 : 0; }
-quint8 minusOne(quint8 v) { return quint8(v - 1); }
+quint8 nonZero(quint8 v)
+{
+    return v != 0 ? 1 : 0;
+}
+quint8 minusOne(quint8 v)
+{
+    return quint8(v - 1);
+}
 
 Outcome ipStep(Context &c)
 {
@@ -312,53 +321,48 @@ Outcome presetLimitStep(Context &c)
 QList<Step> buildSteps()
 {
     using P = RDM_Pid;
-    const auto reason = [](quint16 pid) { return RDM_Pid::listText(pid); };
+    const auto reason = [](quint16 pid) {
+        return RDM_Pid::listText(pid);
+    };
     QList<Step> s;
-    s << make(1, false, QString(), ipStep)
-      << make(2, true, reason(P::INTERFACE_HARDWARE_ADDRESS_TYPE1), macStep)
-      << make(3, true, QString(), linkStep)
-      << make(4, false, reason(P::MANUFACTURER_LABEL), manufacturerStep)
-      << stringStep(5, true, P::DEVICE_LABEL, &Record::label)
-      << shortStep(6, true, P::FIXTURE_ID, &Record::fixtureId)
+    s << make(1, false, QString(), ipStep) << make(2, true, reason(P::INTERFACE_HARDWARE_ADDRESS_TYPE1), macStep)
+      << make(3, true, QString(), linkStep) << make(4, false, reason(P::MANUFACTURER_LABEL), manufacturerStep)
+      << stringStep(5, true, P::DEVICE_LABEL, &Record::label) << shortStep(6, true, P::FIXTURE_ID, &Record::fixtureId)
       << make(7, true, reason(P::DMX_PERSONALITY), personalityStep)
       << charStep(8, true, P::PAN_INVERT, &Record::panInvert, nonZero)
       << charStep(9, true, P::TILT_INVERT, &Record::tiltInvert, nonZero)
       << charStep(10, true, P::PAN_TILT_SWAP, &Record::panTiltSwap, nonZero)
-      << make(11, true, reason(P::DMX_START_ADDRESS), [](Context &c) {
-             qint64 uid = c.devUID;
-             c.record.dmxAddress.flags.setValid(true);
-             c.record.dmxAddress.value = c.reader.getDataShort(uid, RDM_Pid::DMX_START_ADDRESS, c.sub);
-             markRefused(c, c.record.dmxAddress);
-             return Outcome::Asked;
-         })
-      << make(12, true, reason(P::DEVICE_INFO), lastUsedAddressStep)
-      << shortStep(13, true, P::SHOW_ID, &Record::showId)
+      << make(11, true, reason(P::DMX_START_ADDRESS),
+              [](Context &c) {
+                  qint64 uid = c.devUID;
+                  c.record.dmxAddress.flags.setValid(true);
+                  c.record.dmxAddress.value = c.reader.getDataShort(uid, RDM_Pid::DMX_START_ADDRESS, c.sub);
+                  markRefused(c, c.record.dmxAddress);
+                  return Outcome::Asked;
+              })
+      << make(12, true, reason(P::DEVICE_INFO), lastUsedAddressStep) << shortStep(13, true, P::SHOW_ID, &Record::showId)
       << shortStep(14, true, P::SHOW_KEY, &Record::showKey)
       << charStep(15, true, P::RF_OUTPUT_POWER, &Record::rfOutputPower)
       << charStep(16, true, P::ANTENNA_TYPE, &Record::antennaType, minusOne)
       << charStep(17, true, P::UCM_CONNECTION_STATE, &Record::ucmConnectionState)
       << stringStep(18, true, P::MODULE_MANUFACTURER, &Record::moduleManufacturer)
       << stringStep(19, true, P::MODULE_MODEL, &Record::moduleModel)
-      << stringStep(20, true, P::MODULE_FIRMWARE, &Record::moduleFirmware)
-      << make(21, true, QString(), statusStep)
+      << stringStep(20, true, P::MODULE_FIRMWARE, &Record::moduleFirmware) << make(21, true, QString(), statusStep)
       << intStep(22, true, P::DEVICE_HOURS, &Record::deviceHours)
       << intStep(23, true, P::DEVICE_HOURS_TOTAL, &Record::deviceHoursTotal)
-      << charStep(24, true, P::LAMP_STATE, &Record::lampState)
-      << intStep(25, true, P::LAMP_HOURS, &Record::lampHours)
+      << charStep(24, true, P::LAMP_STATE, &Record::lampState) << intStep(25, true, P::LAMP_HOURS, &Record::lampHours)
       << intStep(26, true, P::LAMP_HOURS_TOTAL, &Record::lampHoursTotal)
       << intStep(27, true, P::LAMP_STRIKES, &Record::lampStrikes)
       << intStep(28, true, P::DEVICE_POWER_CYCLES, &Record::powerCycles)
       << intStep(29, true, P::POWER_CYCLES_TOTAL, &Record::powerCyclesTotal)
-      << stringStep(30, true, P::SERIAL_NUMBER, &Record::serialNumber)
-      << make(31, true, QString(), firmwareStep)
+      << stringStep(30, true, P::SERIAL_NUMBER, &Record::serialNumber) << make(31, true, QString(), firmwareStep)
       << charStep(32, false, P::DISPLAY_AUTO_OFF, &Record::displayAutoOff)
       << charStep(33, true, P::DISPLAY_SHOW_ERRORS, &Record::displayShowErrors)
       << charStep(34, true, P::DISPLAY_INVERT, &Record::displayInvert)
       << shortStep(35, true, P::DISPLAY_LEVEL, &Record::displayLevel)
       << shortStep(36, true, P::DISPLAY_CONTRAST, &Record::displayContrast)
       << charStep(37, true, P::HIBERNATION, &Record::hibernation)
-      << charStep(38, true, P::POWER_STATE, &Record::powerState)
-      << make(39, false, reason(P::DC_OUTPUT), dcOutputStep)
+      << charStep(38, true, P::POWER_STATE, &Record::powerState) << make(39, false, reason(P::DC_OUTPUT), dcOutputStep)
       << charStep(40, true, P::AUTO_EMPTY_WATER, &Record::autoEmptyWater)
       << charStep(41, true, P::OUTDOOR_ACTION, &Record::outdoorAction)
       << charStep(42, true, P::FAN_CLEAN, &Record::fanClean)
@@ -368,12 +372,10 @@ QList<Step> buildSteps()
       << charStep(46, true, P::DMX_LOST_MODE, &Record::dmxLostMode);
     Step standAlone = charStep(47, true, P::STAND_ALONE_MODE, &Record::standAloneMode);
     standAlone.reason.clear();  // a fixture without stand-alone mode is still read
-    s << standAlone
-      << charStep(48, false, P::RESET_VIA_DMX, &Record::resetViaDmx)
+    s << standAlone << charStep(48, false, P::RESET_VIA_DMX, &Record::resetViaDmx)
       << charStep(49, true, P::FOLLOW_SPOT_MODE, &Record::followSpotMode)
       << charStep(50, true, P::PAN_TILT_SPEED, &Record::panTiltSpeed)
-      << charStep(51, true, P::EFFECTS_SPEED, &Record::effectsSpeed)
-      << make(52, true, QString(), dimmerCurveStep)
+      << charStep(51, true, P::EFFECTS_SPEED, &Record::effectsSpeed) << make(52, true, QString(), dimmerCurveStep)
       << charStep(53, true, P::FOCUS_TRACKING, &Record::focusTracking)
       << charStep(54, true, P::FRAMING_MODE, &Record::framingMode)
       << charStep(55, true, P::TUNGSTEN_MODE, &Record::tungstenMode)
@@ -411,7 +413,7 @@ QList<Step> buildSteps()
     return s;
 }
 
-} // namespace RDM_CollectionOrderDetail
+}  // namespace RDM_CollectionOrderDetail
 
 bool RDM_CollectionOrder::Context::listed(quint16 wirePid) const
 {
@@ -454,9 +456,8 @@ bool RDM_CollectionOrder::collect(RDM_Parameters_Get &reader, qint64 devUID, RDM
     record.connection.flags.setValid(true);
     record.devUID.setRead(devUID);
     const QString uidText = RDM_CollectionOrderDetail::hex(devUID);
-    record.isMakerFixture = (uidText.startsWith(QLatin1String("7ff4")) || uidText.startsWith(QLatin1String("0x7ff4")))
-                                ? 1
-                                : 0;
+    record.isMakerFixture =
+        (uidText.startsWith(QLatin1String("7ff4")) || uidText.startsWith(QLatin1String("0x7ff4"))) ? 1 : 0;
     LOG_INFO(record.isMakerFixture ? "Fixture Type :  Tovrek " : "Fixture Type :  Non-Tovrek ");
 
     Context context{reader, devUID, record, entry, list, record.subDevice};

@@ -15,7 +15,10 @@
 
 namespace RDM_Parameters_GetDetail {
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+QString hex(qint64 value)
+{
+    return QString::number(value, 16);
+}
 
 // Bytes from `from` up to the first zero byte or the PDL, as Latin-1 characters.
 QString latin1UpToZero(const RDM_Packet &reply, int from)
@@ -52,17 +55,17 @@ quint32 be32(const RDM_Packet &reply, int at)
 // Punctuation and stray encoding characters removed from the texts fixtures report.
 const QRegularExpression &strippedCharacters()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "[`~!@#$%^&*()_\\-+=|:;<>,.?/{}'\"\\\\\\[\\]<>\u00AB\u00BB\u2014\u00C2\u00E2\u20AC\u201D]"));
+    static const QRegularExpression re(
+        QStringLiteral("[`~!@#$%^&*()_\\-+=|:;<>,.?/{}'\"\\\\\\[\\]<>\u00AB\u00BB\u2014\u00C2\u00E2\u20AC\u201D]"));
     return re;
 }
 
-} // namespace RDM_Parameters_GetDetail
+}  // namespace RDM_Parameters_GetDetail
 
-using namespace RDM_Parameters_GetDetail;
+namespace RDM_Parameters_GetNs = RDM_Parameters_GetDetail;
 
-RDM_Parameters_Get::RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
-                                       QObject *parent, const RDM_ParametersGetTimings &timings)
+RDM_Parameters_Get::RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
+                                       const RDM_ParametersGetTimings &timings)
     : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_timings(timings)
 {
     LOG_FUNCTION();
@@ -158,7 +161,8 @@ bool RDM_Parameters_Get::isInterfaceAbort(qlonglong devUID, ushort subDev)
 void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, quint16 wirePid)
 {
     m_nackReceived = true;
-    LOG_INFO(member, " NACK for PID", hex(wirePid), " reason", hex(reply.nackReason()), ": value not read");
+    LOG_INFO(member, " NACK for PID", RDM_Parameters_GetNs::hex(wirePid), " reason",
+             RDM_Parameters_GetNs::hex(reply.nackReason()), ": value not read");
 }
 
 RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qint64 devUID, ushort subDev,
@@ -173,7 +177,8 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
         if (type < 0) {
             FixtureConnection entry;
             if (!connectionOf(devUID, subDev, entry)) {
-                LOG_INFO(" device no longer known, nothing sent: ", hex(devUID), subDev, " PID", hex(wirePid));
+                LOG_INFO(" device no longer known, nothing sent: ", RDM_Parameters_GetNs::hex(devUID), subDev, " PID",
+                         RDM_Parameters_GetNs::hex(wirePid));
                 result.outcome = TryOutcome::Gone;
                 return result;
             }
@@ -191,7 +196,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
         if (code != RDM_Packet::ResultSuccess) {
             ++result.failures;
             LOG_INFO(" RDM exchange failed, result", code, " count", result.failures, " connection", type, " PID",
-                     hex(wirePid));
+                     RDM_Parameters_GetNs::hex(wirePid));
             if (result.failures >= rules.maxFailures || (rules.stopOnNoAnswer && m_noAnswer)
                 || (rules.stopOnAbort && isInterfaceAbort(devUID, subDev))) {
                 result.outcome = TryOutcome::Exhausted;
@@ -213,8 +218,9 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
             return result;
         }
         if (++foreign >= kMaxForeignReplies) {
-            LOG_INFO(" gave up after", foreign, " replies with PID", hex(RDM_Pid::wire(frame.heldPid())),
-                     " to PID", hex(wirePid));
+            LOG_INFO(" gave up after", foreign, " replies with PID",
+                     RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())), " to PID",
+                     RDM_Parameters_GetNs::hex(wirePid));
             result.outcome = TryOutcome::ForeignLimit;
             return result;
         }
@@ -239,7 +245,7 @@ bool RDM_Parameters_Get::getDataBool(qint64 &devUID, quint16 pid, ushort subDev)
         logNack(Q_FUNC_INFO, frame, pid);
     if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone)
         m_noAnswer = true;
-    LOG_INFO(" Data [", hex(pid), "] = ", value);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
     return value;
 }
 
@@ -271,7 +277,7 @@ quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDe
         m_noAnswer = true;
         m_nackReceived = true;
     }
-    LOG_INFO(" Data [", hex(pid), "] = ", value);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
     return value;
 }
 
@@ -294,9 +300,10 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
         } else if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_CONTRAST)) {
             value = quint16(int(std::ceil(float(raw * 3.233333333333333 - 61.66666666666666))));
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
-            value = be16(frame, 0);
+            value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
-            LOG_INFO(" read error ", hex(RDM_Pid::wire(replyPid)), hex(pid));
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(replyPid)),
+                     RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
         }
     } else if (r.outcome == TryOutcome::Nack) {
@@ -304,7 +311,7 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
     }
     if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
         m_noAnswer = true;
-    LOG_INFO(" Data [", hex(pid), "] = ", value);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
     return value;
 }
 
@@ -322,11 +329,11 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
     if (r.outcome == TryOutcome::Answered) {
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
         if (replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX) {
-            value = quint32(qint32(be16(frame, 0)) - 0x7FFF);
+            value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
         } else if (replyWire == pid) {
-            value = be32(frame, 0);
+            value = RDM_Parameters_GetNs::be32(frame, 0);
         } else {
-            LOG_INFO(" read error ", hex(replyWire), hex(pid));
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
         }
     } else if (r.outcome == TryOutcome::Nack) {
@@ -334,7 +341,7 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
     }
     if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
         m_noAnswer = true;
-    LOG_INFO(" Data [", hex(pid), "] = ", value);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
     return value;
 }
 
@@ -357,7 +364,8 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
             text = QStringLiteral("N/A");
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
         if (replyWire == RDM_Pid::DEVICE_INFO) {
-            const QString id = QStringLiteral("\n0x") + QString::number(be32(frame, 6), 16).rightJustified(8, '0');
+            const QString id = QStringLiteral("\n0x")
+                               + QString::number(RDM_Parameters_GetNs::be32(frame, 6), 16).rightJustified(8, '0');
             LOG_INFO(" DEVICE_INFO read done - ", id);
             LOG_INFO(" Next reading SOFTWARE_VERSION_LABEL = ");
             const int failures = r.failures;
@@ -366,7 +374,7 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
             if (failures >= kMaxTries - 1)
                 m_noAnswer = true;
         } else if (replyWire == RDM_Pid::SOFTWARE_VERSION_LABEL) {
-            text += latin1UpToZero(frame, 0).split(QLatin1Char(' ')).last();
+            text += RDM_Parameters_GetNs::latin1UpToZero(frame, 0).split(QLatin1Char(' ')).last();
         } else if (replyWire == RDM_Pid::SERIAL_NUMBER) {
             if (frame.pdl() != 0) {
                 const QByteArray bytes(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
@@ -375,12 +383,12 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
             }
         } else if (replyWire == RDM_Pid::SELF_TEST_DESCRIPTION) {
             if (frame.pdl() >= 2)
-                text = latin1UpToZero(frame, 1);
+                text = RDM_Parameters_GetNs::latin1UpToZero(frame, 1);
         } else if (replyWire == pid) {
             if (frame.pdl() != 0)
-                text = latin1UpToZero(frame, 0);
+                text = RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
         } else {
-            LOG_INFO(" read error ", hex(replyWire), hex(pid));
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
         }
     } else if (r.outcome == TryOutcome::Nack) {
@@ -390,8 +398,8 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
         m_noAnswer = true;
     if (pid != RDM_Pid::SERIAL_NUMBER && pid != RDM_Pid::DEVICE_INFO && pid != RDM_Pid::SOFTWARE_VERSION_LABEL
         && text != QLatin1String("N/A"))
-        text.remove(strippedCharacters());
-    LOG_INFO(" Data [", hex(pid), "] = ", text);
+        text.remove(RDM_Parameters_GetNs::strippedCharacters());
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", text);
     return text;
 }
 
@@ -407,10 +415,10 @@ void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParam
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
     if (r.outcome == TryOutcome::Answered) {
         record.protocolVersion.setRead({frame.parameterData()[0], quint8('.'), frame.parameterData()[1]});
-        record.deviceModelId.setRead(be16(frame, 2));
-        LOG_INFO(" Device Model value ", hex(record.deviceModelId.value));
-        record.productCategory.setRead(be16(frame, 4));
-        record.subDeviceCount = be16(frame, 16);
+        record.deviceModelId.setRead(RDM_Parameters_GetNs::be16(frame, 2));
+        LOG_INFO(" Device Model value ", RDM_Parameters_GetNs::hex(record.deviceModelId.value));
+        record.productCategory.setRead(RDM_Parameters_GetNs::be16(frame, 4));
+        record.subDeviceCount = RDM_Parameters_GetNs::be16(frame, 16);
         record.subDeviceFlags.setValid(true);
         record.sensors.sensorCount = frame.parameterData()[18];
         record.sensors.flags.setValid(true);
@@ -437,8 +445,7 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
         logNack(Q_FUNC_INFO, frame, RDM_Pid::DMX_PERSONALITY);
         return;
     }
-    if (r.outcome == TryOutcome::Exhausted || r.outcome == TryOutcome::ForeignLimit
-        || r.outcome == TryOutcome::Gone) {
+    if (r.outcome == TryOutcome::Exhausted || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
         m_noAnswer = true;
         return;
     }
@@ -460,16 +467,17 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
             return;
         }
         if (r.outcome == TryOutcome::Nack) {
-            LOG_INFO(" DMX_PERSONALITY_DESCRIPTION NACK for personality", n, " reason", hex(frame.nackReason()));
+            LOG_INFO(" DMX_PERSONALITY_DESCRIPTION NACK for personality", n, " reason",
+                     RDM_Parameters_GetNs::hex(frame.nackReason()));
             continue;
         }
         if (r.outcome != TryOutcome::Answered)
             continue;
-        const quint16 print = be16(frame, 1);
+        const quint16 print = RDM_Parameters_GetNs::be16(frame, 1);
         if (frame.parameterData()[0] == currentPersonality)
             footprint = print;
         footprints.append(print);
-        const QString description = latin1ToPdl(frame, 3);
+        const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 3);
         descriptions.append(description);
         LOG_INFO(" DMX_PERSONALITY_DESCRIPTION len ", frame.pdl());
         LOG_INFO(" DMX_PERSONALITY_DESCRIPTION modeType ", description);
@@ -495,7 +503,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
         data.append(char(s & 0xFF));
         const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data, rules);
         if (r.outcome == TryOutcome::Answered) {
-            const QString description = latin1ToPdl(frame, 2);
+            const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 2);
             const int number = s + 1;
             if (description.isEmpty())
                 channels += QStringLiteral("Channel %1 : Empty Received\n").arg(number);
@@ -505,7 +513,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
                 channels += QStringLiteral("Channel %1 : %2\n").arg(number).arg(description);
             emit sendModifiedModeList(uidText, channels, description, subDev);
         } else if (r.outcome == TryOutcome::Nack) {
-            LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", hex(frame.nackReason()));
+            LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
         }
         if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
             m_noAnswer = true;
@@ -531,11 +539,12 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
     if (r.outcome == TryOutcome::Answered) {
         if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
             if (endpoint)
-                *endpoint = be16(frame, 0);
+                *endpoint = RDM_Parameters_GetNs::be16(frame, 0);
             if (universe)
-                *universe = be16(frame, 2);
+                *universe = RDM_Parameters_GetNs::be16(frame, 2);
         } else {
-            LOG_INFO(" read error ", hex(RDM_Pid::wire(frame.heldPid())), hex(pid));
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())),
+                     RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
         }
     } else if (r.outcome == TryOutcome::Nack) {
@@ -551,7 +560,7 @@ const QByteArray &firstInterface()
     static const QByteArray data("\x00\x00\x00\x01", 4);
     return data;
 }
-} // namespace RDM_Parameters_GetDetail
+}  // namespace RDM_Parameters_GetDetail
 
 void RDM_Parameters_Get::getIP(qint64 &devUID, quint8 *address, ushort subDev)
 {
@@ -561,7 +570,8 @@ void RDM_Parameters_Get::getIP(qint64 &devUID, quint8 *address, ushort subDev)
     RDM_Packet frame;
     TryRules rules;
     rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, firstInterface(), rules);
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
     if (r.outcome == TryOutcome::Answered) {
         for (int i = 0; i < 4 && 4 + i < frame.pdl(); ++i)
             address[i] = frame.parameterData()[4 + i];
@@ -581,7 +591,8 @@ void RDM_Parameters_Get::getSubMask(qint64 &devUID, quint8 *mask, ushort subDev)
     RDM_Packet frame;
     TryRules rules;
     rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, firstInterface(), rules);
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
     if (r.outcome == TryOutcome::Answered) {
         if (frame.pdl() > 8) {
             const int prefix = frame.parameterData()[8];
@@ -606,8 +617,8 @@ void RDM_Parameters_Get::getMacAddress(qint64 &devUID, quint8 *mac, ushort subDe
     RDM_Packet frame;
     TryRules rules;
     rules.askAgainOnForeign = true;
-    const TryResult r =
-        runTries(frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1, firstInterface(), rules);
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1,
+                                 RDM_Parameters_GetNs::firstInterface(), rules);
     if (r.outcome == TryOutcome::Answered) {
         for (int i = 0; i < 6 && 4 + i < frame.pdl(); ++i)
             mac[i] = frame.parameterData()[4 + i];
@@ -629,8 +640,8 @@ void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, 
     rules.askAgainOnForeign = true;
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
     if (r.outcome == TryOutcome::Answered) {
-        first = be16(frame, 0);
-        second = be16(frame, 2);
+        first = RDM_Parameters_GetNs::be16(frame, 0);
+        second = RDM_Parameters_GetNs::be16(frame, 2);
     } else if (r.outcome == TryOutcome::Nack) {
         logNack(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
     } else if (r.outcome != TryOutcome::NotSent) {
@@ -682,8 +693,7 @@ void RDM_Parameters_Get::getAlternateCurve(qint64 &devUID, quint8 &currentCurve,
     LOG_INFO(" Curve Count ", curveCount);
     int failures = 0;
     for (int n = 1; n <= curveCount; ++n) {
-        const TryResult d =
-            runTries(frame, devUID, subDev, RDM_Pid::CURVE_DESCRIPTION, QByteArray(1, char(n)), once);
+        const TryResult d = runTries(frame, devUID, subDev, RDM_Pid::CURVE_DESCRIPTION, QByteArray(1, char(n)), once);
         if (d.outcome == TryOutcome::NotSent || d.outcome == TryOutcome::Gone)
             break;
         if (d.outcome == TryOutcome::Exhausted) {
@@ -691,7 +701,7 @@ void RDM_Parameters_Get::getAlternateCurve(qint64 &devUID, quint8 &currentCurve,
             continue;
         }
         if (d.outcome == TryOutcome::Answered && frame.heldPid() == RDM_Pid::held(RDM_Pid::CURVE_DESCRIPTION)) {
-            const QString text = latin1ToPdl(frame, 1);
+            const QString text = RDM_Parameters_GetNs::latin1ToPdl(frame, 1);
             descriptions.append(text);
             LOG_INFO(" Curve ", text);
         }
@@ -732,10 +742,12 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
         m_nackReceived = true;
         // A compliant root refuses a sub-device it does not have: that device is absent.
         if (frame.nackReason() == RDM_Pid::NR_SUB_DEVICE_OUT_OF_RANGE) {
-            LOG_INFO(" sub-device", subDev, " of", hex(devUID), " is absent (NACK SUB_DEVICE_OUT_OF_RANGE)");
+            LOG_INFO(" sub-device", subDev, " of", RDM_Parameters_GetNs::hex(devUID),
+                     " is absent (NACK SUB_DEVICE_OUT_OF_RANGE)");
             return false;
         }
-        LOG_INFO(" SUPPORTED_PARAMETERS NACK reason", hex(frame.nackReason()), " for", hex(devUID), subDev);
+        LOG_INFO(" SUPPORTED_PARAMETERS NACK reason", RDM_Parameters_GetNs::hex(frame.nackReason()), " for",
+                 RDM_Parameters_GetNs::hex(devUID), subDev);
         return true;
     }
     if (!probeOnly && frame.heldPid() == RDM_Pid::held(RDM_Pid::SUPPORTED_PARAMETERS)) {
@@ -817,7 +829,7 @@ void RDM_Parameters_Get::removeDevice(FixtureMap &map, qint64 devUID, int subDev
 void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
 {
     LOG_FUNCTION();
-    LOG_INFO("onExistingFixtureRemoved get removed", hex(devUID), subDev);
+    LOG_INFO("onExistingFixtureRemoved get removed", RDM_Parameters_GetNs::hex(devUID), subDev);
     QMutexLocker lock(&m_mapsLock);
     removeDevice(m_fixtureConnections, devUID, subDev);
     removeDevice(m_pendingRetry, devUID, subDev);
@@ -857,7 +869,7 @@ void RDM_Parameters_Get::saveFixtureForRetryReCollectingParameters(const qlonglo
                                                                    ushort subDev)
 {
     LOG_FUNCTION();
-    LOG_INFO(" Failed : Retry Saved fixture for ", hex(devUID), subDev);
+    LOG_INFO(" Failed : Retry Saved fixture for ", RDM_Parameters_GetNs::hex(devUID), subDev);
     LOG_INFO(" Error Msg : ", reason);
     LOG_INFO(" Failed ", m_noAnswer.load(), m_usbAbort.load(), m_ethAbort.load());
     {
@@ -907,7 +919,7 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
 {
     LOG_FUNCTION();
     if (m_discoveryRefresh) {
-        LOG_ERROR(" Discovery refresh in progress, unable process new fixture ", hex(devUID));
+        LOG_ERROR(" Discovery refresh in progress, unable process new fixture ", RDM_Parameters_GetNs::hex(devUID));
         m_discoveryRefresh = false;
         return;
     }
@@ -916,7 +928,7 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
     beginReading(devUID);
     for (int i = 0; i <= count; ++i) {
         if (removedWhileReading(0)) {
-            LOG_INFO(" fixture removed during its reading ", hex(devUID));
+            LOG_INFO(" fixture removed during its reading ", RDM_Parameters_GetNs::hex(devUID));
             break;
         }
         QStringList list;
@@ -934,14 +946,15 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
                     devices.insert(kPlaceholderSubDevice, FixtureConnection{eth, type});
             }
             LOG_INFO("SubDev fetch failed. Saving to retry ", known);
-            saveFixtureForRetryReCollectingParameters(devUID, QStringLiteral("Unable to find Subdev ") + hex(devUID),
-                                                      ushort(kPlaceholderSubDevice));
+            saveFixtureForRetryReCollectingParameters(
+                devUID, QStringLiteral("Unable to find Subdev ") + RDM_Parameters_GetNs::hex(devUID),
+                ushort(kPlaceholderSubDevice));
             // Every further search would probe the same numbers again with the same result.
             break;
         }
         qint64 uid = devUID;
         getDeviceInfoParameters(uid, record, type, ushort(sub));
-        LOG_INFO("Device Model  : 0x", hex(record.deviceModelId.value));
+        LOG_INFO("Device Model  : 0x", RDM_Parameters_GetNs::hex(record.deviceModelId.value));
         LOG_INFO("SubDevice cnt : ", record.subDeviceCount);
         if (i == 0)
             count = qint16(record.subDeviceCount);
@@ -958,7 +971,7 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
     const ushort subDev = parameters.subDevice;
     const QString modelPid = RDM_Pid::listText(RDM_Pid::DEVICE_MODEL_DESCRIPTION);
     if (!support_pidList.contains(modelPid)) {
-        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION not supported ", hex(devUID));
+        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION not supported ", RDM_Parameters_GetNs::hex(devUID));
         saveFixtureForRetryReCollectingParameters(devUID, modelPid, subDev);
         return;
     }
@@ -971,14 +984,15 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
         return;
     }
     if (text.isEmpty()) {
-        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION ack empty ", hex(devUID));
+        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION ack empty ", RDM_Parameters_GetNs::hex(devUID));
         saveFixtureForRetryReCollectingParameters(devUID, modelPid, subDev);
         return;
     }
-    LOG_INFO("\n\nModel : ", text, " for device ", hex(devUID), " subdev = ", subDev);
+    LOG_INFO("\n\nModel : ", text, " for device ", RDM_Parameters_GetNs::hex(devUID), " subdev = ", subDev);
     emit emitSupportedFixtureParametersOfModel(text, support_pidList);
     if (isInterfaceAbort(devUID, subDev)) {
-        saveFixtureForRetryReCollectingParameters(devUID, QStringLiteral("USB&ETH aborted ") + hex(devUID), subDev);
+        saveFixtureForRetryReCollectingParameters(
+            devUID, QStringLiteral("USB&ETH aborted ") + RDM_Parameters_GetNs::hex(devUID), subDev);
         return;
     }
     FixtureConnection entry;
@@ -995,7 +1009,7 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
         return;
     if (collected && !isKnownDevice(devUID, subDev)) {
         // Removed while it was read: its record would bring back a fixture that is gone.
-        LOG_INFO(" device removed during its reading, record dropped ", hex(devUID), subDev);
+        LOG_INFO(" device removed during its reading, record dropped ", RDM_Parameters_GetNs::hex(devUID), subDev);
         emit emitDiscoveryStarted(false);
         return;
     }
@@ -1005,19 +1019,21 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
             removeDevice(m_pendingRetry, devUID, subDev);
         }
         emit emitSupportedFixtureParametersOfModel(text, support_pidList);
-        LOG_INFO("collectRequiredFixtureParameters success", hex(devUID), parameters.connectionType, subDev);
+        LOG_INFO("collectRequiredFixtureParameters success", RDM_Parameters_GetNs::hex(devUID),
+                 parameters.connectionType, subDev);
         emit emitNewFixtureParameters(parameters);
         emit emitDiscoveryStarted(false);
         return;
     }
-    LOG_INFO("collectRequiredFixtureParameters failed", hex(devUID), parameters.connectionType, subDev);
-    saveFixtureForRetryReCollectingParameters(devUID, QStringLiteral("Unable to collect RDM Param = ") + hex(devUID),
-                                              subDev);
+    LOG_INFO("collectRequiredFixtureParameters failed", RDM_Parameters_GetNs::hex(devUID), parameters.connectionType,
+             subDev);
+    saveFixtureForRetryReCollectingParameters(
+        devUID, QStringLiteral("Unable to collect RDM Param = ") + RDM_Parameters_GetNs::hex(devUID), subDev);
     emit emitDiscoveryStarted(false);
 }
 
-bool RDM_Parameters_Get::collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record,
-                                                          QString model, FixtureConnection entry, QStringList &list)
+bool RDM_Parameters_Get::collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
+                                                          FixtureConnection entry, QStringList &list)
 {
     return RDM_CollectionOrder::collect(*this, devUID, record, model, entry, list);
 }
@@ -1059,9 +1075,10 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
 {
     LOG_FUNCTION();
     FixtureMap known = knownDevices();
-    LOG_INFO(" UID ", hex(UID), " cnt ", cnt, " known ", known.contains(UID));
+    LOG_INFO(" UID ", RDM_Parameters_GetNs::hex(UID), " cnt ", cnt, " known ", known.contains(UID));
     if (!known.contains(UID)) {
-        LOG_CRITICAL(" subDevChanged root device (subdev=0) unavailable ", hex(UID), cnt, known.keys());
+        LOG_CRITICAL(" subDevChanged root device (subdev=0) unavailable ", RDM_Parameters_GetNs::hex(UID), cnt,
+                     known.keys());
         return;
     }
     int m = known.value(UID).size();
@@ -1071,7 +1088,7 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
     for (int round = 0; round <= kHighestProbedSubDevice + 1; ++round) {
         if (m < cnt) {
             const DeviceMap devices = knownDevices().value(UID);
-            LOG_INFO(" Sub-dev adding ", hex(UID), devices.keys());
+            LOG_INFO(" Sub-dev adding ", RDM_Parameters_GetNs::hex(UID), devices.keys());
             if (devices.isEmpty())
                 return;
             const FixtureConnection root = devices.contains(0) ? devices.value(0) : devices.first();
@@ -1089,7 +1106,7 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
             processNewFixture(UID, list, record);
             ++m;
         } else if (m == cnt) {
-            LOG_INFO(" No change ", hex(UID));
+            LOG_INFO(" No change ", RDM_Parameters_GetNs::hex(UID));
             return;
         } else {
             const QList<int> numbers = knownDevices().value(UID).keys();
