@@ -780,7 +780,7 @@ void RDM_Parameters_Get::onStartedRDM()
     m_usbAbort = false;
     m_ethAbort = false;
     m_noAnswer = false;
-    if (m_thread && !m_movedToThread) {
+    if (m_thread && !m_movedToThread && !parent()) {
         moveToThread(m_thread);
         m_movedToThread = true;
     }
