@@ -1,0 +1,120 @@
+#include "Communication.h"
+
+#include <QThread>
+
+#include "LogMacros.h"
+#include "platform/LibUsbDevice.h"
+
+Communication *Communication::instance()
+{
+    static Communication facade(std::make_unique<LibUsbDevice>());
+    return &facade;
+}
+
+Communication::Communication(std::unique_ptr<UsbDevice> device, CableTimings timings, QObject *parent)
+    : QObject(parent), m_thread(new CommunicationThread(std::move(device), timings))
+{
+    connect(&m_presenceTimer, &QTimer::timeout, m_thread, &CommunicationThread::queryDevice);
+    connect(m_thread, &CommunicationThread::deviceStatus, this, &Communication::sendStatus);
+    connect(m_thread, &CommunicationThread::dfuStatus, this, &Communication::sendDFUStatus);
+    m_presenceTimer.setInterval(timings.presencePollMs);
+    m_presenceTimer.start();
+}
+
+Communication::~Communication()
+{
+    m_presenceTimer.stop();
+    delete m_thread;
+}
+
+void Communication::setDfuProbe(CommunicationThread::DfuProbe probe)
+{
+    m_thread->setDfuProbe(std::move(probe));
+}
+
+int Communication::deviceInit()
+{
+    LOG_FUNCTION();
+    const int result = m_thread->deviceInit();
+    if (result != 0)
+        m_open.store(true);
+    return result;
+}
+
+void Communication::closeDevice()
+{
+    LOG_FUNCTION();
+    m_open.store(false);
+    m_thread->deleteDevice();
+}
+
+int Communication::getFWVersion()
+{
+    LOG_FUNCTION();
+    return m_thread->getFWVersion();
+}
+
+bool Communication::writeControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                         uint8_t *buffer, uint16_t length, uint32_t *transferred)
+{
+    LOG_FUNCTION();
+    return m_thread->writeControlTransfer(requestType, request, value, index, buffer, length, transferred);
+}
+
+bool Communication::writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred)
+{
+    LOG_FUNCTION();
+    return m_thread->writeData(pipe, buffer, length, transferred);
+}
+
+bool Communication::writeBreak(uint16_t index, uint8_t *buffer)
+{
+    LOG_FUNCTION();
+    return m_thread->writeBreak(index, buffer);
+}
+
+void Communication::exitThread(bool exit)
+{
+    LOG_FUNCTION();
+    m_thread->exitThread(exit);
+}
+
+int Communication::setCurrentAlternateSetting(int setting)
+{
+    LOG_FUNCTION();
+    return m_thread->setCurrentAlternateSetting(setting);
+}
+
+void Communication::pauseTimer(bool pause)
+{
+    LOG_FUNCTION();
+    // The timer belongs to the facade's thread; other threads ask that thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, pause] {
+            if (pause)
+                m_presenceTimer.stop();
+            else
+                m_presenceTimer.start();
+        },
+        QObject::thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+bool Communication::holdDFUThread(int status)
+{
+    LOG_FUNCTION();
+    m_thread->holdDFUThread(status);
+    return status != 0;
+}
+
+void Communication::sendStatus(int status)
+{
+    if (m_lastDeviceStatus.exchange(status) != status)
+        emit deviceStatus(status);
+}
+
+void Communication::sendDFUStatus(int status)
+{
+    if (m_lastDfuStatus.exchange(status) != status)
+        emit dfuStatus(status);
+}

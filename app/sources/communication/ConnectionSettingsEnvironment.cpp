@@ -1,0 +1,15 @@
+#include "ConnectionSettingsEnvironment.h"
+
+#include "platform/NetworkAdapters.h"
+#include "utility/NetworkConfigManager.h"
+
+ConnectionSettingsEnvironment ConnectionSettingsEnvironment::platform(ConnectionSettingsEnvironment partial)
+{
+    if (!partial.listAdapters)
+        partial.listAdapters = &NetworkAdapters::list;
+    if (!partial.isDhcpEnabled)
+        partial.isDhcpEnabled = &NetworkConfigManager::isDhcpEnabled;
+    if (!partial.makeManager)
+        partial.makeManager = [](QObject *parent) { return new NetworkConfigManager(parent); };
+    return partial;
+}

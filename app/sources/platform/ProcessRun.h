@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Runs one outside program to its end on the calling thread: argument list (no
+// shell), standard input closed, killed when the time-out passes.
+class ProcessRun
+{
+public:
+    struct Result
+    {
+        bool started = false;
+        bool timedOut = false;
+        bool normalExit = false;
+        int exitCode = -1;
+        QString output; // standard output followed by standard error
+        bool ok() const { return started && !timedOut && normalExit && exitCode == 0; }
+        // A one-line account of a failure, for error texts.
+        QString describe() const;
+    };
+    static Result run(const QString &program, const QStringList &arguments, int timeoutMs);
+};

@@ -1,0 +1,38 @@
+#include "UsbDeviceId.h"
+
+#include <QSettings>
+
+#include <cctype>
+
+UsbDeviceId UsbDeviceId::parse(const QString &text, bool *ok)
+{
+    *ok = false;
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() != 2 || parts[0].size() != 4 || parts[1].size() != 4)
+        return {};
+    for (const QString &part : parts)
+        for (QChar c : part)
+            if (!isxdigit(c.unicode()))
+                return {};
+    bool vendorOk = false;
+    bool productOk = false;
+    const uint vendor = parts[0].toUInt(&vendorOk, 16);
+    const uint product = parts[1].toUInt(&productOk, 16);
+    if (!vendorOk || !productOk)
+        return {};
+    *ok = true;
+    return {uint16_t(vendor), uint16_t(product)};
+}
+
+QList<UsbDeviceId> UsbDeviceId::cableIds()
+{
+    QList<UsbDeviceId> ids{{kCableVendor, kCableProduct}};
+    const QStringList extra = QSettings().value(QStringLiteral("Cable/AdditionalUsbIds")).toStringList();
+    for (const QString &text : extra) {
+        bool ok = false;
+        const UsbDeviceId id = parse(text, &ok);
+        if (ok && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}

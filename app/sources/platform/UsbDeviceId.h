@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// A USB vendor:product pair. The cable list starts with the maker's own cable;
+// further pairs come from the setting "Cable/AdditionalUsbIds" ("VVVV:PPPP" texts).
+struct UsbDeviceId
+{
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+
+    bool operator==(const UsbDeviceId &other) const = default;
+
+    static constexpr uint16_t kCableVendor = 0x05FC;
+    static constexpr uint16_t kCableProduct = 0x0500;
+    static constexpr uint16_t kDfuVendor = 0x0483;
+    static constexpr uint16_t kDfuProduct = 0xDF11;
+
+    // "05fc:0501" → {0x05FC, 0x0501}; ok is false for anything else.
+    static UsbDeviceId parse(const QString &text, bool *ok);
+    // The maker's cable, then the valid IDs of the setting.
+    static QList<UsbDeviceId> cableIds();
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/NetworkTool.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QProcess;
+
+// Waits of a configuration run. Tests pass shorter ones.
+struct NetworkConfigTimings
+{
+    int startMs = 1000;   // the tool must have started within this
+    int runMs = 30000;    // a run (one command) is killed after this
+    int syncStepMs = 10000; // one step of the in-place replacement
+};
+
+// Changes the IPv4 configuration of one adapter, named by its interface index:
+// DHCP or one static address through an outside tool run asynchronously, or the
+// in-place replacement of one address. Refuses every change without administrator
+// rights and validates every address before it reaches a command line.
+class NetworkConfigManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Canonical forms of validated input: what command lines receive.
+    struct CanonicalConfig
+    {
+        QString ip;
+        QString mask;
+        QString gateway;
+        int prefixLength = 0;
+    };
+
+    explicit NetworkConfigManager(QObject *parent = nullptr, NetworkConfigTimings timings = {});
+    ~NetworkConfigManager() override;
+
+    bool enableDHCP(quint32 interfaceIndex, QString *error = nullptr);
+    bool setStaticIP(quint32 interfaceIndex, const QString &ip, const QString &subnetMask,
+                     const QString &gateway, QString *error = nullptr);
+    bool updateIPAddress(quint32 interfaceIndex, const QString &oldIp, const QString &newIp,
+                         const QString &subnetMask, QString *error = nullptr);
+    bool validateIPConfiguration(const QString &ip, const QString &subnetMask, const QString &gateway,
+                                 QString *error = nullptr, CanonicalConfig *canonical = nullptr);
+
+    // True while a run of this manager is in progress.
+    bool isBusy() const { return m_process != nullptr; }
+
+    static bool isDhcpEnabled(const QString &adapterFriendlyName);
+    // Checks anew and stores the answer in the process-wide administrator flag.
+    static bool isRunningAsAdmin();
+    // The answer of the latest check; false before the first.
+    static bool adminFlag();
+
+    // "a.b.c.d" with four decimal parts of one to three digits, 0 to 255, as QHostAddress
+    // prints it ("010.1.1.1" gives "10.1.1.1"); empty for anything else.
+    static QString canonicalIPv4(const QString &text);
+
+signals:
+    void configurationChanged();
+    void operationFailed(QString error);
+
+private:
+    bool executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error);
+    bool startNextCommand(QString *error);
+    void onProcessFinished(int exitCode, int exitStatus);
+    void onProcessError(int processError);
+    void onRunTimeout();
+    void discardProcess();
+    QString adapterFriendlyName(quint32 interfaceIndex, QString *error);
+    bool updateIPAddressLinux(quint32 interfaceIndex, const QString &oldIp, const CanonicalConfig &next,
+                              QString *error);
+    bool refuseWithoutAdmin(QString *error);
+    void fail(const QString &message, QString *error);
+
+    NetworkConfigTimings m_timings;
+    NetworkTool m_tool;
+    QProcess *m_process = nullptr;
+    QString m_runningTool;
+    QList<NetworkTool::Command> m_pending;
+    QTimer m_runTimer;
+};

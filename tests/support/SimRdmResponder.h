@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "SimRdmFrame.h"
+
+// One simulated RDM fixture. Its parameters are a table of GET and SET handlers
+// per PID working on plain data (sub-devices, personalities, sensors, queued
+// messages), so tests change what a fixture knows by editing data or handlers,
+// and switch faults on per fixture or per PID.
+struct SimPersonality
+{
+    uint16_t footprint = 1;
+    QString description;
+};
+
+struct SimSensor
+{
+    uint8_t type = 0x00;     // temperature
+    uint8_t unit = 0x01;     // centigrade
+    uint8_t prefix = 0x00;
+    int16_t rangeMin = -40;
+    int16_t rangeMax = 120;
+    int16_t normalMin = 0;
+    int16_t normalMax = 80;
+    bool recordSupported = true;
+    QString description = QStringLiteral("Temperature");
+    int16_t value = 25;
+    int16_t lowest = 20;
+    int16_t highest = 30;
+    int16_t recorded = 25;
+};
+
+// The root device is sub-device 0; sub-devices are numbered from 1.
+struct SimSubDevice
+{
+    uint16_t deviceModel = 0x0101;
+    uint16_t productCategory = 0x0101; // fixture
+    uint32_t softwareVersion = 0x01000000;
+    QString modelDescription = QStringLiteral("Sim Fixture");
+    QString manufacturerLabel = QStringLiteral("Tovrek");
+    QString softwareLabel = QStringLiteral("1.0.0");
+    QString label;
+    uint16_t dmxAddress = 1;
+    uint8_t personality = 1; // 1-based
+    QList<SimPersonality> personalities{{16, QStringLiteral("Standard")}, {24, QStringLiteral("Extended")}};
+    QList<SimSensor> sensors;
+    bool identify = false;
+    QHash<uint16_t, QByteArray> values; // raw parameter values of plain stored PIDs
+};
+
+struct SimQueuedMessage
+{
+    uint16_t pid = 0;
+    uint16_t subDevice = 0;
+    uint8_t commandClass = SimRdm::GET_COMMAND_RESPONSE;
+    QByteArray data;
+};
+
+struct SimFault
+{
+    enum Kind {
+        Silent,       // no answer at all
+        Nack,         // NACK with param as reason
+        WrongPid,     // answers with another PID (param, else PID + 1)
+        BadChecksum,  // checksum off by one
+        ShortReply,   // the answer cut to param bytes (default: half of it)
+        SlowReply,    // the answer comes param milliseconds late
+        FailFirstN,   // silent for the first param requests, then normal
+        BranchNoMute  // answers DISC_UNIQUE_BRANCH but never stays muted
+    };
+    Kind kind = Silent;
+    uint16_t pid = 0; // 0: every PID
+    int param = 0;
+    int hits = 0;
+};
+
+class SimRdmResponder
+{
+public:
+    struct Reply
+    {
+        bool none = false;
+        uint8_t responseType = SimRdm::ACK;
+        QByteArray data;
+        std::optional<uint16_t> pid;        // answer under another PID (queued messages)
+        std::optional<uint8_t> commandClass;
+
+        static Reply ack(const QByteArray &data = {}) { return Reply{false, SimRdm::ACK, data, {}, {}}; }
+        static Reply nack(uint16_t reason) { return Reply{false, SimRdm::NACK_REASON, SimRdm::be16(reason), {}, {}}; }
+        static Reply noReply() { return Reply{true, SimRdm::ACK, {}, {}, {}}; }
+    };
+    using Handler = std::function<Reply(SimRdmResponder &, const SimRdm::Request &)>;
+    struct PidHandlers
+    {
+        Handler get;
+        Handler set;
+    };
+    struct Output
+    {
+        QByteArray wire; // a frame, or the raw DISC_UNIQUE_BRANCH answer
+        int delayMs = 0;
+    };
+
+    explicit SimRdmResponder(qint64 uid, int subDevices = 0);
+
+    qint64 uid() const { return m_uid; }
+    void setUid(qint64 uid) { m_uid = uid; }
+
+    // Sub-device 0 is the root; unknown numbers give the root too (check first).
+    SimSubDevice &device(uint16_t subDevice = 0);
+    int subDeviceCount() const { return int(m_devices.size()) - 1; }
+    bool hasSubDevice(uint16_t subDevice) const { return subDevice < m_devices.size(); }
+    void setSubDeviceCount(int count);
+
+    void setHandlers(uint16_t pid, PidHandlers handlers);
+    void removePid(uint16_t pid);
+    bool hasPid(uint16_t pid) const { return m_handlers.contains(pid); }
+    // A PID whose value is plain bytes, read and written as a whole.
+    void addStoredPid(uint16_t pid, const QByteArray &initial, bool settable = true);
+    // What SUPPORTED_PARAMETERS lists: every PID with handlers except itself,
+    // unless set explicitly.
+    QList<uint16_t> supportedParameters() const;
+    void setSupportedParameters(const QList<uint16_t> &pids) { m_supported = pids; }
+
+    void queueMessage(const SimQueuedMessage &message) { m_queue.append(message); }
+    int queuedCount() const { return int(m_queue.size()); }
+    // The next request for pid is answered ACK_TIMER (estimate in tenths of a
+    // second); its real answer is queued and fetched with QUEUED_MESSAGE.
+    void setAckTimer(uint16_t pid, uint16_t tenths) { m_ackTimer.insert(pid, tenths); }
+
+    void addFault(const SimFault &fault) { m_faults.append(fault); }
+    void clearFaults() { m_faults.clear(); }
+
+    bool isMuted() const { return m_muted; }
+    void setMuted(bool muted) { m_muted = muted; }
+    // Requests seen per PID (after decoding), faults included.
+    int requestCount(uint16_t pid) const { return m_requestCounts.value(pid); }
+
+    // What this fixture puts on the wire for one request frame: nothing when it
+    // stays silent (not addressed, broadcast, fault, bad frame).
+    std::optional<Output> respond(const QByteArray &wire);
+
+private:
+    void installStandardParameters();
+    Reply dispatch(const SimRdm::Request &request);
+    Reply discovery(const SimRdm::Request &request, bool muteAllowed);
+    SimFault *activeFault(SimFault::Kind kind, uint16_t pid);
+
+    qint64 m_uid;
+    QList<SimSubDevice> m_devices;
+    QHash<uint16_t, PidHandlers> m_handlers;
+    std::optional<QList<uint16_t>> m_supported;
+    QList<SimQueuedMessage> m_queue;
+    QHash<uint16_t, uint16_t> m_ackTimer;
+    QHash<uint16_t, QByteArray> m_overflow; // the rest of a reply too long for one frame
+    QList<SimFault> m_faults;
+    QHash<uint16_t, int> m_requestCounts;
+    bool m_muted = false;
+};

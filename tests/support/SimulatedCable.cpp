@@ -1,0 +1,406 @@
+#include "SimulatedCable.h"
+
+#include <QThread>
+
+#include <cstring>
+
+#include "SimRdmBus.h"
+#include "SimRdmFrame.h"
+
+namespace SimulatedCableDetail {
+const QByteArray kBusy("\xFF\xFF\xFF\x10", 4);
+const QByteArray kTimeout("\xFF\xFF\xFF\x20", 4);
+constexpr uint16_t kValueRdmOff = 0;
+constexpr uint16_t kValueRdmOn = 1;
+constexpr uint16_t kValueBroadcast = 3;
+constexpr uint16_t kValueWithReply = 5;
+constexpr uint16_t kValueDiscovery = 9;
+} // namespace SimulatedCableDetail
+
+using namespace SimulatedCableDetail;
+
+SimulatedCable::SimulatedCable(SimRdmBus *bus) : m_bus(bus)
+{
+    m_clock.start();
+}
+
+void SimulatedCable::record(Record r)
+{
+    r.atNs = m_clock.nsecsElapsed();
+    m_records.append(std::move(r));
+}
+
+bool SimulatedCable::isPresent()
+{
+    std::lock_guard lock(m_lock);
+    return m_present && !m_dfu;
+}
+
+int SimulatedCable::open(bool *noDevice)
+{
+    std::lock_guard lock(m_lock);
+    if (noDevice)
+        *noDevice = false;
+    int rc = Ok;
+    if (!m_present || m_dfu) {
+        rc = ErrorNotFound;
+        if (noDevice)
+            *noDevice = true;
+    }
+    m_open = rc == Ok;
+    record({Open, 0, 0, 0, 0, 0, {}, rc});
+    return rc;
+}
+
+bool SimulatedCable::isOpen() const
+{
+    std::lock_guard lock(m_lock);
+    return m_open;
+}
+
+void SimulatedCable::close()
+{
+    std::lock_guard lock(m_lock);
+    if (m_open)
+        record({Close, 0, 0, 0, 0, 0, {}, 0});
+    m_open = false;
+}
+
+int SimulatedCable::readDeviceDescriptor(uint8_t *descriptor, int *received)
+{
+    std::lock_guard lock(m_lock);
+    *received = 0;
+    int rc = Ok;
+    if (!m_open || !m_present)
+        rc = ErrorNoDevice;
+    else if (m_descriptorFails)
+        rc = ErrorPipe;
+    if (rc == Ok) {
+        const uint8_t d[kDeviceDescriptorSize] = {18, 1, 0x00, 0x02, 0xFF, 0, 0, 64,
+                                                  uint8_t(m_vendor), uint8_t(m_vendor >> 8),
+                                                  uint8_t(m_product), uint8_t(m_product >> 8),
+                                                  uint8_t(m_bcdDevice), uint8_t(m_bcdDevice >> 8), 1, 2, 3, 1};
+        std::memcpy(descriptor, d, sizeof d);
+        *received = kDeviceDescriptorSize;
+    }
+    record({Descriptor, 0, 0x80, 6, 0x0100, 0, {}, rc});
+    return rc;
+}
+
+int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
+{
+    if (value == kValueRdmOn || value == kValueRdmOff) {
+        m_rdm = value == kValueRdmOn;
+        return Ok;
+    }
+    if (value != kValueWithReply && value != kValueBroadcast && value != kValueDiscovery)
+        return ErrorPipe; // the cable stalls requests it does not know
+    if (m_pending.count(kValueWithReply) || m_pending.count(kValueDiscovery))
+        ++m_overUnread;
+    m_pending.erase(kValueWithReply);
+    m_pending.erase(kValueDiscovery);
+
+    // The data stage is the frame from the sub-start code; its second byte is the
+    // message length, so a well-formed stage is exactly message length + 1 bytes.
+    const bool wellFormed = data.size() >= 2 && data.size() == uint8_t(data[1]) + 1;
+    SimRdmBus::Answer answer;
+    if (m_rdm && wellFormed && m_bus)
+        answer = m_bus->handle(QByteArray(1, char(0xCC)) + data);
+    const bool late = answer.delayMs > m_responseWindowMs;
+    if (late)
+        QThread::msleep(ulong(m_responseWindowMs));
+
+    if (value == kValueBroadcast) {
+        if (m_rdm && wellFormed)
+            ++m_packetsSent;
+        if (!answer.silent() && !late)
+            m_pending[value] = answer.wire.mid(1);
+        else
+            m_pending[value] = SimRdm::be32(m_packetsSent);
+    } else if (value == kValueDiscovery) {
+        m_pending[value] = answer.silent() || late ? kTimeout : answer.wire;
+    } else {
+        m_pending[value] = answer.silent() || late ? kTimeout : answer.wire.mid(1);
+    }
+    return Ok;
+}
+
+QByteArray SimulatedCable::vendorIn(uint16_t value)
+{
+    QByteArray out;
+    if (!m_scripted.empty()) {
+        out = m_scripted.front();
+        m_scripted.pop_front();
+        m_pending.erase(value);
+    } else if (m_busy > 0 && value != kValueBroadcast) {
+        --m_busy;
+        out = kBusy; // the answer stays pending
+    } else if (value == kValueBroadcast) {
+        const auto it = m_pending.find(value);
+        out = it != m_pending.end() ? it->second : SimRdm::be32(m_packetsSent);
+        m_pending.erase(value);
+    } else {
+        const auto it = m_pending.find(value);
+        out = it != m_pending.end() ? it->second : kTimeout;
+        m_pending.erase(value);
+    }
+    out = out.left(kInSize);
+    out.append(QByteArray(kInSize - out.size(), 0));
+    return out;
+}
+
+int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                    uint8_t *data, uint16_t length, uint32_t *transferred)
+{
+    if (transferred)
+        *transferred = 0;
+    int latency = 0;
+    {
+        std::lock_guard lock(m_lock);
+        latency = m_latencyUs;
+    }
+    if (latency > 0)
+        QThread::usleep(ulong(latency));
+
+    std::lock_guard lock(m_lock);
+    Record r{Control, 0, requestType, request, value, index, {}, Ok};
+    const bool in = requestType & 0x80;
+    if (!in && data && length)
+        r.data = QByteArray(reinterpret_cast<const char *>(data), length);
+
+    if (!m_open || !m_present || m_dfu) {
+        r.result = ErrorNoDevice;
+    } else if (request == 0x23 && requestType == 0x40) {
+        if (m_failBreaks != 0) {
+            if (m_failBreaks > 0)
+                --m_failBreaks;
+            r.result = ErrorPipe;
+        } else {
+            ++m_breaks;
+        }
+    } else if (m_failTransfers != 0) {
+        if (m_failTransfers > 0)
+            --m_failTransfers;
+        r.result = ErrorIo;
+    } else if (in && m_failReads > 0) {
+        --m_failReads;
+        r.result = ErrorIo;
+    } else if (requestType == 0x40 && request == 0x17 && value == 0 && index == 0x2000) {
+        m_dmx = true;
+    } else if (requestType == 0x40 && request == 0x1C) {
+        r.result = vendorOut(value, r.data);
+    } else if (requestType == 0xC0 && request == 0x1C) {
+        if (value != kValueWithReply && value != kValueBroadcast && value != kValueDiscovery) {
+            r.result = ErrorPipe;
+        } else {
+            const QByteArray answer = vendorIn(value);
+            const int n = qMin(int(length), int(answer.size()));
+            if (data)
+                std::memcpy(data, answer.constData(), size_t(n));
+            if (transferred)
+                *transferred = uint32_t(n);
+            r.data = answer.left(n);
+        }
+    } else {
+        r.result = ErrorPipe;
+    }
+    if (r.result == Ok && !in && transferred)
+        *transferred = length;
+    record(r);
+    return r.result;
+}
+
+int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length, uint32_t *transferred)
+{
+    std::lock_guard lock(m_lock);
+    if (transferred)
+        *transferred = 0;
+    Record r{BulkOut, 0, 0, 0, pipe, 0, QByteArray(reinterpret_cast<const char *>(data), int(length)), Ok};
+    if (!m_open || !m_present || m_dfu)
+        r.result = ErrorNoDevice;
+    else if (pipe != 2)
+        r.result = ErrorNotFound;
+    else if (m_failTransfers != 0) {
+        if (m_failTransfers > 0)
+            --m_failTransfers;
+        r.result = ErrorIo;
+    }
+    if (r.result == Ok) {
+        m_bulk += r.data;
+        if (transferred)
+            *transferred = length;
+    }
+    record(r);
+    return r.result;
+}
+
+int SimulatedCable::bulkRead(uint8_t pipe, uint8_t *, uint32_t, uint32_t *transferred)
+{
+    std::lock_guard lock(m_lock);
+    if (transferred)
+        *transferred = 0;
+    // The cable has no IN pipe with data for the host.
+    const int rc = (!m_open || !m_present || m_dfu) ? ErrorNoDevice : ErrorTimeout;
+    record({BulkIn, 0, 0, 0, pipe, 0, {}, rc});
+    return rc;
+}
+
+int SimulatedCable::setAlternateSetting(int setting)
+{
+    std::lock_guard lock(m_lock);
+    int rc = Ok;
+    if (!m_open || !m_present || m_dfu)
+        rc = ErrorNoDevice;
+    else if (setting < 0 || setting > 3)
+        rc = ErrorNotFound;
+    else
+        m_alternate = setting;
+    record({AlternateSetting, 0, 0, 0, uint16_t(setting), 0, {}, rc});
+    return rc;
+}
+
+void SimulatedCable::setBus(SimRdmBus *bus)
+{
+    std::lock_guard lock(m_lock);
+    m_bus = bus;
+}
+
+void SimulatedCable::setPresent(bool present)
+{
+    std::lock_guard lock(m_lock);
+    m_present = present;
+    if (!present) {
+        m_pending.clear();
+        m_rdm = m_dmx = false;
+    }
+}
+
+void SimulatedCable::setDfuMode(bool dfu)
+{
+    std::lock_guard lock(m_lock);
+    m_dfu = dfu;
+}
+
+bool SimulatedCable::isDfuMode() const
+{
+    std::lock_guard lock(m_lock);
+    return m_dfu;
+}
+
+std::function<bool()> SimulatedCable::dfuProbe()
+{
+    return [this] {
+        std::lock_guard lock(m_lock);
+        return m_present && m_dfu;
+    };
+}
+
+void SimulatedCable::setIds(uint16_t vendor, uint16_t product, uint16_t bcdDevice)
+{
+    std::lock_guard lock(m_lock);
+    m_vendor = vendor;
+    m_product = product;
+    m_bcdDevice = bcdDevice;
+}
+
+void SimulatedCable::setDescriptorFails(bool fails)
+{
+    std::lock_guard lock(m_lock);
+    m_descriptorFails = fails;
+}
+
+void SimulatedCable::failTransfers(int count)
+{
+    std::lock_guard lock(m_lock);
+    m_failTransfers = count;
+}
+
+void SimulatedCable::failReads(int count)
+{
+    std::lock_guard lock(m_lock);
+    m_failReads = count;
+}
+
+void SimulatedCable::failBreaks(int count)
+{
+    std::lock_guard lock(m_lock);
+    m_failBreaks = count;
+}
+
+void SimulatedCable::queueBusy(int count)
+{
+    std::lock_guard lock(m_lock);
+    m_busy = count;
+}
+
+void SimulatedCable::scriptReply(const QByteArray &inData)
+{
+    std::lock_guard lock(m_lock);
+    m_scripted.push_back(inData);
+}
+
+void SimulatedCable::setResponseWindowMs(int ms)
+{
+    std::lock_guard lock(m_lock);
+    m_responseWindowMs = ms;
+}
+
+void SimulatedCable::setTransferLatencyUs(int us)
+{
+    std::lock_guard lock(m_lock);
+    m_latencyUs = us;
+}
+
+QList<SimulatedCable::Record> SimulatedCable::records() const
+{
+    std::lock_guard lock(m_lock);
+    return m_records;
+}
+
+void SimulatedCable::clearRecords()
+{
+    std::lock_guard lock(m_lock);
+    m_records.clear();
+}
+
+int SimulatedCable::requestsOverUnreadReply() const
+{
+    std::lock_guard lock(m_lock);
+    return m_overUnread;
+}
+
+int SimulatedCable::breakCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_breaks;
+}
+
+bool SimulatedCable::rdmMode() const
+{
+    std::lock_guard lock(m_lock);
+    return m_rdm;
+}
+
+bool SimulatedCable::dmxStarted() const
+{
+    std::lock_guard lock(m_lock);
+    return m_dmx;
+}
+
+int SimulatedCable::alternateSetting() const
+{
+    std::lock_guard lock(m_lock);
+    return m_alternate;
+}
+
+uint32_t SimulatedCable::packetsSent() const
+{
+    std::lock_guard lock(m_lock);
+    return m_packetsSent;
+}
+
+QByteArray SimulatedCable::bulkData() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bulk;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/UsbDevice.h"
+
+class SimRdmBus;
+
+// The interface cable as the USB layer sees it, with simulated fixtures on its
+// DMX port. It answers the vendor requests the RDM transport uses:
+//   0x40/0x17 value 0 index 0x2000      start DMX output
+//   0x40/0x1C value 1 / 0               RDM mode on / off
+//   0x40/0x1C value 5, 3, 9 + frame     RDM request with reply / broadcast / DISC_UNIQUE_BRANCH
+//   0xC0/0x1C value 5, 3, 9 (255 bytes) reply / broadcast status / raw discovery response
+//   0x40/0x23 (3 bytes)                 break
+//   bulk pipe 2                         firmware data (recorded)
+// IN data start with the sub-start code; FF FF FF 10 = busy, FF FF FF 20 = no
+// answer in time. Every transfer is recorded with a time stamp.
+class SimulatedCable : public UsbDevice
+{
+public:
+    enum RecordKind { Open, Close, Descriptor, Control, BulkOut, BulkIn, AlternateSetting };
+
+    struct Record
+    {
+        RecordKind kind = Control;
+        qint64 atNs = 0; // since the cable was made
+        uint8_t requestType = 0;
+        uint8_t request = 0;
+        uint16_t value = 0;
+        uint16_t index = 0;
+        QByteArray data; // OUT data as sent, IN data as returned
+        int result = 0;
+    };
+
+    static constexpr int kInSize = 255;
+
+    explicit SimulatedCable(SimRdmBus *bus = nullptr);
+
+    // --- UsbDevice
+    bool isPresent() override;
+    int open(bool *noDevice) override;
+    bool isOpen() const override;
+    void close() override;
+    int readDeviceDescriptor(uint8_t *descriptor, int *received) override;
+    int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
+                        uint16_t length, uint32_t *transferred) override;
+    int bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length, uint32_t *transferred) override;
+    int bulkRead(uint8_t pipe, uint8_t *data, uint32_t length, uint32_t *transferred) override;
+    int setAlternateSetting(int setting) override;
+
+    // --- the rig
+    void setBus(SimRdmBus *bus);
+    // Unplugging also ends every transfer with "no device" until it is opened again.
+    void setPresent(bool present);
+    // The cable restarted in its firmware-update mode: gone as a cable, found by the DFU check.
+    void setDfuMode(bool dfu);
+    bool isDfuMode() const;
+    // The DFU check of the presence poll for this cable.
+    std::function<bool()> dfuProbe();
+    void setIds(uint16_t vendor, uint16_t product, uint16_t bcdDevice = 0x0102);
+    void setDescriptorFails(bool fails);
+    // The next `count` transfers (control and bulk) fail with an I/O error; -1 = until cleared with 0.
+    void failTransfers(int count);
+    // The next `count` reads (0xC0 requests) fail with an I/O error.
+    void failReads(int count);
+    // Breaks fail `count` times (-1: until cleared with 0).
+    void failBreaks(int count);
+    // The next `count` reply reads answer busy.
+    void queueBusy(int count);
+    // The next IN read of an RDM value returns these data (padded with zeros to 255 bytes).
+    void scriptReply(const QByteArray &inData);
+    // Answers that come later than this are a time-out for the cable.
+    void setResponseWindowMs(int ms);
+    // Every control transfer takes this long (to give other threads a chance to interleave).
+    void setTransferLatencyUs(int us);
+
+    QList<Record> records() const;
+    void clearRecords();
+    // How often a new request arrived while the reply to the previous one was still unread.
+    int requestsOverUnreadReply() const;
+    int breakCount() const;
+    bool rdmMode() const;
+    bool dmxStarted() const;
+    int alternateSetting() const;
+    uint32_t packetsSent() const;
+    QByteArray bulkData() const;
+
+private:
+    int vendorOut(uint16_t value, const QByteArray &data);
+    QByteArray vendorIn(uint16_t value);
+    void record(Record r);
+
+    mutable std::mutex m_lock;
+    QElapsedTimer m_clock;
+    SimRdmBus *m_bus = nullptr;
+    bool m_present = true;
+    bool m_dfu = false;
+    bool m_open = false;
+    bool m_descriptorFails = false;
+    uint16_t m_vendor = 0x05FC;
+    uint16_t m_product = 0x0500;
+    uint16_t m_bcdDevice = 0x0102;
+    int m_failTransfers = 0;
+    int m_failBreaks = 0;
+    int m_failReads = 0;
+    int m_busy = 0;
+    int m_responseWindowMs = 3;
+    int m_latencyUs = 0;
+    std::deque<QByteArray> m_scripted;
+    std::map<uint16_t, QByteArray> m_pending; // unread answer per request value
+    int m_overUnread = 0;
+    int m_breaks = 0;
+    bool m_rdm = false;
+    bool m_dmx = false;
+    int m_alternate = 0;
+    uint32_t m_packetsSent = 0;
+    QByteArray m_bulk;
+    QList<Record> m_records;
+};
