@@ -583,20 +583,27 @@ bool RDM_ARTNET_Communication::isStatusReply(const QByteArray &datagram)
            && RDM_ARTNET_CommunicationDetail::byteAt(datagram, kArtRdmHeader + 2) == 0xFF;
 }
 
+int RDM_ARTNET_Communication::indexOfReply(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const StoredReply &entry = entries.at(i);
+        // A status reply names no fixture: it counts when it comes from the node asked.
+        const bool accepted = isStatusReply(entry.datagram) ? (sentTo.isEmpty() || entry.sender == sentTo)
+                                                            : sourceMatches(entry.sourceUid, asked);
+        if (accepted)
+            return i;
+    }
+    return -1;
+}
+
 const RDM_ARTNET_Communication::StoredReply *
 RDM_ARTNET_Communication::findReply(uint16_t key, qint64 asked, const QString &sentTo) const
 {
     const auto it = m_replies.constFind(key);
     if (it == m_replies.cend())
         return nullptr;
-    for (const StoredReply &entry : it.value()) {
-        // A status reply names no fixture: it counts when it comes from the node asked.
-        const bool accepted = isStatusReply(entry.datagram) ? (sentTo.isEmpty() || entry.sender == sentTo)
-                                                            : sourceMatches(entry.sourceUid, asked);
-        if (accepted)
-            return &entry;
-    }
-    return nullptr;
+    const int index = indexOfReply(it.value(), asked, sentTo);
+    return index < 0 ? nullptr : &it.value().at(index);
 }
 
 bool RDM_ARTNET_Communication::hasFreshReply(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const
@@ -610,11 +617,11 @@ void RDM_ARTNET_Communication::removeReply(uint16_t key, qint64 asked, const QSt
     const auto it = m_replies.find(key);
     if (it == m_replies.end())
         return;
-    if (const StoredReply *entry = findReply(key, asked, sentTo)) {
-        it.value().removeAt(int(entry - it.value().constData()));
-        if (it.value().isEmpty())
-            m_replies.erase(it);
-    }
+    const int index = indexOfReply(it.value(), asked, sentTo);
+    if (index >= 0)
+        it.value().removeAt(index);
+    if (it.value().isEmpty())
+        m_replies.erase(it);
 }
 
 int RDM_ARTNET_Communication::smallestKeyFrom(qint64 asked, const QString &sentTo) const
@@ -821,12 +828,13 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
         LOG_INFO(QStringLiteral(" send_And_Receive_RDM_Message Cann't be sent, due to ETH connection issue"));
         return -1;
     }
-    auto it = m_replies.find(key);
-    if (it == m_replies.end() || !hasFreshReply(key, asked, anyNode, true))
+    const auto it = m_replies.find(key);
+    const int index = it == m_replies.end() ? -1 : indexOfReply(it.value(), asked, anyNode);
+    if (index < 0 || it.value().at(index).datagram.isEmpty())
         return -1;
-    StoredReply *entry = const_cast<StoredReply *>(findReply(key, asked, anyNode));
-    const QByteArray rdm = entry->datagram.mid(kArtRdmHeader);
-    entry->datagram.clear(); // read once; the entry itself stays
+    StoredReply &entry = it.value()[index];
+    const QByteArray rdm = entry.datagram.mid(kArtRdmHeader);
+    entry.datagram.clear(); // read once; the entry itself stays
     if (s_abort.load() || rdm.isEmpty()) {
         LOG_INFO(QStringLiteral(" recv_RDM_Brodcast_Response Cann't be sent, due to ETH connection issue "));
         return -1;

@@ -153,6 +153,7 @@ private:
     void wakeWaiters(bool endWaits);
     void clearAbort();
     // Reply-store access; every one of these expects s_waitMutex to be held.
+    static int indexOfReply(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo);
     const StoredReply *findReply(uint16_t key, qint64 asked, const QString &sentTo) const;
     bool hasFreshReply(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const;
     void removeReply(uint16_t key, qint64 asked, const QString &sentTo);
