@@ -456,6 +456,31 @@ private slots:
         QCOMPARE(rig.nodes[0]->receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
     }
 
+    // QUEUED_MESSAGE takes the asked fixture's reply with the smallest PID, never
+    // another fixture's reply that happens to have a smaller PID.
+    void queuedMessageTakesTheAskedFixturesReply()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(36, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 asked = 0x545200000001LL;
+        node.port(0).bus->find(asked)->queueMessage({SimRdm::DMX_START_ADDRESS, 0, SimRdm::GET_COMMAND_RESPONSE,
+                                                     SimRdm::be16(17)});
+        const QByteArray other = SimRdm::frame(kOurUid, 0x545200000002LL, 0, SimRdm::ACK, 0, 0,
+                                               SimRdm::GET_COMMAND_RESPONSE, SimRdm::DEVICE_INFO, QByteArray(19, 'x'));
+        rig.transport->handleDatagram(artRdmWith(other.mid(1)), "127.0.0.36");
+
+        RDM_Packet packet;
+        packet.prepare(asked, RDM_Packet::GET_COMMAND, RDM_ARTNET_Communication::kHeldQueuedMessage, 1, nullptr, 0);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), asked);
+        QCOMPARE(packet.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
+        QCOMPARE(packet.pdl(), 2);
+        QCOMPARE(packet[25], uint8_t(17));
+        QCOMPARE(rig.transport->storedReplyCount(), 1); // the other fixture's reply is left alone
+    }
+
     // Reads of the store without sending.
     void recvRdmMessage_data()
     {

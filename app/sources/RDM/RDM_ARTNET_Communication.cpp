@@ -480,8 +480,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         return;
     }
     case kOpRdm: {
-        if (sender == currentIP() || data.size() < 46)
+        if (sender == currentIP())
             return;
+        if (data.size() < 46) {
+            LOG_DEBUG(QStringLiteral("ArtRdm packet too short, dropped, size="), data.size());
+            return;
+        }
         const uint16_t key = uint16_t(RDM_ARTNET_CommunicationDetail::byteAt(data, 45) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 44));
         quint64 source = 0;
         for (int b = 0; b < 6; ++b)
@@ -1009,16 +1013,19 @@ bool RDM_ARTNET_Communication::send_And_Receive_Discovery_Message(RDM_Packet &pa
 
 int RDM_ARTNET_Communication::getDeviceInitStatus()
 {
+    LOG_FUNCTION();
     return m_initStatus.load() ? 1 : 0;
 }
 
 bool RDM_ARTNET_Communication::isConnected()
 {
+    LOG_FUNCTION();
     return m_ethConnected.load();
 }
 
 int RDM_ARTNET_Communication::getInterfaceType()
 {
+    LOG_FUNCTION();
     return 2;
 }
 
