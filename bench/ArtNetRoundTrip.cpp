@@ -1,7 +1,7 @@
 // RDM GET round trips over Art-Net against a simulated node on loopback: the
 // transport and the node run on their own event-loop thread (the GUI thread of
-// the program), the benchmark thread exchanges as an RDM worker does. The waits
-// of the design are upper bounds; an answered exchange should cost far less.
+// the program), the benchmark thread exchanges as an RDM worker does. The
+// transport's waits are upper bounds; an answered exchange should cost far less.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -20,8 +20,8 @@ public:
     explicit SimArtNetRig(RDM_ARTNET_Timings timings = fastTimings(), quint16 udpPort = 0);
     ~SimArtNetRig();
 
-    // The design's ratios at a quarter of the waits (200/250/250/50 ms); the port of
-    // the rig replaces the default one.
+    // The exchange's waits at a quarter (200/250/250 ms), bind retries every 50 ms;
+    // the rig's own port replaces the default one.
     static RDM_ARTNET_Timings fastTimings();
 
     // A node at 127.0.0.<host> with `fixtures` fixtures on one port (bind index 1,
