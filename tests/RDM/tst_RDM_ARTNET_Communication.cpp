@@ -315,6 +315,19 @@ private slots:
         QCOMPARE(polls.count(), 1);
     }
 
+    // A table of devices longer than one ArtTodData arrives in blocks of 200.
+    void longTableOfDevices()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(22, 250, 2);
+        QVERIFY(rig.start());
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        QVERIFY(rig.discover(250));
+        QCOMPARE(node.todData(node.port(0)).size(), 2);
+        QCOMPARE(rig.transport->uidToPort().value(0x5452000000FALL), (ArtNetPortInfo{1, 0, 0, 2}));
+        QVERIFY(fixtures.count() >= 250);
+    }
+
     // ------------------------------------------------------------ the exchange
 
     void exchange_data()
