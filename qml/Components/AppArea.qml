@@ -192,6 +192,12 @@ Item {
         openPopupIn(popupLoader, file, extra)
     }
     function openSubPopup(file, extra) { openPopupIn(subPopupLoader, file, extra) }
+    // Popups built on the Controls' Popup type open only when asked; the frame
+    // opens them once loaded, and their closing empties the loader (see onClosed).
+    function showLoadedPopup(popup) {
+        if (popup && typeof popup.open === "function" && !popup.visible)
+            popup.open()
+    }
     function closePopup() {
         reportConnectionPopupClosed()
         popupLoader.file = ""
@@ -669,6 +675,7 @@ Item {
             appArea.popupZ += 1
             z = 100 + appArea.popupZ
             forceActiveFocus()
+            appArea.showLoadedPopup(item)
         }
         onStatusChanged: {
             if (status === Loader.Error) {
@@ -689,6 +696,7 @@ Item {
             appArea.popupZ += 1
             z = 100 + appArea.popupZ
             forceActiveFocus()
+            appArea.showLoadedPopup(item)
         }
         onStatusChanged: {
             if (status === Loader.Error) {
@@ -703,6 +711,7 @@ Item {
         target: popupLoader.item
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closePopup() }
+        function onClosed() { appArea.closePopup() }
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
             appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
@@ -726,6 +735,7 @@ Item {
         target: subPopupLoader.item
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closeSubPopup() }
+        function onClosed() { appArea.closeSubPopup() }
         function onExportCloud() { appArea.openSnapshotSaveDialog() }
     }
 
