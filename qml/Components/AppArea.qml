@@ -583,7 +583,8 @@ Item {
         repeat: false
         running: true
         onTriggered: {
-            if (!appArea.cloudSync)
+            // The cloud object may not offer the update check (yet); start-up goes on.
+            if (!appArea.cloudSync || typeof appArea.cloudSync.updateVersionNumber !== "function")
                 return
             appArea.cloudSync.updateVersionNumber(PR.const_Version)
             appArea.cloudSync.startSoftwareUpdateTimer()

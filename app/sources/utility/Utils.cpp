@@ -182,6 +182,7 @@ void Utils::showInitialCloudSyncDialog()
             view->resize(initialCloudSyncDialogSize(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
         view->setSource(QUrl(QStringLiteral("qrc:/qml/Views/Popups/TovrekCloudSync_IntialLaunchPopup.qml")));
     }
+    LOG_INFO("Showing the first-start cloud sync settings");
     m_initialCloudSyncDialog->show();
     m_initialCloudSyncDialog->raise();
 }
@@ -192,6 +193,7 @@ void Utils::closeInitialCloudSyncDialog()
         return;
     QQuickView *view = m_initialCloudSyncDialog;
     m_initialCloudSyncDialog = nullptr;
+    LOG_INFO("First-start cloud sync settings closed");
     view->close();
     view->deleteLater();
     emit initialCloudSyncDialogClosed();
