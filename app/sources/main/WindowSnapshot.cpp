@@ -33,8 +33,12 @@ void WindowSnapshot::poll()
     const QImage image = m_window->grabWindow();
     if (image.isNull() || !image.save(m_path, "PNG")) {
         LOG_ERROR("Main window picture could not be saved:", m_path);
+        m_window->close();
         return;
     }
     LOG_INFO("Main window picture saved:", m_path, image.width(), image.height());
     emit saved(m_path);
+    // The picture is all that was asked of this run: closing the last window ends
+    // the program the ordinary way.
+    m_window->close();
 }

@@ -9,9 +9,9 @@ class QQuickWindow;
 class QWidget;
 
 // Saves one picture of the main window as a PNG file once the splash has closed
-// and the window is on screen: the smoke test's (and a supporter's) view of what
-// the program drew. Only active when the environment variable "ORBANIS_SCREENSHOT"
-// names the file; otherwise nothing is created.
+// and the window is on screen, then closes the window, which ends the program: the
+// smoke test's view of what the program drew. Only active when the environment
+// variable "ORBANIS_SCREENSHOT" names the file; otherwise nothing is created.
 class WindowSnapshot : public QObject
 {
     Q_OBJECT
