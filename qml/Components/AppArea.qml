@@ -192,6 +192,12 @@ Item {
         openPopupIn(popupLoader, file, extra)
     }
     function openSubPopup(file, extra) { openPopupIn(subPopupLoader, file, extra) }
+    // Popups built on the Controls' Popup type open only when asked; the frame
+    // opens them once loaded, and their closing empties the loader (see onClosed).
+    function showLoadedPopup(popup) {
+        if (popup && typeof popup.open === "function" && !popup.visible)
+            popup.open()
+    }
     function closePopup() {
         reportConnectionPopupClosed()
         popupLoader.file = ""
@@ -577,7 +583,8 @@ Item {
         repeat: false
         running: true
         onTriggered: {
-            if (!appArea.cloudSync)
+            // The cloud object may not offer the update check (yet); start-up goes on.
+            if (!appArea.cloudSync || typeof appArea.cloudSync.updateVersionNumber !== "function")
                 return
             appArea.cloudSync.updateVersionNumber(PR.const_Version)
             appArea.cloudSync.startSoftwareUpdateTimer()
@@ -669,6 +676,7 @@ Item {
             appArea.popupZ += 1
             z = 100 + appArea.popupZ
             forceActiveFocus()
+            appArea.showLoadedPopup(item)
         }
         onStatusChanged: {
             if (status === Loader.Error) {
@@ -689,6 +697,7 @@ Item {
             appArea.popupZ += 1
             z = 100 + appArea.popupZ
             forceActiveFocus()
+            appArea.showLoadedPopup(item)
         }
         onStatusChanged: {
             if (status === Loader.Error) {
@@ -703,6 +712,7 @@ Item {
         target: popupLoader.item
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closePopup() }
+        function onClosed() { appArea.closePopup() }
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
             appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
@@ -726,6 +736,7 @@ Item {
         target: subPopupLoader.item
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closeSubPopup() }
+        function onClosed() { appArea.closeSubPopup() }
         function onExportCloud() { appArea.openSnapshotSaveDialog() }
     }
 

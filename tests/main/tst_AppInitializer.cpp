@@ -222,6 +222,30 @@ private slots:
         QCOMPARE(object->property("viaPageNames").toInt(), 0);
     }
 
+    // The modules the page frame imports besides the enum carriers: the package
+    // state and the two QML-file singletons from the resources.
+    void frameModulesResolve()
+    {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQml\n"
+                          "import FileSource 1.0\n"
+                          "import Quarvo.theme 1.0\n"
+                          "import Quarvo.screenid 1.0\n"
+                          "QtObject {\n"
+                          "  property int downloaded: Enums.DOWNLOADED\n"
+                          "  property int none: Enums.NONE\n"
+                          "  property int rdm: ScreenIds.rdm\n"
+                          "  property bool themeHasMode: typeof ThemeHandler.isDarkMode === \"boolean\"\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/modules.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("downloaded").toInt(), 2);
+        QCOMPARE(object->property("none").toInt(), 4);
+        QCOMPARE(object->property("rdm").toInt(), 2);
+        QVERIFY(object->property("themeHasMode").toBool());
+    }
+
     void enumCarrierIsNotCreatable()
     {
         QQmlComponent component(m_engine);

@@ -87,9 +87,31 @@ private slots:
             QVERIFY2(next > at, qPrintable(QStringLiteral("missing or out of order: ") + QLatin1String(line) + "\n" + log));
             at = next;
         }
+        QVERIFY(!log.contains(QStringLiteral("Showing the first-start cloud sync settings")));
         QVERIFY(QFileInfo(programData() + QStringLiteral("/Tovrek/Orbanis/Tovrek_GDTFs/Share")).isDir());
         QSettings settings(m_root.path() + QStringLiteral("/config/Pellam/Kordane.conf"), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Data/LastCloudSync")).toString(), QStringLiteral("No Sync Data"));
+    }
+
+    // Without a chosen sync mode the first-start window comes first and the main
+    // window (which would close itself at once) waits for the choice.
+    void firstStartAsksForTheSyncModesFirst()
+    {
+        {
+            QSettings settings(m_root.path() + QStringLiteral("/config/Pellam/Kordane.conf"), QSettings::IniFormat);
+            settings.remove(QStringLiteral("partsfinderfiles_SyncMode"));
+        }
+        QProcess program;
+        prepare(program, "main_autoclose.qml");
+        program.start();
+        QVERIFY(program.waitForStarted(10000));
+        auto stop = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Showing the first-start cloud sync settings")), 60000);
+        QVERIFY2(!program.waitForFinished(3000), qPrintable(stderrOf(program)));
+        QVERIFY(!logText().contains(QStringLiteral("First-start cloud sync settings closed")));
     }
 
     void brokenMainWindowEndsWithMinusOne()

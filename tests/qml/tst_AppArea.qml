@@ -160,8 +160,8 @@ TestCase {
         cfg.navigatePage(ScreenIds.rdmSettingsTemplate)
         cfg.mccAvailable()
         compare(cfg.currentPage, ScreenIds.fixtureUpdate)
-        // the cable popup file is not present in this test tree; the frame copes without it
-        compare(String(area.popupLoaderItem.source), "")
+        compare(area.popupLoaderItem.file, PR.const_POPUP_CABLE)
+        compare(area.popupLoaderItem.status, Loader.Ready)
         verify(!cfg.mLastCCPopupRequested)
     }
 
@@ -331,13 +331,75 @@ TestCase {
     }
     function test_missing_popups_are_coped_with() {
         setUpFrame()
-        area.openPopup(PR.const_POPUP_CONNECTION_SETTINGS)
+        area.openPopup("Views/Popups/NoSuchPopup.qml")
         compare(String(area.popupLoaderItem.source), "")
         compare(area.popupLoaderItem.file, "")
-        area.openPopup(PR.const_POPUP_CABLE)
-        compare(String(area.popupLoaderItem.source), "")
+        area.openSubPopup("Views/Popups/NoSuchSubPopup.qml")
+        compare(String(area.subPopupLoaderItem.source), "")
         area.openPopup(PR.const_POPUP_ABOUT)
         compare(area.popupLoaderItem.status, Loader.Ready, "the frame still works afterwards")
+    }
+
+    // Popups built on the Controls' Popup type: the frame opens them, hands them the
+    // shared state's objects and empties its loader when they close.
+    function test_connection_settings_popup() {
+        setUpFrame()
+        area.openPopup(PR.const_POPUP_CONNECTION_SETTINGS)
+        compare(area.popupLoaderItem.status, Loader.Ready)
+        var popup = area.popupLoaderItem.item
+        tryCompare(popup, "opened", true)
+        compare(popup.settingsObj, fx.settings)
+        compare(popup.rdmController, fx.rdm)
+        compare(popup.parameterVM, fx.vm)
+        compare(popup.currentIP, "2.0.0.10")
+        compare(fx.rdm.popups, [PopupName.CONNECTION_SETTINGS], "the RDM controller is told it is open")
+        fx.vm.artNetDeviceDiscoveredCount = 3
+        compare(findChild(popup.contentItem, "artNetCount").text, "3")
+        fx.settings.isUSB = false
+        cfg.usbVersion = "1.05"
+        compare(findChild(popup.contentItem, "cableVersion").text, "1.05")
+
+        popup.close()
+        tryCompare(area.popupLoaderItem, "file", "")
+        compare(String(area.popupLoaderItem.source), "")
+        compare(fx.rdm.popups, [PopupName.CONNECTION_SETTINGS, PopupName.NONE])
+
+        // replaced by another popup while open: the controller hears NONE as well
+        area.openPopup(PR.const_POPUP_CONNECTION_SETTINGS)
+        tryCompare(area.popupLoaderItem.item, "opened", true)
+        area.openPopup(PR.const_POPUP_ABOUT)
+        compare(fx.rdm.popups[fx.rdm.popups.length - 1], PopupName.NONE)
+        compare(area.popupLoaderItem.file, PR.const_POPUP_ABOUT)
+    }
+    function test_cable_popup() {
+        setUpFrame()
+        cfg.mccAvailable()
+        compare(area.popupLoaderItem.file, PR.const_POPUP_CABLE)
+        var popup = area.popupLoaderItem.item
+        tryCompare(popup, "opened", true)
+        compare(popup.dfuModel, fx.dfu)
+        compare(popup.controller, fx.controller)
+        var list = findChild(popup.contentItem, "dfuImageList")
+        compare(list.count, 2)
+        var update = findChild(popup.contentItem, "updateButton")
+        verify(!update.enabled, "no update until the cable is in DFU mode")
+        fx.controller.dfuStatus(10)
+        verify(cfg.dfuConnectionStatus)
+        verify(update.enabled)
+        popup.startUpdate()
+        verify(popup.updating)
+        compare(fx.controller.calls[fx.controller.calls.length - 1], "holdDFUThread true")
+        compare(fx.dfu.calls, ["updateDFUFirmware"])
+        verify(cfg.mcc_ProgressVisible, "the footer shows the update's progress")
+        fx.dfu.dfuProgress("writing", "40")
+        compare(cfg.mcc_ValProgress, 40)
+        fx.dfu.updateCompleted()
+        verify(!popup.updating)
+        compare(fx.controller.calls[fx.controller.calls.length - 1], "holdDFUThread false")
+        verify(!cfg.mcc_ProgressVisible)
+
+        findChild(popup.contentItem, "closeButton").clicked()
+        tryCompare(area.popupLoaderItem, "file", "")
     }
     function test_dmx_info_popup() {
         setUpFrame()

@@ -10,6 +10,11 @@ export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
 export XDG_RUNTIME_DIR="$root/runtime"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Nothing beyond the loopback is reached: HTTPS requests to the cloud (the program
+# fetches its account document at start when an adapter is up) go through the
+# system proxy setting to a closed loopback port and fail at once.
+export https_proxy="http://127.0.0.1:9"
+export no_proxy="localhost,127.0.0.1,::1"
 # Qt and fontconfig keep caches alive until exit; leak reports from them are noise.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"

@@ -4,7 +4,27 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "communication/NetworkChecker.h"
+#include "platform/ReachabilitySource.h"
 #include "sync/CloudCredential.h"
+
+// A reachability the test sets.
+class FakeReachability : public ReachabilitySource
+{
+    Q_OBJECT
+public:
+    explicit FakeReachability(QNetworkInformation::Reachability initial) : m_value(initial) {}
+    QNetworkInformation::Reachability reachability() const override { return m_value; }
+    int transportMedium() const override { return 0; }
+    void change(QNetworkInformation::Reachability r)
+    {
+        m_value = r;
+        emit reachabilityChanged(r);
+    }
+
+private:
+    QNetworkInformation::Reachability m_value;
+};
 
 // Answers every GET on loopback with one fixed HTTP response.
 class FixedHttpServer : public QObject
@@ -119,6 +139,40 @@ private slots:
         QCOMPARE(error.count(), 1);
         QCOMPARE(error.at(0).at(0).toString(),
                  QStringLiteral("Internet Connection lost.Please check your internet connection and try again."));
+    }
+
+    // Attached to the network checker: the fetch at start follows its answer, and
+    // its later reports reach the credential.
+    void followsTheNetworkChecker_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void followsTheNetworkChecker()
+    {
+        QFETCH(bool, reachable);
+        using R = QNetworkInformation::Reachability;
+        FixedHttpServer server(200, "{\"Account_key\": \"" + QByteArray("k").toBase64() + "\"}");
+        QVERIFY(server.listen());
+        auto *source = new FakeReachability(reachable ? R::Online : R::Disconnected);
+        NetworkChecker checker(source);
+        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        QSignalSpy reparse(&credential, &CloudCredential::reparse);
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.attach(&checker);
+        if (reachable)
+            QVERIFY(reparse.wait(10000));
+        else
+            QVERIFY(!reparse.wait(300));
+        QCOMPARE(server.requests, reachable ? 1 : 0);
+
+        source->change(R::Online);
+        source->change(R::Disconnected);
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(error.at(0).at(0).toString(),
+                 QStringLiteral("Internet Connection lost.Please check your internet connection and try again."));
+        QCOMPARE(server.requests, reachable ? 1 : 0);
     }
 
     void decodeAccountKey_data()

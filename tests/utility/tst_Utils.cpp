@@ -4,11 +4,13 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "LogMacros.h"
 #include "TestEnvironment.h"
 #include "platform/ApplicationFolder.h"
+#include "utility/QVSettings.h"
 #include "utility/Utils.h"
 
 namespace {
@@ -264,6 +266,95 @@ private slots:
         QTRY_VERIFY(view.isNull());
         utils.closeInitialCloudSyncDialog();
         QCOMPARE(closed.count(), 1);
+    }
+
+    // The stored credential values; a null text leaves the key absent (the
+    // built-in default applies).
+    void adminCredentials_data()
+    {
+        QTest::addColumn<QString>("lowSetting");
+        QTest::addColumn<QString>("highSetting");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("level");
+
+        const QString absent;
+        const QString alice = Utils::makeAdminCredential("alice", "correct horse");
+        QTest::newRow("default low") << absent << absent << "TovrekLow" << "Service-Low-2026" << "Low";
+        QTest::newRow("default high") << absent << absent << "TovrekHigh" << "Service-High-2026" << "High";
+        QTest::newRow("wrong password") << absent << absent << "TovrekHigh" << "Service-High-2025" << "";
+        QTest::newRow("other level's password") << absent << absent << "TovrekHigh" << "Service-Low-2026" << "";
+        QTest::newRow("wrong user") << absent << absent << "TovrekAdmin" << "Service-High-2026" << "";
+        QTest::newRow("user differs in case") << absent << absent << "tovreklow" << "Service-Low-2026" << "";
+        QTest::newRow("empty") << absent << absent << "" << "" << "";
+        QTest::newRow("changed low") << alice << absent << "alice" << "correct horse" << "Low";
+        QTest::newRow("changed low, old default") << alice << absent << "TovrekLow" << "Service-Low-2026" << "";
+        QTest::newRow("changed low, high default kept") << alice << absent << "TovrekHigh" << "Service-High-2026" << "High";
+        QTest::newRow("changed high") << absent << Utils::makeAdminCredential("boss", "pw") << "boss" << "pw" << "High";
+        // A damaged value locks its level rather than bringing back the default.
+        QTest::newRow("malformed: text") << "garbage" << absent << "TovrekLow" << "Service-Low-2026" << "";
+        QTest::newRow("malformed: empty") << "" << absent << "TovrekLow" << "Service-Low-2026" << "";
+        QString cut = alice;
+        cut.chop(2);
+        QTest::newRow("malformed: short hash") << cut << absent << "alice" << "correct horse" << "";
+        QString notHex = alice;
+        notHex[notHex.size() - 1] = QLatin1Char('z');
+        QTest::newRow("malformed: not hex") << notHex << absent << "alice" << "correct horse" << "";
+        QTest::newRow("too few iterations") << Utils::makeAdminCredential("alice", "correct horse", 1000) << absent
+                                            << "alice" << "correct horse" << "";
+        QStringList huge = alice.split(':');
+        huge[2] = "2000000000";
+        QTest::newRow("too many iterations") << huge.join(':') << absent << "alice" << "correct horse" << "";
+        QStringList extra = alice.split(':');
+        extra.append("x");
+        QTest::newRow("malformed: five fields") << extra.join(':') << absent << "alice" << "correct horse" << "";
+    }
+
+    void adminCredentials()
+    {
+        QFETCH(QString, lowSetting);
+        QFETCH(QString, highSetting);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, level);
+        QSettings store(QVSettings::OrganisationName, QVSettings::ApplicationName);
+        store.remove("Admin");
+        if (!lowSetting.isNull())
+            store.setValue("Admin/LowCredential", lowSetting);
+        if (!highSetting.isNull())
+            store.setValue("Admin/HighCredential", highSetting);
+        store.sync();
+        QCOMPARE(Utils().checkAdminCredentials(user, password), level);
+        store.remove("Admin");
+    }
+
+    void adminCredentialIsSalted()
+    {
+        const QString first = Utils::makeAdminCredential("alice", "pw");
+        const QString second = Utils::makeAdminCredential("alice", "pw");
+        QCOMPARE(first.split(':').size(), 4);
+        QCOMPARE(first.split(':').at(2).toInt(), Utils::AdminCredentialIterations);
+        QVERIFY(Utils::AdminCredentialIterations >= 100000);
+        QVERIFY(first.split(':').at(1) != second.split(':').at(1));
+        QVERIFY(first.split(':').at(3) != second.split(':').at(3));
+        QVERIFY(Utils::adminCredentialMatches(first, "alice", "pw"));
+        QVERIFY(Utils::adminCredentialMatches(second, "alice", "pw"));
+    }
+
+    // The built-in passwords exist only as hashes: no resource of the program holds them.
+    void noPasswordInResources()
+    {
+        int files = 0;
+        QDirIterator it(":/", QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QByteArray contents = readFile(path);
+            ++files;
+            for (const char *secret : {"Service-Low-2026", "Service-High-2026"})
+                QVERIFY2(!contents.contains(secret), qPrintable(path));
+        }
+        QVERIFY(QFile::exists(":/other/QuarvoConst.js"));
+        QVERIFY(files > 10);
     }
 
     void firstStartDialogWithoutContext()

@@ -32,6 +32,7 @@
 #include "utility/WindowsLogger.h"
 #include "utility/ParseXML.h"
 #include "utility/PartsFinderController.h"
+#include "filehandler/Enums.h"
 #include "utility/PfFileHandler.h"
 #include "utility/TfFilehandler.h"
 
@@ -43,7 +44,7 @@ const char *const MakerWebSite = "www.tovrek.com";
 void registerSingletonFile(const QString &resourcePath, const char *uri, const char *name)
 {
     if (QFile::exists(QLatin1Char(':') + resourcePath))
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc") + resourcePath), uri, 1, 0, name);
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:") + resourcePath), uri, 1, 0, name);
 }
 } // namespace AppInitializerDetail
 
@@ -97,6 +98,7 @@ void AppInitializer::registerQmlTypes()
                                                QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PopupName",
                                                QString::fromLatin1(NotCreatableEnum));
+    qmlRegisterUncreatableType<Enums>("FileSource", 1, 0, "Enums", QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Utils>("USBDriverEnum", 1, 0, "USBDriverEnum",
                                       QStringLiteral("USBDriverEnum is just for referring the Enums in Utils "
                                                      "Class, cannot create an object"));

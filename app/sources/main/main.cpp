@@ -3,6 +3,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWidget>
+#include <QQuickWindow>
 
 #include <cstdio>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "LogMacros.h"
 #include "NativeEventFilter.h"
 #include "SingleInstanceGuard.h"
+#include "WindowSnapshot.h"
 #include "utility/QVSettings.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
@@ -47,6 +49,13 @@ bool isRunningAsAdmin()
         }
     }
     return false;
+}
+
+// Loads the main window; a picture of it is saved when the environment asks for one.
+void showMainWindow(QQmlApplicationEngine &engine, NativeEventFilter *filter, QWidget *splash)
+{
+    if (QWindow *window = AppInitializer::loadMainWindow(&engine, filter))
+        WindowSnapshot::armFromEnvironment(qobject_cast<QQuickWindow *>(window), splash);
 }
 
 bool syncModesChosen()
@@ -107,11 +116,11 @@ int main(int argc, char *argv[])
         initializer.setContextProperties(engine.rootContext(), splash, utils);
 
         if (MainDetail::syncModesChosen()) {
-            AppInitializer::loadMainWindow(&engine, filter);
+            MainDetail::showMainWindow(engine, filter, splash);
         } else {
             // First start: the user picks the two sync modes, then the main window loads.
             QObject::connect(utils, &Utils::initialCloudSyncDialogClosed, &engine,
-                             [&engine, filter] { AppInitializer::loadMainWindow(&engine, filter); },
+                             [&engine, filter, splash] { MainDetail::showMainWindow(engine, filter, splash); },
                              Qt::SingleShotConnection);
             utils->showInitialCloudSyncDialog();
         }

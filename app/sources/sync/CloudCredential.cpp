@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "LogMacros.h"
+#include "communication/NetworkChecker.h"
 
 namespace CloudCredentialDetail {
 const char *const ContainerUrl = "https://tovrekcloud.blob.core.windows.net/orbanis";
@@ -16,22 +17,13 @@ const char *const ContainerUrl = "https://tovrekcloud.blob.core.windows.net/orba
 const char *const ScrambleMarker = "#TVK#";
 const char *const ScrambleReplacement = "=";
 const char *const CheckConnection = "Please check your internet connection and try again.";
-
-// Whether the network is reachable at start-up. The process-wide network checker
-// answers this once it is part of the build; until then no fetch is made at start.
-bool networkReachableAtStart()
-{
-    return false;
-}
 } // namespace CloudCredentialDetail
 
 CloudCredential *CloudCredential::getInstance()
 {
     static CloudCredential *instance = [] {
         auto *credential = new CloudCredential(defaultDocumentUrl(), Timings{}, nullptr);
-        // NetworkChecker::instance()'s nwReachabilityChanged(bool) is connected to
-        // onNetworkReachabilityChanged(bool) here once the checker is part of the build.
-        credential->start(CloudCredentialDetail::networkReachableAtStart());
+        credential->attach(NetworkChecker::instance());
         return credential;
     }();
     return instance;
@@ -51,6 +43,12 @@ CloudCredential::CloudCredential(const QUrl &documentUrl, Timings timings, QObje
 QUrl CloudCredential::defaultDocumentUrl()
 {
     return QUrl(QString::fromLatin1(CloudCredentialDetail::ContainerUrl) + QStringLiteral("/Account_Info.json"));
+}
+
+void CloudCredential::attach(NetworkChecker *checker)
+{
+    connect(checker, &NetworkChecker::nwReachabilityChanged, this, &CloudCredential::onNetworkReachabilityChanged);
+    start(checker->reachability());
 }
 
 void CloudCredential::start(bool networkReachable)

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class NetworkChecker;
 
 // Fetches the cloud account document once per run and stores the storage connection
 // string it carries under "credentials/production_key" in the settings of "pellam" /
@@ -33,6 +34,9 @@ public:
     // The user-visible text for a failed request.
     static QString errorText(QNetworkReply::NetworkError code);
 
+    // Follows the checker's reachability (a lost network is reported) and fetches
+    // the document at once when the checker says the network is reachable.
+    void attach(NetworkChecker *checker);
     // Fetches the document when the network is reachable, else does nothing.
     void start(bool networkReachable);
     QUrl documentUrl() const { return m_documentUrl; }

@@ -3,6 +3,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -11,6 +14,7 @@
 
 #include "LogMacros.h"
 #include "platform/ApplicationFolder.h"
+#include "utility/QVSettings.h"
 
 namespace UtilsDetail {
 // The main context's properties the first-start dialog's QML needs, in the
@@ -19,6 +23,43 @@ const char *const dialogProperties[] = {
     "screenDpiX", "screenDpiY", "syncWithCloud", "utils", "Settings",
     "Controller", "PF_Controller", "RDM_ConfigureObj", "RDM_ControllerObj",
 };
+// Built-in administrator credentials, used while the setting is absent: only the
+// salted hashes live in the program.
+const char *const lowCredentialKey = "Admin/LowCredential";
+const char *const highCredentialKey = "Admin/HighCredential";
+const char *const defaultLowCredential =
+    "TovrekLow:d6a9360065b73ed74af3ba27413a964e:120000:"
+    "fcae9a0599abcc0789eca60e772083bced21bfb00cc9771e778da6cab5c4b17f";
+const char *const defaultHighCredential =
+    "TovrekHigh:8c5f2f73e1bf026b2073befc07073d1e:120000:"
+    "1400eb40c1db34364bde847e09ef766a4ee27f65593e9341011cfbb44c2351b8";
+constexpr int saltBytes = 16;
+constexpr int hashBytes = 32;
+
+// Compares without an early exit, so the time taken does not tell how much matched.
+bool equalConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, hashBytes);
+}
+
+QString storedCredential(QSettings &store, const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!store.contains(name))
+        return QString::fromLatin1(fallback);
+    return store.value(name).toString();
+}
+
 const char *const instructionFiles[] = {
     "/Instructions/Firmware Update.md",
     "/Instructions/Stand-Alone.md",
@@ -141,6 +182,7 @@ void Utils::showInitialCloudSyncDialog()
             view->resize(initialCloudSyncDialogSize(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
         view->setSource(QUrl(QStringLiteral("qrc:/qml/Views/Popups/TovrekCloudSync_IntialLaunchPopup.qml")));
     }
+    LOG_INFO("Showing the first-start cloud sync settings");
     m_initialCloudSyncDialog->show();
     m_initialCloudSyncDialog->raise();
 }
@@ -151,7 +193,60 @@ void Utils::closeInitialCloudSyncDialog()
         return;
     QQuickView *view = m_initialCloudSyncDialog;
     m_initialCloudSyncDialog = nullptr;
+    LOG_INFO("First-start cloud sync settings closed");
     view->close();
     view->deleteLater();
     emit initialCloudSyncDialogClosed();
+}
+
+QString Utils::makeAdminCredential(const QString &user, const QString &password, int iterations)
+{
+    QByteArray salt(UtilsDetail::saltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
+                                          UtilsDetail::saltBytes / int(sizeof(quint32)));
+    return user + QLatin1Char(':') + QString::fromLatin1(salt.toHex()) + QLatin1Char(':')
+        + QString::number(iterations) + QLatin1Char(':')
+        + QString::fromLatin1(UtilsDetail::derive(password, salt, iterations).toHex());
+}
+
+bool Utils::adminCredentialMatches(const QString &credential, const QString &user, const QString &password)
+{
+    const QStringList parts = credential.split(QLatin1Char(':'));
+    if (parts.size() != 4 || parts.at(0).isEmpty())
+        return false;
+    bool numeric = false;
+    const int iterations = parts.at(2).toInt(&numeric);
+    const QByteArray salt = QByteArray::fromHex(parts.at(1).toLatin1());
+    const QByteArray hash = QByteArray::fromHex(parts.at(3).toLatin1());
+    // fromHex skips what is not hex: the lengths tell a damaged text apart.
+    if (!numeric || iterations < AdminCredentialMinIterations || iterations > AdminCredentialMaxIterations
+        || salt.size() < 8 || salt.size() * 2 != parts.at(1).size() || hash.size() != UtilsDetail::hashBytes
+        || hash.size() * 2 != parts.at(3).size())
+        return false;
+    const bool userMatches = UtilsDetail::equalConstantTime(parts.at(0).toUtf8(), user.toUtf8());
+    const bool passwordMatches = UtilsDetail::equalConstantTime(UtilsDetail::derive(password, salt, iterations), hash);
+    return userMatches && passwordMatches;
+}
+
+QString Utils::checkAdminCredentials(const QString &user, const QString &password) const
+{
+    QSettings store(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName));
+    const QString high = UtilsDetail::storedCredential(store, UtilsDetail::highCredentialKey,
+                                                       UtilsDetail::defaultHighCredential);
+    const QString low = UtilsDetail::storedCredential(store, UtilsDetail::lowCredentialKey,
+                                                      UtilsDetail::defaultLowCredential);
+    // Both levels are always checked, so the answer's timing does not tell which
+    // user name exists.
+    const bool isHigh = adminCredentialMatches(high, user, password);
+    const bool isLow = adminCredentialMatches(low, user, password);
+    if (isHigh) {
+        LOG_INFO("Administrator login granted, level High");
+        return QStringLiteral("High");
+    }
+    if (isLow) {
+        LOG_INFO("Administrator login granted, level Low");
+        return QStringLiteral("Low");
+    }
+    LOG_WARN("Administrator login refused");
+    return QString();
 }

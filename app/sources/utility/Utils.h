@@ -44,6 +44,24 @@ public:
     Q_INVOKABLE void showInitialCloudSyncDialog();
     Q_INVOKABLE void closeInitialCloudSyncDialog();
 
+    // Administrator login: "High" or "Low" for a user name and password that match
+    // the stored credential of that level, else "". Each level's credential is the
+    // setting "Admin/HighCredential" / "Admin/LowCredential" of the settings store,
+    // "user:salt-hex:iterations:hash-hex" with a PBKDF2-HMAC-SHA256 hash of the
+    // password; while a key is absent the built-in default hash applies. A present
+    // but malformed value matches nothing (it never falls back to the default).
+    Q_INVOKABLE QString checkAdminCredentials(const QString &user, const QString &password) const;
+    // A credential value for the setting above, with a fresh random salt.
+    static QString makeAdminCredential(const QString &user, const QString &password,
+                                       int iterations = AdminCredentialIterations);
+    // Whether the password and user name match one credential value.
+    static bool adminCredentialMatches(const QString &credential, const QString &user, const QString &password);
+
+    static constexpr int AdminCredentialIterations = 120000;
+    static constexpr int AdminCredentialMinIterations = 100000;
+    // Bounds the work one login attempt can cost the GUI thread.
+    static constexpr int AdminCredentialMaxIterations = 5000000;
+
 public slots:
     QString instructionText() const { return m_instructionText; }
 

@@ -86,8 +86,10 @@ void WindowsLogger::setLoggerLevel(const QString &level)
 
 void WindowsLogger::setCurrentIndex(int index)
 {
-    if (index != m_currentIndex)
-        m_currentIndex = index;
+    if (index == m_currentIndex)
+        return;
+    m_currentIndex = index;
+    emit currentIndexChanged();
 }
 
 void WindowsLogger::folderPicker() {}

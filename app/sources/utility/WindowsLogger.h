@@ -19,7 +19,7 @@ class WindowsLogger : public TovrekLogger
 {
     Q_OBJECT
     Q_PROPERTY(QStringList logLevelsList READ logLevelsList CONSTANT)
-    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
 public:
     static std::shared_ptr<WindowsLogger> instance();
 
@@ -50,6 +50,7 @@ public:
                                  const QString &archivePath, int timeoutMs);
 
 signals:
+    void currentIndexChanged();
     void exportLogSuccess();
     void exportLogFailed();
 

@@ -3,14 +3,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Updates the Orbanis Cable's own firmware with one of the images shipped in the
-// program's "DFU" folder. Reaches the application through the context properties
-// "DfuModel" (images, selection, update) and "Controller" (DFU state, poll hold).
+// program's "DFU" folder. Reaches the application through the frame's shared state
+// (its "DfuModel" and "Controller" objects) or, without one, through those context
+// properties directly.
 Popup {
     id: root
     objectName: "orbanisCablePopup"
 
     // The frame's shared state; optional (the popup also follows the controller).
     property var globalConfig: null
+    property var dfuModel: globalConfig && globalConfig.ctxDfuModel ? globalConfig.ctxDfuModel
+                                                                    : (typeof DfuModel !== "undefined" ? DfuModel : null)
+    property var controller: globalConfig && globalConfig.ctxController ? globalConfig.ctxController
+                                                                        : (typeof Controller !== "undefined" ? Controller : null)
 
     // The DFU state as last reported by the controller, for when no frame state is given.
     property bool dfuReported: false
@@ -43,17 +48,17 @@ Popup {
     }
 
     function startUpdate() {
-        if (!cableInDfuMode || updating || DfuModel.dfuIndex < 0)
+        if (!cableInDfuMode || updating || !dfuModel || !controller || dfuModel.dfuIndex < 0)
             return
         updating = true
         succeeded = false
         resultText = ""
         progressValue = 0
-        statusText = "Updating Firmware to Version " + DfuModel.getCurrentVersion()
+        statusText = "Updating Firmware to Version " + dfuModel.getCurrentVersion()
         setFrameProgress(true, 0, "0")
         // No presence probe may run beside the programmer tool.
-        Controller.holdDFUThread(true)
-        DfuModel.updateDFUFirmware()
+        controller.holdDFUThread(true)
+        dfuModel.updateDFUFirmware()
     }
 
     function finishUpdate(ok, text) {
@@ -63,11 +68,12 @@ Popup {
         succeeded = ok
         resultText = text
         setFrameProgress(false, ok ? 100 : progressValue, "")
-        Controller.holdDFUThread(false)
+        if (controller)
+            controller.holdDFUThread(false)
     }
 
     Connections {
-        target: Controller
+        target: root.controller
         function onDfuStatus(status) {
             if (status === 10)
                 root.dfuReported = true
@@ -77,12 +83,12 @@ Popup {
     }
 
     Connections {
-        target: DfuModel
+        target: root.dfuModel
         function onDfuProgress(msg, percentage) {
             if (!root.updating)
                 return
             root.progressValue = Number(percentage)
-            root.statusText = "Updating Firmware to Version " + DfuModel.getCurrentVersion()
+            root.statusText = "Updating Firmware to Version " + root.dfuModel.getCurrentVersion()
             root.setFrameProgress(true, root.progressValue, percentage)
         }
         function onUpdateCompleted() {
@@ -93,7 +99,11 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    // The content is built as a property of its own and then made the contentItem:
+    // ids inside an object given to the deferred contentItem directly would force
+    // it to be built immediately.
+    contentItem: body
+    readonly property Item body: ColumnLayout {
         spacing: 12
 
         Label {
@@ -116,14 +126,14 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: DfuModel
-            currentIndex: DfuModel.dfuIndex
+            model: root.dfuModel
+            currentIndex: root.dfuModel ? root.dfuModel.dfuIndex : -1
             enabled: !root.updating
             delegate: ItemDelegate {
                 width: ListView.view.width
                 text: "Version " + dfuName
-                highlighted: index === DfuModel.dfuIndex
-                onClicked: DfuModel.changedDfuIndex(index)
+                highlighted: index === root.dfuModel.dfuIndex
+                onClicked: root.dfuModel.changedDfuIndex(index)
             }
         }
 

@@ -4,15 +4,25 @@ import QtQuick.Layouts
 
 // The connection settings popup: the Art-Net adapter, its IPv4 assignment and
 // address, and the state of both links. Reaches the application objects through
-// their context properties; a harness may hand in stand-ins instead.
+// the frame's shared state or their context properties; a harness may hand in
+// stand-ins instead.
 Popup {
     id: root
 
     property var globalConfig: null
-    property QtObject settingsObj: typeof Settings !== "undefined" ? Settings : null
+    property var settingsObj: globalConfig && globalConfig.ctxSettings ? globalConfig.ctxSettings
+                              : (typeof Settings !== "undefined" ? Settings : null)
     property bool adminMode: typeof IsAdminMode !== "undefined" ? IsAdminMode : false
-    property QtObject rdmController: typeof RDM_ControllerObj !== "undefined" ? RDM_ControllerObj : null
-    property QtObject parameterVM: typeof RDM_ParameterVM !== "undefined" ? RDM_ParameterVM : null
+    property var rdmController: globalConfig && globalConfig.ctxRdmController ? globalConfig.ctxRdmController
+                                : (typeof RDM_ControllerObj !== "undefined" ? RDM_ControllerObj : null)
+    property var parameterVM: globalConfig && globalConfig.ctxRdmParameterVM ? globalConfig.ctxRdmParameterVM
+                              : (typeof RDM_ParameterVM !== "undefined" ? RDM_ParameterVM : null)
+
+    // Told to the frame, which pauses the RDM traffic that needs the adapter meanwhile.
+    signal connectionSettings_popup_opened()
+    signal connectionSettings_popup_closed()
+    onOpened: connectionSettings_popup_opened()
+    onClosed: connectionSettings_popup_closed()
 
     readonly property int ipAssignmentDhcp: 0
     readonly property int ipAssignmentManual: 1
@@ -74,18 +84,20 @@ Popup {
         return parts.length === 4 ? parts[i] : ""
     }
     function joinFields(repeater) {
-        var parts = []
+        var joined = ""
         for (var i = 0; i < 4; ++i)
-            parts.push(repeater.itemAt(i).text)
-        return parts.join(".")
+            joined += (i > 0 ? "." : "") + repeater.itemAt(i).text
+        return joined
+    }
+    function rebindFields(repeater) {
+        for (var i = 0; i < 4; ++i)
+            repeater.itemAt(i).rebind()
     }
     function resetFields() {
         typedIP = ""
         typedSub = ""
-        for (var i = 0; i < 4; ++i) {
-            ipFields.itemAt(i).rebind()
-            subFields.itemAt(i).rebind()
-        }
+        rebindFields(ipFields)
+        rebindFields(subFields)
     }
     function save() {
         settingsObj.userUpdatedIP = typedIP !== "" ? typedIP : currentIP
@@ -118,6 +130,8 @@ Popup {
 
     width: dpX(492)
     height: dpY(432)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     // Clicks on the backdrop are swallowed; the popup closes by its own button or Escape.
     closePolicy: Popup.CloseOnEscape
@@ -134,7 +148,26 @@ Popup {
         selectByMouse: true
     }
 
-    contentItem: ColumnLayout {
+    // When a combo box's model changes, its shown index goes to 0 and follows the
+    // settings again on the next turn of the event loop.
+    Timer {
+        id: adapterRebind
+        interval: 0
+        onTriggered: adapterBox.currentIndex = Qt.binding(function() {
+            return root.settingsObj ? root.settingsObj.currentInterface : -1 })
+    }
+    Timer {
+        id: assignmentRebind
+        interval: 0
+        onTriggered: assignmentBox.currentIndex = Qt.binding(function() {
+            return root.noAdapter ? 0 : root.settingsObj.currentIpAssignment })
+    }
+
+    // The content is built as a property of its own and then made the contentItem:
+    // ids inside an object given to the deferred contentItem directly would force
+    // it to be built immediately.
+    contentItem: body
+    readonly property Item body: ColumnLayout {
         spacing: root.dpY(8)
 
         RowLayout {
@@ -173,10 +206,7 @@ Popup {
                     currentIndex: root.settingsObj ? root.settingsObj.currentInterface : -1
                     onModelChanged: {
                         currentIndex = 0
-                        Qt.callLater(function() {
-                            adapterBox.currentIndex = Qt.binding(function() {
-                                return root.settingsObj ? root.settingsObj.currentInterface : -1 })
-                        })
+                        adapterRebind.restart()
                     }
                     onPressedChanged: if (pressed) byPointer = true
                     onActivated: function(index) {
@@ -196,10 +226,7 @@ Popup {
                     enabled: root.adminMode && !dhcpLock.running
                     onModelChanged: {
                         currentIndex = 0
-                        Qt.callLater(function() {
-                            assignmentBox.currentIndex = Qt.binding(function() {
-                                return root.noAdapter ? 0 : root.settingsObj.currentIpAssignment })
-                        })
+                        assignmentRebind.restart()
                     }
                     onActivated: function(index) { root.assignmentChosen(index) }
                 }

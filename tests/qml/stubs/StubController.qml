@@ -19,4 +19,5 @@ QtObject {
     function exportAll(url) { record("exportAll " + url) }
     function exportGDTFAll(url) { record("exportGDTFAll " + url) }
     function getDefaultPath() { return defaultPath }
+    function holdDFUThread(hold) { record("holdDFUThread " + hold) }
 }
