@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+#include "RDM/RDM_Packet.h"
+
+// A scripted RDM responder for the parameter workers' tests: answers GET requests from
+// a table of (sub-device, PID, request data) -> reply. PIDs are given in wire order.
+// Requests nothing is set for are refused with NACK UNKNOWN_PID; a sub-device it does
+// not have is refused with NACK SUB_DEVICE_OUT_OF_RANGE (or stays silent).
+class FakeRdmFixture
+{
+public:
+    explicit FakeRdmFixture(qint64 uid);
+
+    qint64 uid() const { return m_uid; }
+
+    void addSubDevice(int sub);
+    void removeSubDevice(int sub);
+    // Absent sub-devices answer with NACK SUB_DEVICE_OUT_OF_RANGE (default) or not at all.
+    void setAbsentSubDevicesNack(bool nack);
+
+    void setReply(int sub, quint16 wirePid, const QByteArray &data, const QByteArray &requestData = {});
+    void setNack(int sub, quint16 wirePid, quint16 reason, const QByteArray &requestData = {});
+    void setSilent(int sub, quint16 wirePid, const QByteArray &requestData = {});
+    // Answers the PID with another PID's reply.
+    void setForeignReply(int sub, quint16 wirePid, quint16 replyWirePid, const QByteArray &data,
+                         const QByteArray &requestData = {});
+    // SUPPORTED_PARAMETERS of the device: the PIDs in wire order, two bytes each.
+    void setSupported(int sub, const QList<quint16> &wirePids);
+
+    // Makes the device list and answer every parameter the reader collects (a model,
+    // two personalities with a two-slot current one, two self tests, four DC outputs,
+    // the maker's curve parameter and the standard curve list). Values are predictable:
+    // see the definition.
+    void supportEverything(int sub, quint16 model = 0x0123);
+    static QList<quint16> everythingPids();
+
+    // Answers one request in place: the reply overwrites the frame. Returns the
+    // transport's result code (0 for a reply, 3 for silence).
+    int answer(RDM_Packet &frame);
+
+    // Reply bodies of common parameters.
+    static QByteArray deviceInfo(quint16 model, quint16 category, quint32 softwareVersion, quint16 subDeviceCount,
+                                 quint8 sensorCount);
+    static QByteArray text(const QByteArray &latin1) { return latin1; }
+    static QByteArray be16(quint16 v);
+    static QByteArray be32(quint32 v);
+    // Fills a frame with a reply as a responder sends it.
+    static void writeReply(RDM_Packet &frame, qint64 sourceUid, quint16 subDevice, quint8 responseType,
+                           quint16 wirePid, const QByteArray &data);
+
+private:
+    enum class Kind { Reply, Nack, Silent, Foreign };
+    struct Entry
+    {
+        Kind kind = Kind::Reply;
+        QByteArray data;
+        quint16 nackReason = 0;
+        quint16 replyPid = 0;
+    };
+    static QString key(int sub, quint16 wirePid, const QByteArray &requestData);
+
+    qint64 m_uid;
+    QSet<int> m_subDevices{0};
+    bool m_absentNack = true;
+    QHash<QString, Entry> m_entries;
+    mutable QMutex m_lock;
+};

@@ -1,0 +1,111 @@
+#include "ScriptedRdmTransport.h"
+
+#include <QMutexLocker>
+
+#include "FakeRdmFixture.h"
+#include "RDM/RDM_Pid.h"
+
+void ScriptedRdmTransport::addFixture(FakeRdmFixture *fixture)
+{
+    QMutexLocker lock(&m_lock);
+    m_fixtures.append(fixture);
+}
+
+void ScriptedRdmTransport::removeFixture(FakeRdmFixture *fixture)
+{
+    QMutexLocker lock(&m_lock);
+    m_fixtures.removeAll(fixture);
+}
+
+void ScriptedRdmTransport::failNext(int count, int result)
+{
+    QMutexLocker lock(&m_lock);
+    for (int i = 0; i < count; ++i)
+        m_nextResults.append(result);
+}
+
+void ScriptedRdmTransport::failPid(quint16 wirePid, int count, int result)
+{
+    QMutexLocker lock(&m_lock);
+    m_pidFailures.insert(wirePid, qMakePair(count, result));
+}
+
+void ScriptedRdmTransport::setFailAll(int result)
+{
+    QMutexLocker lock(&m_lock);
+    m_failAll = result;
+}
+
+void ScriptedRdmTransport::setBeforeExchange(std::function<void(int, const Request &)> hook)
+{
+    QMutexLocker lock(&m_lock);
+    m_beforeExchange = std::move(hook);
+}
+
+QList<ScriptedRdmTransport::Request> ScriptedRdmTransport::requests() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_requests;
+}
+
+int ScriptedRdmTransport::exchangeCount() const
+{
+    QMutexLocker lock(&m_lock);
+    return int(m_requests.size());
+}
+
+void ScriptedRdmTransport::clearRequests()
+{
+    QMutexLocker lock(&m_lock);
+    m_requests.clear();
+}
+
+int ScriptedRdmTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
+{
+    Request request;
+    request.destination = packet.destination();
+    request.subDevice = packet.subDevice();
+    request.commandClass = packet.commandClass();
+    request.wirePid = RDM_Pid::wire(packet.heldPid());
+    request.data = QByteArray(reinterpret_cast<const char *>(packet.parameterData()), packet.pdl());
+    request.frame = QByteArray(reinterpret_cast<const char *>(packet.data()), packet.messageLength() + 2);
+
+    std::function<void(int, const Request &)> hook;
+    int index;
+    {
+        QMutexLocker lock(&m_lock);
+        index = int(m_requests.size());
+        m_requests.append(request);
+        hook = m_beforeExchange;
+    }
+    if (hook)
+        hook(index, request);
+
+    FakeRdmFixture *target = nullptr;
+    {
+        QMutexLocker lock(&m_lock);
+        if (!m_nextResults.isEmpty()) {
+            packet.clear();
+            return m_nextResults.takeFirst();
+        }
+        auto failure = m_pidFailures.find(request.wirePid);
+        if (failure != m_pidFailures.end() && failure->first > 0) {
+            --failure->first;
+            packet.clear();
+            return failure->second;
+        }
+        if (m_failAll != 0) {
+            packet.clear();
+            return m_failAll;
+        }
+        for (FakeRdmFixture *fixture : m_fixtures) {
+            if (fixture->uid() == request.destination)
+                target = fixture;
+        }
+    }
+    if (!target) {
+        packet.clear();
+        return RDM_Packet::ResultTimeout;
+    }
+    return target->answer(packet);
+}
