@@ -1,0 +1,204 @@
+#include "ScriptedWorkerTransport.h"
+
+#include <chrono>
+
+ScriptedWorkerTransport::ScriptedWorkerTransport(Link link) : m_link(link)
+{
+    m_default.result = RDM_Packet::ResultTimeout;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::ack(const QByteArray &data, quint8 messageCount)
+{
+    Reply reply;
+    reply.data = data;
+    reply.messageCount = messageCount;
+    return reply;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::ackTimer()
+{
+    Reply reply;
+    reply.responseType = RDM_Packet::RESPONSE_TYPE_ACK_TIMER;
+    reply.data = QByteArray::fromHex("0001");
+    return reply;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::nack(quint16 reason)
+{
+    Reply reply;
+    reply.responseType = RDM_Packet::RESPONSE_TYPE_NACK_REASON;
+    reply.data.append(char(reason >> 8)).append(char(reason & 0xFF));
+    return reply;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::failure(int result)
+{
+    Reply reply;
+    reply.result = result;
+    return reply;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::queued(quint16 wirePid, const QByteArray &data,
+                                                               quint8 messageCount, int subDevice)
+{
+    Reply reply = ack(data, messageCount);
+    reply.pid = wirePid;
+    reply.subDevice = subDevice;
+    return reply;
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::otherPid(quint16 wirePid)
+{
+    Reply reply;
+    reply.pid = wirePid;
+    return reply;
+}
+
+void ScriptedWorkerTransport::script(qint64 uid, quint16 wirePid, const QList<Reply> &replies, quint8 commandClass)
+{
+    std::lock_guard guard(m_lock);
+    m_replies[Key(uid, wirePid, commandClass)] = replies;
+}
+
+void ScriptedWorkerTransport::respond(qint64 uid, quint16 wirePid,
+                                      std::function<Reply(const RDM_Packet &request)> responder)
+{
+    std::lock_guard guard(m_lock);
+    m_responders[qMakePair(uid, wirePid)] = std::move(responder);
+}
+
+void ScriptedWorkerTransport::setDefaultReply(const Reply &reply)
+{
+    std::lock_guard guard(m_lock);
+    m_default = reply;
+}
+
+QList<ScriptedWorkerTransport::Call> ScriptedWorkerTransport::calls() const
+{
+    std::lock_guard guard(m_lock);
+    return m_calls;
+}
+
+QList<ScriptedWorkerTransport::Call> ScriptedWorkerTransport::callsFor(quint16 wirePid) const
+{
+    QList<Call> found;
+    for (const Call &call : calls()) {
+        if (call.pid() == wirePid)
+            found.append(call);
+    }
+    return found;
+}
+
+int ScriptedWorkerTransport::callCount() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_calls.size());
+}
+
+void ScriptedWorkerTransport::clearCalls()
+{
+    std::lock_guard guard(m_lock);
+    m_calls.clear();
+    m_artAddresses.clear();
+}
+
+QList<QPair<qint64, quint16>> ScriptedWorkerTransport::artAddressCalls() const
+{
+    std::lock_guard guard(m_lock);
+    return m_artAddresses;
+}
+
+void ScriptedWorkerTransport::hold()
+{
+    std::lock_guard guard(m_lock);
+    m_held = true;
+}
+
+void ScriptedWorkerTransport::release()
+{
+    std::lock_guard guard(m_lock);
+    m_held = false;
+    m_changed.notify_all();
+}
+
+bool ScriptedWorkerTransport::waitUntilHeld(int count, int timeoutMs)
+{
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_waiting >= count; });
+}
+
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::nextReply(qint64 uid, quint16 wirePid, quint8 commandClass)
+{
+    for (quint8 cc : {commandClass, quint8(0)}) {
+        auto it = m_replies.find(Key(uid, wirePid, cc));
+        if (it == m_replies.end() || it->isEmpty())
+            continue;
+        return it->size() > 1 ? it->takeFirst() : it->first();
+    }
+    return m_default;
+}
+
+void ScriptedWorkerTransport::store(RDM_Packet &packet, const Reply &reply, const RDM_Packet &request) const
+{
+    const int subDevice = reply.subDevice >= 0 ? reply.subDevice : request.subDevice();
+    const quint16 pid = reply.pid >= 0 ? quint16(reply.pid) : RDM_Packet::swapPid(request.heldPid());
+    const int pdl = int(reply.data.size());
+
+    // The reply as the link delivers it: from the sub-start code through the checksum.
+    QByteArray bytes;
+    bytes.append(char(0x01)).append(char(24 + pdl));
+    const qint64 source = request.source();
+    for (int i = 5; i >= 0; --i)
+        bytes.append(char(quint64(source) >> (8 * i)));
+    const qint64 uid = request.destination();
+    for (int i = 5; i >= 0; --i)
+        bytes.append(char(quint64(uid) >> (8 * i)));
+    bytes.append(char(0)).append(char(reply.responseType)).append(char(reply.messageCount));
+    bytes.append(char(subDevice >> 8)).append(char(subDevice & 0xFF));
+    bytes.append(char(request.commandClass() + 1));
+    bytes.append(char(pid >> 8)).append(char(pid & 0xFF));
+    bytes.append(char(pdl)).append(reply.data);
+    const quint16 sum = quint16(0xCC + RDM_Packet::checksumOf(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                                             int(bytes.size())));
+    bytes.append(char(sum >> 8)).append(char(sum & 0xFF));
+
+    packet.storeReply(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
+    if (m_link == Link::ArtNet)
+        std::swap(packet[RDM_Packet::SubDevice], packet[RDM_Packet::SubDevice + 1]);
+}
+
+int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
+{
+    const RDM_Packet request = packet;
+    Reply reply;
+    std::function<Reply(const RDM_Packet &)> responder;
+    {
+        std::unique_lock lock(m_lock);
+        m_calls.append(Call{request, QThread::currentThread()});
+        if (m_held) {
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return !m_held; });
+            --m_waiting;
+        }
+        const quint16 wirePid = RDM_Packet::swapPid(request.heldPid());
+        responder = m_responders.value(qMakePair(request.destination(), wirePid));
+        if (!responder)
+            reply = nextReply(request.destination(), wirePid, request.commandClass());
+    }
+    if (responder)
+        reply = responder(request);
+    if (reply.result != RDM_Packet::ResultSuccess) {
+        packet.clear();
+        return reply.result;
+    }
+    store(packet, reply, request);
+    return RDM_Packet::ResultSuccess;
+}
+
+int ScriptedWorkerTransport::sendArtAddress(qint64 uid, quint16 universe)
+{
+    std::lock_guard guard(m_lock);
+    m_artAddresses.append(qMakePair(uid, universe));
+    return 0;
+}
