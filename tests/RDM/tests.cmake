@@ -17,3 +17,5 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(RDM_reply_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(RDM_reply_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz/ArtNetReceive.cmake)

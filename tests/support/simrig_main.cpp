@@ -4,6 +4,7 @@
 // DISC_UNIQUE_BRANCH and prints what the cable saw.
 //
 //   orbanis_simrig [--fixtures N] [--sub-devices K] [--real-gaps] [--silent I]
+// With the Art-Net node's own options it runs a simulated Art-Net node instead.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,6 +13,7 @@
 
 #include "SimRdmFrame.h"
 #include "SimRig.h"
+#include "SimArtNetProgram.h"
 
 namespace SimRigMain {
 QString uidText(qint64 uid)
@@ -30,10 +32,9 @@ RDM_Packet get(qint64 uid, uint16_t pid)
 }
 } // namespace SimRigMain
 
-int main(int argc, char **argv)
+namespace SimRigMain {
+int runCable(QCoreApplication &app)
 {
-    using namespace SimRigMain;
-    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription("Simulated interface cable with simulated RDM fixtures.");
     parser.addHelpOption();
@@ -93,4 +94,14 @@ int main(int argc, char **argv)
         out << "  " << what << ": " << n << "\n";
     out << "Requests over an unread reply: " << rig.cable->requestsOverUnreadReply() << "\n";
     return 0;
+}
+} // namespace SimRigMain
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (SimArtNetProgram::handles(arguments))
+        return SimArtNetProgram::run(arguments);
+    return SimRigMain::runCable(app);
 }

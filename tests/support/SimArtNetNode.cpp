@@ -1,0 +1,336 @@
+#include "SimArtNetNode.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <cstring>
+
+namespace SimArtNetNodeDetail {
+QByteArray header(quint16 opCode, int size)
+{
+    QByteArray p(size, '\0');
+    std::memcpy(p.data(), "Art-Net", 8);
+    p[8] = char(opCode & 0xFF);
+    p[9] = char(opCode >> 8);
+    p[11] = 14;
+    return p;
+}
+
+uint8_t at(const QByteArray &data, int i)
+{
+    return (i >= 0 && i < data.size()) ? uint8_t(data[i]) : 0;
+}
+
+void putIp(QByteArray &p, int offset, const QString &ip)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        p[offset + i] = char(parts.value(i).toInt());
+}
+} // namespace SimArtNetNodeDetail
+
+SimArtNetNode::SimArtNetNode(const QString &address, quint16 udpPort, QObject *parent)
+    : QObject(parent), m_address(address), m_udpPort(udpPort)
+{
+}
+
+SimArtNetNode::~SimArtNetNode() = default;
+
+quint16 SimArtNetNode::freePort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::AnyIPv4, 0))
+        return 0;
+    return probe.localPort();
+}
+
+bool SimArtNetNode::start()
+{
+    const auto mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+    m_unicast = new QUdpSocket(this);
+    if (!m_unicast->bind(QHostAddress(m_address), m_udpPort, mode)) {
+        m_error = m_unicast->errorString();
+        return false;
+    }
+    connect(m_unicast, &QUdpSocket::readyRead, this, [this] { readPending(m_unicast); });
+    // Broadcasts reach only sockets bound to the broadcast (or any) address.
+    m_broadcast = new QUdpSocket(this);
+    if (!m_broadcast->bind(QHostAddress(broadcastAddress), m_udpPort, mode)) {
+        m_error = m_broadcast->errorString();
+        return false;
+    }
+    connect(m_broadcast, &QUdpSocket::readyRead, this, [this] { readPending(m_broadcast); });
+    return true;
+}
+
+SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet, uint8_t swOut)
+{
+    m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>()});
+    return *m_ports.last().bus;
+}
+
+void SimArtNetNode::addFault(const SimArtNetFault &fault)
+{
+    m_faults.append(fault);
+}
+
+void SimArtNetNode::clearFaults()
+{
+    m_faults.clear();
+}
+
+QList<SimArtNetNode::Received> SimArtNetNode::received() const
+{
+    std::lock_guard lock(m_receivedMutex);
+    return m_received;
+}
+
+int SimArtNetNode::receivedCount(quint16 opCode) const
+{
+    std::lock_guard lock(m_receivedMutex);
+    int n = 0;
+    for (const Received &r : m_received)
+        n += r.opCode == opCode ? 1 : 0;
+    return n;
+}
+
+void SimArtNetNode::clearReceived()
+{
+    std::lock_guard lock(m_receivedMutex);
+    m_received.clear();
+}
+
+bool SimArtNetNode::sendRaw(const QByteArray &datagram, const QString &to)
+{
+    return m_unicast && m_unicast->writeDatagram(datagram, QHostAddress(to), m_udpPort) == datagram.size();
+}
+
+void SimArtNetNode::readPending(QUdpSocket *socket)
+{
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket->receiveDatagram();
+        if (!d.isValid())
+            break;
+        const QString sender = QHostAddress(d.senderAddress().toIPv4Address()).toString();
+        if (sender == m_address)
+            continue; // our own broadcasts
+        const quint16 op = quint16(SimArtNetNodeDetail::at(d.data(), 8) | SimArtNetNodeDetail::at(d.data(), 9) << 8);
+        {
+            std::lock_guard lock(m_receivedMutex);
+            m_received.append(Received{op, d.data(), sender, d.destinationAddress().toString()});
+        }
+        handle(d.data(), sender);
+        emit datagramReceived(op);
+    }
+}
+
+QList<int> SimArtNetNode::matchingPorts(uint8_t net, uint8_t address) const
+{
+    QList<int> found;
+    for (int i = 0; i < m_ports.size(); ++i) {
+        if (m_ports[i].net == net && m_ports[i].addressByte() == address)
+            found.append(i);
+    }
+    return found;
+}
+
+void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
+{
+    using SimArtNetNodeDetail::at;
+    if (data.size() < 12 || !data.startsWith(QByteArray("Art-Net\0", 8)))
+        return;
+    const quint16 op = quint16(at(data, 8) | at(data, 9) << 8);
+    switch (op) {
+    case 0x2000: // ArtPoll
+        for (const Port &p : std::as_const(m_ports))
+            reply(pollReply(p), sender);
+        break;
+    case 0x8000: { // ArtTodRequest
+        if (data.size() < 24)
+            return;
+        const int count = qMin(int(at(data, 23)), int(data.size()) - 24);
+        for (int i = 0; i < count; ++i)
+            for (int index : matchingPorts(at(data, 21), at(data, 24 + i)))
+                sendTod(m_ports[index], sender);
+        break;
+    }
+    case 0x8200: // ArtTodControl
+        if (data.size() < 24 || at(data, 22) != 0x01)
+            return;
+        for (int index : matchingPorts(at(data, 21), at(data, 23)))
+            sendTod(m_ports[index], sender);
+        break;
+    case 0x6000: { // ArtAddress
+        if (data.size() < 107)
+            return;
+        for (Port &p : m_ports) {
+            if (p.bindIndex != at(data, 13))
+                continue;
+            if (at(data, 12) & 0x80)
+                p.net = at(data, 12) & 0x7F;
+            if (at(data, 104) & 0x80)
+                p.subNet = at(data, 104) & 0x0F;
+            if (at(data, 100) & 0x80)
+                p.swOut = at(data, 100) & 0x0F;
+            reply(pollReply(p), sender);
+        }
+        break;
+    }
+    case 0x8300:
+        handleRdm(data, sender);
+        break;
+    default:
+        break;
+    }
+}
+
+void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
+{
+    using SimArtNetNodeDetail::at;
+    if (data.size() < 24 + 25)
+        return;
+    const QByteArray frame = QByteArray(1, char(0xCC)) + data.mid(24);
+    const uint16_t pid = uint16_t(at(data, 24 + 20) << 8 | at(data, 24 + 21));
+    for (int index : matchingPorts(at(data, 21), at(data, 23))) {
+        const Port &p = m_ports[index];
+        const SimRdmBus::Answer answer = p.bus->handle(frame);
+        if (answer.silent() || answer.wire.isEmpty())
+            continue;
+        // A gateway hands on the whole line answer, start code removed.
+        reply(artRdmReply(p, answer.wire.mid(1)), sender, pid, answer.delayMs);
+    }
+}
+
+void SimArtNetNode::sendTod(const Port &port, const QString &to)
+{
+    for (const QByteArray &block : todData(port))
+        reply(block, to);
+}
+
+void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, int delayMs)
+{
+    using SimArtNetNodeDetail::at;
+    const quint16 op = quint16(at(datagram, 8) | at(datagram, 9) << 8);
+    const QString destination = broadcastReplies && op != 0x8300 ? broadcastAddress : to;
+    int copies = 1;
+    QList<QByteArray> before;
+    for (SimArtNetFault &f : m_faults) {
+        if (f.count == 0 || (f.opCode != 0 && f.opCode != op) || (op == 0x8300 && f.pid != 0 && f.pid != pid))
+            continue;
+        if (f.count > 0)
+            --f.count;
+        switch (f.kind) {
+        case SimArtNetFault::Drop:
+            return;
+        case SimArtNetFault::Delay:
+            delayMs += f.param;
+            break;
+        case SimArtNetFault::Duplicate:
+            copies = 2;
+            break;
+        case SimArtNetFault::ForeignReply:
+            if (op == 0x8300 && datagram.size() >= 24 + 24) {
+                // The same answer as if another fixture had sent it.
+                QByteArray wire = QByteArray(1, char(0xCC)) + datagram.mid(24);
+                const QByteArray uid = SimRdm::uidBytes(f.foreignUid);
+                wire.replace(9, 6, uid);
+                wire.chop(2);
+                uint16_t sum = 0;
+                for (char c : std::as_const(wire))
+                    sum = uint16_t(sum + uint8_t(c));
+                wire += SimRdm::be16(sum);
+                before.append(datagram.left(24) + wire.mid(1));
+            }
+            break;
+        case SimArtNetFault::Truncate:
+            datagram.truncate(qMax(0, f.param));
+            break;
+        case SimArtNetFault::Status:
+            if (op == 0x8300 && datagram.size() >= 28) {
+                datagram[24] = datagram[25] = datagram[26] = char(0xFF);
+                datagram[27] = char(f.param);
+            }
+            break;
+        case SimArtNetFault::Corrupt:
+            if (f.param >= 0 && f.param < datagram.size())
+                datagram[f.param] = char(~uint8_t(datagram[f.param]));
+            break;
+        }
+    }
+    auto send = [this, destination, before, datagram, copies] {
+        if (!m_unicast)
+            return;
+        for (const QByteArray &b : before)
+            m_unicast->writeDatagram(b, QHostAddress(destination), m_udpPort);
+        for (int i = 0; i < copies; ++i)
+            m_unicast->writeDatagram(datagram, QHostAddress(destination), m_udpPort);
+    };
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, send);
+    else
+        send();
+}
+
+QByteArray SimArtNetNode::pollReply(const Port &port) const
+{
+    QByteArray p = SimArtNetNodeDetail::header(0x2100, 239);
+    p[10] = 0; // IP and port follow; the header's version bytes are not part of ArtPollReply
+    p[11] = 0;
+    SimArtNetNodeDetail::putIp(p, 10, m_address);
+    p[14] = char(0x36);
+    p[15] = char(0x19);
+    p[18] = char(port.net);
+    p[19] = char(port.subNet);
+    p[20] = char(oem >> 8);
+    p[21] = char(oem & 0xFF);
+    const QByteArray name = longName.toLatin1().left(63);
+    std::memcpy(p.data() + 26, name.constData(), size_t(qMin(17, int(name.size()))));
+    std::memcpy(p.data() + 44, name.constData(), size_t(name.size()));
+    p[173] = 1;         // one port in this reply
+    p[174] = char(0x80); // DMX output
+    p[190] = char(port.swOut);
+    for (int i = 0; i < 6; ++i)
+        p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));
+    SimArtNetNodeDetail::putIp(p, 207, m_address);
+    p[211] = char(port.bindIndex);
+    return p;
+}
+
+QList<QByteArray> SimArtNetNode::todData(const Port &port) const
+{
+    const QList<qint64> uids = port.bus->uids();
+    const int perBlock = qBound(1, maxUidsPerTod, 200);
+    QList<QByteArray> blocks;
+    int blockCount = 0;
+    for (int start = 0; start < uids.size() || (start == 0 && blocks.isEmpty()); start += perBlock) {
+        const int n = qMin(perBlock, int(uids.size()) - start);
+        QByteArray p = SimArtNetNodeDetail::header(0x8100, 28);
+        p[12] = 0x01;
+        p[13] = char(port.bindIndex);
+        p[20] = char(port.bindIndex);
+        p[21] = char(port.net);
+        p[22] = 0x00; // TodFull
+        p[23] = char(port.addressByte());
+        p[24] = char(uids.size() >> 8);
+        p[25] = char(uids.size() & 0xFF);
+        p[26] = char(blockCount++);
+        p[27] = char(qMax(0, n));
+        for (int i = 0; i < n; ++i)
+            p += SimRdm::uidBytes(uids[start + i]);
+        blocks.append(p);
+        if (uids.isEmpty())
+            break;
+    }
+    return blocks;
+}
+
+QByteArray SimArtNetNode::artRdmReply(const Port &port, const QByteArray &rdmWire)
+{
+    QByteArray p = SimArtNetNodeDetail::header(0x8300, 24);
+    p[12] = 0x01;
+    p[21] = char(port.net);
+    p[22] = 0x00;
+    p[23] = char(port.addressByte());
+    return p + rdmWire;
+}

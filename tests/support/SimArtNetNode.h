@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+#include "SimRdmBus.h"
+
+class QUdpSocket;
+
+// What can go wrong with the datagrams a simulated node sends back.
+struct SimArtNetFault
+{
+    enum Kind {
+        Drop,         // the reply is not sent
+        Delay,        // the reply goes out param milliseconds late
+        Duplicate,    // the reply is sent twice
+        ForeignReply, // an ArtRdm reply with the same PID from fixture foreignUid goes out first
+        Truncate,     // the reply is cut to param bytes
+        Corrupt,      // byte param of the reply is inverted
+        Status        // an ArtRdm reply's RDM part begins FF FF FF param (the interface status replies)
+    };
+    Kind kind = Drop;
+    quint16 opCode = 0x8300; // the kind of reply concerned; 0: every reply
+    uint16_t pid = 0;        // ArtRdm only: the RDM PID (plain protocol value); 0: every PID
+    int param = 0;
+    qint64 foreignUid = 0;
+    int count = -1;          // how many replies it hits; -1: all
+};
+
+// An Art-Net node on real UDP at its own loopback address (127.0.0.N), with one or
+// more ports, each a DMX line of simulated RDM fixtures (SimRdmBus). It answers
+// ArtPoll (one ArtPollReply per port), ArtTodRequest and ArtTodControl flush
+// (ArtTodData in blocks of at most 200 UIDs), ArtAddress (programs the port,
+// answers with its ArtPollReply) and ArtRdm (routed by Net and Address to the
+// port's line, the fixture's answer sent back as ArtRdm). Replies go to the
+// sender's address, or to the broadcast address when broadcastReplies is set.
+//
+// Lives on the thread that creates it; every datagram is handled there.
+class SimArtNetNode : public QObject
+{
+    Q_OBJECT
+public:
+    struct Port
+    {
+        uint8_t bindIndex = 1;
+        uint8_t net = 0;
+        uint8_t subNet = 0;
+        uint8_t swOut = 0;
+        std::shared_ptr<SimRdmBus> bus;
+        uint8_t addressByte() const { return uint8_t((subNet << 4 | swOut) & 0xFF); }
+        uint16_t portAddress() const { return uint16_t(net << 8 | subNet << 4 | swOut); }
+    };
+    struct Received
+    {
+        quint16 opCode = 0;
+        QByteArray data;
+        QString sender;
+        QString destination;
+    };
+
+    SimArtNetNode(const QString &address, quint16 udpPort, QObject *parent = nullptr);
+    ~SimArtNetNode() override;
+
+    // Binds the node's unicast and broadcast sockets; false with errorString() set.
+    bool start();
+    QString errorString() const { return m_error; }
+    QString address() const { return m_address; }
+    quint16 udpPort() const { return m_udpPort; }
+
+    // A port with an empty line of fixtures; returns the line.
+    SimRdmBus &addPort(uint8_t bindIndex, uint8_t net = 0, uint8_t subNet = 0, uint8_t swOut = 0);
+    Port &port(int index) { return m_ports[index]; }
+    int portCount() const { return int(m_ports.size()); }
+
+    void addFault(const SimArtNetFault &fault);
+    void clearFaults();
+
+    // Every datagram the node took in, in arrival order.
+    QList<Received> received() const;
+    int receivedCount(quint16 opCode) const;
+    void clearReceived();
+
+    // Sends any bytes as one datagram from the node's address (malformed packets).
+    bool sendRaw(const QByteArray &datagram, const QString &to);
+
+    // Node-side packets.
+    QByteArray pollReply(const Port &port) const;
+    QList<QByteArray> todData(const Port &port) const;
+    static QByteArray artRdmReply(const Port &port, const QByteArray &rdmWire);
+
+    // A UDP port nobody uses right now, for one test's transport and nodes.
+    static quint16 freePort();
+
+    QString longName = QStringLiteral("Sim Art-Net Node");
+    quint16 oem = 0x2B0F;
+    qint64 mac = 0x0002A1B2C3D4LL;
+    QString broadcastAddress = QStringLiteral("127.255.255.255");
+    bool broadcastReplies = false;
+    int maxUidsPerTod = 200;
+
+signals:
+    void datagramReceived(quint16 opCode);
+
+private:
+    void readPending(QUdpSocket *socket);
+    void handle(const QByteArray &data, const QString &sender);
+    void handleRdm(const QByteArray &data, const QString &sender);
+    void reply(QByteArray datagram, const QString &to, uint16_t pid = 0, int delayMs = 0);
+    void sendTod(const Port &port, const QString &to);
+    QList<int> matchingPorts(uint8_t net, uint8_t address) const;
+
+    QString m_address;
+    quint16 m_udpPort;
+    QString m_error;
+    QUdpSocket *m_unicast = nullptr;
+    QUdpSocket *m_broadcast = nullptr;
+    QList<Port> m_ports;
+    QList<SimArtNetFault> m_faults;
+    mutable std::mutex m_receivedMutex;
+    QList<Received> m_received;
+};

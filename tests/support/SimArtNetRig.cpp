@@ -1,0 +1,75 @@
+#include "SimArtNetRig.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include "communication/ConnectionSettingsEnvironment.h"
+
+RDM_ARTNET_Timings SimArtNetRig::fastTimings()
+{
+    RDM_ARTNET_Timings t;
+    t.firstWaitMs = 200;
+    t.secondWaitMs = 250;
+    t.emptyEntryWaitMs = 250;
+    t.broadcastWaitMs = 50;
+    t.bindRetryMs = 50;
+    t.socketWaitMs = 2000;
+    return t;
+}
+
+SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port)
+    : udpPort(port ? port : SimArtNetNode::freePort())
+{
+    ConnectionSettingsEnvironment env;
+    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
+    env.isDhcpEnabled = [](const QString &) { return false; };
+    env.refreshMs = 3600000;
+    settings = std::make_unique<ConnectionSettings>(env);
+    settings->set_IP(QStringLiteral("127.0.0.1"));
+    settings->set_SUB(QStringLiteral("255.0.0.0"));
+    timings.udpPort = udpPort;
+    transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, settings.get(), timings);
+    settings->set_EthSTS(true);
+}
+
+SimArtNetRig::~SimArtNetRig()
+{
+    transport.reset();
+    qDeleteAll(nodes);
+}
+
+SimArtNetNode &SimArtNetRig::addNode(int host, int fixtures, uint8_t universe, uint16_t manufacturer,
+                                     uint32_t firstDevice)
+{
+    auto *node = new SimArtNetNode(QStringLiteral("127.0.0.%1").arg(host), udpPort);
+    node->longName = QStringLiteral("Sim node %1").arg(host);
+    node->mac = 0x0002A1000000LL + host;
+    SimRdmBus &bus = node->addPort(1, 0, 0, universe);
+    if (fixtures > 0)
+        bus.addFixtures(fixtures, manufacturer, firstDevice);
+    node->start();
+    nodes.append(node);
+    return *node;
+}
+
+bool SimArtNetRig::start()
+{
+    return transport->init_Device() == 1 && transport->send_Start_RDM_Message();
+}
+
+bool SimArtNetRig::discover(int fixtures)
+{
+    QObject context;
+    QObject::connect(transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &context,
+                     [this](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                         RDM_Packet scratch;
+                         transport->sendArtTodRequest(scratch, ip, bindIndex);
+                     });
+    if (!transport->sendArtPoll())
+        return false;
+    QDeadlineTimer deadline(5000);
+    while (transport->uidToIp().size() < fixtures && !deadline.hasExpired())
+        QTest::qWait(5);
+    return transport->uidToIp().size() >= fixtures;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "RDM/RDM_ARTNET_Communication.h"
+#include "SimArtNetNode.h"
+#include "communication/ConnectionSettings.h"
+
+// A whole simulated Art-Net set-up on loopback: connection settings that say
+// Ethernet on 127.0.0.1/255.0.0.0 (broadcast 127.255.255.255), the Art-Net
+// transport on a UDP port of its own, and simulated nodes at 127.0.0.N with
+// fixtures behind their ports. Built and used on the thread that runs the event
+// loop (the GUI thread of a test).
+class SimArtNetRig
+{
+public:
+    explicit SimArtNetRig(RDM_ARTNET_Timings timings = fastTimings(), quint16 udpPort = 0);
+    ~SimArtNetRig();
+
+    // The design's ratios at a quarter of the waits (200/250/250/50 ms); the port of
+    // the rig replaces the default one.
+    static RDM_ARTNET_Timings fastTimings();
+
+    // A node at 127.0.0.<host> with `fixtures` fixtures on one port (bind index 1,
+    // net 0, sub-net 0, universe `universe`), started.
+    SimArtNetNode &addNode(int host, int fixtures = 1, uint8_t universe = 0, uint16_t manufacturer = 0x5452,
+                           uint32_t firstDevice = 1);
+
+    // Binds the transport and starts RDM over it, as the RDM page does.
+    bool start();
+    // ArtPoll, then ArtTodRequest per port that answered, until `fixtures` UIDs are
+    // known (or a few seconds passed), as discovery does. Runs the event loop.
+    bool discover(int fixtures);
+
+    quint16 udpPort;
+    std::unique_ptr<ConnectionSettings> settings;
+    std::unique_ptr<RDM_ARTNET_Communication> transport;
+    QList<SimArtNetNode *> nodes; // owned
+};
