@@ -224,6 +224,7 @@ void SimRdmResponder::installStandardParameters()
         }
         const SimQueuedMessage m = r.m_queue.takeFirst();
         reply.pid = m.pid;
+        reply.subDevice = m.subDevice;
         reply.commandClass = m.commandClass;
         reply.data = m.data;
         return reply;
@@ -292,7 +293,7 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
         if (!reply.none)
             m_queue.append(SimQueuedMessage{reply.pid.value_or(q.pid), q.subDevice, uint8_t(q.commandClass + 1),
                                             reply.data});
-        return Reply{false, ACK_TIMER, be16(tenths), {}, {}};
+        return Reply{false, ACK_TIMER, be16(tenths), {}, {}, {}};
     }
     if (reply.responseType == ACK && reply.data.size() > kMaxPdl) {
         m_overflow.insert(q.pid, reply.data.mid(kMaxPdl));
@@ -337,7 +338,7 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         if (SimFault *f = activeFault(SimFault::WrongPid, q.pid))
             pid = f->param ? uint16_t(f->param) : uint16_t(q.pid + 1);
         out.wire = frame(q.source, m_uid, q.transaction, reply.responseType, uint8_t(qMin(255, int(m_queue.size()))),
-                         q.subDevice, reply.commandClass.value_or(uint8_t(q.commandClass + 1)), pid,
+                         reply.subDevice.value_or(q.subDevice), reply.commandClass.value_or(uint8_t(q.commandClass + 1)), pid,
                          reply.data);
     }
     if (activeFault(SimFault::BadChecksum, q.pid) && !out.wire.isEmpty())
