@@ -321,6 +321,33 @@ private slots:
         QVERIFY(rootModeList);
     }
 
+    // A fixture that lists more parameters than one frame holds sends its list in parts
+    // (ACK_OVERFLOW): all of them are read, and the sub-device probe that follows gets
+    // the module's own list, not the rest of the root's.
+    void readerTakesSupportListInParts_data() { links(); }
+    void readerTakesSupportListInParts()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{Link(link)};
+        SimRdmResponder &fixture = rig.addFullFixture(kSecond, 1, 2);
+        QList<uint16_t> listedPids;
+        for (uint16_t pid = 0x8800; pid < 0x8828; ++pid) // the maker's service parameters, not read here
+            listedPids << pid;
+        fixture.setSupportedParameters(listedPids + SimFixtureModels::rootPids());
+        QVERIFY(rig.start());
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet());
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        const Fixture_ConnectionType type = rig.announcedType();
+        const ETH_Packet eth = rig.ethPacket();
+        QMetaObject::invokeMethod(
+            &reader, [&reader, type, eth] { reader.onNewFixtureDetected(kSecond, type, eth); }, Qt::QueuedConnection);
+
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 2, kWait);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        for (const QList<QVariant> &args : records)
+            checkRecord(args.first().value<RDM_ConfigParameters>(), fixture, rig);
+    }
+
     // One SET request for three fixtures: each comes back as one change record with the
     // new label, and each fixture holds it.
     void setterLabelsThreeFixtures_data() { links(); }

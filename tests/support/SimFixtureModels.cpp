@@ -230,10 +230,10 @@ void installListed(SimRdmResponder &r)
                                                  },
                                                  nullptr});
     // Each device lists its own parameters.
-    r.setHandlers(SimRdm::SUPPORTED_PARAMETERS, Handlers{[](SimRdmResponder &, const SimRdm::Request &q) {
+    r.setHandlers(SimRdm::SUPPORTED_PARAMETERS, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
                                                              QByteArray out;
                                                              const QList<uint16_t> pids =
-                                                                 q.subDevice == 0 ? SimFixtureModels::rootPids()
+                                                                 q.subDevice == 0 ? s.supportedParameters()
                                                                                   : SimFixtureModels::subDevicePids();
                                                              for (uint16_t pid : pids)
                                                                  out += SimRdm::be16(pid);

@@ -32,7 +32,8 @@ public:
 
     // The plain stored parameters of the full model, in a fixed order.
     static const QList<StoredPid> &storedPids();
-    // What the root lists in SUPPORTED_PARAMETERS, and what a sub-device lists.
+    // What the root lists in SUPPORTED_PARAMETERS (unless the test sets another list on
+    // the responder), and what a sub-device lists.
     static QList<uint16_t> rootPids();
     static QList<uint16_t> subDevicePids();
 

@@ -18,6 +18,14 @@ uint16_t readBe16(const QByteArray &data, int offset)
     return uint16_t(uint8_t(data[offset]) << 8 | uint8_t(data[offset + 1]));
 }
 
+// The largest part of an overflowing answer that holds whole items (a list of PIDs is
+// split between two PIDs, a list of status messages between two messages).
+int partSize(uint16_t pid)
+{
+    const int item = pid == SUPPORTED_PARAMETERS ? 2 : pid == STATUS_MESSAGES ? 9 : 1;
+    return kMaxPdl - kMaxPdl % item;
+}
+
 qint64 readUid(const QByteArray &data, int offset)
 {
     qint64 uid = 0;
@@ -274,10 +282,11 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
     // The rest of an answer that did not fit one frame comes first.
     if (q.commandClass == GET_COMMAND && m_overflow.contains(q.pid)) {
         QByteArray rest = m_overflow.take(q.pid);
-        Reply reply = Reply::ack(rest.left(kMaxPdl));
-        if (rest.size() > kMaxPdl) {
+        const int part = partSize(q.pid);
+        Reply reply = Reply::ack(rest.left(part));
+        if (rest.size() > part) {
             reply.responseType = ACK_OVERFLOW;
-            m_overflow.insert(q.pid, rest.mid(kMaxPdl));
+            m_overflow.insert(q.pid, rest.mid(part));
         }
         return reply;
     }
@@ -296,8 +305,9 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
         return Reply{false, ACK_TIMER, be16(tenths), {}, {}, {}};
     }
     if (reply.responseType == ACK && reply.data.size() > kMaxPdl) {
-        m_overflow.insert(q.pid, reply.data.mid(kMaxPdl));
-        reply.data = reply.data.left(kMaxPdl);
+        const int part = partSize(q.pid);
+        m_overflow.insert(q.pid, reply.data.mid(part));
+        reply.data = reply.data.left(part);
         reply.responseType = ACK_OVERFLOW;
     }
     return reply;
