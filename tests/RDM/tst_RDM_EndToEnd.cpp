@@ -482,6 +482,71 @@ private slots:
         QMetaObject::invokeMethod(&poller, [&poller] { poller.onFixtureSensorDataFetchStop(); },
                                   Qt::BlockingQueuedConnection);
     }
+
+    // Queued changes that make the poller read more: a new personality brings its
+    // footprint and the mode list of the new mode; a new static address brings the
+    // fixture's current address and mask.
+    void pollerReadsBackAfterQueuedChange_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("personality");
+        QTest::newRow("cable, personality") << int(Link::Cable) << true;
+        QTest::newRow("Art-Net, personality") << int(Link::ArtNet) << true;
+        QTest::newRow("cable, IPv4") << int(Link::Cable) << false;
+        QTest::newRow("Art-Net, IPv4") << int(Link::ArtNet) << false;
+    }
+    void pollerReadsBackAfterQueuedChange()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, personality);
+        SimLinkRig rig{Link(link)};
+        SimRdmResponder &fixture = rig.addFullFixture(kSecond, 0, 2);
+        QVERIFY(rig.start());
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 100;
+        timings.newFixtureWindowMs = 50;
+        RDM_ParametersPoll poller(rig.usb(), rig.artNet(), nullptr, timings);
+        PollerRecorder recorder(&poller);
+        wirePasses(&poller);
+        poller.onUpdateCurrentPage(Main_PageNames::RDM);
+        PollerRecorder::registerFixture(&poller, PollerRecorder::fixture(kSecond, 0, rig.announcedType()));
+        PollerRecorder::startRdm(&poller);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            if (personality) {
+                QVERIFY(SimFixtureModels::changeOnFixture(fixture, 0, P::DMX_PERSONALITY, QByteArray(1, char(3))));
+            } else {
+                const QByteArray addressAndPrefix("\x0A\x01\x02\x03\x10", 5);
+                QVERIFY(SimFixtureModels::changeOnFixture(fixture, 0, P::IPV4_STATIC_ADDRESS,
+                                                          SimFixtureModels::interfaceId() + addressAndPrefix));
+                SimFixtureModels::setCurrentAddress(fixture, addressAndPrefix); // applied from the menu at once
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.records.isEmpty(), kWait);
+        const ModifiedFixture record = recorder.records.first();
+        QCOMPARE(record.devUID, kSecond);
+        const QList<SetRDMParameter> cells = record.modifiedParameters.value(0);
+        const auto bytesOf = [](const SetRDMParameter &c, int n) {
+            return QByteArray(reinterpret_cast<const char *>(c.data.data()), n);
+        };
+        if (personality) {
+            QCOMPARE(cells.size(), 1);
+            QCOMPARE(cells[0].pid, P::held(P::DMX_PERSONALITY));
+            QCOMPARE(bytesOf(cells[0], cells[0].length), QByteArray("\x03\x00\x18", 3)); // mode 3, 24 channels
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.modeLists.isEmpty()
+                                         && std::get<1>(recorder.modeLists.last()).endsWith(QStringLiteral("**End**")),
+                                     kWait);
+            const QString list = std::get<1>(recorder.modeLists.last());
+            QCOMPARE(list.count(QStringLiteral("Channel ")), 24);
+            QVERIFY(list.contains(QStringLiteral("Channel 24 : %1\n").arg(SimFixtureModels::slotDescription(23))));
+        } else {
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+            QCOMPARE(bytesOf(cells[0], 4), QByteArray("\x0A\x01\x02\x03", 4));
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            QCOMPARE(bytesOf(cells[1], 4), QByteArray("\xFF\xFF\x00\x00", 4));
+        }
+    }
 };
 
 QTEST_MAIN(TestRDM_EndToEnd)

@@ -129,8 +129,7 @@ void installListed(SimRdmResponder &r)
                                                         || slot >= d.personalities[index].footprint)
                                                         return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
                                                     return Reply::ack(q.data
-                                                                      + SimFixtureModels::slotDescription(
-                                                                            d.personalities[index], slot)
+                                                                      + SimFixtureModels::slotDescription(slot)
                                                                             .toLatin1()
                                                                             .left(32));
                                                 },
@@ -369,10 +368,9 @@ QByteArray SimFixtureModels::initialValue(uint16_t pid, Layout layout, int subDe
     return {};
 }
 
-QString SimFixtureModels::slotDescription(const SimPersonality &personality, int slot)
+QString SimFixtureModels::slotDescription(int slot)
 {
     using namespace SimFixtureModelsDetail;
-    Q_UNUSED(personality);
     const int names = int(std::size(kSlotNames));
     const QString base = QString::fromLatin1(kSlotNames[slot % names]);
     return slot < names ? base : QStringLiteral("%1 %2").arg(base).arg(slot / names + 1);

@@ -43,8 +43,8 @@ public:
 
     // The value the full model starts a stored PID with on a sub-device.
     static QByteArray initialValue(uint16_t pid, Layout layout, int subDevice, int serial);
-    // The description of a slot of a personality (E1.20 SLOT_DESCRIPTION text).
-    static QString slotDescription(const SimPersonality &personality, int slot);
+    // The description of a slot (E1.20 SLOT_DESCRIPTION text); every mode starts alike.
+    static QString slotDescription(int slot);
 
     // Network identity of the root (E1.37-2): the MAC and the static and current
     // addresses. SET IPV4_STATIC_ADDRESS stores a pending address; SET
