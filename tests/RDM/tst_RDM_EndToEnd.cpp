@@ -274,7 +274,8 @@ private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
     void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
 
-    // Discovery announces each fixture; every device's record holds what the fixture holds.
+    // Discovery announces each fixture; every device's record holds what the fixture
+    // holds, also while the poller works on the same link.
     void readerCollectsEveryFixture_data() { links(); }
     void readerCollectsEveryFixture()
     {
@@ -286,6 +287,23 @@ private slots:
         RDM_Parameters_Get reader(rig->usb(), rig->artNet(), nullptr, timings);
         QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
         QSignalSpy modeLists(&reader, &RDM_Parameters_Get::sendModifiedModeList);
+        // The poller shares the link as in the program: it polls the roots all along,
+        // and one fixture has five changes of its own queued.
+        RDM_ParametersPoll::Timings pollTimings;
+        pollTimings.pollIntervalMs = 1;
+        pollTimings.newFixtureWindowMs = 1;
+        RDM_ParametersPoll poller(rig->usb(), rig->artNet(), nullptr, pollTimings);
+        PollerRecorder recorder(&poller);
+        wirePasses(&poller);
+        poller.onUpdateCurrentPage(Main_PageNames::RDM);
+        for (qint64 u : rig->uids())
+            PollerRecorder::registerFixture(&poller, PollerRecorder::fixture(u, 0, rig->announcedType()));
+        PollerRecorder::startRdm(&poller);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig->mutex());
+            for (int i = 0; i < 5; ++i)
+                SimFixtureModels::changeOnFixture(*rig->find(kSecond), 0, P::FIXTURE_ID, SimRdm::be16(uint16_t(900 + i)));
+        }
         const Fixture_ConnectionType type = rig->announcedType();
         const ETH_Packet eth = rig->ethPacket();
         for (qint64 uid : rig->uids())
@@ -308,6 +326,12 @@ private slots:
         QCOMPARE(seen, (QSet<QPair<qint64, int>>{{kNodeFixture, 0}, {kNodeFixture, 1}, {kNodeFixture, 2},
                                                  {kSecond, 0}, {kForeign, 0}}));
         QVERIFY(reader.pendingRetries().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.records.size(), 1, kWait);
+        const QList<SetRDMParameter> queued = recorder.records.first().modifiedParameters.value(0);
+        QCOMPARE(recorder.records.first().devUID, kSecond);
+        QCOMPARE(queued.size(), 5);
+        QCOMPARE(queued.last().pid, P::held(P::FIXTURE_ID));
+        QCOMPARE((QList<quint8>{queued.last().data[0], queued.last().data[1]}), (QList<quint8>{0x03, 0x88})); // 904
         // The slot descriptions of the current mode came along: the root's 16 channels.
         const QString rootUid = QString::number(kNodeFixture);
         bool rootModeList = false;
