@@ -4,7 +4,7 @@
 // The workers run on their own threads as in the program; this thread runs the event
 // loop that the simulated Art-Net node and the transports' sockets need.
 //
-// The floor is what the design's pacing alone costs: on the cable every exchange
+// The floor is what the transports' pacing alone costs: on the cable every exchange
 // waits two gaps (after the request and after the reply); Art-Net has no pacing (its
 // waits end when the reply arrives), so its floor is 0 and the time is all ours.
 #include <benchmark/benchmark.h>
