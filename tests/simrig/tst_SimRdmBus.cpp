@@ -198,6 +198,24 @@ private slots:
         QCOMPARE(parsed(first)->data + parsed(second)->data, big);
     }
 
+    // A long supported-parameter list is split between two PIDs, never inside one.
+    void ackOverflowKeepsWholePids()
+    {
+        SimRdmBus bus;
+        SimRdmResponder &r = bus.add(kUid);
+        QList<uint16_t> pids;
+        for (uint16_t pid = 0x8000; pid < 0x8000 + 130; ++pid)
+            pids << pid;
+        r.setSupportedParameters(pids);
+        const auto first = parsed(bus.handle(get(kUid, SUPPORTED_PARAMETERS)).wire);
+        const auto second = parsed(bus.handle(get(kUid, SUPPORTED_PARAMETERS)).wire);
+        QCOMPARE(first->data.size() % 2, 0);
+        QByteArray all;
+        for (uint16_t pid : pids)
+            all += be16(pid);
+        QCOMPARE(first->data + second->data, all);
+    }
+
     void discovery()
     {
         SimRdmBus bus;

@@ -18,6 +18,14 @@ uint16_t readBe16(const QByteArray &data, int offset)
     return uint16_t(uint8_t(data[offset]) << 8 | uint8_t(data[offset + 1]));
 }
 
+// The largest part of an overflowing answer that holds whole items (a list of PIDs is
+// split between two PIDs, a list of status messages between two messages).
+int partSize(uint16_t pid)
+{
+    const int item = pid == SUPPORTED_PARAMETERS ? 2 : pid == STATUS_MESSAGES ? 9 : 1;
+    return kMaxPdl - kMaxPdl % item;
+}
+
 qint64 readUid(const QByteArray &data, int offset)
 {
     qint64 uid = 0;
@@ -224,6 +232,7 @@ void SimRdmResponder::installStandardParameters()
         }
         const SimQueuedMessage m = r.m_queue.takeFirst();
         reply.pid = m.pid;
+        reply.subDevice = m.subDevice;
         reply.commandClass = m.commandClass;
         reply.data = m.data;
         return reply;
@@ -273,10 +282,11 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
     // The rest of an answer that did not fit one frame comes first.
     if (q.commandClass == GET_COMMAND && m_overflow.contains(q.pid)) {
         QByteArray rest = m_overflow.take(q.pid);
-        Reply reply = Reply::ack(rest.left(kMaxPdl));
-        if (rest.size() > kMaxPdl) {
+        const int part = partSize(q.pid);
+        Reply reply = Reply::ack(rest.left(part));
+        if (rest.size() > part) {
             reply.responseType = ACK_OVERFLOW;
-            m_overflow.insert(q.pid, rest.mid(kMaxPdl));
+            m_overflow.insert(q.pid, rest.mid(part));
         }
         return reply;
     }
@@ -292,11 +302,12 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
         if (!reply.none)
             m_queue.append(SimQueuedMessage{reply.pid.value_or(q.pid), q.subDevice, uint8_t(q.commandClass + 1),
                                             reply.data});
-        return Reply{false, ACK_TIMER, be16(tenths), {}, {}};
+        return Reply{false, ACK_TIMER, be16(tenths), {}, {}, {}};
     }
     if (reply.responseType == ACK && reply.data.size() > kMaxPdl) {
-        m_overflow.insert(q.pid, reply.data.mid(kMaxPdl));
-        reply.data = reply.data.left(kMaxPdl);
+        const int part = partSize(q.pid);
+        m_overflow.insert(q.pid, reply.data.mid(part));
+        reply.data = reply.data.left(part);
         reply.responseType = ACK_OVERFLOW;
     }
     return reply;
@@ -337,7 +348,7 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         if (SimFault *f = activeFault(SimFault::WrongPid, q.pid))
             pid = f->param ? uint16_t(f->param) : uint16_t(q.pid + 1);
         out.wire = frame(q.source, m_uid, q.transaction, reply.responseType, uint8_t(qMin(255, int(m_queue.size()))),
-                         q.subDevice, reply.commandClass.value_or(uint8_t(q.commandClass + 1)), pid,
+                         reply.subDevice.value_or(q.subDevice), reply.commandClass.value_or(uint8_t(q.commandClass + 1)), pid,
                          reply.data);
     }
     if (activeFault(SimFault::BadChecksum, q.pid) && !out.wire.isEmpty())

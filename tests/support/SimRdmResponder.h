@@ -91,10 +91,14 @@ public:
         QByteArray data;
         std::optional<uint16_t> pid;        // answer under another PID (queued messages)
         std::optional<uint8_t> commandClass;
+        std::optional<uint16_t> subDevice; // the sub-device the answer names (queued messages)
 
-        static Reply ack(const QByteArray &data = {}) { return Reply{false, SimRdm::ACK, data, {}, {}}; }
-        static Reply nack(uint16_t reason) { return Reply{false, SimRdm::NACK_REASON, SimRdm::be16(reason), {}, {}}; }
-        static Reply noReply() { return Reply{true, SimRdm::ACK, {}, {}, {}}; }
+        static Reply ack(const QByteArray &data = {}) { return Reply{false, SimRdm::ACK, data, {}, {}, {}}; }
+        static Reply nack(uint16_t reason)
+        {
+            return Reply{false, SimRdm::NACK_REASON, SimRdm::be16(reason), {}, {}, {}};
+        }
+        static Reply noReply() { return Reply{true, SimRdm::ACK, {}, {}, {}, {}}; }
     };
     using Handler = std::function<Reply(SimRdmResponder &, const SimRdm::Request &)>;
     struct PidHandlers

@@ -750,14 +750,34 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
                  RDM_Parameters_GetNs::hex(devUID), subDev);
         return true;
     }
-    if (!probeOnly && frame.heldPid() == RDM_Pid::held(RDM_Pid::SUPPORTED_PARAMETERS)) {
-        const int pdl = frame.pdl();
-        for (int i = 0; i + 1 < pdl; i += 2) {
-            const quint16 held = quint16(frame.parameterData()[i] | frame.parameterData()[i + 1] << 8);
-            pidList.append(QString::number(held, 16));
+    // A list longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
+    // keeps the rest for the next requests of the same PID. The rest is asked for here;
+    // left behind, it would be lost and would answer the next probe in its place.
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::SUPPORTED_PARAMETERS);
+    for (int part = 1;; ++part) {
+        if (!probeOnly && frame.heldPid() == heldPid) {
+            const int pdl = frame.pdl();
+            for (int i = 0; i + 1 < pdl; i += 2) {
+                const quint16 held = quint16(frame.parameterData()[i] | frame.parameterData()[i + 1] << 8);
+                pidList.append(QString::number(held, 16));
+            }
         }
-        LOG_INFO("Supported parameter : ", pidList.join(QLatin1Char(',')));
+        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
+            break;
+        if (part >= kMaxSupportedParameterParts) {
+            LOG_INFO(" SUPPORTED_PARAMETERS still overflowing after", part, " parts from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            break;
+        }
+        const TryResult next = runTries(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once);
+        if (next.outcome != TryOutcome::Answered) {
+            LOG_INFO(" SUPPORTED_PARAMETERS part", part + 1, " not received from", RDM_Parameters_GetNs::hex(devUID),
+                     subDev);
+            break;
+        }
     }
+    if (!probeOnly)
+        LOG_INFO("Supported parameter : ", pidList.join(QLatin1Char(',')));
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
     // A fixture that keeps answering with another PID is asked again at most this often.
     static constexpr int kMaxForeignReplies = 10;
     static constexpr int kHighestProbedSubDevice = 31;
+    // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
+    // at most this many parts are taken (115 PIDs each).
+    static constexpr int kMaxSupportedParameterParts = 16;
     static constexpr int kPlaceholderSubDevice = 0xFFFF;
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,

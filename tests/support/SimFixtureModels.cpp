@@ -1,0 +1,488 @@
+#include "SimFixtureModels.h"
+
+#include "RDM/RDM_Pid.h"
+
+namespace SimFixtureModelsDetail {
+using P = RDM_Pid;
+using Reply = SimRdmResponder::Reply;
+using Handlers = SimRdmResponder::PidHandlers;
+
+constexpr qint64 kController = 0x7FF400000000LL;
+
+const char *const kSlotNames[] = {"Dimmer", "Dimmer fine", "Pan", "Pan fine", "Tilt", "Tilt fine",
+                                  "Red", "Green", "Blue", "White", "Zoom", "Focus",
+                                  "Gobo", "Gobo rotation", "Prism", "Shutter"};
+const char *const kSelfTests[] = {"Lamp", "Pan motor", "Tilt motor"};
+const char *const kCurves[] = {"Linear", "Square", "Inverse square", "S curve"};
+
+uint16_t readBe16(const QByteArray &data, int offset)
+{
+    return uint16_t(uint8_t(data[offset]) << 8 | uint8_t(data[offset + 1]));
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+bool isInterfaceOne(const SimRdm::Request &q)
+{
+    return q.data.size() >= 4 && q.data.left(4) == SimFixtureModels::interfaceId();
+}
+
+// One frame in, the PDL bytes and response type of the answer out.
+struct Exchange
+{
+    bool answered = false;
+    uint8_t responseType = 0;
+    QByteArray data;
+};
+
+Exchange exchange(SimRdmResponder &r, uint16_t subDevice, uint8_t commandClass, uint16_t pid, const QByteArray &data)
+{
+    Exchange out;
+    const auto answer =
+        r.respond(SimRdm::frame(r.uid(), kController, 0, 1, 0, subDevice, commandClass, pid, data));
+    if (!answer || answer->wire.size() < 26)
+        return out;
+    const QByteArray &wire = answer->wire;
+    const int pdl = uint8_t(wire[23]);
+    out.answered = true;
+    out.responseType = uint8_t(wire[16]);
+    out.data = wire.mid(24, pdl);
+    return out;
+}
+
+void installNetwork(SimRdmResponder &r)
+{
+    // INTERFACE_HARDWARE_ADDRESS_TYPE1: interface, then the six MAC bytes.
+    r.setHandlers(P::INTERFACE_HARDWARE_ADDRESS_TYPE1,
+                  Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (!isInterfaceOne(q))
+                                   return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                               return Reply::ack(SimFixtureModels::interfaceId()
+                                                 + s.device(0).values.value(P::INTERFACE_HARDWARE_ADDRESS_TYPE1));
+                           },
+                           nullptr});
+    // IPV4_CURRENT_ADDRESS: interface, address, prefix length, DHCP status (inactive).
+    r.setHandlers(P::IPV4_CURRENT_ADDRESS, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                        if (!isInterfaceOne(q))
+                                                            return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                        return Reply::ack(SimFixtureModels::interfaceId()
+                                                                          + SimFixtureModels::currentAddress(s)
+                                                                          + QByteArray(1, char(0)));
+                                                    },
+                                                    nullptr});
+    // IPV4_STATIC_ADDRESS: SET stores the address that the next apply makes current.
+    r.setHandlers(P::IPV4_STATIC_ADDRESS,
+                  Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (!isInterfaceOne(q))
+                                   return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                               return Reply::ack(SimFixtureModels::interfaceId()
+                                                 + s.device(0).values.value(P::IPV4_STATIC_ADDRESS));
+                           },
+                           [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 9)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               if (!isInterfaceOne(q) || uint8_t(q.data[8]) > 32)
+                                   return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                               s.device(0).values.insert(P::IPV4_STATIC_ADDRESS, q.data.mid(4, 5));
+                               return Reply::ack();
+                           }});
+    r.setHandlers(P::INTERFACE_APPLY_CONFIGURATION, Handlers{nullptr, [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                                 if (q.data.size() != 4)
+                                                                     return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                                 if (!isInterfaceOne(q))
+                                                                     return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                                 SimFixtureModels::setCurrentAddress(
+                                                                     s, s.device(0).values.value(P::IPV4_STATIC_ADDRESS));
+                                                                 return Reply::ack();
+                                                             }});
+    // ENDPOINT_TO_UNIVERSE: endpoint, then its universe.
+    r.setHandlers(P::ENDPOINT_TO_UNIVERSE,
+                  Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 2)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               return Reply::ack(q.data + s.device(q.subDevice).values.value(P::ENDPOINT_TO_UNIVERSE));
+                           },
+                           [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 4)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               s.device(q.subDevice).values.insert(P::ENDPOINT_TO_UNIVERSE, q.data.mid(2, 2));
+                               return Reply::ack();
+                           }});
+}
+
+void installListed(SimRdmResponder &r)
+{
+    // Slot descriptions of the current personality.
+    r.setHandlers(P::SLOT_DESCRIPTION, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                    const SimSubDevice &d = s.device(q.subDevice);
+                                                    if (q.data.size() != 2)
+                                                        return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                    const int slot = readBe16(q.data, 0);
+                                                    const int index = int(d.personality) - 1;
+                                                    if (index < 0 || index >= d.personalities.size()
+                                                        || slot >= d.personalities[index].footprint)
+                                                        return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                    return Reply::ack(q.data
+                                                                      + SimFixtureModels::slotDescription(slot)
+                                                                            .toLatin1()
+                                                                            .left(32));
+                                                },
+                                                nullptr});
+    // DC outputs 1 to 4: the output number, then its state.
+    r.setHandlers(P::DC_OUTPUT, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                             const QByteArray states = s.device(q.subDevice).values.value(P::DC_OUTPUT);
+                                             if (q.data.size() != 1)
+                                                 return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                             const int n = uint8_t(q.data[0]);
+                                             if (n < 1 || n > states.size())
+                                                 return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                             return Reply::ack(q.data + states.mid(n - 1, 1));
+                                         },
+                                         [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                             QByteArray &states = s.device(q.subDevice).values[P::DC_OUTPUT];
+                                             if (q.data.size() != 2)
+                                                 return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                             const int n = uint8_t(q.data[0]);
+                                             if (n < 1 || n > states.size())
+                                                 return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                             states[n - 1] = q.data[1];
+                                             return Reply::ack();
+                                         }});
+    r.setHandlers(P::SELF_TEST_DESCRIPTION, Handlers{[](SimRdmResponder &, const SimRdm::Request &q) {
+                                                         if (q.data.size() != 1)
+                                                             return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                         const int n = uint8_t(q.data[0]);
+                                                         if (n >= int(std::size(kSelfTests)))
+                                                             return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                         return Reply::ack(q.data + QByteArray(kSelfTests[n]));
+                                                     },
+                                                     nullptr});
+    // CURVE: current curve and count; SET picks one.
+    r.setHandlers(P::CURVE, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                         return Reply::ack(s.device(q.subDevice).values.value(P::CURVE));
+                                     },
+                                     [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                         QByteArray &curve = s.device(q.subDevice).values[P::CURVE];
+                                         if (q.data.size() != 1)
+                                             return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                         const int n = uint8_t(q.data[0]);
+                                         if (n < 1 || n > uint8_t(curve[1]))
+                                             return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                         curve[0] = char(n);
+                                         return Reply::ack();
+                                     }});
+    r.setHandlers(P::CURVE_DESCRIPTION, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                     const QByteArray curve = s.device(q.subDevice).values.value(P::CURVE);
+                                                     if (q.data.size() != 1)
+                                                         return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                     const int n = uint8_t(q.data[0]);
+                                                     if (n < 1 || n > uint8_t(curve[1]))
+                                                         return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                     return Reply::ack(q.data + QByteArray(kCurves[n - 1]));
+                                                 },
+                                                 nullptr});
+    // FACTORY_DEFAULTS: GET tells whether the fixture is at its defaults; SET (no data) restores them.
+    r.setHandlers(P::FACTORY_DEFAULTS, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                    return Reply::ack(s.device(q.subDevice).values.value(P::FACTORY_DEFAULTS));
+                                                },
+                                                [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                    if (!q.data.isEmpty())
+                                                        return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                    s.device(q.subDevice).values.insert(P::FACTORY_DEFAULTS, bytes({1}));
+                                                    return Reply::ack();
+                                                }});
+    // Commands without a readable value.
+    r.setHandlers(P::PAN_TILT_RESET, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &) {
+                                                  return Reply::ack();
+                                              }});
+    r.setHandlers(P::CAPTURE_PRESET, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &q) {
+                                                  return q.data.size() == 8 ? Reply::ack()
+                                                                            : Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                              }});
+    // Sensors that move while the fixture runs: every read of a value advances it by
+    // one step, wrapping inside the sensor's range.
+    r.setHandlers(SimRdm::SENSOR_VALUE, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                     SimSubDevice &d = s.device(q.subDevice);
+                                                     if (q.data.size() != 1)
+                                                         return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                     const int n = uint8_t(q.data[0]);
+                                                     if (n >= d.sensors.size())
+                                                         return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                                     SimSensor &sensor = d.sensors[n];
+                                                     const Reply reply = Reply::ack(
+                                                         q.data + SimRdm::be16(uint16_t(sensor.value))
+                                                         + SimRdm::be16(uint16_t(sensor.lowest))
+                                                         + SimRdm::be16(uint16_t(sensor.highest))
+                                                         + SimRdm::be16(uint16_t(sensor.recorded)));
+                                                     sensor.value = sensor.value >= sensor.rangeMax
+                                                                        ? sensor.rangeMin
+                                                                        : int16_t(sensor.value + 1);
+                                                     sensor.lowest = qMin(sensor.lowest, sensor.value);
+                                                     sensor.highest = qMax(sensor.highest, sensor.value);
+                                                     return reply;
+                                                 },
+                                                 nullptr});
+    // Each device lists its own parameters.
+    r.setHandlers(SimRdm::SUPPORTED_PARAMETERS, Handlers{[](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                             QByteArray out;
+                                                             const QList<uint16_t> pids =
+                                                                 q.subDevice == 0 ? s.supportedParameters()
+                                                                                  : SimFixtureModels::subDevicePids();
+                                                             for (uint16_t pid : pids)
+                                                                 out += SimRdm::be16(pid);
+                                                             return Reply::ack(out);
+                                                         },
+                                                         nullptr});
+}
+
+QList<SimPersonality> rootPersonalities()
+{
+    return {{8, QStringLiteral("Basic")}, {16, QStringLiteral("Standard")}, {24, QStringLiteral("Extended")}};
+}
+QList<SimPersonality> modulePersonalities()
+{
+    return {{4, QStringLiteral("Pixel")}, {8, QStringLiteral("Pixel fine")}};
+}
+} // namespace SimFixtureModelsDetail
+
+const QList<SimFixtureModels::StoredPid> &SimFixtureModels::storedPids()
+{
+    using P = RDM_Pid;
+    using L = Layout;
+    static const QList<StoredPid> list = {
+        {P::PAN_INVERT, L::Byte},          {P::TILT_INVERT, L::Byte},
+        {P::PAN_TILT_SWAP, L::Byte},       {P::FIXTURE_ID, L::Word},
+        {P::SHOW_ID, L::Word},             {P::SHOW_KEY, L::Word},
+        {P::RF_OUTPUT_POWER, L::Byte},     {P::ANTENNA_TYPE, L::Byte},
+        {P::UCM_CONNECTION_STATE, L::Byte}, {P::MODULE_MANUFACTURER, L::Text},
+        {P::MODULE_MODEL, L::Text},        {P::MODULE_FIRMWARE, L::Text},
+        {P::DEVICE_HOURS, L::DWord},       {P::DEVICE_HOURS_TOTAL, L::DWord},
+        {P::LAMP_STATE, L::Byte},          {P::LAMP_HOURS, L::DWord},
+        {P::LAMP_HOURS_TOTAL, L::DWord},   {P::LAMP_STRIKES, L::DWord},
+        {P::DEVICE_POWER_CYCLES, L::DWord}, {P::POWER_CYCLES_TOTAL, L::DWord},
+        {P::SERIAL_NUMBER, L::Text},       {P::DISPLAY_AUTO_OFF, L::Byte},
+        {P::DISPLAY_SHOW_ERRORS, L::Byte}, {P::DISPLAY_INVERT, L::Byte},
+        {P::DISPLAY_LEVEL, L::Byte},       {P::DISPLAY_CONTRAST, L::Byte},
+        {P::HIBERNATION, L::Byte},         {P::POWER_STATE, L::Byte},
+        {P::AUTO_EMPTY_WATER, L::Byte},    {P::OUTDOOR_ACTION, L::Byte},
+        {P::FAN_CLEAN, L::Byte},           {P::PERFORM_SELFTEST, L::Byte},
+        {P::POWER_LIMIT, L::Byte},         {P::DMX_LOST_MODE, L::Byte},
+        {P::STAND_ALONE_MODE, L::Byte},    {P::RESET_VIA_DMX, L::Byte},
+        {P::FOLLOW_SPOT_MODE, L::Byte},    {P::PAN_TILT_SPEED, L::Byte},
+        {P::EFFECTS_SPEED, L::Byte},       {P::DIMMER_CURVE, L::Byte},
+        {P::FOCUS_TRACKING, L::Byte},      {P::FRAMING_MODE, L::Byte},
+        {P::TUNGSTEN_MODE, L::Byte},       {P::HYPER_ZOOM, L::Byte},
+        {P::COOLING_MODE, L::Byte},        {P::BEAM_SHAPER, L::Byte},
+        {P::PIXEL_FLIP_MODE, L::Byte},     {P::STUDIO_MODE, L::Byte},
+        {P::LAMP_OFF_VIA_DMX, L::Byte},    {P::LAMP_ON_MODE, L::Byte},
+        {P::EXTRA_BLACKOUT, L::Byte},      {P::EFFECTS_SHORTCUTS, L::Byte},
+        {P::VIDEO_TRACKING, L::Byte},      {P::STROBE_BEHAVIOR, L::Byte},
+        {P::COLOR_MODE, L::Byte},          {P::COLOR_OUTPUT_MODE, L::Byte},
+        {P::MANUAL_CTC, L::Word},          {P::MANUAL_TINT, L::Byte},
+        {P::COMPACT_MODE_ZINT, L::Byte},   {P::KEYLIGHT_CALIBRATION, L::Byte},
+        {P::GOBO_CT_CORRECTION, L::Byte},  {P::END_COMPENSATION, L::Byte},
+        {P::PAN_TILT_LIMITS_ENABLED, L::Byte}, {P::PAN_LIMIT_MIN, L::Limit},
+        {P::PAN_LIMIT_MAX, L::Limit},      {P::TILT_LIMIT_MIN, L::Limit},
+        {P::TILT_LIMIT_MAX, L::Limit},     {P::MANUAL_MODE, L::Byte},
+        {P::PRESET_PLAYBACK_LIMIT, L::DWord}, {P::FIXTURE_LENGTH, L::Byte},
+    };
+    return list;
+}
+
+QList<uint16_t> SimFixtureModels::rootPids()
+{
+    using P = RDM_Pid;
+    QList<uint16_t> pids = {P::DEVICE_MODEL_DESCRIPTION,
+                            P::DEVICE_INFO,
+                            P::SOFTWARE_VERSION_LABEL,
+                            P::MANUFACTURER_LABEL,
+                            P::DEVICE_LABEL,
+                            P::DMX_PERSONALITY,
+                            P::DMX_PERSONALITY_DESCRIPTION,
+                            P::SLOT_DESCRIPTION,
+                            P::DMX_START_ADDRESS,
+                            P::STATUS_MESSAGES,
+                            P::IPV4_CURRENT_ADDRESS,
+                            P::IPV4_STATIC_ADDRESS,
+                            P::INTERFACE_APPLY_CONFIGURATION,
+                            P::INTERFACE_HARDWARE_ADDRESS_TYPE1,
+                            P::ENDPOINT_TO_UNIVERSE,
+                            P::DC_OUTPUT,
+                            P::SELF_TEST_DESCRIPTION,
+                            P::FACTORY_DEFAULTS,
+                            P::CURVE,
+                            P::CURVE_DESCRIPTION,
+                            P::PAN_TILT_RESET,
+                            P::CAPTURE_PRESET,
+                            P::PRESET_PLAYBACK,
+                            SimRdm::SENSOR_DEFINITION,
+                            SimRdm::SENSOR_VALUE,
+                            SimRdm::IDENTIFY_DEVICE,
+                            SimRdm::QUEUED_MESSAGE};
+    for (const StoredPid &s : storedPids())
+        pids.append(s.pid);
+    return pids;
+}
+
+QList<uint16_t> SimFixtureModels::subDevicePids()
+{
+    using P = RDM_Pid;
+    return {P::DEVICE_MODEL_DESCRIPTION, P::DEVICE_INFO,   P::SOFTWARE_VERSION_LABEL,
+            P::MANUFACTURER_LABEL,       P::DEVICE_LABEL,  P::FIXTURE_ID,
+            P::DMX_PERSONALITY,          P::DMX_PERSONALITY_DESCRIPTION, P::SLOT_DESCRIPTION,
+            P::DMX_START_ADDRESS,        P::STATUS_MESSAGES, P::DEVICE_HOURS,
+            P::LAMP_STATE,               P::PAN_INVERT,    P::EFFECTS_SPEED,
+            P::SERIAL_NUMBER,            P::CURVE,         P::CURVE_DESCRIPTION,
+            SimRdm::IDENTIFY_DEVICE};
+}
+
+QByteArray SimFixtureModels::interfaceId()
+{
+    return SimRdm::be32(1);
+}
+
+QByteArray SimFixtureModels::initialValue(uint16_t pid, Layout layout, int subDevice, int serial)
+{
+    const int seed = (pid & 0x0FFF) + 7 * serial + 3 * subDevice;
+    switch (layout) {
+    case Layout::Byte:
+        return QByteArray(1, char(1 + seed % 200));
+    case Layout::Word:
+        return SimRdm::be16(uint16_t(seed * 3 + 100));
+    case Layout::DWord:
+        return SimRdm::be32(uint32_t(seed) * 1000u + uint32_t(serial));
+    case Layout::Limit:
+        // Stored with the maker's offset of 0x7FFF: the degrees are seed % 90 - 45.
+        return SimRdm::be16(uint16_t(0x7FFF + seed % 90 - 45));
+    case Layout::Text:
+        if (pid == RDM_Pid::SERIAL_NUMBER)
+            return QStringLiteral("SN%1-%2").arg(serial, 4, 10, QLatin1Char('0')).arg(subDevice).toLatin1();
+        return QStringLiteral("Part %1 F%2 D%3").arg(pid & 0xFF, 0, 16).arg(serial).arg(subDevice).toLatin1();
+    }
+    return {};
+}
+
+QString SimFixtureModels::slotDescription(int slot)
+{
+    using namespace SimFixtureModelsDetail;
+    const int names = int(std::size(kSlotNames));
+    const QString base = QString::fromLatin1(kSlotNames[slot % names]);
+    return slot < names ? base : QStringLiteral("%1 %2").arg(base).arg(slot / names + 1);
+}
+
+void SimFixtureModels::fullFeatured(SimRdmResponder &r, int subDevices, int serial)
+{
+    using namespace SimFixtureModelsDetail;
+    r.setSubDeviceCount(subDevices);
+    for (int sub = 0; sub <= subDevices; ++sub) {
+        SimSubDevice &d = r.device(uint16_t(sub));
+        d.manufacturerLabel = QStringLiteral("Tovrek");
+        d.softwareVersion = 0x00020100u + uint32_t(sub);
+        d.softwareLabel = QStringLiteral("Firmware 2.1.%1").arg(sub);
+        d.label = sub == 0 ? QStringLiteral("Spot %1").arg(serial) : QStringLiteral("Spot %1 module %2").arg(serial).arg(sub);
+        d.dmxAddress = uint16_t(1 + (serial - 1) * 40 + sub * 24);
+        if (sub == 0) {
+            d.deviceModel = 0x0150;
+            d.modelDescription = QStringLiteral("Spot 700 Profile");
+            d.personalities = rootPersonalities();
+            d.personality = 2;
+            SimSensor temperature;
+            temperature.description = QStringLiteral("Head");
+            temperature.value = 40;
+            SimSensor voltage;
+            voltage.type = 0x01;
+            voltage.unit = 0x05; // volts DC
+            voltage.rangeMin = 0;
+            voltage.rangeMax = 300;
+            voltage.normalMin = 200;
+            voltage.normalMax = 250;
+            voltage.value = 230;
+            voltage.description = QStringLiteral("Mains");
+            d.sensors = {temperature, voltage};
+        } else {
+            d.deviceModel = 0x0151;
+            d.modelDescription = QStringLiteral("Pixel Module");
+            d.personalities = modulePersonalities();
+            d.personality = 1;
+        }
+    }
+    for (const StoredPid &s : storedPids()) {
+        r.addStoredPid(s.pid, QByteArray());
+        for (int sub = 0; sub <= subDevices; ++sub)
+            r.device(uint16_t(sub)).values.insert(s.pid, initialValue(s.pid, s.layout, sub, serial));
+    }
+    r.addStoredPid(RDM_Pid::PRESET_PLAYBACK, SimRdm::be16(0) + QByteArray(1, char(0xFF)));
+    // Status messages: one advisory message per device (sub-device, type, message ID, two data words).
+    r.addStoredPid(RDM_Pid::STATUS_MESSAGES, QByteArray(), false);
+    for (int sub = 0; sub <= subDevices; ++sub) {
+        SimSubDevice &d = r.device(uint16_t(sub));
+        d.values.insert(RDM_Pid::STATUS_MESSAGES,
+                        SimRdm::be16(uint16_t(sub)) + bytes({0x02}) + SimRdm::be16(0x0030) + SimRdm::be16(40)
+                            + SimRdm::be16(80));
+        d.values.insert(RDM_Pid::DC_OUTPUT, bytes({1, 0, 1, 1}));
+        d.values.insert(RDM_Pid::CURVE, bytes({2, 4}));
+        d.values.insert(RDM_Pid::FACTORY_DEFAULTS, bytes({0}));
+        d.values.insert(RDM_Pid::ENDPOINT_TO_UNIVERSE, SimRdm::be16(uint16_t(serial)));
+    }
+    // The root's network identity.
+    setMac(r, 0x0002A1000000LL + serial);
+    setCurrentAddress(r, bytes({10, 0, 0, serial & 0xFF, 8}));
+    r.device(0).values.insert(RDM_Pid::IPV4_STATIC_ADDRESS, bytes({10, 0, 0, serial & 0xFF, 8}));
+    installNetwork(r);
+    installListed(r);
+    r.setSupportedParameters(rootPids());
+}
+
+void SimFixtureModels::setMac(SimRdmResponder &r, qint64 mac)
+{
+    r.device(0).values.insert(RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1, SimRdm::uidBytes(mac));
+}
+
+qint64 SimFixtureModels::mac(SimRdmResponder &r)
+{
+    const QByteArray b = r.device(0).values.value(RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1);
+    qint64 out = 0;
+    for (char c : b)
+        out = (out << 8) | uint8_t(c);
+    return out;
+}
+
+QByteArray SimFixtureModels::currentAddress(SimRdmResponder &r)
+{
+    return r.device(0).values.value(RDM_Pid::IPV4_CURRENT_ADDRESS);
+}
+
+void SimFixtureModels::setCurrentAddress(SimRdmResponder &r, const QByteArray &addressAndPrefix)
+{
+    r.device(0).values.insert(RDM_Pid::IPV4_CURRENT_ADDRESS, addressAndPrefix);
+}
+
+QByteArray SimFixtureModels::getData(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &request)
+{
+    using namespace SimFixtureModelsDetail;
+    const Exchange e = exchange(r, subDevice, SimRdm::GET_COMMAND, pid, request);
+    return e.answered && e.responseType == SimRdm::ACK ? e.data : QByteArray();
+}
+
+bool SimFixtureModels::changeOnFixture(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &data)
+{
+    using namespace SimFixtureModelsDetail;
+    const Exchange set = exchange(r, subDevice, SimRdm::SET_COMMAND, pid, data);
+    if (!set.answered || set.responseType != SimRdm::ACK)
+        return false;
+    // The message carries what a GET answers now (for a request that needs data, the
+    // SET's own leading bytes select the item, as for DC outputs).
+    QByteArray request;
+    if (pid == RDM_Pid::DC_OUTPUT)
+        request = data.left(1);
+    else if (pid == RDM_Pid::IPV4_STATIC_ADDRESS)
+        request = interfaceId();
+    r.queueMessage(SimQueuedMessage{pid, subDevice, SimRdm::GET_COMMAND_RESPONSE, getData(r, subDevice, pid, request)});
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "SimRdmResponder.h"
+
+// Ready-made simulated fixture models, built on a SimRdmResponder through its
+// handler table. The full-featured model answers every parameter the program
+// reads or writes: the standard E1.20 ones, the E1.37 network, curve, self-test
+// and preset ones and the maker's own. Its values are plain data a test can read
+// back (device(sub).values for the stored PIDs, the SimSubDevice fields for the
+// rest), so tests compare what the program learnt with what the fixture holds.
+//
+// The root device lists everything; sub-devices are modules that list a smaller
+// set (no network parameters, the standard curve list instead of the maker's
+// dimmer curve), so both curve paths are exercised by one fixture.
+class SimFixtureModels
+{
+public:
+    // How a stored value is laid out on the wire.
+    enum class Layout { Byte, Word, DWord, Text, Limit };
+    struct StoredPid
+    {
+        uint16_t pid;
+        Layout layout;
+    };
+
+    // The plain stored parameters of the full model, in a fixed order.
+    static const QList<StoredPid> &storedPids();
+    // What the root lists in SUPPORTED_PARAMETERS (unless the test sets another list on
+    // the responder), and what a sub-device lists.
+    static QList<uint16_t> rootPids();
+    static QList<uint16_t> subDevicePids();
+
+    // Makes `r` the full-featured model with `subDevices` sub-devices. `serial`
+    // makes its values differ from other fixtures' (labels, addresses, counters).
+    static void fullFeatured(SimRdmResponder &r, int subDevices = 2, int serial = 1);
+
+    // The value the full model starts a stored PID with on a sub-device.
+    static QByteArray initialValue(uint16_t pid, Layout layout, int subDevice, int serial);
+    // The description of a slot (E1.20 SLOT_DESCRIPTION text); every mode starts alike.
+    static QString slotDescription(int slot);
+
+    // Network identity of the root (E1.37-2): the MAC and the static and current
+    // addresses. SET IPV4_STATIC_ADDRESS stores a pending address; SET
+    // INTERFACE_APPLY_CONFIGURATION makes it current.
+    static void setMac(SimRdmResponder &r, qint64 mac);
+    static qint64 mac(SimRdmResponder &r);
+    static QByteArray currentAddress(SimRdmResponder &r); // address 4 bytes + prefix length
+    static void setCurrentAddress(SimRdmResponder &r, const QByteArray &addressAndPrefix);
+
+    // A change made on the fixture itself (its menu): the parameter is SET through
+    // the fixture's own handler and a queued message that names `subDevice`
+    // reports the new value. False when the fixture refused the value.
+    static bool changeOnFixture(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &data);
+
+    // The PDL bytes of the fixture's GET answer for `pid` (empty when it refuses).
+    static QByteArray getData(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &request = {});
+
+    // The interface identifier E1.37-2 requests carry (interface 1).
+    static QByteArray interfaceId();
+};
