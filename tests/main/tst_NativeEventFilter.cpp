@@ -56,13 +56,6 @@ private slots:
         QFETCH(int, edges);
         QCOMPARE(int(NativeEventFilter::edgesFor(hit)), edges);
     }
-
-    void clientRect()
-    {
-        const QRect proposed(0, 0, 1920, 1080);
-        QCOMPARE(NativeEventFilter::clientRect(proposed, true), QRect(9, 9, 1902, 1062));
-        QCOMPARE(NativeEventFilter::clientRect(proposed, false), proposed);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestNativeEventFilter)

@@ -335,6 +335,21 @@ private slots:
         QVERIFY2(log.contains(logged.toUtf8()), log.constData());
     }
 
+    // A damaged record for a file that is already there must not cost the old file.
+    void damagedRecordKeepsTheExistingFile()
+    {
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        writeFile(destination + "/keep.txt", "old contents");
+        QByteArray corrupt = body(QByteArray(5000, 'k'));
+        corrupt[8] = char(corrupt[8] ^ 0x55);
+        const QString path = m_dir.filePath(QStringLiteral("in.pkg"));
+        writeFile(path, record("/keep.txt", corrupt));
+        FolderCompressor compressor;
+        QVERIFY(!compressor.unpackFileToFolder(path, destination));
+        // Nothing else either: no half-written file beside it.
+        QCOMPARE(tree(destination), (QMap<QString, QByteArray>{{"keep.txt", "old contents"}}));
+    }
+
     void unpackMissingContainer()
     {
         FolderCompressor compressor;
@@ -388,6 +403,11 @@ private slots:
         QVERIFY(readFile(m_log).mid(logStart).contains("Failed to copy: " + QDir(source).absolutePath().toUtf8()));
         QCOMPARE(readFile(destination + "/B.txt"), QByteArray("b"));
         QVERIFY(!compressor.copyFolder(m_dir.filePath(QStringLiteral("missing")), destination));
+
+        // Into a folder of its own: the copy holds the source as it was, once.
+        const QMap<QString, QByteArray> before = tree(source);
+        QVERIFY(compressor.copyFolder(source, source + "/inner"));
+        QCOMPARE(tree(source + "/inner"), before);
     }
 
     void cleanup()

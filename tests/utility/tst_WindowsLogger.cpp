@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "logger.h"
+#include "platform/ApplicationFolder.h"
 #include "utility/WindowsLogger.h"
 
 // Child mode of this same program: one fresh start of the application logger,
@@ -245,8 +246,6 @@ private slots:
     {
         QTemporaryDir target;
         auto logger = WindowsLogger::instance();
-        logger->setArchiverProgram(QString());
-        logger->setTimings(WindowsLoggerTimings());
         QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
         QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
         logger->exportLogs(target.path());
@@ -260,53 +259,52 @@ private slots:
 
     void exportFailures_data()
     {
-        QTest::addColumn<QString>("program");   // empty: the real 7za
-        QTest::addColumn<bool>("intoFile");     // the chosen folder is a regular file
-        QTest::addColumn<bool>("brokenEntry");  // the log folder holds an entry that cannot be copied
-        QTest::newRow("archiver fails") << "/bin/false" << false << false;
-        QTest::newRow("archiver missing") << "/nonexistent/7za" << false << false;
-        QTest::newRow("archiver hangs") << "<hang>" << false << false;
-        QTest::newRow("folder is a file") << QString() << true << false;
-        QTest::newRow("copy fails part way") << QString() << false << true;
+        QTest::addColumn<QByteArray>("archiver"); // empty: the real 7za; else a stand-in's shell lines
+        QTest::addColumn<bool>("noArchiver");     // no 7za beside the program nor on the PATH
+        QTest::addColumn<bool>("intoFile");       // the chosen folder is a regular file
+        QTest::newRow("archiver fails") << QByteArray("exit 2\n") << false << false;
+        QTest::newRow("archiver missing") << QByteArray() << true << false;
+        QTest::newRow("archiver hangs") << QByteArray("exec sleep 60\n") << false << false;
+        QTest::newRow("folder is a file") << QByteArray() << false << true;
     }
     void exportFailures()
     {
-        QFETCH(QString, program);
+        QFETCH(QByteArray, archiver);
+        QFETCH(bool, noArchiver);
         QFETCH(bool, intoFile);
-        QFETCH(bool, brokenEntry);
         QTemporaryDir target;
         QTemporaryDir tools;
         auto logger = WindowsLogger::instance();
-        WindowsLoggerTimings timings;
-        if (program == "<hang>") {
-            program = tools.filePath("slow7za");
+        // The archiver is looked up beside the program first, then on the PATH.
+        ApplicationFolder::setOverride(tools.path());
+        const QByteArray path = qgetenv("PATH");
+        if (!archiver.isEmpty()) {
+            const QString program = tools.filePath("7z/7za");
+            QDir().mkpath(tools.filePath("7z"));
             QFile script(program);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexec sleep 60\n");
+            script.write("#!/bin/sh\n" + archiver);
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            timings.archiverTimeoutMs = 500;
         }
-        logger->setArchiverProgram(program);
+        if (noArchiver)
+            qputenv("PATH", tools.path().toLocal8Bit());
+        FolderCompressorTimings timings;
+        timings.waitSliceMs = 250;
+        timings.waitCount = 2;
         logger->setTimings(timings);
-        QString path = target.path();
+        QString chosen = target.path();
         if (intoFile) {
-            path = target.filePath("chosen");
-            QFile file(path);
+            chosen = target.filePath("chosen");
+            QFile file(chosen);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        // A dangling link sorts after the log file, so the copy fails after it
-        // has begun.
-        const QString broken = QFileInfo(m_logFile).absolutePath() + "/zz_broken.log";
-        if (brokenEntry)
-            QVERIFY(QFile::link(tools.filePath("missing"), broken));
         QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
         QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
-        logger->exportLogs(path);
-        if (brokenEntry)
-            QFile::remove(broken);
-        logger->setArchiverProgram(QString());
-        logger->setTimings(WindowsLoggerTimings());
+        logger->exportLogs(chosen);
+        qputenv("PATH", path);
+        ApplicationFolder::setOverride(QString());
+        logger->setTimings(FolderCompressorTimings());
         QCOMPARE(success.count(), 0);
         QCOMPARE(failed.count(), 1);
         // No copy folder left behind.

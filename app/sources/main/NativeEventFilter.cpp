@@ -66,10 +66,3 @@ Qt::Edges NativeEventFilter::edgesFor(int hit)
     default: return {};
     }
 }
-
-QRect NativeEventFilter::clientRect(const QRect &proposed, bool maximised)
-{
-    if (!maximised)
-        return proposed;
-    return proposed.adjusted(MaximisedInset, MaximisedInset, -MaximisedInset, -MaximisedInset);
-}

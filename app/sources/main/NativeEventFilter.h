@@ -28,7 +28,6 @@ public:
         HitBottomRight = 17
     };
     static constexpr int BorderWidth = 8;
-    static constexpr int MaximisedInset = 9;
 
     NativeEventFilter() = default;
     ~NativeEventFilter() override;
@@ -41,7 +40,4 @@ public:
     static int hitTest(const QPoint &cursor, int left, int top, int right, int bottom);
     static int hitTest(const QPoint &cursor, const QRect &frame);
     static Qt::Edges edgesFor(int hit);
-    // The client rectangle of a window whose frame is all client area: a maximised
-    // window loses the border that the system pushes off the screen.
-    static QRect clientRect(const QRect &proposed, bool maximised);
 };

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWidget>
@@ -9,10 +8,10 @@
 #include <unistd.h>
 
 #include "AppInitializer.h"
-#include "LogMacros.h"
 #include "NativeEventFilter.h"
 #include "SingleInstanceGuard.h"
 #include "WindowSnapshot.h"
+#include "utility/NetworkConfigManager.h"
 #include "utility/QVSettings.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
@@ -24,31 +23,6 @@ namespace MainDetail {
 void initializeLogging(QQmlApplicationEngine &engine)
 {
     WindowsLogger::instance()->initializeLogging(&engine);
-}
-
-// Sets the logging level to Off; every message written so far is already flushed.
-void stopLogging()
-{
-    Logger::instance()->setLevel(LoggerLevel::Off);
-}
-
-// Administrator rights here: effective uid 0, or CAP_NET_ADMIN (bit 12) in the
-// effective capability set, which is what changing the adapter's address needs.
-bool isRunningAsAdmin()
-{
-    if (::geteuid() == 0)
-        return true;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("CapEff:")) {
-            bool ok = false;
-            const qulonglong effective = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (effective & (1ULL << 12));
-        }
-    }
-    return false;
 }
 
 // Loads the main window; a picture of it is saved when the environment asks for one.
@@ -96,7 +70,9 @@ int main(int argc, char *argv[])
         QQmlApplicationEngine engine;
         MainDetail::initializeLogging(engine);
 
-        AppInitializer initializer(&app, &engine, &MainDetail::isRunningAsAdmin);
+        // The administrator check also records the process-wide flag the network
+        // changes read.
+        AppInitializer initializer(&app, &engine, &NetworkConfigManager::isRunningAsAdmin);
         initializer.setDistanceFieldEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         initializer.registerQmlTypes();
@@ -127,7 +103,7 @@ int main(int argc, char *argv[])
 
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard] {
             qWarning("Application is closing (last window closed).");
-            MainDetail::stopLogging();
+            WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);
         }, Qt::DirectConnection);
 

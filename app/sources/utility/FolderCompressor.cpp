@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <zlib.h>
@@ -293,17 +294,19 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             break;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Written beside the target and put in its place only when the whole body
+        // decompressed: a damaged record leaves a file of the same name untouched.
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) {
             LOG_ERROR("Failed to create:", target, out.errorString());
             ok = false;
             break;
         }
         Inflate result = inflateInto(body, out);
-        if (result == Inflate::Ok && !out.flush())
+        if (result == Inflate::Ok && !out.commit())
             result = Inflate::WriteFailed;
-        out.close();
         if (result != Inflate::Ok) {
+            out.cancelWriting();
             switch (result) {
             case Inflate::Absurd:
                 LOG_ERROR("Refused package entry with an impossible size:", path, bigEndian32(body.constData()));
@@ -315,7 +318,6 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
                 LOG_ERROR("Package entry does not decompress:", path);
                 break;
             }
-            out.remove();
             ok = false;
         }
     }
@@ -329,9 +331,11 @@ bool FolderCompressor::copyFolder(const QString &sourceFolder, const QString &de
     const QDir source(sourceFolder);
     if (!source.exists())
         return false;
-    QDir().mkpath(destinationFolder);
+    // Listed before the destination is made: a destination inside the source is
+    // then not copied into itself over and over.
     const QFileInfoList entries = source.entryInfoList(
         QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QDir().mkpath(destinationFolder);
     for (const QFileInfo &entry : entries) {
         const QString target = destinationFolder + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {

@@ -1,17 +1,14 @@
 #include "utility/WindowsLogger.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include "LogMacros.h"
 #include "platform/ProgramDataPath.h"
+#include "utility/FolderCompressor.h"
 
 namespace WindowsLoggerDetail {
 const char *const kBuildVersion = "2.2.2";
@@ -104,16 +101,6 @@ QString WindowsLogger::activeLogFolder() const
     return WindowsLoggerDetail::logRoot + QStringLiteral("/Logs");
 }
 
-QString WindowsLogger::archiverProgram() const
-{
-    if (!m_archiverProgram.isEmpty())
-        return m_archiverProgram;
-    const QString bundled = QCoreApplication::applicationDirPath() + QStringLiteral("/7z/7za");
-    if (QFileInfo(bundled).isExecutable())
-        return bundled;
-    return QStandardPaths::findExecutable(QStringLiteral("7za"));
-}
-
 void WindowsLogger::exportLogs(const QString &path)
 {
     LOG_INFO("export log path -- >", path);
@@ -126,70 +113,16 @@ void WindowsLogger::exportLogs(const QString &path)
         emit exportLogFailed();
         return;
     }
-    if (!copyLogFolder(activeLogFolder(), copyFolder)) {
+    FolderCompressor compressor(m_timings);
+    if (!compressor.copyFolder(activeLogFolder(), copyFolder)) {
         QDir(copyFolder).removeRecursively();
         emit exportLogFailed();
         return;
     }
-    const bool compressed = zipFolderWith7za(archiverProgram(), copyFolder, archive, m_timings.archiverTimeoutMs);
+    const bool compressed = compressor.compressFolder(copyFolder, archive, QStringLiteral(".zip"));
     QDir(copyFolder).removeRecursively();
     if (compressed)
         emit exportLogSuccess();
     else
         emit exportLogFailed();
-}
-
-bool WindowsLogger::copyLogFolder(const QString &source, const QString &destination)
-{
-    const QDir sourceDir(source);
-    if (!sourceDir.exists() || QFileInfo::exists(destination))
-        return false;
-    // Listed before the destination is made, so that a destination inside the
-    // source is not copied into itself.
-    const QFileInfoList entries = sourceDir.entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::Name | QDir::IgnoreCase);
-    if (!QDir().mkpath(destination))
-        return false;
-    for (const QFileInfo &entry : entries) {
-        const QString target = destination + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!copyLogFolder(entry.absoluteFilePath(), target))
-                return false;
-        } else if (!QFile::copy(entry.absoluteFilePath(), target)) {
-            LOG_ERROR("Failed to copy:", entry.absoluteFilePath());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WindowsLogger::zipFolderWith7za(const QString &program, const QString &sourceFolder,
-                                     const QString &archivePath, int timeoutMs)
-{
-    if (program.isEmpty()) {
-        LOG_ERROR("Archiver not found: 7za");
-        return false;
-    }
-    const QStringList arguments{QStringLiteral("a"), QStringLiteral("-tzip"), archivePath,
-                                sourceFolder + QStringLiteral("/*"), QStringLiteral("-y")};
-    LOG_INFO("Compressing folder: ", sourceFolder, "Output ZIP: ", archivePath, "Arguments: ", arguments);
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs)) {
-        LOG_ERROR("Archiver could not be started:", program, process.errorString());
-        return false;
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        LOG_ERROR("Archiver did not finish in time and was stopped:", program);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        LOG_ERROR("Compression failed. Exit code: ", process.exitCode(), "Error output: ",
-                  QString::fromLocal8Bit(process.readAllStandardError()));
-        return false;
-    }
-    return true;
 }

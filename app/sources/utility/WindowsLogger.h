@@ -4,14 +4,8 @@
 
 #include <memory>
 
+#include "utility/FolderCompressorTimings.h"
 #include "utility/TovrekLogger.h"
-
-// Waits of the application logger; tests pass shorter ones.
-struct WindowsLoggerTimings
-{
-    // The archiver may take this long for the log export before it is killed.
-    int archiverTimeoutMs = 180000;
-};
 
 // Configures the logging library at start-up from the program's own settings,
 // keeps the user's level choice and exports the log folder as a ZIP archive.
@@ -37,17 +31,8 @@ public:
     // initializeLogging.
     static QString logRoot();
 
-    void setTimings(const WindowsLoggerTimings &timings) { m_timings = timings; }
-    // The archiver program to run; empty: the program folder's "7z/7za", else
-    // "7za" from the PATH.
-    void setArchiverProgram(const QString &program) { m_archiverProgram = program; }
-
-    // Copies a folder tree; the destination must not exist yet.
-    static bool copyLogFolder(const QString &source, const QString &destination);
-    // Packs the contents of a folder into a ZIP archive with 7-Zip, by argument
-    // list, bounded by a time-out, its exit code checked.
-    static bool zipFolderWith7za(const QString &program, const QString &sourceFolder,
-                                 const QString &archivePath, int timeoutMs);
+    // The archiver's waits for the log export; tests pass shorter ones.
+    void setTimings(const FolderCompressorTimings &timings) { m_timings = timings; }
 
 signals:
     void currentIndexChanged();
@@ -56,12 +41,10 @@ signals:
 
 private:
     WindowsLogger();
-    QString archiverProgram() const;
     // The folder the log files are really written to (after a storage fall-back too).
     QString activeLogFolder() const;
 
     const QStringList m_logLevelsList;
     int m_currentIndex = 1;
-    WindowsLoggerTimings m_timings;
-    QString m_archiverProgram;
+    FolderCompressorTimings m_timings;
 };
