@@ -489,16 +489,16 @@ void RDM_Discovery_Thread::findUSBFixtures()
             break;
 
         // What can never be resolved within this cycle counts as silence, so that the
-        // search ends and the other fixtures are still found.
-        if (r == SingleFixture && givenUp.contains(uid))
-            r = NoResponse;
-        if (r == SingleFixture && muted.contains(uid)) {
+        // search ends and the other fixtures are still found. A UID given up on is
+        // only silent where it is probed alone: elsewhere the same answer may be a
+        // collision that happened to decode to it, so the range is split further.
+        if (r == SingleFixture && muted.contains(uid) && !givenUp.contains(uid)) {
             // It answered again after acknowledging its mute.
-            if (++strikes[uid] >= m_timings.giveUpAfter) {
+            if (++strikes[uid] >= m_timings.giveUpAfter)
                 giveUp(uid, " : it does not stay muted");
-                r = NoResponse;
-            }
         }
+        if (r == SingleFixture && givenUp.contains(uid))
+            r = low == upper ? NoResponse : Collision;
         if (r == Collision && low == upper) {
             if (givenUp.contains(low) || ++strikes[low] >= m_timings.giveUpAfter) {
                 if (!givenUp.contains(low))
@@ -507,8 +507,11 @@ void RDM_Discovery_Thread::findUSBFixtures()
             }
         }
         if (r == Collision && repeatOfSaved && added == addedWhenSaved) {
+            // Searched through once without a new fixture: what still answers there
+            // was given up. Sweep on below it instead of splitting it again.
             LOG_INFO("Find collision unresolved, range given up : ", hex(low), hex(upper));
             r = NoResponse;
+            repeat = false;
         }
         repeatOfSaved = false;
 
