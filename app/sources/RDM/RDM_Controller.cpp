@@ -362,11 +362,19 @@ void RDM_Controller::stopRDM_Protocol(bool isUSB)
         if (isRdmWanted())
             startRDM_Protocol(isUSB);
     }
+    while (!m_deferredStops.isEmpty() && !m_stopping[0] && !m_stopping[1])
+        onStopRequested(m_deferredStops.takeFirst());
 }
 
 void RDM_Controller::onStopRequested(bool isUSB)
 {
     const int link = isUSB ? 0 : 1;
+    if (m_stopping[0] || m_stopping[1]) {
+        // A stop is waiting for its identify-off while this thread handles events:
+        // one stop after the other.
+        m_deferredStops.append(isUSB);
+        return;
+    }
     if (m_pageStops[link] > 0) {
         --m_pageStops[link];
         // The user came back to an RDM page before this stop arrived.

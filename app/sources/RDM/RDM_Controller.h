@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -54,6 +55,8 @@ public:
     int currentPage() const { return m_currentPage; }
     int currentPopup() const { return m_currentPopup; }
     bool isRdmWanted() const;
+    // Stop tasks of page changes still in the pool.
+    int pendingStopTasks() const { return m_stopTasks.load(); }
 
     Q_INVOKABLE void notifyFixtureDiscoveryModeChange(bool flag);
     Q_INVOKABLE void notifyFixtureIdentifyModeChange(bool flag);
@@ -123,5 +126,7 @@ private:
     bool m_stopping[2] = {false, false};
     bool m_restartAfterStop[2] = {false, false};
     int m_pageStops[2] = {0, 0};
+    // Stop requests that arrived while a stop was running; they run after it, in order.
+    QList<bool> m_deferredStops;
     std::atomic<int> m_stopTasks{0};
 };
