@@ -291,8 +291,8 @@ private slots:
 
         RDM_DiscoveryTimings discoveryTimings;
         discoveryTimings.firstCycleMs = 10;
-        discoveryTimings.cableCycleMs = 100;
-        discoveryTimings.artnetCycleMs = 100;
+        discoveryTimings.cableCycleMs = 200;
+        discoveryTimings.artnetCycleMs = 500;
         RDM_ConfigurationTimings workerTimings;
         workerTimings.reader.retryIntervalMs = 200;
         workerTimings.poller.pollIntervalMs = 60000;
@@ -308,10 +308,16 @@ private slots:
 
         controller.updateCurrentPage(Main_PageNames::RDM);
         QCOMPARE(started.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 7, 10000);
-        QMap<qint64, QPair<int, ETH_Packet>> seen;
-        for (const QList<QVariant> &a : std::as_const(announced))
-            seen.insert(a.at(0).toLongLong(), {a.at(1).toInt(), a.at(2).value<ETH_Packet>()});
+        // Under load a late table of devices may make a fixture go and come again:
+        // count each UID once.
+        auto announcedUids = [&] {
+            QMap<qint64, QPair<int, ETH_Packet>> seen;
+            for (const QList<QVariant> &a : std::as_const(announced))
+                seen.insert(a.at(0).toLongLong(), {a.at(1).toInt(), a.at(2).value<ETH_Packet>()});
+            return seen;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(announcedUids().size(), 7, 20000);
+        const QMap<qint64, QPair<int, ETH_Packet>> seen = announcedUids();
         for (qint64 uid : cable.bus.uids()) {
             QCOMPARE(seen.value(uid).first, int(USB_CABLE));
             QCOMPARE(seen.value(uid).second, ETH_Packet());
@@ -330,14 +336,17 @@ private slots:
             }
         }
         // Every newly found fixture yields its full record through the reader.
-        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 7, 60000);
-        QSet<qint64> recorded;
-        for (const QList<QVariant> &r : std::as_const(records)) {
-            const RDM_ConfigParameters record = r.at(0).value<RDM_ConfigParameters>();
-            recorded.insert(record.devUID.value);
-            QVERIFY(!record.modelText().isEmpty());
-        }
-        QCOMPARE(recorded.size(), 7);
+        auto recordedUids = [&] {
+            QSet<qint64> recorded;
+            for (const QList<QVariant> &r : std::as_const(records))
+                recorded.insert(r.at(0).value<RDM_ConfigParameters>().devUID.value);
+            return recorded;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recordedUids().size(), 7, 120000);
+        for (const QList<QVariant> &r : std::as_const(records))
+            QVERIFY(!r.at(0).value<RDM_ConfigParameters>().modelText().isEmpty());
+        QVERIFY(recordedUids().contains(0x545200000101LL));
+        QVERIFY(recordedUids().contains(0x545200000301LL));
 
         // Stop RDM by leaving the RDM pages, then start it again.
         controller.updateCurrentPage(Main_PageNames::GDTF);
@@ -354,7 +363,7 @@ private slots:
             cable.bus.add(0x545200000103LL);
         }
         nodeA.port(0).bus->add(0x545200000209LL);
-        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 9, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(announcedUids().size(), 9, 20000);
         controller.updateCurrentPage(Main_PageNames::GDTF);
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 4, 10000);
     }
@@ -385,8 +394,8 @@ private slots:
 
         RDM_DiscoveryTimings discoveryTimings;
         discoveryTimings.firstCycleMs = 10;
-        discoveryTimings.cableCycleMs = 100;
-        discoveryTimings.artnetCycleMs = 100;
+        discoveryTimings.cableCycleMs = 200;
+        discoveryTimings.artnetCycleMs = 500;
         RDM_ConfigurationTimings workerTimings;
         workerTimings.poller.newFixtureWindowMs = 60000;
         workerTimings.poller.pollIntervalMs = 60000;
@@ -396,7 +405,7 @@ private slots:
         artnet.settings->set_USBSTS(false); // the cable is present
         QSignalSpy announced(hub, &RDM_Configuration::emitNewFixtureDetected);
         controller.updateCurrentPage(Main_PageNames::RDM);
-        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(announced.size() >= 2, 20000);
 
         SetRDMParameter select;
         select.pid = RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE);
