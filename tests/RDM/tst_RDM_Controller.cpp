@@ -364,6 +364,21 @@ private slots:
         }
         nodeA.port(0).bus->add(0x545200000209LL);
         QTRY_COMPARE_WITH_TIMEOUT(announcedUids().size(), 9, 20000);
+
+        // A fixture moves from one node to another: it is removed from the first and
+        // announced again under the second.
+        QSignalSpy removed(hub, &RDM_Configuration::emitExistingFixtureRemoved);
+        const int before = int(announced.size());
+        SimArtNetRig::moveFixture(0x545200000201LL, nodeA, nodeB);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(removed.cbegin(), removed.cend(),
+                                             [](const QList<QVariant> &r) { return r.at(0).toLongLong() == 0x545200000201LL; }),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(announced.cbegin() + before, announced.cend(),
+                                             [&](const QList<QVariant> &a) {
+                                                 return a.at(0).toLongLong() == 0x545200000201LL
+                                                        && a.at(2).value<ETH_Packet>().IP == nodeB.address();
+                                             }),
+                                 20000);
         controller.updateCurrentPage(Main_PageNames::GDTF);
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 4, 10000);
     }

@@ -139,6 +139,12 @@ RDM_Controller::~RDM_Controller()
     waited.start();
     while (m_stopTasks.load() > 0 && waited.elapsed() < 10000)
         QThread::msleep(1);
+    // Every exchange still running ends now: the workers' threads are awaited below
+    // on this thread, which the Art-Net replies would need.
+    if (m_configuration)
+        m_configuration->detachIdentifyOff();
+    emit usb_abortOperations();
+    emit eth_abortOperations();
     delete m_discovery;
     m_discovery = nullptr;
     delete m_configuration;

@@ -103,12 +103,20 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
         artnet->setIdentifyOffHandoff(handoff);
 }
 
-RDM_Configuration::~RDM_Configuration()
+void RDM_Configuration::detachIdentifyOff()
 {
-    LOG_FUNCTION();
     RDM_IdentifyOffHook::remove();
     if (auto *artnet = dynamic_cast<RDM_ARTNET_Communication *>(m_artnetComm))
         artnet->setIdentifyOffHandoff(nullptr);
+}
+
+RDM_Configuration::~RDM_Configuration()
+{
+    LOG_FUNCTION();
+    detachIdentifyOff();
+    // Workers in the middle of a reading or a pass end it at their next check.
+    emit abortOperations(true);
+    emit abortOperations(false);
     delete m_poller;
     m_poller = nullptr;
     delete m_reader;

@@ -44,6 +44,9 @@ public:
     RDM_ParametersPoll *parameterPoller() const { return m_poller; }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
+    // Takes the identify-off hand-over back from the transports: an abort after this
+    // raises the transport's flag at once. The destructor does it too.
+    void detachIdentifyOff();
     // Identify-offs handed to the setter that have not run yet.
     int pendingIdentifyOff() const { return m_pendingIdentifyOff.load(); }
 
