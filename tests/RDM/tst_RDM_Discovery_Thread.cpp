@@ -477,6 +477,50 @@ private slots:
         QCOMPARE(d.discovery->fixtureList().size(), 2);
     }
 
+    // Receivers connected directly may call back into discovery: no lock is held
+    // while it announces anything.
+    void announcementsHoldNoLock()
+    {
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL});
+        int seenInSlots = 0;
+        auto readBack = [&] { seenInSlots += int(d.discovery->fixtureList().size()) + int(d.discovery->typeTable().size()); };
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList, d.discovery.get(), readBack,
+                         Qt::DirectConnection);
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList, d.discovery.get(),
+                         readBack, Qt::DirectConnection);
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitUpdateEthPacket, d.discovery.get(), readBack,
+                         Qt::DirectConnection);
+        QThread *runner = QThread::create([&] {
+            d.cycle();
+            d.discovery->onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 3);
+            d.discovery->removeFixture(0x545200000001LL);
+            d.discovery->onUSB_Disconnected(false, false);
+        });
+        runner->start();
+        QVERIFY2(runner->wait(20000), "discovery locked itself out");
+        delete runner;
+        QVERIFY(seenInSlots > 0);
+        QVERIFY(d.discovery->fixtureList().isEmpty());
+    }
+
+    // A removal asked for by the hub is announced even for a UID discovery does not
+    // list, as long as it knows any fixture.
+    void removalRequests()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.removeFixture(0x1111);
+        QCOMPARE(removed.size(), 0);
+        d.onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 0);
+        d.removeFixture(0x1111);
+        QCOMPARE(removed.size(), 1);
+        d.removeFixture(0x545200000005LL);
+        QCOMPARE(removed.size(), 2);
+        QVERIFY(d.fixtureList().isEmpty());
+        QVERIFY(d.nodeTable().isEmpty());
+    }
+
     void linkLossRemovesThatLinksFixtures()
     {
         CableDiscovery d({0x545200000001LL});
