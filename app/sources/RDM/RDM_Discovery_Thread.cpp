@@ -1,12 +1,11 @@
 #include "RDM_Discovery_Thread.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
-
-#include <cstring>
 
 #include "LogMacros.h"
 #include "RDM_Communication.h"
@@ -399,11 +398,9 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
 {
     using namespace RDM_Discovery_ThreadDetail;
     uint8_t work[kResponseSize] = {};
-    QString text;
     int length = 0;
     while (length < kResponseSize && data[length] != 0) {
         work[length] = data[length];
-        text += QString::number(data[length], 16) + QLatin1Char(' ');
         ++length;
     }
     int result = NoResponse;
@@ -447,7 +444,6 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
                  QStringLiteral("%1 : %2 : %3 : %4").arg(work[0], 0, 16).arg(work[1], 0, 16).arg(work[2], 0, 16).arg(work[3], 0, 16));
         result = Collision;
     }
-    Q_UNUSED(text)
     return result;
 }
 
