@@ -53,6 +53,12 @@ SimArtNetNode &SimArtNetRig::addNode(int host, int fixtures, uint8_t universe, u
     return *node;
 }
 
+void SimArtNetRig::moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to)
+{
+    from.port(0).bus->remove(uid);
+    to.port(0).bus->add(uid);
+}
+
 bool SimArtNetRig::start()
 {
     return transport->init_Device() == 1 && transport->send_Start_RDM_Message();

@@ -29,6 +29,9 @@ public:
     SimArtNetNode &addNode(int host, int fixtures = 1, uint8_t universe = 0, uint16_t manufacturer = 0x5452,
                            uint32_t firstDevice = 1);
 
+    // Takes the fixture off the first port of `from` and puts it on the first port of `to`.
+    static void moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to);
+
     // Binds the transport and starts RDM over it, as the RDM page does.
     bool start();
     // ArtPoll, then ArtTodRequest per port that answered, until `fixtures` UIDs are

@@ -1,5 +1,7 @@
 #include "SimRdmBus.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 SimRdmResponder &SimRdmBus::add(qint64 uid, int subDevices)
@@ -13,6 +15,39 @@ void SimRdmBus::addFixtures(int count, uint16_t manufacturer, uint32_t firstDevi
 {
     for (int i = 0; i < count; ++i)
         add(qint64(manufacturer) << 32 | qint64(firstDevice + uint32_t(i)), subDevices);
+}
+
+void SimRdmBus::addUids(const QList<qint64> &uids, int subDevices)
+{
+    for (qint64 uid : uids)
+        add(uid, subDevices);
+}
+
+QList<qint64> SimRdmBus::scenarioUids(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<qint64> out;
+    auto usable = [&out](qint64 uid) {
+        const quint32 device = quint32(uid & 0xFFFFFFFF);
+        return uid > 0 && uid < 0xFFFFFFFFFFFFLL && device != 0xFFFFFFFFu && !out.contains(uid);
+    };
+    while (out.size() < count) {
+        qint64 uid = 0;
+        switch (random.bounded(6)) {
+        case 0: // next to one already there
+            uid = out.isEmpty() ? 0x545200000001LL : out.at(random.bounded(int(out.size()))) + 1;
+            break;
+        case 1:
+            uid = random.bounded(2) ? 0x000000000001LL : 0xFFFFFFFFFFFELL;
+            break;
+        default:
+            uid = qint64(random.generate64() & 0xFFFFFFFFFFFFULL);
+            break;
+        }
+        if (usable(uid))
+            out.append(uid);
+    }
+    return out;
 }
 
 SimRdmResponder &SimRdmBus::addDuplicate(int index)

@@ -35,6 +35,12 @@ public:
     // n fixtures with consecutive device IDs of one manufacturer.
     void addFixtures(int count, uint16_t manufacturer = kDefaultManufacturer, uint32_t firstDevice = 1,
                      int subDevices = 0);
+    // One fixture per UID.
+    void addUids(const QList<qint64> &uids, int subDevices = 0);
+    // `count` distinct UIDs for discovery scenarios, fixed by the seed: random ones
+    // mixed with runs of adjacent UIDs and the extremes 0000:00000001 and
+    // FFFF:FFFFFFFE (never a broadcast address).
+    static QList<qint64> scenarioUids(int count, quint32 seed);
     // A second fixture answering to the UID of fixture `index` (a duplicate UID).
     SimRdmResponder &addDuplicate(int index);
     // Takes every fixture with this UID off the line.

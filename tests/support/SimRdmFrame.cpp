@@ -157,6 +157,8 @@ QByteArray collide(const QList<QByteArray> &answers, CollisionModel model)
         }
         out.append(char(agree || model == CollisionModel::WiredOr ? ored : 0xFF));
     }
+    if (model == CollisionModel::CableMarker && answers.size() > 1)
+        out.prepend(QByteArray("\xFF\xFF\xFF\x80", 4));
     return out;
 }
 } // namespace SimRdm

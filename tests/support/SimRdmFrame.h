@@ -95,7 +95,9 @@ std::optional<qint64> decodeDiscoveryResponse(const QByteArray &raw);
 // (WiredOr, a dominant-high line) or a garbled byte, 0xFF (Garble, the usual
 // outcome of two drivers fighting: a framing error). Identical answers
 // (a duplicated UID) overlay cleanly in both models.
-enum class CollisionModel { Garble, WiredOr };
+// Garble: bytes the talkers disagree on read 0xFF. WiredOr: the bytes ORed.
+// CableMarker: the interface cable's own marker FF FF FF 80 in front of the garbled bytes.
+enum class CollisionModel { Garble, WiredOr, CableMarker };
 QByteArray collide(const QList<QByteArray> &answers, CollisionModel model = CollisionModel::Garble);
 
 QByteArray be16(uint16_t value);

@@ -260,7 +260,7 @@ SimRdmResponder::Reply SimRdmResponder::discovery(const Request &q, bool muteAll
             return Reply::noReply();
         Reply raw;
         raw.responseType = 0xFF; // marks the raw encoded answer
-        raw.data = encodeDiscoveryResponse(m_uid);
+        raw.data = encodeDiscoveryResponse(m_uid, m_discoveryPreamble);
         return raw;
     }
     case DISC_MUTE:
@@ -329,7 +329,8 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
     }
 
     Reply reply;
-    if (q.commandClass == DISCOVERY_COMMAND)
+    const SimFault *nack = activeFault(SimFault::Nack, q.pid);
+    if (q.commandClass == DISCOVERY_COMMAND && !(nack && nack->pid == q.pid))
         reply = discovery(q, !activeFault(SimFault::BranchNoMute, q.pid));
     else if (SimFault *f = activeFault(SimFault::Nack, q.pid))
         reply = Reply::nack(uint16_t(f->param));

@@ -67,7 +67,7 @@ struct SimFault
 {
     enum Kind {
         Silent,       // no answer at all
-        Nack,         // NACK with param as reason
+        Nack,         // NACK with param as reason (discovery requests only when named by PID)
         WrongPid,     // answers with another PID (param, else PID + 1)
         BadChecksum,  // checksum off by one
         ShortReply,   // the answer cut to param bytes (default: half of it)
@@ -142,6 +142,9 @@ public:
     void addFault(const SimFault &fault) { m_faults.append(fault); }
     void clearFaults() { m_faults.clear(); }
 
+    // Preamble bytes (0 to 7) in front of its DISC_UNIQUE_BRANCH answer; two
+    // fixtures with one UID but different preambles collide on the line.
+    void setDiscoveryPreamble(int bytes) { m_discoveryPreamble = bytes; }
     bool isMuted() const { return m_muted; }
     void setMuted(bool muted) { m_muted = muted; }
     // Requests seen per PID (after decoding), faults included.
@@ -167,4 +170,5 @@ private:
     QList<SimFault> m_faults;
     QHash<uint16_t, int> m_requestCounts;
     bool m_muted = false;
+    int m_discoveryPreamble = 7;
 };

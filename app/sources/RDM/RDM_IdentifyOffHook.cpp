@@ -12,6 +12,39 @@ std::function<void()> &RDM_IdentifyOffHook::call()
     return installed;
 }
 
+RDM_IdentifyOffHook::Handoff &RDM_IdentifyOffHook::handoff()
+{
+    static Handoff installed;
+    return installed;
+}
+
+void RDM_IdentifyOffHook::installHandoff(Handoff handoffCall)
+{
+    std::lock_guard guard(lock());
+    handoff() = std::move(handoffCall);
+}
+
+bool RDM_IdentifyOffHook::switchIdentifyOffThen(std::function<void()> done)
+{
+    Handoff toHand;
+    std::function<void()> toRun;
+    {
+        std::lock_guard guard(lock());
+        toHand = handoff();
+        toRun = call();
+    }
+    if (toHand) {
+        toHand(std::move(done));
+        return true;
+    }
+    if (!toRun)
+        return false;
+    toRun();
+    if (done)
+        done();
+    return true;
+}
+
 void RDM_IdentifyOffHook::install(std::function<void()> switchIdentifyOff)
 {
     std::lock_guard guard(lock());
@@ -22,6 +55,7 @@ void RDM_IdentifyOffHook::remove()
 {
     std::lock_guard guard(lock());
     call() = nullptr;
+    handoff() = nullptr;
 }
 
 bool RDM_IdentifyOffHook::switchIdentifyOff()

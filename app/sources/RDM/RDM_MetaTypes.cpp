@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 
+#include "ETH_Packet.h"
 #include "ModifiedFixture.h"
 #include "RDM_ConfigParameters.h"
 #include "Sensors.h"
@@ -16,4 +17,5 @@ void RDM_MetaTypes::registerAll()
     qRegisterMetaType<Sensors>("Sensors");
     qRegisterMetaType<LatestVersion>("LatestVersion");
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
+    qRegisterMetaType<ETH_Packet>("ETH_Packet");
 }

@@ -10,6 +10,8 @@
 
 std::mutex RDM_USB_Communication::s_exchangeMutex;
 std::atomic<bool> RDM_USB_Communication::s_abort{false};
+std::mutex RDM_USB_Communication::s_abortLock;
+quint64 RDM_USB_Communication::s_abortGeneration = 0;
 
 namespace RDM_USB_CommunicationDetail {
 constexpr uint8_t kVendorOut = 0x40;
@@ -39,7 +41,7 @@ QString threadText()
 RDM_USB_Communication::RDM_USB_Communication(QObject *parent, Communication *cable, RDM_USB_Timings timings)
     : QObject(parent), m_cable(cable ? cable : Communication::instance()), m_timings(timings)
 {
-    s_abort.store(false);
+    clearAbort();
 }
 
 RDM_USB_Communication::~RDM_USB_Communication()
@@ -110,7 +112,7 @@ bool RDM_USB_Communication::send_Start_RDM_Message()
 {
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
-    s_abort.store(false);
+    clearAbort();
     send_Start_DMX_Message();
     if (!sendModeRequest(kRdmRequest, kValueRdmOn, 0)) {
         LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to USB connection issue"));
@@ -124,7 +126,7 @@ bool RDM_USB_Communication::send_Stop_RDM_Message()
 {
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
-    s_abort.store(false);
+    clearAbort();
     if (!sendModeRequest(kRdmRequest, kValueRdmOff, 0)) {
         LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to USB connection issue"));
         return false;
@@ -316,10 +318,32 @@ int RDM_USB_Communication::getInterfaceType()
     return m_cable->getConnectedInterfaceType();
 }
 
+void RDM_USB_Communication::clearAbort()
+{
+    std::lock_guard guard(s_abortLock);
+    ++s_abortGeneration;
+    s_abort.store(false);
+}
+
+void RDM_USB_Communication::raiseAbort(quint64 generation)
+{
+    std::lock_guard guard(s_abortLock);
+    if (s_abortGeneration != generation)
+        return; // RDM was started or stopped again meanwhile
+    s_abort.store(true);
+}
+
 void RDM_USB_Communication::abortOperations()
 {
     LOG_FUNCTION();
-    // Identify must go off while the link still works, so before the flag.
-    RDM_IdentifyOffHook::switchIdentifyOff();
-    s_abort.store(true);
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(s_abortLock);
+        generation = ++s_abortGeneration;
+    }
+    // Identify must go off while the link still works, so before the flag. A
+    // handoff runs it on another thread and raises the flag when it is done.
+    const bool handed = RDM_IdentifyOffHook::switchIdentifyOffThen([generation] { raiseAbort(generation); });
+    if (!handed)
+        raiseAbort(generation);
 }

@@ -62,10 +62,16 @@ private:
     static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
     void pause(uint16_t heldPid) const;
     void pauseMs(int ms) const;
+    static void clearAbort();
+    static void raiseAbort(quint64 generation);
 
     Communication *m_cable;
     RDM_USB_Timings m_timings;
 
     static std::mutex s_exchangeMutex;
     static std::atomic<bool> s_abort;
+    // Every abort request and every clear moves the generation: a late identify-off
+    // completion raises the flag only when nothing cleared it meanwhile.
+    static std::mutex s_abortLock;
+    static quint64 s_abortGeneration;
 };

@@ -19,6 +19,10 @@
 #include "RDM/Fixture_ConnectionType.h"
 #include "WindowResizeBorder.h"
 #include "platform/ProgramDataPath.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/RDM_Controller.h"
+#include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -192,6 +196,10 @@ QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget 
     add("pfFilehandler", object(PfFileHandler::getInstance()));
     add("XMLParse", object(xmlParser));
     add("DfuModel", object(DfuModel::instance()));
+    add("RDM_ControllerObj", object(RDM_Controller::instance()));
+    add("RDM_ParameterVM", object(RDM_Controller::instance()->getParameterVM()));
+    add("RDM_ConfigureObj", object(RDM_Controller::instance()->getRDMConfiguration()));
+    add("RDM_DiscoveryObj", object(RDM_Controller::instance()->getDiscoveryThread()));
     add("utils", object(utils));
     add("initialUrl", QUrl::fromUserInput(QString::fromLatin1(AppInitializerDetail::MakerWebSite)));
     add("BuildVersion", QString::fromLatin1(BuildVersion));

@@ -1,0 +1,244 @@
+#include "RDM_Configuration.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include "LogMacros.h"
+#include "RDM/RDM_ARTNET_Communication.h"
+#include "RDM/RDM_Communication.h"
+#include "RDM/RDM_IdentifyOffHook.h"
+#include "RDM/RDM_MetaTypes.h"
+#include "RDM/RDM_ParametersPoll.h"
+#include "RDM/RDM_ParametersSet.h"
+#include "RDM/RDM_Parameters_Get.h"
+#include "RDM_ParametersVM.h"
+
+namespace RDM_ConfigurationDetail {
+// Poll passes of both links and the RDM stop task share the global pool.
+constexpr int kMinimumPoolThreads = 4;
+} // namespace RDM_ConfigurationDetail
+
+RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
+                                     const RDM_ConfigurationTimings &timings)
+    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm)
+{
+    LOG_FUNCTION();
+    RDM_MetaTypes::registerAll();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < RDM_ConfigurationDetail::kMinimumPoolThreads)
+        pool->setMaxThreadCount(RDM_ConfigurationDetail::kMinimumPoolThreads);
+
+    // The reader.
+    m_reader = new RDM_Parameters_Get(usbComm, artnetComm, nullptr, timings.reader);
+    connect(m_reader, &RDM_Parameters_Get::removeExistingFixture, this,
+            qOverload<qlonglong, ushort>(&RDM_Configuration::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitRecollect, this,
+            qOverload<bool>(&RDM_Configuration::restartRecollectTimer), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStarted, m_reader, &RDM_Parameters_Get::onStartedRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStopped, m_reader, &RDM_Parameters_Get::onStopedRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_reader, &RDM_Parameters_Get::onAbortOperations,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureDetected, m_reader, &RDM_Parameters_Get::onNewFixtureDetected);
+    connect(m_reader, &RDM_Parameters_Get::emitNewFixtureParameters, this,
+            &RDM_Configuration::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_reader,
+            &RDM_Parameters_Get::onExistingFixtureRemoved, Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitSupportedFixtureParametersOfModel, this,
+            &RDM_Configuration::onSupportedFixtureParametersOfModelReceived, Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitUpdateFixtureType, this, &RDM_Configuration::emitUpdateFixtureType,
+            Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
+            Qt::DirectConnection);
+
+    // The RDM page's view model (its connections come with its tables).
+    m_parameterVM = new RDM_ParametersVM(this);
+
+    // The setter.
+    m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_setter,
+            qOverload<qlonglong, ushort>(&RDM_ParametersSet::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_setter, &RDM_ParametersSet::onAbortOperation,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::setRDMParameter, m_setter, &RDM_ParametersSet::onSetParameterReceived,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitFixtureIdentifyMode, m_setter,
+            &RDM_ParametersSet::onIdentifyCommandReceived, Qt::QueuedConnection);
+    connect(m_setter, &RDM_ParametersSet::removeFixture, this, &RDM_Configuration::removeFixture,
+            Qt::DirectConnection);
+
+    // The poller.
+    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller);
+    connect(m_poller, &RDM_ParametersPoll::subDevChanged, m_reader, &RDM_Parameters_Get::subDevChanged,
+            Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::startPoll, this, &RDM_Configuration::startPolling, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitUpdateCurrentPage, m_poller, &RDM_ParametersPoll::onUpdateCurrentPage,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitUpdateCurrentPopup, m_poller, &RDM_ParametersPoll::onUpdateCurrentPopup,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitRDMStarted, m_poller, &RDM_ParametersPoll::onStartRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStopped, m_poller, &RDM_ParametersPoll::onStopRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_poller, &RDM_ParametersPoll::onAbortOperations,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_poller,
+            &RDM_ParametersPoll::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_poller,
+            qOverload<qlonglong, ushort>(&RDM_ParametersPoll::onExistingFixtureDisconnected), Qt::QueuedConnection);
+
+    // Identify goes off on the setter's thread before a transport raises its abort
+    // flag; the transport raises it in `done`.
+    auto handoff = [this](std::function<void()> done) {
+        ++m_pendingIdentifyOff;
+        m_setter->switchIdentifyOffThen([this, done = std::move(done)] {
+            if (done)
+                done();
+            --m_pendingIdentifyOff;
+        });
+    };
+    RDM_IdentifyOffHook::installHandoff(handoff);
+    if (auto *artnet = dynamic_cast<RDM_ARTNET_Communication *>(artnetComm))
+        artnet->setIdentifyOffHandoff(handoff);
+}
+
+void RDM_Configuration::detachIdentifyOff()
+{
+    RDM_IdentifyOffHook::remove();
+    if (auto *artnet = dynamic_cast<RDM_ARTNET_Communication *>(m_artnetComm))
+        artnet->setIdentifyOffHandoff(nullptr);
+}
+
+RDM_Configuration::~RDM_Configuration()
+{
+    LOG_FUNCTION();
+    detachIdentifyOff();
+    // Workers in the middle of a reading or a pass end it at their next check.
+    emit abortOperations(true);
+    emit abortOperations(false);
+    delete m_poller;
+    m_poller = nullptr;
+    delete m_reader;
+    m_reader = nullptr;
+    delete m_setter;
+    m_setter = nullptr;
+}
+
+QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &modelName) const
+{
+    return m_supportedParametersOfModel.value(modelName);
+}
+
+void RDM_Configuration::onFixtureIdentifyModeChanged(bool flag)
+{
+    LOG_INFO(Q_FUNC_INFO, flag);
+    if (flag == m_identifyMode)
+        return;
+    m_identifyMode = flag;
+    emit emitFixtureIdentifyMode(flag);
+}
+
+void RDM_Configuration::forceKillApp()
+{
+    LOG_FUNCTION();
+    if (!m_poller)
+        return;
+    delete m_poller;
+    m_poller = nullptr;
+}
+
+void RDM_Configuration::onDiscoveryRefresh(bool state)
+{
+    LOG_INFO(Q_FUNC_INFO, state);
+    if (!m_reader)
+        return;
+    m_reader->onDiscoveryRefresh(state);
+    // Calls still on their way to the reader (new fixtures, starts, stops) are dropped.
+    QCoreApplication::removePostedEvents(m_reader, 0);
+}
+
+void RDM_Configuration::onRDMStarted()
+{
+    LOG_FUNCTION();
+    emit emitRDMStarted();
+}
+
+void RDM_Configuration::onRDMStopped(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    emit emitRDMStopped(isUSB);
+}
+
+void RDM_Configuration::onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), int(type), eth.IP);
+    if (m_reader)
+        m_reader->clearDiscoveryRefresh();
+    emit emitNewFixtureDetected(devUID, type, eth);
+}
+
+void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO("Existing Fixture Removed = ", QString::number(devUID, 16), subDev);
+    emit emitExistingFixtureRemoved(devUID, subDev);
+}
+
+void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID)
+{
+    onExistingFixtureDisconnected(devUID, 0);
+}
+
+void RDM_Configuration::onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj)
+{
+    LOG_INFO("****************************************************************");
+    LOG_INFO("Fixture Parameters Received");
+    LOG_INFO("UID = ", QString::number(rdmParaObj.devUID.value, 16), rdmParaObj.manufacturerText(),
+             rdmParaObj.modelText(), rdmParaObj.label.value);
+    emit emitNewFixtureParameters(rdmParaObj);
+}
+
+void RDM_Configuration::onSetRDMParameter(SetRDMParameter setParameter)
+{
+    emit setRDMParameter(setParameter);
+}
+
+void RDM_Configuration::onSupportedFixtureParametersOfModelReceived(QString modelName, QStringList supportedParaList)
+{
+    LOG_INFO(Q_FUNC_INFO, modelName, supportedParaList.size());
+    m_supportedParametersOfModel.insert(modelName, supportedParaList);
+}
+
+void RDM_Configuration::onUSBAbortOperations()
+{
+    LOG_FUNCTION();
+    emit abortOperations(true);
+}
+
+void RDM_Configuration::onETHAbortOperations()
+{
+    LOG_FUNCTION();
+    emit abortOperations(false);
+}
+
+void RDM_Configuration::restartRecollectTimer(bool isJustStop)
+{
+    if (m_reader)
+        m_reader->restartRecollectTimer(isJustStop);
+}
+
+void RDM_Configuration::restartRecollectTimer()
+{
+    restartRecollectTimer(false);
+}
+
+void RDM_Configuration::startPolling(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    // After forceKillApp there is no poller left to poll with.
+    if (!m_poller)
+        return;
+    // The poller runs the pass on the global pool and keeps count of it, so that its
+    // destructor can wait for the pass to end.
+    m_poller->startPollPass(isUSB);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+#include "RDM/ETH_Packet.h"
+#include "RDM/Fixture_ConnectionType.h"
+#include "RDM/RDM_ConfigParameters.h"
+#include "RDM/SetRDMParameter.h"
+#include "RDM_ConfigurationTimings.h"
+#include "main/Main_PageNames.h"
+
+class RDM_Communication;
+class RDM_Parameters_Get;
+class RDM_ParametersPoll;
+class RDM_ParametersSet;
+class RDM_ParametersVM;
+
+// The hub between the RDM page controller and the RDM workers: it creates the
+// parameter reader, setter and poller with both transports, relays discovery, RDM
+// start and stop, abort, page and popup changes and the identify mode to them, and
+// carries their results on. It lives on the GUI thread and does no RDM traffic.
+//
+// An aborting transport switches identify off through the hub's setter: the hub
+// hands that to the setter's thread, and the transport raises its abort flag once it
+// has run, so nothing is ever sent from the GUI thread.
+class RDM_Configuration : public QObject
+{
+    Q_OBJECT
+public:
+    RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
+                      const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings());
+    ~RDM_Configuration() override;
+
+    RDM_ParametersVM *getParameterVM() const { return m_parameterVM; }
+    RDM_Communication *getUSBCommunication() const { return m_usbComm; }
+    RDM_Communication *getETHCommunication() const { return m_artnetComm; }
+    RDM_Parameters_Get *parameterReader() const { return m_reader; }
+    RDM_ParametersSet *parameterSetter() const { return m_setter; }
+    RDM_ParametersPoll *parameterPoller() const { return m_poller; }
+
+    QStringList getSupportedParametersOfModel(const QString &modelName) const;
+    // Takes the identify-off hand-over back from the transports: an abort after this
+    // raises the transport's flag at once. The destructor does it too.
+    void detachIdentifyOff();
+    // Identify-offs handed to the setter that have not run yet.
+    int pendingIdentifyOff() const { return m_pendingIdentifyOff.load(); }
+
+    Q_INVOKABLE void onFixtureIdentifyModeChanged(bool flag);
+    // The window frame calls this when the main window goes: the poller's thread
+    // would otherwise hold up the quit.
+    Q_INVOKABLE void forceKillApp();
+
+signals:
+    void emitUpdateCurrentPage(Main_PageNames::Page page);
+    void emitUpdateCurrentPopup(Main_PageNames::PopupName popup);
+    void emitUpdateEthPacket(qlonglong devUID, ETH_Packet eth);
+    void removeFixture(qlonglong devUID);
+    void emitUpdateFixtureType(qlonglong devUID, Fixture_ConnectionType type);
+    void emitRDMStarted();
+    void emitRDMStopped(bool isUSB);
+    void emitNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth);
+    void emitNewFixtureParameters(RDM_ConfigParameters rdmParaObj);
+    void emitExistingFixtureRemoved(qlonglong devUID, ushort subDev);
+    void setRDMParameter(SetRDMParameter setParameter);
+    void emitFixtureIdentifyMode(bool flag);
+    void abortOperations(bool isUSB);
+    void emitDiscoveryStarted(bool started);
+
+public slots:
+    void onDiscoveryRefresh(bool state);
+    void onRDMStarted();
+    void onRDMStopped(bool isUSB);
+    void onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth);
+    void onExistingFixtureDisconnected(qlonglong devUID, ushort subDev);
+    void onExistingFixtureDisconnected(qlonglong devUID);
+    void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
+    void onSetRDMParameter(SetRDMParameter setParameter);
+    void onSupportedFixtureParametersOfModelReceived(QString modelName, QStringList supportedParaList);
+    void onUSBAbortOperations();
+    void onETHAbortOperations();
+    void restartRecollectTimer(bool isJustStop);
+    void restartRecollectTimer();
+    void startPolling(bool isUSB);
+
+private:
+    RDM_ParametersSet *m_setter = nullptr;
+    bool m_identifyMode = false;
+    QMap<QString, QStringList> m_supportedParametersOfModel;
+    RDM_Communication *m_usbComm;
+    RDM_Communication *m_artnetComm;
+    RDM_Parameters_Get *m_reader = nullptr;
+    RDM_ParametersVM *m_parameterVM = nullptr;
+    RDM_ParametersPoll *m_poller = nullptr;
+    std::atomic<int> m_pendingIdentifyOff{0};
+};

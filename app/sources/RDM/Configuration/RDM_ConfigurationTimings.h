@@ -1,0 +1,14 @@
+#pragma once
+
+#include "RDM/RDM_ParametersGetTimings.h"
+#include "RDM/RDM_ParametersPollTimings.h"
+#include "RDM/RDM_ParametersSetTimings.h"
+
+// The waits of the three RDM workers the configuration hub creates. The product uses
+// the defaults; tests pass shorter ones.
+struct RDM_ConfigurationTimings
+{
+    RDM_ParametersGetTimings reader;
+    RDM_ParametersSetTimings setter;
+    RDM_ParametersPollTimings poller;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// Waits of the RDM page controller. The product uses the defaults; tests pass
+// shorter ones.
+struct RDM_ControllerTimings
+{
+    // Pause between the abort signals and the stop request of a link.
+    int stopPauseMs = 100;
+    // How long a stop waits at most for the identify-off it handed to the parameter
+    // setter (the GUI thread keeps handling events meanwhile).
+    int identifyOffWaitMs = 5000;
+};

@@ -1,0 +1,86 @@
+// Cable discovery of N fixtures over the simulated cable with the product's pacing:
+// the probes it takes per fixture found, and the wall time of one search cycle
+// against the floor that the pacing alone sets (22 ms per DISC_UNIQUE_BRANCH, the two
+// 30 ms gaps per DISC_MUTE and the gap after the un-mute). What lies above the floor
+// is ours.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <memory>
+
+#include "RDM/RDM_Discovery_Thread.h"
+#include "SimRig.h"
+#include "communication/ConnectionSettings.h"
+#include "communication/ConnectionSettingsEnvironment.h"
+
+namespace BenchRdmDiscovery {
+std::unique_ptr<ConnectionSettings> makeSettings()
+{
+    ConnectionSettingsEnvironment env;
+    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
+    env.isDhcpEnabled = [](const QString &) { return false; };
+    env.refreshMs = 3600000;
+    return std::make_unique<ConnectionSettings>(env);
+}
+
+int countRequests(const SimulatedCable &cable, int value)
+{
+    int count = 0;
+    for (const SimulatedCable::Record &r : cable.records())
+        if (r.kind == SimulatedCable::Control && r.requestType == 0x40 && r.request == 0x1C && r.value == value)
+            ++count;
+    return count;
+}
+} // namespace BenchRdmDiscovery
+
+static void BM_CableDiscovery(benchmark::State &state)
+{
+    const int fixtures = int(state.range(0));
+    const RDM_USB_Timings pacing; // the product's waits
+    auto settings = BenchRdmDiscovery::makeSettings();
+    double probes = 0;
+    double wallMs = 0;
+    double floorMs = 0;
+    int found = 0;
+    for (auto _ : state) {
+        SimRig rig(0, pacing);
+        rig.bus.addUids(SimRdmBus::scenarioUids(fixtures, 1234));
+        if (!rig.start()) {
+            state.SkipWithError("the simulated cable did not start");
+            return;
+        }
+        RDM_Discovery_Thread discovery(rig.rdm.get(), nullptr, nullptr, RDM_DiscoveryTimings(), settings.get());
+        discovery.onDeviceConnectionStateChanged(true, false);
+        rig.cable->clearRecords();
+        const auto start = std::chrono::steady_clock::now();
+        discovery.unMuteAllDevices(false);
+        discovery.checkUSBFixtures();
+        discovery.findUSBFixtures();
+        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const int branches = BenchRdmDiscovery::countRequests(*rig.cable, 9);
+        const int mutes = BenchRdmDiscovery::countRequests(*rig.cable, 5);
+        const int unmutes = BenchRdmDiscovery::countRequests(*rig.cable, 3);
+        probes += discovery.lastSearchProbes();
+        floorMs += branches * pacing.discoveryResponseWaitMs + mutes * 2.0 * pacing.exchangeGapMs
+                   + unmutes * double(pacing.exchangeGapMs);
+        found = int(discovery.fixtureList().size());
+    }
+    const double n = double(state.iterations());
+    state.counters["found"] = found;
+    state.counters["probes_per_fixture"] = probes / n / fixtures;
+    state.counters["cycle_ms"] = wallMs / n;
+    state.counters["pacing_floor_ms"] = floorMs / n;
+    state.counters["above_floor_ms"] = (wallMs - floorMs) / n;
+}
+BENCHMARK(BM_CableDiscovery)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
