@@ -38,7 +38,7 @@ private slots:
             SingleInstanceGuard second(key);
             QVERIFY(!second.tryToRun());
         }
-        // The refused guard's clean-up must not have removed the owner's segment.
+        // The refused guard's clean-up must not have dropped the owner's lock.
         SingleInstanceGuard third(key);
         QVERIFY(!third.tryToRun());
 
@@ -47,9 +47,8 @@ private slots:
         QVERIFY(fourth.tryToRun());
     }
 
-    // A holder killed without releasing leaves its segment behind; the next guard's
-    // fix-up must clear it instead of locking the program out for good.
-    void staleSegmentOfKilledHolderIsCleared()
+    // A holder killed without releasing must not lock the program out.
+    void killedHolderDoesNotLockOut()
     {
         const QString key = uniqueKey("stale");
         int pipeFds[2];

@@ -1,23 +1,34 @@
 #include "SingleInstanceGuard.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDebug>
+
+namespace SingleInstanceGuardDetail {
+// The user's runtime folder when there is one (per user and session, like the named
+// objects the guard stands for), else the temporary folder.
+QString lockFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir::tempPath();
+}
+} // namespace SingleInstanceGuardDetail
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key)
     : m_key(key),
       m_memLockKey(generateKeyHash(key, QStringLiteral("_memLockKey"))),
       m_sharedmemKey(generateKeyHash(key, QStringLiteral("_sharedmemKey"))),
-      m_sharedMem(m_sharedmemKey),
-      m_memLock(m_memLockKey, 1, QSystemSemaphore::Open)
+      m_lockFilePath(SingleInstanceGuardDetail::lockFolder() + QStringLiteral("/orbanis-") + m_sharedmemKey
+                     + QStringLiteral(".lock"))
 {
-    // A holder that was killed leaves its segment behind with nobody attached.
-    // Attaching and dropping it again lets the last detach remove it, so a stale
-    // segment does not lock the program out.
-    m_memLock.acquire();
-    {
-        QSharedMemory fix(m_sharedmemKey);
-        fix.attach(QSharedMemory::ReadWrite);
-    }
-    m_memLock.release();
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -27,28 +38,30 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 bool SingleInstanceGuard::tryToRun()
 {
-    if (m_sharedMem.isAttached())
+    if (m_fd >= 0)
         return false;
-
-    m_memLock.acquire();
-    const bool created = m_sharedMem.create(8, QSharedMemory::ReadWrite);
-    m_memLock.release();
-    if (created)
+    const QByteArray path = QFile::encodeName(m_lockFilePath);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Without a lock file there is no way to tell; starting beats refusing to start.
+        qWarning() << "Single-instance lock file cannot be opened:" << m_lockFilePath;
         return true;
-
-    m_memLock.acquire();
-    if (m_sharedMem.isAttached())
-        m_sharedMem.detach();
-    m_memLock.release();
-    return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
 }
 
 void SingleInstanceGuard::release()
 {
-    m_memLock.acquire();
-    if (m_sharedMem.isAttached())
-        m_sharedMem.detach();
-    m_memLock.release();
+    if (m_fd < 0)
+        return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 QString SingleInstanceGuard::generateKeyHash(const QString &key, const QString &suffix)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSharedMemory>
 #include <QString>
-#include <QSystemSemaphore>
 
-// Keeps the program to one running instance per machine. The existence of an 8-byte
-// shared-memory segment is the whole signal; a system semaphore serialises creating,
-// attaching and detaching it so that two processes starting together cannot both win.
+// Keeps the program to one running instance per user session. The guard is an
+// exclusive lock on a file named after the hashed key in the user's runtime folder:
+// the kernel drops the lock when its holder ends, however it ends, so a crashed or
+// killed instance never locks the program out, and two processes starting together
+// cannot both win.
 class SingleInstanceGuard
 {
 public:
@@ -16,9 +16,10 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // True when this process now owns the segment.
+    // True when this process now holds the guard; false when another holder (another
+    // process, or another guard of this one) has it, or when this guard already does.
     bool tryToRun();
-    // Detaches from the segment under the semaphore; also run by the destructor.
+    // Gives the guard up; also run by the destructor.
     void release();
 
     // Lower-case hexadecimal SHA-1 (40 characters) of the UTF-8 key followed by the
@@ -27,11 +28,13 @@ public:
 
     QString memLockKey() const { return m_memLockKey; }
     QString sharedmemKey() const { return m_sharedmemKey; }
+    // The file whose lock is the guard.
+    QString lockFilePath() const { return m_lockFilePath; }
 
 private:
     const QString m_key;
     const QString m_memLockKey;
     const QString m_sharedmemKey;
-    QSharedMemory m_sharedMem;
-    QSystemSemaphore m_memLock;
+    const QString m_lockFilePath;
+    int m_fd = -1;
 };
