@@ -202,9 +202,11 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
         if (m_exit.load())
             return false;
         m_lastError.store(rc);
-        // An unplugged cable would never take the break: stop rather than spin forever.
-        if (!m_device->isPresent()) {
-            LOG_INFO(QStringLiteral("Break abandoned: the cable is gone"));
+        // An unplugged cable, or one whose handles were released meanwhile (a failed
+        // descriptor read closes it), would never take the break: stop rather than
+        // spin forever.
+        if (!m_device->isOpen() || !m_device->isPresent()) {
+            LOG_INFO(QStringLiteral("Break abandoned: the cable is gone or closed"));
             return false;
         }
     }
