@@ -185,7 +185,8 @@ bool DfuHandler::readFirmware(QString outputFile)
 DfuHandler::RunResult DfuHandler::probe()
 {
     using namespace DfuHandlerDetail;
-    return runTool({QStringLiteral("-c"), PortArgument}, m_timings.probeMs, "bool DfuHandler::getDfuStatus()");
+    return runTool({QStringLiteral("-c"), PortArgument}, m_timings.probeMs, "bool DfuHandler::getDfuStatus()",
+                   true);
 }
 
 DfuHandler::RunResult DfuHandler::erase()
@@ -194,7 +195,7 @@ DfuHandler::RunResult DfuHandler::erase()
     const char *signature = "bool DfuHandler::fullChipErase()";
     LOG_INFO(signature, "=== ERASE FULL CHIP ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-e"), QStringLiteral("all")},
-                   m_timings.eraseMs, signature);
+                   m_timings.eraseMs, signature, true);
 }
 
 DfuHandler::RunResult DfuHandler::writeAndVerify(const QString &firmwareFile)
@@ -204,7 +205,7 @@ DfuHandler::RunResult DfuHandler::writeAndVerify(const QString &firmwareFile)
     LOG_INFO(signature, "=== WRITE FIRMWARE ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-w"), firmwareFile, FlashAddress,
                     QStringLiteral("-v"), QStringLiteral("-s")},
-                   m_timings.writeMs, signature);
+                   m_timings.writeMs, signature, false);
 }
 
 DfuHandler::RunResult DfuHandler::read(const QString &outputFile)
@@ -214,10 +215,11 @@ DfuHandler::RunResult DfuHandler::read(const QString &outputFile)
     LOG_INFO(signature, "=== READ FIRMWARE ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-r"), FlashAddress,
                     QStringLiteral("0x8000"), outputFile},
-                   m_timings.readMs, signature);
+                   m_timings.readMs, signature, false);
 }
 
-DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int waitMs, const char *signature)
+DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int waitMs, const char *signature,
+                                          bool timeoutLine)
 {
     using namespace DfuHandlerDetail;
     // Two runs would both talk to the one boot device; a run waits for the one in
@@ -236,7 +238,8 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
     if (!process.waitForStarted(waitMs)) {
         // An unstartable tool counts as a time-out, as for a tool that never answers.
         LOG_WARN(signature, "cannot start", m_programmerPath, ":", process.errorString());
-        LOG_INFO(signature, " Timeout");
+        if (timeoutLine)
+            LOG_INFO(signature, " Timeout");
         return RunResult::NotStarted;
     }
     process.closeWriteChannel();
@@ -250,7 +253,8 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
             process.waitForFinished(KillWaitMs);
             if (m_cancel)
                 return RunResult::Cancelled;
-            LOG_INFO(signature, " Timeout");
+            if (timeoutLine)
+                LOG_INFO(signature, " Timeout");
             return RunResult::TimedOut;
         }
         process.waitForFinished(int(std::min<qint64>(SliceMs, remaining)));

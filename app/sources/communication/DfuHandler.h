@@ -61,8 +61,9 @@ private:
     RunResult writeAndVerify(const QString &firmwareFile);
     RunResult read(const QString &outputFile);
     // Runs the tool with the arguments, waiting at most waitMs; kills it when the
-    // wait runs out or the handler is cancelled. Runs never overlap.
-    RunResult runTool(const QStringList &arguments, int waitMs, const char *signature);
+    // wait runs out or the handler is cancelled. Runs never overlap. timeoutLine:
+    // a run that times out logs the signature with " Timeout".
+    RunResult runTool(const QStringList &arguments, int waitMs, const char *signature, bool timeoutLine);
     // Pauses, but ends early on cancel; false when cancelled.
     bool pause(int ms) const;
     void cancelPath();
