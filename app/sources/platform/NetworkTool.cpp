@@ -29,11 +29,6 @@ NetworkTool::NetworkTool(Kind kind, QString program, QString dhcpClient)
 {
 }
 
-QString NetworkTool::displayName() const
-{
-    return m_program.isEmpty() ? QStringLiteral("ip") : QFileInfo(m_program).fileName();
-}
-
 NetworkTool NetworkTool::current()
 {
     QMutexLocker lock(&NetworkToolDetail::mutex);
