@@ -96,7 +96,7 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     // receiver of that report may start the next flash at once.
     emit notifyProgress(PreparingText, QStringLiteral("10"));
     if (m_cancel)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (firmwareFile.isEmpty()) {
         LOG_INFO(Q_FUNC_INFO, InvalidFileText);
         m_flashing = false;
@@ -107,34 +107,34 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     emit notifyProgress(PreparingText, QStringLiteral("30"));
     RunResult result = probe();
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(NoDeviceText, result, ProbeStepName);
 
     emit notifyProgress(EraseStepText, QStringLiteral("40"));
     result = erase();
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(EraseFailedText, result, EraseStepText);
 
     emit notifyProgress(WriteStepText, QStringLiteral("60"));
     result = writeAndVerify(firmwareFile);
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(WriteFailedText, result, WriteStepText);
 
     emit notifyProgress(CompletedText, QStringLiteral("100"));
     if (!pause(m_timings.finishPauseMs))
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     m_flashing = false;
     emit notifyFinished();
 }
 
-void DfuHandler::cancelPath()
+void DfuHandler::cancelPath(const char *flashSignature)
 {
-    LOG_INFO(Q_FUNC_INFO, " Aborted");
+    LOG_INFO(flashSignature, " Aborted");
     m_flashing = false;
     emit notifyError(DfuHandlerDetail::CanceledText);
 }
@@ -145,7 +145,7 @@ void DfuHandler::failStep(const QString &text, RunResult result, const QString &
     // that a hung tool is not mistaken for a refused one.
     const QString message =
         result == RunResult::TimedOut ? text + QStringLiteral(" (") + stepName + QStringLiteral(" timed out)") : text;
-    LOG_INFO(Q_FUNC_INFO, message);
+    LOG_INFO(message);
     m_flashing = false;
     emit notifyError(message);
 }

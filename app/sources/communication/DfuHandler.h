@@ -66,7 +66,8 @@ private:
     RunResult runTool(const QStringList &arguments, int waitMs, const char *signature, bool timeoutLine);
     // Pauses, but ends early on cancel; false when cancelled.
     bool pause(int ms) const;
-    void cancelPath();
+    // Logs the flash's own signature with " Aborted" and reports the cancel.
+    void cancelPath(const char *flashSignature);
     void failStep(const QString &text, RunResult result, const QString &stepName);
 
     const QString m_programmerPath;
