@@ -141,7 +141,7 @@ void DfuHandler::cancelPath(const char *flashSignature)
 
 void DfuHandler::failStep(const QString &text, RunResult result, const QString &stepName)
 {
-    // The design's texts name the step; a run that was killed says so as well, so
+    // The failure texts name the step; a run that was killed says so as well, so
     // that a hung tool is not mistaken for a refused one.
     const QString message =
         result == RunResult::TimedOut ? text + QStringLiteral(" (") + stepName + QStringLiteral(" timed out)") : text;
