@@ -12,6 +12,8 @@ class TestCommunication : public QObject
 {
     Q_OBJECT
 private:
+    enum BreakEnd { ByExit, ByUnplug, ByClose };
+
     struct Rig
     {
         SimulatedCable *cable;
@@ -230,13 +232,16 @@ private slots:
 
     void breakEndedFromAnotherThread_data()
     {
-        QTest::addColumn<bool>("unplug");
-        QTest::newRow("exitThread(true)") << false;
-        QTest::newRow("cable unplugged") << true;
+        QTest::addColumn<int>("how");
+        QTest::newRow("exitThread(true)") << int(ByExit);
+        QTest::newRow("cable unplugged") << int(ByUnplug);
+        // Closed without the exit flag (a failed descriptor read does that): the
+        // break can never succeed any more.
+        QTest::newRow("cable closed") << int(ByClose);
     }
     void breakEndedFromAnotherThread()
     {
-        QFETCH(bool, unplug);
+        QFETCH(int, how);
         Rig rig;
         QCOMPARE(rig.facade->deviceInit(), 1);
         rig.cable->failBreaks(-1);
@@ -247,8 +252,10 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(rig.cable->records().size() > 10, 5000); // it is repeating
         QCOMPARE(result.load(), -1);
-        if (unplug)
+        if (how == ByUnplug)
             rig.cable->setPresent(false);
+        else if (how == ByClose)
+            rig.facade->closeDevice();
         else
             rig.facade->exitThread(true);
         QTRY_VERIFY_WITH_TIMEOUT(result.load() != -1, 5000);

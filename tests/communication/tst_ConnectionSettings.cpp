@@ -288,6 +288,20 @@ private slots:
         QVERIFY(s->userUpdatedIP().isEmpty());
     }
 
+    // The typed address reaches the tool in canonical form; the entry it makes is
+    // found again by that form, not lost for the typed text.
+    void typedAddressFindsItsNewEntry()
+    {
+        m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}, {"192.168.1.7", "255.255.255.0"}})};
+        store("eth0 (10.0.0.5)");
+        auto s = make();
+        s->setUserUpdatedIP("010.0.0.9");
+        m_adapters = {adapter("eth0", {{"10.0.0.9", "255.0.0.0"}, {"192.168.1.7", "255.255.255.0"}})};
+        s->read_Interfaces();
+        QCOMPARE(s->getCurrentInterfaceStr(), QStringLiteral("eth0 (10.0.0.9)"));
+        QVERIFY(s->userUpdatedIP().isEmpty());
+    }
+
     void otherAdapterRemovedKeepsChoice()
     {
         m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}, {"10.0.0.6", "255.0.0.0"}}),

@@ -154,6 +154,9 @@ private slots:
         QString err;
         QVERIFY(!m.enableDHCP(quint32(-1), &err));
         QCOMPARE(err, QStringLiteral("Adapter with interface index 4294967295 not found"));
+        // The in-place replacement looks the address up on the adapter: none there.
+        QVERIFY(!m.updateIPAddress(quint32(-1), "10.0.0.5", "10.1.1.1", "255.0.0.0", &err));
+        QCOMPARE(err, QStringLiteral("IP address 10.0.0.5 not found on interface 4294967295"));
     }
 
     void commandLines_data()

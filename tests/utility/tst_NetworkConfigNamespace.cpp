@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(settings.interfaceTable().value("va").subnetMask, QStringLiteral("255.0.0.0"));
     }
 
+    // A new static address in the subnet of the old one enters as its secondary;
+    // removing the old (primary) one must not take the new one with it.
+    void staticAddressInSameSubnet()
+    {
+        resetVa({"10.5.5.5/24", "192.168.9.1/24"});
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QString err;
+        QVERIFY2(m.setStaticIP(quint32(m_va), "10.5.5.9", "255.255.255.0", "", &err), qPrintable(err));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(ipv4Of("va"), QStringList{"10.5.5.9/24"});
+    }
+
     void inPlaceReplacementSameSubnet()
     {
         resetVa({"10.1.1.5/24", "10.1.1.7/24", "192.168.7.1/24"});

@@ -136,12 +136,14 @@ bool Communication::holdDFUThread(int status)
 
 void Communication::sendStatus(int status)
 {
+    LOG_FUNCTION();
     if (m_lastDeviceStatus.exchange(status) != status)
         emit deviceStatus(status);
 }
 
 void Communication::sendDFUStatus(int status)
 {
+    LOG_FUNCTION();
     if (m_lastDfuStatus.exchange(status) != status)
         emit dfuStatus(status);
 }

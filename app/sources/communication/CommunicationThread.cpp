@@ -52,6 +52,8 @@ int CommunicationThread::deviceInit()
     m_open.store(false);
     bool noDevice = false;
     const int rc = m_device->open(&noDevice);
+    if (noDevice)
+        LOG_INFO(QStringLiteral("Failed")); // the device lookup found no cable
     if (rc != UsbDevice::Ok) {
         LOG_INFO(QStringLiteral("Device initing Failed %1").arg(m_device->isOpen()));
         m_device->close();
@@ -90,6 +92,7 @@ int CommunicationThread::deviceInit()
 
 void CommunicationThread::deleteDevice()
 {
+    LOG_FUNCTION();
     LOG_INFO(QStringLiteral("Deleting the device"));
     m_device->close();
     m_open.store(false);
@@ -105,6 +108,7 @@ int CommunicationThread::isConnected()
 
 void CommunicationThread::queryDevice()
 {
+    LOG_FUNCTION();
     if (m_device->isPresent()) {
         {
             // Under the lock: a probe result the task posts before this is
@@ -173,6 +177,7 @@ void CommunicationThread::transferFailed(int error)
 bool CommunicationThread::writeControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                                uint8_t *buffer, uint16_t length, uint32_t *transferred)
 {
+    LOG_FUNCTION();
     const int rc = m_device->controlTransfer(requestType, request, value, index, buffer, length, transferred);
     if (rc == UsbDevice::Ok)
         return true;
@@ -182,6 +187,7 @@ bool CommunicationThread::writeControlTransfer(uint8_t requestType, uint8_t requ
 
 bool CommunicationThread::writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred)
 {
+    LOG_FUNCTION();
     const int rc = m_device->bulkWrite(pipe, buffer, length, transferred);
     if (rc == UsbDevice::Ok)
         return true;
@@ -202,9 +208,11 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
         if (m_exit.load())
             return false;
         m_lastError.store(rc);
-        // An unplugged cable would never take the break: stop rather than spin forever.
-        if (!m_device->isPresent()) {
-            LOG_INFO(QStringLiteral("Break abandoned: the cable is gone"));
+        // An unplugged cable, or one whose handles were released meanwhile (a failed
+        // descriptor read closes it), would never take the break: stop rather than
+        // spin forever.
+        if (!m_device->isOpen() || !m_device->isPresent()) {
+            LOG_INFO(QStringLiteral("Break abandoned: the cable is gone or closed"));
             return false;
         }
     }
@@ -212,6 +220,7 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
 
 int CommunicationThread::readPipe(uint8_t pipe, uint8_t *buffer, uint32_t length, uint32_t *transferred)
 {
+    LOG_FUNCTION();
     return m_device->bulkRead(pipe, buffer, length, transferred);
 }
 

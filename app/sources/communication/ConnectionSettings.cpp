@@ -289,9 +289,12 @@ void ConnectionSettings::upsert(QStringList &present, const QString &key, const 
 int ConnectionSettings::indexOfAddress(const QString &address) const
 {
     // The whole address, never a part of a key: "2.1.1.1" must not find "eth0 (2.1.1.10)".
+    // Compared in canonical form: the typed "010.0.0.9" was applied as 10.0.0.9.
+    const QString canonical = NetworkConfigManager::canonicalIPv4(address);
+    const QString wanted = canonical.isEmpty() ? address : canonical;
     int i = 0;
     for (auto it = m_table.cbegin(); it != m_table.cend(); ++it, ++i) {
-        if (it.key() != ConnectionSettingsDetail::none && it->ipAddress == address)
+        if (it.key() != ConnectionSettingsDetail::none && it->ipAddress == wanted)
             return i;
     }
     return -1;

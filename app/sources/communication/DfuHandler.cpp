@@ -96,7 +96,7 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     // receiver of that report may start the next flash at once.
     emit notifyProgress(PreparingText, QStringLiteral("10"));
     if (m_cancel)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (firmwareFile.isEmpty()) {
         LOG_INFO(Q_FUNC_INFO, InvalidFileText);
         m_flashing = false;
@@ -107,45 +107,45 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     emit notifyProgress(PreparingText, QStringLiteral("30"));
     RunResult result = probe();
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(NoDeviceText, result, ProbeStepName);
 
     emit notifyProgress(EraseStepText, QStringLiteral("40"));
     result = erase();
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(EraseFailedText, result, EraseStepText);
 
     emit notifyProgress(WriteStepText, QStringLiteral("60"));
     result = writeAndVerify(firmwareFile);
     if (m_cancel || result == RunResult::Cancelled)
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(WriteFailedText, result, WriteStepText);
 
     emit notifyProgress(CompletedText, QStringLiteral("100"));
     if (!pause(m_timings.finishPauseMs))
-        return cancelPath();
+        return cancelPath(Q_FUNC_INFO);
     m_flashing = false;
     emit notifyFinished();
 }
 
-void DfuHandler::cancelPath()
+void DfuHandler::cancelPath(const char *flashSignature)
 {
-    LOG_INFO(Q_FUNC_INFO, " Aborted");
+    LOG_INFO(flashSignature, " Aborted");
     m_flashing = false;
     emit notifyError(DfuHandlerDetail::CanceledText);
 }
 
 void DfuHandler::failStep(const QString &text, RunResult result, const QString &stepName)
 {
-    // The design's texts name the step; a run that was killed says so as well, so
+    // The failure texts name the step; a run that was killed says so as well, so
     // that a hung tool is not mistaken for a refused one.
     const QString message =
         result == RunResult::TimedOut ? text + QStringLiteral(" (") + stepName + QStringLiteral(" timed out)") : text;
-    LOG_INFO(Q_FUNC_INFO, message);
+    LOG_INFO(message);
     m_flashing = false;
     emit notifyError(message);
 }
@@ -185,7 +185,8 @@ bool DfuHandler::readFirmware(QString outputFile)
 DfuHandler::RunResult DfuHandler::probe()
 {
     using namespace DfuHandlerDetail;
-    return runTool({QStringLiteral("-c"), PortArgument}, m_timings.probeMs, "bool DfuHandler::getDfuStatus()");
+    return runTool({QStringLiteral("-c"), PortArgument}, m_timings.probeMs, "bool DfuHandler::getDfuStatus()",
+                   true);
 }
 
 DfuHandler::RunResult DfuHandler::erase()
@@ -194,7 +195,7 @@ DfuHandler::RunResult DfuHandler::erase()
     const char *signature = "bool DfuHandler::fullChipErase()";
     LOG_INFO(signature, "=== ERASE FULL CHIP ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-e"), QStringLiteral("all")},
-                   m_timings.eraseMs, signature);
+                   m_timings.eraseMs, signature, true);
 }
 
 DfuHandler::RunResult DfuHandler::writeAndVerify(const QString &firmwareFile)
@@ -204,7 +205,7 @@ DfuHandler::RunResult DfuHandler::writeAndVerify(const QString &firmwareFile)
     LOG_INFO(signature, "=== WRITE FIRMWARE ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-w"), firmwareFile, FlashAddress,
                     QStringLiteral("-v"), QStringLiteral("-s")},
-                   m_timings.writeMs, signature);
+                   m_timings.writeMs, signature, false);
 }
 
 DfuHandler::RunResult DfuHandler::read(const QString &outputFile)
@@ -214,10 +215,11 @@ DfuHandler::RunResult DfuHandler::read(const QString &outputFile)
     LOG_INFO(signature, "=== READ FIRMWARE ===");
     return runTool({QStringLiteral("-c"), PortArgument, QStringLiteral("-r"), FlashAddress,
                     QStringLiteral("0x8000"), outputFile},
-                   m_timings.readMs, signature);
+                   m_timings.readMs, signature, false);
 }
 
-DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int waitMs, const char *signature)
+DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int waitMs, const char *signature,
+                                          bool timeoutLine)
 {
     using namespace DfuHandlerDetail;
     // Two runs would both talk to the one boot device; a run waits for the one in
@@ -236,7 +238,8 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
     if (!process.waitForStarted(waitMs)) {
         // An unstartable tool counts as a time-out, as for a tool that never answers.
         LOG_WARN(signature, "cannot start", m_programmerPath, ":", process.errorString());
-        LOG_INFO(signature, " Timeout");
+        if (timeoutLine)
+            LOG_INFO(signature, " Timeout");
         return RunResult::NotStarted;
     }
     process.closeWriteChannel();
@@ -250,7 +253,8 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
             process.waitForFinished(KillWaitMs);
             if (m_cancel)
                 return RunResult::Cancelled;
-            LOG_INFO(signature, " Timeout");
+            if (timeoutLine)
+                LOG_INFO(signature, " Timeout");
             return RunResult::TimedOut;
         }
         process.waitForFinished(int(std::min<qint64>(SliceMs, remaining)));

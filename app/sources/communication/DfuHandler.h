@@ -61,11 +61,13 @@ private:
     RunResult writeAndVerify(const QString &firmwareFile);
     RunResult read(const QString &outputFile);
     // Runs the tool with the arguments, waiting at most waitMs; kills it when the
-    // wait runs out or the handler is cancelled. Runs never overlap.
-    RunResult runTool(const QStringList &arguments, int waitMs, const char *signature);
+    // wait runs out or the handler is cancelled. Runs never overlap. timeoutLine:
+    // a run that times out logs the signature with " Timeout".
+    RunResult runTool(const QStringList &arguments, int waitMs, const char *signature, bool timeoutLine);
     // Pauses, but ends early on cancel; false when cancelled.
     bool pause(int ms) const;
-    void cancelPath();
+    // Logs the flash's own signature with " Aborted" and reports the cancel.
+    void cancelPath(const char *flashSignature);
     void failStep(const QString &text, RunResult result, const QString &stepName);
 
     const QString m_programmerPath;

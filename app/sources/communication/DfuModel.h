@@ -22,7 +22,7 @@ public:
 
     // Where the model finds its images, tool and DFU-mode check. Empty members take
     // the product's: the program's folder, the programmer path setting, the
-    // design's waits, and libusb enumeration.
+    // standard waits, and libusb enumeration.
     struct Environment
     {
         QString applicationFolder;

@@ -32,10 +32,9 @@ public:
     int bulkRead(uint8_t pipe, uint8_t *data, uint32_t length, uint32_t *transferred) override;
     int setAlternateSetting(int setting) override;
 
-    // Whether any device with one of the IDs is attached (used for the DFU-mode ID too).
-    static bool anyAttached(libusb_context *context, const QList<UsbDeviceId> &ids);
-
 private:
+    // Whether any device with one of the IDs is attached.
+    static bool anyAttached(libusb_context *context, const QList<UsbDeviceId> &ids);
     void closeLocked();
 
     QList<UsbDeviceId> m_ids;

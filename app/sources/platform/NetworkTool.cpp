@@ -29,11 +29,6 @@ NetworkTool::NetworkTool(Kind kind, QString program, QString dhcpClient)
 {
 }
 
-QString NetworkTool::displayName() const
-{
-    return m_program.isEmpty() ? QStringLiteral("ip") : QFileInfo(m_program).fileName();
-}
-
 NetworkTool NetworkTool::current()
 {
     QMutexLocker lock(&NetworkToolDetail::mutex);
@@ -100,8 +95,19 @@ QList<NetworkTool::Command> NetworkTool::staticCommands(const QString &ifname, c
     // "replace" adds the address, or updates it when the adapter already holds it.
     cmds.append({m_program, {QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("replace"),
                              addrWithPrefix, QStringLiteral("dev"), ifname}});
-    for (const QString &old : otherAddrs)
+    bool sharesSubnet = false;
+    const auto wanted = QHostAddress::parseSubnet(addrWithPrefix);
+    for (const QString &old : otherAddrs) {
         cmds.append(deleteAddress(ifname, old));
+        const auto other = QHostAddress::parseSubnet(old);
+        sharesSubnet = sharesSubnet
+                       || (wanted.second >= 0 && other.second == wanted.second && other.first == wanted.first);
+    }
+    // The new address entered as a secondary of an old one in its subnet, and the
+    // kernel drops secondaries with their primary (unless promote_secondaries is
+    // set): put it back, so the adapter is not left without an address.
+    if (sharesSubnet)
+        cmds.append(cmds.first());
     if (!gateway.isEmpty()) {
         cmds.append({m_program, {QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("replace"),
                                  QStringLiteral("default"), QStringLiteral("via"), gateway,

@@ -25,8 +25,6 @@ public:
 
     Kind kind() const { return m_kind; }
     QString program() const { return m_program; }
-    // The program's file name, for messages ("ip", "nmcli").
-    QString displayName() const;
     bool isValid() const { return !m_program.isEmpty(); }
 
     // The process-wide tool: the override when one is set, else detected once.

@@ -16,8 +16,6 @@ struct UsbDeviceId
 
     static constexpr uint16_t kCableVendor = 0x05FC;
     static constexpr uint16_t kCableProduct = 0x0500;
-    static constexpr uint16_t kDfuVendor = 0x0483;
-    static constexpr uint16_t kDfuProduct = 0xDF11;
 
     // "05fc:0501" → {0x05FC, 0x0501}; ok is false for anything else.
     static UsbDeviceId parse(const QString &text, bool *ok);

@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <atomic>
+#include <limits>
 
 namespace NetworkConfigManagerDetail {
 std::atomic<bool> adminFlag{false};
@@ -290,11 +291,13 @@ bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QS
         fail(QStringLiteral("Invalid old IP address format: %1").arg(oldIp), error);
         return false;
     }
-    const QString name = adapterFriendlyName(interfaceIndex, error);
-    if (name.isEmpty())
-        return false;
+    // An adapter the system does not list holds no address either: the same failure
+    // as an address it does not hold.
     NetworkAdapterInfo info;
-    NetworkAdapters::find(int(interfaceIndex), &info);
+    if (interfaceIndex > quint32(std::numeric_limits<int>::max())
+        || !NetworkAdapters::find(int(interfaceIndex), &info))
+        info = NetworkAdapterInfo();
+    const QString name = info.name;
     int oldPrefix = -1;
     for (const auto &a : std::as_const(info.addresses)) {
         if (QHostAddress(a.ip) == QHostAddress(oldCanon)) {
@@ -302,7 +305,7 @@ bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QS
             break;
         }
     }
-    if (oldPrefix < 0) {
+    if (oldPrefix < 0 || name.isEmpty()) {
         fail(QStringLiteral("IP address %1 not found on interface %2").arg(oldIp).arg(interfaceIndex), error);
         return false;
     }
