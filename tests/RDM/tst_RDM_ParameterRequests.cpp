@@ -414,6 +414,7 @@ private slots:
         QTest::newRow("display level 255") << int(P::DISPLAY_LEVEL) << bytes({255}) << "100";
         QTest::newRow("contrast 19") << int(P::DISPLAY_CONTRAST) << bytes({19}) << "0";
         QTest::newRow("contrast 28") << int(P::DISPLAY_CONTRAST) << bytes({28}) << "29";
+        QTest::newRow("contrast 0 does not wrap") << int(P::DISPLAY_CONTRAST) << bytes({0}) << "0";
         QTest::newRow("pan limit centre") << int(P::PAN_LIMIT_MIN) << bytes({0x7F, 0xFF}) << "0";
         QTest::newRow("pan limit zero") << int(P::PAN_LIMIT_MIN) << bytes({0, 0}) << "-32767";
         QTest::newRow("label stripped") << int(P::DEVICE_LABEL) << QByteArray("Spot #1 (front)") << "Spot 1 front";

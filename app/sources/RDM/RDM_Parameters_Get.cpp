@@ -4,13 +4,15 @@
 
 #include <QMutexLocker>
 #include <QScopeGuard>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
 #include "LogMacros.h"
+#include "RDM_ChangeConversion.h"
 #include "RDM_CollectionOrder.h"
 #include "RDM_Communication.h"
+#include "RDM_LabelFilter.h"
+#include "RDM_ModeListText.h"
 #include "RDM_Pid.h"
 
 namespace RDM_Parameters_GetDetail {
@@ -50,14 +52,6 @@ quint32 be32(const RDM_Packet &reply, int at)
 {
     const quint8 *d = reply.parameterData() + at;
     return quint32(d[0]) << 24 | quint32(d[1]) << 16 | quint32(d[2]) << 8 | quint32(d[3]);
-}
-
-// Punctuation and stray encoding characters removed from the texts fixtures report.
-const QRegularExpression &strippedCharacters()
-{
-    static const QRegularExpression re(
-        QStringLiteral("[`~!@#$%^&*()_\\-+=|:;<>,.?/{}'\"\\\\\\[\\]<>\u00AB\u00BB\u2014\u00C2\u00E2\u20AC\u201D]"));
-    return re;
 }
 
 }  // namespace RDM_Parameters_GetDetail
@@ -295,10 +289,12 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
     if (r.outcome == TryOutcome::Answered) {
         const quint16 replyPid = frame.heldPid();
         const int raw = frame.parameterData()[0];
+        // The same scaling as the change records, so a raw contrast below 19 reads 0
+        // here too instead of wrapping to 65475 and up.
         if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_LEVEL)) {
-            value = quint16(int(std::ceil(float(raw * 0.3529411764705882 + 10))));
+            value = RDM_ChangeConversion::displayLevelFromRaw(quint8(raw));
         } else if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_CONTRAST)) {
-            value = quint16(int(std::ceil(float(raw * 3.233333333333333 - 61.66666666666666))));
+            value = RDM_ChangeConversion::displayContrastFromRaw(quint8(raw));
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
@@ -398,7 +394,7 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
         m_noAnswer = true;
     if (pid != RDM_Pid::SERIAL_NUMBER && pid != RDM_Pid::DEVICE_INFO && pid != RDM_Pid::SOFTWARE_VERSION_LABEL
         && text != QLatin1String("N/A"))
-        text.remove(RDM_Parameters_GetNs::strippedCharacters());
+        text = RDM_LabelFilter::filtered(text);
     LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", text);
     return text;
 }
@@ -504,13 +500,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
         const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data, rules);
         if (r.outcome == TryOutcome::Answered) {
             const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 2);
-            const int number = s + 1;
-            if (description.isEmpty())
-                channels += QStringLiteral("Channel %1 : Empty Received\n").arg(number);
-            else if (number <= 9)
-                channels += QStringLiteral("Channel 0%1 : %2\n").arg(number).arg(description);
-            else
-                channels += QStringLiteral("Channel %1 : %2\n").arg(number).arg(description);
+            channels += RDM_ModeListText::channelLine(s, description);
             emit sendModifiedModeList(uidText, channels, description, subDev);
         } else if (r.outcome == TryOutcome::Nack) {
             LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
@@ -520,7 +510,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
             return;
         }
     }
-    channels += QStringLiteral("\n**End**");
+    channels += RDM_ModeListText::closing();
     LOG_INFO(" SLOT_DESCRIPTION  ", channels);
     emit sendModifiedModeList(uidText, channels, QString(), subDev);
 }
