@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -355,18 +354,9 @@ void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionTy
 
 QString RDM_ParametersSet::expandIPFromSequence(int ip)
 {
-    if (ip <= 0)
-        return QStringLiteral("0.0.0.0");
-    if (ip >= 32)
-        return QStringLiteral("255.255.255.255");
-    static constexpr int kPartial[] = {0, 128, 192, 224, 240, 248, 252, 254};
-    QStringList octets;
-    for (int i = 0; i < ip / 8; ++i)
-        octets << QStringLiteral("255");
-    octets << QString::number(kPartial[ip % 8]);
-    while (octets.size() < 4)
-        octets << QStringLiteral("0");
-    return octets.join(QLatin1Char('.'));
+    // The same mask as the change record's cell, written out.
+    const RDM_ChangeConversion::Ipv4Bytes mask = RDM_ChangeConversion::maskFromPrefixLength(ip);
+    return QStringLiteral("%1.%2.%3.%4").arg(mask[0]).arg(mask[1]).arg(mask[2]).arg(mask[3]);
 }
 
 QMap<qint64, QList<int>> RDM_ParametersSet::identifySelection() const
