@@ -509,6 +509,21 @@ private slots:
         QCOMPARE(last.at(3).value<ushort>(), ushort(5));
     }
 
+    // A DEVICE_INFO reply too short for its fields leaves the record as it was.
+    void shortDeviceInfoIsNotDecoded()
+    {
+        FakeRdmFixture fixture(kUid);
+        fixture.setReply(0, P::DEVICE_INFO, bytes({0x01, 0x00}));
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        RDM_ConfigParameters rec;
+        qint64 uid = kUid;
+        reader.getDeviceInfoParameters(uid, rec, USB_CABLE, 0);
+        QVERIFY(reader.noAnswer());
+        QCOMPARE(rec, RDM_ConfigParameters());
+    }
+
     // A root that keeps replying with another PID is not asked for ever.
     void foreignRepliesAreBounded()
     {

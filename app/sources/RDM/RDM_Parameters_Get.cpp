@@ -409,7 +409,12 @@ void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParam
     rules.askAgainOnForeign = true;
     rules.forcedType = int(type);
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
-    if (r.outcome == TryOutcome::Answered) {
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < kDeviceInfoPdl) {
+        // A reply too short for the fields below (a time estimate, a cut frame) would
+        // mark them read with zeros, a sub-device count 0 among them.
+        LOG_INFO(" DEVICE_INFO reply too short, PDL", frame.pdl(), RDM_Parameters_GetNs::hex(devUID), subDev);
+        m_noAnswer = true;
+    } else if (r.outcome == TryOutcome::Answered) {
         record.protocolVersion.setRead({frame.parameterData()[0], quint8('.'), frame.parameterData()[1]});
         record.deviceModelId.setRead(RDM_Parameters_GetNs::be16(frame, 2));
         LOG_INFO(" Device Model value ", RDM_Parameters_GetNs::hex(record.deviceModelId.value));

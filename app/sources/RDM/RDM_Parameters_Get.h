@@ -42,6 +42,8 @@ public:
     // A fixture that keeps answering with another PID is asked again at most this often.
     static constexpr int kMaxForeignReplies = 10;
     static constexpr int kHighestProbedSubDevice = 31;
+    // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
+    static constexpr int kDeviceInfoPdl = 19;
     // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
     // at most this many parts are taken (115 PIDs each).
     static constexpr int kMaxSupportedParameterParts = 16;
