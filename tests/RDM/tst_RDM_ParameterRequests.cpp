@@ -429,6 +429,13 @@ private slots:
                           + bytes({0, 0, 4, 0, 3, 0, 0, 0, 0}) + bytes({0, 0, 2, 0, 4, 0, 0, 0, 0}))
             << "1:[2,1;3,2;4,3;2,4]";
         QTest::newRow("status pdl 8") << int(P::STATUS_MESSAGES) << QByteArray(8, '\0') << "1:[]";
+        // Replies too short for their numbers give no value (and no answer).
+        QTest::newRow("hours") << int(P::DEVICE_HOURS) << bytes({0, 0, 1, 0}) << "256";
+        QTest::newRow("hours short") << int(P::DEVICE_HOURS) << bytes({0, 1}) << "0 no answer";
+        QTest::newRow("universe") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1, 0, 2}) << "1/2";
+        QTest::newRow("universe short") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1}) << "7/7 no answer";
+        QTest::newRow("preset limit") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3, 0, 4}) << "3/4";
+        QTest::newRow("preset limit short") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3}) << "7/7 no answer";
     }
     void decoding()
     {
@@ -450,6 +457,21 @@ private slots:
         case P::PAN_LIMIT_MIN:
             got = QString::number(qint32(reader.getDataInt(uid, quint16(pid), 0)));
             break;
+        case P::DEVICE_HOURS:
+            got = QString::number(reader.getDataInt(uid, quint16(pid), 0));
+            break;
+        case P::ENDPOINT_TO_UNIVERSE: {
+            quint16 endpoint = 7, universe = 7;
+            reader.getEndPointUniverse(uid, quint16(pid), &endpoint, &universe, 0);
+            got = QStringLiteral("%1/%2").arg(endpoint).arg(universe);
+            break;
+        }
+        case P::PRESET_PLAYBACK_LIMIT: {
+            quint16 first = 7, second = 7;
+            reader.getPresetPlaybackLimit(uid, first, second, 0);
+            got = QStringLiteral("%1/%2").arg(first).arg(second);
+            break;
+        }
         case P::IPV4_CURRENT_ADDRESS: {
             quint8 m[4] = {};
             reader.getSubMask(uid, m, 0);
@@ -468,6 +490,8 @@ private slots:
         default:
             got = reader.getDataString(uid, quint16(pid), 0);
         }
+        if (reader.noAnswer())
+            got += QStringLiteral(" no answer");
         QCOMPARE(got, expected);
     }
 

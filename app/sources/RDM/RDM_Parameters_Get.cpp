@@ -324,9 +324,12 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
     quint32 value = 0;
     if (r.outcome == TryOutcome::Answered) {
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
-        if (replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX) {
+        // A reply too short for its number is no value: its missing bytes would read as
+        // zeros and shift the ones it has into the high end.
+        const bool isLimit = replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX;
+        if (isLimit && frame.pdl() >= 2) {
             value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
-        } else if (replyWire == pid) {
+        } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
         } else {
             LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
@@ -532,7 +535,7 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
     rules.stopOnAbort = true;
     const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), rules);
     if (r.outcome == TryOutcome::Answered) {
-        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
+        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() >= 4) {
             if (endpoint)
                 *endpoint = RDM_Parameters_GetNs::be16(frame, 0);
             if (universe)
@@ -634,7 +637,10 @@ void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, 
     TryRules rules;
     rules.askAgainOnForeign = true;
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
-    if (r.outcome == TryOutcome::Answered) {
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < 4) {
+        LOG_INFO(" PRESET_PLAYBACK_LIMIT reply too short, PDL", frame.pdl());
+        m_noAnswer = true;
+    } else if (r.outcome == TryOutcome::Answered) {
         first = RDM_Parameters_GetNs::be16(frame, 0);
         second = RDM_Parameters_GetNs::be16(frame, 2);
     } else if (r.outcome == TryOutcome::Nack) {
