@@ -429,13 +429,13 @@ private slots:
                           + bytes({0, 0, 4, 0, 3, 0, 0, 0, 0}) + bytes({0, 0, 2, 0, 4, 0, 0, 0, 0}))
             << "1:[2,1;3,2;4,3;2,4]";
         QTest::newRow("status pdl 8") << int(P::STATUS_MESSAGES) << QByteArray(8, '\0') << "1:[]";
-        // Replies too short for their numbers give no value (and no answer).
+        // Replies too short for their numbers give no value: the cell shows N/A.
         QTest::newRow("hours") << int(P::DEVICE_HOURS) << bytes({0, 0, 1, 0}) << "256";
-        QTest::newRow("hours short") << int(P::DEVICE_HOURS) << bytes({0, 1}) << "0 no answer";
+        QTest::newRow("hours short") << int(P::DEVICE_HOURS) << bytes({0, 1}) << "0 N/A";
         QTest::newRow("universe") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1, 0, 2}) << "1/2";
-        QTest::newRow("universe short") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1}) << "7/7 no answer";
+        QTest::newRow("universe short") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1}) << "7/7 N/A";
         QTest::newRow("preset limit") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3, 0, 4}) << "3/4";
-        QTest::newRow("preset limit short") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3}) << "7/7 no answer";
+        QTest::newRow("preset limit short") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3}) << "7/7 N/A";
     }
     void decoding()
     {
@@ -490,8 +490,8 @@ private slots:
         default:
             got = reader.getDataString(uid, quint16(pid), 0);
         }
-        if (reader.noAnswer())
-            got += QStringLiteral(" no answer");
+        if (reader.nackReceived())
+            got += QStringLiteral(" N/A");
         QCOMPARE(got, expected);
     }
 
@@ -544,7 +544,7 @@ private slots:
         RDM_ConfigParameters rec;
         qint64 uid = kUid;
         reader.getDeviceInfoParameters(uid, rec, USB_CABLE, 0);
-        QVERIFY(reader.noAnswer());
+        QVERIFY(reader.nackReceived());
         QCOMPARE(rec, RDM_ConfigParameters());
     }
 

@@ -159,6 +159,14 @@ void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, qu
              RDM_Parameters_GetNs::hex(reply.nackReason()), ": value not read");
 }
 
+void RDM_Parameters_Get::logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid)
+{
+    // Like a refusal: the cell shows "N/A" and the collection goes on.
+    m_nackReceived = true;
+    LOG_INFO(member, " reply too short for PID", RDM_Parameters_GetNs::hex(wirePid), " PDL", reply.pdl(),
+             ": value not read");
+}
+
 RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qint64 devUID, ushort subDev,
                                                            quint16 wirePid, const QByteArray &data,
                                                            const TryRules &rules)
@@ -331,6 +339,8 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
             value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
         } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
+        } else if (isLimit || replyWire == pid) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
         } else {
             LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
@@ -413,10 +423,9 @@ void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParam
     rules.forcedType = int(type);
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
     if (r.outcome == TryOutcome::Answered && frame.pdl() < kDeviceInfoPdl) {
-        // A reply too short for the fields below (a time estimate, a cut frame) would
-        // mark them read with zeros, a sub-device count 0 among them.
-        LOG_INFO(" DEVICE_INFO reply too short, PDL", frame.pdl(), RDM_Parameters_GetNs::hex(devUID), subDev);
-        m_noAnswer = true;
+        // Decoded, the missing fields would be marked read with zeros, a sub-device
+        // count 0 among them.
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::DEVICE_INFO);
     } else if (r.outcome == TryOutcome::Answered) {
         record.protocolVersion.setRead({frame.parameterData()[0], quint8('.'), frame.parameterData()[1]});
         record.deviceModelId.setRead(RDM_Parameters_GetNs::be16(frame, 2));
@@ -535,7 +544,9 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
     rules.stopOnAbort = true;
     const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), rules);
     if (r.outcome == TryOutcome::Answered) {
-        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() >= 4) {
+        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() < 4) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
+        } else if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
             if (endpoint)
                 *endpoint = RDM_Parameters_GetNs::be16(frame, 0);
             if (universe)
@@ -638,8 +649,7 @@ void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, 
     rules.askAgainOnForeign = true;
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
     if (r.outcome == TryOutcome::Answered && frame.pdl() < 4) {
-        LOG_INFO(" PRESET_PLAYBACK_LIMIT reply too short, PDL", frame.pdl());
-        m_noAnswer = true;
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
     } else if (r.outcome == TryOutcome::Answered) {
         first = RDM_Parameters_GetNs::be16(frame, 0);
         second = RDM_Parameters_GetNs::be16(frame, 2);
