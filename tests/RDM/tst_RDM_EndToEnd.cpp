@@ -99,7 +99,8 @@ QList<NumberCell> numberCells()
                       [](qint64 v) { return qint64(quint16(int(std::ceil(float(v * 0.3529411764705882 + 10))))); }),
         cell<quint16>(P::DISPLAY_CONTRAST, &R::displayContrast,
                       [](qint64 v) {
-                          return qint64(quint16(int(std::ceil(float(v * 3.233333333333333 - 61.66666666666666)))));
+                          // A raw value below 19 scales below 0: it reads 0, it does not wrap.
+                          return std::max<qint64>(0, int(std::ceil(float(v * 3.233333333333333 - 61.66666666666666))));
                       }),
         cell<quint8>(P::HIBERNATION, &R::hibernation),
         cell<quint8>(P::POWER_STATE, &R::powerState),

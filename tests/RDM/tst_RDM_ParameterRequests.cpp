@@ -414,6 +414,7 @@ private slots:
         QTest::newRow("display level 255") << int(P::DISPLAY_LEVEL) << bytes({255}) << "100";
         QTest::newRow("contrast 19") << int(P::DISPLAY_CONTRAST) << bytes({19}) << "0";
         QTest::newRow("contrast 28") << int(P::DISPLAY_CONTRAST) << bytes({28}) << "29";
+        QTest::newRow("contrast 0 does not wrap") << int(P::DISPLAY_CONTRAST) << bytes({0}) << "0";
         QTest::newRow("pan limit centre") << int(P::PAN_LIMIT_MIN) << bytes({0x7F, 0xFF}) << "0";
         QTest::newRow("pan limit zero") << int(P::PAN_LIMIT_MIN) << bytes({0, 0}) << "-32767";
         QTest::newRow("label stripped") << int(P::DEVICE_LABEL) << QByteArray("Spot #1 (front)") << "Spot 1 front";
@@ -428,6 +429,13 @@ private slots:
                           + bytes({0, 0, 4, 0, 3, 0, 0, 0, 0}) + bytes({0, 0, 2, 0, 4, 0, 0, 0, 0}))
             << "1:[2,1;3,2;4,3;2,4]";
         QTest::newRow("status pdl 8") << int(P::STATUS_MESSAGES) << QByteArray(8, '\0') << "1:[]";
+        // Replies too short for their numbers give no value: the cell shows N/A.
+        QTest::newRow("hours") << int(P::DEVICE_HOURS) << bytes({0, 0, 1, 0}) << "256";
+        QTest::newRow("hours short") << int(P::DEVICE_HOURS) << bytes({0, 1}) << "0 N/A";
+        QTest::newRow("universe") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1, 0, 2}) << "1/2";
+        QTest::newRow("universe short") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1}) << "7/7 N/A";
+        QTest::newRow("preset limit") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3, 0, 4}) << "3/4";
+        QTest::newRow("preset limit short") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3}) << "7/7 N/A";
     }
     void decoding()
     {
@@ -449,6 +457,21 @@ private slots:
         case P::PAN_LIMIT_MIN:
             got = QString::number(qint32(reader.getDataInt(uid, quint16(pid), 0)));
             break;
+        case P::DEVICE_HOURS:
+            got = QString::number(reader.getDataInt(uid, quint16(pid), 0));
+            break;
+        case P::ENDPOINT_TO_UNIVERSE: {
+            quint16 endpoint = 7, universe = 7;
+            reader.getEndPointUniverse(uid, quint16(pid), &endpoint, &universe, 0);
+            got = QStringLiteral("%1/%2").arg(endpoint).arg(universe);
+            break;
+        }
+        case P::PRESET_PLAYBACK_LIMIT: {
+            quint16 first = 7, second = 7;
+            reader.getPresetPlaybackLimit(uid, first, second, 0);
+            got = QStringLiteral("%1/%2").arg(first).arg(second);
+            break;
+        }
         case P::IPV4_CURRENT_ADDRESS: {
             quint8 m[4] = {};
             reader.getSubMask(uid, m, 0);
@@ -467,6 +490,8 @@ private slots:
         default:
             got = reader.getDataString(uid, quint16(pid), 0);
         }
+        if (reader.nackReceived())
+            got += QStringLiteral(" N/A");
         QCOMPARE(got, expected);
     }
 
@@ -506,6 +531,21 @@ private slots:
                  QStringLiteral("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
         QCOMPARE(last.at(2).toString(), QString());
         QCOMPARE(last.at(3).value<ushort>(), ushort(5));
+    }
+
+    // A DEVICE_INFO reply too short for its fields leaves the record as it was.
+    void shortDeviceInfoIsNotDecoded()
+    {
+        FakeRdmFixture fixture(kUid);
+        fixture.setReply(0, P::DEVICE_INFO, bytes({0x01, 0x00}));
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        RDM_ConfigParameters rec;
+        qint64 uid = kUid;
+        reader.getDeviceInfoParameters(uid, rec, USB_CABLE, 0);
+        QVERIFY(reader.nackReceived());
+        QCOMPARE(rec, RDM_ConfigParameters());
     }
 
     // A root that keeps replying with another PID is not asked for ever.

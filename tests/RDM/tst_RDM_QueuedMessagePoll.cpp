@@ -227,6 +227,23 @@ private slots:
         QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 12);
     }
 
+    void slotLinesNumberEverySlotFromOne()
+    {
+        // The same lines as the reader's: an empty description keeps its slot's number.
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_usb->script(kUid, kPersonalityDescription, {Transport::ack(personalityDescription(1, 3))});
+        m_usb->script(kUid, kSlotDescription,
+            {Transport::ack(QByteArray::fromHex("0000") + "Dimmer"), Transport::ack(QByteArray::fromHex("0001")),
+                Transport::ack(QByteArray::fromHex("0002") + "Pan")});
+        crossCheck();
+        QCOMPARE(m_recorder->modeLists.size(), 4);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.last()),
+            QString("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
+    }
+
     void aLargeFootprintIsReadApartFromThePass()
     {
         make();

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -11,12 +10,10 @@
 #include "RDM_ChangeConversion.h"
 #include "RDM_Communication.h"
 #include "RDM_Packet.h"
+#include "RDM_Pid.h"
 
 namespace RDM_ParametersSetDetail {
 
-constexpr quint16 kIdentifyDevice = 0x1000;
-constexpr quint16 kIpv4StaticAddress = 0x0706;
-constexpr quint16 kInterfaceApplyConfiguration = 0x0709;
 
 QString hex(qint64 value) { return QString::number(value, 16); }
 
@@ -95,7 +92,7 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
     }
     const quint16 wirePid = RDM_Packet::swapPid(request.pid);
     const bool isOrdinary
-        = !isIpv4 && wirePid != SetDetail::kIdentifyDevice && RDM_ChangeConversion::ruleFor(request.pid).setter;
+        = !isIpv4 && wirePid != RDM_Pid::IDENTIFY_DEVICE && RDM_ChangeConversion::ruleFor(request.pid).setter;
 
     for (auto it = request.deviceList.constBegin(); it != request.deviceList.constEnd(); ++it) {
         const qint64 uid = it.key();
@@ -105,7 +102,7 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
             const bool aborted = isAborted(linkOf(type));
             if (isIpv4)
                 setIpv4(uid, subDevice, type, aborted, ipv4Request);
-            else if (wirePid == SetDetail::kIdentifyDevice)
+            else if (wirePid == RDM_Pid::IDENTIFY_DEVICE)
                 identifyTarget(uid, subDevice, type, aborted, request);
             else if (isOrdinary)
                 setOrdinary(uid, subDevice, type, aborted, request);
@@ -185,7 +182,7 @@ void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_Connec
     RDM_Communication *comm = transportFor(connectionType);
     if (!comm)
         return;
-    const quint16 heldPid = RDM_Packet::swapPid(SetDetail::kIdentifyDevice);
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
     for (int tries = 0; tries < kMaxTries; ++tries) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, request.length, request.data.data(), quint16(subDevice));
@@ -218,7 +215,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     };
 
     RDM_Packet frame;
-    if (!stage(SetDetail::kIpv4StaticAddress, 9, frame))
+    if (!stage(RDM_Pid::IPV4_STATIC_ADDRESS, 9, frame))
         return;
     // A refused address is reported as refused on both links; applying the old
     // configuration would tell nothing, and an Art-Net fixture keeps its address.
@@ -226,7 +223,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
         emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
         return;
     }
-    if (!stage(SetDetail::kInterfaceApplyConfiguration, 4, frame))
+    if (!stage(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4, frame))
         return;
     if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
         emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
@@ -292,7 +289,7 @@ void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
     LOG_INFO("SET        :", isIdentifyEnabled);
     LOG_INFO("Main Size       :", devices.size());
 
-    const quint16 heldPid = RDM_Packet::swapPid(SetDetail::kIdentifyDevice);
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
     const quint8 value = isIdentifyEnabled ? 1 : 0;
     int index = 0;
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it, ++index) {
@@ -357,18 +354,9 @@ void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionTy
 
 QString RDM_ParametersSet::expandIPFromSequence(int ip)
 {
-    if (ip <= 0)
-        return QStringLiteral("0.0.0.0");
-    if (ip >= 32)
-        return QStringLiteral("255.255.255.255");
-    static constexpr int kPartial[] = {0, 128, 192, 224, 240, 248, 252, 254};
-    QStringList octets;
-    for (int i = 0; i < ip / 8; ++i)
-        octets << QStringLiteral("255");
-    octets << QString::number(kPartial[ip % 8]);
-    while (octets.size() < 4)
-        octets << QStringLiteral("0");
-    return octets.join(QLatin1Char('.'));
+    // The same mask as the change record's cell, written out.
+    const RDM_ChangeConversion::Ipv4Bytes mask = RDM_ChangeConversion::maskFromPrefixLength(ip);
+    return QStringLiteral("%1.%2.%3.%4").arg(mask[0]).arg(mask[1]).arg(mask[2]).arg(mask[3]);
 }
 
 QMap<qint64, QList<int>> RDM_ParametersSet::identifySelection() const

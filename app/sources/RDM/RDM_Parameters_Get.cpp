@@ -4,13 +4,15 @@
 
 #include <QMutexLocker>
 #include <QScopeGuard>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
 #include "LogMacros.h"
+#include "RDM_ChangeConversion.h"
 #include "RDM_CollectionOrder.h"
 #include "RDM_Communication.h"
+#include "RDM_LabelFilter.h"
+#include "RDM_ModeListText.h"
 #include "RDM_Pid.h"
 
 namespace RDM_Parameters_GetDetail {
@@ -50,14 +52,6 @@ quint32 be32(const RDM_Packet &reply, int at)
 {
     const quint8 *d = reply.parameterData() + at;
     return quint32(d[0]) << 24 | quint32(d[1]) << 16 | quint32(d[2]) << 8 | quint32(d[3]);
-}
-
-// Punctuation and stray encoding characters removed from the texts fixtures report.
-const QRegularExpression &strippedCharacters()
-{
-    static const QRegularExpression re(
-        QStringLiteral("[`~!@#$%^&*()_\\-+=|:;<>,.?/{}'\"\\\\\\[\\]<>\u00AB\u00BB\u2014\u00C2\u00E2\u20AC\u201D]"));
-    return re;
 }
 
 }  // namespace RDM_Parameters_GetDetail
@@ -163,6 +157,14 @@ void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, qu
     m_nackReceived = true;
     LOG_INFO(member, " NACK for PID", RDM_Parameters_GetNs::hex(wirePid), " reason",
              RDM_Parameters_GetNs::hex(reply.nackReason()), ": value not read");
+}
+
+void RDM_Parameters_Get::logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid)
+{
+    // Like a refusal: the cell shows "N/A" and the collection goes on.
+    m_nackReceived = true;
+    LOG_INFO(member, " reply too short for PID", RDM_Parameters_GetNs::hex(wirePid), " PDL", reply.pdl(),
+             ": value not read");
 }
 
 RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qint64 devUID, ushort subDev,
@@ -295,10 +297,12 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
     if (r.outcome == TryOutcome::Answered) {
         const quint16 replyPid = frame.heldPid();
         const int raw = frame.parameterData()[0];
+        // The same scaling as the change records, so a raw contrast below 19 reads 0
+        // here too instead of wrapping to 65475 and up.
         if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_LEVEL)) {
-            value = quint16(int(std::ceil(float(raw * 0.3529411764705882 + 10))));
+            value = RDM_ChangeConversion::displayLevelFromRaw(quint8(raw));
         } else if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_CONTRAST)) {
-            value = quint16(int(std::ceil(float(raw * 3.233333333333333 - 61.66666666666666))));
+            value = RDM_ChangeConversion::displayContrastFromRaw(quint8(raw));
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
@@ -328,10 +332,15 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
     quint32 value = 0;
     if (r.outcome == TryOutcome::Answered) {
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
-        if (replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX) {
+        // A reply too short for its number is no value: its missing bytes would read as
+        // zeros and shift the ones it has into the high end.
+        const bool isLimit = replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX;
+        if (isLimit && frame.pdl() >= 2) {
             value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
-        } else if (replyWire == pid) {
+        } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
+        } else if (isLimit || replyWire == pid) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
         } else {
             LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;
@@ -398,7 +407,7 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
         m_noAnswer = true;
     if (pid != RDM_Pid::SERIAL_NUMBER && pid != RDM_Pid::DEVICE_INFO && pid != RDM_Pid::SOFTWARE_VERSION_LABEL
         && text != QLatin1String("N/A"))
-        text.remove(RDM_Parameters_GetNs::strippedCharacters());
+        text = RDM_LabelFilter::filtered(text);
     LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", text);
     return text;
 }
@@ -413,7 +422,11 @@ void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParam
     rules.askAgainOnForeign = true;
     rules.forcedType = int(type);
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
-    if (r.outcome == TryOutcome::Answered) {
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < kDeviceInfoPdl) {
+        // Decoded, the missing fields would be marked read with zeros, a sub-device
+        // count 0 among them.
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::DEVICE_INFO);
+    } else if (r.outcome == TryOutcome::Answered) {
         record.protocolVersion.setRead({frame.parameterData()[0], quint8('.'), frame.parameterData()[1]});
         record.deviceModelId.setRead(RDM_Parameters_GetNs::be16(frame, 2));
         LOG_INFO(" Device Model value ", RDM_Parameters_GetNs::hex(record.deviceModelId.value));
@@ -504,13 +517,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
         const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data, rules);
         if (r.outcome == TryOutcome::Answered) {
             const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 2);
-            const int number = s + 1;
-            if (description.isEmpty())
-                channels += QStringLiteral("Channel %1 : Empty Received\n").arg(number);
-            else if (number <= 9)
-                channels += QStringLiteral("Channel 0%1 : %2\n").arg(number).arg(description);
-            else
-                channels += QStringLiteral("Channel %1 : %2\n").arg(number).arg(description);
+            channels += RDM_ModeListText::channelLine(s, description);
             emit sendModifiedModeList(uidText, channels, description, subDev);
         } else if (r.outcome == TryOutcome::Nack) {
             LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
@@ -520,7 +527,7 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
             return;
         }
     }
-    channels += QStringLiteral("\n**End**");
+    channels += RDM_ModeListText::closing();
     LOG_INFO(" SLOT_DESCRIPTION  ", channels);
     emit sendModifiedModeList(uidText, channels, QString(), subDev);
 }
@@ -537,7 +544,9 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
     rules.stopOnAbort = true;
     const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), rules);
     if (r.outcome == TryOutcome::Answered) {
-        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
+        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() < 4) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
+        } else if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
             if (endpoint)
                 *endpoint = RDM_Parameters_GetNs::be16(frame, 0);
             if (universe)
@@ -639,7 +648,9 @@ void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, 
     TryRules rules;
     rules.askAgainOnForeign = true;
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
-    if (r.outcome == TryOutcome::Answered) {
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < 4) {
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
+    } else if (r.outcome == TryOutcome::Answered) {
         first = RDM_Parameters_GetNs::be16(frame, 0);
         second = RDM_Parameters_GetNs::be16(frame, 2);
     } else if (r.outcome == TryOutcome::Nack) {

@@ -42,6 +42,8 @@ public:
     // A fixture that keeps answering with another PID is asked again at most this often.
     static constexpr int kMaxForeignReplies = 10;
     static constexpr int kHighestProbedSubDevice = 31;
+    // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
+    static constexpr int kDeviceInfoPdl = 19;
     // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
     // at most this many parts are taken (115 PIDs each).
     static constexpr int kMaxSupportedParameterParts = 16;
@@ -63,8 +65,9 @@ public:
 
     // The typed GET requests. They run on the worker's thread (the collection calls
     // them); each builds its request, tries a bounded number of times and decodes the
-    // reply. A refusal (NACK) is never decoded as a value: the member returns its
-    // "without an answer" result and nackReceived() tells the caller.
+    // reply. A refusal (NACK), or a reply too short for the value, is never decoded as
+    // a value: the member returns its "without an answer" result and nackReceived()
+    // tells the caller.
     bool getDataBool(qint64 &devUID, quint16 pid, ushort subDev);
     quint8 getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber = 0);
     quint16 getDataShort(qint64 &devUID, quint16 pid, ushort subDev);
@@ -145,6 +148,7 @@ private:
     // entry (same fixture, same link). False when the fixture is not known at all.
     bool connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const;
     void logNack(const char *member, const RDM_Packet &reply, quint16 wirePid);
+    void logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid);
 
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);

@@ -1,22 +1,13 @@
 #include "RDM_QueuedMessagePoll.h"
 
-#include <QRegularExpression>
-
 #include "LogMacros.h"
+#include "RDM_LabelFilter.h"
+#include "RDM_ModeListText.h"
 #include "RDM_ParametersPoll.h"
+#include "RDM_Pid.h"
 
 namespace RDM_QueuedMessagePollDetail {
 
-constexpr quint16 kQueuedMessage = 0x0020;
-constexpr quint16 kStatusMessages = 0x0030;
-constexpr quint16 kDeviceInfo = 0x0060;
-constexpr quint16 kDmxPersonality = 0x00E0;
-constexpr quint16 kPersonalityDescription = 0x00E1;
-constexpr quint16 kSlotDescription = 0x0121;
-constexpr quint16 kIpv4CurrentAddress = 0x0705;
-constexpr quint16 kIpv4StaticAddress = 0x0706;
-constexpr quint16 kEndpointToUniverse = 0x0903;
-constexpr quint16 kPresetPlaybackLimit = 0x810B;
 constexpr quint8 kStatusAdvisory = 0x02;
 constexpr int kMaxFootprint = 512;
 // A footprint this large is read apart from the pass.
@@ -35,13 +26,6 @@ QString latin1Text(const quint8 *data, int length)
     return text;
 }
 
-const QRegularExpression &labelFilter()
-{
-    static const QRegularExpression expression(QString::fromUtf8(
-        "[`~!@#$%^&*()_\\-+=|:;<>,.?/{}'\"\\\\\\[\\]<>\u00AB\u00BB\u2014\u00C2\u00E2\u20AC\u201D]"));
-    return expression;
-}
-
 } // namespace RDM_QueuedMessagePollDetail
 
 namespace QueuedDetail = RDM_QueuedMessagePollDetail;
@@ -50,9 +34,7 @@ RDM_QueuedMessagePoll::RDM_QueuedMessagePoll(RDM_ParametersPoll &poller) : m_pol
 
 QString RDM_QueuedMessagePoll::filterLabel(const QString &text)
 {
-    QString filtered = text;
-    filtered.remove(QueuedDetail::labelFilter());
-    return filtered;
+    return RDM_LabelFilter::filtered(text);
 }
 
 int RDM_QueuedMessagePoll::namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType)
@@ -108,7 +90,7 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         m_poller.setPollPaused(false);
 
     const auto askedType = m_poller.registeredConnectionType(devUID, subDevice);
-    const quint16 heldPid = RDM_Packet::swapPid(QueuedDetail::kQueuedMessage);
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::QUEUED_MESSAGE);
     const int maxMessages = m_poller.timings().maxQueuedMessagesPerPass;
     int failures = 0;
     int messages = 0;
@@ -134,9 +116,9 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         const quint8 messageCount = frame.messageCount();
         const quint16 wirePid = RDM_Packet::swapPid(frame.heldPid());
         const int named = namedSubDevice(frame, askedType.value_or(USB_CABLE));
-        if (wirePid == QueuedDetail::kEndpointToUniverse && askedType && isEthernetConnection(*askedType))
+        if (wirePid == RDM_Pid::ENDPOINT_TO_UNIVERSE && askedType && isEthernetConnection(*askedType))
             continue;  // Art-Net fixtures take their universe from the node
-        if (wirePid != QueuedDetail::kStatusMessages && frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
+        if (wirePid != RDM_Pid::STATUS_MESSAGES && frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
             && m_poller.registeredConnectionType(devUID, named))
             handleMessage(devUID, named, frame, record);
         if (messageCount == 0)
@@ -167,7 +149,7 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
     const int pdl = reply.pdl();
 
     switch (wirePid) {
-    case QueuedDetail::kDeviceInfo: {
+    case RDM_Pid::DEVICE_INFO: {
         if (pdl < 18)
             return;
         const int devices = QueuedDetail::uint16At(data + 16) + 1;
@@ -175,14 +157,14 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
         emit m_poller.subDevChanged(devUID, devices);
         return;
     }
-    case QueuedDetail::kDmxPersonality: {
+    case RDM_Pid::DMX_PERSONALITY: {
         if (pdl < 2)
             return;
         const quint16 footprint = readPersonalityFootprint(devUID, data[0], data[1], namedSub);
         appendCell(record, devUID, namedSub, RDM_ChangeConversion::personalityCell(data[0], footprint));
         return;
     }
-    case QueuedDetail::kIpv4StaticAddress: {
+    case RDM_Pid::IPV4_STATIC_ADDRESS: {
         const auto address = readCurrentIPAddress(devUID);
         const auto mask = readCurrentSubnetMask(devUID);
         SetRDMParameter addressCell;
@@ -204,7 +186,7 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
     auto cell = RDM_ChangeConversion::fromReply(heldPid, data, pdl);
     if (!cell)
         return;
-    if (wirePid == QueuedDetail::kPresetPlaybackLimit)
+    if (wirePid == RDM_Pid::PRESET_PLAYBACK_LIMIT)
         LOG_INFO("PRESET_PLAYBACK_LIMIT ", QueuedDetail::uint16At(cell->data.data()),
             QueuedDetail::uint16At(cell->data.data() + 2));
     if (RDM_ChangeConversion::ruleFor(heldPid).kind == RDM_ChangeConversion::Kind::Text) {
@@ -227,7 +209,7 @@ quint16 RDM_QueuedMessagePoll::readPersonalityFootprint(qint64 devUID, quint8 cu
         if (m_poller.isStopping())
             return footprint;
         const Exchange exchange =
-            request(devUID, subDevice, QueuedDetail::kPersonalityDescription, QByteArray(1, char(number)), true);
+            request(devUID, subDevice, RDM_Pid::DMX_PERSONALITY_DESCRIPTION, QByteArray(1, char(number)), true);
         if (exchange.outcome == Outcome::Answered && exchange.reply.pdl() >= 3
             && exchange.reply.parameterData()[0] == currentPersonality)
             footprint = QueuedDetail::uint16At(exchange.reply.parameterData() + 1);
@@ -263,20 +245,14 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
             return;
         QByteArray number;
         number.append(char(slot >> 8)).append(char(slot & 0xFF));
-        const Exchange exchange = request(devUID, subDevice, QueuedDetail::kSlotDescription, number, false);
+        const Exchange exchange = request(devUID, subDevice, RDM_Pid::SLOT_DESCRIPTION, number, false);
         if (exchange.outcome == Outcome::Answered) {
             const int pdl = exchange.reply.pdl();
             const QString description =
                 pdl > 2 ? QueuedDetail::latin1Text(exchange.reply.parameterData() + 2, pdl - 2) : QString();
-            const int fromOne = slot + 1;
-            if (description.isEmpty())
-                text += QStringLiteral("Channel ") + QString::number(slot) + QStringLiteral(" : Empty Received\n");
-            else if (fromOne <= 9)
-                text += QStringLiteral("Channel 0") + QString::number(fromOne) + QStringLiteral(" : ") + description
-                        + QLatin1Char('\n');
-            else
-                text += QStringLiteral("Channel ") + QString::number(fromOne) + QStringLiteral(" : ") + description
-                        + QLatin1Char('\n');
+            // Numbered from 1 like the reader's lines, the empty ones too: a slot has
+            // one number in the mode list whoever read it.
+            text += RDM_ModeListText::channelLine(slot, description);
             emit m_poller.sendModifiedModeList(uidText, text, description, ushort(subDevice));
         }
         if (exchange.failures >= RDM_ParametersPoll::kPausingFailures) {
@@ -284,14 +260,14 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
             return;
         }
     }
-    text += QStringLiteral("\n**End**");
+    text += RDM_ModeListText::closing();
     emit m_poller.sendModifiedModeList(uidText, text, QString(), ushort(subDevice));
 }
 
 RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &answered)
 {
     const Exchange exchange
-        = request(devUID, 0, QueuedDetail::kIpv4CurrentAddress, QByteArray::fromHex("00000001"), false);
+        = request(devUID, 0, RDM_Pid::IPV4_CURRENT_ADDRESS, QByteArray::fromHex("00000001"), false);
     if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
         m_poller.setPollPaused(true);
     answered = exchange.outcome == Outcome::Answered;

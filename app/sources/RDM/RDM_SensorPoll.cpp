@@ -6,13 +6,11 @@
 #include "LogMacros.h"
 #include "RDM_Packet.h"
 #include "RDM_ParametersPoll.h"
+#include "RDM_Pid.h"
 #include "RDM_SensorConversion.h"
 
 namespace RDM_SensorPollDetail {
 
-constexpr quint16 kDeviceInfo = 0x0060;
-constexpr quint16 kSensorDefinition = 0x0200;
-constexpr quint16 kSensorValue = 0x0201;
 
 QString hex(qint64 value) { return QString::number(value, 16); }
 
@@ -86,7 +84,7 @@ void RDM_SensorPoll::read()
 {
     const qint64 uid = m_sensorDevUID;
     if (m_sensorData.sensorCount == 0) {
-        const Exchange info = request(SensorDetail::kDeviceInfo, 0, 0);
+        const Exchange info = request(RDM_Pid::DEVICE_INFO, 0, 0);
         if (info.outcome == Outcome::Answered && info.reply.pdl() > 18)
             m_sensorData.sensorCount = info.reply.parameterData()[18];
         if (info.failures >= RDM_ParametersPoll::kPausingFailures) {
@@ -110,7 +108,7 @@ void RDM_SensorPoll::read()
                 list->append(QString());
         }
 
-        const Exchange definition = request(SensorDetail::kSensorDefinition, 1, quint8(s));
+        const Exchange definition = request(RDM_Pid::SENSOR_DEFINITION, 1, quint8(s));
         if (definition.failures >= RDM_ParametersPoll::kPausingFailures) {
             m_poller.setPollPaused(true);
             return;
@@ -121,7 +119,7 @@ void RDM_SensorPoll::read()
             RDM_SensorConversion::decodeDefinition(m_sensorVocabulary, definition.reply.parameterData(),
                                                    definition.reply.pdl(), numbering, limits);
 
-        const Exchange value = request(SensorDetail::kSensorValue, 1, quint8(s));
+        const Exchange value = request(RDM_Pid::SENSOR_VALUE, 1, quint8(s));
         if (value.failures >= RDM_ParametersPoll::kPausingFailures)
             m_poller.setPollPaused(true);  // what was read is still published
         if (value.outcome != Outcome::Answered || value.reply.pdl() < 3)
