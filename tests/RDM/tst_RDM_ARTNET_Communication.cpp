@@ -535,26 +535,33 @@ private slots:
         QTest::addColumn<QByteArray>("rdm");
         QTest::addColumn<int>("result");
         QTest::addColumn<uint>("packetNumber");
-        QTest::newRow("reply") << echoReplyRdm(0x545200000001LL, 4) << 1 << 0u;
+        QTest::addColumn<QString>("log");
+        QTest::newRow("reply") << echoReplyRdm(0x545200000001LL, 4) << 1 << 0u << "";
         QByteArray busy = echoReplyRdm(0x545200000001LL, 4);
         busy.replace(0, 4, hexBytes("FFFFFF10"));
-        QTest::newRow("busy") << busy << 0 << 0u;
+        QTest::newRow("busy") << busy << 0 << 0u << "*************** Incorrect Check Sum m_pActual = ";
         QByteArray number = echoReplyRdm(0x545200000001LL, 4);
         number.replace(0, 4, hexBytes("00012345"));
-        QTest::newRow("packet number") << number << 3 << 0x12345u;
+        QTest::newRow("packet number") << number << 3 << 0x12345u << "Last Successfully sent packet num = ";
     }
     void recvBroadcastResponse()
     {
         QFETCH(QByteArray, rdm);
         QFETCH(int, result);
         QFETCH(uint, packetNumber);
+        QFETCH(QString, log);
         SimArtNetRig rig;
         QVERIFY(rig.start());
         rig.transport->handleDatagram(artRdmWith(rdm), "127.0.0.9");
         RDM_Packet packet = echoRequest(0xFFFFFFFFFFFFLL);
         uint32_t number = 0;
+        newLog();
         QCOMPARE(rig.transport->recv_RDM_Brodcast_Response(packet, number), result);
         QCOMPARE(number, packetNumber);
+        if (!log.isEmpty()) {
+            const QString text = newLog();
+            QVERIFY2(text.contains(log), qPrintable(text));
+        }
         // Read once: the entry stays but is empty.
         QCOMPARE(rig.transport->storedReplyCount(), 1);
         QCOMPARE(rig.transport->recv_RDM_Brodcast_Response(packet, number), -1);

@@ -845,7 +845,7 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
     }
     if (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, false) == RDM_ARTNET_CommunicationDetail::Check::Good)
         return 1;
-    LOG_INFO(QStringLiteral("*************** Incorrect RDM_ARTNET_CommunicationDetail::Check Sum m_pActual = "), 0, QStringLiteral("*************"));
+    LOG_INFO(QStringLiteral("*************** Incorrect Check Sum m_pActual = "), 0, QStringLiteral("*************"));
     for (int i = 0; i < qMin(50, int(rdm.size())); ++i)
         LOG_INFO(QString::number(uint8_t(rdm[i]), 16));
     if (RDM_ARTNET_CommunicationDetail::byteAt(rdm, 0) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 1) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 2) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 3) == 0x10)

@@ -15,15 +15,36 @@
 #include "RDM_USB_Communication.h"
 #include "communication/ConnectionSettings.h"
 
+namespace RDM_ControllerDetail {
+RDM_Controller *&theInstance()
+{
+    static RDM_Controller *controller = nullptr;
+    return controller;
+}
+
+// Discovery and the RDM workers run threads of their own that use the transports
+// and the cable facade: they end while the application still exists, not at some
+// point of the static destruction that follows.
+void destroyInstance()
+{
+    RDM_Controller *controller = theInstance();
+    theInstance() = nullptr;
+    delete controller;
+}
+} // namespace RDM_ControllerDetail
+
 RDM_Controller *RDM_Controller::instance()
 {
-    static RDM_Controller *const controller = [] {
+    static const bool created = [] {
         ConnectionSettings *settings = ConnectionSettings::getInstance();
         auto *usb = new RDM_USB_Communication(nullptr);
         auto *artnet = new RDM_ARTNET_Communication(nullptr, settings);
-        return new RDM_Controller(usb, artnet, settings);
+        RDM_ControllerDetail::theInstance() = new RDM_Controller(usb, artnet, settings);
+        qAddPostRoutine(RDM_ControllerDetail::destroyInstance);
+        return true;
     }();
-    return controller;
+    Q_UNUSED(created);
+    return RDM_ControllerDetail::theInstance();
 }
 
 RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *artnetComm,

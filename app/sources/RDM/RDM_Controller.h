@@ -31,7 +31,8 @@ class RDM_Controller : public QObject
     Q_PROPERTY(bool isDiscoveryStarted READ isDiscoveryStarted WRITE onDiscoveryStarted NOTIFY isDiscoveryStartedChanged)
     Q_PROPERTY(QString ethernetStatus READ ethernetStatus NOTIFY ethStatusChanged)
 public:
-    // The process-wide controller, made on first use with both transports.
+    // The process-wide controller, made on first use with both transports and
+    // deleted when the application object goes (null after that).
     static RDM_Controller *instance();
 
     // The transports are not owned (the process-wide ones are never deleted); tests

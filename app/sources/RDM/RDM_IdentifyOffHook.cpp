@@ -57,16 +57,3 @@ void RDM_IdentifyOffHook::remove()
     call() = nullptr;
     handoff() = nullptr;
 }
-
-bool RDM_IdentifyOffHook::switchIdentifyOff()
-{
-    std::function<void()> toRun;
-    {
-        std::lock_guard guard(lock());
-        toRun = call();
-    }
-    if (!toRun)
-        return false;
-    toRun();
-    return true;
-}

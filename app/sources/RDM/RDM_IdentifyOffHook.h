@@ -18,8 +18,6 @@ public:
     static void installHandoff(Handoff handoff);
     // Removes both forms.
     static void remove();
-    // Runs the installed call on the caller's thread; false when none is installed.
-    static bool switchIdentifyOff();
     // With a handoff installed: hands over and returns at once (`done` runs later).
     // With a plain call installed: runs it, then `done`. False (and `done` not run)
     // when nothing is installed.

@@ -164,11 +164,11 @@ bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     std::lock_guard lock(s_exchangeMutex);
+    packet.clear();
     if (s_abort.load()) {
         LOG_INFO(QStringLiteral(" recv_RDM_Message Cann't be sent, due to USB connection issue"));
         return false;
     }
-    packet.clear();
     uint8_t buffer[kTransferSize] = {};
     uint32_t transferred = 0;
     if (!m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueWithReply, 0, buffer, kTransferSize,
