@@ -270,7 +270,7 @@ Popup {
                     visible: !root.adminMode
                     wrapMode: Text.WordWrap
                     text: qsTr("IP Assignment, IP Address and Subnet Mask cannot be changed if Orbanis Desktop is not running in Admin mode.\n")
-                          + qsTr("Please change settings via Windows Network Settings, or run Orbanis Desktop in admin mode to make changes.")
+                          + qsTr("Please change settings via the system's Network Settings, or run Orbanis Desktop in admin mode to make changes.")
                 }
 
                 Label { text: qsTr("Connection Status") }
