@@ -234,6 +234,11 @@ std::optional<SetRDMParameter> RDM_ChangeConversion::fromAcceptedRequest(const S
 
 QList<SetRDMParameter> RDM_ChangeConversion::ipv4Cells(const Ipv4Bytes &address, int prefixLength)
 {
+    return ipv4CellsWithMask(address, maskFromPrefixLength(prefixLength));
+}
+
+QList<SetRDMParameter> RDM_ChangeConversion::ipv4CellsWithMask(const Ipv4Bytes &address, const Ipv4Bytes &mask)
+{
     SetRDMParameter addressCell;
     addressCell.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
     std::copy(address.begin(), address.end(), addressCell.data.begin());
@@ -241,7 +246,6 @@ QList<SetRDMParameter> RDM_ChangeConversion::ipv4Cells(const Ipv4Bytes &address,
 
     SetRDMParameter maskCell;
     maskCell.pid = SetRDMParameter::PSEUDO_PID_SUBNET_MASK;
-    const Ipv4Bytes mask = maskFromPrefixLength(prefixLength);
     std::copy(mask.begin(), mask.end(), maskCell.data.begin());
     maskCell.length = 4;
     return {addressCell, maskCell};

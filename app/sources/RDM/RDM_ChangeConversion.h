@@ -68,6 +68,8 @@ public:
     static std::optional<SetRDMParameter> fromAcceptedRequest(const SetRDMParameter &request);
     // An accepted IPv4 change: the address cell (pseudo-PID 2), then the mask cell (3).
     static QList<SetRDMParameter> ipv4Cells(const Ipv4Bytes &address, int prefixLength);
+    // The same two cells from a mask as read back from the fixture.
+    static QList<SetRDMParameter> ipv4CellsWithMask(const Ipv4Bytes &address, const Ipv4Bytes &mask);
     // A refused SET: nack 1, data byte 0 zero, length 0 (1 for the IPv4 address cell).
     static SetRDMParameter refused(quint16 heldPid);
 

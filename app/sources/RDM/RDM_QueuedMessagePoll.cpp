@@ -167,16 +167,8 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
     case RDM_Pid::IPV4_STATIC_ADDRESS: {
         const auto address = readCurrentIPAddress(devUID);
         const auto mask = readCurrentSubnetMask(devUID);
-        SetRDMParameter addressCell;
-        addressCell.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
-        std::copy(address.begin(), address.end(), addressCell.data.begin());
-        addressCell.length = 4;
-        SetRDMParameter maskCell;
-        maskCell.pid = SetRDMParameter::PSEUDO_PID_SUBNET_MASK;
-        std::copy(mask.begin(), mask.end(), maskCell.data.begin());
-        maskCell.length = 4;
-        appendCell(record, devUID, namedSub, addressCell);
-        appendCell(record, devUID, namedSub, maskCell);
+        for (const SetRDMParameter &cell : RDM_ChangeConversion::ipv4CellsWithMask(address, mask))
+            appendCell(record, devUID, namedSub, cell);
         return;
     }
     default:
