@@ -12,6 +12,8 @@
 #include "sync/Downloader.h"
 #include "utility/FileLoader.h"
 #include "utility/FwFilehandler.h"
+#include "utility/ImportFileFromLocal.h"
+#include "utility/ParseXML.h"
 #include "utility/LibraryPaths.h"
 #include "utility/PartsFinderController.h"
 #include "utility/PfFileHandler.h"
@@ -39,6 +41,8 @@ Controller::Controller()
     connect(firmware, &FwFilehandler::fwFileSourceUpdated, this, &Controller::onFwFileSourceUpdated);
     connect(firmware, &FwFilehandler::packageLocated, this, &Controller::triggerFwIndex);
     connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
+    m_importer = new ImportFileFromLocal(this);
+    connect(m_importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries), this, &Controller::addToLocal);
 
     m_downloader = new Downloader(this);
     // The cable's state reaches the pages through this object.
@@ -281,4 +285,37 @@ void Controller::removeFromLocal(const QString &key)
         return;
     FwFilehandler *handler = FwFilehandler::getInstance();
     handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()));
+}
+
+void Controller::addToLocal(QString key, FwToken value)
+{
+    FwFilehandler::getInstance()->addToEntry(key, value);
+}
+
+void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePath, Enums::FileSource fileSource)
+{
+    LOG_INFO(Q_FUNC_INFO, filePath, fileSource);
+    if (!m_fixtureModelObj) {
+        LOG_CRITICAL("m_fixtureModelObj is not initialised");
+        return;
+    }
+    // filePath is "/" + series + "/" + fixture + "/" + version + "/" + package file.
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
+    const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = filePath.mid(slash + 1);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString descriptor = LibraryPaths::resolve(root, filePath.left(slash), 3,
+                                               (dot >= 0 ? fileName.left(dot) : fileName) + QStringLiteral(".xml"));
+    QString manufacturer;
+    QString bootMode;
+    if (!descriptor.isEmpty()) {
+        manufacturer = ParseXML::getAttributeValueInsideXMLFile(QStringLiteral("FirmwareDetails"),
+                                                                QStringLiteral("Manufacturer"), descriptor)
+                           .toString();
+        bootMode = ParseXML::getAttributeValueInsideXMLFile(QStringLiteral("FirmwareDetails"),
+                                                            QStringLiteral("BootMode"), descriptor)
+                       .toString();
+    }
+    m_fixtureModelObj->setManufacturer(manufacturer);
+    m_fixtureModelObj->setBootMode(bootMode.toUInt() != 0 ? 1 : 0);
 }

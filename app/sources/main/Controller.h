@@ -20,6 +20,7 @@
 // and DFU states to QML.
 class Downloader;
 class FWFixtureModel;
+class ImportFileFromLocal;
 
 class Controller : public QWidget
 {
@@ -103,11 +104,17 @@ public:
     // Removes one package of the firmware list map from the local library.
     Q_INVOKABLE void removeFromLocal(const QString &key);
     FWFixtureModel *fixtureModel() const;
+    // Reads the selected package's descriptor (filePath relative to its library
+    // folder) into the fixture model's manufacturer and boot mode.
+    Q_INVOKABLE void readXmlFileAndSetFirmwareBtnAvailability(const QString &filePath, Enums::FileSource fileSource);
+    ImportFileFromLocal *importer() const { return m_importer; }
 
 public slots:
     void onFixtureInfoUpdated(QList<Series> list);
     void onFwFileSourceUpdated(FwToken token);
     void onTFixtureInfoUpdated(QList<Series> list);
+    // An imported package's entry, handed to the firmware library.
+    void addToLocal(QString key, FwToken value);
     // The fixture model last created; a destroyed model reads as none.
     void fixtureModelObjectReceived(FWFixtureModel *model);
 
@@ -175,4 +182,5 @@ private:
     QVariantMap m_fwListMap;
     QString m_lastImportFilePath;
     QPointer<FWFixtureModel> m_fixtureModelObj;
+    ImportFileFromLocal *m_importer = nullptr;
 };

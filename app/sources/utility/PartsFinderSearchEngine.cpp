@@ -4,8 +4,8 @@ namespace PartsFinderSearchEngineDetail {
 const SearchRules<Range, PfProductEntry> Rules{
     &Range::products,
     &PfProductEntry::name,
-    [](const Range &a, const Range &b) { return a.name == b.name; },
-    [](const PfProductEntry &a, const PfProductEntry &b) { return a.sameProduct(b); },
+    [](const Range &r) { return r.name; },
+    [](const PfProductEntry &p) { return p.name + QChar(u'\0') + p.deviceModelIDs; },
     true,
     &SearchFilter::beginsWithAndOneLonger,
 };

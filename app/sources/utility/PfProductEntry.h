@@ -13,11 +13,6 @@ struct PfProductEntry
     QString deviceModelIDs;  // from the first package that made the product
     QList<PfComponentEntry> components;
 
-    // Products are the same product when name and IDs agree (components aside).
-    bool sameProduct(const PfProductEntry &other) const
-    {
-        return name == other.name && deviceModelIDs == other.deviceModelIDs;
-    }
     bool operator==(const PfProductEntry &other) const = default;
 };
 

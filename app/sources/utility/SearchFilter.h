@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The one library search filter behind the three search engines. A tree is a list of
@@ -12,10 +14,11 @@ struct SearchRules
 {
     QList<Item> Group::*items;
     QString Item::*name;
-    // A result group that stands for the source group.
-    bool (*sameGroup)(const Group &resultGroup, const Group &sourceGroup);
-    // An item already in the result that makes this one a duplicate.
-    bool (*sameItem)(const Item &resultItem, const Item &item);
+    // Groups with equal keys are the same group: an item joins the result group that
+    // stands for its source group.
+    QString (*groupKey)(const Group &group);
+    // Items with equal keys are the same item: a second one is a duplicate.
+    QString (*itemKey)(const Item &item);
     // Whether a duplicate is also looked for before a new group is opened.
     bool duplicatesAcrossGroups;
     // Whether text only narrows lastText, so the last result can be searched instead.
@@ -27,35 +30,27 @@ template <typename Group, typename Item>
 QList<Group> filter(const QList<Group> &source, const QString &text, const SearchRules<Group, Item> &rules)
 {
     QList<Group> result;
-    auto held = [&](const Item &item) {
-        for (const Group &group : std::as_const(result)) {
-            for (const Item &other : group.*rules.items) {
-                if (rules.sameItem(other, item))
-                    return true;
-            }
-        }
-        return false;
-    };
+    QHash<QString, qsizetype> groupAt;  // group key -> position in result
+    QSet<QString> held;                 // keys of the items in result
     for (const Group &group : source) {
+        const QString groupKey = rules.groupKey(group);
         for (const Item &item : group.*rules.items) {
             if (!(item.*rules.name).contains(text, Qt::CaseInsensitive))
                 continue;
-            Group *target = nullptr;
-            for (Group &candidate : result) {
-                if (rules.sameGroup(candidate, group)) {
-                    target = &candidate;
-                    break;
-                }
-            }
-            if ((target || rules.duplicatesAcrossGroups) && held(item))
+            const auto target = groupAt.constFind(groupKey);
+            const QString itemKey = rules.itemKey(item);
+            if ((target != groupAt.cend() || rules.duplicatesAcrossGroups) && held.contains(itemKey))
                 continue;
-            if (!target) {
+            held.insert(itemKey);
+            if (target == groupAt.cend()) {
                 Group fresh = group;
                 (fresh.*rules.items).clear();
+                (fresh.*rules.items).append(item);
+                groupAt.insert(groupKey, result.size());
                 result.append(fresh);
-                target = &result.last();
+            } else {
+                (result[*target].*rules.items).append(item);
             }
-            (target->*rules.items).append(item);
         }
     }
     return result;

@@ -3,16 +3,14 @@
 #include "LogMacros.h"
 
 namespace SeriesSearchEngineDetail {
-// A series or fixture already in the result is the same when its flags and texts agree.
+// A series or fixture is the same as one in the result when its flags and texts agree.
 const SearchRules<Series, SeriesFixture> Rules{
     &Series::fixtures,
     &SeriesFixture::name,
-    [](const Series &a, const Series &b) {
-        return a.isSelected == b.isSelected && a.isFavorite == b.isFavorite && a.name == b.name;
-    },
-    [](const SeriesFixture &a, const SeriesFixture &b) {
-        return a.isSelected == b.isSelected && a.isFavorite == b.isFavorite && a.name == b.name
-            && a.manufacturer == b.manufacturer && a.bootMode == b.bootMode;
+    [](const Series &s) { return QStringLiteral("%1|%2|").arg(s.isSelected).arg(s.isFavorite) + s.name; },
+    [](const SeriesFixture &f) {
+        return QStringLiteral("%1|%2|%3|").arg(f.isSelected).arg(f.isFavorite).arg(int(f.bootMode)) + f.manufacturer
+            + QChar(u'\0') + f.name;
     },
     false,
     &SearchFilter::containsAndOneLonger,

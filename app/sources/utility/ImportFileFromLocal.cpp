@@ -1,0 +1,121 @@
+#include "ImportFileFromLocal.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "FileLoader.h"
+#include "LibraryPaths.h"
+#include "LogMacros.h"
+
+namespace ImportFileFromLocalDetail {
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+} // namespace ImportFileFromLocalDetail
+
+ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
+{
+    connect(&m_reader, &ParseXML::addEntries, this, &ImportFileFromLocal::createFolderOnLocalImport);
+    connect(&m_reader, &ParseXML::addPfEntries, this, &ImportFileFromLocal::createFolderOnLocalImportOfPF);
+}
+
+bool ImportFileFromLocal::importLocalFile(const QString &filePath)
+{
+    m_fwPackagePath = filePath;
+    return m_reader.importFile(filePath, false);
+}
+
+bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
+{
+    m_pfPackagePath = filePath;
+    return m_reader.importFile(filePath, true);
+}
+
+bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString &root, const QString &entryPath,
+                                       const QString &key)
+{
+    if (!QFileInfo::exists(packagePath)) {
+        LOG_INFO("file not present.....", packagePath);
+        return false;
+    }
+    QDir().mkpath(root);
+    const QString target = LibraryPaths::resolve(root, entryPath, 3, key);
+    if (target.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(target).path());
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(packagePath).canonicalFilePath())
+        return true;  // imported from its own library folder
+    if (QFileInfo::exists(target)
+        && ImportFileFromLocalDetail::digest(target) == ImportFileFromLocalDetail::digest(packagePath))
+        return true;
+    QFile source(packagePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        LOG_WARN("Cannot read the package:", packagePath, source.errorString());
+        return false;
+    }
+    // Written whole beside the target and renamed over it.
+    if (!FileLoader::writeBufToFile(target, source.readAll())) {
+        LOG_WARN("Cannot place the package:", target);
+        return false;
+    }
+    return true;
+}
+
+void ImportFileFromLocal::createFolderOnLocalImport(const QString &key, const FwToken &value)
+{
+    if (placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key))
+        emit addEntries(key, value);
+}
+
+void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, const PfToken &value)
+{
+    if (placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key))
+        emit addEntries(key, value);
+}
+
+QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath,
+                                         QStringList (ParseXML::*list)(const QString &))
+{
+    // A package that does not unpack gives nothing: files left by an earlier
+    // extraction must not stand in for its own.
+    if (!m_compressor.unpackFileToFolder(sourceFile, destPath))
+        return {};
+    const qsizetype dot = sourceFile.lastIndexOf(QLatin1Char('.'));
+    const QString descriptor = (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
+    const QStringList files = (m_reader.*list)(descriptor);
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
+    return files;
+}
+
+QStringList ImportFileFromLocal::extractFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractFwFiles);
+}
+
+QStringList ImportFileFromLocal::extractBankFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractBankFiles);
+}
+
+QStringList ImportFileFromLocal::extractK7FWFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractK7FWFiles);
+}
+
+QStringList ImportFileFromLocal::extractReadMeFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractReadMeFiles);
+}
+
+bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QString &destPath)
+{
+    return m_compressor.unpackFileToFolder(sourceFile, destPath);
+}
