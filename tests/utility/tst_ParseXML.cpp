@@ -333,6 +333,86 @@ private slots:
         QVERIFY(QFileInfo(sentinel).isDir());
     }
 
+    void createdPackageImportsEndToEnd()
+    {
+        QTemporaryDir picked;
+        const QString firmware = writeText(picked.filePath("my files/a.MU3"), "firmware");
+        const QString readme = writeText(picked.filePath("readme.txt"), "notes");
+        ParseXML creator;
+        const QString url = QUrl::fromLocalFile(firmware).toString(QUrl::FullyEncoded);  // holds "%20"
+        QVERIFY(url.contains("%20"));
+        QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", url, "1", "Tovrek RDM", readme, QString(), QString(),
+                                                  {"1a2b"}, QString(), true, false),
+                 QStringLiteral("S_F_1.0.TovrekFirmware"));
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S/F/1.0/S_F_1.0.TovrekFirmware";
+        QVERIFY(QFile::exists(package));
+        QVERIFY(!QFileInfo::exists(LibraryPaths::dataFolder() + "/Files"));
+        QVERIFY(!QFileInfo::exists(package + ".part"));
+
+        // Its records, flat: the two files and the descriptor.
+        QTemporaryDir unpacked;
+        FolderCompressor compressor;
+        QVERIFY(compressor.unpackFileToFolder(package, unpacked.path()));
+        QCOMPARE(QDir(unpacked.path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({"S_F_1.0.xml", "a.MU3", "readme.txt"}));
+        QString unpackedDescriptor = unpacked.filePath("S_F_1.0.xml");
+        QCOMPARE(ParseXML::getAttributeValueListInsideXMLFile("BankFile", "Name", unpackedDescriptor), QVariantList{});
+
+        // The same path without the URL form gives the same package.
+        const QByteArray first = [&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", firmware, "1", "Tovrek RDM", readme, QString(), QString(),
+                                                  {"1a2b"}, QString(), true, false),
+                 QStringLiteral("S_F_1.0.TovrekFirmware"));
+        QCOMPARE([&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }(), first);
+
+        // Failures leave the earlier package as it was.
+        const QString other = writeText(picked.filePath("other/a.MU3"), "another a");
+        QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", picked.filePath("missing.MU3"), "1", "Tovrek RDM", readme,
+                                                  QString(), QString(), {}, QString(), true, false), QString());
+        QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", firmware + "," + other, "1", "Tovrek RDM", readme,
+                                                  QString(), QString(), {}, QString(), true, false), QString());
+        QCOMPARE(creator.createXMLAndCompressFile("S", "..", "1.0", firmware, "1", "Tovrek RDM", readme,
+                                                  QString(), QString(), {}, QString(), true, false), QString());
+        QCOMPARE([&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }(), first);
+        QVERIFY(!QFileInfo::exists(LibraryPaths::dataFolder() + "/Files"));
+        QVERIFY(!QFileInfo::exists(package + ".part"));
+
+        // Imported from a copy elsewhere: a LOCAL entry with its file.
+        QDir(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S").removeRecursively();
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath("S_F_1.0.TovrekFirmware");
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(first);
+        }
+        ImportFileFromLocal importer;
+        QSignalSpy entries(&importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries));
+        QVERIFY(importer.importLocalFile(copy));
+        QCOMPARE(entries.count(), 1);
+        QVERIFY(QFile::exists(package));
+        QCOMPARE(entries.at(0).at(1).value<FwToken>().hasBankFile, 0u);
+    }
+
+    void partsFinderCreation()
+    {
+        QTemporaryDir picked;
+        const QString manual = writeText(picked.filePath("manual.pdf"), "pdf");
+        ParseXML creator;
+        QCOMPARE(creator.partsFinder_createXMLAndCompressPackage("R", "P", "C", {"1a2b"}, QString(), manual, "Ann : c"),
+                 QStringLiteral("R_P_C.TovrekPartsFinder"));
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/R/P/C/R_P_C.TovrekPartsFinder";
+        QVERIFY(QFile::exists(package));
+        ImportFileFromLocal importer;
+        QSignalSpy entries(&importer, qOverload<QString, PfToken>(&ImportFileFromLocal::addEntries));
+        QVERIFY(importer.importLocalPfFile(package));
+        QCOMPARE(entries.count(), 1);
+        QCOMPARE(entries.at(0).at(1).value<PfToken>().payloadType, QStringLiteral("PDF"));
+        QCOMPARE(creator.partsFinder_createXMLAndCompressPackage("R", "P", "C", {}, QString(), picked.filePath("none.pdf"), "x"),
+                 QString());
+        QVERIFY(QFile::exists(package));
+    }
+
     void corruptPackageBesideAStaleDescriptorListsNothing()
     {
         QTemporaryDir lib;

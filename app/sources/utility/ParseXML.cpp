@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <cstdio>
+
 #include "FileLoader.h"
+#include "FileUrl.h"
 #include "LibraryPaths.h"
 #include "LogMacros.h"
 
@@ -421,4 +424,131 @@ bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
     const bool read = isPfFileImported ? readXMLofPF(descriptor) : readXML(descriptor);
     m_expectedPackageFile.clear();
     return read;
+}
+
+// ---- creation ------------------------------------------------------------------------------------
+
+bool ParseXML::copyPicked(const QString &pathList, const QString &entryPath, const QString &workFolder,
+                          QStringList &names, QStringList &taken)
+{
+    if (pathList.isEmpty())
+        return true;
+    for (const QString &picked : pathList.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+        const QString local = FileUrl::toLocalPath(picked);
+        const QString fileName = local.mid(local.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!ParseXMLDetail::isEntryName(fileName) || taken.contains(fileName)) {
+            LOG_WARN("Copy Failed ", picked, "the file name is empty, unsafe or taken twice");
+            return false;
+        }
+        if (!QFile::copy(local, workFolder + QLatin1Char('/') + fileName)) {
+            LOG_WARN("Copy Failed ", local);
+            return false;
+        }
+        taken.append(fileName);
+        names.append(entryPath + QLatin1Char('/') + fileName);
+    }
+    return true;
+}
+
+bool ParseXML::packInto(const QDomDocument &doc, const QString &workFolder, const QString &packageFolder,
+                        const QString &packageFile)
+{
+    if (!writeXmlFile(doc))
+        return false;
+    if (!QDir().mkpath(packageFolder))
+        return false;
+    const QString target = packageFolder + QLatin1Char('/') + packageFile;
+    const QString partial = target + QStringLiteral(".part");
+    if (!m_compressor.packFolderToFile(workFolder, partial)) {
+        QFile::remove(partial);
+        return false;
+    }
+    // rename(2) replaces the old package in one step.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    m_packagePath = target;
+    return true;
+}
+
+QString ParseXML::createXMLAndCompressFile(const QString &series, const QString &fixture, const QString &version,
+                                           const QString &firmware, const QString &bootMode,
+                                           const QString &manufacturer, const QString &supportingFiles,
+                                           const QString &bankFiles, const QString &k7fwFiles,
+                                           const QStringList &deviceModelID, const QString &bootDeviceModelID,
+                                           bool isUpdatableViaDMX, bool isUpdatableViaNetwork)
+{
+    using namespace ParseXMLDetail;
+    LOG_INFO(Q_FUNC_INFO, series, fixture, version, manufacturer);
+    if (!isEntryName(series) || !isEntryName(fixture) || !isEntryName(version) || !isEntryField(manufacturer)
+        || !isEntryField(bootMode) || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
+        LOG_WARN("Refused package names or fields:", series, fixture, version);
+        return QString();
+    }
+    FirmwareDescription d;
+    d.series = series;
+    d.fixture = fixture;
+    d.version = version;
+    d.bootMode = bootMode;
+    d.manufacturer = manufacturer;
+    d.deviceModelIDs = deviceModelID;
+    d.bootLoaderDeviceModelID = bootDeviceModelID;
+    d.viaDMX = isUpdatableViaDMX;
+    d.viaNetwork = isUpdatableViaNetwork;
+    m_packageName = series + QLatin1Char('_') + fixture + QLatin1Char('_') + version;
+    const QString entryPath = QLatin1Char('/') + series + QLatin1Char('/') + fixture + QLatin1Char('/') + version;
+    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QStringList taken;
+    const bool ok = copyPicked(firmware, entryPath, work, d.firmwareFiles, taken)
+        && copyPicked(bankFiles, entryPath, work, d.bankFiles, taken)
+        && copyPicked(k7fwFiles, entryPath, work, d.k7Files, taken)
+        && copyPicked(supportingFiles, entryPath, work, d.supportFiles, taken)
+        && packInto(firmwareDescriptor(d), work,
+                    LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + entryPath,
+                    m_packageName + QStringLiteral(".TovrekFirmware"));
+    QDir(work).removeRecursively();
+    return ok ? m_packageName + QStringLiteral(".TovrekFirmware") : QString();
+}
+
+QString ParseXML::partsFinder_createXMLAndCompressPackage(const QString &range, const QString &fixture,
+                                                          const QString &component, const QStringList &deviceModelID,
+                                                          const QString &releaseNotePaths,
+                                                          const QString &payloadPaths,
+                                                          const QString &authorAndComment)
+{
+    using namespace ParseXMLDetail;
+    LOG_INFO(Q_FUNC_INFO, range, fixture, component);
+    if (!isEntryName(range) || !isEntryName(fixture) || !isEntryName(component) || !isEntryField(authorAndComment)
+        || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
+        LOG_WARN("Refused package names or fields:", range, fixture, component);
+        return QString();
+    }
+    PartsFinderDescription d;
+    d.range = range;
+    d.product = fixture;
+    d.component = component;
+    d.authorInfo = authorAndComment;
+    d.deviceModelIDs = deviceModelID;
+    m_packageName = range + QLatin1Char('_') + fixture + QLatin1Char('_') + component;
+    const QString entryPath = QLatin1Char('/') + range + QLatin1Char('/') + fixture + QLatin1Char('/') + component;
+    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QStringList taken;
+    bool ok = copyPicked(payloadPaths, entryPath, work, d.payloadFiles, taken);
+    LOG_INFO(ok ? "PartsFinder Payload Copy Done" : "PartsFinder Payload Copy Failed ");
+    ok = ok && copyPicked(releaseNotePaths, entryPath, work, d.supportFiles, taken);
+    ok = ok && packInto(partsFinderDescriptor(d), work,
+                        LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + entryPath,
+                        m_packageName + QStringLiteral(".TovrekPartsFinder"));
+    QDir(work).removeRecursively();
+    if (!ok) {
+        LOG_ERROR("Package compression failed -->", m_packageName);
+        return QString();
+    }
+    LOG_INFO("Package compression success -->", m_packageName);
+    return m_packageName + QStringLiteral(".TovrekPartsFinder");
 }

@@ -86,6 +86,21 @@ public slots:
     // Unpacks the package into the import folder and reads its descriptor (named after
     // the package file); true when read, which has emitted the entry.
     bool importFile(const QString &packagePath, bool isPfFileImported = false);
+    // Creation of a package from picked files (paths joined by ","; file URLs or
+    // paths) in the local "Package" library. The package file's name, or the empty
+    // text when a picked file is missing or cannot be copied, two share a name, a name
+    // is unsafe, the descriptor cannot be written or the packing fails; an earlier
+    // package of that name then stays as it was.
+    QString createXMLAndCompressFile(const QString &series, const QString &fixture, const QString &version,
+                                     const QString &firmware, const QString &bootMode, const QString &manufacturer,
+                                     const QString &supportingFiles, const QString &bankFiles,
+                                     const QString &k7fwFiles, const QStringList &deviceModelID,
+                                     const QString &bootDeviceModelID, bool isUpdatableViaDMX,
+                                     bool isUpdatableViaNetwork);
+    QString partsFinder_createXMLAndCompressPackage(const QString &range, const QString &fixture,
+                                                    const QString &component, const QStringList &deviceModelID,
+                                                    const QString &releaseNotePaths, const QString &payloadPaths,
+                                                    const QString &authorAndComment);
 
 signals:
     void addEntries(QString key, FwToken value);
@@ -96,6 +111,14 @@ private:
     void retrievElements(const QDomElement &element, const QString &tag, const QString &attribute);
     void retrievElementsOfPF(const QDomElement &element, const QString &tag, const QString &attribute);
     QStringList fileList(const QString &path, const QString &tag, const char *operation);
+    // Copies the picked files of one list into the work folder; their "Name" values
+    // ("/" + entry path + "/" + file name) are appended to names. False on any failure.
+    bool copyPicked(const QString &pathList, const QString &entryPath, const QString &workFolder,
+                    QStringList &names, QStringList &taken);
+    // Writes the descriptor and packs the work folder into the package, which is
+    // replaced only when the packing succeeded.
+    bool packInto(const QDomDocument &doc, const QString &workFolder, const QString &packageFolder,
+                  const QString &packageFile);
 
     FolderCompressor m_compressor;
     QString m_packagePath;

@@ -1,0 +1,10 @@
+#include "FileUrl.h"
+
+#include <QUrl>
+
+QString FileUrl::toLocalPath(const QString &urlOrPath)
+{
+    if (urlOrPath.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(urlOrPath).toLocalFile();
+    return urlOrPath;
+}
