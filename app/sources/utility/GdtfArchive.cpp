@@ -185,10 +185,9 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
 
 }  // namespace GdtfArchiveDetail
 
-using namespace GdtfArchiveDetail;
-
 QString GdtfArchive::folderName(const QString &archiveFileName)
 {
+    using namespace GdtfArchiveDetail;
     if (!archiveFileName.endsWith(archiveSuffix, Qt::CaseInsensitive))
         return {};
     const QString name = archiveFileName.chopped(archiveSuffix.size());
@@ -199,6 +198,7 @@ QString GdtfArchive::folderName(const QString &archiveFileName)
 
 QString GdtfArchive::safeEntryPath(const QByteArray &entryName)
 {
+    using namespace GdtfArchiveDetail;
     QByteArray name = entryName;
     if (name.endsWith('/'))
         name.chop(1);
@@ -218,6 +218,7 @@ QString GdtfArchive::safeEntryPath(const QByteArray &entryName)
 GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QString &convertedFolder,
                                         const GdtfLimits &limits)
 {
+    using namespace GdtfArchiveDetail;
     Result result;
     const QString name = folderName(QFileInfo(archivePath).fileName());
     if (name.isEmpty()) {

@@ -599,10 +599,9 @@ QStringList modeLabels(const gdtfModelViewStruct &view)
 
 }  // namespace GdtfDescriptionReaderDetail
 
-using namespace GdtfDescriptionReaderDetail;
-
 std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &text)
 {
+    using namespace GdtfDescriptionReaderDetail;
     bool ok = false;
     const qulonglong value = text.trimmed().toULongLong(&ok, 0);
     if (!ok || value == 0 || value > 0xFFFF)
@@ -612,6 +611,7 @@ std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &t
 
 GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader)
 {
+    using namespace GdtfDescriptionReaderDetail;
     GdtfGeometryMaps maps;
     QStringList open;
     QString reference;
@@ -650,6 +650,7 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader)
 
 Slots GdtfDescriptionReader::readWheelSlot(QXmlStreamReader &reader, const QString &folder)
 {
+    using namespace GdtfDescriptionReaderDetail;
     Slots slot;
     slot.name = attribute(reader, QLatin1String("Name"));
     slot.colour = GdtfColour::fromAttribute(attribute(reader, QLatin1String("Color")));
@@ -665,6 +666,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
                                                                      const QStringList &personalityDescriptions,
                                                                      const GdtfLimits &limits)
 {
+    using namespace GdtfDescriptionReaderDetail;
     DmxReading result;
     result.area.gdtfFolder = folder;
     QFile file(folder + QLatin1Char('/') + descriptionFile);
@@ -717,6 +719,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
 GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString &folder, const QString &name,
                                                                    const GdtfLimits &limits)
 {
+    using namespace GdtfDescriptionReaderDetail;
     ViewReading result;
     result.view.name = name;
     if (!QFileInfo(folder).isDir()) {
@@ -777,6 +780,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
 QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const QString &descriptionPath,
                                                                           const GdtfLimits &limits)
 {
+    using namespace GdtfDescriptionReaderDetail;
     QList<RdmLink> links;
     if (!descriptionPath.endsWith(QLatin1Char('/') + descriptionFile)) {
         LOG_INFO(" Path error, It not contains description file:", descriptionPath);
