@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "LogMacros.h"
-#include "RDM_ChangeConversion.h"
 #include "RDM_CollectionOrder.h"
 #include "RDM_Communication.h"
 #include "RDM_LabelFilter.h"
 #include "RDM_ModeListText.h"
+#include "RDM_ParameterCatalog.h"
 #include "RDM_Pid.h"
 
 namespace RDM_Parameters_GetDetail {
@@ -299,10 +299,11 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
         const int raw = frame.parameterData()[0];
         // The same scaling as the change records, so a raw contrast below 19 reads 0
         // here too instead of wrapping to 65475 and up.
-        if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_LEVEL)) {
-            value = RDM_ChangeConversion::displayLevelFromRaw(quint8(raw));
-        } else if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_CONTRAST)) {
-            value = RDM_ChangeConversion::displayContrastFromRaw(quint8(raw));
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Pid::wire(replyPid));
+        const auto conversion = entry ? entry->conversion : RDM_ParameterCatalog::Conversion::None;
+        if (conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
+            || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast) {
+            value = quint16(RDM_ParameterCatalog::shownFromRaw(conversion, quint8(raw)));
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
@@ -334,9 +335,10 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
         // A reply too short for its number is no value: its missing bytes would read as
         // zeros and shift the ones it has into the high end.
-        const bool isLimit = replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX;
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(replyWire);
+        const bool isLimit = entry && entry->conversion == RDM_ParameterCatalog::Conversion::LimitOffset;
         if (isLimit && frame.pdl() >= 2) {
-            value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
+            value = quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
         } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
         } else if (isLimit || replyWire == pid) {
