@@ -1,10 +1,10 @@
 #include "RDM_CollectionOrder.h"
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_Parameters_Get.h"
 #include "RDM_ParameterCatalog.h"
 #include "RDM_Pid.h"
-#include "utility/FwFilehandler.h"
 
 namespace RDM_CollectionOrderDetail {
 
@@ -13,10 +13,7 @@ using Context = RDM_CollectionOrder::Context;
 using Step = RDM_CollectionOrder::Step;
 using Record = RDM_ConfigParameters;
 
-QString hex(qint64 value)
-{
-    return QString::number(value, 16);
-}
+using RDM_Hex::hex;
 
 Step make(int number, bool refresh, const QString &reason, std::function<Outcome(Context &)> run)
 {
@@ -210,7 +207,7 @@ Outcome firmwareStep(Context &c)
     qint64 uid = c.devUID;
     r.firmwareVersion.value = c.reader.getDataString(uid, RDM_Pid::DEVICE_INFO, c.sub);
     r.firmwareVersion.flags.setValid(!r.firmwareVersion.value.isEmpty());
-    LatestVersion latest = FwFilehandler::getInstance()->getLatestVersion(r.deviceModelId.value);
+    LatestVersion latest = c.reader.latestFirmware(r.deviceModelId.value);
     latest.deviceModelID = r.deviceModelId.value;
     latest.flags.setValid(!latest.version.isEmpty());
     r.latestFirmware = latest;
