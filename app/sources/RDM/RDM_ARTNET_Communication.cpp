@@ -12,7 +12,7 @@
 #include "RDM/Fixture_ConnectionType.h"
 #include "communication/ConnectionSettings.h"
 
-QMutex RDM_ARTNET_Communication::s_requestMutex;
+TicketLock RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
 std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
