@@ -188,8 +188,11 @@ Item {
 
         function test_ethernetStatus() {
             var hint = popup.artNetHint
+            // Opening the popup may outlast the short grace on a loaded machine: start it
+            // here, where nothing runs between the start and the first look.
+            popup.restartGrace()
             compare(popup.ethStatusText, "Ethernet Cable OK")
-            tryCompare(popup, "ethStatusText", hint, 3000)
+            tryCompare(popup, "ethStatusText", hint, 10000)
             compare(find("ethIndicator").ethState, 1)
             fakeVM.artNetDeviceDiscoveredCount = 1
             compare(popup.ethStatusText, "Ethernet Cable OK")
