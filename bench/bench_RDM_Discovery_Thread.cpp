@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+#include "communication/ConnectionLinkSettings.h"
 #include "RDM/RDM_Discovery_Thread.h"
 #include "SimRig.h"
 #include "communication/ConnectionSettings.h"
@@ -51,7 +52,7 @@ static void BM_CableDiscovery(benchmark::State &state)
             state.SkipWithError("the simulated cable did not start");
             return;
         }
-        RDM_Discovery_Thread discovery(rig.rdm.get(), nullptr, nullptr, RDM_DiscoveryTimings(), settings.get());
+        RDM_Discovery_Thread discovery(rig.rdm.get(), nullptr, nullptr, RDM_DiscoveryTimings(), ConnectionLinkSettings::of(settings.get()));
         discovery.onDeviceConnectionStateChanged(true, false);
         rig.cable->clearRecords();
         const auto start = std::chrono::steady_clock::now();

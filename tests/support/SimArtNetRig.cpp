@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
 RDM_ARTNET_Timings SimArtNetRig::fastTimings()
@@ -29,7 +30,7 @@ SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port)
     settings->set_IP(QStringLiteral("127.0.0.1"));
     settings->set_SUB(QStringLiteral("255.0.0.0"));
     timings.udpPort = udpPort;
-    transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, settings.get(), timings);
+    transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(settings.get()), timings);
     settings->set_EthSTS(true);
 }
 

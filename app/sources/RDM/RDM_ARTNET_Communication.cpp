@@ -12,7 +12,7 @@
 #include "RDM_Links.h"
 #include "LogMacros.h"
 #include "RDM/Fixture_ConnectionType.h"
-#include "communication/ConnectionSettings.h"
+#include "RDM_LinkSettings.h"
 
 QMutex RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
@@ -73,23 +73,25 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 } // namespace RDM_ARTNET_CommunicationDetail
 
 
-RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, ConnectionSettings *settings,
+RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
                                                    RDM_ARTNET_Timings timings)
-    : QObject(parent), m_timings(timings), m_settings(settings ? settings : ConnectionSettings::getInstance())
+    : QObject(parent), m_timings(timings), m_settings(settings)
 {
     LOG_FUNCTION();
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(m_timings.bindRetryMs);
     clearAbort();
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
-    connect(
-        m_settings, &ConnectionSettings::currentEthSTSChanged, this,
-        [this] {
-            const bool eth = m_settings->isEth();
-            if (m_ethConnected.load() != eth)
-                m_ethConnected.store(eth);
-        },
-        Qt::DirectConnection);
+    if (m_settings) {
+        connect(
+            m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+            [this] {
+                const bool eth = ethernetUp();
+                if (m_ethConnected.load() != eth)
+                    m_ethConnected.store(eth);
+            },
+            Qt::DirectConnection);
+    }
     connect(this, &RDM_ARTNET_Communication::emitProcessData, this, &RDM_ARTNET_Communication::processData,
             Qt::QueuedConnection);
     connect(this, &RDM_ARTNET_Communication::emitWrite, this, &RDM_ARTNET_Communication::writeDatagramData);
@@ -106,6 +108,11 @@ RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
         LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
         m_initStatus.store(false);
     }
+}
+
+bool RDM_ARTNET_Communication::ethernetUp() const
+{
+    return m_settings && m_settings->ethernetUp();
 }
 
 void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
@@ -137,12 +144,12 @@ QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const Q
 int RDM_ARTNET_Communication::init_Device()
 {
     LOG_FUNCTION();
-    if (!m_settings->isEth()) {
-        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), m_settings->isEth());
+    if (!ethernetUp()) {
+        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), ethernetUp());
         return 0;
     }
-    const QString ip = m_settings->current_IP();
-    const QString sub = m_settings->current_SUB();
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
     {
         std::lock_guard lock(m_stateMutex);
         m_currentIP = ip;
@@ -220,8 +227,10 @@ void RDM_ARTNET_Communication::timeoutHandle()
 {
     LOG_FUNCTION();
     m_retryTimer.stop();
-    const QString ip = m_settings->current_IP();
-    const QString sub = m_settings->current_SUB();
+    if (!m_settings)
+        return;
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
     {
         std::lock_guard lock(m_stateMutex);
         m_currentIP = ip;
@@ -247,8 +256,10 @@ void RDM_ARTNET_Communication::reInit_Device()
         oldIp = m_currentIP;
         oldSub = m_currentSUB;
     }
-    const QString newIp = m_settings->current_IP();
-    const QString newSub = m_settings->current_SUB();
+    if (!m_settings)
+        return;
+    const QString newIp = m_settings->address();
+    const QString newSub = m_settings->mask();
     LOG_INFO(Q_FUNC_INFO, oldIp, newIp, oldSub, newSub);
     const int page = m_currentPage.load();
     if (!isRdmPageOrPopup(page, m_currentPopup.load())) {

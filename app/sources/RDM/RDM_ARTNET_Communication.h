@@ -23,7 +23,7 @@
 #include "RDM/RDM_Communication.h"
 #include "main/Main_PageNames.h"
 
-class ConnectionSettings;
+class RDM_LinkSettings;
 class QUdpSocket;
 
 // RDM over Art-Net. The object, its socket and its timer live on the GUI thread;
@@ -51,8 +51,9 @@ public:
     // QUEUED_MESSAGE in the held (byte-swapped) form.
     static constexpr uint16_t kHeldQueuedMessage = 0x2000;
 
-    // settings: the connection settings to follow (null: the process-wide instance).
-    explicit RDM_ARTNET_Communication(QObject *parent = nullptr, ConnectionSettings *settings = nullptr,
+    // settings: the link to follow (the adapter's address and mask, the Ethernet
+    // state); without one there is no Ethernet link to bind to.
+    explicit RDM_ARTNET_Communication(QObject *parent = nullptr, RDM_LinkSettings *settings = nullptr,
                                       RDM_ARTNET_Timings timings = {});
     ~RDM_ARTNET_Communication() override;
 
@@ -178,7 +179,8 @@ private:
     void waitFor(int ms, Predicate ready);
 
     RDM_ARTNET_Timings m_timings;
-    ConnectionSettings *m_settings;
+    RDM_LinkSettings *m_settings;
+    bool ethernetUp() const;
 
     ArtNetReplyStore m_replies; // guarded by s_waitMutex
     std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
