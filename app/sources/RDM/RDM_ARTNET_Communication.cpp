@@ -4,7 +4,6 @@
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "LogMacros.h"
 #include "RDM/Fixture_ConnectionType.h"
 #include "RDM_LinkSettings.h"
+#include "UdpArtNetSocket.h"
 
 QMutex RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
@@ -74,8 +74,8 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 
 
 RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
-                                                   RDM_ARTNET_Timings timings)
-    : QObject(parent), m_timings(timings), m_settings(settings)
+                                                   RDM_ARTNET_Timings timings, ArtNetDatagramSocket::Factory makeSocket)
+    : QObject(parent), m_timings(timings), m_settings(settings), m_makeSocket(std::move(makeSocket))
 {
     LOG_FUNCTION();
     m_retryTimer.setSingleShot(true);
@@ -169,8 +169,8 @@ int RDM_ARTNET_Communication::init_Device()
     if (m_socket) {
         m_socket->close();
     } else {
-        m_socket = new QUdpSocket(this);
-        connect(m_socket, &QUdpSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
+        m_socket = m_makeSocket ? m_makeSocket(this) : new UdpArtNetSocket(this);
+        connect(m_socket, &ArtNetDatagramSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
     }
 
     // The adapter's address must exist here: a bind to it tells (and gives the
@@ -178,14 +178,9 @@ int RDM_ARTNET_Communication::init_Device()
     // every IPv4 address so that broadcasts reach it.
     QString error;
     bool bound = false;
-    {
-        QUdpSocket addressCheck;
-        if (!addressCheck.bind(QHostAddress(ip), 0))
-            error = addressCheck.errorString();
-    }
+    error = m_socket->checkLocalAddress(QHostAddress(ip));
     if (error.isEmpty()) {
-        bound = m_socket->bind(QHostAddress::AnyIPv4, m_timings.udpPort,
-                               QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        bound = m_socket->bindAnyIPv4(m_timings.udpPort);
         if (!bound)
             error = m_socket->errorString();
     }
@@ -332,7 +327,7 @@ bool RDM_ARTNET_Communication::probe()
     }
     if (!m_socket)
         return false;
-    return m_socket->writeDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort) >= 0;
+    return m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort)) >= 0;
 }
 
 // ---------------------------------------------------------------- receive path

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "RDM/ArtNetDatagramSocket.h"
 #include "RDM/ArtNetPackets.h"
 #include "RDM/ArtNetPortInfo.h"
 #include "RDM/ArtNetReplyStore.h"
@@ -24,7 +25,6 @@
 #include "main/Main_PageNames.h"
 
 class RDM_LinkSettings;
-class QUdpSocket;
 
 // RDM over Art-Net. The object, its socket and its timer live on the GUI thread;
 // the RDM operations are called from worker threads and hand their datagrams to
@@ -52,9 +52,11 @@ public:
     static constexpr uint16_t kHeldQueuedMessage = 0x2000;
 
     // settings: the link to follow (the adapter's address and mask, the Ethernet
-    // state); without one there is no Ethernet link to bind to.
+    // state); without one there is no Ethernet link to bind to. makeSocket: the socket
+    // to use (none: UDP).
     explicit RDM_ARTNET_Communication(QObject *parent = nullptr, RDM_LinkSettings *settings = nullptr,
-                                      RDM_ARTNET_Timings timings = {});
+                                      RDM_ARTNET_Timings timings = {},
+                                      ArtNetDatagramSocket::Factory makeSocket = {});
     ~RDM_ARTNET_Communication() override;
 
     int init_Device() override;
@@ -188,7 +190,8 @@ private:
     int m_bindRetryCount = 0;
     QWaitCondition m_replyReady;
     quint64 m_wakeGeneration = 0; // guarded by s_waitMutex; bumped by the wakes that end waits
-    QUdpSocket *m_socket = nullptr;
+    ArtNetDatagramSocket::Factory m_makeSocket;
+    ArtNetDatagramSocket *m_socket = nullptr;
     QTimer m_retryTimer;
 
     // Guarded by m_stateMutex (a leaf lock: nothing else is taken or emitted under it).
