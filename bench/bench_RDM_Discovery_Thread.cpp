@@ -10,20 +10,16 @@
 #include <chrono>
 #include <memory>
 
-#include "communication/ConnectionLinkSettings.h"
+#include "QuietConnectionSettings.h"
 #include "RDM/RDM_Discovery_Thread.h"
 #include "SimRig.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
-#include "communication/ConnectionSettingsEnvironment.h"
 
 namespace BenchRdmDiscovery {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    return std::make_unique<ConnectionSettings>(env);
+    return QuietConnectionSettings::make();
 }
 
 int countRequests(const SimulatedCable &cable, int value)

@@ -5,6 +5,7 @@
 
 #include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
+#include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "SimRig.h"
@@ -15,11 +16,7 @@
 namespace tst_RDM_Discovery_ThreadDetail {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    return std::make_unique<ConnectionSettings>(env);
+    return QuietConnectionSettings::make();
 }
 
 QString hex(qint64 uid)

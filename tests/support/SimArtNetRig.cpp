@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include "QuietConnectionSettings.h"
 #include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
@@ -22,11 +23,7 @@ RDM_ARTNET_Timings SimArtNetRig::fastTimings()
 SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port, Wire wireKind)
     : udpPort(port ? port : SimArtNetNode::freePort()), wire(wireKind)
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    settings = std::make_unique<ConnectionSettings>(env);
+    settings = QuietConnectionSettings::make();
     settings->set_IP(QStringLiteral("127.0.0.1"));
     settings->set_SUB(QStringLiteral("255.0.0.0"));
     timings.udpPort = udpPort;
