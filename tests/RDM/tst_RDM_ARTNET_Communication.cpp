@@ -361,7 +361,13 @@ private slots:
         QTest::newRow("malformed datagram") << int(SimArtNetFault::Corrupt) << 24 + 25 << -1 << 2
                                             << " Invalid CheckSum or Non-RDM Packet Received" << "";
     }
-    void exchange()
+    void exchange() { runExchange(SimArtNetRig::Wire::Udp); }
+    // The same rows with the transport in process, on the simulated wire.
+    void exchangeInProcess_data() { exchange_data(); }
+    void exchangeInProcess() { runExchange(SimArtNetRig::Wire::InProcess); }
+
+private:
+    void runExchange(SimArtNetRig::Wire wire)
     {
         QFETCH(int, faultKind);
         QFETCH(int, faultParam);
@@ -374,7 +380,7 @@ private slots:
         timings.firstWaitMs = 400;
         timings.secondWaitMs = 500;
         timings.emptyEntryWaitMs = 500;
-        SimArtNetRig rig(timings);
+        SimArtNetRig rig(timings, 0, wire);
         SimArtNetNode &node = rig.addNode(31, 2);
         installEcho(node.port(0).bus.operator*());
         QVERIFY(rig.start());
@@ -414,6 +420,7 @@ private slots:
         QCOMPARE(bytesOf(again), echoFrame(uid, 2));
     }
 
+private slots:
     // The first wait ends as soon as the reply is in.
     void fastReplyEndsTheWait()
     {

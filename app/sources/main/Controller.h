@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
+
+#include "filehandler/Enums.h"
+#include "utility/FwToken.h"
+#include "utility/Series.h"
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -9,6 +17,7 @@
 // QML-facing state of the firmware page, and carries the interface cable's device
 // and DFU states to QML.
 class Downloader;
+class FWFixtureModel;
 
 class Controller : public QWidget
 {
@@ -70,6 +79,35 @@ public slots:
     // True before an interface-cable firmware update, false when it ends.
     void holdDFUThread(int status);
 
+public:
+    // ---- firmware library state ---------------------------------------------------
+    // The firmware library tree as the library handler last announced it. The
+    // handler's announcements reach these slots through automatic connections, so the
+    // list and the count change only on the GUI thread.
+    QList<Series> seriesList() const { return m_seriesList; }
+    // A copy of the index's "firmwarefiles" object (key -> entry text).
+    Q_INVOKABLE QVariantMap getFwListMap() const;
+    // Reloads the firmware list map from the index.
+    Q_INVOKABLE void loadMapCloud();
+    // Recounts the versions of the tree into fwFilesCount.
+    void setFwFilesCount();
+    // Removes one package of the firmware list map from the local library.
+    Q_INVOKABLE void removeFromLocal(const QString &key);
+    FWFixtureModel *fixtureModel() const;
+
+public slots:
+    void onFixtureInfoUpdated(QList<Series> list);
+    void onFwFileSourceUpdated(FwToken token);
+    // The fixture model last created; a destroyed model reads as none.
+    void fixtureModelObjectReceived(FWFixtureModel *model);
+
+signals:
+    void firmwareListUpdated();
+    // The firmware page selects this series, fixture and version.
+    void triggerFwIndex(int sIndex, int fIndex, int vIndex);
+    void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
+    // ---- end of firmware library state ------------------------------------------------
+
 signals:
     void deviceStatus(int status);
     void dfuStatus(int status);
@@ -116,4 +154,11 @@ private:
     int m_firmwareUploadedPercent = 0;
     int m_firmwareUploadTotalBlock = 0;
     int m_firmwareUploadCurntBlock = 0;
+
+    // Firmware library state (GUI thread).
+    QList<Series> m_seriesList;
+    mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
+    QVariantMap m_fwListMap;
+    QString m_lastImportFilePath;
+    QPointer<FWFixtureModel> m_fixtureModelObj;
 };
