@@ -142,6 +142,8 @@ private slots:
             QVERIFY2(shown.contains(QStringLiteral("popup ") + popup),
                      qPrintable(popup + QStringLiteral(" was not opened\n") + shown));
         }
+        for (const char *other : {"file dialog", "folder dialog", "title bar menu"})
+            QVERIFY2(shown.contains(QLatin1String(other)), other);
     }
 
     // Closing the main window ended the RDM work once, before the program ended.

@@ -244,6 +244,24 @@ Item {
             cfg.popupDmxInfoOpen("Head", "Description", "Text")
         }))
         steps.push({
+            name: "folder dialog (logging popup's export)",
+            run: function() {
+                choose(menus[3], PR.const_LOGGING)
+                area.popupLoaderItem.item.exportLogs()
+            },
+            done: function() { return area.folderDialog.visible },
+            after: closeOpened,
+            settled: nothingOpen
+        })
+        steps.push({
+            name: "title bar menu",
+            // as a right click on the title bar opens it
+            run: function() { find("titleBarMenu").popup() },
+            done: function() { return find("titleBarMenu").opened },
+            after: function() { find("titleBarMenu").close() },
+            settled: function() { return !find("titleBarMenu").visible }
+        })
+        steps.push({
             name: "theme shortcut",
             run: function() { activateShortcut("themeShortcut"); activateShortcut("themeShortcut") },
             done: function() { return true }
@@ -255,8 +273,19 @@ Item {
         return steps
     }
 
+    // The walk ends as a user ends the program: "Close" in the title bar's menu.
     function finish() {
         say("DONE " + failures + " failed")
+        var menu = find("titleBarMenu")
+        menu.popup()
+        for (var i = 0; i < menu.count; ++i) {
+            var item = menu.itemAt(i)
+            if (item && item.text === PR.const_TITLE_CLOSE) {
+                item.triggered()
+                return
+            }
+        }
+        say("FAIL no Close in the title bar's menu")
         window.close()
     }
     function startStep() {
