@@ -169,6 +169,8 @@ Item {
 
         function test_ethernetStatus() {
             var hint = popup.artNetHint
+            // the grace period starts afresh here, whatever an earlier test left running
+            popup.restartGrace()
             compare(popup.ethStatusText, "Ethernet Cable OK")
             tryCompare(popup, "ethStatusText", hint, 3000)
             compare(find("ethIndicator").ethState, 1)
