@@ -148,6 +148,8 @@ void CableDevicePrivate::afterStep(Step step)
     case Step::Sent:
         emit uploadNextFwFile(m_active);
         break;
+    case Step::Waiting:
+        break;
     case Step::Failed:
         finishUpload(stopRequested() ? BaseDevice::Cancelled : BaseDevice::Failed);
         break;

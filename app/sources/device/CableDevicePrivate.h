@@ -36,7 +36,9 @@ class CableDevicePrivate : public QObject
 {
     Q_OBJECT
 public:
-    enum class Step { Sent, Failed, Stopped };
+    // Sent: the file went out, the next one follows. Waiting: set up, the upload
+    // waits for a further step. Failed / Stopped: the upload ends.
+    enum class Step { Sent, Waiting, Failed, Stopped };
 
     // Line settings of the cable (request 0x20): baud rate big-endian in bytes 0 to
     // 3, data bits in byte 6, the family's further bytes 4, 5, 7 and 8.

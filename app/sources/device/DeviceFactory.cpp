@@ -2,13 +2,16 @@
 
 #include "LogMacros.h"
 #include "device/BaseDevice.h"
+#include "device/TovrekDevice.h"
 
 QList<DeviceFactory::Row> DeviceFactory::defaultRows()
 {
     // One row per family, in the order the types are compared ("Tovrek", "RARO",
     // "Golden Sea", "REZ", "ZID", "DTS", "AbleLight"). A family's row is added with
     // its device.
-    return {};
+    return {
+        {QStringLiteral("Tovrek"), [](Locker *locker) { return std::make_shared<TovrekDevice>(locker); }},
+    };
 }
 
 DeviceFactory::DeviceFactory(Locker *locker, QObject *parent) : DeviceFactory(locker, defaultRows(), parent) {}

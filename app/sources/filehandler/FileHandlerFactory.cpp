@@ -1,10 +1,14 @@
 #include "FileHandlerFactory.h"
 
+#include "filehandler/TovrekFileHandler.h"
+
 QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
 {
     // One row per family, in the order the types are compared. A family's row is
     // added with its handler.
-    return {};
+    return {
+        {QStringLiteral("Tovrek"), [] { return std::make_shared<TovrekFileHandler>(); }},
+    };
 }
 
 std::shared_ptr<BaseFileHandler> FileHandlerFactory::createFileHandler(const QString &type) const
