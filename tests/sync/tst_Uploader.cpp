@@ -388,8 +388,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 2; }, 60000));
     }
 
-    // A worker destroyed with an upload in flight and more queued ends at once and
-    // commits nothing half-done.
+    // A worker destroyed with an upload in flight and more queued ends at once: the
+    // queued request is never sent.
     void destructionDropsQueuedWork()
     {
         auto p = proxy();
