@@ -11,9 +11,12 @@
 #include "RDM_ARTNET_Communication.h"
 #include "RDM_Communication.h"
 #include "RDM_Discovery_Thread.h"
+#include "RDM_Links.h"
 #include "RDM_MetaTypes.h"
 #include "RDM_USB_Communication.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
+#include "utility/FwFilehandler.h"
 
 namespace RDM_ControllerDetail {
 RDM_Controller *&theInstance()
@@ -38,8 +41,13 @@ RDM_Controller *RDM_Controller::instance()
     static const bool created = [] {
         ConnectionSettings *settings = ConnectionSettings::getInstance();
         auto *usb = new RDM_USB_Communication(nullptr);
-        auto *artnet = new RDM_ARTNET_Communication(nullptr, settings);
-        RDM_ControllerDetail::theInstance() = new RDM_Controller(usb, artnet, settings);
+        auto *artnet = new RDM_ARTNET_Communication(nullptr, ConnectionLinkSettings::of(settings));
+        // The reader and poller ask the firmware library for the newest firmware of a model.
+        FwFilehandler *library = FwFilehandler::getInstance();
+        RDM_ControllerDetail::theInstance() =
+            new RDM_Controller(usb, artnet, settings, RDM_ControllerTimings(), RDM_DiscoveryTimings(),
+                               RDM_ConfigurationTimings(), nullptr,
+                               [library](quint16 model) { return library->getLatestVersion(model); });
         qAddPostRoutine(RDM_ControllerDetail::destroyInstance);
         return true;
     }();
@@ -50,7 +58,8 @@ RDM_Controller *RDM_Controller::instance()
 RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                                ConnectionSettings *settings, const RDM_ControllerTimings &timings,
                                const RDM_DiscoveryTimings &discoveryTimings,
-                               const RDM_ConfigurationTimings &configurationTimings, QObject *parent)
+                               const RDM_ConfigurationTimings &configurationTimings, QObject *parent,
+                               RDM_LatestFirmwareLookup latestFirmware)
     : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_settings(settings), m_timings(timings)
 {
     LOG_FUNCTION();
@@ -73,7 +82,8 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
     connect(this, &RDM_Controller::stopRDM, this, &RDM_Controller::onStopRequested, Qt::QueuedConnection);
 
     // Discovery.
-    m_discovery = new RDM_Discovery_Thread(m_usbComm, m_artnetComm, nullptr, discoveryTimings, m_settings);
+    m_discovery = new RDM_Discovery_Thread(m_usbComm, m_artnetComm, nullptr, discoveryTimings,
+                                           ConnectionLinkSettings::of(m_settings));
     connect(this, &RDM_Controller::emitCurrentPage, m_discovery, &RDM_Discovery_Thread::onUpdateCurrentPage,
             Qt::DirectConnection);
     connect(this, &RDM_Controller::emitCurrentPopup, m_discovery, &RDM_Discovery_Thread::onUpdatePopupPage,
@@ -123,7 +133,7 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
     m_discovery->onUpdatePopupPage(Main_PageNames::PopupName(m_currentPopup));
 
     // The configuration hub.
-    m_configuration = new RDM_Configuration(m_usbComm, m_artnetComm, nullptr, configurationTimings);
+    m_configuration = new RDM_Configuration(m_usbComm, m_artnetComm, nullptr, configurationTimings, std::move(latestFirmware));
     connect(this, &RDM_Controller::usb_abortOperations, m_configuration, &RDM_Configuration::onUSBAbortOperations,
             Qt::DirectConnection);
     connect(this, &RDM_Controller::eth_abortOperations, m_configuration, &RDM_Configuration::onETHAbortOperations,
@@ -183,8 +193,7 @@ RDM_ParametersVM *RDM_Controller::getParameterVM() const
 
 bool RDM_Controller::isRdmPage(int page)
 {
-    return page == Main_PageNames::RDM || page == Main_PageNames::SETTINGS_TEMPLATE
-           || page == Main_PageNames::STAND_ALONE;
+    return RDM_Links::isRdmPage(page);
 }
 
 bool RDM_Controller::isRdmWanted() const

@@ -13,10 +13,12 @@
 
 #include "ETH_Packet.h"
 #include "Fixture_ConnectionType.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
 #include "RDM_DiscoveryTimings.h"
 #include "main/Main_PageNames.h"
 
-class ConnectionSettings;
+class RDM_LinkSettings;
 class QThread;
 class QTimer;
 class RDM_Communication;
@@ -47,10 +49,9 @@ public:
     // Results of discUniqueBranch and validateDiscoveryResponse.
     enum BranchResult { NoResponse = 0, Collision = 1, SingleFixture = 2 };
 
-    // settings: the connection settings whose Ethernet state discovery follows (null:
-    // the process-wide instance).
+    // settings: the link whose Ethernet state discovery follows (null: no Ethernet link).
     RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                         const Timings &timings = Timings(), ConnectionSettings *settings = nullptr);
+                         const Timings &timings = Timings(), RDM_LinkSettings *settings = nullptr);
     ~RDM_Discovery_Thread() override;
 
     QThread *workerThread() const { return m_thread; }
@@ -81,8 +82,8 @@ public:
     bool isCableUsable() const { return m_usbUsable.load(); }
     bool isEthernetUsable() const { return m_ethUsable.load(); }
     bool isDiscoveryEnabled() const { return m_discoveryEnabled.load(); }
-    bool isCableAborted() const { return m_usbAbort.load(); }
-    bool isEthernetAborted() const { return m_ethAbort.load(); }
+    bool isCableAborted() const { return m_links.abortFlag(RDM_Links::Cable).load(); }
+    bool isEthernetAborted() const { return m_links.abortFlag(RDM_Links::Ethernet).load(); }
     // Probes of the last cable search, and the UIDs it gave up on.
     int lastSearchProbes() const { return m_lastProbes.load(); }
     QList<qint64> lastGivenUp() const;
@@ -122,7 +123,6 @@ public slots:
     void startRDM_ETHFixturesDiscovery();
 
 private:
-    RDM_Communication *transportFor(int type) const;
     // Expects m_lock held.
     void forgetLocked(qint64 uid);
     bool typeTableEmpty() const;
@@ -132,18 +132,16 @@ private:
     void removeAnnounced(qint64 uid);
     bool searchMayGoOn() const;
 
-    RDM_Communication *m_usbComm;
-    RDM_Communication *m_artnetComm;
+    RDM_Links m_links;
     const Timings m_timings;
-    ConnectionSettings *m_settings;
-    QThread *m_thread = nullptr;
+    RDM_LinkSettings *m_settings; // none: no Ethernet link
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Discovery_Thread")};
+    QThread *const m_thread = m_worker.thread();
     QTimer *m_usbTimer = nullptr; // worker thread only
     QTimer *m_ethTimer = nullptr; // worker thread only
 
     std::atomic<bool> m_usbUsable{false};
     std::atomic<bool> m_ethUsable{false};
-    std::atomic<bool> m_usbAbort{false};
-    std::atomic<bool> m_ethAbort{false};
     std::atomic<bool> m_discoveryEnabled{true};
     std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
     std::atomic<int> m_currentPopup{Main_PageNames::NONE};

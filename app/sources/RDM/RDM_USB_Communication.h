@@ -8,6 +8,7 @@
 
 #include "RDM/RDM_Communication.h"
 #include "RDM/RDM_USB_Timings.h"
+#include "utility/TicketLock.h"
 
 class Communication;
 
@@ -47,6 +48,7 @@ public:
     bool sendArtPoll() override;
     bool sendArtTodControl() override;
     int getInterfaceType() override;
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
 
     static bool isAborted() { return s_abort.load(); }
 
@@ -56,6 +58,7 @@ public slots:
     void abortOperations();
 
 private:
+    RDM_IdentifyOffHandoff m_identifyOff;
     bool sendModeRequest(uint8_t request, uint16_t value, uint16_t index);
     // Copies frame bytes 1 .. message length + 1 into out; false when they do not
     // fit the cable's data stage (nothing may then be sent).
@@ -68,7 +71,8 @@ private:
     Communication *m_cable;
     RDM_USB_Timings m_timings;
 
-    static std::mutex s_exchangeMutex;
+    // One exchange at a time on the cable, handed out in the order asked for.
+    static TicketLock s_exchangeMutex;
     static std::atomic<bool> s_abort;
     // Every abort request and every clear moves the generation: a late identify-off
     // completion raises the flag only when nothing cleared it meanwhile.

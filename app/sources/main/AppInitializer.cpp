@@ -21,6 +21,7 @@
 #include "platform/ProgramDataPath.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_Table_Parameters.h"
 #include "RDM/RDM_Controller.h"
 #include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
@@ -120,6 +121,8 @@ void AppInitializer::registerQmlTypes()
                                                QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PopupName",
                                                QString::fromLatin1(NotCreatableEnum));
+    qmlRegisterUncreatableType<RDM_Table_Parameters>("RDM_Table_Parameters.Ids", 1, 0, "TableParameters",
+                                                     QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Enums>("FileSource", 1, 0, "Enums", QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Utils>("USBDriverEnum", 1, 0, "USBDriverEnum",
                                       QStringLiteral("USBDriverEnum is just for referring the Enums in Utils "

@@ -12,15 +12,22 @@
 #include "utility/FixtureSearchEngine.h"
 #include "utility/FwToken.h"
 #include "utility/Series.h"
+#include "device/DeviceFactory.h"
+
+#include <QStringList>
+
+#include <memory>
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
 // export operations; it is never shown. This holds the administrator state and the
 // QML-facing state of the firmware page, and carries the interface cable's device
 // and DFU states to QML.
+class BaseDevice;
 class Downloader;
 class FWFixtureModel;
 class ImportFileFromLocal;
+class Locker;
 
 class Controller : public QWidget
 {
@@ -154,9 +161,32 @@ public:
     // The cloud download object, published to QML as "syncWithCloud".
     Downloader *downloader() const { return m_downloader; }
 
+    // --- Cable road: stop flag, device factory, current device
+    // Tests: a controller whose factory makes their own device families.
+    explicit Controller(QList<DeviceFactory::Row> deviceRows);
+    Locker *locker() const { return m_locker; }
+    DeviceFactory *deviceFactory() const { return m_deviceFactory; }
+    // Raises the stop flag, then lets the device go (its worker joined), then the
+    // factory, then the Locker. Runs when the application object goes, and at the
+    // latest on destruction; idempotent.
+    void releaseCableRoad();
+
 private:
     Downloader *m_downloader = nullptr;
     Controller();
+
+    // --- Cable road state
+    std::shared_ptr<BaseDevice> m_device;
+    DeviceFactory *m_deviceFactory = nullptr;
+    Locker *m_locker = nullptr;
+    QStringList m_firmwareFiles;
+    QStringList m_bankFiles;
+    QStringList m_k7Files;
+    QStringList m_readMeFiles;
+    QString m_readMeText;
+    bool m_bootMode = false;
+    QString m_exportPath;
+    // --- end of cable road state
 
     int m_fwFilesCount = 0;
     bool m_authenticate = false;

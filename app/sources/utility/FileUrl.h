@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Paths that QML hands over may be file URLs ("file:///home/a%20b/x"): they become
-// local paths through QUrl::toLocalFile (percent-decoded, leading "/" kept), never by
-// cutting the prefix off as text. Anything else is taken as a local path already.
+// File choices reach C++ from the pages as file URLs ("file:///home/u/x.csv") or as
+// plain paths. One conversion for all of them: a file URL becomes its local path
+// (percent escapes decoded, the root kept), anything else is taken as a path already.
 class FileUrl
 {
 public:
