@@ -50,9 +50,11 @@ BENCHMARK(BM_PlainContainsLoop)->Unit(benchmark::kMicrosecond);
 void BM_SearchWholeTree(benchmark::State &state)
 {
     FirmwareSearchEngine engine;
-    engine.setSourceList(fixtureTree());
+    const QList<Series> tree = fixtureTree();
     for (auto _ : state) {
-        engine.performSearchFilterOperation(QString());  // the next text starts afresh
+        state.PauseTiming();
+        engine.setSourceList(tree);  // a new tree: the next text searches all of it
+        state.ResumeTiming();
         engine.performSearchFilterOperation(QStringLiteral("spot 1"));
     }
 }
