@@ -1,5 +1,8 @@
 #include "Controller.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include "LogMacros.h"
@@ -7,7 +10,14 @@
 #include "communication/DfuModel.h"
 #include "device/BaseDevice.h"
 #include "device/Locker.h"
+#include "model/FWFixtureModel.h"
 #include "sync/Downloader.h"
+#include "utility/FileLoader.h"
+#include "utility/FwFilehandler.h"
+#include "utility/LibraryPaths.h"
+#include "utility/PartsFinderController.h"
+#include "utility/PfFileHandler.h"
+#include "utility/TfFilehandler.h"
 
 namespace ControllerDetail {
 Controller *&theInstance()
@@ -43,6 +53,18 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows)
     : QWidget(nullptr),
       m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
+    // The library handlers and the parts finder's controller come into being here, on
+    // the GUI thread, before the download worker that calls them exists.
+    qRegisterMetaType<QList<Series>>("QList<Series>");
+    qRegisterMetaType<FwToken>("FwToken");
+    FwFilehandler *firmware = FwFilehandler::getInstance();
+    TfFilehandler::getInstance();
+    PfFileHandler::getInstance();
+    PartsFinderController::getInstance();
+    connect(firmware, &FwFilehandler::cloudUpdateDone, this, &Controller::onFixtureInfoUpdated);
+    connect(firmware, &FwFilehandler::fwFileSourceUpdated, this, &Controller::onFwFileSourceUpdated);
+    connect(firmware, &FwFilehandler::packageLocated, this, &Controller::triggerFwIndex);
+
     m_downloader = new Downloader(this);
     m_locker = new Locker;
     m_deviceFactory = new DeviceFactory(m_locker, std::move(deviceRows));
@@ -193,4 +215,92 @@ void Controller::setInstallationTime(const QString &value)
         return;
     m_installationTime = value;
     emit installationTimeChanged(value);
+}
+
+// ---- firmware library state ---------------------------------------------------------
+
+void Controller::setFwFilesCount()
+{
+    const int count = Series::versionCount(m_seriesList);
+    if (count == m_fwFilesCount)
+        return;
+    m_fwFilesCount = count;
+    emit fwFilesCountChanged();
+}
+
+void Controller::onFixtureInfoUpdated(QList<Series> list)
+{
+    LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
+    m_seriesList = list;
+    setFwFilesCount();
+    loadMapCloud();
+    if (m_lastImportFilePath.isEmpty()) {
+        emit firmwareListUpdated();
+        return;
+    }
+    const QStringList parts = m_lastImportFilePath.split(QLatin1Char('/'));
+    if (parts.size() > 1)
+        FwFilehandler::getInstance()->selectPackageByName(parts.constLast());
+}
+
+void Controller::onFwFileSourceUpdated(FwToken token)
+{
+    LOG_INFO(Q_FUNC_INFO, token.series, token.fixture, token.version, token.fileSource);
+    for (Series &series : m_seriesList) {
+        if (series.name != token.series)
+            continue;
+        for (SeriesFixture &fixture : series.fixtures) {
+            if (fixture.name != token.fixture)
+                continue;
+            for (FixtureVersion &version : fixture.versions) {
+                if (version.versionName == token.version) {
+                    version.fileSource = token.fileSource;
+                    break;
+                }
+            }
+            break;
+        }
+        break;
+    }
+    emit fwFileSourceUpdated(token.series, token.fixture, token.version, token.fileSource);
+}
+
+void Controller::fixtureModelObjectReceived(FWFixtureModel *model)
+{
+    m_fixtureModelObj = model;
+}
+
+FWFixtureModel *Controller::fixtureModel() const
+{
+    return m_fixtureModelObj.data();
+}
+
+QVariantMap Controller::getFwListMap() const
+{
+    QMutexLocker locker(&m_fwListMapLock);
+    return m_fwListMap;
+}
+
+void Controller::loadMapCloud()
+{
+    const QString path = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+    QVariantMap map;
+    {
+        QMutexLocker fileLock(&FileLoader::indexLock(path));
+        QJsonDocument doc;
+        if (QFile::exists(path) && FileLoader::loadJsonDocument(path, doc))
+            map = doc.object().value(QStringLiteral("firmwarefiles")).toObject().toVariantMap();
+    }
+    QMutexLocker locker(&m_fwListMapLock);
+    m_fwListMap = map;
+}
+
+void Controller::removeFromLocal(const QString &key)
+{
+    const QVariantMap map = getFwListMap();
+    LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
+    if (!map.contains(key))
+        return;
+    FwFilehandler *handler = FwFilehandler::getInstance();
+    handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()));
 }

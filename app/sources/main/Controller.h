@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
 
 #include "device/DeviceFactory.h"
+#include "filehandler/Enums.h"
+#include "utility/FwToken.h"
+#include "utility/Series.h"
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -16,6 +22,7 @@
 // and DFU states to QML.
 class BaseDevice;
 class Downloader;
+class FWFixtureModel;
 class Locker;
 
 class Controller : public QWidget
@@ -77,6 +84,35 @@ public slots:
     void sendDFUStatus(int status);
     // True before an interface-cable firmware update, false when it ends.
     void holdDFUThread(int status);
+
+public:
+    // ---- firmware library state ---------------------------------------------------
+    // The firmware library tree as the library handler last announced it. The
+    // handler's announcements reach these slots through automatic connections, so the
+    // list and the count change only on the GUI thread.
+    QList<Series> seriesList() const { return m_seriesList; }
+    // A copy of the index's "firmwarefiles" object (key -> entry text).
+    Q_INVOKABLE QVariantMap getFwListMap() const;
+    // Reloads the firmware list map from the index.
+    Q_INVOKABLE void loadMapCloud();
+    // Recounts the versions of the tree into fwFilesCount.
+    void setFwFilesCount();
+    // Removes one package of the firmware list map from the local library.
+    Q_INVOKABLE void removeFromLocal(const QString &key);
+    FWFixtureModel *fixtureModel() const;
+
+public slots:
+    void onFixtureInfoUpdated(QList<Series> list);
+    void onFwFileSourceUpdated(FwToken token);
+    // The fixture model last created; a destroyed model reads as none.
+    void fixtureModelObjectReceived(FWFixtureModel *model);
+
+signals:
+    void firmwareListUpdated();
+    // The firmware page selects this series, fixture and version.
+    void triggerFwIndex(int sIndex, int fIndex, int vIndex);
+    void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
+    // ---- end of firmware library state ------------------------------------------------
 
 signals:
     void deviceStatus(int status);
@@ -147,4 +183,11 @@ private:
     int m_firmwareUploadedPercent = 0;
     int m_firmwareUploadTotalBlock = 0;
     int m_firmwareUploadCurntBlock = 0;
+
+    // Firmware library state (GUI thread).
+    QList<Series> m_seriesList;
+    mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
+    QVariantMap m_fwListMap;
+    QString m_lastImportFilePath;
+    QPointer<FWFixtureModel> m_fixtureModelObj;
 };
