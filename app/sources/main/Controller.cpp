@@ -550,35 +550,41 @@ void Controller::setAlternateSettings(int value)
     LOG_INFO(Q_FUNC_INFO, value);
 }
 
-QStringList Controller::reparseMultiInOneFile(QString file)
+QList<QByteArray> Controller::multiInOneParts(const QByteArray &bytes)
 {
     static const QByteArray marker("LightingDesigner");
+    QList<qsizetype> hits;
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size()))
+        hits.append(at);
+    QList<QByteArray> parts;
+    for (int i = 0; i < hits.size(); ++i) {
+        const qsizetype end = i + 1 < hits.size() ? hits.at(i + 1) : bytes.size();
+        parts.append(bytes.mid(hits.at(i), end - hits.at(i)));
+    }
+    return parts;
+}
+
+QStringList Controller::reparseMultiInOneFile(QString file)
+{
     constexpr qint64 kMaxSize = 256 * 1024 * 1024;
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxSize) {
         LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), source.errorString(), file);
         return {};
     }
-    const QByteArray bytes = source.readAll();
+    const QList<QByteArray> contents = multiInOneParts(source.readAll());
     source.close();
-    QList<qsizetype> hits;
-    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size()))
-        hits.append(at);
-    if (hits.isEmpty())
-        return {};
     // Parts are named from the file name's own extension, in any case; a part is
     // never the source itself.
     const QFileInfo info(file);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
     QStringList parts;
-    for (int i = 0; i < hits.size(); ++i) {
+    for (int i = 0; i < contents.size(); ++i) {
         const QString name = info.absolutePath() + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(i) +
                              (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        const qsizetype end = i + 1 < hits.size() ? hits.at(i + 1) : bytes.size();
         QSaveFile part(name);
-        if (!part.open(QIODevice::WriteOnly) || part.write(bytes.constData() + hits.at(i), end - hits.at(i)) != end - hits.at(i) ||
-            !part.commit()) {
+        if (!part.open(QIODevice::WriteOnly) || part.write(contents.at(i)) != contents.at(i).size() || !part.commit()) {
             LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), part.errorString(), name);
             return {};
         }
