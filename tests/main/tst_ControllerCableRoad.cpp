@@ -221,7 +221,7 @@ private slots:
         Rig rig;
         const QString rel = Rig::package(Enums::LOCAL);
         const QString folder = Rig::folderOf(Enums::LOCAL, rel);
-        rig.packageFiles = {{"big.bin", bytes(16 * 500, 3)}};
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
         rig.controller->deleteDevice();
@@ -240,7 +240,7 @@ private slots:
     {
         Rig rig;
         const QString rel = Rig::package(Enums::LOCAL);
-        rig.packageFiles = {{"big.bin", bytes(16 * 100, 3)}};
+        rig.packageFiles = {{"big.bin", bytes(16 * 2000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 1, 10000);
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
