@@ -85,11 +85,12 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
             m_held.append(Held{client, request});
             return;
         case Fault::CutAnswer:
-            forward(client, request, true);
+        case Fault::StallAnswer:
+            forward(client, request, rule.fault);
             return;
         }
     }
-    forward(client, request, false);
+    forward(client, request, Fault::Hold);
 }
 
 void BlobFaultProxy::release()
@@ -97,11 +98,11 @@ void BlobFaultProxy::release()
     const QList<Held> held = std::exchange(m_held, {});
     for (const Held &h : held) {
         if (h.client)
-            forward(h.client, h.request, false);
+            forward(h.client, h.request, Fault::Hold);
     }
 }
 
-void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, bool cut)
+void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault)
 {
     // One request per upstream connection.
     const qsizetype headerEnd = request.indexOf("\r\n\r\n");
@@ -118,12 +119,18 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, bool cut)
 
     auto *upstream = new QTcpSocket(client);
     connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
-    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut] {
+    // Hold here means: pass everything on.
+    const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer;
+    const bool stall = fault == Fault::StallAnswer;
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall] {
         const QByteArray data = upstream->readAll();
         if (!cut) {
             client->write(data);
             return;
         }
+        if (client->property("answerCut").toBool())
+            return;
+        client->setProperty("answerCut", true);
         // Headers and a few body bytes, then the connection ends.
         QByteArray part = data;
         const qsizetype end = part.indexOf("\r\n\r\n");
@@ -131,11 +138,13 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, bool cut)
             part = part.left(end + 4 + 16);
         client->write(part);
         client->flush();
+        if (stall)
+            return; // the rest never comes; the connection stays open
         upstream->abort();
         client->abort();
     });
-    connect(upstream, &QTcpSocket::disconnected, client, [client] {
-        if (client->state() == QAbstractSocket::ConnectedState)
+    connect(upstream, &QTcpSocket::disconnected, client, [client, stall] {
+        if (!stall && client->state() == QAbstractSocket::ConnectedState)
             client->disconnectFromHost();
     });
     connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });

@@ -24,6 +24,7 @@ public:
         Stall,  // read the request and never answer
         Hold,   // keep the request until release(), then pass it on
         CutAnswer, // pass on, but close after the answer's headers and a few body bytes
+        StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
     };
     struct Rule {
         QByteArray method;   // empty: any
@@ -61,7 +62,7 @@ private:
     };
     void onReadyRead(QTcpSocket *client);
     void handle(QTcpSocket *client, const QByteArray &request, const QByteArray &method, const QByteArray &target);
-    void forward(QTcpSocket *client, QByteArray request, bool cut);
+    void forward(QTcpSocket *client, QByteArray request, Fault fault);
 
     QTcpServer m_server;
     quint16 m_upstreamPort;

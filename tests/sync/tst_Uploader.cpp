@@ -330,30 +330,37 @@ private slots:
     void stallEndsInError_data()
     {
         QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("download") << QByteArray("GET") << "download failed";
-        QTest::newRow("properties") << QByteArray("HEAD") << "download failed";
-        QTest::newRow("upload") << QByteArray("PUT") << "upload failed";
+        const int silent = int(BlobFaultProxy::Fault::Stall);
+        QTest::newRow("download") << QByteArray("GET") << silent << "download failed";
+        QTest::newRow("download, mid-body")
+            << QByteArray("GET") << int(BlobFaultProxy::Fault::StallAnswer) << "download failed";
+        QTest::newRow("properties") << QByteArray("HEAD") << silent << "download failed";
+        QTest::newRow("upload") << QByteArray("PUT") << silent << "upload failed";
     }
     void stallEndsInError()
     {
         QFETCH(QByteArray, method);
+        QFETCH(int, fault);
         QFETCH(QString, operation);
         QVERIFY(m_emulator.putBlob(Container, QStringLiteral("stall/blob"), randomBytes(2000)));
         auto p = proxy();
         QVERIFY(p);
-        p->addRule({method, "stall/blob", 1, BlobFaultProxy::Fault::Stall, 0, {}});
+        p->addRule({method, "stall/blob", 1, BlobFaultProxy::Fault(fault), 0, {}});
         auto uploader = worker(through(*p), 1000);
         OutcomeRecorder recorder(uploader.get());
+        const QString target = freshPath();
         if (method == "PUT")
             uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("stall/blob"));
         else
-            uploader->downloadFromCloudAsync(Container, QStringLiteral("stall/blob"), freshPath());
+            uploader->downloadFromCloudAsync(Container, QStringLiteral("stall/blob"), target);
         uploader->deleteFromCloudAsync(Container, QStringLiteral("stall/other"));
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
         QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation});
         QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("blobDeleteState"));
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     // Conditional uploads: the ETag read with a download lets the next upload through;
@@ -388,8 +395,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 2; }, 60000));
     }
 
-    // A worker destroyed with an upload in flight and more queued ends at once and
-    // commits nothing half-done.
+    // A worker destroyed with an upload in flight and more queued ends at once: the
+    // queued request is never sent.
     void destructionDropsQueuedWork()
     {
         auto p = proxy();

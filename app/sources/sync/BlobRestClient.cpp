@@ -172,6 +172,9 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
         m_reply = m_manager->deleteResource(request);
     else
         m_reply = m_manager->sendCustomRequest(request, method);
+    // A body arriving faster than the sink takes it waits in the network, not in memory.
+    if (sink)
+        m_reply->setReadBufferSize(ReadBufferBytes);
 
     auto moved = [this] { m_idle.start(m_timings.inactivityMs); };
     connect(m_reply, &QNetworkReply::uploadProgress, this, moved);

@@ -57,6 +57,7 @@ class BlobRestClient : public QObject
 public:
     using Done = std::function<void(const BlobAnswer &)>;
     static constexpr const char *ServiceVersion = "2021-12-02";
+    static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
     BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoint &endpoint,
                    const BlobConnectionString &connection, const QString &container, const QString &blobPath,
