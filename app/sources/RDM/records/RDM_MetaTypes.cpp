@@ -1,0 +1,21 @@
+#include "RDM_MetaTypes.h"
+
+#include <QMetaType>
+
+#include "RDM/discovery/ETH_Packet.h"
+#include "ModifiedFixture.h"
+#include "RDM_ConfigParameters.h"
+#include "Sensors.h"
+#include "SetRDMParameter.h"
+#include "utility/LatestVersion.h"
+
+void RDM_MetaTypes::registerAll()
+{
+    qRegisterMetaType<RDM_ConfigParameters>("RDM_ConfigParameters");
+    qRegisterMetaType<SetRDMParameter>("SetRDMParameter");
+    qRegisterMetaType<ModifiedFixture>("ModifiedFixture");
+    qRegisterMetaType<Sensors>("Sensors");
+    qRegisterMetaType<LatestVersion>("LatestVersion");
+    qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
+    qRegisterMetaType<ETH_Packet>("ETH_Packet");
+}
