@@ -352,14 +352,7 @@ QVariant RDM_ParameterTableModel::modeList(const RDM_ConfigParameters &record) c
     const PersonalityInfo &modes = record.personality.value;
     if (modes.count != modes.descriptions.size())
         return {};
-    QStringList out;
-    PersonalityInfo one = modes;
-    for (int i = 0; i < modes.descriptions.size(); ++i) {
-        one.current = quint8(i + 1);
-        one.footprint = modes.footprints.value(i);
-        out.append(one.composeModeText());
-    }
-    return out;
+    return modes.allModeTexts();
 }
 
 QString RDM_ParameterTableModel::cellText(int row, int column) const
