@@ -1,5 +1,13 @@
 #include <QtTest>
 
+#include "SimTestBootloader.h"
+#include "SimulatedCable.h"
+#include "TestFamilyDevice.h"
+#include "communication/Communication.h"
+#include "device/BaseDevice.h"
+#include "device/CableDevice.h"
+#include "device/CableDevicePrivate.h"
+#include "device/Locker.h"
 #include "main/Controller.h"
 
 class TestController : public QObject
@@ -64,6 +72,49 @@ private slots:
         QCOMPARE(device.at(1).at(0).toInt(), 0);
         QCOMPARE(dfu.count(), 1);
         QCOMPARE(dfu.at(0).at(0).toInt(), 10);
+    }
+
+    // The controller going while a worker is in the middle of an upload: the stop
+    // flag ends the upload, the device's worker is joined before the Locker it
+    // reads goes, and nothing is sent afterwards.
+    void destroyedMidUploadJoinsTheWorker()
+    {
+        auto usb = std::make_unique<SimulatedCable>();
+        SimulatedCable *cable = usb.get();
+        Communication comm(std::move(usb), CableTimings{600000, 600000});
+        SimTestBootloader boot;
+        cable->attachBootloader(&boot);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("fw.bin"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(16 * 2000, 'u'));
+        f.close();
+
+        auto *controller = new Controller({{QStringLiteral("TestFamily"), [&comm](Locker *locker) {
+                                                return std::make_shared<TestFamilyDevice>(locker, &comm);
+                                            }}});
+        std::weak_ptr<BaseDevice> device = controller->deviceFactory()->createDevice(QStringLiteral("TestFamily"));
+        QVERIFY(!device.expired());
+        auto *cableDevice = static_cast<CableDevice *>(device.lock().get());
+        QPointer<QThread> thread = cableDevice->worker()->workerThread();
+        {
+            QSignalSpy ready(cableDevice, &BaseDevice::initCompleted);
+            cableDevice->init();
+            QVERIFY(ready.count() > 0 || ready.wait(10000));
+        }
+        cableDevice->setFirmwareFiles({file});
+        cableDevice->writeData();
+        QTRY_VERIFY_WITH_TIMEOUT(boot.unitsReceived() >= 3, 10000);
+
+        delete controller;
+        QVERIFY(device.expired());
+        QVERIFY(!thread);
+        const int sent = cable->bulkTransfers();
+        QTest::qWait(30);
+        QCOMPARE(cable->bulkTransfers(), sent);
+        QVERIFY(boot.completeFiles().isEmpty());
+        cable->attachBootloader(nullptr);
     }
 };
 

@@ -32,10 +32,6 @@ public:
     bool hasPendingDatagrams() const override { return !m_pending.isEmpty(); }
     QNetworkDatagram receiveDatagram() override;
     qint64 writeDatagram(const QNetworkDatagram &datagram) override;
-    qint64 bytesAvailable() const override { return 0; }
-    bool waitForReadyRead(int) override { return false; }
-    qint64 bytesToWrite() const override { return 0; }
-    bool waitForBytesWritten(int) override { return true; }
 
     // Every datagram the transport wrote, in order.
     QList<QNetworkDatagram> written;

@@ -16,7 +16,6 @@ RDM_ARTNET_Timings SimArtNetRig::fastTimings()
     t.emptyEntryWaitMs = 250;
     t.broadcastWaitMs = 50;
     t.bindRetryMs = 50;
-    t.socketWaitMs = 2000;
     return t;
 }
 

@@ -27,7 +27,29 @@ SimulatedCable::SimulatedCable(SimRdmBus *bus) : m_bus(bus)
 void SimulatedCable::record(Record r)
 {
     r.atNs = m_clock.nsecsElapsed();
+    r.lastAtNs = r.atNs;
     m_records.append(std::move(r));
+}
+
+void SimulatedCable::recordBulk(Record r)
+{
+    if (!m_records.isEmpty()) {
+        Record &last = m_records.last();
+        if (last.kind == BulkOut && last.value == r.value && last.result == r.result && last.data == r.data) {
+            ++last.count;
+            last.lastAtNs = r.atNs;
+            return;
+        }
+    }
+    r.lastAtNs = r.atNs;
+    m_records.append(std::move(r));
+}
+
+void SimulatedCable::unplugLocked()
+{
+    m_present = false;
+    m_pending.clear();
+    m_rdm = m_dmx = false;
 }
 
 bool SimulatedCable::isPresent()
@@ -177,6 +199,9 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
             r.result = ErrorPipe;
         } else {
             ++m_breaks;
+            m_breakIndexes.append(index);
+            if (m_bootloader)
+                m_bootloader->breakSent(index, m_clock.nsecsElapsed());
         }
     } else if (m_failTransfers != 0) {
         if (m_failTransfers > 0)
@@ -185,8 +210,26 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
     } else if (in && m_failReads > 0) {
         --m_failReads;
         r.result = ErrorIo;
-    } else if (requestType == 0x40 && request == 0x17 && value == 0 && index == 0x2000) {
-        m_dmx = true;
+    } else if (requestType == 0x40 && request == 0x17 && length == 0) {
+        if (value == 0 && index == 0x2000)
+            m_dmx = true;
+        m_controlWords.append({value, index});
+        if (m_bootloader)
+            m_bootloader->controlWord(value, index, m_clock.nsecsElapsed());
+    } else if (requestType == 0x40 && request == 0x20 && value == 0 && index == 0) {
+        if (r.data.size() != 9) {
+            r.result = ErrorPipe;
+        } else {
+            const auto *b = reinterpret_cast<const uint8_t *>(r.data.constData());
+            SimBootloader::LineSettings settings;
+            settings.baud = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+            settings.dataBits = b[6];
+            settings.raw = r.data;
+            m_lineSettings.append(settings);
+            m_faultWaitsForLine = false;
+            if (m_bootloader)
+                m_bootloader->lineSettings(settings, m_clock.nsecsElapsed());
+        }
     } else if (requestType == 0x40 && request == 0x1C) {
         r.result = vendorOut(value, r.data);
     } else if (requestType == 0xC0 && request == 0x1C) {
@@ -212,26 +255,65 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
 
 int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length, uint32_t *transferred)
 {
-    std::lock_guard lock(m_lock);
     if (transferred)
         *transferred = 0;
-    Record r{BulkOut, 0, 0, 0, pipe, 0, QByteArray(reinterpret_cast<const char *>(data), int(length)), Ok};
+    bool faulted = false;
+    BulkFault fault = BulkFault::Fail;
+    int delayMs = 0;
+    std::function<void()> hook;
+    std::chrono::nanoseconds wire{0};
+    {
+        std::lock_guard lock(m_lock);
+        ++m_bulkTransfers;
+        if (m_faultCountdown > 0 && !m_faultWaitsForLine && --m_faultCountdown == 0) {
+            faulted = true;
+            fault = m_fault;
+            delayMs = m_faultDelayMs;
+            hook = std::move(m_faultHook);
+            m_faultHook = nullptr;
+        }
+        wire = m_wirePerByte * qint64(length);
+    }
+    // Waits and hooks run without the lock, as a real transfer would let others in.
+    if (faulted && fault == BulkFault::Hook && hook)
+        hook();
+    if (faulted && fault == BulkFault::Timeout && delayMs > 0)
+        QThread::msleep(ulong(delayMs));
+    const bool refused = faulted && (fault == BulkFault::Fail || fault == BulkFault::Timeout || fault == BulkFault::Unplug);
+    if (wire.count() > 0 && !refused)
+        QThread::usleep(ulong(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::microseconds>(wire).count())));
+
+    std::lock_guard lock(m_lock);
+    Record r{BulkOut, m_clock.nsecsElapsed(), 0, 0, pipe, 0,
+             QByteArray(reinterpret_cast<const char *>(data), int(length)), Ok};
+    if (faulted && fault == BulkFault::Unplug)
+        unplugLocked();
     if (!m_open || !m_present || m_dfu)
         r.result = ErrorNoDevice;
-    else if (pipe != 2)
+    else if (pipe != 2 && pipe != 4)
         r.result = ErrorNotFound;
+    else if (faulted && fault == BulkFault::Fail)
+        r.result = ErrorIo;
+    else if (faulted && fault == BulkFault::Timeout)
+        r.result = ErrorTimeout;
     else if (m_failTransfers != 0) {
         if (m_failTransfers > 0)
             --m_failTransfers;
         r.result = ErrorIo;
     }
     if (r.result == Ok) {
-        m_bulk += r.data;
+        const uint32_t taken = faulted && fault == BulkFault::Short ? length / 2 : length;
+        const QByteArray wireData = r.data.left(int(taken));
+        if (m_bootloader)
+            m_bootloader->bulkOut(pipe, wireData, r.atNs);
+        else if (pipe == 2)
+            m_bulk += wireData;
         if (transferred)
-            *transferred = length;
+            *transferred = taken;
     }
-    record(r);
-    return r.result;
+    const int result = r.result;
+    recordBulk(std::move(r));
+    return result;
 }
 
 int SimulatedCable::bulkRead(uint8_t pipe, uint8_t *, uint32_t, uint32_t *transferred)
@@ -269,10 +351,8 @@ void SimulatedCable::setPresent(bool present)
 {
     std::lock_guard lock(m_lock);
     m_present = present;
-    if (!present) {
-        m_pending.clear();
-        m_rdm = m_dmx = false;
-    }
+    if (!present)
+        unplugLocked();
 }
 
 void SimulatedCable::setDfuMode(bool dfu)
@@ -349,6 +429,53 @@ void SimulatedCable::setTransferLatencyUs(int us)
 {
     std::lock_guard lock(m_lock);
     m_latencyUs = us;
+}
+
+void SimulatedCable::attachBootloader(SimBootloader *bootloader)
+{
+    std::lock_guard lock(m_lock);
+    m_bootloader = bootloader;
+}
+
+void SimulatedCable::faultAtBulk(int k, BulkFault fault, int delayMs, std::function<void()> hook,
+                                 bool afterLineSettings)
+{
+    std::lock_guard lock(m_lock);
+    m_faultWaitsForLine = afterLineSettings;
+    m_faultCountdown = qMax(0, k);
+    m_fault = fault;
+    m_faultDelayMs = delayMs;
+    m_faultHook = std::move(hook);
+}
+
+void SimulatedCable::setBulkWireTime(std::chrono::nanoseconds perByte)
+{
+    std::lock_guard lock(m_lock);
+    m_wirePerByte = perByte;
+}
+
+QList<QPair<uint16_t, uint16_t>> SimulatedCable::controlWords() const
+{
+    std::lock_guard lock(m_lock);
+    return m_controlWords;
+}
+
+QList<SimBootloader::LineSettings> SimulatedCable::lineSettings() const
+{
+    std::lock_guard lock(m_lock);
+    return m_lineSettings;
+}
+
+QList<uint16_t> SimulatedCable::breakIndexes() const
+{
+    std::lock_guard lock(m_lock);
+    return m_breakIndexes;
+}
+
+int SimulatedCable::bulkTransfers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bulkTransfers;
 }
 
 QList<SimulatedCable::Record> SimulatedCable::records() const

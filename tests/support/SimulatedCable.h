@@ -3,26 +3,31 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 
+#include "SimBootloader.h"
 #include "platform/UsbDevice.h"
 
 class SimRdmBus;
 
 // The interface cable as the USB layer sees it, with simulated fixtures on its
 // DMX port. It answers the vendor requests the RDM transport uses:
-//   0x40/0x17 value 0 index 0x2000      start DMX output
+//   0x40/0x17 value, index (no data)    control word (value 0 index 0x2000 starts DMX output)
+//   0x40/0x20 value 0 index 0 (9 bytes) line settings: baud (big-endian 0-3), data bits (6), extras
 //   0x40/0x1C value 1 / 0               RDM mode on / off
 //   0x40/0x1C value 5, 3, 9 + frame     RDM request with reply / broadcast / DISC_UNIQUE_BRANCH
 //   0xC0/0x1C value 5, 3, 9 (255 bytes) reply / broadcast status / raw discovery response
-//   0x40/0x23 (3 bytes)                 break
-//   bulk pipe 2                         firmware data (recorded)
+//   0x40/0x23 index (3 bytes)           break (its index recorded)
+//   bulk OUT pipes 2 and 4              firmware data, in order to the attached bootloader
 // IN data start with the sub-start code; FF FF FF 10 = busy, FF FF FF 20 = no
-// answer in time. Every transfer is recorded with a time stamp.
+// answer in time. Every transfer is recorded with a time stamp; identical
+// consecutive bulk transfers share one record with a count.
 class SimulatedCable : public UsbDevice
 {
 public:
@@ -38,6 +43,17 @@ public:
         uint16_t index = 0;
         QByteArray data; // OUT data as sent, IN data as returned
         int result = 0;
+        int count = 1;       // identical consecutive bulk transfers
+        qint64 lastAtNs = 0; // the last of them
+    };
+
+    // What happens at the k-th bulk OUT transfer after faultAtBulk.
+    enum class BulkFault {
+        Fail,    // I/O error, nothing taken
+        Timeout, // time-out error after the delay, nothing taken
+        Short,   // success, but only half the bytes taken
+        Unplug,  // the cable is gone from this transfer on
+        Hook     // the hook runs (outside the cable's lock), then the transfer goes on
     };
 
     static constexpr int kInSize = 255;
@@ -82,7 +98,23 @@ public:
     // Every control transfer takes this long (to give other threads a chance to interleave).
     void setTransferLatencyUs(int us);
 
+    // The bootloader told of every control word, line setting, break and bulk OUT
+    // transfer from now on (not owned; null detaches). While one is attached, bulk
+    // data are not kept for bulkData().
+    void attachBootloader(SimBootloader *bootloader);
+    // The k-th bulk OUT transfer from now (1 = the next) meets the fault; with
+    // afterLineSettings, counted from the next line-settings request on (the data
+    // phase of an upload, whatever came before it).
+    void faultAtBulk(int k, BulkFault fault, int delayMs = 0, std::function<void()> hook = {},
+                     bool afterLineSettings = false);
+    // Every bulk OUT transfer takes this long per byte (the wire), outside the lock.
+    void setBulkWireTime(std::chrono::nanoseconds perByte);
+
     QList<Record> records() const;
+    QList<QPair<uint16_t, uint16_t>> controlWords() const; // (value, index) in order
+    QList<SimBootloader::LineSettings> lineSettings() const;
+    QList<uint16_t> breakIndexes() const;
+    int bulkTransfers() const; // bulk OUT transfers tried
     void clearRecords();
     // How often a new request arrived while the reply to the previous one was still unread.
     int requestsOverUnreadReply() const;
@@ -97,6 +129,8 @@ private:
     int vendorOut(uint16_t value, const QByteArray &data);
     QByteArray vendorIn(uint16_t value);
     void record(Record r);
+    void recordBulk(Record r);
+    void unplugLocked();
 
     mutable std::mutex m_lock;
     QElapsedTimer m_clock;
@@ -124,4 +158,15 @@ private:
     uint32_t m_packetsSent = 0;
     QByteArray m_bulk;
     QList<Record> m_records;
+    SimBootloader *m_bootloader = nullptr;
+    QList<QPair<uint16_t, uint16_t>> m_controlWords;
+    QList<SimBootloader::LineSettings> m_lineSettings;
+    QList<uint16_t> m_breakIndexes;
+    int m_bulkTransfers = 0;
+    int m_faultCountdown = 0; // 0: no fault armed
+    bool m_faultWaitsForLine = false;
+    BulkFault m_fault = BulkFault::Fail;
+    int m_faultDelayMs = 0;
+    std::function<void()> m_faultHook;
+    std::chrono::nanoseconds m_wirePerByte{0};
 };

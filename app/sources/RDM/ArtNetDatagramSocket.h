@@ -32,12 +32,6 @@ public:
     // The bytes written, or -1.
     virtual qint64 writeDatagram(const QNetworkDatagram &datagram) = 0;
 
-    // The short waits the transport makes around a write on a busy socket.
-    virtual qint64 bytesAvailable() const = 0;
-    virtual bool waitForReadyRead(int ms) = 0;
-    virtual qint64 bytesToWrite() const = 0;
-    virtual bool waitForBytesWritten(int ms) = 0;
-
 signals:
     void readyRead();
 };

@@ -14,7 +14,7 @@
 #include "RDM_LinkSettings.h"
 #include "UdpArtNetSocket.h"
 
-QMutex RDM_ARTNET_Communication::s_requestMutex;
+TicketLock RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
 std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
@@ -297,8 +297,12 @@ void RDM_ARTNET_Communication::deinit_Device()
 void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
 {
     LOG_INFO(Q_FUNC_INFO, IP);
-    if (m_socket && m_socket->bytesAvailable() > 0)
-        m_socket->waitForReadyRead(m_timings.socketWaitMs);
+    // Nothing here waits on the socket: it is read only from its read notification.
+    // A wait for ready-read would take in a waiting datagram behind the notification's
+    // back; the notification already on its way then finds nothing to read, and the
+    // socket never reports a datagram again: the link goes deaf and every later
+    // exchange fails. A UDP write is not buffered, so there is nothing to wait for
+    // after it either.
     bool failed = s_abort.load() || !m_socket;
     if (!failed) {
         QNetworkDatagram datagram(Data, QHostAddress(IP), m_timings.udpPort);
@@ -313,8 +317,6 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         wakeWaiters(true);
         return;
     }
-    if (m_socket->bytesToWrite() > 0)
-        m_socket->waitForBytesWritten(m_timings.socketWaitMs);
 }
 
 bool RDM_ARTNET_Communication::probe()

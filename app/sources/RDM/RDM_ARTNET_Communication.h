@@ -23,6 +23,7 @@
 #include "RDM/RDM_ARTNET_Timings.h"
 #include "RDM/RDM_Communication.h"
 #include "main/Main_PageNames.h"
+#include "utility/TicketLock.h"
 
 class RDM_LinkSettings;
 
@@ -211,7 +212,8 @@ private:
     RDM_IdentifyOffHandoff m_identifyOff;
     std::function<void()> m_ethernetReinitCall;
 
-    static QMutex s_requestMutex;
+    // One exchange at a time on the link, handed out in the order asked for.
+    static TicketLock s_requestMutex;
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
     static std::atomic<bool> s_abort;

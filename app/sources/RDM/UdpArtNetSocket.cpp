@@ -48,23 +48,3 @@ qint64 UdpArtNetSocket::writeDatagram(const QNetworkDatagram &datagram)
 {
     return m_socket->writeDatagram(datagram);
 }
-
-qint64 UdpArtNetSocket::bytesAvailable() const
-{
-    return m_socket->bytesAvailable();
-}
-
-bool UdpArtNetSocket::waitForReadyRead(int ms)
-{
-    return m_socket->waitForReadyRead(ms);
-}
-
-qint64 UdpArtNetSocket::bytesToWrite() const
-{
-    return m_socket->bytesToWrite();
-}
-
-bool UdpArtNetSocket::waitForBytesWritten(int ms)
-{
-    return m_socket->waitForBytesWritten(ms);
-}

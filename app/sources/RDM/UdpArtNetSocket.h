@@ -19,10 +19,6 @@ public:
     bool hasPendingDatagrams() const override;
     QNetworkDatagram receiveDatagram() override;
     qint64 writeDatagram(const QNetworkDatagram &datagram) override;
-    qint64 bytesAvailable() const override;
-    bool waitForReadyRead(int ms) override;
-    qint64 bytesToWrite() const override;
-    bool waitForBytesWritten(int ms) override;
 
 private:
     QUdpSocket *m_socket;

@@ -100,6 +100,12 @@ bool Communication::writeBreak(uint16_t index, uint8_t *buffer)
     return m_thread->writeBreak(index, buffer);
 }
 
+bool Communication::tryBreak(uint16_t index, uint8_t *buffer)
+{
+    LOG_FUNCTION();
+    return m_thread->tryBreak(index, buffer);
+}
+
 void Communication::exitThread(bool exit)
 {
     LOG_FUNCTION();

@@ -37,6 +37,9 @@ public:
                               uint16_t length, uint32_t *transferred);
     bool writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred);
     bool writeBreak(uint16_t index, uint8_t *buffer);
+    // One break request without the repeats of writeBreak (the cable-road workers
+    // bound their own tries).
+    bool tryBreak(uint16_t index, uint8_t *buffer);
     void exitThread(bool exit);
     int setCurrentAlternateSetting(int setting);
     void pauseTimer(bool pause);

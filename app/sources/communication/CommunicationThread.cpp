@@ -218,6 +218,18 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
     }
 }
 
+bool CommunicationThread::tryBreak(uint16_t index, uint8_t *buffer)
+{
+    using namespace CommunicationThreadDetail;
+    LOG_FUNCTION();
+    uint32_t transferred = 0;
+    const int rc =
+        m_device->controlTransfer(kBreakRequestType, kBreakRequest, 0, index, buffer, kBreakLength, &transferred);
+    if (rc != UsbDevice::Ok)
+        m_lastError.store(rc);
+    return rc == UsbDevice::Ok;
+}
+
 int CommunicationThread::readPipe(uint8_t pipe, uint8_t *buffer, uint32_t length, uint32_t *transferred)
 {
     LOG_FUNCTION();

@@ -52,6 +52,8 @@ public:
                               uint16_t length, uint32_t *transferred);
     bool writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred);
     bool writeBreak(uint16_t index, uint8_t *buffer);
+    // One break request, not repeated; false when it failed (no status is emitted).
+    bool tryBreak(uint16_t index, uint8_t *buffer);
     int readPipe(uint8_t pipe, uint8_t *buffer, uint32_t length, uint32_t *transferred);
     int setCurrentAlternateSetting(int setting);
     int getFWVersion();

@@ -34,7 +34,10 @@
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
 #include "utility/FwFilehandler.h"
+#include "utility/FixToken.h"
 #include "utility/FwToken.h"
+#include "utility/PfToken.h"
+#include "utility/Range.h"
 #include "utility/Series.h"
 #include "utility/LatestVersion.h"
 #include "utility/QVSettings.h"
@@ -96,6 +99,10 @@ void AppInitializer::registerQmlTypes()
     qRegisterMetaType<FwToken>("FwToken");
     qRegisterMetaType<Series>("Series");
     qRegisterMetaType<QList<Series>>("QList<Series>");
+    qRegisterMetaType<FixToken>("FixToken");
+    qRegisterMetaType<PfToken>("PfToken");
+    qRegisterMetaType<Range>("Range");
+    qRegisterMetaType<QList<Range>>("QList<Range>");
     RDM_MetaTypes::registerAll();
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
     qRegisterMetaType<ETH_Packet>("ETH_Packet");

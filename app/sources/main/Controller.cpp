@@ -9,6 +9,8 @@
 #include "communication/Communication.h"
 #include "communication/DfuModel.h"
 #include "model/FWFixtureModel.h"
+#include "device/BaseDevice.h"
+#include "device/Locker.h"
 #include "sync/Downloader.h"
 #include "utility/FileLoader.h"
 #include "utility/FwFilehandler.h"
@@ -17,13 +19,37 @@
 #include "utility/PfFileHandler.h"
 #include "utility/TfFilehandler.h"
 
+namespace ControllerDetail {
+Controller *&theInstance()
+{
+    static Controller *controller = nullptr;
+    return controller;
+}
+
+// A device worker must be joined while the application object and the cable
+// facade still exist, not by the exit handlers.
+void releaseCableRoadBeforeApplicationEnds()
+{
+    if (Controller *controller = theInstance())
+        controller->releaseCableRoad();
+}
+} // namespace ControllerDetail
+
 Controller *Controller::getInstance()
 {
     static Controller instance;
+    static const bool registered = [] {
+        ControllerDetail::theInstance() = &instance;
+        qAddPostRoutine(ControllerDetail::releaseCableRoadBeforeApplicationEnds);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return &instance;
 }
 
-Controller::Controller()
+Controller::Controller() : Controller(DeviceFactory::defaultRows()) {}
+
+Controller::Controller(QList<DeviceFactory::Row> deviceRows)
     : QWidget(nullptr),
       m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
@@ -38,8 +64,11 @@ Controller::Controller()
     connect(firmware, &FwFilehandler::cloudUpdateDone, this, &Controller::onFixtureInfoUpdated);
     connect(firmware, &FwFilehandler::fwFileSourceUpdated, this, &Controller::onFwFileSourceUpdated);
     connect(firmware, &FwFilehandler::packageLocated, this, &Controller::triggerFwIndex);
+    connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
 
     m_downloader = new Downloader(this);
+    m_locker = new Locker;
+    m_deviceFactory = new DeviceFactory(m_locker, std::move(deviceRows));
     // The cable's state reaches the pages through this object.
     Communication *cable = Communication::instance();
     connect(cable, &Communication::deviceStatus, this, &Controller::sendStatus);
@@ -66,6 +95,21 @@ Controller::Controller()
 Controller::~Controller()
 {
     LOG_INFO("__cdecl Controller::~Controller(void)");
+    releaseCableRoad();
+}
+
+void Controller::releaseCableRoad()
+{
+    if (!m_locker)
+        return;
+    // A worker in its upload ends at its next check; then it is joined when its
+    // device goes, before the Locker it reads.
+    m_locker->setExit(true);
+    m_device.reset();
+    delete m_deviceFactory;
+    m_deviceFactory = nullptr;
+    delete m_locker;
+    m_locker = nullptr;
 }
 
 void Controller::sendStatus(int status)
@@ -189,6 +233,7 @@ void Controller::onFixtureInfoUpdated(QList<Series> list)
 {
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
     m_seriesList = list;
+    m_searchObj.setSourceList(list);
     setFwFilesCount();
     loadMapCloud();
     if (m_lastImportFilePath.isEmpty()) {
@@ -219,7 +264,26 @@ void Controller::onFwFileSourceUpdated(FwToken token)
         }
         break;
     }
+    m_searchObj.setSourceList(m_seriesList);
     emit fwFileSourceUpdated(token.series, token.fixture, token.version, token.fileSource);
+}
+
+QList<Series> Controller::seriesList() const
+{
+    return m_searchObj.isSearchActive() ? m_searchObj.filteredList() : m_seriesList;
+}
+
+QList<Series> Controller::fixtureSeriesList() const
+{
+    return m_fixSearchObj.isSearchActive() ? m_fixSearchObj.filteredList() : m_fixtureSeriesList;
+}
+
+void Controller::onTFixtureInfoUpdated(QList<Series> list)
+{
+    LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
+    m_fixtureSeriesList = list;
+    m_fixSearchObj.setSourceList(list);
+    emit tfixtureListUpdated();
 }
 
 void Controller::fixtureModelObjectReceived(FWFixtureModel *model)

@@ -8,16 +8,25 @@
 #include <QWidget>
 
 #include "filehandler/Enums.h"
+#include "utility/FirmwareSearchEngine.h"
+#include "utility/FixtureSearchEngine.h"
 #include "utility/FwToken.h"
 #include "utility/Series.h"
+#include "device/DeviceFactory.h"
+
+#include <QStringList>
+
+#include <memory>
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
 // export operations; it is never shown. This holds the administrator state and the
 // QML-facing state of the firmware page, and carries the interface cable's device
 // and DFU states to QML.
+class BaseDevice;
 class Downloader;
 class FWFixtureModel;
+class Locker;
 
 class Controller : public QWidget
 {
@@ -38,6 +47,8 @@ class Controller : public QWidget
     Q_PROPERTY(int firmwareUploadedPercent READ firmwareUploadedPercent NOTIFY firmwareUploadedPercentValueChanged)
     Q_PROPERTY(int firmwareUploadTotalBlock READ firmwareUploadTotalBlock NOTIFY firmwareUploadTotalBlockValueChanged)
     Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
+    Q_PROPERTY(FirmwareSearchEngine *searchObj READ searchObj CONSTANT)
+    Q_PROPERTY(FixtureSearchEngine *fixSearchObj READ fixSearchObj CONSTANT)
 public:
     // Created on the first call (thread-safe), destroyed by the exit handlers.
     // Needs the application object.
@@ -84,7 +95,12 @@ public:
     // The firmware library tree as the library handler last announced it. The
     // handler's announcements reach these slots through automatic connections, so the
     // list and the count change only on the GUI thread.
-    QList<Series> seriesList() const { return m_seriesList; }
+    // While a search is active: the search result.
+    QList<Series> seriesList() const;
+    // The fixture-file library tree, or its search result while a search is active.
+    QList<Series> fixtureSeriesList() const;
+    FirmwareSearchEngine *searchObj() { return &m_searchObj; }
+    FixtureSearchEngine *fixSearchObj() { return &m_fixSearchObj; }
     // A copy of the index's "firmwarefiles" object (key -> entry text).
     Q_INVOKABLE QVariantMap getFwListMap() const;
     // Reloads the firmware list map from the index.
@@ -98,11 +114,13 @@ public:
 public slots:
     void onFixtureInfoUpdated(QList<Series> list);
     void onFwFileSourceUpdated(FwToken token);
+    void onTFixtureInfoUpdated(QList<Series> list);
     // The fixture model last created; a destroyed model reads as none.
     void fixtureModelObjectReceived(FWFixtureModel *model);
 
 signals:
     void firmwareListUpdated();
+    void tfixtureListUpdated();
     // The firmware page selects this series, fixture and version.
     void triggerFwIndex(int sIndex, int fIndex, int vIndex);
     void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
@@ -136,9 +154,32 @@ public:
     // The cloud download object, published to QML as "syncWithCloud".
     Downloader *downloader() const { return m_downloader; }
 
+    // --- Cable road: stop flag, device factory, current device
+    // Tests: a controller whose factory makes their own device families.
+    explicit Controller(QList<DeviceFactory::Row> deviceRows);
+    Locker *locker() const { return m_locker; }
+    DeviceFactory *deviceFactory() const { return m_deviceFactory; }
+    // Raises the stop flag, then lets the device go (its worker joined), then the
+    // factory, then the Locker. Runs when the application object goes, and at the
+    // latest on destruction; idempotent.
+    void releaseCableRoad();
+
 private:
     Downloader *m_downloader = nullptr;
     Controller();
+
+    // --- Cable road state
+    std::shared_ptr<BaseDevice> m_device;
+    DeviceFactory *m_deviceFactory = nullptr;
+    Locker *m_locker = nullptr;
+    QStringList m_firmwareFiles;
+    QStringList m_bankFiles;
+    QStringList m_k7Files;
+    QStringList m_readMeFiles;
+    QString m_readMeText;
+    bool m_bootMode = false;
+    QString m_exportPath;
+    // --- end of cable road state
 
     int m_fwFilesCount = 0;
     bool m_authenticate = false;
@@ -157,6 +198,9 @@ private:
 
     // Firmware library state (GUI thread).
     QList<Series> m_seriesList;
+    QList<Series> m_fixtureSeriesList;
+    FirmwareSearchEngine m_searchObj;
+    FixtureSearchEngine m_fixSearchObj;
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
     QString m_lastImportFilePath;

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cctype>
 #include <memory>
 
+#include "LibraryPaths.h"
 #include "LogMacros.h"
 
 namespace GdtfArchiveDetail {
@@ -142,6 +144,8 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
             return QStringLiteral("symbolic link entry \"%1\"").arg(relative);
 
         const QString target = root + QLatin1Char('/') + relative;
+        if (!LibraryPaths::isStrictlyInside(root, target))
+            return QStringLiteral("entry \"%1\" would land outside the folder").arg(relative);
         if (rawName.endsWith('/')) {
             if (!rootDir.mkpath(relative))
                 return QStringLiteral("cannot create folder \"%1\"").arg(relative);
@@ -185,39 +189,40 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
 
 }  // namespace GdtfArchiveDetail
 
-using namespace GdtfArchiveDetail;
-
 QString GdtfArchive::folderName(const QString &archiveFileName)
 {
+    using namespace GdtfArchiveDetail;
     if (!archiveFileName.endsWith(archiveSuffix, Qt::CaseInsensitive))
         return {};
     const QString name = archiveFileName.chopped(archiveSuffix.size());
-    if (safeEntryPath(name.toUtf8()) != name || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+    // A leading "." would hide the folder from the library's listing.
+    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')))
         return {};
     return name;
 }
 
 QString GdtfArchive::safeEntryPath(const QByteArray &entryName)
 {
+    using namespace GdtfArchiveDetail;
     QByteArray name = entryName;
     if (name.endsWith('/'))
         name.chop(1);
-    if (name.isEmpty() || name.contains('\0') || name.contains('\\'))
-        return {};
     // "C:" and the like: a drive letter that another system would honour.
     if (name.size() >= 2 && name.at(1) == ':' && std::isalpha(uchar(name.at(0))))
         return {};
-    const QList<QByteArray> parts = name.split('/');
-    for (const QByteArray &part : parts) {
-        if (part.isEmpty() || part == "." || part == "..")
+    const QString path = QString::fromUtf8(name);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (!LibraryPaths::isPlainName(part))
             return {};
     }
-    return QString::fromUtf8(name);
+    return path;
 }
 
 GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QString &convertedFolder,
                                         const GdtfLimits &limits)
 {
+    using namespace GdtfArchiveDetail;
     Result result;
     const QString name = folderName(QFileInfo(archivePath).fileName());
     if (name.isEmpty()) {

@@ -36,8 +36,9 @@ public:
     static QString folderName(const QString &archiveFileName);
 
     // The relative path an entry name stands for, its parts joined by "/"; empty when
-    // the name is refused: empty parts (also a leading "/"), "." or "..", a
-    // backslash, a NUL byte or a drive prefix such as "C:". A trailing "/" (a folder
-    // entry) is dropped.
+    // the name is refused: a drive prefix such as "C:", or any part that is not a
+    // plain name for the library path resolver (empty, also from a leading "/", "."
+    // or "..", a backslash, a NUL byte). A trailing "/" (a folder entry) is dropped.
+    // Each written entry is also checked to lie strictly inside the unpack folder.
     static QString safeEntryPath(const QByteArray &entryName);
 };

@@ -1,0 +1,50 @@
+#include "DeviceFactory.h"
+
+#include "LogMacros.h"
+#include "device/BaseDevice.h"
+#include "device/TovrekDevice.h"
+
+QList<DeviceFactory::Row> DeviceFactory::defaultRows()
+{
+    // One row per family, in the order the types are compared ("Tovrek", "RARO",
+    // "Golden Sea", "REZ", "ZID", "DTS", "AbleLight"). A family's row is added with
+    // its device.
+    return {
+        {QStringLiteral("Tovrek"), [](Locker *locker) { return std::make_shared<TovrekDevice>(locker); }},
+    };
+}
+
+DeviceFactory::DeviceFactory(Locker *locker, QObject *parent) : DeviceFactory(locker, defaultRows(), parent) {}
+
+DeviceFactory::DeviceFactory(Locker *locker, QList<Row> rows, QObject *parent)
+    : QObject(parent), m_locker(locker), m_rows(std::move(rows))
+{
+}
+
+DeviceFactory::~DeviceFactory()
+{
+    LOG_INFO("__cdecl DeviceFactory::~DeviceFactory(void)");
+    m_current.reset();
+}
+
+std::shared_ptr<BaseDevice> DeviceFactory::createDevice(const QString &type)
+{
+    LOG_INFO(QStringLiteral("Current device:"), m_current.get(),
+             m_currentRow >= 0 ? m_rows.at(m_currentRow).type : QString());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).type != type)
+            continue;
+        if (row != m_currentRow || !m_current) {
+            LOG_INFO(QStringLiteral("creating object"), type);
+            std::shared_ptr<BaseDevice> device = m_rows.at(row).make ? m_rows.at(row).make(m_locker) : nullptr;
+            if (!device)
+                return nullptr;
+            m_current = std::move(device);
+            m_currentRow = row;
+        }
+        LOG_INFO(QStringLiteral("Shared pointer: "), m_current.get());
+        return m_current;
+    }
+    LOG_INFO(QStringLiteral("Unknown device type:"), type);
+    return nullptr;
+}

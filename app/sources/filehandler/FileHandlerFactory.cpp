@@ -1,0 +1,21 @@
+#include "FileHandlerFactory.h"
+
+#include "filehandler/TovrekFileHandler.h"
+
+QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
+{
+    // One row per family, in the order the types are compared. A family's row is
+    // added with its handler.
+    return {
+        {QStringLiteral("Tovrek"), [] { return std::make_shared<TovrekFileHandler>(); }},
+    };
+}
+
+std::shared_ptr<BaseFileHandler> FileHandlerFactory::createFileHandler(const QString &type) const
+{
+    for (const Row &row : m_rows) {
+        if (row.type == type)
+            return row.make ? row.make() : nullptr;
+    }
+    return nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+
+#include "device/CableUploadTimings.h"
+
+// The test family's waits: a gap between the units of a file.
+struct TestFamilyTimings
+{
+    CableUploadTimings common = CableUploadTimings{}.scaled(0.01);
+    std::chrono::microseconds unitGap = std::chrono::milliseconds(2);
+};
