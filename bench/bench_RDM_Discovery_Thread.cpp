@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "QuietConnectionSettings.h"
-#include "RDM/RDM_Discovery_Thread.h"
+#include "RDM/discovery/RDM_Discovery_Thread.h"
 #include "SimRig.h"
 #include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"

@@ -11,7 +11,7 @@
 #include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
-#include "RDM/RDM_MetaTypes.h"
+#include "RDM/records/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 
 namespace BenchSortFilter {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
-#include "RDM/RDM_MetaTypes.h"
+#include "RDM/records/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 
 namespace BenchParameterTable {

@@ -3,7 +3,7 @@
 # same target, under whatever sanitizers the build uses.
 set(RDM_REPLY_FUZZ_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz_RDM_Packet_reply.cpp
-  ${PROJECT_SOURCE_DIR}/app/sources/RDM/RDM_Packet.cpp)
+  ${PROJECT_SOURCE_DIR}/app/sources/RDM/transport/RDM_Packet.cpp)
 
 add_executable(RDM_reply_corpus_replay ${RDM_REPLY_FUZZ_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
 target_include_directories(RDM_reply_corpus_replay PRIVATE ${PROJECT_SOURCE_DIR}/app/sources)

@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QWindow>
 
-#include "RDM/ETH_Packet.h"
-#include "RDM/Fixture_ConnectionType.h"
+#include "RDM/discovery/ETH_Packet.h"
+#include "RDM/records/Fixture_ConnectionType.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "main/WindowResizeBorder.h"

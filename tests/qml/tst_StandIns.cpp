@@ -10,7 +10,7 @@
 
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
-#include "RDM/RDM_Controller.h"
+#include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
 #include "main/Controller.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "RDM/RDM_Packet.h"
+#include "RDM/transport/RDM_Packet.h"
 #include "SimRdmBus.h"
 
 using namespace SimRdm;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <tuple>
 
-#include "RDM/ModifiedFixture.h"
-#include "RDM/RDM_ConfigParameters.h"
-#include "RDM/Sensors.h"
+#include "RDM/records/ModifiedFixture.h"
+#include "RDM/records/RDM_ConfigParameters.h"
+#include "RDM/records/Sensors.h"
 #include "utility/LatestVersion.h"
 
 class RDM_ParametersPoll;

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QMutex>
 
-#include "RDM/RDM_Communication.h"
+#include "RDM/transport/RDM_Communication.h"
 
 class FakeRdmFixture;
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QNetworkDatagram>
 
-#include "RDM/ArtNetDatagramSocket.h"
+#include "RDM/transport/ArtNetDatagramSocket.h"
 
 class SimArtNetNode;
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "RDM/RDM_ARTNET_Communication.h"
+#include "RDM/transport/RDM_ARTNET_Communication.h"
 #include "SimArtNetLoopSocket.h"
 #include "SimArtNetNode.h"
 #include "communication/ConnectionSettings.h"

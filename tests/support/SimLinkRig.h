@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "RDM/ETH_Packet.h"
-#include "RDM/Fixture_ConnectionType.h"
+#include "RDM/discovery/ETH_Packet.h"
+#include "RDM/records/Fixture_ConnectionType.h"
 #include "SimArtNetRig.h"
 #include "SimRig.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RDM/RDM_LinkSettings.h"
+#include "RDM/transport/RDM_LinkSettings.h"
 
 class ConnectionSettings;
 

@@ -3,7 +3,7 @@
 #include <QMetaType>
 #include <QString>
 
-#include "RDM/CellFlags.h"
+#include "RDM/records/CellFlags.h"
 
 // The newest firmware the library holds for one device model ID, with the position of
 // its package in the firmware tree. An empty version means no newer firmware is known.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "RDM/RDM_ARTNET_Communication.h"
+#include "RDM/transport/RDM_ARTNET_Communication.h"
 #include "SimArtNetRig.h"
 
 namespace ArtNetReceiveFuzzDetail {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "RDM/RDM_Packet.h"
+#include "RDM/transport/RDM_Packet.h"
 
 namespace RDM_PacketReplyFuzz {
 void require(bool condition)

@@ -4,7 +4,7 @@
 #include <QMetaType>
 #include <QStringList>
 
-#include "RDM/RDM_ConfigParameters.h"
+#include "RDM/records/RDM_ConfigParameters.h"
 
 // One row of the settings-template table: every discovered fixture and sub-device
 // that shares one connection text, model and label. A plain value; the maps and lists

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "GdtfGeometryMaps.h"
-#include "RDM/GdtfLinkInfo.h"
+#include "RDM/records/GdtfLinkInfo.h"
 #include "Slots.h"
 #include "gdtfModelViewStruct.h"
 #include "utility/GdtfLimits.h"

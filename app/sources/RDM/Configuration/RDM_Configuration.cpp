@@ -4,12 +4,12 @@
 #include <QThreadPool>
 
 #include "LogMacros.h"
-#include "RDM/RDM_ARTNET_Communication.h"
-#include "RDM/RDM_Communication.h"
-#include "RDM/RDM_MetaTypes.h"
-#include "RDM/RDM_ParametersPoll.h"
-#include "RDM/RDM_ParametersSet.h"
-#include "RDM/RDM_Parameters_Get.h"
+#include "RDM/transport/RDM_ARTNET_Communication.h"
+#include "RDM/transport/RDM_Communication.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/workers/RDM_ParametersPoll.h"
+#include "RDM/workers/RDM_ParametersSet.h"
+#include "RDM/workers/RDM_Parameters_Get.h"
 #include "RDM_ParametersVM.h"
 
 namespace RDM_ConfigurationDetail {

@@ -7,11 +7,11 @@
 
 #include <atomic>
 
-#include "RDM/RDM_LatestFirmwareLookup.h"
-#include "RDM/ETH_Packet.h"
-#include "RDM/Fixture_ConnectionType.h"
-#include "RDM/RDM_ConfigParameters.h"
-#include "RDM/SetRDMParameter.h"
+#include "RDM/workers/RDM_LatestFirmwareLookup.h"
+#include "RDM/discovery/ETH_Packet.h"
+#include "RDM/records/Fixture_ConnectionType.h"
+#include "RDM/records/RDM_ConfigParameters.h"
+#include "RDM/records/SetRDMParameter.h"
 #include "RDM_ConfigurationTimings.h"
 #include "main/Main_PageNames.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RDM/RDM_ParametersGetTimings.h"
-#include "RDM/RDM_ParametersPollTimings.h"
-#include "RDM/RDM_ParametersSetTimings.h"
+#include "RDM/workers/RDM_ParametersGetTimings.h"
+#include "RDM/workers/RDM_ParametersPollTimings.h"
+#include "RDM/workers/RDM_ParametersSetTimings.h"
 
 // The waits of the three RDM workers the configuration hub creates. The product uses
 // the defaults; tests pass shorter ones.

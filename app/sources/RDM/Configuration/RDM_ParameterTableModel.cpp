@@ -5,7 +5,7 @@
 
 #include "LogMacros.h"
 #include "RDM_Table_Parameters.h"
-#include "RDM/RDM_Pid.h"
+#include "RDM/records/RDM_Pid.h"
 #include "utility/FileUrl.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QMap>
 #include <QStringList>
 
-#include "RDM/RDM_ConfigParameters.h"
-#include "RDM/RDM_ParameterCatalog.h"
-#include "RDM/SetRDMParameter.h"
+#include "RDM/records/RDM_ConfigParameters.h"
+#include "RDM/records/RDM_ParameterCatalog.h"
+#include "RDM/records/SetRDMParameter.h"
 
 // The RDM page's table: one row per fixture or sub-device (a fixture record), one
 // column per entry of the parameter catalog. The catalog says what each column is

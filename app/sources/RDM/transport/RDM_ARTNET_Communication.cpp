@@ -1,0 +1,945 @@
+#include "RDM_ARTNET_Communication.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QThread>
+
+#include <cstring>
+
+#include "RDM_Hex.h"
+#include "RDM/workers/RDM_Links.h"
+#include "LogMacros.h"
+#include "RDM/records/Fixture_ConnectionType.h"
+#include "RDM_LinkSettings.h"
+#include "UdpArtNetSocket.h"
+
+TicketLock RDM_ARTNET_Communication::s_requestMutex;
+QMutex RDM_ARTNET_Communication::s_packetMutex;
+QMutex RDM_ARTNET_Communication::s_waitMutex;
+std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
+std::atomic<quint64> RDM_ARTNET_Communication::s_abortGeneration{0};
+
+namespace RDM_ARTNET_CommunicationDetail {
+const QString unknownAddress = QStringLiteral("x.x.x.x");
+const QString addressNotAvailable = QStringLiteral("The address is not available");
+const QString addressInUse = QStringLiteral("The bound address is already in use");
+constexpr int kMaxRdmPart = 255;
+
+using RDM_Hex::hex;
+inline uint8_t byteAt(const QByteArray &data, int i)
+{
+    return ArtNetPackets::byteAt(data, i);
+}
+
+QString uidMapText(const QMap<qint64, QString> &map)
+{
+    QStringList parts;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        parts.append(hex(it.key()) + QLatin1Char(':') + it.value());
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString threadText()
+{
+    return QStringLiteral(" thread ") + QString::number(quintptr(QThread::currentThreadId()), 16);
+}
+
+// The checked copy of an RDM reply (datagram bytes from 24 on) into the frame:
+// 0xCC, the reply from the sub-start code through its last data byte, zero
+// behind. False when the reply does not hold PDL + 25 bytes within 255 or its
+// checksum is wrong; the frame is then left cleared.
+enum class Check { Good, SizeMismatch, TooLong, BadChecksum };
+Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
+{
+    frame.clear();
+    if (rdm.size() < 23)
+        return Check::SizeMismatch;
+    const int pdl = uint8_t(rdm[22]);
+    if (pdl + 25 > kMaxRdmPart)
+        return Check::TooLong;
+    if (rdm.size() < pdl + 25)
+        return Check::SizeMismatch;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(rdm.constData());
+    const uint16_t sum = uint16_t(0xCC + RDM_Packet::checksumOf(bytes, pdl + 23));
+    if (uint8_t(sum >> 8) != bytes[pdl + 23] || uint8_t(sum & 0xFF) != bytes[pdl + 24])
+        return Check::BadChecksum;
+    frame[0] = 0xCC;
+    std::memcpy(frame.data() + 1, bytes, size_t(pdl + 23));
+    if (swapSubDevice)
+        std::swap(frame[RDM_Packet::SubDevice], frame[RDM_Packet::SubDevice + 1]);
+    return Check::Good;
+}
+} // namespace RDM_ARTNET_CommunicationDetail
+
+
+RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
+                                                   RDM_ARTNET_Timings timings, ArtNetDatagramSocket::Factory makeSocket)
+    : QObject(parent), m_timings(timings), m_settings(settings), m_makeSocket(std::move(makeSocket))
+{
+    LOG_FUNCTION();
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(m_timings.bindRetryMs);
+    clearAbort();
+    connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
+    if (m_settings) {
+        connect(
+            m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+            [this] {
+                const bool eth = ethernetUp();
+                if (m_ethConnected.load() != eth)
+                    m_ethConnected.store(eth);
+            },
+            Qt::DirectConnection);
+    }
+    connect(this, &RDM_ARTNET_Communication::emitProcessData, this, &RDM_ARTNET_Communication::processData,
+            Qt::QueuedConnection);
+    connect(this, &RDM_ARTNET_Communication::emitWrite, this, &RDM_ARTNET_Communication::writeDatagramData);
+}
+
+RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
+{
+    LOG_INFO(QStringLiteral("RDM_ARTNET_Communication deleting "));
+    s_abort.store(true);
+    wakeWaiters(true);
+    if (m_socket) {
+        if (m_socket->state() == QAbstractSocket::BoundState)
+            m_socket->close();
+        LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+        m_initStatus.store(false);
+    }
+}
+
+bool RDM_ARTNET_Communication::ethernetUp() const
+{
+    return m_settings && m_settings->ethernetUp();
+}
+
+void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
+{
+    m_identifyOff.set(std::move(handoff));
+}
+
+void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
+{
+    m_ethernetReinitCall = std::move(call);
+}
+
+// ---------------------------------------------------------------- packets
+
+QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const QString &mask)
+{
+    const QStringList a = ip.split(QLatin1Char('.'));
+    const QStringList m = mask.split(QLatin1Char('.'));
+    QString result = a.value(0) + QLatin1Char('.');
+    if (m.size() >= 2 && m.at(1) == QLatin1String("255"))
+        result += a.value(1) + QLatin1Char('.') + a.value(2) + QStringLiteral(".255");
+    else
+        result += QStringLiteral("255.255.255");
+    return result;
+}
+
+// ---------------------------------------------------------------- binding
+
+int RDM_ARTNET_Communication::init_Device()
+{
+    LOG_FUNCTION();
+    if (!ethernetUp()) {
+        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), ethernetUp());
+        return 0;
+    }
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = ip;
+        m_currentSUB = sub;
+    }
+    if (ip.isEmpty() || sub.isEmpty() || ip.contains(RDM_ARTNET_CommunicationDetail::unknownAddress) || sub.contains(RDM_ARTNET_CommunicationDetail::unknownAddress)) {
+        emit emitError(QStringLiteral("IP Address Invalid"), -1);
+        LOG_INFO(QStringLiteral(" init_Device :: IP or SUB Not found "), ip, sub);
+        return 0;
+    }
+    const QString broadcast = broadcastAddressFor(ip, sub);
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_broadcastIP = broadcast;
+    }
+
+    if (m_socket) {
+        m_socket->close();
+    } else {
+        m_socket = m_makeSocket ? m_makeSocket(this) : new UdpArtNetSocket(this);
+        connect(m_socket, &ArtNetDatagramSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
+    }
+
+    // The adapter's address must exist here: a bind to it tells (and gives the
+    // platform's error text when it does not). The listening socket itself takes
+    // every IPv4 address so that broadcasts reach it.
+    QString error;
+    bool bound = false;
+    error = m_socket->checkLocalAddress(QHostAddress(ip));
+    if (error.isEmpty()) {
+        bound = m_socket->bindAnyIPv4(m_timings.udpPort);
+        if (!bound)
+            error = m_socket->errorString();
+    }
+
+    if (bound) {
+        m_acceptedDestinations.clear();
+        const QHostAddress address(ip);
+        m_acceptedDestinations << address << QHostAddress(broadcast) << QHostAddress(QHostAddress::Broadcast);
+        const QHostAddress netmask(sub);
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && netmask.protocol() == QAbstractSocket::IPv4Protocol)
+            m_acceptedDestinations << QHostAddress(address.toIPv4Address() | ~netmask.toIPv4Address());
+        if (m_bindRetryCount > 0) {
+            m_initStatus.store(true);
+            emit startETH_RDM_AfterIpRebind();
+        }
+        emit emitError(QStringLiteral("Socket Binded success for IP(") + ip + QLatin1Char(')'), 1);
+        LOG_INFO(QStringLiteral("Socket Binded success for IP : "), ip, QStringLiteral(" SUB : "), sub);
+        m_bindRetryCount = 0;
+        clearAbort();
+        m_initStatus.store(true);
+        return 1;
+    }
+
+    if (error == RDM_ARTNET_CommunicationDetail::addressNotAvailable) {
+        if (m_bindRetryCount++ <= 5)
+            m_retryTimer.start(m_timings.bindRetryMs);
+    }
+    LOG_INFO(QStringLiteral("Socket Binding failed "), error, m_bindRetryCount, ip);
+    if (error == RDM_ARTNET_CommunicationDetail::addressInUse && !m_initStatus.load()) {
+        if (m_bindRetryCount++ <= 5)
+            m_retryTimer.start(m_timings.bindRetryMs);
+    }
+    m_initStatus.store(false);
+    emit emitError(error, -1);
+    return 0;
+}
+
+void RDM_ARTNET_Communication::timeoutHandle()
+{
+    LOG_FUNCTION();
+    m_retryTimer.stop();
+    if (!m_settings)
+        return;
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = ip;
+        m_currentSUB = sub;
+    }
+    if (!ip.isEmpty() && !sub.isEmpty()) {
+        if (init_Device() != 0 && m_ethernetReinitCall)
+            m_ethernetReinitCall();
+    }
+}
+
+bool RDM_ARTNET_Communication::isRdmPageOrPopup(int page, int popup)
+{
+    return RDM_Links::isRdmPageOrPopup(page, popup);
+}
+
+void RDM_ARTNET_Communication::reInit_Device()
+{
+    QString oldIp;
+    QString oldSub;
+    {
+        std::lock_guard lock(m_stateMutex);
+        oldIp = m_currentIP;
+        oldSub = m_currentSUB;
+    }
+    if (!m_settings)
+        return;
+    const QString newIp = m_settings->address();
+    const QString newSub = m_settings->mask();
+    LOG_INFO(Q_FUNC_INFO, oldIp, newIp, oldSub, newSub);
+    const int page = m_currentPage.load();
+    if (!isRdmPageOrPopup(page, m_currentPopup.load())) {
+        LOG_INFO(QStringLiteral(" failed. Blocked due to non-rdm page "), page);
+        return;
+    }
+    if (newIp.contains(RDM_ARTNET_CommunicationDetail::unknownAddress) || newSub.contains(RDM_ARTNET_CommunicationDetail::unknownAddress)) {
+        LOG_INFO(QStringLiteral(" failed. IP or SUB Address is x.x.x.x"));
+        return;
+    }
+    if (newIp == oldIp && newSub == oldSub) {
+        LOG_INFO(QStringLiteral(" failed. Blocked due to current_IP already binded "));
+        return;
+    }
+    m_bindRetryCount = 0;
+    deinit_Device();
+    emit emitAbort();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = newIp;
+        m_currentSUB = newSub;
+    }
+    if (init_Device() != 0 && m_ethernetReinitCall)
+        m_ethernetReinitCall();
+}
+
+void RDM_ARTNET_Communication::deinit_Device()
+{
+    LOG_FUNCTION();
+    if (!m_socket)
+        return;
+    if (m_socket->state() == QAbstractSocket::BoundState)
+        m_socket->close();
+    LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+    m_initStatus.store(false);
+}
+
+// ---------------------------------------------------------------- send path
+
+void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
+{
+    LOG_INFO(Q_FUNC_INFO, IP);
+    // Nothing here waits on the socket: it is read only from its read notification.
+    // A wait for ready-read would take in a waiting datagram behind the notification's
+    // back; the notification already on its way then finds nothing to read, and the
+    // socket never reports a datagram again: the link goes deaf and every later
+    // exchange fails. A UDP write is not buffered, so there is nothing to wait for
+    // after it either.
+    bool failed = s_abort.load() || !m_socket;
+    if (!failed) {
+        QNetworkDatagram datagram(Data, QHostAddress(IP), m_timings.udpPort);
+        const QString source = currentIP();
+        if (m_socket->state() == QAbstractSocket::BoundState && !source.isEmpty())
+            datagram.setSender(QHostAddress(source));
+        failed = m_socket->writeDatagram(datagram) < 0;
+    }
+    if (failed) {
+        LOG_INFO(QStringLiteral(" Failed"), s_abort.load());
+        s_abort.store(true);
+        wakeWaiters(true);
+        return;
+    }
+}
+
+bool RDM_ARTNET_Communication::probe()
+{
+    // The socket belongs to the GUI thread; a probe from elsewhere is run there.
+    if (QThread::currentThread() != thread()) {
+        bool written = false;
+        QMetaObject::invokeMethod(this, [this, &written] { written = probe(); }, Qt::BlockingQueuedConnection);
+        return written;
+    }
+    if (!m_socket)
+        return false;
+    return m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort)) >= 0;
+}
+
+// ---------------------------------------------------------------- receive path
+
+void RDM_ARTNET_Communication::processPendingDatagrams()
+{
+    LOG_FUNCTION();
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QHostAddress to = datagram.destinationAddress();
+        if (!to.isNull()) {
+            bool ours = false;
+            for (const QHostAddress &accepted : std::as_const(m_acceptedDestinations))
+                ours = ours || to.isEqual(accepted, QHostAddress::ConvertV4MappedToIPv4);
+            if (!ours) {
+                LOG_DEBUG(QStringLiteral("Datagram for another address dropped:"), to.toString());
+                continue;
+            }
+        }
+        QHostAddress from = datagram.senderAddress();
+        bool isV4 = false;
+        const quint32 v4 = from.toIPv4Address(&isV4);
+        if (isV4)
+            from = QHostAddress(v4);
+        m_datagrams.append({datagram.data(), from.toString()});
+        emit emitProcessData();
+    }
+}
+
+void RDM_ARTNET_Communication::processData()
+{
+    if (m_datagrams.isEmpty())
+        return;
+    const auto [datagram, sender] = m_datagrams.takeFirst();
+    handleDatagram(datagram, sender);
+}
+
+void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
+{
+    LOG_FUNCTION();
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (!opCode) {
+        LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
+        return;
+    }
+    switch (*opCode) {
+    case kOpTodData: {
+        const std::optional<ArtNetPackets::TodData> tod = ArtNetPackets::todData(data);
+        if (!tod) {
+            LOG_INFO(QStringLiteral(" ArtTod packet too short, size="), data.size());
+            return;
+        }
+        ArtNetPortInfo record;
+        {
+            std::lock_guard lock(m_stateMutex);
+            QMap<int, ArtNetPortInfo> &node = m_nodePorts[sender];
+            if (!node.contains(tod->portKey))
+                node.insert(tod->portKey, ArtNetPortInfo{tod->portKey, 0, 0, 0});
+            ArtNetPortInfo &stored = node[tod->portKey];
+            stored.address = tod->address;
+            record = stored;
+        }
+        if (!tod->uidsComplete) {
+            LOG_INFO(QStringLiteral(" ArtTod packet too short for UID list, size="), data.size());
+            return;
+        }
+        record.port = tod->portKey;
+        {
+            std::lock_guard lock(m_stateMutex);
+            for (qint64 uid : tod->uids) {
+                m_uidToIp.insert(uid, sender);
+                m_uidToPort.insert(uid, record);
+            }
+        }
+        for (qint64 uid : tod->uids)
+            emit emitNewFixture(sender, uid, record.portAddress());
+        return;
+    }
+    case kOpRdm: {
+        if (sender == currentIP())
+            return;
+        const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
+        if (!rdm) {
+            LOG_DEBUG(QStringLiteral("ArtRdm packet too short, dropped, size="), data.size());
+            return;
+        }
+        QMutexLocker wait(&s_waitMutex);
+        m_replies.store(rdm->heldPid, StoredReply{data, sender, rdm->sourceUid});
+        m_replyReady.wakeAll();
+        return;
+    }
+    case kOpPollReply: {
+        const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
+        if (!reply) {
+            LOG_INFO(QStringLiteral(" ArtPollReply packet too short, size="), data.size());
+            return;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_nodePorts[sender][reply->port.port] = reply->port;
+        }
+        emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->port.port, reply->oem);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(devUID));
+    std::lock_guard lock(m_stateMutex);
+    const auto ip = m_uidToIp.constFind(devUID);
+    if (ip != m_uidToIp.cend())
+        m_nodePorts.remove(ip.value());
+    m_uidToIp.remove(devUID);
+    m_uidToPort.remove(devUID);
+}
+
+void RDM_ARTNET_Communication::onUpdateCurrentPage(Main_PageNames::Page page)
+{
+    m_currentPage.store(page);
+    if (!isRdmPageOrPopup(page, m_currentPopup.load()))
+        wakeWaiters(true);
+    LOG_INFO(QStringLiteral("Current page in Discovery"), int(page));
+}
+
+void RDM_ARTNET_Communication::onUpdateCurrentPopup(Main_PageNames::PopupName popup)
+{
+    LOG_INFO(Q_FUNC_INFO, int(popup));
+    m_currentPopup.store(popup);
+    if (!isRdmPageOrPopup(m_currentPage.load(), popup))
+        wakeWaiters(true);
+}
+
+void RDM_ARTNET_Communication::wakeWaiters(bool endWaits)
+{
+    QMutexLocker wait(&s_waitMutex);
+    if (endWaits)
+        ++m_wakeGeneration;
+    m_replyReady.wakeAll();
+}
+
+// ---------------------------------------------------------------- reply store
+
+template<typename Predicate>
+void RDM_ARTNET_Communication::waitFor(int ms, Predicate ready)
+{
+    QDeadlineTimer deadline(qMax(0, ms));
+    const quint64 generation = m_wakeGeneration;
+    while (!ready() && !s_abort.load() && generation == m_wakeGeneration) {
+        if (!m_replyReady.wait(&s_waitMutex, deadline))
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- RDM operations
+
+RDM_ARTNET_Communication::Target RDM_ARTNET_Communication::targetFor(qint64 uid) const
+{
+    std::lock_guard lock(m_stateMutex);
+    Target target{uid, {}, {}};
+    if (!m_uidToIp.contains(uid)) {
+        for (auto it = m_uidToIp.cbegin(); it != m_uidToIp.cend(); ++it) {
+            if ((it.key() | 0xFFFFFFFFLL) == uid) {
+                target.uid = it.key();
+                break;
+            }
+        }
+    }
+    target.port = m_uidToPort.value(target.uid);
+    target.ip = m_uidToIp.value(target.uid);
+    return target;
+}
+
+int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
+{
+    LOG_FUNCTION();
+    if (!m_initStatus.load())
+        return RDM_Packet::ResultFailed;
+    QMutexLocker request(&s_requestMutex);
+
+    const qint64 asked = packet.destination();
+    const Target target = targetFor(asked);
+    packet[RDM_Packet::PortIdResponseType] = target.port.port;
+    packet.writeChecksum();
+    QString ip = target.ip;
+    if (ip.isEmpty()) {
+        ip = broadcastIP();
+        LOG_INFO(QStringLiteral("Using broadcast ip "), RDM_ARTNET_CommunicationDetail::hex(target.uid), QStringLiteral(" In Map "), RDM_ARTNET_CommunicationDetail::uidMapText(uidToIp()));
+    }
+    const QString sentTo = target.ip; // empty: sent to every node
+    const uint16_t sentKey = packet.heldPid();
+    {
+        // A reply left over from an earlier exchange must not answer this one.
+        QMutexLocker wait(&s_waitMutex);
+        if (sentKey == kHeldQueuedMessage) {
+            for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
+                m_replies.remove(uint16_t(key), asked, sentTo);
+        } else {
+            while (m_replies.find(sentKey, asked, sentTo))
+                m_replies.remove(sentKey, asked, sentTo);
+        }
+    }
+    emit emitWrite(ip, artRdm(target.port, packet));
+
+    QMutexLocker wait(&s_waitMutex);
+    uint16_t key = sentKey;
+    waitFor(m_timings.firstWaitMs, [&] {
+        return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(asked, sentTo) >= 0 : m_replies.find(key, asked, sentTo) != nullptr;
+    });
+    if (key == kHeldQueuedMessage) {
+        const int smallest = m_replies.smallestKeyFrom(asked, sentTo);
+        if (smallest >= 0)
+            key = uint16_t(smallest);
+    }
+    packet.clear();
+    if (s_abort.load()) {
+        m_replies.remove(key, asked, sentTo);
+        LOG_INFO(QStringLiteral(" abortOperation"));
+        return RDM_Packet::ResultFailed;
+    }
+    switch (receiveReply(key, asked, sentTo, packet, exchangeLog())) {
+    case Received::Frame:
+        return RDM_Packet::ResultSuccess;
+    case Received::Busy:
+        return RDM_Packet::ResultBusy;
+    case Received::Timeout:
+        return RDM_Packet::ResultTimeout;
+    case Received::BadReply:
+        return RDM_Packet::ResultBadReply;
+    case Received::Failed:
+        break;
+    }
+    return RDM_Packet::ResultFailed;
+}
+
+bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
+{
+    LOG_FUNCTION();
+    const uint16_t key = packet.heldPid();
+    const qint64 asked = packet.destination();
+    const QString anyNode;
+    packet.clear();
+    QMutexLocker wait(&s_waitMutex);
+    return receiveReply(key, asked, anyNode, packet, readLog()) == Received::Frame;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::exchangeLog()
+{
+    using RDM_ARTNET_CommunicationDetail::hex;
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Not received. Waiting 1s...., "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Still not received "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Received somedata but size is 0 "), hex(key)); },
+        QStringLiteral("Still size is 0"),
+        [](uint16_t key, int size) { LOG_INFO(QStringLiteral(" Cann't recv "), hex(key), size); },
+        QStringLiteral("RDM DMX interface is busy"),
+        QStringLiteral("RDM Response timeout occured"),
+        [](int size) { LOG_INFO(QStringLiteral(" rxData Size mismatch"), size); },
+        [](int size) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch"), size); }};
+    return log;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::readLog()
+{
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Not received. Waiting 1s...., "), key); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Still not received "), key); },
+        [](uint16_t) { LOG_INFO(QStringLiteral(" Received somedata but size is 0 ")); },
+        QStringLiteral(" Still size is 0"),
+        [](uint16_t key, int) { LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key, s_abort.load()); },
+        QStringLiteral(" RDM DMX interface is busy"),
+        QStringLiteral(" RDM Response timeout occured"),
+        [](int) { LOG_INFO(QStringLiteral(" rxData Size mismatch")); },
+        [](int) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch")); }};
+    return log;
+}
+
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16_t key, qint64 asked,
+                                                                          const QString &sentTo, RDM_Packet &packet,
+                                                                          const ReceiveLog &log)
+{
+    if (!m_replies.find(key, asked, sentTo)) {
+        log.notReceived(key);
+        waitFor(m_timings.secondWaitMs, [&] { return m_replies.find(key, asked, sentTo) != nullptr; });
+        if (!m_replies.find(key, asked, sentTo)) {
+            log.stillNotReceived(key);
+            return Received::Failed;
+        }
+    }
+    if (m_replies.find(key, asked, sentTo)->datagram.isEmpty()) {
+        log.sizeZero(key);
+        waitFor(m_timings.emptyEntryWaitMs, [&] { return m_replies.hasFresh(key, asked, sentTo, true); });
+        if (!m_replies.hasFresh(key, asked, sentTo, true)) {
+            LOG_INFO(log.stillSizeZero);
+            m_replies.remove(key, asked, sentTo);
+            return Received::Failed;
+        }
+    }
+    const QByteArray rdm = m_replies.find(key, asked, sentTo)->datagram.mid(kArtRdmHeader);
+    m_replies.remove(key, asked, sentTo);
+    if (s_abort.load() || rdm.size() < 24) {
+        log.unreadable(key, int(rdm.size()));
+        return Received::Failed;
+    }
+    if (uint8_t(rdm[0]) == 0xFF && uint8_t(rdm[1]) == 0xFF && uint8_t(rdm[2]) == 0xFF) {
+        if (uint8_t(rdm[3]) == 0x10) {
+            LOG_INFO(log.busy);
+            return Received::Busy;
+        }
+        if (uint8_t(rdm[3]) == 0x20) {
+            LOG_INFO(log.timeout);
+            return Received::Timeout;
+        }
+    }
+    switch (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, true)) {
+    case RDM_ARTNET_CommunicationDetail::Check::Good:
+        return Received::Frame;
+    case RDM_ARTNET_CommunicationDetail::Check::SizeMismatch:
+        log.sizeMismatch(int(rdm.size()));
+        return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::TooLong:
+        log.tooLong(int(rdm.size()));
+        return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::BadChecksum:
+        break;
+    }
+    LOG_INFO(QStringLiteral(" Invalid CheckSum or Non-RDM Packet Received"));
+    return Received::BadReply;
+}
+
+int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber)
+{
+    LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + RDM_ARTNET_CommunicationDetail::threadText());
+    const uint16_t key = packet.heldPid();
+    const qint64 asked = packet.destination();
+    const QString anyNode;
+    QMutexLocker wait(&s_waitMutex);
+    waitFor(m_timings.broadcastWaitMs, [&] { return m_replies.hasFresh(key, asked, anyNode, true); });
+    if (s_abort.load()) {
+        LOG_INFO(QStringLiteral(" send_And_Receive_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return -1;
+    }
+    StoredReply *found = m_replies.find(key, asked, anyNode);
+    if (!found || found->datagram.isEmpty())
+        return -1;
+    StoredReply &entry = *found;
+    const QByteArray rdm = entry.datagram.mid(kArtRdmHeader);
+    entry.datagram.clear(); // read once; the entry itself stays
+    if (s_abort.load() || rdm.isEmpty()) {
+        LOG_INFO(QStringLiteral(" recv_RDM_Brodcast_Response Cann't be sent, due to ETH connection issue "));
+        return -1;
+    }
+    if (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, false) == RDM_ARTNET_CommunicationDetail::Check::Good)
+        return 1;
+    LOG_INFO(QStringLiteral("*************** Incorrect Check Sum m_pActual = "), 0, QStringLiteral("*************"));
+    for (int i = 0; i < qMin(50, int(rdm.size())); ++i)
+        LOG_INFO(QString::number(uint8_t(rdm[i]), 16));
+    if (RDM_ARTNET_CommunicationDetail::byteAt(rdm, 0) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 1) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 2) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 3) == 0x10)
+        return 0;
+    lastPacketNumber = uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 0)) << 24 | uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 1)) << 16
+                       | uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 2)) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(rdm, 3);
+    LOG_INFO(QStringLiteral("Last Successfully sent packet num = "), lastPacketNumber);
+    return 3;
+}
+
+bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                                int connectionType)
+{
+    Q_UNUSED(expectReply);
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    const qint64 dest = packet.destination();
+    QList<qint64> targets;
+    bool listMode = false;
+    QMap<qint64, QString> ips;
+    QMap<qint64, ArtNetPortInfo> ports;
+    QString broadcast;
+    {
+        std::lock_guard lock(m_stateMutex);
+        ips = m_uidToIp;
+        ports = m_uidToPort;
+        broadcast = m_broadcastIP;
+    }
+    if (ips.contains(dest)) {
+        targets.append(dest);
+    } else {
+        targets = uids;
+        listMode = true;
+    }
+    QList<uint16_t> sentAddresses;
+    QList<uint8_t> usedPorts;
+    for (qint64 t : std::as_const(targets)) {
+        const ArtNetPortInfo rec = ports.value(t);
+        const uint16_t pa = rec.portAddress();
+        if (listMode) {
+            const bool addressSent = sentAddresses.contains(pa);
+            if (connectionType == Fixture_ConnectionType::ETHERNET && addressSent)
+                continue;
+            if (connectionType == Fixture_ConnectionType::ETHERNET_ARTNET && addressSent && usedPorts.contains(rec.port))
+                continue;
+        }
+        sentAddresses.append(pa);
+        usedPorts.append(rec.port);
+        packet[RDM_Packet::PortIdResponseType] = rec.port;
+        packet.writeChecksum();
+        QString ip = listMode ? broadcast : ips.value(t);
+        if (ip.isEmpty())
+            ip = broadcast;
+        emit emitWrite(ip, artRdm(rec, packet));
+        if (s_abort.load()) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message Cann't be sent, due to ETH connection issue"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Stop_RDM_Message()
+{
+    LOG_FUNCTION();
+    clearAbort();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Start_DMX_Message()
+{
+    LOG_FUNCTION();
+    send_Stop_RDM_Message();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Start_DMX_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Start_RDM_Message()
+{
+    LOG_FUNCTION();
+    clearAbort();
+    send_Start_DMX_Message();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::sendArtPoll()
+{
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    emit emitWrite(broadcastIP(), artPoll());
+    return !s_abort.load();
+}
+
+bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey)
+{
+    LOG_INFO(Q_FUNC_INFO, ip, portKey);
+    QMutexLocker packets(&s_packetMutex);
+    ArtNetPortInfo rec;
+    {
+        std::lock_guard lock(m_stateMutex);
+        const auto node = m_nodePorts.constFind(ip);
+        if (node != m_nodePorts.cend())
+            rec = node.value().value(portKey);
+    }
+    emit emitWrite(ip, artTodRequest(rec));
+    packet.clear();
+    return !s_abort.load();
+}
+
+bool RDM_ARTNET_Communication::sendArtTodControl()
+{
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    const QMap<QString, QMap<int, ArtNetPortInfo>> nodes = nodePorts();
+    for (auto node = nodes.cbegin(); node != nodes.cend(); ++node) {
+        for (auto port = node.value().cbegin(); port != node.value().cend(); ++port) {
+            emit emitWrite(node.key(), artTodControl(port.value()));
+            if (s_abort.load())
+                return false;
+        }
+    }
+    return true;
+}
+
+int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(uid), portAddress);
+    QMutexLocker packets(&s_packetMutex);
+    ArtNetPortInfo rec;
+    QString ip;
+    {
+        std::lock_guard lock(m_stateMutex);
+        rec = m_uidToPort.value(uid);
+        ip = m_uidToIp.value(uid);
+    }
+    // Without a known node an ArtAddress would go to every node and reprogram
+    // their ports: refuse instead.
+    if (ip.isEmpty()) {
+        LOG_INFO(QStringLiteral("sendArtAddress refused: no node known for UID "), RDM_ARTNET_CommunicationDetail::hex(uid));
+        return 0;
+    }
+    LOG_INFO(QStringLiteral("BindIndex "), RDM_ARTNET_CommunicationDetail::hex(uid), rec.port);
+    emit emitWrite(ip, artAddress(portAddress, rec.port));
+    return s_abort.load() ? 0 : 1;
+}
+
+bool RDM_ARTNET_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response)
+{
+    Q_UNUSED(packet);
+    Q_UNUSED(response);
+    LOG_FUNCTION();
+    return false;
+}
+
+int RDM_ARTNET_Communication::getDeviceInitStatus()
+{
+    LOG_FUNCTION();
+    return m_initStatus.load() ? 1 : 0;
+}
+
+bool RDM_ARTNET_Communication::isConnected()
+{
+    LOG_FUNCTION();
+    return m_ethConnected.load();
+}
+
+int RDM_ARTNET_Communication::getInterfaceType()
+{
+    LOG_FUNCTION();
+    return 2;
+}
+
+// ---------------------------------------------------------------- abort
+
+void RDM_ARTNET_Communication::clearAbort()
+{
+    ++s_abortGeneration;
+    s_abort.store(false);
+}
+
+void RDM_ARTNET_Communication::raiseAbort(quint64 generation)
+{
+    if (s_abortGeneration.load() != generation)
+        return; // RDM was started or stopped again meanwhile
+    s_abort.store(true);
+    wakeWaiters(true);
+}
+
+void RDM_ARTNET_Communication::abortOperations()
+{
+    LOG_FUNCTION();
+    const quint64 generation = ++s_abortGeneration;
+    // Identify goes off on the setter's thread while the link still works (its
+    // replies come in here, on the GUI thread, which therefore must not wait). The
+    // flag goes up at once when no hand-off is set.
+    QPointer<RDM_ARTNET_Communication> self(this);
+    const bool handed = m_identifyOff.switchIdentifyOffThen([self, generation] {
+        if (RDM_ARTNET_Communication *transport = self.data())
+            QMetaObject::invokeMethod(
+                transport, [transport, generation] { transport->raiseAbort(generation); }, Qt::QueuedConnection);
+    });
+    if (!handed)
+        raiseAbort(generation);
+}
+
+// ---------------------------------------------------------------- snapshots
+
+QMap<qint64, QString> RDM_ARTNET_Communication::uidToIp() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_uidToIp;
+}
+
+QMap<qint64, ArtNetPortInfo> RDM_ARTNET_Communication::uidToPort() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_uidToPort;
+}
+
+QMap<QString, QMap<int, ArtNetPortInfo>> RDM_ARTNET_Communication::nodePorts() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_nodePorts;
+}
+
+int RDM_ARTNET_Communication::storedReplyCount() const
+{
+    QMutexLocker wait(&s_waitMutex);
+    return m_replies.count();
+}
+
+QString RDM_ARTNET_Communication::currentIP() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_currentIP;
+}
+
+QString RDM_ARTNET_Communication::broadcastIP() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_broadcastIP;
+}

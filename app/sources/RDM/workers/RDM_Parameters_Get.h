@@ -1,0 +1,189 @@
+#pragma once
+
+#include <atomic>
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include "RDM/discovery/ETH_Packet.h"
+#include "RDM/discovery/FixtureConnection.h"
+#include "RDM/records/Fixture_ConnectionType.h"
+#include "RDM_LatestFirmwareLookup.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
+#include "RDM/records/RDM_ConfigParameters.h"
+#include "RDM/transport/RDM_Packet.h"
+#include "RDM_ParametersGetTimings.h"
+#include "RDM/records/Status.h"
+
+class QThread;
+class QTimer;
+class RDM_Communication;
+class RDM_CollectionOrder;
+
+// The parameter reader: for every fixture discovery reports, finds the devices that
+// answer (root and sub-devices), reads each device's supported parameters, DEVICE_INFO
+// and model, collects every supported parameter in the fixed collection order into an
+// RDM_ConfigParameters record and emits it. Failed readings wait in a retry map that the
+// hub's timer drives.
+//
+// The object moves to a thread of its own when it is created, so no exchange ever runs
+// on the thread that created it. The two device maps are touched from that thread and,
+// for removals, from the hub's thread: every access holds m_mapsLock, never across an
+// exchange.
+class RDM_Parameters_Get : public QObject
+{
+    Q_OBJECT
+public:
+    using DeviceMap = QMap<int, FixtureConnection>;
+    using FixtureMap = QMap<qint64, DeviceMap>;
+
+    static constexpr int kMaxTries = 10;
+    // A fixture that keeps answering with another PID is asked again at most this often.
+    static constexpr int kMaxForeignReplies = 10;
+    static constexpr int kHighestProbedSubDevice = 31;
+    // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
+    static constexpr int kDeviceInfoPdl = 19;
+    // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
+    // at most this many parts are taken (115 PIDs each).
+    static constexpr int kMaxSupportedParameterParts = 16;
+    static constexpr int kPlaceholderSubDevice = 0xFFFF;
+
+    RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
+                       QObject *parent = nullptr,
+                       const RDM_ParametersGetTimings &timings = RDM_ParametersGetTimings(),
+                       RDM_LatestFirmwareLookup latestFirmware = {});
+
+    // The newest firmware of the library for a device model (empty without a lookup).
+    LatestVersion latestFirmware(quint16 deviceModelId) const;
+    ~RDM_Parameters_Get() override;
+
+    // Called by the hub in its own thread, the timer's thread.
+    void restartRecollectTimer(bool isJustStop);
+    // The hub clears the refresh flag before it forwards a newly found fixture.
+    void clearDiscoveryRefresh() { m_discoveryRefresh = false; }
+
+    // Copies of the two device maps, taken under the lock.
+    FixtureMap knownDevices() const;
+    FixtureMap pendingRetries() const;
+
+    // The typed GET requests. They run on the worker's thread (the collection calls
+    // them); each builds its request, tries a bounded number of times and decodes the
+    // reply. A refusal (NACK), or a reply too short for the value, is never decoded as
+    // a value: the member returns its "without an answer" result and nackReceived()
+    // tells the caller.
+    bool getDataBool(qint64 &devUID, quint16 pid, ushort subDev);
+    quint8 getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber = 0);
+    quint16 getDataShort(qint64 &devUID, quint16 pid, ushort subDev);
+    quint32 getDataInt(qint64 &devUID, quint16 pid, ushort subDev);
+    QString getDataString(qint64 &devUID, quint16 pid, ushort subDev, quint8 selfTestNumber = 0);
+    void getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParameters &record, Fixture_ConnectionType type,
+                                 ushort subDev);
+    void getDeviceMode(qint64 &devUID, quint8 &currentPersonality, quint8 &personalityCount,
+                       QStringList &descriptions, quint16 &footprint, QList<quint16> &footprints, ushort subDev);
+    void getSlotDescription(qint64 &devUID, qint16 footprint, ushort subDev);
+    void getEndPointUniverse(qint64 &devUID, quint16 pid, quint16 *endpoint, quint16 *universe, ushort subDev);
+    void getIP(qint64 &devUID, quint8 *address, ushort subDev);
+    void getSubMask(qint64 &devUID, quint8 *mask, ushort subDev);
+    void getMacAddress(qint64 &devUID, quint8 *mac, ushort subDev);
+    void getPresetPlaybackLimit(qint64 &devUID, quint16 &first, quint16 &second, ushort subDev);
+    void getStatusOfDevice(qint64 &devUID, Status &status, ushort subDev);
+    void getAlternateCurve(qint64 &devUID, quint8 &currentCurve, quint8 &curveCount, QStringList &descriptions,
+                           ushort subDev);
+    QStringList getSelfTestDescriptions(qint64 &devUID, ushort subDev);
+    bool getSupportedParameters(qint64 devUID, QStringList &pidList, ushort subDev, bool probeOnly);
+
+    bool noAnswer() const { return m_noAnswer; }
+    bool nackReceived() const { return m_nackReceived; }
+    bool discoveryRefresh() const { return m_discoveryRefresh; }
+    // The reason the last device was saved for retry with (a log text).
+    QString lastRetryReason() const;
+
+signals:
+    void removeExistingFixture(qlonglong devUID, ushort subDev);
+    void sendModifiedModeList(QString UID, QString modifiedList, QString slotsDescriptionRaw = QString(),
+                              ushort subDev = 0);
+    void emitRecollect(bool isJustStop = false);
+    void emitDiscoveryStarted(bool started);
+    void emitUpdateFixtureType(qlonglong devUID, Fixture_ConnectionType type);
+    void emitNewFixtureParameters(RDM_ConfigParameters rdmParaObj);
+    void emitSupportedFixtureParametersOfModel(QString modelName, QStringList supportedParaList);
+
+public slots:
+    bool isInterfaceAbort(qlonglong devUID, ushort subDev);
+    void subDevChanged(qlonglong UID, int cnt);
+    void onStartedRDM();
+    void retryPending();
+    void onStopedRDM(bool isUSB);
+    void onDiscoveryRefresh(bool state);
+    void onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth);
+    void onExistingFixtureRemoved(qlonglong devUID, ushort subDev = 0);
+    void onAbortOperations(bool isUSB);
+    void processNewFixture(qlonglong devUID, QStringList support_pidList, RDM_ConfigParameters parameters);
+
+private:
+    friend class RDM_CollectionOrder;
+    friend class TestRDM_ParameterRequests;
+    friend class TestRDM_Parameters_Get;
+    friend class TestRDM_CollectionOrder;
+
+    // ---- the shared try loop ----
+    enum class TryOutcome { Answered, Nack, Foreign, ForeignLimit, Exhausted, NotSent, Gone };
+    struct TryRules
+    {
+        int maxFailures = kMaxTries;  // 1 for the one-try requests
+        bool stopOnNoAnswer = false;
+        bool stopOnAbort = false;
+        bool askAgainOnForeign = false;  // else any non-NACK reply is handed to the member
+        int acceptPdl = -1;              // with askAgainOnForeign: a PDL the answer must have
+        int forcedType = -1;             // a connection type that overrides the map
+    };
+    struct TryResult
+    {
+        TryOutcome outcome = TryOutcome::NotSent;
+        int failures = 0;
+        int connectionType = -1;
+    };
+    TryResult runTries(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid, const QByteArray &data,
+                       const TryRules &rules);
+    // The transport of a connection type, or null for any other value.
+    // The entry of a device; a device without its own entry uses the fixture's first
+    // entry (same fixture, same link). False when the fixture is not known at all.
+    bool connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const;
+    void logNack(const char *member, const RDM_Packet &reply, quint16 wirePid);
+    void logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid);
+
+    // ---- the flow ----
+    int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
+    void saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason, ushort subDev);
+    bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
+                                          FixtureConnection entry, QStringList &list);
+    bool isKnownDevice(qint64 devUID, int subDev) const;
+    void beginReading(qint64 devUID);
+    void endReading();
+    bool removedWhileReading(int subDev) const;
+    static void removeDevice(FixtureMap &map, qint64 devUID, int subDev);
+
+    std::atomic<bool> m_discoveryRefresh{false};
+    FixtureMap m_fixtureConnections;
+    FixtureMap m_pendingRetry;
+    bool m_movedToThread = false;
+    std::atomic<bool> m_noAnswer{false};
+    std::atomic<bool> m_nackReceived{false};
+    RDM_Links m_links;
+    const RDM_LatestFirmwareLookup m_latestFirmware;
+    QTimer *m_recollectTimer = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Parameters_Get")};
+    QThread *const m_thread = m_worker.thread();
+    mutable QMutex m_mapsLock;
+    RDM_ParametersGetTimings m_timings;
+    QString m_lastRetryReason;  // guarded by m_mapsLock
+    // The fixture the worker is reading and what was removed of it meanwhile, so that
+    // the reading neither probes a removed device back in nor goes on with a removed
+    // fixture. Guarded by m_mapsLock.
+    qint64 m_readingUid = -1;
+    QSet<int> m_removedWhileReading;
+};

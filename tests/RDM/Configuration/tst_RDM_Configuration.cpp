@@ -1,0 +1,158 @@
+#include <QtTest>
+
+#include <atomic>
+
+#include "PollerRecorder.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/workers/RDM_ParametersPoll.h"
+#include "RDM/workers/RDM_ParametersSet.h"
+#include "RDM/workers/RDM_Parameters_Get.h"
+#include "ScriptedRdmTransport.h"
+
+// The configuration hub as far as the RDM workers go: what it creates, what it
+// relays, and the identify-off hand-over of an aborting transport.
+class TestRDM_Configuration : public QObject
+{
+    Q_OBJECT
+private:
+    static RDM_ConfigurationTimings quiet()
+    {
+        RDM_ConfigurationTimings t;
+        t.poller.pollIntervalMs = 60000;
+        t.poller.newFixtureWindowMs = 60000;
+        return t;
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void workersCreatedWithBothTransports()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        QVERIFY(hub.parameterReader());
+        QVERIFY(hub.parameterSetter());
+        QVERIFY(hub.parameterPoller());
+        QVERIFY(hub.getParameterVM());
+        QCOMPARE(hub.getParameterVM()->parent(), &hub);
+        QCOMPARE(hub.getUSBCommunication(), &usb);
+        QCOMPARE(hub.getETHCommunication(), &artnet);
+        QVERIFY(hub.parameterReader()->thread() != QThread::currentThread());
+        QVERIFY(hub.parameterSetter()->thread() != QThread::currentThread());
+        QVERIFY(QThreadPool::globalInstance()->maxThreadCount() >= 4);
+    }
+
+    // A record from the reader reaches the poller on its own thread; a removal
+    // reaches it too.
+    void recordAndRemovalReachThePoller()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        QSignalSpy relayed(&hub, &RDM_Configuration::emitNewFixtureParameters);
+        const qint64 uid = 0x545200000042LL;
+        emit hub.parameterReader()->emitNewFixtureParameters(PollerRecorder::fixture(uid, 0, USB_CABLE));
+        QTRY_COMPARE(relayed.size(), 1);
+        QTRY_VERIFY(hub.parameterPoller()->registeredSubDevices().contains(uid));
+        QSignalSpy removed(&hub, &RDM_Configuration::emitExistingFixtureRemoved);
+        emit hub.parameterReader()->removeExistingFixture(uid, 0);
+        QTRY_COMPARE(removed.size(), 1);
+        QTRY_VERIFY(!hub.parameterPoller()->registeredSubDevices().contains(uid));
+    }
+
+    void supportedParametersPerModel()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        QVERIFY(hub.getSupportedParametersOfModel(QStringLiteral("Unknown")).isEmpty());
+        emit hub.parameterReader()->emitSupportedFixtureParametersOfModel(QStringLiteral("Spot"),
+                                                                           {QStringLiteral("8000"), QStringLiteral("DC_OUTPUT_1")});
+        QTRY_COMPARE(hub.getSupportedParametersOfModel(QStringLiteral("Spot")).size(), 2);
+        hub.onSupportedFixtureParametersOfModelReceived(QStringLiteral("Spot"), {QStringLiteral("82")});
+        QCOMPARE(hub.getSupportedParametersOfModel(QStringLiteral("Spot")), QStringList{QStringLiteral("82")});
+    }
+
+    void relaysOfThePageController()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        QSignalSpy identify(&hub, &RDM_Configuration::emitFixtureIdentifyMode);
+        hub.onFixtureIdentifyModeChanged(true);
+        hub.onFixtureIdentifyModeChanged(true);
+        QCOMPARE(identify.size(), 1);
+        QTRY_VERIFY(hub.parameterSetter()->isIdentifyEnabled());
+
+        QSignalSpy aborts(&hub, &RDM_Configuration::abortOperations);
+        hub.onUSBAbortOperations();
+        hub.onETHAbortOperations();
+        QCOMPARE(aborts.size(), 2);
+        QCOMPARE(aborts.at(0).at(0).toBool(), true);
+        QCOMPARE(aborts.at(1).at(0).toBool(), false);
+
+        emit hub.emitUpdateCurrentPage(Main_PageNames::STAND_ALONE);
+        QCOMPARE(hub.parameterPoller()->currentPage(), Main_PageNames::STAND_ALONE);
+        emit hub.emitUpdateCurrentPopup(Main_PageNames::CONNECTION_SETTINGS);
+        QCOMPARE(hub.parameterPoller()->currentPopup(), Main_PageNames::CONNECTION_SETTINGS);
+
+        QSignalSpy removal(&hub, &RDM_Configuration::removeFixture);
+        emit hub.parameterSetter()->removeFixture(0x1234);
+        QCOMPARE(removal.size(), 1);
+
+        QSignalSpy started(&hub, &RDM_Configuration::emitRDMStarted);
+        QSignalSpy stopped(&hub, &RDM_Configuration::emitRDMStopped);
+        hub.onRDMStarted();
+        hub.onRDMStopped(true);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(stopped.first().at(0).toBool(), true);
+
+        QSignalSpy detected(&hub, &RDM_Configuration::emitNewFixtureDetected);
+        ETH_Packet node;
+        node.IP = QStringLiteral("10.0.0.1");
+        hub.onNewFixtureDetected(0x545200000001LL, ETHERNET_ARTNET, node);
+        QCOMPARE(detected.size(), 1);
+        QCOMPARE(detected.first().at(2).value<ETH_Packet>(), node);
+    }
+
+    // After the window is gone the poller is deleted; a late poll request is dropped.
+    void forceKillAppThenPolling()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        hub.forceKillApp();
+        QVERIFY(!hub.parameterPoller());
+        hub.forceKillApp();
+        hub.startPolling(true);
+        emit hub.emitRDMStarted();
+        QCoreApplication::processEvents();
+    }
+
+    // An aborting transport's identify-off runs on the setter's thread and its
+    // follow-up after it; the hook goes with the hub.
+    void identifyOffHandedToTheSetter()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        QThread *setterThread = nullptr;
+        {
+            RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+            setterThread = hub.parameterSetter()->workerThread();
+            std::atomic<QThread *> ranOn{nullptr};
+            QVERIFY(usb.identifyOff().switchIdentifyOffThen([&] { ranOn = QThread::currentThread(); }));
+            QTRY_VERIFY(ranOn.load() != nullptr);
+            QCOMPARE(ranOn.load(), setterThread);
+            QTRY_COMPARE(hub.pendingIdentifyOff(), 0);
+        }
+        bool ran = false;
+        QVERIFY(!usb.identifyOff().switchIdentifyOffThen([&] { ran = true; }));
+        QVERIFY(!ran);
+    }
+};
+
+QTEST_MAIN(TestRDM_Configuration)
+#include "tst_RDM_Configuration.moc"

@@ -1,0 +1,343 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "FakeRdmFixture.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/workers/RDM_Parameters_Get.h"
+#include "RDM/records/RDM_Pid.h"
+#include "ScriptedRdmTransport.h"
+
+using P = RDM_Pid;
+
+namespace {
+constexpr qint64 kUid = 0x414C00000042LL;
+
+// A device that lists only its model and DEVICE_INFO: the shortest full reading.
+void minimalDevice(FakeRdmFixture &f, int sub, quint16 reportedSubDevices = 0)
+{
+    f.addSubDevice(sub);
+    f.setSupported(sub, {P::DEVICE_MODEL_DESCRIPTION, P::DEVICE_INFO});
+    f.setReply(sub, P::DEVICE_MODEL_DESCRIPTION, QByteArray("Model ") + QByteArray::number(sub));
+    f.setReply(sub, P::DMX_START_ADDRESS, FakeRdmFixture::be16(quint16(1 + sub)));
+    f.setReply(sub, P::STATUS_MESSAGES, QByteArray());
+    f.setReply(sub, P::DEVICE_INFO, FakeRdmFixture::deviceInfo(0x0500, 1, 1, reportedSubDevices, 0));
+    f.setReply(sub, P::SOFTWARE_VERSION_LABEL, "1.0");
+}
+
+QList<int> subDevicesOf(const QSignalSpy &records)
+{
+    QList<int> subs;
+    for (const auto &args : records)
+        subs << args.first().value<RDM_ConfigParameters>().subDevice;
+    return subs;
+}
+} // namespace
+
+class TestRDM_Parameters_Get : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedRdmTransport> m_usb;
+    std::unique_ptr<ScriptedRdmTransport> m_artnet;
+    std::unique_ptr<FakeRdmFixture> m_fixture;
+    std::unique_ptr<RDM_Parameters_Get> m_reader;
+
+    // Runs a slot on the reader's own thread and waits for it.
+    void onWorker(const std::function<void()> &work)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_reader.get(), work, Qt::BlockingQueuedConnection));
+    }
+    void announce(Fixture_ConnectionType type = USB_CABLE)
+    {
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader, type] { reader->onNewFixtureDetected(kUid, type, ETH_Packet()); });
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usb = std::make_unique<ScriptedRdmTransport>();
+        m_artnet = std::make_unique<ScriptedRdmTransport>();
+        m_fixture = std::make_unique<FakeRdmFixture>(kUid);
+        m_usb->addFixture(m_fixture.get());
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 50;
+        m_reader = std::make_unique<RDM_Parameters_Get>(m_usb.get(), m_artnet.get(), nullptr, timings);
+    }
+    void cleanup() { m_reader.reset(); }
+
+    // No exchange ever runs on the creating (GUI) thread, also before the first start.
+    void worksOnItsOwnThreadFromCreation()
+    {
+        QVERIFY(m_reader->thread() != QThread::currentThread());
+        QVERIFY(m_reader->thread()->isRunning());
+        minimalDevice(*m_fixture, 0);
+        QThread *exchangeThread = nullptr;
+        m_usb->setBeforeExchange([&exchangeThread](int, const ScriptedRdmTransport::Request &) {
+            exchangeThread = QThread::currentThread();
+        });
+        QSignalSpy records(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        // As the hub connects it: automatic, so queued onto the worker's thread.
+        QObject hub;
+        connect(&hub, &QObject::objectNameChanged, m_reader.get(),
+                [this] { m_reader->onNewFixtureDetected(kUid, USB_CABLE, ETH_Packet()); });
+        hub.setObjectName("announce");
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 5000);
+        QCOMPARE(exchangeThread, m_reader->thread());
+    }
+
+    void subDeviceSets_data()
+    {
+        QTest::addColumn<QString>("rig");
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<QList<int>>("known");
+        QTest::addColumn<QList<int>>("pending");
+        const int ph = RDM_Parameters_Get::kPlaceholderSubDevice;
+        QTest::newRow("root only") << "root" << QList<int>{0} << QList<int>{0} << QList<int>{};
+        QTest::newRow("3 reported, 1 2 4 answer") << "1,2,4" << QList<int>{0, 1, 2, 4} << QList<int>{0, 1, 2, 4}
+                                                  << QList<int>{};
+        QTest::newRow("3 reported, 1 2 answer") << "1,2" << QList<int>{0, 1, 2} << QList<int>{0, 1, 2}
+                                                << QList<int>{ph};
+        QTest::newRow("1 reported, never answers") << "silent sub" << QList<int>{0} << QList<int>{0}
+                                                   << QList<int>{ph};
+        QTest::newRow("silent root, sub 5 answers") << "silent root" << QList<int>{5} << QList<int>{5}
+                                                    << QList<int>{};
+        QList<int> all;
+        for (int i = 0; i <= 31; ++i)
+            all << i;
+        QTest::newRow("40 reported, all answer") << "40" << all << all << QList<int>{ph};
+    }
+    void subDeviceSets()
+    {
+        QFETCH(QString, rig);
+        QFETCH(QList<int>, records);
+        QFETCH(QList<int>, known);
+        QFETCH(QList<int>, pending);
+        if (rig == "root") {
+            minimalDevice(*m_fixture, 0, 0);
+        } else if (rig == "1,2,4") {
+            minimalDevice(*m_fixture, 0, 3);
+            for (int s : {1, 2, 4})
+                minimalDevice(*m_fixture, s);
+        } else if (rig == "1,2") {
+            minimalDevice(*m_fixture, 0, 3);
+            for (int s : {1, 2})
+                minimalDevice(*m_fixture, s);
+        } else if (rig == "silent sub") {
+            m_fixture->setAbsentSubDevicesNack(false);
+            minimalDevice(*m_fixture, 0, 1);
+        } else if (rig == "silent root") {
+            minimalDevice(*m_fixture, 0, 0);
+            m_fixture->setSilent(0, P::SUPPORTED_PARAMETERS);
+            minimalDevice(*m_fixture, 5, 0);
+        } else if (rig == "40") {
+            minimalDevice(*m_fixture, 0, 40);
+            for (int s = 1; s <= 40; ++s)
+                minimalDevice(*m_fixture, s);
+        }
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(subDevicesOf(emitted), records);
+        QCOMPARE(m_reader->knownDevices().value(kUid).keys(), known);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), pending);
+        // Sub-devices above 31 are never asked.
+        for (const auto &r : m_usb->requests())
+            QVERIFY(r.subDevice <= 31);
+    }
+
+    // A compliant root refuses sub-devices it does not have: they are absent, not
+    // devices with an empty parameter list that would be retried for ever.
+    void refusedSubDevicesAreAbsent()
+    {
+        minimalDevice(*m_fixture, 0, 2);
+        minimalDevice(*m_fixture, 1);
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(subDevicesOf(emitted), QList<int>({0, 1}));
+        const auto known = m_reader->knownDevices().value(kUid).keys();
+        QCOMPARE(known, QList<int>({0, 1}));
+        // Every number from 2 to 31 was probed once and refused.
+        int probes = 0;
+        for (const auto &r : m_usb->requests())
+            probes += (r.wirePid == P::SUPPORTED_PARAMETERS && r.subDevice >= 2) ? 1 : 0;
+        QCOMPARE(probes, 30);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(),
+                 QList<int>({RDM_Parameters_Get::kPlaceholderSubDevice}));
+    }
+
+    void removal_data()
+    {
+        QTest::addColumn<int>("removedSub");
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<QList<int>>("known");
+        QTest::newRow("whole fixture while the root is read") << 0 << QList<int>{} << QList<int>{};
+        QTest::newRow("sub-device 1 while it is read") << 1 << QList<int>{0, 2} << QList<int>{0, 2};
+    }
+    // A removal from the GUI thread during a collection neither crashes nor is lost:
+    // the removed device is not brought back and its record is not emitted.
+    void removal()
+    {
+        QFETCH(int, removedSub);
+        QFETCH(QList<int>, records);
+        QFETCH(QList<int>, known);
+        m_fixture->supportEverything(0);
+        m_fixture->setReply(0, P::DEVICE_INFO, FakeRdmFixture::deviceInfo(0x0123, 1, 1, 2, 0));
+        m_fixture->supportEverything(1);
+        m_fixture->supportEverything(2);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QObject gui;  // lives in this (GUI) thread
+        bool removed = false;
+        m_usb->setBeforeExchange([&](int, const ScriptedRdmTransport::Request &r) {
+            if (!removed && r.wirePid == P::DEVICE_HOURS && r.subDevice == removedSub) {
+                removed = true;
+                QMetaObject::invokeMethod(
+                    &gui, [reader, removedSub] { reader->onExistingFixtureRemoved(kUid, ushort(removedSub)); },
+                    Qt::BlockingQueuedConnection);
+            }
+        });
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        QSignalSpy started(m_reader.get(), &RDM_Parameters_Get::emitDiscoveryStarted);
+        QMetaObject::invokeMethod(m_reader.get(), [reader] { reader->onNewFixtureDetected(kUid, USB_CABLE, ETH_Packet()); },
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), removedSub == 0 ? 1 : 3, 10000);
+        QVERIFY(removed);
+        QCOMPARE(subDevicesOf(emitted), records);
+        QCOMPARE(m_reader->knownDevices().value(kUid).keys(), known);
+        QVERIFY(!m_reader->pendingRetries().value(kUid).contains(removedSub));
+        if (removedSub == 0)
+            QVERIFY(!m_reader->knownDevices().contains(kUid) && !m_reader->pendingRetries().contains(kUid));
+    }
+
+    void removeFromMaps_data()
+    {
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("root forgets the fixture") << 0 << QList<int>{};
+        QTest::newRow("one sub-device") << 2 << QList<int>{0, 1};
+    }
+    void removeFromMaps()
+    {
+        QFETCH(int, sub);
+        QFETCH(QList<int>, left);
+        for (int s : {0, 1, 2})
+            m_reader->m_fixtureConnections[kUid][s] = FixtureConnection();
+        m_reader->m_pendingRetry[kUid][2] = FixtureConnection();
+        m_reader->onExistingFixtureRemoved(kUid, ushort(sub));
+        QCOMPARE(m_reader->knownDevices().value(kUid).keys(), left);
+        QCOMPARE(m_reader->knownDevices().contains(kUid), !left.isEmpty());
+        QVERIFY(!m_reader->pendingRetries().contains(kUid));
+    }
+
+    // A failed reading is saved and read again by the hub's timer; the success clears
+    // the retry entry and stops the timer.
+    void retryPassWithShortInterval()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_usb->failPid(P::SOFTWARE_VERSION_LABEL, 10);  // the firmware step fails once
+        RDM_Parameters_Get *reader = m_reader.get();
+        QObject hub;
+        connect(reader, &RDM_Parameters_Get::emitRecollect, &hub,
+                [reader](bool isJustStop) { reader->restartRecollectTimer(isJustStop); });
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        QSignalSpy recollect(reader, &RDM_Parameters_Get::emitRecollect);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>({0}));
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->pendingRetries().isEmpty(), 5000);
+        QCOMPARE(m_reader->knownDevices().value(kUid).keys(), QList<int>({0}));
+        QVERIFY(recollect.contains(QVariantList{true}));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_reader->m_recollectTimer->isActive(), 5000);
+    }
+
+    // A retry after a failed sub-device reads that device again, not the root.
+    void retryReadsOnlyTheFailedDevice()
+    {
+        minimalDevice(*m_fixture, 0, 1);
+        minimalDevice(*m_fixture, 1);
+        m_fixture->setSilent(1, P::DEVICE_MODEL_DESCRIPTION);
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(subDevicesOf(emitted), QList<int>({0}));
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>({1}));
+        m_fixture->setReply(1, P::DEVICE_MODEL_DESCRIPTION, "Model 1");
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(subDevicesOf(emitted), QList<int>({0, 1}));
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+    }
+
+    void abortEndsRetryPass()
+    {
+        m_reader->m_pendingRetry[kUid][0] = FixtureConnection();
+        minimalDevice(*m_fixture, 0);
+        m_reader->onAbortOperations(true);
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(m_usb->exchangeCount(), 0);
+        // Starting RDM clears the flag and runs the waiting retry at once.
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        onWorker([reader] { reader->onStartedRDM(); });
+        QCOMPARE(emitted.size(), 1);
+    }
+
+    void newFixtureDuringRefreshIsRefusedOnce()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_reader->onDiscoveryRefresh(true);
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(m_usb->exchangeCount(), 0);
+        QVERIFY(!m_reader->discoveryRefresh());
+        announce();
+        QCOMPARE(emitted.size(), 1);
+    }
+
+    void subDevChanged_data()
+    {
+        QTest::addColumn<QList<int>>("knownBefore");
+        QTest::addColumn<QList<int>>("answering");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("removed");
+        QTest::addColumn<QList<int>>("records");
+        QTest::addColumn<int>("exchanges");  // -1: not checked
+        QTest::newRow("no change") << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << 3 << QList<int>{}
+                                   << QList<int>{} << 0;
+        QTest::newRow("sub-device 2 gone") << QList<int>{0, 1, 2} << QList<int>{0, 1} << 2 << QList<int>{2}
+                                           << QList<int>{} << 3;
+        QTest::newRow("two new sub-devices") << QList<int>{0} << QList<int>{0, 1, 2} << 3 << QList<int>{}
+                                             << QList<int>{1, 2} << -1;
+        QTest::newRow("all still answer: one pass only") << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << 1
+                                                         << QList<int>{} << QList<int>{} << 3;
+    }
+    void subDevChanged()
+    {
+        QFETCH(QList<int>, knownBefore);
+        QFETCH(QList<int>, answering);
+        QFETCH(int, count);
+        QFETCH(QList<int>, removed);
+        QFETCH(QList<int>, records);
+        QFETCH(int, exchanges);
+        for (int s : answering)
+            minimalDevice(*m_fixture, s);
+        for (int s : knownBefore)
+            m_reader->m_fixtureConnections[kUid][s] = FixtureConnection();
+        QSignalSpy removals(m_reader.get(), &RDM_Parameters_Get::removeExistingFixture);
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader, count] { reader->subDevChanged(kUid, count); });
+        QList<int> removedSubs;
+        for (const auto &args : removals)
+            removedSubs << args.at(1).value<ushort>();
+        QCOMPARE(removedSubs, removed);
+        QCOMPARE(subDevicesOf(emitted), records);
+        if (exchanges >= 0)
+            QCOMPARE(m_usb->exchangeCount(), exchanges);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_Parameters_Get)
+#include "tst_RDM_Parameters_Get.moc"
