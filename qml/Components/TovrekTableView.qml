@@ -21,8 +21,13 @@ Item {
     function forceLayout() { table.forceLayout(); header.forceLayout() }
     function positionViewAtBegining() { table.contentX = 0; table.contentY = 0 }
 
-    // the source column behind a visible column of the proxy
+    // the source column behind a visible column of the proxy; the RDM proxy maps
+    // columns from its visible column list, also while no row is shown
     function sourceColumnOf(column) {
+        if (tableModel && typeof tableModel.getSourceModelColumn === "function") {
+            var mapped = tableModel.getSourceModelColumn(column)
+            return mapped >= 0 ? mapped : column
+        }
         if (tableModel && typeof tableModel.mapToSource === "function" && tableModel.rowCount() > 0) {
             var src = tableModel.mapToSource(tableModel.index(0, column))
             if (src.column >= 0)

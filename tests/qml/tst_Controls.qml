@@ -37,6 +37,15 @@ TestCase {
         function rowCount() { return 0 }
         function sort(column, order) { var s = sorts.slice(); s.push([column, order]); sorts = s; sortColumn = column }
     }
+    // A proxy that hides columns: view column n shows source column 10 + n, rows or not.
+    QtObject {
+        id: columnProxy
+        property int sortColumn: -1
+        property var sorts: []
+        function rowCount() { return 0 }
+        function getSourceModelColumn(column) { return column < 3 ? 10 + column : -1 }
+        function sort(column, order) { var s = sorts.slice(); s.push([column, order]); sorts = s; sortColumn = column }
+    }
     SignalSpy { id: okSpy; signalName: "okButtonPressed" }
     SignalSpy { id: clickSpy; signalName: "clickedList" }
     SignalSpy { id: textSpy; signalName: "textChangedSig" }
@@ -120,6 +129,13 @@ TestCase {
         table.sortByHeader(2)
         table.sortByHeader(3)
         compare(fakeProxy.sorts, [[2, Qt.AscendingOrder], [2, Qt.DescendingOrder], [3, Qt.AscendingOrder]])
+
+        // With no row visible, a header still sorts by its source column.
+        var hiding = createTemporaryObject(tableComponent, host.contentItem, { tableModel: columnProxy })
+        hiding.sortByHeader(1)
+        hiding.sortByHeader(1)
+        compare(columnProxy.sorts, [[11, Qt.AscendingOrder], [11, Qt.DescendingOrder]])
+        compare(hiding.sourceColumnOf(2), 12)
 
         var selectable = createTemporaryObject(tableComponent, host.contentItem,
                                                { tableModel: rows, tableSelectionModel: selection })

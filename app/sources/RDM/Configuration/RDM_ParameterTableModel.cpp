@@ -5,6 +5,7 @@
 
 #include "LogMacros.h"
 #include "RDM_Table_Parameters.h"
+#include "RDM/records/RDM_Pid.h"
 #include "utility/FileUrl.h"
 
 namespace {
@@ -68,6 +69,45 @@ QString csvField(QString text, bool supplied)
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
+}
+// The fixture actions: what each sends and when it is offered.
+struct FixtureAction
+{
+    int action;
+    quint16 heldPid;
+    quint8 length;
+    int data;  // the one data byte; kPageValue: the low byte of the page's value
+    // The cell whose valid bit offers the action; nullptr: always offered.
+    RDM_ParameterCatalog::FlagsOf support;
+};
+constexpr int kPageValue = -1;
+using R = RDM_ConfigParameters;
+using A = RDM_Table_Parameters;
+constexpr FixtureAction kFixtureActions[] = {
+    {A::FIXTURE_FACTORY_DEFAULTS_ID, RDM_Pid::held(RDM_Pid::FACTORY_DEFAULTS), 0, 0,
+     [](const R &r) { return &r.factoryDefaults.flags; }},
+    {A::FIXTURE_WARM_RESET_ID, RDM_Pid::held(RDM_Pid::RESET_DEVICE), 1, 0x01, nullptr},
+    {A::FIXTURE_COLD_RESET_ID, RDM_Pid::held(RDM_Pid::RESET_DEVICE), 1, 0xFF, nullptr},
+    // Address 0.0.0.0 with prefix 0: the fixture goes back to its own address settings.
+    {A::FIXTURE_RESET_IP_ID, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5, 0,
+     [](const R &r) { return &r.ipConfigSupported; }},
+    {A::FIXTURE_RESET_PANTILT_ID, RDM_Pid::held(RDM_Pid::PAN_TILT_RESET), 1, 0x01,
+     [](const R &r) { return &r.panTiltResetSupported; }},
+    {A::FIXTURE_OUTDOOR_ACTION_ID, RDM_Pid::held(RDM_Pid::OUTDOOR_ACTION), 1, kPageValue,
+     [](const R &r) { return &r.outdoorAction.flags; }},
+    {A::FIXTURE_FAN_CLEAN_ID, RDM_Pid::held(RDM_Pid::FAN_CLEAN), 1, kPageValue,
+     [](const R &r) { return &r.fanClean.flags; }},
+    {A::FIXTURE_SELF_TEST_ID, RDM_Pid::held(RDM_Pid::PERFORM_SELFTEST), 1, kPageValue,
+     [](const R &r) { return &r.selfTest.flags; }},
+};
+
+const FixtureAction *fixtureAction(int action)
+{
+    for (const FixtureAction &a : kFixtureActions) {
+        if (a.action == action)
+            return &a;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -312,14 +352,7 @@ QVariant RDM_ParameterTableModel::modeList(const RDM_ConfigParameters &record) c
     const PersonalityInfo &modes = record.personality.value;
     if (modes.count != modes.descriptions.size())
         return {};
-    QStringList out;
-    PersonalityInfo one = modes;
-    for (int i = 0; i < modes.descriptions.size(); ++i) {
-        one.current = quint8(i + 1);
-        one.footprint = modes.footprints.value(i);
-        out.append(one.composeModeText());
-    }
-    return out;
+    return modes.allModeTexts();
 }
 
 QString RDM_ParameterTableModel::cellText(int row, int column) const
@@ -615,4 +648,218 @@ void RDM_ParameterTableModel::exportCSV(const QString &url)
         return;
     }
     emit exportStatus(ExportSucceeded);
+}
+
+QList<int> RDM_ParameterTableModel::actionRows() const
+{
+    QList<int> rows;
+    for (auto it = m_fixtureActions.cbegin(); it != m_fixtureActions.cend(); ++it) {
+        for (int subDevice : it.value()) {
+            const int row = getRowValueFromList(it.key().toLongLong(), ushort(subDevice));
+            if (row >= 0)
+                rows.append(row);
+        }
+    }
+    return rows;
+}
+
+void RDM_ParameterTableModel::setSupportedActions(int row)
+{
+    if (!inRange(row))
+        return;
+    const QString key = uidKey(m_rows.at(row).devUID.value);
+    if (m_fixtureActions.contains(key))
+        return;
+    m_fixtureActions.insert(key, {int(m_rows.at(row).subDevice)});
+    refreshSupportedAction();
+}
+
+void RDM_ParameterTableModel::clearSupportedAction(int row)
+{
+    LOG_INFO(Q_FUNC_INFO, row);
+    if (!inRange(row))
+        return;
+    const QString key = uidKey(m_rows.at(row).devUID.value);
+    auto it = m_fixtureActions.find(key);
+    if (it == m_fixtureActions.end() || !it->removeOne(int(m_rows.at(row).subDevice)))
+        return;
+    if (it->isEmpty())
+        m_fixtureActions.erase(it);
+    refreshSupportedAction();
+}
+
+// Offers every action that all chosen fixtures support; the outdoor action, the self
+// tests shown and the fan-clean and factory-default states follow the fixtures. Entries
+// whose fixture has no row any more leave the map here.
+void RDM_ParameterTableModel::refreshSupportedAction()
+{
+    for (auto it = m_fixtureActions.begin(); it != m_fixtureActions.end();) {
+        it->removeIf([&](int sub) { return getRowValueFromList(it.key().toLongLong(), ushort(sub)) < 0; });
+        it = it->isEmpty() ? m_fixtureActions.erase(it) : std::next(it);
+    }
+    m_supportedActions.clear();
+    if (m_fixtureActions.isEmpty()) {
+        emit supportedActionsChanged();
+        return;
+    }
+    for (const FixtureAction &a : kFixtureActions)
+        m_supportedActions.append(a.action);
+    m_actionsFactoryDefaultSts = true;
+    emit actionsFactoryDefaultSTSChanged();
+    m_fanCleanSts = false;
+    emit fanCleanSTSChanged();
+    QStringList referenceTests;
+    for (int row : actionRows()) {
+        const RDM_ConfigParameters &record = m_rows.at(row);
+        for (const FixtureAction &a : kFixtureActions) {
+            if (a.support && !a.support(record)->valid())
+                m_supportedActions.removeOne(a.action);
+        }
+        if (record.selfTest.valid() && m_supportedActions.contains(A::FIXTURE_SELF_TEST_ID)) {
+            if (referenceTests.isEmpty())
+                referenceTests = record.selfTest.value.descriptions;
+            else if (referenceTests != record.selfTest.value.descriptions)
+                m_supportedActions.removeOne(A::FIXTURE_SELF_TEST_ID);
+        }
+        m_outdoorActions = outdoorActionText(record.outdoorAction.value);
+        emit outdoorActionsChanged();
+        if (row != m_selfTestListRow) {
+            m_selfTestListRow = row;
+            emit selfTestListChanged();
+        }
+        if (row != m_selfTestActionRow) {
+            m_selfTestActionRow = row;
+            emit selfTestActionsChanged();
+        }
+        if (record.factoryDefaults.value == 0) {
+            m_actionsFactoryDefaultSts = false;
+            emit actionsFactoryDefaultSTSChanged();
+        }
+        if (record.fanClean.value != 0) {
+            m_fanCleanSts = true;
+            emit fanCleanSTSChanged();
+        }
+    }
+    emit supportedActionsChanged();
+}
+
+// One request per chosen fixture, naming only it. A fixture already in the outdoor
+// state asked for is left out; the others still get the request.
+void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantData)
+{
+    LOG_INFO("actionChanged ", action, variantData.toInt());
+    const FixtureAction *spec = fixtureAction(action);
+    if (!spec)
+        return;
+    const quint8 value = quint8(variantData.toUInt());
+    for (int row : actionRows()) {
+        const RDM_ConfigParameters &record = m_rows.at(row);
+        if (action == A::FIXTURE_OUTDOOR_ACTION_ID && record.outdoorAction.value == value)
+            continue;
+        SetRDMParameter request;
+        request.pid = spec->heldPid;
+        request.length = spec->length;
+        if (spec->length > 0)
+            request.data[0] = spec->data == kPageValue ? value : quint8(spec->data);
+        request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+        if (action == A::FIXTURE_SELF_TEST_ID)
+            LOG_INFO(Q_FUNC_INFO, " Setting FIXTURE_SELF_TEST_ID command : ", value);
+        emit setRDMParameter(request);
+    }
+}
+
+void RDM_ParameterTableModel::prepareSelfTestList(int row)
+{
+    if (row == m_selfTestListRow)
+        return;
+    m_selfTestListRow = row;
+    emit selfTestListChanged();
+}
+
+QStringList RDM_ParameterTableModel::selfTestList() const
+{
+    return inRange(m_selfTestListRow) ? m_rows.at(m_selfTestListRow).selfTest.value.descriptions : QStringList();
+}
+
+int RDM_ParameterTableModel::selfTestActions() const
+{
+    return inRange(m_selfTestActionRow) ? m_rows.at(m_selfTestActionRow).selfTest.value.state : 0;
+}
+
+void RDM_ParameterTableModel::setActionsResetIPSTS(bool on)
+{
+    if (on == m_actionsResetIpSts)
+        return;
+    m_actionsResetIpSts = on;
+    emit actionsResetIPSTSChanged();
+}
+
+void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
+{
+    if (!inRange(row))
+        return;
+    QStringList types;
+    QStringList messages;
+    for (const StatusEntry &entry : m_rows.at(row).status.value.messages) {
+        types.append(statusTypeText(entry.type));
+        messages.append(statusMessageText(entry.messageId));
+    }
+    m_statusMsgTypes = types;
+    emit statusMsgTypesChanged();
+    m_statusMsgList = messages;
+    emit statusMsgListChanged();
+}
+
+void RDM_ParameterTableModel::onUpdatedFixtureDataReceived(const Sensors &sensorData)
+{
+    if (!inRange(m_sensorRow) || m_rows.at(m_sensorRow).devUID.value != sensorData.devUID)
+        return;
+    Sensors &stored = m_rows[m_sensorRow].sensors;
+    const CellFlags flags = stored.flags;
+    stored = sensorData;
+    stored.flags = flags;
+    if (!m_sensorFetchOn)
+        return;
+    m_sensorValues = sensorData.values;
+    emit sensorValueListChanged();
+    m_sensorPercents = sensorData.percentages;
+    emit sensorPercentListChanged();
+    m_sensorMins = sensorData.minValues;
+    emit sensorMinListChanged();
+    m_sensorMaxs = sensorData.maxValues;
+    emit sensorMaxListChanged();
+    m_sensorCount = sensorData.sensorCount;
+    emit sensorCountChanged();
+    m_sensorNormalStates = sensorData.normalStates;
+    emit sensorNormalStsListChanged();
+    m_sensorTypes = sensorData.types;
+    emit sensorTypeListChanged();
+    m_sensorNames = sensorData.names;
+    emit sensorNameListChanged();
+}
+
+void RDM_ParameterTableModel::clearSensorsData()
+{
+    m_sensorCount = 0;
+    emit sensorCountChanged();
+    m_sensorNames.clear();
+    emit sensorNameListChanged();
+    m_sensorValues.clear();
+    emit sensorValueListChanged();
+    m_sensorMins.clear();
+    emit sensorMinListChanged();
+    m_sensorMaxs.clear();
+    emit sensorMaxListChanged();
+    m_sensorPercents.clear();
+    emit sensorPercentListChanged();
+    m_sensorNormalStates.clear();
+    emit sensorNormalStsListChanged();
+    m_sensorTypes.clear();
+    emit sensorTypeListChanged();
+}
+
+void RDM_ParameterTableModel::stopFixtureSensorData()
+{
+    emit stopFixtureSensorDataFecth();
+    m_sensorFetchOn = false;
 }

@@ -8,6 +8,7 @@
 
 #include "RDM/records/RDM_ConfigParameters.h"
 #include "RDM/records/RDM_ParameterCatalog.h"
+#include "RDM/records/SetRDMParameter.h"
 
 // The RDM page's table: one row per fixture or sub-device (a fixture record), one
 // column per entry of the parameter catalog. The catalog says what each column is
@@ -23,6 +24,25 @@ class RDM_ParameterTableModel : public QAbstractTableModel
     Q_PROPERTY(QStringList dmxSlotDescriptionList READ dmxSlotDescriptionList NOTIFY dmxSlotDescriptionListChanged)
     Q_PROPERTY(QStringList getEnablePanTiltSts READ getEnablePanTiltSts NOTIFY enablePanTiltStsChanged)
     Q_PROPERTY(bool fanCleanSTS READ fanCleanSTS NOTIFY fanCleanSTSChanged)
+    // The actions panel, the self tests, the status table and the sensor panel.
+    Q_PROPERTY(QList<int> supportedActions READ supportedActions NOTIFY supportedActionsChanged)
+    Q_PROPERTY(int supportedActionsCnt READ supportedActionsCnt NOTIFY supportedActionsChanged)
+    Q_PROPERTY(QString outdoorActions READ outdoorActions NOTIFY outdoorActionsChanged)
+    Q_PROPERTY(bool actionsFactoryDefaultSTS READ actionsFactoryDefaultSTS NOTIFY actionsFactoryDefaultSTSChanged)
+    Q_PROPERTY(bool actionsResetIPSTS READ actionsResetIPSTS WRITE setActionsResetIPSTS NOTIFY actionsResetIPSTSChanged)
+    Q_PROPERTY(QStringList selfTestList READ selfTestList NOTIFY selfTestListChanged)
+    Q_PROPERTY(int selfTestActions READ selfTestActions NOTIFY selfTestActionsChanged)
+    Q_PROPERTY(QStringList statusMsgTypes READ statusMsgTypes NOTIFY statusMsgTypesChanged)
+    Q_PROPERTY(QStringList statusMsgList READ statusMsgList NOTIFY statusMsgListChanged)
+    Q_PROPERTY(bool sensorState READ sensorState NOTIFY sensorStateChanged)
+    Q_PROPERTY(quint8 sensorCount READ sensorCount NOTIFY sensorCountChanged)
+    Q_PROPERTY(QStringList sensorNameList READ sensorNameList NOTIFY sensorNameListChanged)
+    Q_PROPERTY(QStringList sensorValueList READ sensorValueList NOTIFY sensorValueListChanged)
+    Q_PROPERTY(QStringList sensorPercentList READ sensorPercentList NOTIFY sensorPercentListChanged)
+    Q_PROPERTY(QStringList sensorMinList READ sensorMinList NOTIFY sensorMinListChanged)
+    Q_PROPERTY(QStringList sensorMaxList READ sensorMaxList NOTIFY sensorMaxListChanged)
+    Q_PROPERTY(QStringList sensorNormalStsList READ sensorNormalStsList NOTIFY sensorNormalStsListChanged)
+    Q_PROPERTY(QStringList sensorTypeList READ sensorTypeList NOTIFY sensorTypeListChanged)
 
 public:
     enum Role {
@@ -98,6 +118,37 @@ public:
     QStringList getEnablePanTiltSts() const { return m_enablePanTiltSts; }
     bool fanCleanSTS() const { return m_fanCleanSts; }
 
+    QList<int> supportedActions() const { return m_supportedActions; }
+    int supportedActionsCnt() const { return int(m_supportedActions.size()); }
+    QString outdoorActions() const { return m_outdoorActions; }
+    bool actionsFactoryDefaultSTS() const { return m_actionsFactoryDefaultSts; }
+    bool actionsResetIPSTS() const { return m_actionsResetIpSts; }
+    void setActionsResetIPSTS(bool on);
+    QStringList selfTestList() const;
+    int selfTestActions() const;
+    QStringList statusMsgTypes() const { return m_statusMsgTypes; }
+    QStringList statusMsgList() const { return m_statusMsgList; }
+    bool sensorState() const { return m_sensorState; }
+    quint8 sensorCount() const { return m_sensorCount; }
+    QStringList sensorNameList() const { return m_sensorNames; }
+    QStringList sensorValueList() const { return m_sensorValues; }
+    QStringList sensorPercentList() const { return m_sensorPercents; }
+    QStringList sensorMinList() const { return m_sensorMins; }
+    QStringList sensorMaxList() const { return m_sensorMaxs; }
+    QStringList sensorNormalStsList() const { return m_sensorNormalStates; }
+    QStringList sensorTypeList() const { return m_sensorTypes; }
+    // The fixtures the actions address: UID in decimal -> sub-devices chosen.
+    QMap<QString, QList<int>> fixtureActions() const { return m_fixtureActions; }
+
+    // Sends one fixture action to every fixture of the actions map.
+    Q_INVOKABLE void actionChanged(int action, const QVariant &variantData);
+    // Fills the status table from one row.
+    Q_INVOKABLE void prepareAndDisplayStatusTable(int row);
+    // Empties the sensor panel (the row's stored readings stay).
+    Q_INVOKABLE void clearSensorsData();
+    // Ends the sensor fetch: the poller stops reading, readings no longer reach the panel.
+    Q_INVOKABLE void stopFixtureSensorData();
+
     int sensorRow() const { return m_sensorRow; }
     qint64 sensorUid() const { return m_sensorUid; }
     bool sensorFetchOn() const { return m_sensorFetchOn; }
@@ -112,6 +163,14 @@ public slots:
     void fetchFixtureSensorData();
     // A new fixture or sub-device: appended as the last row.
     void onNewFixtureParametersReceived(const RDM_ConfigParameters &parameters);
+    // A row's fixture joins or leaves the fixtures the actions address.
+    void setSupportedActions(int row);
+    void clearSupportedAction(int row);
+    // Recomputes what the actions panel offers and shows.
+    void refreshSupportedAction();
+    void prepareSelfTestList(int row);
+    // Sensor readings of the fixture on display: stored in its row, shown while fetching.
+    void onUpdatedFixtureDataReceived(const Sensors &sensorData);
 
 signals:
     void exportStatus(const QString &sts);
@@ -120,6 +179,25 @@ signals:
     void dmxSlotDescriptionListChanged();
     void enablePanTiltStsChanged();
     void fanCleanSTSChanged();
+    void setRDMParameter(const SetRDMParameter &setParameter);
+    void supportedActionsChanged();
+    void outdoorActionsChanged();
+    void actionsFactoryDefaultSTSChanged();
+    void actionsResetIPSTSChanged();
+    void selfTestListChanged();
+    void selfTestActionsChanged();
+    void statusMsgTypesChanged();
+    void statusMsgListChanged();
+    void sensorStateChanged();
+    void stopFixtureSensorDataFecth();
+    void sensorCountChanged();
+    void sensorNameListChanged();
+    void sensorValueListChanged();
+    void sensorPercentListChanged();
+    void sensorMinListChanged();
+    void sensorMaxListChanged();
+    void sensorNormalStsListChanged();
+    void sensorTypeListChanged();
 
 protected:
     // The view's selected cells: one column and its rows (source rows). Kept by the
@@ -164,4 +242,26 @@ private:
                                          QStringLiteral("3.Third")};
     QStringList m_enablePanTiltSts;
     bool m_fanCleanSts = false;
+
+    // The rows of the actions map that still exist, in map order (UID, then sub-device).
+    QList<int> actionRows() const;
+
+    QMap<QString, QList<int>> m_fixtureActions;
+    QList<int> m_supportedActions;
+    QString m_outdoorActions;
+    bool m_actionsFactoryDefaultSts = false;
+    bool m_actionsResetIpSts = false;
+    int m_selfTestListRow = -1;
+    int m_selfTestActionRow = -1;
+    QStringList m_statusMsgTypes;
+    QStringList m_statusMsgList;
+    bool m_sensorState = false;
+    quint8 m_sensorCount = 0;
+    QStringList m_sensorNames;
+    QStringList m_sensorValues;
+    QStringList m_sensorPercents;
+    QStringList m_sensorMins;
+    QStringList m_sensorMaxs;
+    QStringList m_sensorNormalStates;
+    QStringList m_sensorTypes;
 };

@@ -18,6 +18,9 @@ struct PersonalityInfo
     // "<current>: <description> <footprint>ch", or empty when `current` is 0 or names
     // no description.
     QString composeModeText() const;
+    // The mode text of every personality in order, each as composeModeText makes it
+    // (a personality without a footprint entry counts 0 channels).
+    QStringList allModeTexts() const;
 
     bool operator==(const PersonalityInfo &other) const = default;
 };

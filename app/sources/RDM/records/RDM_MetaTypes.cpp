@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+#include "RDM/Configuration/DetectedFixturesData.h"
+#include "RDM/Configuration/Filter_Parameters.h"
 #include "RDM/discovery/ETH_Packet.h"
 #include "ModifiedFixture.h"
 #include "RDM_ConfigParameters.h"
@@ -18,4 +20,7 @@ void RDM_MetaTypes::registerAll()
     qRegisterMetaType<LatestVersion>("LatestVersion");
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
     qRegisterMetaType<ETH_Packet>("ETH_Packet");
+    qRegisterMetaType<Filter_Parameters>("Filter_Parameters");
+    qRegisterMetaType<DetectedFixturesData>("DetectedFixturesData");
+    qRegisterMetaType<QMap<QString, Filter_Parameters>>("QMap<QString,Filter_Parameters>");
 }
