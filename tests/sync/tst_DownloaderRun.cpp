@@ -13,7 +13,9 @@
 #include "RecordingGdtfLibrary.h"
 #include "TestEnvironment.h"
 #include "communication/NetworkChecker.h"
+#include "sync/CloudManifest.h"
 #include "sync/DownloaderPrivate.h"
+#include "sync/GDTFToken.h"
 #include "sync/latestVersionResolver.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -400,6 +402,156 @@ private slots:
         QCOMPARE(merged.value("parametermappingfile").toArray(), (QJsonArray{"A.xml|4", "B.xml|1"}));
         QVERIFY(merged.contains("Last-Modified"));
         QVERIFY(merged.value("Last-Modified").isNull());
+    }
+
+    void manifest_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("firmwareUrl");
+        QTest::addColumn<QString>("firmwareName");
+        QTest::addColumn<QString>("gdtfBase");
+        QTest::addColumn<QString>("notify");
+        QTest::newRow("plain") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/FirmwareEntries.json\" "
+                                             "GDTFBasePath=\"G\"/><SoftwareNotifyText>a<b>b</b>c</SoftwareNotifyText></Q>")
+                               << "https://h/c/FirmwareEntries.json" << "FirmwareEntries.json" << "G" << "abc";
+        QTest::newRow("URL ending in a slash, no GDTF base") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/\"/></Q>")
+                                                             << "https://h/c/" << "" << "" << "old notify";
+        QTest::newRow("second revision empties what it omits")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/a\" GDTFBasePath=\"G\"/><Revision GDTFBasePath=\"H\"/></Q>")
+            << "" << "" << "H" << "old notify";
+        QTest::newRow("malformed keeps what was read") << QByteArray("<Q><Revision GDTFBasePath=\"G\"/><broken")
+                                                       << "" << "" << "G" << "old notify";
+        QTest::newRow("no revision keeps earlier values") << QByteArray("<Q/>") << "https://old/FirmwareEntries.json"
+                                                          << "FirmwareEntries.json" << "oldG" << "old notify";
+    }
+    void manifest()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, firmwareUrl);
+        QFETCH(QString, firmwareName);
+        QFETCH(QString, gdtfBase);
+        QFETCH(QString, notify);
+        CloudManifest::Values earlier;
+        earlier.firmwareEntriesUrl = "https://old/FirmwareEntries.json";
+        earlier.firmwareEntriesName = "FirmwareEntries.json";
+        earlier.gdtfBasePath = "oldG";
+        earlier.softwareNotifyText = "old notify";
+        const CloudManifest::Values values = CloudManifest::parse(xml, earlier);
+        QCOMPARE(values.firmwareEntriesUrl, firmwareUrl);
+        QCOMPARE(values.firmwareEntriesName, firmwareName);
+        QCOMPARE(values.gdtfBasePath, gdtfBase);
+        QCOMPARE(values.softwareNotifyText, notify);
+    }
+
+    void gdtfToken_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::newRow("path and source") << "/p|2" << "/p" << 2;
+        QTest::newRow("no separator") << "/p" << "/p" << int(Enums::NONE);
+        QTest::newRow("empty") << "" << "" << int(Enums::NONE);
+        QTest::newRow("source not a number") << "/p|x" << "/p" << int(Enums::LOCAL);
+    }
+    void gdtfToken()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        const GDTFToken token = GDTFToken::fromEntry("k.gdtf", entry);
+        QCOMPARE(token.key, "k.gdtf");
+        QCOMPARE(token.path, path);
+        QCOMPARE(token.fileSource, source);
+    }
+
+    void gdtfIndex()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath("cloud/GDTFEntries.json");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.addEntry(index, QString(), "A.gdtf", "/a|2", "gdtffiles"));
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("gdtffiles").toObject().value("A.gdtf").toString(), "/a|2");
+        const QString stamped = root.value("Last-Modified").toString();
+        QVERIFY(!stamped.isEmpty());
+        QVERIFY(worker.addEntry(index, QString(), "A.gdtf", "/b|2", "gdtffiles"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("gdtffiles").toObject().value("A.gdtf").toString(), "/b|2");
+        // Missing key: nothing changes.
+        const QByteArray before = fileBytes(index);
+        QVERIFY(!worker.deleteEntry(index, "B.gdtf", "gdtffiles"));
+        QCOMPARE(fileBytes(index), before);
+        // The last key leaves an empty list and the stamp as it was.
+        const QString stamp = root.value("Last-Modified").toString();
+        QVERIFY(worker.deleteEntry(index, "A.gdtf", "gdtffiles"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QVERIFY(root.value("gdtffiles").toObject().isEmpty());
+        QCOMPARE(root.value("Last-Modified").toString(), stamp);
+        QVERIFY(!worker.deleteEntry(dir.filePath("none.json"), "A.gdtf", "gdtffiles"));
+    }
+
+    // Removal of one package on real folders.
+    void removal()
+    {
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        const QString a = root + "/S/F/1.0/S_F_1.0.TovrekFirmware";
+        const QString b = root + "/S/F/1.0/S_F_1.0b.TovrekFirmware";
+        const QString deeper = root + "/S/G/1.0/S_G_1.0.TovrekFirmware";
+        for (const QString &path : {a, b, deeper})
+            QVERIFY(FileLoader::writeBufToFile(path, "x"));
+        // Two packages in one folder: the other stays.
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(a));
+        QVERIFY(QFile::exists(b));
+        // The last one: its folders go up to the library root, which stays; the sibling stays.
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0b.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(root + "/S/F"));
+        QVERIFY(QFile::exists(deeper));
+        QVERIFY(QFile::exists(root));
+        // Unsafe paths and keys touch nothing; a canary outside stays.
+        const QString canary = dataPath("canary.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(canary, "canary"));
+        QVERIFY(worker.deleteContentRecursively("canary.TovrekFirmware", "/..", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(worker.deleteContentRecursively("../canary.TovrekFirmware", "", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(canary), QByteArray("canary"));
+        // A symbolic link inside the library leading out is not followed.
+        QTemporaryDir outside;
+        QVERIFY(FileLoader::writeBufToFile(outside.filePath("1.0/S_L_1.0.TovrekFirmware"), "outside"));
+        QVERIFY(QDir().mkpath(root + "/S/L"));
+        QVERIFY(QFile::link(outside.path(), root + "/S/L/link"));
+        QVERIFY(worker.deleteContentRecursively("S_L_1.0.TovrekFirmware", "/S/L/link", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(outside.filePath("1.0/S_L_1.0.TovrekFirmware")), QByteArray("outside"));
+        // Another pattern is refused.
+        QVERIFY(!worker.deleteContentRecursively("k", "/S/F/1.0", "*.Other", Enums::DOWNLOADED));
+        QVERIFY(!worker.deleteFile(dataPath("none.tmp")));
+    }
+
+    // The network goes during a package and comes back: the run ends, a new one starts.
+    void reachabilityLostAndBack()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        m_reach->change(QNetworkInformation::Reachability::Disconnected);
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect"});
+        QVERIFY(!worker->isSyncInProgress());
+        proxy.release();
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+        m_reach->change(QNetworkInformation::Reachability::Online);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 60000));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
     }
 
     // One run per mode against the emulator: requests in order, files and indexes.
