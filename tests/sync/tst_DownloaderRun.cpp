@@ -845,6 +845,39 @@ private slots:
         QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1.2"));
     }
 
+    // A manual download while idle fetches that package and ends after the firmware; an
+    // entire sync then fetches every cloud entry again, downloaded ones too.
+    void manualThenEntire()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")));
+        recorder.statuses.clear();
+        recorder.requests.clear();
+        emit worker->manualDownload("S_F_1.9.TovrekFirmware");
+        emit worker->manualDownload("unrelated.bin");
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(recorder.requests, QStringList{"/" + m_emulator.accountName() + "/orbanis/Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware"});
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));
+        // The single-list run is over: the next run fetches every list again.
+        QVERIFY(FileLoader::writeBufToFile(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture"), "changed here"));
+        recorder.statuses.clear();
+        recorder.requests.clear();
+        setModes("Auto-Download All", "Auto-Download All");
+        emit worker->entireCloudsync();
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+        QCOMPARE(recorder.requests.filter("TovrekFirmware").size(), 3);
+    }
+
     // Destruction while a request stalls returns in bounded time and leaves no thread.
     void destructionDuringStall()
     {

@@ -897,6 +897,8 @@ void DownloaderPrivate::onManualDownload(const QString &key)
     m_addCount = int(lib.toDownload.size());
     if (m_busy.load())
         return;
+    if (m_manifest.firmwareEntriesUrl.isEmpty())
+        m_manifest = CloudManifest::current();
     m_stopRequested = false;
     m_busy.store(true);
     m_singleListRun = true;
