@@ -878,6 +878,30 @@ private slots:
         QCOMPARE(recorder.requests.filter("TovrekFirmware").size(), 3);
     }
 
+    // A list URL whose text Qt gives back in another form ("%7E" for "~") still reaches
+    // the list arrival: replies are routed by what was asked, not by their URL text.
+    void listUrlInAnotherForm()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString container = m_emulator.endpoint().containerUrl().toString();
+        const QString xml = QStringLiteral(
+            "<Q><Revision FirmwareEntries_v220Url=\"%1/lists/Firmware%7EEntries.json\" FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" "
+            "GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" "
+            "FirmwareBasePath=\"Firmwares\" FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" GDTFBasePath=\"GDTFs\"/></Q>")
+                                .arg(container);
+        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+        QVERIFY(m_emulator.putBlob(Container, "lists/Firmware~Entries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)}})));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+    }
+
     // Destruction while a request stalls returns in bounded time and leaves no thread.
     void destructionDuringStall()
     {
