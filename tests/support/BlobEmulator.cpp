@@ -197,6 +197,28 @@ bool BlobEmulator::createContainer(const QString &container)
     return status == 201 || status == 409;
 }
 
+bool BlobEmulator::setPublicRead(const QString &container)
+{
+    QNetworkAccessManager manager;
+    const SharedKeySigner signer(m_account, QByteArray::fromBase64(m_keyBase64));
+    QNetworkRequest request(QUrl(serviceUrl().toString() + QLatin1Char('/') + container
+                                 + QStringLiteral("?restype=container&comp=acl")));
+    request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
+    request.setRawHeader("x-ms-blob-public-access", "blob");
+    request.setRawHeader("Content-Length", "0");
+    if (!signer.sign("PUT", request, QDateTime::currentDateTimeUtc()))
+        return false;
+    QNetworkReply *reply = manager.put(request, QByteArray());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status == 200;
+}
+
 bool BlobEmulator::putBlob(const QString &container, const QString &blobPath, const QByteArray &content)
 {
     QNetworkAccessManager manager;

@@ -45,6 +45,9 @@ public:
     // tests' independent view of a blob and the benchmark's baseline. getBlob gives
     // -1 in *status when no answer came.
     bool createContainer(const QString &container);
+    // Lets anyone read the container's blobs without a key, as the cloud's library
+    // container (the sync reads anonymously).
+    bool setPublicRead(const QString &container);
     bool putBlob(const QString &container, const QString &blobPath, const QByteArray &content);
     QByteArray getBlob(const QString &container, const QString &blobPath, int *status = nullptr);
 

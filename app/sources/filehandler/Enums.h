@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 // The state of a package (firmware, fixture file, parts-finder package) as its
 // index entry records it; the values are stored in the index files and fixed.
@@ -17,4 +18,24 @@ public:
         NONE = 4,       // not stated
     };
     Q_ENUM(FileSource)
+
+    // How much a sync run fetches of the firmware list. The settings store the texts
+    // of fwSyncModeTexts(); a mode is its text's position there.
+    enum class CloudSyncMode : qint32 {
+        AUTO_DOWNLOAD_ALL = 0,
+        AUTO_DOWNLOAD_LATEST = 1,
+        MANUAL = 2,
+    };
+    Q_ENUM(CloudSyncMode)
+    // The same for the parts-finder list (pfSyncModeTexts()).
+    enum class PfCloudSyncMode : qint32 {
+        AUTO_DOWNLOAD_ALL = 0,
+        MANUAL = 1,
+    };
+    Q_ENUM(PfCloudSyncMode)
+
+    // "Auto-Download All", "Auto-Download Latest Only", "Manual Download Only".
+    static const QStringList &fwSyncModeTexts();
+    // "Auto-Download All", "Manual Download Only".
+    static const QStringList &pfSyncModeTexts();
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The cloud library manifest "/Quarvo.xml": where the cloud keeps its index lists and
+// packages, and the newest application version. The values of the last parse are
+// process-wide (the sync worker and the administrators' cloud handlers read them);
+// they are kept behind a lock, so any thread may read a consistent copy.
+class CloudManifest
+{
+public:
+    struct Values {
+        QString cloudVersion;
+        QString softwareDownloadUrl;
+        QString softwareNotifyText;
+        QString firmwareEntriesUrl;
+        QString firmwareOverviewEntriesUrl;
+        QString fixtureEntriesUrl;
+        QString gdtfEntriesUrl;
+        QString partsFinderEntriesUrl;
+        QString firmwareEntriesName;
+        QString firmwareOverviewEntriesName;
+        QString fixtureEntriesName;
+        QString gdtfEntriesName;
+        QString partsFinderEntriesName;
+        QString firmwareBasePath;
+        QString fixtureBasePath;
+        QString partsFinderBasePath;
+        QString gdtfBasePath;
+    };
+
+    // The manifest document read over earlier values: every "Revision" element sets
+    // all its values (absent attributes empty them), "SoftwareNotifyText" its text with
+    // that of its children; a malformed document keeps what was read up to the fault.
+    static Values parse(const QByteArray &document, const Values &earlier);
+    // The part of a URL after its last "/" (the whole text without "/").
+    static QString nameOf(const QString &url);
+
+    static Values current();
+    static void store(const Values &values);
+};

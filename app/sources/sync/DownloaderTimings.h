@@ -1,0 +1,11 @@
+#pragma once
+
+// Waits of the cloud sync worker. Tests hand in short ones.
+struct DownloaderTimings {
+    // A request that reports no progress for this long ends the run.
+    int watchdogMs = 30000;
+    // Between two runs.
+    int intervalMs = 3600000;
+    // From the network's return to the run it starts.
+    int reconnectMs = 1000;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+// What the cloud sync asks of the GDTF library of the fixture selection table. The
+// archive is unpacked on the worker's thread (files only); everything that touches the
+// library's in-memory state (reading a description's links, showing a file, reloading
+// the whole folder, unloading a file) is handed to the GUI thread, where the table
+// lives. This class is that hand-over; until the selection table takes it over, the
+// GUI-side steps only log what they would do.
+class GdtfLibraryLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GdtfLibraryLink(QObject *parent = nullptr);
+
+    // Whether the library has been loaded once; readable from any thread.
+    bool isLoaded() const { return m_loaded.load(); }
+    void setLoaded(bool loaded) { m_loaded.store(loaded); }
+
+    // Unpacks shareFolder + "/" + key into the "Converted" folder beside shareFolder.
+    // Runs on the caller's (the worker's) thread; true when unpacked.
+    virtual bool unzipGDTF(const QString &key, const QString &shareFolder);
+
+    // Queued to the object's thread (the GUI thread).
+    void readGDTFLinkBuffer(const QString &descriptionPath);
+    void handleGDTFView(const QString &stem);
+    void unzipAndReparseGdtf(const QString &userFolder);
+    void unloadFile(const QString &stem);
+
+protected:
+    // The GUI-thread halves, overridden by the library (and by tests' recorders).
+    virtual void doReadGDTFLinkBuffer(const QString &descriptionPath);
+    virtual void doHandleGDTFView(const QString &stem);
+    virtual void doUnzipAndReparseGdtf(const QString &userFolder);
+    virtual void doUnloadFile(const QString &stem);
+
+private:
+    std::atomic<bool> m_loaded{false};
+};
