@@ -318,6 +318,62 @@ private slots:
         QCOMPARE(entries.count(), 2);
     }
 
+    // What is already at the import's target: the package itself, the same bytes,
+    // another file of that name (replaced whole through a temporary file, never
+    // rewritten in place), or a folder of that name (no entry, nothing touched).
+    void importOverAnExistingTarget_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("the same file") << "same file" << true;
+        QTest::newRow("the same bytes") << "same bytes" << true;
+        QTest::newRow("a different file") << "different file" << true;
+        QTest::newRow("a folder of that name") << "folder" << false;
+    }
+    void importOverAnExistingTarget()
+    {
+        QFETCH(QString, existing);
+        QFETCH(bool, imported);
+        const QByteArray descriptor = ParseXML::descriptorText(ParseXML::firmwareDescriptor(rdmDescription()));
+        QTemporaryDir picked;
+        const QString package = makePackage(picked.filePath("in"), "S_F_1.0", descriptor, {"a.MU3"});
+        const QByteArray bytes = [&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S/F/1.0";
+        const QString placed = folder + "/S_F_1.0.TovrekFirmware";
+        const QByteArray oldBytes = existing == "different file" ? QByteArray("an older package of that name") : bytes;
+        const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        QFile held(placed);
+        if (existing == "folder") {
+            QVERIFY(QDir().mkpath(placed + "/inside"));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(held.open(QIODevice::ReadWrite));
+            QCOMPARE(held.write(oldBytes), oldBytes.size());
+            QVERIFY(held.flush());
+            QVERIFY(held.setFileTime(longAgo, QFileDevice::FileModificationTime));
+            held.seek(0);  // kept open: it shows whether the old file was rewritten in place
+        }
+        ImportFileFromLocal importer;
+        QSignalSpy entries(&importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries));
+        QCOMPARE(importer.importLocalFile(existing == "same file" ? placed : package), imported);
+        QCOMPARE(entries.count(), imported ? 1 : 0);
+        if (!imported) {
+            QVERIFY(QFileInfo(placed + "/inside").isDir());
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        // The package in place and nothing left beside it.
+        QCOMPARE([&] { QFile f(placed); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"S_F_1.0.TovrekFirmware"});
+        // The old file as it was: untouched when it already held the package, still
+        // whole when it was replaced (the new one came in under another name).
+        QCOMPARE(held.readAll(), oldBytes);
+        if (existing == "different file")
+            QVERIFY(QFileInfo(placed).lastModified().toUTC() != longAgo);
+        else
+            QCOMPARE(QFileInfo(placed).lastModified().toUTC(), longAgo);
+    }
+
     void craftedPackagesCannotReachOutside()
     {
         QTemporaryDir outside;

@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "LogMacros.h"
 #include "platform/ApplicationFolder.h"
@@ -135,6 +139,75 @@ QString targetInside(const QString &root, const QString &storedPath)
 }
 
 enum class Inflate { Ok, Absurd, Corrupt, WriteFailed };
+
+// A file written under a fresh name beside its target and renamed over it by
+// commit(); discard() (or destruction without commit) removes it. Unlike
+// QSaveFile it does not force each file to disk before the rename: a package
+// holds thousands of small files, and one sync per file made unpacking several
+// times slower than the decompression itself. The rename still happens only
+// after the whole body is written, so a failed record never costs the old file.
+class PartialFile
+{
+public:
+    explicit PartialFile(const QString &target)
+        : m_target(target)
+    {
+    }
+    ~PartialFile() { discard(); }
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    bool open()
+    {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            m_file.setFileName(m_target + QStringLiteral(".%1.part")
+                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_opened = true;
+                return true;
+            }
+            if (m_file.exists() == false)
+                break;
+        }
+        m_error = m_file.errorString();
+        return false;
+    }
+    QIODevice &device() { return m_file; }
+
+    bool commit()
+    {
+        const bool written = m_file.flush();
+        m_file.close();
+        if (!written || m_file.error() != QFileDevice::NoError) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        // rename(2) replaces an existing file of that name in one step.
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData())
+            != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+    void discard()
+    {
+        if (m_committed || !m_opened)
+            return;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+        m_committed = true;
+    }
+    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
+
+private:
+    QString m_target;
+    QFile m_file;
+    QString m_error;
+    bool m_opened = false;
+    bool m_committed = false;
+};
 
 // Decompresses the qCompress form into the file piece by piece, so that memory
 // stays bounded whatever the record declares; the result must be exactly the
@@ -296,17 +369,17 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         QDir().mkpath(QFileInfo(target).absolutePath());
         // Written beside the target and put in its place only when the whole body
         // decompressed: a damaged record leaves a file of the same name untouched.
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
+        PartialFile out(target);
+        if (!out.open()) {
             LOG_ERROR("Failed to create:", target, out.errorString());
             ok = false;
             break;
         }
-        Inflate result = inflateInto(body, out);
+        Inflate result = inflateInto(body, out.device());
         if (result == Inflate::Ok && !out.commit())
             result = Inflate::WriteFailed;
         if (result != Inflate::Ok) {
-            out.cancelWriting();
+            out.discard();
             switch (result) {
             case Inflate::Absurd:
                 LOG_ERROR("Refused package entry with an impossible size:", path, bigEndian32(body.constData()));

@@ -30,13 +30,17 @@ ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
 bool ImportFileFromLocal::importLocalFile(const QString &filePath)
 {
     m_fwPackagePath = filePath;
-    return m_reader.importFile(filePath, false);
+    m_placed = false;
+    // The reader answers true for a valid descriptor even when the package could
+    // not be put in place; that is no import.
+    return m_reader.importFile(filePath, false) && m_placed;
 }
 
 bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
 {
     m_pfPackagePath = filePath;
-    return m_reader.importFile(filePath, true);
+    m_placed = false;
+    return m_reader.importFile(filePath, true) && m_placed;
 }
 
 bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString &root, const QString &entryPath,
@@ -71,13 +75,15 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
 
 void ImportFileFromLocal::createFolderOnLocalImport(const QString &key, const FwToken &value)
 {
-    if (placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key))
+    m_placed = placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key);
+    if (m_placed)
         emit addEntries(key, value);
 }
 
 void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, const PfToken &value)
 {
-    if (placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key))
+    m_placed = placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key);
+    if (m_placed)
         emit addEntries(key, value);
 }
 

@@ -20,6 +20,8 @@ public:
     explicit ImportFileFromLocal(QObject *parent = nullptr);
 
 public slots:
+    // True only when the package was read and is in place in the library (its
+    // entry went out).
     bool importLocalFile(const QString &filePath);
     bool importLocalPfFile(const QString &filePath);
     // Each unpacks the package into destPath (its own folder) and lists the files of
@@ -49,4 +51,5 @@ private:
     ParseXML m_reader;
     QString m_fwPackagePath;
     QString m_pfPackagePath;
+    bool m_placed = false;
 };
