@@ -2,7 +2,9 @@
 
 #include "LogMacros.h"
 #include "device/BaseDevice.h"
+#include "device/DTSDevice.h"
 #include "device/TovrekDevice.h"
+#include "device/VrennDevice.h"
 
 QList<DeviceFactory::Row> DeviceFactory::defaultRows()
 {
@@ -11,6 +13,8 @@ QList<DeviceFactory::Row> DeviceFactory::defaultRows()
     // its device.
     return {
         {QStringLiteral("Tovrek"), [](Locker *locker) { return std::make_shared<TovrekDevice>(locker); }},
+        {QStringLiteral("RARO"), [](Locker *locker) { return std::make_shared<VrennDevice>(locker); }},
+        {QStringLiteral("DTS"), [](Locker *locker) { return std::make_shared<DTSDevice>(locker); }},
     };
 }
 

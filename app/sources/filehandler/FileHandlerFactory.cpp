@@ -1,6 +1,8 @@
 #include "FileHandlerFactory.h"
 
+#include "filehandler/DTSFileHandler.h"
 #include "filehandler/TovrekFileHandler.h"
+#include "filehandler/VrennFileHandler.h"
 
 QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
 {
@@ -8,6 +10,8 @@ QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
     // added with its handler.
     return {
         {QStringLiteral("Tovrek"), [] { return std::make_shared<TovrekFileHandler>(); }},
+        {QStringLiteral("Vrenn"), [] { return std::make_shared<VrennFileHandler>(); }},
+        {QStringLiteral("DTS"), [] { return std::make_shared<DTSFileHandler>(); }},
     };
 }
 
