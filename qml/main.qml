@@ -18,6 +18,7 @@ Window {
 
     Common.GlobalConfig {
         id: globalConfig
+        objectName: "globalConfig"
         ownsApplicationLifetime: true
     }
     QVSettings { id: settings }
@@ -30,18 +31,21 @@ Window {
         anchors.margins: 1
         TovrekTitleBar {
             id: titleBar
+            objectName: "titleBar"
             width: parent.width
             globalConfig: globalConfig
             targetWindow: mainWindow
         }
         TovrekMenuBar {
             id: menuBar
+            objectName: "menuBar"
             width: parent.width
             height: globalConfig.dpY(PR.const_MENU_BAR_HEIGHT)
             globalConfig: globalConfig
         }
         AppArea {
             id: appArea
+            objectName: "appArea"
             width: parent.width
             height: parent.height - titleBar.height - menuBar.height
             globalConfig: globalConfig

@@ -25,7 +25,7 @@ Item {
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
     readonly property var rdmController: cfg ? cfg.ctxRdmController : null
     readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
-    readonly property var templateTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.templateTableModel : null
+    readonly property var templateTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.templateTableModel || null) : null
     readonly property var loadShowTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.loadShowTableModel || null) : null
 
     // The pages in building order; `percent` is shown when the next one starts.
@@ -48,6 +48,7 @@ Item {
     readonly property alias fileDialog: fileDialog
     readonly property alias folderDialog: folderDialog
     readonly property alias completionTimer: completionTimer
+    readonly property alias softwareUpdateTimer: softwareUpdateTimer
     readonly property url documentsFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
     // the connection settings popup told the RDM page controller it is open
     property bool connectionPopupReported: false
@@ -75,6 +76,7 @@ Item {
         return false
     }
     function setSplash(percent) { if (cfg && cfg.ctxUtils) cfg.ctxUtils.setSplashProgress(percent) }
+    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     // A local path from a file URL: "file:///C:/x" gives "C:/x", "file:///home/x" gives "/home/x".
     function urlToLocalPath(url) {
         var text = String(url)
@@ -208,7 +210,7 @@ Item {
         subPopupLoader.file = ""
         subPopupLoader.source = ""
         cfg.m_cloudSynchingForExport = false
-        if (cfg.isCloudSyncing && cloudSync)
+        if (cfg.isCloudSyncing && offers(cloudSync, "stopSync"))
             cloudSync.stopSync()
     }
     // A connection settings popup that goes away without saying so must not leave
@@ -249,19 +251,19 @@ Item {
     // The file dialog serves several uses; its title tells them apart.
     function fileDialogAccepted(title, fileUrl) {
         var url = String(fileUrl)
-        if (title === PR.const_DLG_IMPORT_FIRMWARE && controller)
+        if (title === PR.const_DLG_IMPORT_FIRMWARE && offers(controller, "importFile"))
             controller.importFile(url)
-        else if (title === PR.const_DLG_EXPORT_SNAPSHOT && controller)
+        else if (title === PR.const_DLG_EXPORT_SNAPSHOT && offers(controller, "exportAll"))
             controller.exportAll(url)
-        else if (title === PR.const_DLG_IMPORT_SNAPSHOT && controller)
+        else if (title === PR.const_DLG_IMPORT_SNAPSHOT && offers(controller, "importAll"))
             controller.importAll(url)
-        else if (title === PR.const_DLG_IMPORT_PF && cfg.ctxPfController)
+        else if (title === PR.const_DLG_IMPORT_PF && offers(cfg.ctxPfController, "importFile"))
             cfg.ctxPfController.importFile(url)
     }
     function folderDialogAccepted(title, folderUrl) {
-        if (title === PR.const_DLG_EXPORT_GDTF && controller)
+        if (title === PR.const_DLG_EXPORT_GDTF && offers(controller, "exportGDTFAll"))
             controller.exportGDTFAll(String(folderUrl))
-        else if (title === PR.const_DLG_EXPORT_LOGS && cfg.ctxLogger)
+        else if (title === PR.const_DLG_EXPORT_LOGS && offers(cfg.ctxLogger, "exportLogs"))
             cfg.ctxLogger.exportLogs(urlToLocalPath(folderUrl))
     }
     function folderDialogRejected(title) {
@@ -271,7 +273,7 @@ Item {
 
     // ------------------------------------------------------------ menu actions
     function exportAllGdtf() {
-        var start = controller ? controller.getDefaultPath() : ""
+        var start = offers(controller, "getDefaultPath") ? controller.getDefaultPath() : ""
         showFolderDialog(PR.const_DLG_EXPORT_GDTF, start && start !== "" ? start : documentsFolder)
     }
     function exportSnapshot() {
@@ -283,6 +285,8 @@ Item {
         if (!s.hasFwSynced || !s.hasPfSynced) {
             openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
         } else if (!s.hasFixSynced || !s.hasGDTFSynced) {
+            if (!offers(s, "forceNewSync"))
+                return
             cfg.m_cloudSynchingForExport = true
             s.forceNewSync()
         } else {
@@ -315,7 +319,7 @@ Item {
     readonly property bool snapshotIdle: cfg !== null && !cfg.isSnapShotSyncing
 
     readonly property var ieMenuEntries: cfg === null ? [] : [
-        { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw,
+        { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw && offers(controller, "importFile"),
           action: function() { showFileDialog(PR.const_DLG_IMPORT_FIRMWARE, PR.const_FILTER_FIRMWARE, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_FIRMWARE, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onFw && cfg.totalFwFiles > 0 && (cfg.fwFileSource === Enums.DOWNLOADED || cfg.fwFileSource === Enums.LOCAL),
@@ -337,22 +341,29 @@ Item {
           action: function() { cfg.exportShow() } },
         { label: PR.const_EXPORT_ONE_GDTF, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
           enabled: onGdtf && cfg.totalGDTFFiles > 0, action: function() { cfg.exportOneGDTF() } },
-        { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT, enabled: onGdtf && cfg.totalGDTFFiles > 0,
+        { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT,
+          enabled: onGdtf && cfg.totalGDTFFiles > 0 && offers(controller, "exportGDTFAll"),
           action: function() { exportAllGdtf() } },
-        { label: PR.const_IMPORT_PF, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onPartsFinder,
+        { label: PR.const_IMPORT_PF, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true,
+          enabled: onPartsFinder && offers(cfg.ctxPfController, "importFile"),
           action: function() { showFileDialog(PR.const_DLG_IMPORT_PF, PR.const_FILTER_PF, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_PF, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onPartsFinder && cfg.totalPfFiles > 0 && (cfg.pfFileSource === Enums.DOWNLOADED || cfg.pfFileSource === Enums.LOCAL),
           action: function() { cfg.exportPfComponent() } },
         { label: PR.const_DELETE_PF, pic: PR.const_IMG_ITEM_DELETE, enabled: onPartsFinder && cfg.totalPfFiles > 0,
           action: function() { cfg.deletePf() } },
-        { label: PR.const_FORCE_SYNC_NEW, pic: PR.const_IMG_ITEM_SYNC, separatorBefore: true, enabled: cloudIdle,
-          action: function() { if (cloudSync) cloudSync.forceNewSync() } },
-        { label: PR.const_FORCE_SYNC_ALL, pic: PR.const_IMG_ITEM_SYNC, enabled: cloudIdle,
-          action: function() { if (cloudSync) cloudSync.forceSync() } },
-        { label: PR.const_IMPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_IMPORT, enabled: snapshotIdle,
+        { label: PR.const_FORCE_SYNC_NEW, pic: PR.const_IMG_ITEM_SYNC, separatorBefore: true,
+          enabled: cloudIdle && offers(cloudSync, "forceNewSync"),
+          action: function() { cloudSync.forceNewSync() } },
+        { label: PR.const_FORCE_SYNC_ALL, pic: PR.const_IMG_ITEM_SYNC, enabled: cloudIdle && offers(cloudSync, "forceSync"),
+          action: function() { cloudSync.forceSync() } },
+        { label: PR.const_IMPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_IMPORT,
+          enabled: snapshotIdle && offers(controller, "importAll"),
           action: function() { showFileDialog(PR.const_DLG_IMPORT_SNAPSHOT, PR.const_FILTER_SNAPSHOT, FileDialog.OpenFile) } },
-        { label: PR.const_EXPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_EXPORT, enabled: snapshotIdle && cfg.totalCloudFiles > 0,
+        // the export may first have to fetch missing lists, and ends in "Controller".exportAll
+        { label: PR.const_EXPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_EXPORT,
+          enabled: snapshotIdle && cfg.totalCloudFiles > 0 && offers(controller, "exportAll")
+                   && offers(cloudSync, "forceNewSync") && offers(cloudSync, "forceCustomDownload"),
           action: function() { exportSnapshot() } }
     ]
     readonly property var settingsMenuEntries: [
@@ -404,8 +415,8 @@ Item {
             cfg.storeValue(PR.const_KEY_THEME_MODE, theme)
         }
     }
-    Shortcut { sequence: PR.const_SHORTCUT_ADMIN; context: Qt.ApplicationShortcut; onActivated: appArea.adminShortcut() }
-    Shortcut { sequence: PR.const_SHORTCUT_THEME; context: Qt.ApplicationShortcut; onActivated: appArea.themeShortcut() }
+    Shortcut { objectName: "adminShortcut"; sequence: PR.const_SHORTCUT_ADMIN; context: Qt.ApplicationShortcut; onActivated: appArea.adminShortcut() }
+    Shortcut { objectName: "themeShortcut"; sequence: PR.const_SHORTCUT_THEME; context: Qt.ApplicationShortcut; onActivated: appArea.themeShortcut() }
 
     // ------------------------------------------------------------ signal handlers
     function restartCompletionTimer() {
@@ -584,7 +595,8 @@ Item {
         running: true
         onTriggered: {
             // The cloud object may not offer the update check (yet); start-up goes on.
-            if (!appArea.cloudSync || typeof appArea.cloudSync.updateVersionNumber !== "function")
+            if (!appArea.offers(appArea.cloudSync, "updateVersionNumber")
+                    || !appArea.offers(appArea.cloudSync, "startSoftwareUpdateTimer"))
                 return
             appArea.cloudSync.updateVersionNumber(PR.const_Version)
             appArea.cloudSync.startSoftwareUpdateTimer()
@@ -716,7 +728,7 @@ Item {
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
             appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
-            if (appArea.cloudSync)
+            if (appArea.offers(appArea.cloudSync, "forceCustomDownload"))
                 appArea.cloudSync.forceCustomDownload(fwMode, pfMode, fixtureMode, gdtfMode)
         }
         function onExportCloud() { appArea.openSnapshotSaveDialog() }

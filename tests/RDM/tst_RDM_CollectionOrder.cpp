@@ -37,6 +37,12 @@ QStringList trace(const ScriptedRdmTransport &transport)
 }
 } // namespace
 
+// The reader asks the firmware library for the newest firmware, as the program wires it.
+static RDM_LatestFirmwareLookup firmwareLibrary()
+{
+    return [](quint16 model) { return FwFilehandler::getInstance()->getLatestVersion(model); };
+}
+
 class TestRDM_CollectionOrder : public QObject
 {
     Q_OBJECT
@@ -71,7 +77,7 @@ private slots:
         m_fixture = std::make_unique<FakeRdmFixture>(kUid);
         m_usb->addFixture(m_fixture.get());
         m_artnet->addFixture(m_fixture.get());
-        m_reader = std::make_unique<RDM_Parameters_Get>(m_usb.get(), m_artnet.get());
+        m_reader = std::make_unique<RDM_Parameters_Get>(m_usb.get(), m_artnet.get(), nullptr, RDM_ParametersGetTimings(), firmwareLibrary());
     }
     void cleanup()
     {
@@ -387,7 +393,7 @@ private slots:
         QCOMPARE(requests.last().wirePid, quint16(pid));
         QCOMPARE(m_reader->lastRetryReason(), QStringLiteral("Unable to collect RDM Param = ") + QString::number(kUid, 16));
         // The step's own reason is the first save: replay it with a fresh reader.
-        m_reader = std::make_unique<RDM_Parameters_Get>(m_usb.get(), m_artnet.get());
+        m_reader = std::make_unique<RDM_Parameters_Get>(m_usb.get(), m_artnet.get(), nullptr, RDM_ParametersGetTimings(), firmwareLibrary());
         m_reader->m_fixtureConnections[kUid][0] = FixtureConnection();
         m_usb->failPid(quint16(pid), failures);
         RDM_ConfigParameters record;
@@ -412,7 +418,7 @@ private slots:
         QCOMPARE(m_reader->lastRetryReason(), QStringLiteral("104"));
         QCOMPARE(m_usb->requests().last().wirePid, quint16(P::LAMP_HOURS));
         // Art-Net work is not stopped by a cable abort.
-        QVERIFY(!m_reader->m_ethAbort);
+        QVERIFY(!m_reader->m_links.abortFlag(RDM_Links::Ethernet));
     }
 
     // A discovery refresh in the middle: the collection stops at the next step that

@@ -5,7 +5,6 @@
 #include "PollerRecorder.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
-#include "RDM/RDM_IdentifyOffHook.h"
 #include "RDM/RDM_MetaTypes.h"
 #include "RDM/RDM_ParametersPoll.h"
 #include "RDM/RDM_ParametersSet.h"
@@ -144,13 +143,13 @@ private slots:
             RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
             setterThread = hub.parameterSetter()->workerThread();
             std::atomic<QThread *> ranOn{nullptr};
-            QVERIFY(RDM_IdentifyOffHook::switchIdentifyOffThen([&] { ranOn = QThread::currentThread(); }));
+            QVERIFY(usb.identifyOff().switchIdentifyOffThen([&] { ranOn = QThread::currentThread(); }));
             QTRY_VERIFY(ranOn.load() != nullptr);
             QCOMPARE(ranOn.load(), setterThread);
             QTRY_COMPARE(hub.pendingIdentifyOff(), 0);
         }
         bool ran = false;
-        QVERIFY(!RDM_IdentifyOffHook::switchIdentifyOffThen([&] { ran = true; }));
+        QVERIFY(!usb.identifyOff().switchIdentifyOffThen([&] { ran = true; }));
         QVERIFY(!ran);
     }
 };

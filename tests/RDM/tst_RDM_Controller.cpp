@@ -7,7 +7,6 @@
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/RDM_Controller.h"
 #include "RDM/RDM_Discovery_Thread.h"
-#include "RDM/RDM_IdentifyOffHook.h"
 #include "RDM/RDM_MetaTypes.h"
 #include "RDM/RDM_ParametersSet.h"
 #include "SimArtNetRig.h"
@@ -104,6 +103,7 @@ public:
     bool sendArtPoll() override { return false; }
     bool sendArtTodControl() override { return false; }
     int getInterfaceType() override { return 0; }
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override { m_identifyOff.set(std::move(handoff)); }
 
 public slots:
     void abortOperations() { m_log->add(m_name + QStringLiteral(":abort")); }
@@ -112,6 +112,7 @@ private:
     QString m_name;
     CallLog *m_log;
     std::atomic<bool> m_init{false};
+    RDM_IdentifyOffHandoff m_identifyOff;
 };
 
 class TestRDM_Controller : public QObject
@@ -119,7 +120,6 @@ class TestRDM_Controller : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
-    void cleanup() { RDM_IdentifyOffHook::remove(); }
 
     // ------------------------------------------------------------ page, popup and link events
 

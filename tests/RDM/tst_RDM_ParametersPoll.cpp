@@ -32,7 +32,9 @@ private:
 
     void make(const RDM_ParametersPoll::Timings &timings, bool wirePasses = false)
     {
-        m_poller = std::make_unique<RDM_ParametersPoll>(m_usb.get(), m_artnet.get(), nullptr, timings);
+        m_poller = std::make_unique<RDM_ParametersPoll>(
+            m_usb.get(), m_artnet.get(), nullptr, timings,
+            [](quint16 model) { return FwFilehandler::getInstance()->getLatestVersion(model); });
         m_recorder = std::make_unique<Recorder>(m_poller.get());
         if (wirePasses) {
             // What the configuration hub does with startPoll.

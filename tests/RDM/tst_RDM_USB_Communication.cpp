@@ -3,7 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include "RDM/RDM_IdentifyOffHook.h"
 #include "SimRdmFrame.h"
 #include "SimRig.h"
 
@@ -49,7 +48,6 @@ private:
     }
 
 private slots:
-    void cleanup() { RDM_IdentifyOffHook::remove(); }
 
     void startRdmSendsTheModeRequests()
     {
@@ -293,9 +291,10 @@ private slots:
         QVERIFY(rig.start());
         int calls = 0;
         bool flagAtCall = true;
-        RDM_IdentifyOffHook::install([&] {
+        rig.rdm->setIdentifyOffHandoff([&](std::function<void()> done) {
             ++calls;
             flagAtCall = RDM_USB_Communication::isAborted();
+            done();
         });
         rig.rdm->abortOperations();
         QCOMPARE(calls, 1);

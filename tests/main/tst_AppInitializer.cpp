@@ -116,7 +116,7 @@ private slots:
         m_initializer->createAppDataFolder();
         const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
         const QStringList expected = {
-            "/Tovrek_Firmwares", "/Tovrek_Fixtures", "/Tovrek_PartsFinders", "/Files",
+            "/cloud", "/Tovrek_Firmwares", "/Tovrek_Fixtures", "/Tovrek_PartsFinders", "/Files",
             "/Package/Tovrek_Firmwares", "/Package/Tovrek_Fixtures", "/Package/Tovrek_PartsFinders",
             "/Tovrek_GDTFs/User", "/Tovrek_GDTFs/Share",
         };

@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import QVSettings 1.0
+import StandInLog 1.0
 import Quarvo.theme 1.0
 import "stubs"
 import "../../qml/Views/Common" as Common
@@ -16,6 +18,23 @@ TestCase {
     Component { id: rdmConfigureComponent; StubRdmConfigure {} }
     Component { id: settingsComponent; StubSettings {} }
     Component { id: utilsComponent; StubUtils {} }
+    // a real window holding a configuration, as the main window and the first-start
+    // window do
+    Component {
+        id: windowComponent
+        Window {
+            property var hub: null
+            property bool owns: false
+            // how often the window has reported itself hidden
+            property int hiddenReports: 0
+            onVisibilityChanged: function(visibility) { if (visibility === Window.Hidden) hiddenReports++ }
+            readonly property alias config: windowConfig
+            width: 200
+            height: 100
+            visible: true
+            Common.GlobalConfig { id: windowConfig; ctxRdmConfigure: hub; ownsApplicationLifetime: owns }
+        }
+    }
 
     function makeConfig(stored, props, parentItem) {
         SettingsBackend.reset(stored === undefined ? {} : stored)
@@ -32,6 +51,7 @@ TestCase {
     }
 
     function init() {
+        StandInLog.reset()
         ThemeHandler.isDarkMode = true
         SettingsBackend.systemTheme = "Light"
     }
@@ -188,13 +208,17 @@ TestCase {
         var gc = makeConfig({}, { ctxRdmController: rdm, ctxSettings: settings })
         compare(gc.usbConnectionStatus, false)
         gc.qRDM_FixtureIdentify = true
-        compare(rdm.identify, [true])
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureIdentifyModeChange"), [true])
+        function lastLinkCall() {
+            var calls = StandInLog.of("RDM_ControllerObj.update_USBConnectionState")
+            return calls[calls.length - 1]
+        }
         settings.isUSB = false
-        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [true, true])
+        compare(lastLinkCall(), [true, true])
         settings.isEth = true
-        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [true, false])
+        compare(lastLinkCall(), [true, false])
         settings.isUSB = true
-        compare(rdm.linkCalls[rdm.linkCalls.length - 1], [false, true])
+        compare(lastLinkCall(), [false, true])
     }
     function test_menu_closed_hides_all_menus() {
         var gc = makeConfig()
@@ -203,17 +227,52 @@ TestCase {
         gc.menuClicked = false
         verify(!gc.toolsMenuVisible && !gc.ieMenuVisible && !gc.settingsMenuVisible && !gc.supportMenuVisible)
     }
-    function test_force_kill_only_for_main_window() {
+    // The main window going away ends the application's RDM work once, whether it is
+    // closed or hidden; the item inside keeps its own visibility, so only the window's
+    // counts. The first-start window's configuration never ends it.
+    function test_window_going_ends_rdm_work_once_data() {
+        return [ { tag: "closed", close: true }, { tag: "hidden", close: false } ]
+    }
+    function test_window_going_ends_rdm_work_once(data) {
         var hub = createTemporaryObject(rdmConfigureComponent, testCase)
-        // without a parent item, so that hiding them really changes their visibility
-        var firstStart = makeConfig({}, { ctxRdmConfigure: hub }, null)
-        verify(firstStart.visible)
-        firstStart.visible = false
-        compare(hub.forceKillCount, 0, "a second configuration never ends the application's RDM work")
-        var main = makeConfig({}, { ctxRdmConfigure: hub, ownsApplicationLifetime: true }, null)
-        verify(main.visible)
-        main.visible = false
-        compare(hub.forceKillCount, 1)
+        var firstStart = createTemporaryObject(windowComponent, testCase, { hub: hub, owns: false })
+        var main = createTemporaryObject(windowComponent, testCase, { hub: hub, owns: true })
+        tryVerify(function() { return main.visible && firstStart.visible })
+        firstStart.close()
+        verify(!firstStart.visible)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0,
+                "a second configuration never ends the application's RDM work")
+
+        main.config.visible = false
+        main.config.visible = true
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0, "the item's own visibility does not count")
+
+        if (data.close)
+            main.close()
+        else
+            main.hide()
+        verify(!main.visible)
+        verify(main.config.visible, "the item inside keeps its visibility")
+        if (data.close)
+            compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1, "before close() returns")
+        tryCompare(main, "hiddenReports", 1)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1)
+
+        main.show()
+        tryVerify(function() { return main.visible })
+        main.close()
+        tryCompare(main, "hiddenReports", 2)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1, "only once")
+    }
+    function test_offers() {
+        var gc = makeConfig()
+        var hub = createTemporaryObject(rdmConfigureComponent, testCase)
+        verify(gc.offers(hub, "forceKillApp"))
+        verify(!gc.offers(hub, "templateTableModel"))
+        verify(!gc.offers(hub, "noSuchOperation"))
+        verify(!gc.offers({ forceNewSync: true }, "forceNewSync"), "a property is not an operation")
+        verify(!gc.offers(null, "forceKillApp"))
+        verify(!gc.offers(undefined, "forceKillApp"))
     }
     function test_admin_credentials_checked_by_application() {
         var gc = makeConfig()
@@ -222,6 +281,6 @@ TestCase {
         gc.ctxUtils = u
         compare(gc.checkAdminCredentials("boss", "secret"), "High")
         compare(gc.checkAdminCredentials("someone", "secret"), "")
-        compare(u.credentialChecks, ["boss", "someone"])
+        compare(StandInLog.of("utils.checkAdminCredentials"), ["boss", "someone"])
     }
 }

@@ -1,5 +1,8 @@
 #include "SimFixtureModels.h"
 
+#include <algorithm>
+
+#include "RDM/RDM_ParameterCatalog.h"
 #include "RDM/RDM_Pid.h"
 
 namespace SimFixtureModelsDetail {
@@ -253,45 +256,41 @@ QList<SimPersonality> modulePersonalities()
 
 const QList<SimFixtureModels::StoredPid> &SimFixtureModels::storedPids()
 {
-    using P = RDM_Pid;
-    using L = Layout;
-    static const QList<StoredPid> list = {
-        {P::PAN_INVERT, L::Byte},          {P::TILT_INVERT, L::Byte},
-        {P::PAN_TILT_SWAP, L::Byte},       {P::FIXTURE_ID, L::Word},
-        {P::SHOW_ID, L::Word},             {P::SHOW_KEY, L::Word},
-        {P::RF_OUTPUT_POWER, L::Byte},     {P::ANTENNA_TYPE, L::Byte},
-        {P::UCM_CONNECTION_STATE, L::Byte}, {P::MODULE_MANUFACTURER, L::Text},
-        {P::MODULE_MODEL, L::Text},        {P::MODULE_FIRMWARE, L::Text},
-        {P::DEVICE_HOURS, L::DWord},       {P::DEVICE_HOURS_TOTAL, L::DWord},
-        {P::LAMP_STATE, L::Byte},          {P::LAMP_HOURS, L::DWord},
-        {P::LAMP_HOURS_TOTAL, L::DWord},   {P::LAMP_STRIKES, L::DWord},
-        {P::DEVICE_POWER_CYCLES, L::DWord}, {P::POWER_CYCLES_TOTAL, L::DWord},
-        {P::SERIAL_NUMBER, L::Text},       {P::DISPLAY_AUTO_OFF, L::Byte},
-        {P::DISPLAY_SHOW_ERRORS, L::Byte}, {P::DISPLAY_INVERT, L::Byte},
-        {P::DISPLAY_LEVEL, L::Byte},       {P::DISPLAY_CONTRAST, L::Byte},
-        {P::HIBERNATION, L::Byte},         {P::POWER_STATE, L::Byte},
-        {P::AUTO_EMPTY_WATER, L::Byte},    {P::OUTDOOR_ACTION, L::Byte},
-        {P::FAN_CLEAN, L::Byte},           {P::PERFORM_SELFTEST, L::Byte},
-        {P::POWER_LIMIT, L::Byte},         {P::DMX_LOST_MODE, L::Byte},
-        {P::STAND_ALONE_MODE, L::Byte},    {P::RESET_VIA_DMX, L::Byte},
-        {P::FOLLOW_SPOT_MODE, L::Byte},    {P::PAN_TILT_SPEED, L::Byte},
-        {P::EFFECTS_SPEED, L::Byte},       {P::DIMMER_CURVE, L::Byte},
-        {P::FOCUS_TRACKING, L::Byte},      {P::FRAMING_MODE, L::Byte},
-        {P::TUNGSTEN_MODE, L::Byte},       {P::HYPER_ZOOM, L::Byte},
-        {P::COOLING_MODE, L::Byte},        {P::BEAM_SHAPER, L::Byte},
-        {P::PIXEL_FLIP_MODE, L::Byte},     {P::STUDIO_MODE, L::Byte},
-        {P::LAMP_OFF_VIA_DMX, L::Byte},    {P::LAMP_ON_MODE, L::Byte},
-        {P::EXTRA_BLACKOUT, L::Byte},      {P::EFFECTS_SHORTCUTS, L::Byte},
-        {P::VIDEO_TRACKING, L::Byte},      {P::STROBE_BEHAVIOR, L::Byte},
-        {P::COLOR_MODE, L::Byte},          {P::COLOR_OUTPUT_MODE, L::Byte},
-        {P::MANUAL_CTC, L::Word},          {P::MANUAL_TINT, L::Byte},
-        {P::COMPACT_MODE_ZINT, L::Byte},   {P::KEYLIGHT_CALIBRATION, L::Byte},
-        {P::GOBO_CT_CORRECTION, L::Byte},  {P::END_COMPENSATION, L::Byte},
-        {P::PAN_TILT_LIMITS_ENABLED, L::Byte}, {P::PAN_LIMIT_MIN, L::Limit},
-        {P::PAN_LIMIT_MAX, L::Limit},      {P::TILT_LIMIT_MIN, L::Limit},
-        {P::TILT_LIMIT_MAX, L::Limit},     {P::MANUAL_MODE, L::Byte},
-        {P::PRESET_PLAYBACK_LIMIT, L::DWord}, {P::FIXTURE_LENGTH, L::Byte},
-    };
+    // Every parameter the program's catalog knows as one plain value, except those the
+    // responder itself or one of the model's handlers serves.
+    static const QList<StoredPid> list = [] {
+        using C = RDM_ParameterCatalog;
+        const QList<uint16_t> servedElsewhere = {RDM_Pid::DEVICE_LABEL, RDM_Pid::DMX_START_ADDRESS,
+                                                 RDM_Pid::FACTORY_DEFAULTS, RDM_Pid::CURVE};
+        QList<StoredPid> out;
+        for (const C::Entry &e : C::entries()) {
+            if (e.pid == 0 || servedElsewhere.contains(e.pid))
+                continue;
+            Layout layout;
+            switch (e.layout) {
+            case C::Layout::Byte:
+            case C::Layout::SelfTest:
+                layout = Layout::Byte;
+                break;
+            case C::Layout::Word:
+                layout = e.conversion == C::Conversion::LimitOffset ? Layout::Limit : Layout::Word;
+                break;
+            case C::Layout::DWord:
+            case C::Layout::PresetLimit:
+                layout = Layout::DWord;
+                break;
+            case C::Layout::Text:
+                layout = Layout::Text;
+                break;
+            default:
+                continue;
+            }
+            const bool seen = std::any_of(out.begin(), out.end(), [&e](const StoredPid &s) { return s.pid == e.pid; });
+            if (!seen)
+                out.append(StoredPid{e.pid, layout});
+        }
+        return out;
+    }();
     return list;
 }
 

@@ -226,6 +226,7 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
             settings.dataBits = b[6];
             settings.raw = r.data;
             m_lineSettings.append(settings);
+            m_faultWaitsForLine = false;
             if (m_bootloader)
                 m_bootloader->lineSettings(settings, m_clock.nsecsElapsed());
         }
@@ -264,7 +265,7 @@ int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length
     {
         std::lock_guard lock(m_lock);
         ++m_bulkTransfers;
-        if (m_faultCountdown > 0 && --m_faultCountdown == 0) {
+        if (m_faultCountdown > 0 && !m_faultWaitsForLine && --m_faultCountdown == 0) {
             faulted = true;
             fault = m_fault;
             delayMs = m_faultDelayMs;
@@ -436,9 +437,11 @@ void SimulatedCable::attachBootloader(SimBootloader *bootloader)
     m_bootloader = bootloader;
 }
 
-void SimulatedCable::faultAtBulk(int k, BulkFault fault, int delayMs, std::function<void()> hook)
+void SimulatedCable::faultAtBulk(int k, BulkFault fault, int delayMs, std::function<void()> hook,
+                                 bool afterLineSettings)
 {
     std::lock_guard lock(m_lock);
+    m_faultWaitsForLine = afterLineSettings;
     m_faultCountdown = qMax(0, k);
     m_fault = fault;
     m_faultDelayMs = delayMs;

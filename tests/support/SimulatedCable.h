@@ -102,8 +102,11 @@ public:
     // transfer from now on (not owned; null detaches). While one is attached, bulk
     // data are not kept for bulkData().
     void attachBootloader(SimBootloader *bootloader);
-    // The k-th bulk OUT transfer from now (1 = the next) meets the fault.
-    void faultAtBulk(int k, BulkFault fault, int delayMs = 0, std::function<void()> hook = {});
+    // The k-th bulk OUT transfer from now (1 = the next) meets the fault; with
+    // afterLineSettings, counted from the next line-settings request on (the data
+    // phase of an upload, whatever came before it).
+    void faultAtBulk(int k, BulkFault fault, int delayMs = 0, std::function<void()> hook = {},
+                     bool afterLineSettings = false);
     // Every bulk OUT transfer takes this long per byte (the wire), outside the lock.
     void setBulkWireTime(std::chrono::nanoseconds perByte);
 
@@ -161,6 +164,7 @@ private:
     QList<uint16_t> m_breakIndexes;
     int m_bulkTransfers = 0;
     int m_faultCountdown = 0; // 0: no fault armed
+    bool m_faultWaitsForLine = false;
     BulkFault m_fault = BulkFault::Fail;
     int m_faultDelayMs = 0;
     std::function<void()> m_faultHook;

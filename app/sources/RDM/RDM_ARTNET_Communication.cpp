@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "RDM_Hex.h"
+#include "RDM_Links.h"
 #include "LogMacros.h"
 #include "RDM/Fixture_ConnectionType.h"
 #include "communication/ConnectionSettings.h"
@@ -43,10 +45,7 @@ uint8_t byteAt(const QByteArray &data, int i)
     return (i >= 0 && i < data.size()) ? uint8_t(data[i]) : 0;
 }
 
-QString hex(qint64 value)
-{
-    return QString::number(value, 16);
-}
+using RDM_Hex::hex;
 
 QString uidMapText(const QMap<qint64, QString> &map)
 {
@@ -126,7 +125,7 @@ RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
 
 void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
 {
-    m_identifyOffHandoff = std::move(handoff);
+    m_identifyOff.set(std::move(handoff));
 }
 
 void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
@@ -301,8 +300,7 @@ void RDM_ARTNET_Communication::timeoutHandle()
 
 bool RDM_ARTNET_Communication::isRdmPageOrPopup(int page, int popup)
 {
-    return page == Main_PageNames::RDM || page == Main_PageNames::SETTINGS_TEMPLATE
-           || page == Main_PageNames::STAND_ALONE || popup == Main_PageNames::CONNECTION_SETTINGS;
+    return RDM_Links::isRdmPageOrPopup(page, popup);
 }
 
 void RDM_ARTNET_Communication::reInit_Device()
@@ -1049,18 +1047,17 @@ void RDM_ARTNET_Communication::abortOperations()
 {
     LOG_FUNCTION();
     const quint64 generation = ++s_abortGeneration;
-    if (!m_identifyOffHandoff) {
-        raiseAbort(generation);
-        return;
-    }
     // Identify goes off on the setter's thread while the link still works (its
-    // replies come in here, on the GUI thread, which therefore must not wait).
+    // replies come in here, on the GUI thread, which therefore must not wait). The
+    // flag goes up at once when no hand-off is set.
     QPointer<RDM_ARTNET_Communication> self(this);
-    m_identifyOffHandoff([self, generation] {
+    const bool handed = m_identifyOff.switchIdentifyOffThen([self, generation] {
         if (RDM_ARTNET_Communication *transport = self.data())
             QMetaObject::invokeMethod(
                 transport, [transport, generation] { transport->raiseAbort(generation); }, Qt::QueuedConnection);
     });
+    if (!handed)
+        raiseAbort(generation);
 }
 
 // ---------------------------------------------------------------- snapshots

@@ -49,10 +49,6 @@ public:
     // QUEUED_MESSAGE in the held (byte-swapped) form.
     static constexpr uint16_t kHeldQueuedMessage = 0x2000;
 
-    // Hands the identify-off to the parameter setter's thread; the transport's
-    // abort flag goes up when `done` has been called (from any thread).
-    using IdentifyOffHandoff = std::function<void(std::function<void()> done)>;
-
     // settings: the connection settings to follow (null: the process-wide instance).
     explicit RDM_ARTNET_Communication(QObject *parent = nullptr, ConnectionSettings *settings = nullptr,
                                       RDM_ARTNET_Timings timings = {});
@@ -78,7 +74,7 @@ public:
     int getInterfaceType() override;
 
     // The hub plugs its parameter setter in here (see abortOperations).
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff);
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
     // The RDM page controller plugs its ethernet_ReinitCalled in here: called after
     // a bind retry or a re-initialisation succeeded.
     void setEthernetReinitCall(std::function<void()> call);
@@ -191,7 +187,7 @@ private:
     std::atomic<bool> m_initStatus{false};
     std::atomic<bool> m_ethConnected{false};
 
-    IdentifyOffHandoff m_identifyOffHandoff;
+    RDM_IdentifyOffHandoff m_identifyOff;
     std::function<void()> m_ethernetReinitCall;
 
     static QMutex s_requestMutex;

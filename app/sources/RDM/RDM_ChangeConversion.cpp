@@ -4,16 +4,9 @@
 #include <cmath>
 
 #include "RDM_Packet.h"
+#include "RDM_ParameterCatalog.h"
 
 namespace RDM_ChangeConversionDetail {
-
-// Parameters with a one-byte value (wire PIDs).
-constexpr quint16 kOneBytePids[] = {
-    0x0090, 0x0343, 0x0403, 0x0404, 0x0500, 0x0600, 0x0601, 0x0602, 0x0800, 0x1010,
-    0x8001, 0x8004, 0x8013, 0x8014, 0x8017, 0x8101, 0x810C, 0x8300, 0x8301, 0x8302,
-    0x8308, 0x8310, 0x8311, 0x8312, 0x8325, 0x8327, 0x8329, 0x832A, 0x832D, 0x832E,
-    0x832F, 0x8330, 0x8331, 0x8333, 0x8334, 0x8335, 0x8336, 0x8337, 0x833A, 0x833C,
-    0x833D, 0x833E, 0x8400, 0x8402, 0x8500, 0x8603, 0x8604};
 
 quint16 uint16At(const quint8 *data) { return quint16(data[0] << 8 | data[1]); }
 
@@ -32,62 +25,57 @@ quint16 toCellValue(float scaled)
 
 RDM_ChangeConversion::Rule RDM_ChangeConversion::ruleFor(quint16 heldPid)
 {
-    using namespace RDM_ChangeConversionDetail;
+    using Layout = RDM_ParameterCatalog::Layout;
+    using Conversion = RDM_ParameterCatalog::Conversion;
     if (heldPid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS || heldPid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK)
         return {Kind::Ipv4Pseudo, true, true};
 
-    const quint16 wire = RDM_Packet::swapPid(heldPid);
-    switch (wire) {
-    case 0x00E0:
-        return {Kind::Personality, true, true};
-    case 0x00F0:
-    case 0x8003:
-    case 0x8010:
-    case 0x8011:
-    case 0x8339:
-        return {Kind::UInt16, true, true};
-    case 0x8338:
-        return {Kind::TwoBytes, true, true};
-    case 0x0501:
-        return {Kind::DisplayLevel, true, true};
-    case 0x8326:
-        return {Kind::DisplayContrast, true, true};
-    case 0x0400:
-    case 0x0401:
-    case 0x0405:
-        return {Kind::UInt32, true, true};
-    case 0x0402:
-        return {Kind::UInt32, false, true};
-    case 0x8403:
-    case 0x8404:
-    case 0x8405:
-    case 0x8406:
-        return {Kind::PanTiltLimit, true, true};
-    case 0x0080:
-    case 0x0081:
-        return {Kind::Text, false, true};
-    case 0x0082:
-    case 0x8018:
-    case 0x8019:
-    case 0x801A:
-        return {Kind::Text, true, true};
-    case 0x0903:
-        return {Kind::EndpointUniverse, true, true};
-    case 0x810B:
-        return {Kind::PresetLimit, false, true};
-    case 0x1020:
-        return {Kind::SelfTest, true, true};
-    case 0x1001:
-    case 0x8409:
-        return {Kind::SetOnly, true, false};
-    case 0x0706:
-        return {Kind::StaticAddress, false, true};
-    default:
+    const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Packet::swapPid(heldPid));
+    if (!entry || entry->reports == RDM_ParameterCatalog::Reports::None)
+        return {};
+    Kind kind = Kind::Ignored;
+    switch (entry->layout) {
+    case Layout::Byte:
+        kind = entry->conversion == Conversion::DisplayLevel      ? Kind::DisplayLevel
+               : entry->conversion == Conversion::DisplayContrast ? Kind::DisplayContrast
+                                                                  : Kind::OneByte;
         break;
+    case Layout::Word:
+        kind = entry->conversion == Conversion::LimitOffset ? Kind::PanTiltLimit : Kind::UInt16;
+        break;
+    case Layout::DWord:
+        kind = Kind::UInt32;
+        break;
+    case Layout::Text:
+    case Layout::FixedText:
+        kind = Kind::Text;
+        break;
+    case Layout::TwoBytes:
+        kind = Kind::TwoBytes;
+        break;
+    case Layout::Personality:
+        kind = Kind::Personality;
+        break;
+    case Layout::EndpointUniverse:
+        kind = Kind::EndpointUniverse;
+        break;
+    case Layout::PresetLimit:
+        kind = Kind::PresetLimit;
+        break;
+    case Layout::SelfTest:
+        kind = Kind::SelfTest;
+        break;
+    case Layout::StaticAddress:
+        kind = Kind::StaticAddress;
+        break;
+    case Layout::Action:
+        kind = Kind::SetOnly;
+        break;
+    case Layout::None:
+    case Layout::Composite:
+        return {};
     }
-    if (std::find(std::begin(kOneBytePids), std::end(kOneBytePids), wire) != std::end(kOneBytePids))
-        return {Kind::OneByte, true, true};
-    return {};
+    return {kind, entry->reportedBySetter(), entry->reportedByPoller()};
 }
 
 quint16 RDM_ChangeConversion::displayLevelFromRaw(quint8 raw)

@@ -1,9 +1,10 @@
 #include "RDM_CollectionOrder.h"
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_Parameters_Get.h"
+#include "RDM_ParameterCatalog.h"
 #include "RDM_Pid.h"
-#include "utility/FwFilehandler.h"
 
 namespace RDM_CollectionOrderDetail {
 
@@ -12,10 +13,7 @@ using Context = RDM_CollectionOrder::Context;
 using Step = RDM_CollectionOrder::Step;
 using Record = RDM_ConfigParameters;
 
-QString hex(qint64 value)
-{
-    return QString::number(value, 16);
-}
+using RDM_Hex::hex;
 
 Step make(int number, bool refresh, const QString &reason, std::function<Outcome(Context &)> run)
 {
@@ -36,60 +34,45 @@ void markRefused(Context &c, RDM_Cell<T> &cell)
 }
 
 Step charStep(int number, bool refresh, quint16 pid, RDM_Cell<quint8> Record::*field,
-              quint8 (*transform)(quint8) = nullptr)
+              RDM_ParameterCatalog::Conversion conversion = RDM_ParameterCatalog::Conversion::None)
 {
-    return make(number, refresh, RDM_Pid::listText(pid), [pid, field, transform](Context &c) {
+    return make(number, refresh, RDM_Pid::listText(pid), [pid, field, conversion](Context &c) {
         if (!c.listed(pid))
             return Outcome::Continue;
         RDM_Cell<quint8> &cell = c.record.*field;
         cell.flags.setValid(true);
         qint64 uid = c.devUID;
-        const quint8 value = c.reader.getDataChar(uid, pid, c.sub);
-        cell.value = transform ? transform(value) : value;
+        cell.value = quint8(RDM_ParameterCatalog::shownFromRaw(conversion, c.reader.getDataChar(uid, pid, c.sub)));
         markRefused(c, cell);
         return Outcome::Asked;
     });
 }
 
-Step shortStep(int number, bool refresh, quint16 pid, RDM_Cell<quint16> Record::*field)
+// A plain step: one GET of a listed parameter into the record cell the catalog names,
+// read as the cell's width asks and converted as the catalog says.
+Step plainStep(int number, bool refresh, quint16 pid)
 {
-    return make(number, refresh, RDM_Pid::listText(pid), [pid, field](Context &c) {
+    const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(pid);
+    Q_ASSERT(entry && entry->cell.isSet());
+    const RDM_ParameterCatalog::Cell target = entry->cell;
+    if (target.byte)
+        return charStep(number, refresh, pid, target.byte, entry->conversion);
+    return make(number, refresh, RDM_Pid::listText(pid), [pid, target](Context &c) {
         if (!c.listed(pid))
             return Outcome::Continue;
-        RDM_Cell<quint16> &cell = c.record.*field;
-        cell.flags.setValid(true);
+        CellFlags &flags = *target.flagsIn(c.record);
+        flags.setValid(true);
         qint64 uid = c.devUID;
-        cell.value = c.reader.getDataShort(uid, pid, c.sub);
-        markRefused(c, cell);
-        return Outcome::Asked;
-    });
-}
-
-template <typename T>
-Step intStep(int number, bool refresh, quint16 pid, RDM_Cell<T> Record::*field)
-{
-    return make(number, refresh, RDM_Pid::listText(pid), [pid, field](Context &c) {
-        if (!c.listed(pid))
-            return Outcome::Continue;
-        RDM_Cell<T> &cell = c.record.*field;
-        cell.flags.setValid(true);
-        qint64 uid = c.devUID;
-        cell.value = T(c.reader.getDataInt(uid, pid, c.sub));
-        markRefused(c, cell);
-        return Outcome::Asked;
-    });
-}
-
-Step stringStep(int number, bool refresh, quint16 pid, RDM_Cell<QString> Record::*field)
-{
-    return make(number, refresh, RDM_Pid::listText(pid), [pid, field](Context &c) {
-        if (!c.listed(pid))
-            return Outcome::Continue;
-        RDM_Cell<QString> &cell = c.record.*field;
-        cell.flags.setValid(true);
-        qint64 uid = c.devUID;
-        cell.value = c.reader.getDataString(uid, pid, c.sub);
-        markRefused(c, cell);
+        if (target.word)
+            (c.record.*target.word).value = c.reader.getDataShort(uid, pid, c.sub);
+        else if (target.dword)
+            (c.record.*target.dword).value = c.reader.getDataInt(uid, pid, c.sub);
+        else if (target.limit)
+            (c.record.*target.limit).value = qint32(c.reader.getDataInt(uid, pid, c.sub));
+        else
+            (c.record.*target.text).value = c.reader.getDataString(uid, pid, c.sub);
+        if (c.reader.nackReceived())
+            flags.setValid(false);
         return Outcome::Asked;
     });
 }
@@ -102,15 +85,6 @@ Step markerStep(int number, bool refresh, quint16 pid, CellFlags Record::*field)
             (c.record.*field).setValid(true);
         return Outcome::Continue;
     });
-}
-
-quint8 nonZero(quint8 v)
-{
-    return v != 0 ? 1 : 0;
-}
-quint8 minusOne(quint8 v)
-{
-    return quint8(v - 1);
 }
 
 Outcome ipStep(Context &c)
@@ -233,7 +207,7 @@ Outcome firmwareStep(Context &c)
     qint64 uid = c.devUID;
     r.firmwareVersion.value = c.reader.getDataString(uid, RDM_Pid::DEVICE_INFO, c.sub);
     r.firmwareVersion.flags.setValid(!r.firmwareVersion.value.isEmpty());
-    LatestVersion latest = FwFilehandler::getInstance()->getLatestVersion(r.deviceModelId.value);
+    LatestVersion latest = c.reader.latestFirmware(r.deviceModelId.value);
     latest.deviceModelID = r.deviceModelId.value;
     latest.flags.setValid(!latest.version.isEmpty());
     r.latestFirmware = latest;
@@ -327,11 +301,11 @@ QList<Step> buildSteps()
     QList<Step> s;
     s << make(1, false, QString(), ipStep) << make(2, true, reason(P::INTERFACE_HARDWARE_ADDRESS_TYPE1), macStep)
       << make(3, true, QString(), linkStep) << make(4, false, reason(P::MANUFACTURER_LABEL), manufacturerStep)
-      << stringStep(5, true, P::DEVICE_LABEL, &Record::label) << shortStep(6, true, P::FIXTURE_ID, &Record::fixtureId)
+      << plainStep(5, true, P::DEVICE_LABEL) << plainStep(6, true, P::FIXTURE_ID)
       << make(7, true, reason(P::DMX_PERSONALITY), personalityStep)
-      << charStep(8, true, P::PAN_INVERT, &Record::panInvert, nonZero)
-      << charStep(9, true, P::TILT_INVERT, &Record::tiltInvert, nonZero)
-      << charStep(10, true, P::PAN_TILT_SWAP, &Record::panTiltSwap, nonZero)
+      << plainStep(8, true, P::PAN_INVERT)
+      << plainStep(9, true, P::TILT_INVERT)
+      << plainStep(10, true, P::PAN_TILT_SWAP)
       << make(11, true, reason(P::DMX_START_ADDRESS),
               [](Context &c) {
                   qint64 uid = c.devUID;
@@ -340,76 +314,76 @@ QList<Step> buildSteps()
                   markRefused(c, c.record.dmxAddress);
                   return Outcome::Asked;
               })
-      << make(12, true, reason(P::DEVICE_INFO), lastUsedAddressStep) << shortStep(13, true, P::SHOW_ID, &Record::showId)
-      << shortStep(14, true, P::SHOW_KEY, &Record::showKey)
-      << charStep(15, true, P::RF_OUTPUT_POWER, &Record::rfOutputPower)
-      << charStep(16, true, P::ANTENNA_TYPE, &Record::antennaType, minusOne)
-      << charStep(17, true, P::UCM_CONNECTION_STATE, &Record::ucmConnectionState)
-      << stringStep(18, true, P::MODULE_MANUFACTURER, &Record::moduleManufacturer)
-      << stringStep(19, true, P::MODULE_MODEL, &Record::moduleModel)
-      << stringStep(20, true, P::MODULE_FIRMWARE, &Record::moduleFirmware) << make(21, true, QString(), statusStep)
-      << intStep(22, true, P::DEVICE_HOURS, &Record::deviceHours)
-      << intStep(23, true, P::DEVICE_HOURS_TOTAL, &Record::deviceHoursTotal)
-      << charStep(24, true, P::LAMP_STATE, &Record::lampState) << intStep(25, true, P::LAMP_HOURS, &Record::lampHours)
-      << intStep(26, true, P::LAMP_HOURS_TOTAL, &Record::lampHoursTotal)
-      << intStep(27, true, P::LAMP_STRIKES, &Record::lampStrikes)
-      << intStep(28, true, P::DEVICE_POWER_CYCLES, &Record::powerCycles)
-      << intStep(29, true, P::POWER_CYCLES_TOTAL, &Record::powerCyclesTotal)
-      << stringStep(30, true, P::SERIAL_NUMBER, &Record::serialNumber) << make(31, true, QString(), firmwareStep)
-      << charStep(32, false, P::DISPLAY_AUTO_OFF, &Record::displayAutoOff)
-      << charStep(33, true, P::DISPLAY_SHOW_ERRORS, &Record::displayShowErrors)
-      << charStep(34, true, P::DISPLAY_INVERT, &Record::displayInvert)
-      << shortStep(35, true, P::DISPLAY_LEVEL, &Record::displayLevel)
-      << shortStep(36, true, P::DISPLAY_CONTRAST, &Record::displayContrast)
-      << charStep(37, true, P::HIBERNATION, &Record::hibernation)
-      << charStep(38, true, P::POWER_STATE, &Record::powerState) << make(39, false, reason(P::DC_OUTPUT), dcOutputStep)
-      << charStep(40, true, P::AUTO_EMPTY_WATER, &Record::autoEmptyWater)
-      << charStep(41, true, P::OUTDOOR_ACTION, &Record::outdoorAction)
-      << charStep(42, true, P::FAN_CLEAN, &Record::fanClean)
+      << make(12, true, reason(P::DEVICE_INFO), lastUsedAddressStep) << plainStep(13, true, P::SHOW_ID)
+      << plainStep(14, true, P::SHOW_KEY)
+      << plainStep(15, true, P::RF_OUTPUT_POWER)
+      << plainStep(16, true, P::ANTENNA_TYPE)
+      << plainStep(17, true, P::UCM_CONNECTION_STATE)
+      << plainStep(18, true, P::MODULE_MANUFACTURER)
+      << plainStep(19, true, P::MODULE_MODEL)
+      << plainStep(20, true, P::MODULE_FIRMWARE) << make(21, true, QString(), statusStep)
+      << plainStep(22, true, P::DEVICE_HOURS)
+      << plainStep(23, true, P::DEVICE_HOURS_TOTAL)
+      << plainStep(24, true, P::LAMP_STATE) << plainStep(25, true, P::LAMP_HOURS)
+      << plainStep(26, true, P::LAMP_HOURS_TOTAL)
+      << plainStep(27, true, P::LAMP_STRIKES)
+      << plainStep(28, true, P::DEVICE_POWER_CYCLES)
+      << plainStep(29, true, P::POWER_CYCLES_TOTAL)
+      << plainStep(30, true, P::SERIAL_NUMBER) << make(31, true, QString(), firmwareStep)
+      << plainStep(32, false, P::DISPLAY_AUTO_OFF)
+      << plainStep(33, true, P::DISPLAY_SHOW_ERRORS)
+      << plainStep(34, true, P::DISPLAY_INVERT)
+      << plainStep(35, true, P::DISPLAY_LEVEL)
+      << plainStep(36, true, P::DISPLAY_CONTRAST)
+      << plainStep(37, true, P::HIBERNATION)
+      << plainStep(38, true, P::POWER_STATE) << make(39, false, reason(P::DC_OUTPUT), dcOutputStep)
+      << plainStep(40, true, P::AUTO_EMPTY_WATER)
+      << plainStep(41, true, P::OUTDOOR_ACTION)
+      << plainStep(42, true, P::FAN_CLEAN)
       << make(43, true, reason(P::PERFORM_SELFTEST), selfTestStep)
       << make(44, true, reason(P::FACTORY_DEFAULTS), factoryDefaultsStep)
-      << charStep(45, true, P::POWER_LIMIT, &Record::powerLimit)
-      << charStep(46, true, P::DMX_LOST_MODE, &Record::dmxLostMode);
-    Step standAlone = charStep(47, true, P::STAND_ALONE_MODE, &Record::standAloneMode);
+      << plainStep(45, true, P::POWER_LIMIT)
+      << plainStep(46, true, P::DMX_LOST_MODE);
+    Step standAlone = plainStep(47, true, P::STAND_ALONE_MODE);
     standAlone.reason.clear();  // a fixture without stand-alone mode is still read
-    s << standAlone << charStep(48, false, P::RESET_VIA_DMX, &Record::resetViaDmx)
-      << charStep(49, true, P::FOLLOW_SPOT_MODE, &Record::followSpotMode)
-      << charStep(50, true, P::PAN_TILT_SPEED, &Record::panTiltSpeed)
-      << charStep(51, true, P::EFFECTS_SPEED, &Record::effectsSpeed) << make(52, true, QString(), dimmerCurveStep)
-      << charStep(53, true, P::FOCUS_TRACKING, &Record::focusTracking)
-      << charStep(54, true, P::FRAMING_MODE, &Record::framingMode)
-      << charStep(55, true, P::TUNGSTEN_MODE, &Record::tungstenMode)
-      << charStep(56, true, P::HYPER_ZOOM, &Record::hyperZoom)
-      << charStep(57, true, P::COOLING_MODE, &Record::coolingMode)
-      << charStep(58, true, P::BEAM_SHAPER, &Record::beamShaper)
-      << charStep(59, true, P::PIXEL_FLIP_MODE, &Record::pixelFlipMode)
-      << charStep(60, true, P::STUDIO_MODE, &Record::studioMode)
-      << charStep(61, true, P::LAMP_OFF_VIA_DMX, &Record::lampOffViaDmx)
-      << charStep(62, true, P::LAMP_ON_MODE, &Record::lampOnMode)
-      << charStep(63, true, P::EXTRA_BLACKOUT, &Record::extraBlackout)
-      << charStep(64, true, P::EFFECTS_SHORTCUTS, &Record::effectsShortcuts)
-      << charStep(65, true, P::VIDEO_TRACKING, &Record::videoTracking)
-      << charStep(66, true, P::STROBE_BEHAVIOR, &Record::strobeBehavior)
-      << charStep(67, true, P::COLOR_MODE, &Record::colorMode)
-      << charStep(68, true, P::COLOR_OUTPUT_MODE, &Record::colorOutputMode)
-      << shortStep(69, true, P::MANUAL_CTC, &Record::manualCtc)
-      << charStep(70, true, P::MANUAL_TINT, &Record::manualTint)
-      << charStep(71, true, P::COMPACT_MODE_ZINT, &Record::compactModeZint)
-      << charStep(72, true, P::KEYLIGHT_CALIBRATION, &Record::keylightCalibration)
-      << charStep(73, false, P::GOBO_CT_CORRECTION, &Record::goboCtCorrection)
-      << charStep(74, false, P::END_COMPENSATION, &Record::endCompensation)
+    s << standAlone << plainStep(48, false, P::RESET_VIA_DMX)
+      << plainStep(49, true, P::FOLLOW_SPOT_MODE)
+      << plainStep(50, true, P::PAN_TILT_SPEED)
+      << plainStep(51, true, P::EFFECTS_SPEED) << make(52, true, QString(), dimmerCurveStep)
+      << plainStep(53, true, P::FOCUS_TRACKING)
+      << plainStep(54, true, P::FRAMING_MODE)
+      << plainStep(55, true, P::TUNGSTEN_MODE)
+      << plainStep(56, true, P::HYPER_ZOOM)
+      << plainStep(57, true, P::COOLING_MODE)
+      << plainStep(58, true, P::BEAM_SHAPER)
+      << plainStep(59, true, P::PIXEL_FLIP_MODE)
+      << plainStep(60, true, P::STUDIO_MODE)
+      << plainStep(61, true, P::LAMP_OFF_VIA_DMX)
+      << plainStep(62, true, P::LAMP_ON_MODE)
+      << plainStep(63, true, P::EXTRA_BLACKOUT)
+      << plainStep(64, true, P::EFFECTS_SHORTCUTS)
+      << plainStep(65, true, P::VIDEO_TRACKING)
+      << plainStep(66, true, P::STROBE_BEHAVIOR)
+      << plainStep(67, true, P::COLOR_MODE)
+      << plainStep(68, true, P::COLOR_OUTPUT_MODE)
+      << plainStep(69, true, P::MANUAL_CTC)
+      << plainStep(70, true, P::MANUAL_TINT)
+      << plainStep(71, true, P::COMPACT_MODE_ZINT)
+      << plainStep(72, true, P::KEYLIGHT_CALIBRATION)
+      << plainStep(73, false, P::GOBO_CT_CORRECTION)
+      << plainStep(74, false, P::END_COMPENSATION)
       << markerStep(75, true, P::PAN_TILT_RESET, &Record::panTiltResetSupported)
-      << charStep(76, false, P::PAN_TILT_LIMITS_ENABLED, &Record::panTiltLimitsEnabled)
-      << intStep(77, true, P::PAN_LIMIT_MIN, &Record::panLimitMin)
-      << intStep(78, true, P::PAN_LIMIT_MAX, &Record::panLimitMax)
-      << intStep(79, true, P::TILT_LIMIT_MIN, &Record::tiltLimitMin)
-      << intStep(80, true, P::TILT_LIMIT_MAX, &Record::tiltLimitMax)
+      << plainStep(76, false, P::PAN_TILT_LIMITS_ENABLED)
+      << plainStep(77, true, P::PAN_LIMIT_MIN)
+      << plainStep(78, true, P::PAN_LIMIT_MAX)
+      << plainStep(79, true, P::TILT_LIMIT_MIN)
+      << plainStep(80, true, P::TILT_LIMIT_MAX)
       << markerStep(81, true, P::MANUAL_MODE, &Record::manualModeSupported)
       << markerStep(82, false, P::CAPTURE_PRESET, &Record::capturePresetSupported)
       << markerStep(83, false, P::PRESET_PLAYBACK, &Record::presetPlaybackSupported)
       << make(84, false, reason(P::PRESET_PLAYBACK_LIMIT), presetLimitStep)
       << charStep(85, true, P::DMX_LOST_MODE, &Record::dmxLostModeAgain)
-      << charStep(86, false, P::FIXTURE_LENGTH, &Record::fixtureLength);
+      << plainStep(86, false, P::FIXTURE_LENGTH);
     return s;
 }
 

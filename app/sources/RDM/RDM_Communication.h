@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "RDM_IdentifyOffHandoff.h"
 #include "RDM_Packet.h"
 
 // The transport interface every RDM request of the program goes through,
@@ -37,4 +38,9 @@ public:
     virtual bool sendArtPoll() = 0;
     virtual bool sendArtTodControl() = 0;
     virtual int getInterfaceType() = 0;
+
+    // How this transport, when it aborts, has identify switched off first (see
+    // RDM_IdentifyOffHandoff); an empty one clears it.
+    using IdentifyOffHandoff = RDM_IdentifyOffHandoff::Handoff;
+    virtual void setIdentifyOffHandoff(IdentifyOffHandoff handoff) = 0;
 };

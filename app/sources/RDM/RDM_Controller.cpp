@@ -11,9 +11,11 @@
 #include "RDM_ARTNET_Communication.h"
 #include "RDM_Communication.h"
 #include "RDM_Discovery_Thread.h"
+#include "RDM_Links.h"
 #include "RDM_MetaTypes.h"
 #include "RDM_USB_Communication.h"
 #include "communication/ConnectionSettings.h"
+#include "utility/FwFilehandler.h"
 
 namespace RDM_ControllerDetail {
 RDM_Controller *&theInstance()
@@ -39,7 +41,12 @@ RDM_Controller *RDM_Controller::instance()
         ConnectionSettings *settings = ConnectionSettings::getInstance();
         auto *usb = new RDM_USB_Communication(nullptr);
         auto *artnet = new RDM_ARTNET_Communication(nullptr, settings);
-        RDM_ControllerDetail::theInstance() = new RDM_Controller(usb, artnet, settings);
+        // The reader and poller ask the firmware library for the newest firmware of a model.
+        FwFilehandler *library = FwFilehandler::getInstance();
+        RDM_ControllerDetail::theInstance() =
+            new RDM_Controller(usb, artnet, settings, RDM_ControllerTimings(), RDM_DiscoveryTimings(),
+                               RDM_ConfigurationTimings(), nullptr,
+                               [library](quint16 model) { return library->getLatestVersion(model); });
         qAddPostRoutine(RDM_ControllerDetail::destroyInstance);
         return true;
     }();
@@ -50,7 +57,8 @@ RDM_Controller *RDM_Controller::instance()
 RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                                ConnectionSettings *settings, const RDM_ControllerTimings &timings,
                                const RDM_DiscoveryTimings &discoveryTimings,
-                               const RDM_ConfigurationTimings &configurationTimings, QObject *parent)
+                               const RDM_ConfigurationTimings &configurationTimings, QObject *parent,
+                               RDM_LatestFirmwareLookup latestFirmware)
     : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_settings(settings), m_timings(timings)
 {
     LOG_FUNCTION();
@@ -123,7 +131,7 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
     m_discovery->onUpdatePopupPage(Main_PageNames::PopupName(m_currentPopup));
 
     // The configuration hub.
-    m_configuration = new RDM_Configuration(m_usbComm, m_artnetComm, nullptr, configurationTimings);
+    m_configuration = new RDM_Configuration(m_usbComm, m_artnetComm, nullptr, configurationTimings, std::move(latestFirmware));
     connect(this, &RDM_Controller::usb_abortOperations, m_configuration, &RDM_Configuration::onUSBAbortOperations,
             Qt::DirectConnection);
     connect(this, &RDM_Controller::eth_abortOperations, m_configuration, &RDM_Configuration::onETHAbortOperations,
@@ -183,8 +191,7 @@ RDM_ParametersVM *RDM_Controller::getParameterVM() const
 
 bool RDM_Controller::isRdmPage(int page)
 {
-    return page == Main_PageNames::RDM || page == Main_PageNames::SETTINGS_TEMPLATE
-           || page == Main_PageNames::STAND_ALONE;
+    return RDM_Links::isRdmPage(page);
 }
 
 bool RDM_Controller::isRdmWanted() const

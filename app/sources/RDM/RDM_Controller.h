@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "RDM/RDM_LatestFirmwareLookup.h"
 #include "ETH_Packet.h"
 #include "Fixture_ConnectionType.h"
 #include "RDM/Configuration/RDM_ConfigurationTimings.h"
@@ -42,7 +43,7 @@ public:
                    const RDM_ControllerTimings &timings = RDM_ControllerTimings(),
                    const RDM_DiscoveryTimings &discoveryTimings = RDM_DiscoveryTimings(),
                    const RDM_ConfigurationTimings &configurationTimings = RDM_ConfigurationTimings(),
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, RDM_LatestFirmwareLookup latestFirmware = {});
     ~RDM_Controller() override;
 
     RDM_Configuration *getRDMConfiguration() const { return m_configuration; }

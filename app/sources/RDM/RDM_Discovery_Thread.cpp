@@ -7,22 +7,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_Communication.h"
 #include "RDM_Packet.h"
 #include "communication/ConnectionSettings.h"
 
 namespace RDM_Discovery_ThreadDetail {
-QString hex(qint64 value)
-{
-    return QString::number(value, 16);
-}
-
-bool isRdmPage(int page)
-{
-    return page == Main_PageNames::RDM || page == Main_PageNames::SETTINGS_TEMPLATE
-           || page == Main_PageNames::STAND_ALONE;
-}
+using RDM_Hex::hex;
 
 // One saved window of the search: its lower end (exclusive), upper end, split point,
 // and how many fixtures the search had added when it was saved.
@@ -37,12 +29,10 @@ struct Window
 
 RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                                            QObject *parent, const Timings &timings, ConnectionSettings *settings)
-    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_timings(timings),
+    : QObject(parent), m_links(usbComm, artnetComm), m_timings(timings),
       m_settings(settings ? settings : ConnectionSettings::getInstance())
 {
     LOG_FUNCTION();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("RDM_Discovery_Thread"));
     connect(m_thread, &QThread::started, this, &RDM_Discovery_Thread::onDiscoThreadStarted, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, this, &RDM_Discovery_Thread::onDiscoThreadStopped, Qt::DirectConnection);
     connect(m_settings, &ConnectionSettings::currentEthSTSChanged, this,
@@ -52,25 +42,12 @@ RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Commu
 RDM_Discovery_Thread::~RDM_Discovery_Thread()
 {
     LOG_FUNCTION();
-    m_usbAbort.store(true);
-    m_ethAbort.store(true);
-    if (m_thread->isRunning()) {
-        m_thread->quit();
-        m_thread->wait();
-    }
-    delete m_thread;
+    m_links.abortFlag(RDM_Links::Cable).store(true);
+    m_links.abortFlag(RDM_Links::Ethernet).store(true);
+    m_worker.stop();
 }
 
 // ---------------------------------------------------------------- helpers
-
-RDM_Communication *RDM_Discovery_Thread::transportFor(int type) const
-{
-    if (isCableConnection(type))
-        return m_usbComm;
-    if (isEthernetConnection(type))
-        return m_artnetComm;
-    return nullptr;
-}
 
 bool RDM_Discovery_Thread::onWorkerThread() const
 {
@@ -119,13 +96,12 @@ void RDM_Discovery_Thread::updateBlocked()
 {
     if (!m_pageReported.load())
         return;
-    m_blocked.store(!RDM_Discovery_ThreadDetail::isRdmPage(m_currentPage.load())
-                    && m_currentPopup.load() != Main_PageNames::CONNECTION_SETTINGS);
+    m_blocked.store(!RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load()));
 }
 
 bool RDM_Discovery_Thread::searchMayGoOn() const
 {
-    return !m_refreshing.load() && !m_usbAbort.load() && m_discoveryEnabled.load() && m_usbUsable.load()
+    return !m_refreshing.load() && !m_links.abortFlag(RDM_Links::Cable).load() && m_discoveryEnabled.load() && m_usbUsable.load()
            && !m_blocked.load();
 }
 
@@ -192,12 +168,10 @@ bool RDM_Discovery_Thread::isArtNetTimerActive() const
 void RDM_Discovery_Thread::onStartedRDM()
 {
     LOG_INFO(Q_FUNC_INFO, m_thread->isRunning());
-    m_usbAbort.store(false);
-    m_ethAbort.store(false);
+    m_links.abortFlag(RDM_Links::Cable).store(false);
+    m_links.abortFlag(RDM_Links::Ethernet).store(false);
     if (!m_thread->isRunning()) {
-        if (thread() != m_thread)
-            moveToThread(m_thread);
-        m_thread->start();
+        m_worker.run(this);
         return;
     }
     if (!onWorkerThread())
@@ -211,7 +185,7 @@ void RDM_Discovery_Thread::onStartedRDM()
 void RDM_Discovery_Thread::onStopedRDM(bool isUSB)
 {
     LOG_INFO(Q_FUNC_INFO, isUSB);
-    (isUSB ? m_usbAbort : m_ethAbort).store(true);
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)).store(true);
     QTimer *timer = isUSB ? m_usbTimer : m_ethTimer;
     if (timer && onWorkerThread())
         timer->stop();
@@ -258,10 +232,10 @@ void RDM_Discovery_Thread::startRDM_USBFixturesDiscovery()
         LOG_INFO(Q_FUNC_INFO, " refused off the discovery thread");
         return;
     }
-    if (!m_discoveryEnabled.load() || !m_usbUsable.load() || m_blocked.load() || m_usbAbort.load()
+    if (!m_discoveryEnabled.load() || !m_usbUsable.load() || m_blocked.load() || m_links.abortFlag(RDM_Links::Cable).load()
         || m_refreshing.load()) {
         LOG_INFO(Q_FUNC_INFO, " blocked ", m_discoveryEnabled.load(), m_usbUsable.load(), m_blocked.load(),
-                 m_usbAbort.load(), m_refreshing.load());
+                 m_links.abortFlag(RDM_Links::Cable).load(), m_refreshing.load());
         return;
     }
     LOG_FUNCTION();
@@ -286,13 +260,13 @@ bool RDM_Discovery_Thread::unMuteAllDevices(bool refresh)
         return false;
     RDM_Packet frame;
     frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
-    if (!m_usbUsable.load() || !m_usbComm)
+    if (!m_usbUsable.load() || !m_links.usb())
         return false;
-    bool ok = m_usbComm->send_RDM_Message(frame, false, {}, 0);
-    for (int retry = 0; !ok && !refresh && retry < 5 && !m_usbAbort.load() && !m_refreshing.load(); ++retry) {
+    bool ok = m_links.usb()->send_RDM_Message(frame, false, {}, 0);
+    for (int retry = 0; !ok && !refresh && retry < 5 && !m_links.abortFlag(RDM_Links::Cable).load() && !m_refreshing.load(); ++retry) {
         LOG_CRITICAL("Failed to Unmute All Devices and Retrying");
         frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
-        ok = m_usbComm->send_RDM_Message(frame, false, {}, 0);
+        ok = m_links.usb()->send_RDM_Message(frame, false, {}, 0);
     }
     return ok;
 }
@@ -300,7 +274,7 @@ bool RDM_Discovery_Thread::unMuteAllDevices(bool refresh)
 int RDM_Discovery_Thread::muteDevice(qlonglong uid, Fixture_ConnectionType type, bool fromSearch)
 {
     using namespace RDM_Discovery_ThreadDetail;
-    RDM_Communication *comm = transportFor(type);
+    RDM_Communication *comm = m_links.transportFor(type);
     if (!comm)
         return 1;
     const uint16_t heldMute = RDM_Packet::swapPid(kDiscMute);
@@ -315,7 +289,7 @@ int RDM_Discovery_Thread::muteDevice(qlonglong uid, Fixture_ConnectionType type,
             break; // an answer under another PID ends the attempts
         }
         LOG_INFO("muteDevice rc = ", rc);
-        if (retries >= 5 || m_usbAbort.load() || typeTableEmpty())
+        if (retries >= 5 || m_links.abortFlag(RDM_Links::Cable).load() || typeTableEmpty())
             break;
     }
     if (fromSearch)
@@ -326,8 +300,7 @@ int RDM_Discovery_Thread::muteDevice(qlonglong uid, Fixture_ConnectionType type,
         QMutexLocker locker(&m_lock);
         const QString key = hex(uid);
         const int alive = m_aliveCounts.value(key);
-        const bool awayFromRdm = !isRdmPage(m_currentPage.load())
-                                 && m_currentPopup.load() != Main_PageNames::CONNECTION_SETTINGS;
+        const bool awayFromRdm = !RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load());
         excused = m_types.isEmpty() || (alive == 0 && rc == RDM_Packet::ResultFailed && awayFromRdm);
         if (excused)
             m_aliveCounts[key] = alive + 1;
@@ -344,7 +317,7 @@ void RDM_Discovery_Thread::checkUSBFixtures()
     using namespace RDM_Discovery_ThreadDetail;
     LOG_FUNCTION();
     int index = 0;
-    while (!m_usbAbort.load() && !m_refreshing.load() && !typeTableEmpty()) {
+    while (!m_links.abortFlag(RDM_Links::Cable).load() && !m_refreshing.load() && !typeTableEmpty()) {
         qint64 uid = 0;
         Fixture_ConnectionType type = USB_CABLE;
         {
@@ -359,10 +332,10 @@ void RDM_Discovery_Thread::checkUSBFixtures()
             continue;
         }
         int result = 1;
-        for (int attempt = 0; attempt < 3 && result == 1 && !m_usbAbort.load() && !typeTableEmpty(); ++attempt)
+        for (int attempt = 0; attempt < 3 && result == 1 && !m_links.abortFlag(RDM_Links::Cable).load() && !typeTableEmpty(); ++attempt)
             result = muteDevice(uid, type, false);
         // An interrupted check says nothing about the fixture: it stays.
-        if (result == 2 || m_usbAbort.load() || m_refreshing.load() || typeTableEmpty()) {
+        if (result == 2 || m_links.abortFlag(RDM_Links::Cable).load() || m_refreshing.load() || typeTableEmpty()) {
             ++index;
             continue;
         }
@@ -381,7 +354,7 @@ int RDM_Discovery_Thread::discUniqueBranch(qint64 lower, qint64 upper, qint64 &u
     }
     RDM_Packet frame;
     frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUniqueBranch), 12, bounds, 0);
-    if (!m_usbComm || !m_usbComm->send_And_Receive_Discovery_Message(frame, m_response.data())) {
+    if (!m_links.usb() || !m_links.usb()->send_And_Receive_Discovery_Message(frame, m_response.data())) {
         LOG_INFO("Find USB error in Discover");
         m_searchError = true;
         return NoResponse;
@@ -600,9 +573,9 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
         LOG_INFO(Q_FUNC_INFO, " refused off the discovery thread");
         return;
     }
-    if (!m_discoveryEnabled.load() || !m_ethUsable.load() || m_blocked.load() || m_ethAbort.load()) {
+    if (!m_discoveryEnabled.load() || !m_ethUsable.load() || m_blocked.load() || m_links.abortFlag(RDM_Links::Ethernet).load()) {
         LOG_INFO(Q_FUNC_INFO, " blocked ", m_discoveryEnabled.load(), m_ethUsable.load(), m_blocked.load(),
-                 m_ethAbort.load());
+                 m_links.abortFlag(RDM_Links::Ethernet).load());
         return;
     }
     LOG_FUNCTION();
@@ -613,8 +586,8 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
             m_ethTimer->setInterval(m_timings.artnetCycleMs);
     }
     checkETHFixtures();
-    if (m_artnetComm && m_artnetComm->getDeviceInitStatus())
-        m_artnetComm->sendArtPoll();
+    if (m_links.artNet() && m_links.artNet()->getDeviceInitStatus())
+        m_links.artNet()->sendArtPoll();
     if (m_ethTimer && !m_ethTimer->isActive())
         m_ethTimer->start();
     emit cycleFinished(false);
@@ -623,7 +596,7 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
 void RDM_Discovery_Thread::checkETHFixtures()
 {
     int index = 0;
-    while (!m_ethAbort.load() && !m_refreshing.load() && !typeTableEmpty()) {
+    while (!m_links.abortFlag(RDM_Links::Ethernet).load() && !m_refreshing.load() && !typeTableEmpty()) {
         qint64 uid = 0;
         int misses = 0;
         bool remove = false;
@@ -664,8 +637,8 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
         }
     }
     RDM_Packet frame;
-    if (m_artnetComm)
-        m_artnetComm->sendArtTodRequest(frame, ip, int(portNum));
+    if (m_links.artNet())
+        m_links.artNet()->sendArtTodRequest(frame, ip, int(portNum));
 }
 
 void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort universe)
@@ -779,7 +752,7 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
     QList<qint64> removals;
     {
         QMutexLocker locker(&m_lock);
-        LOG_INFO(Q_FUNC_INFO, usbConnected, ethConnected, m_usbAbort.load(), m_ethAbort.load(), m_fixtures.size());
+        LOG_INFO(Q_FUNC_INFO, usbConnected, ethConnected, m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load(), m_fixtures.size());
         if (m_fixtures.isEmpty())
             return;
         for (qint64 uid : std::as_const(m_fixtures)) {
@@ -803,8 +776,8 @@ void RDM_Discovery_Thread::onDiscoveryRefresh()
     LOG_INFO(Q_FUNC_INFO, m_usbUsable.load(), m_ethUsable.load(), fixtureList().size());
     if (m_usbUsable.load())
         unMuteAllDevices(true);
-    if (m_ethUsable.load() && m_artnetComm)
-        m_artnetComm->sendArtTodControl();
+    if (m_ethUsable.load() && m_links.artNet())
+        m_links.artNet()->sendArtTodControl();
     onUSB_Disconnected(false, false);
 }
 
@@ -827,13 +800,13 @@ void RDM_Discovery_Thread::onUpdatePopupPage(Main_PageNames::PopupName popupName
 void RDM_Discovery_Thread::onUSBAbortOperations()
 {
     LOG_FUNCTION();
-    m_usbAbort.store(true);
+    m_links.abortFlag(RDM_Links::Cable).store(true);
 }
 
 void RDM_Discovery_Thread::onETHAbortOperations()
 {
     LOG_FUNCTION();
-    m_ethAbort.store(true);
+    m_links.abortFlag(RDM_Links::Ethernet).store(true);
 }
 
 void RDM_Discovery_Thread::onFixtureDiscoveryModeChanged(bool flag)

@@ -13,6 +13,8 @@
 
 #include "ETH_Packet.h"
 #include "Fixture_ConnectionType.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
 #include "RDM_DiscoveryTimings.h"
 #include "main/Main_PageNames.h"
 
@@ -81,8 +83,8 @@ public:
     bool isCableUsable() const { return m_usbUsable.load(); }
     bool isEthernetUsable() const { return m_ethUsable.load(); }
     bool isDiscoveryEnabled() const { return m_discoveryEnabled.load(); }
-    bool isCableAborted() const { return m_usbAbort.load(); }
-    bool isEthernetAborted() const { return m_ethAbort.load(); }
+    bool isCableAborted() const { return m_links.abortFlag(RDM_Links::Cable).load(); }
+    bool isEthernetAborted() const { return m_links.abortFlag(RDM_Links::Ethernet).load(); }
     // Probes of the last cable search, and the UIDs it gave up on.
     int lastSearchProbes() const { return m_lastProbes.load(); }
     QList<qint64> lastGivenUp() const;
@@ -122,7 +124,6 @@ public slots:
     void startRDM_ETHFixturesDiscovery();
 
 private:
-    RDM_Communication *transportFor(int type) const;
     // Expects m_lock held.
     void forgetLocked(qint64 uid);
     bool typeTableEmpty() const;
@@ -132,18 +133,16 @@ private:
     void removeAnnounced(qint64 uid);
     bool searchMayGoOn() const;
 
-    RDM_Communication *m_usbComm;
-    RDM_Communication *m_artnetComm;
+    RDM_Links m_links;
     const Timings m_timings;
     ConnectionSettings *m_settings;
-    QThread *m_thread = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Discovery_Thread")};
+    QThread *const m_thread = m_worker.thread();
     QTimer *m_usbTimer = nullptr; // worker thread only
     QTimer *m_ethTimer = nullptr; // worker thread only
 
     std::atomic<bool> m_usbUsable{false};
     std::atomic<bool> m_ethUsable{false};
-    std::atomic<bool> m_usbAbort{false};
-    std::atomic<bool> m_ethAbort{false};
     std::atomic<bool> m_discoveryEnabled{true};
     std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
     std::atomic<int> m_currentPopup{Main_PageNames::NONE};

@@ -6,16 +6,16 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_Communication.h"
 #include "RDM_Packet.h"
 #include "RDM_QueuedMessagePoll.h"
 #include "RDM_SensorPoll.h"
-#include "utility/FwFilehandler.h"
 
 namespace RDM_ParametersPollDetail {
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+using RDM_Hex::hex;
 
 QString uidList(const QList<qint64> &uids)
 {
@@ -46,22 +46,19 @@ T askOnThread(QObject *object, QThread *thread, Call call)
 namespace PollDetail = RDM_ParametersPollDetail;
 
 RDM_ParametersPoll::RDM_ParametersPoll(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
-                                       const Timings &timings)
-    : QObject(nullptr), m_usbComm(usbComm), m_artnetComm(artnetComm), m_timings(timings)
+                                       const Timings &timings, RDM_LatestFirmwareLookup latestFirmware)
+    : QObject(nullptr), m_links(usbComm, artnetComm), m_latestFirmware(std::move(latestFirmware)), m_timings(timings)
 {
     if (parent)
         LOG_WARN(Q_FUNC_INFO, "a parent is ignored: the poller lives on its own thread");
     m_queuedMessages = std::make_unique<RDM_QueuedMessagePoll>(*this);
     m_sensors = std::make_unique<RDM_SensorPoll>(*this);
 
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("RDM_ParametersPoll"));
     connect(m_thread, &QThread::started, this, &RDM_ParametersPoll::onThreadStarted, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, this, &RDM_ParametersPoll::onThreadFinished, Qt::DirectConnection);
     connect(this, &RDM_ParametersPoll::startTimer, this, &RDM_ParametersPoll::onPollTimerRestart,
             Qt::QueuedConnection);
-    moveToThread(m_thread);
-    m_thread->start();
+    m_worker.run(this);
 }
 
 RDM_ParametersPoll::~RDM_ParametersPoll()
@@ -69,19 +66,15 @@ RDM_ParametersPoll::~RDM_ParametersPoll()
     LOG_INFO("RDM_ParametersPoll deleting");
     m_stopping.exchange(true);
     m_pollPaused.exchange(true);
-    m_usbAbort.exchange(true);
-    m_ethAbort.exchange(true);
+    m_links.abortFlag(RDM_Links::Cable).exchange(true);
+    m_links.abortFlag(RDM_Links::Ethernet).exchange(true);
     m_isStarted.exchange(false);
     {
         // Passes and slot-description reads end at their next check.
         std::unique_lock lock(m_tasksLock);
         m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
     }
-    if (m_thread->isRunning()) {
-        m_thread->quit();
-        m_thread->wait();
-    }
-    delete m_thread;
+    m_worker.stop();
 }
 
 void RDM_ParametersPoll::onThreadStarted()
@@ -117,19 +110,9 @@ void RDM_ParametersPoll::onThreadFinished()
     }
 }
 
-RDM_Communication *RDM_ParametersPoll::transportFor(int connectionType) const
-{
-    if (isCableConnection(connectionType))
-        return m_usbComm;
-    if (isEthernetConnection(connectionType))
-        return m_artnetComm;
-    return nullptr;
-}
-
 bool RDM_ParametersPoll::isRdmRelated(Main_PageNames::Page page, Main_PageNames::PopupName popup)
 {
-    return page == Main_PageNames::RDM || page == Main_PageNames::SETTINGS_TEMPLATE
-           || page == Main_PageNames::STAND_ALONE || popup == Main_PageNames::CONNECTION_SETTINGS;
+    return RDM_Links::isRdmPageOrPopup(page, popup);
 }
 
 std::optional<Fixture_ConnectionType> RDM_ParametersPoll::registeredConnectionType(qint64 devUID, int subDevice) const
@@ -146,14 +129,14 @@ bool RDM_ParametersPoll::isInterfaceAbort(qint64 devUID, int subDevice) const
 {
     const auto type = registeredConnectionType(devUID, subDevice);
     if (!type)
-        return m_usbAbort.load() || m_ethAbort.load();
-    return isCableConnection(*type) ? m_usbAbort.load() : m_ethAbort.load();
+        return m_links.abortFlag(RDM_Links::Cable).load() || m_links.abortFlag(RDM_Links::Ethernet).load();
+    return isCableConnection(*type) ? m_links.abortFlag(RDM_Links::Cable).load() : m_links.abortFlag(RDM_Links::Ethernet).load();
 }
 
 int RDM_ParametersPoll::sendToFixture(qint64 devUID, int subDevice, RDM_Packet &frame)
 {
     const auto type = registeredConnectionType(devUID, subDevice);
-    RDM_Communication *comm = type ? transportFor(*type) : nullptr;
+    RDM_Communication *comm = type ? m_links.transportFor(*type) : nullptr;
     if (!comm)
         return RDM_Packet::ResultFailed;
     return comm->send_And_Receive_RDM_Message(frame);
@@ -312,8 +295,8 @@ void RDM_ParametersPoll::onStartRDM()
     LOG_FUNCTION();
     m_pollPaused.exchange(false);
     m_isStarted.exchange(true);
-    m_usbAbort.exchange(false);
-    m_ethAbort.exchange(false);
+    m_links.abortFlag(RDM_Links::Cable).exchange(false);
+    m_links.abortFlag(RDM_Links::Ethernet).exchange(false);
     for (bool isUSB : {true, false}) {
         const bool present = isUSB ? m_usbFixturesPresent.load() : m_ethFixturesPresent.load();
         QTimer *timer = pollTimer(isUSB);
@@ -326,9 +309,9 @@ void RDM_ParametersPoll::onStartRDM()
 
 void RDM_ParametersPoll::onStopRDM(bool isUSB)
 {
-    (isUSB ? m_usbAbort : m_ethAbort).exchange(true);
-    LOG_INFO("onStopRDM ", m_usbAbort.load(), m_ethAbort.load());
-    if (m_usbAbort.load() && m_ethAbort.load()) {
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)).exchange(true);
+    LOG_INFO("onStopRDM ", m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
+    if (m_links.abortFlag(RDM_Links::Cable).load() && m_links.abortFlag(RDM_Links::Ethernet).load()) {
         m_isStarted.exchange(false);
         m_pollPaused.exchange(true);
     }
@@ -336,7 +319,7 @@ void RDM_ParametersPoll::onStopRDM(bool isUSB)
 
 void RDM_ParametersPoll::onAbortOperations(bool isUSB)
 {
-    (isUSB ? m_usbAbort : m_ethAbort).exchange(true);
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)).exchange(true);
 }
 
 // ---------------------------------------------------------------- timers
@@ -428,7 +411,7 @@ void RDM_ParametersPoll::checkLatestFirmware(qint64 devUID)
             return;
         for (auto it = fixture->begin(); it != fixture->end(); ++it) {
             LatestVersion &stored = it.value();
-            const LatestVersion library = FwFilehandler::getInstance()->getLatestVersion(stored.deviceModelID);
+            const LatestVersion library = m_latestFirmware ? m_latestFirmware(stored.deviceModelID) : LatestVersion();
             if (library.version == stored.version)
                 continue;
             stored.version = library.version;
@@ -454,7 +437,7 @@ void RDM_ParametersPoll::pollThread(bool isUSB)
         LOG_INFO(Q_FUNC_INFO, "a pass of this link is already running");
         return;
     }
-    const std::atomic<bool> &aborted = isUSB ? m_usbAbort : m_ethAbort;
+    const std::atomic<bool> &aborted = isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet);
 
     QMap<qint64, QList<int>> subDevices;
     QMap<qint64, QMap<int, Fixture_ConnectionType>> connectionTypes;

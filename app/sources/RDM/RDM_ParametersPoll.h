@@ -15,6 +15,9 @@
 #include <optional>
 
 #include "Fixture_ConnectionType.h"
+#include "RDM_LatestFirmwareLookup.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
 #include "ModifiedFixture.h"
 #include "RDM_ConfigParameters.h"
 #include "RDM_ParametersPollTimings.h"
@@ -50,7 +53,7 @@ public:
 
     // Moves itself to its own thread, so it takes no parent; `parent` must be null.
     RDM_ParametersPoll(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                       const Timings &timings = Timings());
+                       const Timings &timings = Timings(), RDM_LatestFirmwareLookup latestFirmware = {});
     // Stops polling, waits for every pool task it started, then quits its thread. Never
     // called from the poller's own thread or from one of its tasks.
     ~RDM_ParametersPoll() override;
@@ -134,13 +137,13 @@ private:
     void checkLatestFirmware(qint64 devUID);
     void updatePause();
     QTimer *pollTimer(bool isUSB) const { return isUSB ? m_usbPollTimer : m_ethPollTimer; }
-    RDM_Communication *transportFor(int connectionType) const;
     void finishTask();
 
-    RDM_Communication *m_usbComm = nullptr;
-    RDM_Communication *m_artnetComm = nullptr;
+    RDM_Links m_links;
+    const RDM_LatestFirmwareLookup m_latestFirmware;
     const Timings m_timings;
-    QThread *m_thread = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_ParametersPoll")};
+    QThread *const m_thread = m_worker.thread();
 
     // Poller's thread only.
     QTimer *m_usbPollTimer = nullptr;
@@ -163,8 +166,6 @@ private:
     std::atomic<bool> m_pollPaused{false};
     std::atomic<bool> m_isStarted{false};
     std::atomic<bool> m_newFixtureWindow{false};
-    std::atomic<bool> m_usbAbort{false};
-    std::atomic<bool> m_ethAbort{false};
     std::atomic<bool> m_usbFixturesPresent{false};
     std::atomic<bool> m_ethFixturesPresent{false};
     std::atomic<bool> m_stopping{false};

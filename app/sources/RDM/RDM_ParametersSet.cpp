@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_ChangeConversion.h"
 #include "RDM_Communication.h"
@@ -15,7 +16,7 @@
 namespace RDM_ParametersSetDetail {
 
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+using RDM_Hex::hex;
 
 } // namespace RDM_ParametersSetDetail
 
@@ -23,33 +24,17 @@ namespace SetDetail = RDM_ParametersSetDetail;
 
 RDM_ParametersSet::RDM_ParametersSet(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
                                      const Timings &timings)
-    : QObject(nullptr), m_usbComm(usbComm), m_artnetComm(artnetComm), m_timings(timings)
+    : QObject(nullptr), m_links(usbComm, artnetComm), m_timings(timings)
 {
     if (parent)
         LOG_WARN(Q_FUNC_INFO, "a parent is ignored: the setter lives on its own thread");
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("RDM_ParametersSet"));
-    moveToThread(m_thread);
-    m_thread->start();
+    m_worker.run(this);
 }
 
 RDM_ParametersSet::~RDM_ParametersSet()
 {
     LOG_FUNCTION();
-    if (m_thread->isRunning()) {
-        m_thread->quit();
-        m_thread->wait();
-    }
-    delete m_thread;
-}
-
-RDM_Communication *RDM_ParametersSet::transportFor(int connectionType) const
-{
-    if (isCableConnection(connectionType))
-        return m_usbComm;
-    if (isEthernetConnection(connectionType))
-        return m_artnetComm;
-    return nullptr;
+    m_worker.stop();
 }
 
 void RDM_ParametersSet::clearAbortFlags()
@@ -117,7 +102,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
         return;
     }
-    RDM_Communication *comm = transportFor(connectionType);
+    RDM_Communication *comm = m_links.transportFor(connectionType);
     if (!comm)
         return;
     for (int tries = 0; tries < kMaxTries;) {
@@ -179,7 +164,7 @@ void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_Connec
 
     if (!m_isIdentifyEnabled.load() || aborted)
         return;
-    RDM_Communication *comm = transportFor(connectionType);
+    RDM_Communication *comm = m_links.transportFor(connectionType);
     if (!comm)
         return;
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
@@ -198,7 +183,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
         LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
         return;
     }
-    RDM_Communication *comm = transportFor(connectionType);
+    RDM_Communication *comm = m_links.transportFor(connectionType);
     if (!comm)
         return;
 
@@ -297,7 +282,7 @@ void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
         LOG_INFO("Sub ", index, " Size       :", it.value().size());
         for (int subDevice : it.value()) {
             const Fixture_ConnectionType type = types.value(uid).value(subDevice, USB_CABLE);
-            RDM_Communication *comm = transportFor(type);
+            RDM_Communication *comm = m_links.transportFor(type);
             if (!comm) {
                 LOG_INFO("Unable to send ", type);
                 continue;
@@ -347,9 +332,9 @@ void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID)
 void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val)
 {
     LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
-    if (!isEthernetConnection(connectionType) || !m_artnetComm)
+    if (!isEthernetConnection(connectionType) || !m_links.artNet())
         return;
-    m_artnetComm->sendArtAddress(devUID, val);
+    m_links.artNet()->sendArtAddress(devUID, val);
 }
 
 QString RDM_ParametersSet::expandIPFromSequence(int ip)

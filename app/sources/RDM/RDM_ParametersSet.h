@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "Fixture_ConnectionType.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
 #include "ModifiedFixture.h"
 #include "RDM_ParametersSetTimings.h"
 #include "SetRDMParameter.h"
@@ -83,7 +85,6 @@ private:
     };
 
     static Link linkOf(int connectionType) { return isEthernetConnection(connectionType) ? EthernetLink : CableLink; }
-    RDM_Communication *transportFor(int connectionType) const;
     void clearAbortFlags();
     bool isAborted(Link link) const;
 
@@ -95,10 +96,10 @@ private:
     void switchIdentify(bool isIdentifyEnabled);
     void removeFromSelection(qint64 uid, int subDevice);
 
-    RDM_Communication *m_usbComm = nullptr;
-    RDM_Communication *m_artnetComm = nullptr;
+    RDM_Links m_links;
     const Timings m_timings;
-    QThread *m_thread = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_ParametersSet")};
+    QThread *const m_thread = m_worker.thread();
 
     std::atomic<bool> m_isIdentifyEnabled{false};
     mutable QMutex m_identifyLock;  // the maps are written on the setter's thread, read by observers

@@ -7,20 +7,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
-#include "RDM_ChangeConversion.h"
 #include "RDM_CollectionOrder.h"
 #include "RDM_Communication.h"
 #include "RDM_LabelFilter.h"
 #include "RDM_ModeListText.h"
+#include "RDM_ParameterCatalog.h"
 #include "RDM_Pid.h"
 
 namespace RDM_Parameters_GetDetail {
 
-QString hex(qint64 value)
-{
-    return QString::number(value, 16);
-}
+using RDM_Hex::hex;
 
 // Bytes from `from` up to the first zero byte or the PDL, as Latin-1 characters.
 QString latin1UpToZero(const RDM_Packet &reply, int from)
@@ -59,20 +57,17 @@ quint32 be32(const RDM_Packet &reply, int at)
 namespace RDM_Parameters_GetNs = RDM_Parameters_GetDetail;
 
 RDM_Parameters_Get::RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
-                                       const RDM_ParametersGetTimings &timings)
-    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_timings(timings)
+                                       const RDM_ParametersGetTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
+    : QObject(parent), m_links(usbComm, artnetComm), m_latestFirmware(std::move(latestFirmware)), m_timings(timings)
 {
     LOG_FUNCTION();
-    m_thread = new QThread();
-    m_thread->setObjectName(QStringLiteral("RDM_Parameters_Get"));
     m_recollectTimer = new QTimer();  // stays with the creating (hub's) thread
     connect(m_recollectTimer, &QTimer::timeout, this, &RDM_Parameters_Get::retryPending);
     // Every exchange blocks its thread, so the reader never works on the thread that
     // created it: it moves to its own thread at once (an object with a parent cannot).
     if (!parent) {
-        moveToThread(m_thread);
+        m_worker.run(this);
         m_movedToThread = true;
-        m_thread->start(QThread::InheritPriority);
     }
 }
 
@@ -80,20 +75,19 @@ RDM_Parameters_Get::~RDM_Parameters_Get()
 {
     LOG_FUNCTION();
     // A collection under way ends at its next check instead of running to its end.
-    m_usbAbort = true;
-    m_ethAbort = true;
+    m_links.abortFlag(RDM_Links::Cable) = true;
+    m_links.abortFlag(RDM_Links::Ethernet) = true;
     m_discoveryRefresh = true;
     if (m_recollectTimer) {
         m_recollectTimer->stop();
         delete m_recollectTimer;
     }
-    if (m_thread) {
-        if (m_thread->isRunning()) {
-            m_thread->quit();
-            m_thread->wait();
-        }
-        delete m_thread;
-    }
+    m_worker.stop();
+}
+
+LatestVersion RDM_Parameters_Get::latestFirmware(quint16 deviceModelId) const
+{
+    return m_latestFirmware ? m_latestFirmware(deviceModelId) : LatestVersion();
 }
 
 RDM_Parameters_Get::FixtureMap RDM_Parameters_Get::knownDevices() const
@@ -118,15 +112,6 @@ RDM_Parameters_Get::FixtureMap RDM_Parameters_Get::pendingRetries() const
 // The try loop and the typed requests
 // ---------------------------------------------------------------------------------
 
-RDM_Communication *RDM_Parameters_Get::transportFor(int connectionType) const
-{
-    if (connectionType == USB_CABLE)
-        return m_usbComm;
-    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
-        return m_artnetComm;
-    return nullptr;
-}
-
 bool RDM_Parameters_Get::connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const
 {
     QMutexLocker lock(&m_mapsLock);
@@ -146,10 +131,10 @@ bool RDM_Parameters_Get::isInterfaceAbort(qlonglong devUID, ushort subDev)
         if (fixture != m_fixtureConnections.constEnd()) {
             const auto device = fixture->constFind(subDev);
             if (device != fixture->constEnd())
-                return device->connectionType != USB_CABLE ? m_ethAbort.load() : m_usbAbort.load();
+                return device->connectionType != USB_CABLE ? m_links.abortFlag(RDM_Links::Ethernet).load() : m_links.abortFlag(RDM_Links::Cable).load();
         }
     }
-    return m_usbAbort || m_ethAbort;
+    return m_links.abortFlag(RDM_Links::Cable) || m_links.abortFlag(RDM_Links::Ethernet);
 }
 
 void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, quint16 wirePid)
@@ -187,7 +172,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
             type = entry.connectionType;
         }
         result.connectionType = type;
-        RDM_Communication *transport = transportFor(type);
+        RDM_Communication *transport = m_links.transportFor(type);
         if (!transport) {
             result.outcome = TryOutcome::NotSent;
             return result;
@@ -299,10 +284,11 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
         const int raw = frame.parameterData()[0];
         // The same scaling as the change records, so a raw contrast below 19 reads 0
         // here too instead of wrapping to 65475 and up.
-        if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_LEVEL)) {
-            value = RDM_ChangeConversion::displayLevelFromRaw(quint8(raw));
-        } else if (replyPid == RDM_Pid::held(RDM_Pid::DISPLAY_CONTRAST)) {
-            value = RDM_ChangeConversion::displayContrastFromRaw(quint8(raw));
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Pid::wire(replyPid));
+        const auto conversion = entry ? entry->conversion : RDM_ParameterCatalog::Conversion::None;
+        if (conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
+            || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast) {
+            value = quint16(RDM_ParameterCatalog::shownFromRaw(conversion, quint8(raw)));
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
@@ -334,9 +320,10 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
         // A reply too short for its number is no value: its missing bytes would read as
         // zeros and shift the ones it has into the high end.
-        const bool isLimit = replyWire >= RDM_Pid::PAN_LIMIT_MIN && replyWire <= RDM_Pid::TILT_LIMIT_MAX;
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(replyWire);
+        const bool isLimit = entry && entry->conversion == RDM_ParameterCatalog::Conversion::LimitOffset;
         if (isLimit && frame.pdl() >= 2) {
-            value = quint32(qint32(RDM_Parameters_GetNs::be16(frame, 0)) - 0x7FFF);
+            value = quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
         } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
         } else if (isLimit || replyWire == pid) {
@@ -808,15 +795,13 @@ void RDM_Parameters_Get::restartRecollectTimer(bool isJustStop)
 void RDM_Parameters_Get::onStartedRDM()
 {
     LOG_FUNCTION();
-    m_usbAbort = false;
-    m_ethAbort = false;
+    m_links.abortFlag(RDM_Links::Cable) = false;
+    m_links.abortFlag(RDM_Links::Ethernet) = false;
     m_noAnswer = false;
-    if (m_thread && !m_movedToThread && !parent()) {
-        moveToThread(m_thread);
+    if (m_movedToThread || !parent()) {
+        m_worker.run(this);
         m_movedToThread = true;
     }
-    if (m_thread && !m_thread->isRunning() && m_movedToThread)
-        m_thread->start(QThread::InheritPriority);
     bool waiting;
     {
         QMutexLocker lock(&m_mapsLock);
@@ -830,12 +815,12 @@ void RDM_Parameters_Get::onStopedRDM(bool isUSB)
 {
     LOG_FUNCTION();
     LOG_INFO(" isUSB = ", isUSB);
-    (isUSB ? m_usbAbort : m_ethAbort) = true;
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)) = true;
 }
 
 void RDM_Parameters_Get::onAbortOperations(bool isUSB)
 {
-    (isUSB ? m_usbAbort : m_ethAbort) = true;
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)) = true;
 }
 
 void RDM_Parameters_Get::onDiscoveryRefresh(bool state)
@@ -843,8 +828,8 @@ void RDM_Parameters_Get::onDiscoveryRefresh(bool state)
     LOG_FUNCTION();
     LOG_INFO(" state ", state, " refresh ", m_discoveryRefresh.load(), " known ", knownDevices().keys());
     m_discoveryRefresh = state;
-    m_usbAbort = false;
-    m_ethAbort = false;
+    m_links.abortFlag(RDM_Links::Cable) = false;
+    m_links.abortFlag(RDM_Links::Ethernet) = false;
 }
 
 void RDM_Parameters_Get::removeDevice(FixtureMap &map, qint64 devUID, int subDev)
@@ -902,7 +887,7 @@ void RDM_Parameters_Get::saveFixtureForRetryReCollectingParameters(const qlonglo
     LOG_FUNCTION();
     LOG_INFO(" Failed : Retry Saved fixture for ", RDM_Parameters_GetNs::hex(devUID), subDev);
     LOG_INFO(" Error Msg : ", reason);
-    LOG_INFO(" Failed ", m_noAnswer.load(), m_usbAbort.load(), m_ethAbort.load());
+    LOG_INFO(" Failed ", m_noAnswer.load(), m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
     {
         QMutexLocker lock(&m_mapsLock);
         m_lastRetryReason = reason;
@@ -1072,7 +1057,7 @@ bool RDM_Parameters_Get::collectRequiredFixtureParameters(qlonglong devUID, RDM_
 void RDM_Parameters_Get::retryPending()
 {
     LOG_FUNCTION();
-    LOG_INFO(" pending UIDs ", pendingRetries().size(), m_noAnswer.load(), m_usbAbort.load(), m_ethAbort.load());
+    LOG_INFO(" pending UIDs ", pendingRetries().size(), m_noAnswer.load(), m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
     m_noAnswer = false;
     emit emitRecollect(true);
     for (int i = 0;; ++i) {

@@ -11,6 +11,9 @@
 #include "ETH_Packet.h"
 #include "FixtureConnection.h"
 #include "Fixture_ConnectionType.h"
+#include "RDM_LatestFirmwareLookup.h"
+#include "RDM_Links.h"
+#include "RDM_WorkerThread.h"
 #include "RDM_ConfigParameters.h"
 #include "RDM_Packet.h"
 #include "RDM_ParametersGetTimings.h"
@@ -51,7 +54,11 @@ public:
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
-                       const RDM_ParametersGetTimings &timings = RDM_ParametersGetTimings());
+                       const RDM_ParametersGetTimings &timings = RDM_ParametersGetTimings(),
+                       RDM_LatestFirmwareLookup latestFirmware = {});
+
+    // The newest firmware of the library for a device model (empty without a lookup).
+    LatestVersion latestFirmware(quint16 deviceModelId) const;
     ~RDM_Parameters_Get() override;
 
     // Called by the hub in its own thread, the timer's thread.
@@ -143,7 +150,6 @@ private:
     TryResult runTries(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid, const QByteArray &data,
                        const TryRules &rules);
     // The transport of a connection type, or null for any other value.
-    RDM_Communication *transportFor(int connectionType) const;
     // The entry of a device; a device without its own entry uses the fixture's first
     // entry (same fixture, same link). False when the fixture is not known at all.
     bool connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const;
@@ -165,14 +171,13 @@ private:
     FixtureMap m_fixtureConnections;
     FixtureMap m_pendingRetry;
     bool m_movedToThread = false;
-    std::atomic<bool> m_usbAbort{false};
-    std::atomic<bool> m_ethAbort{false};
     std::atomic<bool> m_noAnswer{false};
     std::atomic<bool> m_nackReceived{false};
-    RDM_Communication *m_usbComm = nullptr;
-    RDM_Communication *m_artnetComm = nullptr;
+    RDM_Links m_links;
+    const RDM_LatestFirmwareLookup m_latestFirmware;
     QTimer *m_recollectTimer = nullptr;
-    QThread *m_thread = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Parameters_Get")};
+    QThread *const m_thread = m_worker.thread();
     mutable QMutex m_mapsLock;
     RDM_ParametersGetTimings m_timings;
     QString m_lastRetryReason;  // guarded by m_mapsLock

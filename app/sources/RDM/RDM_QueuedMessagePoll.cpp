@@ -1,5 +1,6 @@
 #include "RDM_QueuedMessagePoll.h"
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_LabelFilter.h"
 #include "RDM_ModeListText.h"
@@ -13,7 +14,7 @@ constexpr int kMaxFootprint = 512;
 // A footprint this large is read apart from the pass.
 constexpr int kSlotTaskFootprint = 50;
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+using RDM_Hex::hex;
 
 quint16 uint16At(const quint8 *data) { return quint16(data[0] << 8 | data[1]); }
 

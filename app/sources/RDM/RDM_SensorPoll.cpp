@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM_Packet.h"
 #include "RDM_ParametersPoll.h"
@@ -12,7 +13,7 @@
 namespace RDM_SensorPollDetail {
 
 
-QString hex(qint64 value) { return QString::number(value, 16); }
+using RDM_Hex::hex;
 
 // The seven texts of one sensor, in the order of the record's lists.
 using SensorTexts = std::array<QString, 7>;

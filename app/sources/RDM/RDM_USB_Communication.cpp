@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "LogMacros.h"
-#include "RDM/RDM_IdentifyOffHook.h"
 #include "communication/Communication.h"
 
 std::mutex RDM_USB_Communication::s_exchangeMutex;
@@ -333,6 +332,11 @@ void RDM_USB_Communication::raiseAbort(quint64 generation)
     s_abort.store(true);
 }
 
+void RDM_USB_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
+{
+    m_identifyOff.set(std::move(handoff));
+}
+
 void RDM_USB_Communication::abortOperations()
 {
     LOG_FUNCTION();
@@ -343,7 +347,7 @@ void RDM_USB_Communication::abortOperations()
     }
     // Identify must go off while the link still works, so before the flag. A
     // handoff runs it on another thread and raises the flag when it is done.
-    const bool handed = RDM_IdentifyOffHook::switchIdentifyOffThen([generation] { raiseAbort(generation); });
+    const bool handed = m_identifyOff.switchIdentifyOffThen([generation] { raiseAbort(generation); });
     if (!handed)
         raiseAbort(generation);
 }

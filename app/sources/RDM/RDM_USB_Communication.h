@@ -47,6 +47,7 @@ public:
     bool sendArtPoll() override;
     bool sendArtTodControl() override;
     int getInterfaceType() override;
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
 
     static bool isAborted() { return s_abort.load(); }
 
@@ -56,6 +57,7 @@ public slots:
     void abortOperations();
 
 private:
+    RDM_IdentifyOffHandoff m_identifyOff;
     bool sendModeRequest(uint8_t request, uint16_t value, uint16_t index);
     // Copies frame bytes 1 .. message length + 1 into out; false when they do not
     // fit the cable's data stage (nothing may then be sent).

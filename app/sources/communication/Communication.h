@@ -45,6 +45,8 @@ public:
     void pauseTimer(bool pause);
 
     CommunicationThread *cableThread() const { return m_thread; }
+    // Whether the presence poll runs (asked on the facade's thread).
+    bool isPresencePollActive() const { return m_presenceTimer.isActive(); }
 
 public slots:
     // Non-zero holds the DFU poll (no probe runs); zero lets it run again.

@@ -29,7 +29,12 @@
 #include "communication/InterfacesTypes.h"
 #include "sync/CloudCredential.h"
 #include "sync/Downloader.h"
+#include "model/FWFixtureModel.h"
+#include "model/FWSeriesModel.h"
+#include "model/FWVersionModel.h"
 #include "utility/FwFilehandler.h"
+#include "utility/FwToken.h"
+#include "utility/Series.h"
 #include "utility/LatestVersion.h"
 #include "utility/QVSettings.h"
 #include "utility/Utils.h"
@@ -87,6 +92,9 @@ void AppInitializer::registerQmlTypes()
 
     // Value metatypes that travel in queued signals and QML values.
     qRegisterMetaType<LatestVersion>("LatestVersion");
+    qRegisterMetaType<FwToken>("FwToken");
+    qRegisterMetaType<Series>("Series");
+    qRegisterMetaType<QList<Series>>("QList<Series>");
     RDM_MetaTypes::registerAll();
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
     qRegisterMetaType<ETH_Packet>("ETH_Packet");
@@ -96,6 +104,9 @@ void AppInitializer::registerQmlTypes()
 
     // Creatable types: the module is named after the type.
     qmlRegisterType<QVSettings>("QVSettings", 1, 0, "QVSettings");
+    qmlRegisterType<FWSeriesModel>("FWSeriesModel", 1, 0, "FWSeriesModel");
+    qmlRegisterType<FWFixtureModel>("FWFixtureModel", 1, 0, "FWFixtureModel");
+    qmlRegisterType<FWVersionModel>("FWVersionModel", 1, 0, "FWVersionModel");
 
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",
@@ -122,6 +133,7 @@ QStringList AppInitializer::appDataFolders()
     const QString gdtfs = QStringLiteral("Tovrek_GDTFs");
     // The data folder is looked up afresh for each path.
     return {
+        ProgramDataPath::applicationData() + QStringLiteral("/cloud"),
         ProgramDataPath::applicationData() + QLatin1Char('/') + firmwares,
         ProgramDataPath::applicationData() + QLatin1Char('/') + fixtures,
         ProgramDataPath::applicationData() + QLatin1Char('/') + partsFinders,

@@ -46,7 +46,7 @@ public:
     // Both sync modes chosen: "firmwarefiles_SyncMode" and, only when that exists,
     // "partsfinderfiles_SyncMode".
     static bool hasBothSyncModes(const std::function<bool(const QString &)> &contains);
-    // The nine folders below the data folder that start-up makes, in order.
+    // The ten folders below the data folder that start-up makes, in order.
     static QStringList appDataFolders();
     // Writes "No Sync Data" under "Data/LastCloudSync" when the key is missing.
     static void ensureLastCloudSync();

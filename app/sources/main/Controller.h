@@ -1,13 +1,21 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "device/DeviceFactory.h"
+#include "filehandler/Enums.h"
+#include "utility/FwToken.h"
+#include "utility/Series.h"
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -15,7 +23,9 @@
 // QML-facing state of the firmware page, and carries the interface cable's device
 // and DFU states to QML.
 class BaseDevice;
+class Communication;
 class Downloader;
+class FWFixtureModel;
 class Locker;
 
 class Controller : public QWidget
@@ -78,6 +88,35 @@ public slots:
     // True before an interface-cable firmware update, false when it ends.
     void holdDFUThread(int status);
 
+public:
+    // ---- firmware library state ---------------------------------------------------
+    // The firmware library tree as the library handler last announced it. The
+    // handler's announcements reach these slots through automatic connections, so the
+    // list and the count change only on the GUI thread.
+    QList<Series> seriesList() const { return m_seriesList; }
+    // A copy of the index's "firmwarefiles" object (key -> entry text).
+    Q_INVOKABLE QVariantMap getFwListMap() const;
+    // Reloads the firmware list map from the index.
+    Q_INVOKABLE void loadMapCloud();
+    // Recounts the versions of the tree into fwFilesCount.
+    void setFwFilesCount();
+    // Removes one package of the firmware list map from the local library.
+    Q_INVOKABLE void removeFromLocal(const QString &key);
+    FWFixtureModel *fixtureModel() const;
+
+public slots:
+    void onFixtureInfoUpdated(QList<Series> list);
+    void onFwFileSourceUpdated(FwToken token);
+    // The fixture model last created; a destroyed model reads as none.
+    void fixtureModelObjectReceived(FWFixtureModel *model);
+
+signals:
+    void firmwareListUpdated();
+    // The firmware page selects this series, fixture and version.
+    void triggerFwIndex(int sIndex, int fIndex, int vIndex);
+    void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
+    // ---- end of firmware library state ------------------------------------------------
+
 signals:
     void deviceStatus(int status);
     void dfuStatus(int status);
@@ -107,8 +146,43 @@ public:
     Downloader *downloader() const { return m_downloader; }
 
     // --- Cable road: stop flag, device factory, current device
-    // Tests: a controller whose factory makes their own device families.
-    explicit Controller(QList<DeviceFactory::Row> deviceRows);
+    // Unpacks a package into a folder and lists its firmware files (absolute paths,
+    // in the descriptor's order).
+    using PackageExtractor = std::function<QStringList(const QString &packagePath, const QString &folder)>;
+    // Tests: a controller whose factory makes their own device families, over their
+    // own cable (null: the process-wide one) and package extraction.
+    explicit Controller(QList<DeviceFactory::Row> deviceRows, Communication *cable = nullptr,
+                        PackageExtractor extractor = {});
+    void setPackageExtractor(PackageExtractor extractor) { m_extractFiles = std::move(extractor); }
+    std::shared_ptr<BaseDevice> currentDevice() const { return m_device; }
+    QStringList firmwareFiles() const { return m_firmwareFiles; }
+    bool isCableUploadRunning() const { return m_road != CableRoad::Idle; }
+
+    // The firmware page's cable road. A second update while one runs is refused; one
+    // asked for while a cancelled upload is still ending starts after its end.
+    Q_INVOKABLE void updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
+                                    bool isArtNetUpdate = false);
+    Q_INVOKABLE void setBootMode(int value);
+    Q_INVOKABLE void bootModeUpdateFirmware();
+    // Cancels a cable upload.
+    Q_INVOKABLE void deleteDevice();
+    Q_INVOKABLE void setAlternateSettings(int value);
+    // Splits a file holding several fixtures' firmware at its "LightingDesigner"
+    // markers into parts named after it ("X.REZ" -> "X-0.REZ", ...); empty on failure.
+    Q_INVOKABLE QStringList reparseMultiInOneFile(QString file);
+    // The parts of a multi-fixture file: from each "LightingDesigner" marker to the
+    // next (the last to the end); bytes before the first marker belong to none.
+    static QList<QByteArray> multiInOneParts(const QByteArray &bytes);
+    // 0 for a total of 0 or less; 64-bit; 0 to 100.
+    static int uploadPercent(qint64 total, qint64 current);
+
+public slots:
+    void calculateUploadFirmwrPercent(long total, long current);
+    void onDevInitialized();
+    void onUploadEnded(int outcome);
+    void deleteREZFiles();
+
+public:
     Locker *locker() const { return m_locker; }
     DeviceFactory *deviceFactory() const { return m_deviceFactory; }
     // Raises the stop flag, then lets the device go (its worker joined), then the
@@ -121,6 +195,22 @@ private:
     Controller();
 
     // --- Cable road state
+    enum class CableRoad { Idle, Preparing, Uploading, Cancelling };
+    struct PendingUpdate
+    {
+        QString deviceType;
+        QString filePath;
+        Enums::FileSource fileSource = Enums::NONE;
+    };
+    bool selectDevice(const QString &deviceType);
+    static QStringList defaultExtract(const QString &packagePath, const QString &folder);
+    void endUploadRoad();
+
+    Communication *m_cable = nullptr;
+    PackageExtractor m_extractFiles;
+    CableRoad m_road = CableRoad::Idle;
+    bool m_uploadReportedFailure = false;
+    std::optional<PendingUpdate> m_pendingUpdate;
     std::shared_ptr<BaseDevice> m_device;
     DeviceFactory *m_deviceFactory = nullptr;
     Locker *m_locker = nullptr;
@@ -147,4 +237,11 @@ private:
     int m_firmwareUploadedPercent = 0;
     int m_firmwareUploadTotalBlock = 0;
     int m_firmwareUploadCurntBlock = 0;
+
+    // Firmware library state (GUI thread).
+    QList<Series> m_seriesList;
+    mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
+    QVariantMap m_fwListMap;
+    QString m_lastImportFilePath;
+    QPointer<FWFixtureModel> m_fixtureModelObj;
 };

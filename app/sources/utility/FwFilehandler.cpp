@@ -1,16 +1,117 @@
 #include "FwFilehandler.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <optional>
+
+#include "FileLoader.h"
+#include "LibraryPaths.h"
 #include "LogMacros.h"
+#include "VersionOrder.h"
+
+namespace FwFilehandlerDetail {
+const QString ListKey = QStringLiteral("firmwarefiles");
+const QString LastModifiedKey = QStringLiteral("Last-Modified");
+const QString KeySuffix = QStringLiteral(".TovrekFirmware");
+constexpr int PathNames = 3;
+
+constexpr QFileDevice::Permissions OwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+void grantOwner(const QString &path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | OwnerAll);
+}
+
+// Positions in the sorted levels: series and fixtures ascending, versions descending,
+// all by plain UTF-16 text.
+template <typename List, typename Name>
+int ascendingFind(const List &list, const QString &name, Name nameOf)
+{
+    auto it = std::lower_bound(list.cbegin(), list.cend(), name,
+                               [&](const auto &item, const QString &n) { return nameOf(item) < n; });
+    return (it != list.cend() && nameOf(*it) == name) ? int(it - list.cbegin()) : -1;
+}
+
+template <typename List, typename Name>
+int ascendingInsertAt(const List &list, const QString &name, Name nameOf)
+{
+    auto it = std::lower_bound(list.cbegin(), list.cend(), name,
+                               [&](const auto &item, const QString &n) { return nameOf(item) < n; });
+    return int(it - list.cbegin());
+}
+
+int versionFind(const QList<FixtureVersion> &versions, const QString &name)
+{
+    auto it = std::lower_bound(versions.cbegin(), versions.cend(), name,
+                               [](const FixtureVersion &v, const QString &n) { return v.versionName > n; });
+    return (it != versions.cend() && it->versionName == name) ? int(it - versions.cbegin()) : -1;
+}
+
+int versionInsertAt(const QList<FixtureVersion> &versions, const QString &name)
+{
+    auto it = std::lower_bound(versions.cbegin(), versions.cend(), name,
+                               [](const FixtureVersion &v, const QString &n) { return v.versionName > n; });
+    return int(it - versions.cbegin());
+}
+
+const auto seriesName = [](const Series &s) -> const QString & { return s.name; };
+const auto fixtureName = [](const SeriesFixture &f) -> const QString & { return f.name; };
+} // namespace FwFilehandlerDetail
+
+using namespace FwFilehandlerDetail;
+
+// What an operation announces once every lock is released.
+struct FwFilehandler::Announcement
+{
+    std::optional<QList<Series>> tree;
+    std::optional<FwToken> fileSource;
+    std::optional<Position> located;
+    bool newPackageIndex = false;
+};
 
 FwFilehandler *FwFilehandler::getInstance()
 {
     static FwFilehandler instance;
+    // Whichever thread asks first, the handler lives on the GUI thread.
+    static const bool onGuiThread = [] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && instance.thread() != app->thread())
+            instance.moveToThread(app->thread());
+        return true;
+    }();
+    Q_UNUSED(onGuiThread)
     return &instance;
 }
 
-FwFilehandler::FwFilehandler(QObject *parent) : QObject(parent) {}
+FwFilehandler::FwFilehandler(QObject *parent)
+    : QObject(parent), m_entriesFilePath(LibraryPaths::indexFile(LibraryPaths::Library::Firmware))
+{
+}
 
 FwFilehandler::~FwFilehandler() = default;
+
+void FwFilehandler::announce(const Announcement &announcement)
+{
+    if (announcement.tree)
+        emit cloudUpdateDone(*announcement.tree);
+    if (announcement.fileSource)
+        emit fwFileSourceUpdated(*announcement.fileSource);
+    if (announcement.located)
+        emit packageLocated(announcement.located->series, announcement.located->fixture,
+                            announcement.located->version);
+    if (announcement.newPackageIndex)
+        emit newPackageIndexChanged();
+}
+
+// ---- latest-version map ---------------------------------------------------------
 
 LatestVersion FwFilehandler::getLatestVersion(ushort modelId) const
 {
@@ -41,4 +142,564 @@ void FwFilehandler::updateLatestVersions(const std::function<void(QMap<ushort, L
 {
     QWriteLocker locker(&m_latestVersionsLock);
     change(m_latestVersions);
+}
+
+// The map is derived from the tree as a whole: per model ID the newest version by the
+// version order; of equal versions the package with the smaller key, as a reload in
+// key order keeps the first one stored.
+void FwFilehandler::rebuildLatestVersionsLocked()
+{
+    QMap<ushort, LatestVersion> map;
+    QHash<ushort, QString> keys;
+    for (int s = 0; s < m_seriesList.size(); ++s) {
+        const Series &series = m_seriesList.at(s);
+        for (int f = 0; f < series.fixtures.size(); ++f) {
+            const SeriesFixture &fixture = series.fixtures.at(f);
+            for (int v = 0; v < fixture.versions.size(); ++v) {
+                const FixtureVersion &version = fixture.versions.at(v);
+                for (const quint16 id : FwToken::parseDeviceModelIds(version.deviceModelIDs)) {
+                    auto it = map.find(id);
+                    if (it != map.end()) {
+                        const int order = VersionOrder::compare(version.versionName, it->version);
+                        if (order < 0 || (order == 0 && !(version.key < keys.value(id))))
+                            continue;
+                    }
+                    LatestVersion latest;
+                    latest.version = version.versionName;
+                    latest.deviceModelID = id;
+                    latest.seriesIndex = s;
+                    latest.fixtureIndex = f;
+                    latest.versionIndex = v;
+                    map.insert(id, latest);
+                    keys.insert(id, version.key);
+                }
+            }
+        }
+    }
+    QWriteLocker locker(&m_latestVersionsLock);
+    m_latestVersions = std::move(map);
+}
+
+// ---- entries ----------------------------------------------------------------------
+
+FwToken FwFilehandler::tokenFromEntry(const QString &key, const QString &entry)
+{
+    return FwToken::fromEntry(key, entry);
+}
+
+bool FwFilehandler::loadIndexLocked(QJsonObject &index) const
+{
+    QJsonDocument doc;
+    if (!FileLoader::loadJsonDocument(m_entriesFilePath, doc))
+        return false;
+    index = doc.object();
+    return true;
+}
+
+bool FwFilehandler::writeIndexLocked(const QJsonObject &index) const
+{
+    return FileLoader::writeBufToFile(m_entriesFilePath, QJsonDocument(index).toJson(QJsonDocument::Indented));
+}
+
+FwToken FwFilehandler::getFwToken(const QString &key) const
+{
+    QJsonObject index;
+    {
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        if (!loadIndexLocked(index))
+            index = QJsonObject();
+    }
+    if (!key.contains(KeySuffix))
+        return FwToken();
+    const QJsonObject list = index.value(ListKey).toObject();
+    if (!index.contains(ListKey) || !list.contains(key))
+        return FwToken();
+    return tokenFromEntry(key, list.value(key).toString());
+}
+
+QString FwFilehandler::parseEntryManufacturer(const QString &key) const
+{
+    QJsonObject index;
+    {
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        if (!QFile::exists(m_entriesFilePath) || !loadIndexLocked(index))
+            return QString();
+    }
+    const QStringList parts = index.value(ListKey).toObject().value(key).toString().split(QLatin1Char('|'));
+    return parts.size() > 3 ? parts.at(3) : QString();
+}
+
+int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
+{
+    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    if (key.isEmpty())
+        return Failed;
+    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
+        LOG_WARN("Refused firmware entry:", key, token.path);
+        return Failed;
+    }
+    if (!token.fieldsFitEntry()) {
+        LOG_WARN("Refused firmware entry with a field holding \"|\" or a line break:", key);
+        return Failed;
+    }
+
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject index;
+        if (!QFile::exists(m_entriesFilePath)) {
+            index.insert(ListKey, QJsonObject());
+        } else if (!loadIndexLocked(index)) {
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        const QString entry = token.toEntry();
+        QJsonObject list = index.value(ListKey).toObject();
+        const bool isNew = !list.contains(key);
+        const FwToken stored = isNew ? FwToken() : tokenFromEntry(key, list.value(key).toString());
+        if (!isNew && token.fileSource == stored.fileSource)
+            return Unchanged;
+
+        list.insert(key, entry);
+        index.insert(LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+        index.insert(ListKey, list);
+        if (!writeIndexLocked(index))
+            return Failed;
+
+        // The tree follows the entry as written and read back, not the caller's name
+        // fields, so it always matches what a reload gives.
+        const FwToken written = tokenFromEntry(key, entry);
+        bool structureChanged = isNew;
+        if (m_seriesList.isEmpty()) {
+            LOG_INFO("First file added after download/import, reparse all entries");
+            parseJsonLocked(index);
+        } else {
+            if (!isNew && stored.path != written.path) {
+                removeFromTreeLocked(stored);
+                structureChanged = true;
+            }
+            appendModelLocked(key, written);
+            rebuildLatestVersionsLocked();
+        }
+        LOG_INFO("Entry added successfully ", isNew);
+        if (structureChanged)
+            announcement.tree = m_seriesList;
+        else
+            announcement.fileSource = written;
+    }
+    announce(announcement);
+    return Written;
+}
+
+int FwFilehandler::removeFromEntry(const QString &key, const FwToken &token)
+{
+    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject index;
+        if (!loadIndexLocked(index)) {
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        if (!index.contains(ListKey)) {
+            LOG_WARN("Missing key:", ListKey);
+            return NothingToRemove;
+        }
+        QJsonObject list = index.value(ListKey).toObject();
+        if (!list.contains(key)) {
+            LOG_WARN("Entry not found:", key);
+            return NothingToRemove;
+        }
+        const FwToken stored = tokenFromEntry(key, list.value(key).toString());
+        const bool removeOutright = token.fileSource == Enums::LOCAL || token.fileSource == Enums::NONE;
+        FwToken marked = stored;
+        marked.fileSource = Enums::DELETED;
+        if (removeOutright)
+            list.remove(key);
+        else
+            list.insert(key, marked.toEntry());
+        const QJsonValue lastModified = index.value(LastModifiedKey);
+        index.insert(LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
+        index.insert(ListKey, list);
+        LOG_INFO("Entry deleted successfully ", removeOutright);
+        // The index is written first: when that fails, tree and files stay as they are.
+        if (!writeIndexLocked(index))
+            return Failed;
+
+        if (removeOutright) {
+            FwToken target = stored;
+            target.fileSource = token.fileSource;
+            removeFromTreeLocked(target);
+            rebuildLatestVersionsLocked();
+            deletePackage(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, token.fileSource), stored.path,
+                          key);
+            announcement.tree = m_seriesList;
+        } else {
+            // The stored package is marked, whatever names the caller's token carries.
+            deletePackage(LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware), stored.path, key);
+            const Position at = findLocked(stored.series, stored.fixture, stored.version);
+            if (at.found()) {
+                m_seriesList[at.series].fixtures[at.fixture].versions[at.version].fileSource = Enums::DELETED;
+                announcement.fileSource = marked;
+            }
+        }
+    }
+    announce(announcement);
+    return Written;
+}
+
+int FwFilehandler::removeAll(const QMap<QString, FwToken> &tokens)
+{
+    LOG_INFO(Q_FUNC_INFO, tokens.size());
+    if (tokens.isEmpty())
+        return Written;
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject index;
+        if (!loadIndexLocked(index)) {
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        if (!index.contains(ListKey)) {
+            LOG_WARN("Missing key:", ListKey);
+            return NothingToRemove;
+        }
+        QJsonObject list = index.value(ListKey).toObject();
+        QList<std::pair<QString, FwToken>> removed;
+        for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+            if (!list.contains(it.key()))
+                continue;
+            FwToken stored = tokenFromEntry(it.key(), list.value(it.key()).toString());
+            stored.fileSource = it.value().fileSource;
+            removed.append({it.key(), stored});
+            list.remove(it.key());
+        }
+        const QJsonValue lastModified = index.value(LastModifiedKey);
+        index.insert(LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
+        index.insert(ListKey, list);
+        if (!writeIndexLocked(index))
+            return Failed;
+        for (const auto &[key, stored] : std::as_const(removed)) {
+            removeFromTreeLocked(stored);
+            deletePackage(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, stored.fileSource), stored.path,
+                          key);
+        }
+        rebuildLatestVersionsLocked();
+        announcement.tree = m_seriesList;
+    }
+    announce(announcement);
+    return Written;
+}
+
+// ---- tree -------------------------------------------------------------------------
+
+FwFilehandler::Position FwFilehandler::findLocked(const QString &series, const QString &fixture,
+                                                  const QString &version) const
+{
+    Position at;
+    at.series = ascendingFind(m_seriesList, series, seriesName);
+    if (at.series < 0)
+        return at;
+    const QList<SeriesFixture> &fixtures = m_seriesList.at(at.series).fixtures;
+    at.fixture = ascendingFind(fixtures, fixture, fixtureName);
+    if (at.fixture < 0)
+        return at;
+    at.version = versionFind(fixtures.at(at.fixture).versions, version);
+    return at;
+}
+
+void FwFilehandler::appendModelLocked(const QString &key, const FwToken &token)
+{
+    int s = ascendingFind(m_seriesList, token.series, seriesName);
+    if (s < 0) {
+        s = ascendingInsertAt(m_seriesList, token.series, seriesName);
+        Series series;
+        series.name = token.series;
+        m_seriesList.insert(s, series);
+    }
+    QList<SeriesFixture> &fixtures = m_seriesList[s].fixtures;
+    int f = ascendingFind(fixtures, token.fixture, fixtureName);
+    if (f < 0) {
+        f = ascendingInsertAt(fixtures, token.fixture, fixtureName);
+        SeriesFixture fixture;
+        fixture.name = token.fixture;
+        fixtures.insert(f, fixture);
+    }
+    SeriesFixture &fixture = fixtures[f];
+    // The last token processed sets the fixture's values.
+    fixture.bootMode = token.bootMode != 0;
+    fixture.manufacturer = token.manufacturer;
+
+    FixtureVersion version;
+    version.versionName = token.version;
+    version.filePath = token.path + QLatin1Char('/') + key;
+    version.key = token.key;
+    version.deviceModelIDs = token.deviceModelID;
+    version.fileSource = token.fileSource;
+    version.hasBankFile = token.hasBankFile != 0;
+    version.viaDMX = token.viaDMX;
+    version.viaNetwork = token.viaNetwork;
+    version.hasK7FWFile = token.hasK7FWFile != 0;
+    const int v = versionFind(fixture.versions, token.version);
+    if (v >= 0)
+        fixture.versions[v] = version;
+    else
+        fixture.versions.insert(versionInsertAt(fixture.versions, token.version), version);
+
+    if (FwToken::parseDeviceModelIds(token.deviceModelID).isEmpty())
+        LOG_WARN("Invalid devModel", token.deviceModelID, " series: ", token.series, " fixture: ", token.fixture,
+                 " version: ", token.version);
+}
+
+bool FwFilehandler::removeFromTreeLocked(const FwToken &token)
+{
+    const Position at = findLocked(token.series, token.fixture, token.version);
+    if (!at.found())
+        return false;
+    QList<SeriesFixture> &fixtures = m_seriesList[at.series].fixtures;
+    QList<FixtureVersion> &versions = fixtures[at.fixture].versions;
+    versions.removeAt(at.version);
+    if (versions.isEmpty()) {
+        fixtures.removeAt(at.fixture);
+        if (fixtures.isEmpty())
+            m_seriesList.removeAt(at.series);
+    }
+    return true;
+}
+
+void FwFilehandler::parseJsonLocked(const QJsonObject &index)
+{
+    m_seriesList.clear();
+    const QJsonObject list = index.value(ListKey).toObject();
+    QStringList keys = list.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : std::as_const(keys)) {
+        const QJsonValue value = list.value(key);
+        if (!value.isString()) {
+            LOG_WARN("fwEntry value is not a string", key);
+            continue;
+        }
+        const FwToken token = tokenFromEntry(key, value.toString());
+        if (LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
+            LOG_WARN("Refused library path:", token.path, key);
+            continue;
+        }
+        appendModelLocked(key, token);
+    }
+    rebuildLatestVersionsLocked();
+}
+
+void FwFilehandler::appendModel(const QString &key, const FwToken &token)
+{
+    QMutexLocker locker(&m_mutex);
+    appendModelLocked(key, token);
+    rebuildLatestVersionsLocked();
+}
+
+void FwFilehandler::removeModel(const FwToken &token)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!removeFromTreeLocked(token))
+        return;
+    rebuildLatestVersionsLocked();
+    deletePackage(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, token.fileSource), token.path, token.key);
+}
+
+void FwFilehandler::parseJson(const QJsonObject &index)
+{
+    QMutexLocker locker(&m_mutex);
+    parseJsonLocked(index);
+}
+
+void FwFilehandler::updateCloudModel()
+{
+    LOG_FUNCTION();
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QFile file(m_entriesFilePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        file.close();
+        QJsonObject index;
+        if (!loadIndexLocked(index))
+            index = QJsonObject();  // an unparsable index gives an empty tree
+        parseJsonLocked(index);
+        m_modelLoaded = true;
+        announcement.tree = m_seriesList;
+    }
+    announce(announcement);
+}
+
+void FwFilehandler::updateFileSourceModel(const FwToken &token)
+{
+    LOG_INFO(Q_FUNC_INFO, token.fileSource);
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        const Position at = findLocked(token.series, token.fixture, token.version);
+        if (!at.found())
+            return;
+        m_seriesList[at.series].fixtures[at.fixture].versions[at.version].fileSource = token.fileSource;
+        announcement.fileSource = token;
+    }
+    announce(announcement);
+}
+
+QList<Series> FwFilehandler::seriesList() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_seriesList;
+}
+
+bool FwFilehandler::modelLoaded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_modelLoaded;
+}
+
+// ---- package files ------------------------------------------------------------------
+
+void FwFilehandler::deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded)
+{
+    const QString root = downloaded ? LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware)
+                                    : LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+    const QString key = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (filePath != root + relativeFolder + QLatin1Char('/') + key) {
+        LOG_WARN("Refused package file outside its library folder:", filePath, relativeFolder);
+        return;
+    }
+    deletePackage(root, relativeFolder, key);
+}
+
+void FwFilehandler::deletePackage(const QString &root, const QString &entryPath, const QString &key)
+{
+    const QString filePath = LibraryPaths::resolve(root, entryPath, PathNames, key);
+    const QString folder = LibraryPaths::resolve(root, entryPath, PathNames);
+    if (filePath.isEmpty() || folder.isEmpty())
+        return;  // refused and logged; nothing is deleted
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+
+    if (QFileInfo::exists(filePath) && !QFile::remove(filePath)) {
+        // On Linux the folder's rights decide whether a file can be removed.
+        grantOwner(folder);
+        grantOwner(filePath);
+        QFile::remove(filePath);
+    }
+
+    if (!QDir(folder).removeRecursively()) {
+        LOG_INFO("Deletion failed, clearing permissions and retrying:", folder);
+        FileLoader::clearPermissionsRecursively(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
+            grantOwner(parent);
+        if (!QDir(folder).removeRecursively()) {
+            LOG_ERROR("Unable to delete folder:", folder);
+            return;
+        }
+    }
+
+    // Remove the parents left empty, hidden entries counting as content; only empty
+    // folders are ever removed here, and never the root.
+    QString dir = QFileInfo(folder).path();
+    while (LibraryPaths::isStrictlyInside(canonicalRoot, dir)) {
+        const QStringList entries =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!entries.isEmpty())
+            break;
+        const QString parent = QFileInfo(dir).path();
+        if (!QDir().rmdir(dir)) {
+            grantOwner(dir);
+            if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
+                grantOwner(parent);
+            if (!QDir().rmdir(dir)) {
+                LOG_ERROR("Unable to remove empty parent:", dir, QFileInfo::exists(dir));
+                break;
+            }
+        }
+        dir = parent;
+    }
+}
+
+// ---- new package and selection ----------------------------------------------------------
+
+void FwFilehandler::newPackageName(const QString &text)
+{
+    LOG_INFO(Q_FUNC_INFO, text);
+    const QString rest = text.mid(1);
+    QMutexLocker locker(&m_mutex);
+    const qsizetype first = rest.indexOf(QLatin1Char('/'));
+    const qsizetype last = rest.lastIndexOf(QLatin1Char('/'));
+    m_newSeriesName = rest.left(first);
+    m_newFixtureName = first >= 0 && last > first ? rest.mid(first + 1, last - first - 1) : QString();
+    m_newVersionName = rest.mid(last + 1);
+}
+
+void FwFilehandler::setNewPackageIndex()
+{
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        const int s = ascendingFind(m_seriesList, m_newSeriesName, seriesName);
+        if (s >= 0) {
+            m_newPackageSeriesIndex = s;
+            const QList<SeriesFixture> &fixtures = m_seriesList.at(s).fixtures;
+            const int f = ascendingFind(fixtures, m_newFixtureName, fixtureName);
+            if (f >= 0) {
+                m_newPackageFixtureIndex = f;
+                const int v = versionFind(fixtures.at(f).versions, m_newVersionName);
+                if (v >= 0)
+                    m_newPackageVersionIndex = v;
+            }
+        }
+        LOG_INFO(Q_FUNC_INFO, QStringLiteral("%1->%2->%3")
+                                  .arg(m_newPackageSeriesIndex)
+                                  .arg(m_newPackageFixtureIndex)
+                                  .arg(m_newPackageVersionIndex));
+        announcement.newPackageIndex = true;
+    }
+    announce(announcement);
+}
+
+int FwFilehandler::getNewPackageSeriesIndex() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_newPackageSeriesIndex;
+}
+
+int FwFilehandler::getNewPackageFixtureIndex() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_newPackageFixtureIndex;
+}
+
+int FwFilehandler::getNewPackageVersionIndex() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_newPackageVersionIndex;
+}
+
+void FwFilehandler::selectPackageByName(const QString &key)
+{
+    LOG_INFO(Q_FUNC_INFO, key);
+    QString name = key;
+    name.remove(KeySuffix);
+    const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
+    if (parts.size() < 3)
+        return;
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        const Position at = findLocked(parts.at(0), parts.at(1), parts.at(2));
+        if (!at.found())
+            return;
+        announcement.located = at;
+    }
+    announce(announcement);
 }

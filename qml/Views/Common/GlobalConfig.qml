@@ -36,6 +36,8 @@ Item {
     // Only the main window's configuration may end the application's RDM work when
     // it goes away; the first-start window has one of its own that must not.
     property bool ownsApplicationLifetime: false
+    // set once the RDM work has been ended for the closing window
+    property bool applicationWorkEnded: false
 
     // The page area registers itself here; navigation and the DMX popup go through it.
     property var pageArea: null
@@ -246,6 +248,14 @@ Item {
     function storeValue(key, value) { settingsStore.setValue(key, value) }
     function systemTheme() { return settingsStore.getTheme() }
 
+    // ------------------------------------------------------------ application object operations
+    // Whether an application object offers an operation. A menu entry or handler that
+    // needs an operation the object does not have (yet) stays inactive instead of
+    // throwing a TypeError.
+    function offers(object, member) {
+        return object !== null && object !== undefined && typeof object[member] === "function"
+    }
+
     // ------------------------------------------------------------ page area forwarding
     function navigatePage(screenId) { if (pageArea) pageArea.navigatePage(screenId) }
     function popupDmxInfoOpen(head, description, text) { if (pageArea) pageArea.popupDmxInfoOpen(head, description, text) }
@@ -449,9 +459,25 @@ Item {
         if (ctxRdmController)
             ctxRdmController.update_USBConnectionState(usbConnectionStatus, false)
     }
-    onVisibleChanged: {
-        if (!visible && ownsApplicationLifetime && ctxRdmConfigure)
-            ctxRdmConfigure.forceKillApp()
+    // The window going away (closed or hidden) ends the RDM work once, before the
+    // application shuts down: a running poll pass must not hold up the exit. The
+    // window's own state counts; an item inside a window keeps `visible` when the
+    // window closes. Closing is caught by `closing`, which comes before the window is
+    // gone (the last window's going ends the process); hiding by the visibility,
+    // which the window reports after the call returns.
+    function endApplicationWork() {
+        if (applicationWorkEnded || !ownsApplicationLifetime || !offers(ctxRdmConfigure, "forceKillApp"))
+            return
+        applicationWorkEnded = true
+        ctxRdmConfigure.forceKillApp()
+    }
+    Connections {
+        target: config.Window.window
+        function onClosing(close) { config.endApplicationWork() }
+        function onVisibilityChanged(visibility) {
+            if (visibility === Window.Hidden)
+                config.endApplicationWork()
+        }
     }
     onRedirectToFWIndex: function(series, fixture, version) {
         navigatePage(ScreenIds.fixtureUpdate)

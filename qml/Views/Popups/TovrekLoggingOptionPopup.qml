@@ -23,7 +23,7 @@ Item {
     function exportLogs() {
         if (typeof folderDialogFunction !== "function")
             return
-        var start = (cfg && cfg.ctxController) ? cfg.ctxController.getDefaultPath() : ""
+        var start = (cfg && cfg.offers(cfg.ctxController, "getDefaultPath")) ? cfg.ctxController.getDefaultPath() : ""
         folderDialogFunction(PR.const_DLG_EXPORT_LOGS, start)
     }
 

@@ -1,23 +1,22 @@
 import QtQml
 import QtQml.Models
+import StandInLog 1.0
 
 // Stand-in for the cable firmware model ("DfuModel"): a list of images (role
-// "dfuName") with the selection and the update the cable popup uses.
+// "dfuName") with the selection and the update the cable popup uses. The versions it
+// reports are set through StandInLog answers "DfuModel.cableVersion" and
+// "DfuModel.getLatestVersion".
 ListModel {
     property string dfuVersion: ""
-    property string cableVersion: "105"
-    property string latestVersion: "110"
     property int dfuIndex: 0
-    property var calls: []
     signal dfuProgress(string msg, string percentage)
     signal updateCompleted()
     signal dfuError(string error)
-    function record(what) { var c = calls.slice(); c.push(what); calls = c }
-    function getFWVersion() { dfuVersion = cableVersion; return dfuVersion }
-    function getLatestVersion() { return latestVersion }
+    function getFWVersion() { dfuVersion = StandInLog.answer("DfuModel.cableVersion", "105"); return dfuVersion }
+    function getLatestVersion() { return StandInLog.answer("DfuModel.getLatestVersion", "110") }
     function getCurrentVersion() { return dfuIndex >= 0 && dfuIndex < count ? get(dfuIndex).dfuName : "" }
-    function changedDfuIndex(i) { dfuIndex = i; record("changedDfuIndex " + i) }
-    function updateDFUFirmware() { record("updateDFUFirmware") }
+    function changedDfuIndex(newIndex) { dfuIndex = newIndex; StandInLog.record("DfuModel", "changedDfuIndex " + newIndex) }
+    function updateDFUFirmware() { StandInLog.record("DfuModel", "updateDFUFirmware") }
 
     ListElement { dfuName: "2.00" }
     ListElement { dfuName: "1.05" }

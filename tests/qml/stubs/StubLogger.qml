@@ -1,15 +1,14 @@
 import QtQml
+import StandInLog 1.0
 
 // Stand-in for the application logger ("TovrekLogger").
 QtObject {
     property bool logEnabled: false
     property var logLevelsList: ["Debug", "Critical", "Off"]
     property int currentIndex: 1
-    property var exported: []
-    property int failedCount: 0
     signal exportLogSuccess()
     signal exportLogFailed()
-    onExportLogFailed: failedCount++
+    onExportLogFailed: StandInLog.record("TovrekLogger.exportLogFailed", true)
     function setLoggerLevel(level) { currentIndex = logLevelsList.indexOf(level) }
-    function exportLogs(path) { var e = exported.slice(); e.push(path); exported = e }
+    function exportLogs(path) { StandInLog.record("TovrekLogger.exportLogs", path) }
 }

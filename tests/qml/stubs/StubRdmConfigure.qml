@@ -1,10 +1,7 @@
 import QtQml
+import StandInLog 1.0
 
 // Stand-in for the configuration hub ("RDM_ConfigureObj").
 QtObject {
-    property int forceKillCount: 0
-    property var selectTableModel: StubSelectTable {}
-    property var templateTableModel: StubTemplateTable {}
-    property var loadShowTableModel: StubLoadShowTable {}
-    function forceKillApp() { forceKillCount++ }
+    function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
 }

@@ -1,19 +1,15 @@
 import QtQml
+import StandInLog 1.0
 
 // Stand-in for the RDM page controller ("RDM_ControllerObj").
 QtObject {
     property bool isDiscoveryStarted: false
     property string ethernetStatus: ""
-    property var pages: []
-    property var popups: []
-    property var identify: []
-    property var linkCalls: []
-    property int refreshCount: 0
-    function updateCurrentPage(page) { var p = pages.slice(); p.push(page); pages = p }
-    function updateCurrentPopup(popup) { var p = popups.slice(); p.push(popup); popups = p }
-    function notifyFixtureIdentifyModeChange(flag) { var p = identify.slice(); p.push(flag); identify = p }
+    function updateCurrentPage(pageName) { StandInLog.record("RDM_ControllerObj.updateCurrentPage", pageName) }
+    function updateCurrentPopup(popupName) { StandInLog.record("RDM_ControllerObj.updateCurrentPopup", popupName) }
+    function notifyFixtureIdentifyModeChange(flag) { StandInLog.record("RDM_ControllerObj.notifyFixtureIdentifyModeChange", flag) }
     function update_USBConnectionState(isConnected, isUSBCalled) {
-        var p = linkCalls.slice(); p.push([isConnected, isUSBCalled]); linkCalls = p
+        StandInLog.record("RDM_ControllerObj.update_USBConnectionState", [isConnected, isUSBCalled])
     }
-    function onDiscoveryRefresh() { refreshCount++ }
+    function onDiscoveryRefresh() { StandInLog.record("RDM_ControllerObj.onDiscoveryRefresh", true) }
 }

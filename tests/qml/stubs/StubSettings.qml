@@ -1,4 +1,5 @@
 import QtQml
+import StandInLog 1.0
 
 // Stand-in for the connection settings ("Settings").
 QtObject {
@@ -15,14 +16,12 @@ QtObject {
     property string currentSUB: "255.0.0.0"
     property string userUpdatedIP: ""
     property string userUpdatedSub: ""
-    property var connectionCalls: []
-    property var usbCalls: []
-    property var dfuCalls: []
-    function set_USBSTS(sts) { var c = usbCalls.slice(); c.push(sts); usbCalls = c; isUSB = sts }
-    function set_DFUSTS(sts) { var c = dfuCalls.slice(); c.push(sts); dfuCalls = c; isDFU = sts }
+    function set_USBSTS(sts) { StandInLog.record("Settings.set_USBSTS", sts); isUSB = sts }
+    function set_DFUSTS(sts) { StandInLog.record("Settings.set_DFUSTS", sts); isDFU = sts }
     function set_EthSTS(sts) { isEth = sts }
-    function recordConnection(what) { var c = connectionCalls.slice(); c.push(what); connectionCalls = c }
-    function set_CurrentInterface(i) { recordConnection("set_CurrentInterface " + i) }
-    function handleIpAssignmentChange(i) { recordConnection("handleIpAssignmentChange " + i) }
-    function updateIpAndSubnet() { recordConnection("updateIpAndSubnet " + userUpdatedIP + " " + userUpdatedSub) }
+    function set_CurrentInterface(interface_type) { StandInLog.record("Settings", "set_CurrentInterface " + interface_type) }
+    function handleIpAssignmentChange(IpAssignmentIndex) {
+        StandInLog.record("Settings", "handleIpAssignmentChange " + IpAssignmentIndex)
+    }
+    function updateIpAndSubnet() { StandInLog.record("Settings", "updateIpAndSubnet " + userUpdatedIP + " " + userUpdatedSub) }
 }

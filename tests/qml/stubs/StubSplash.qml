@@ -1,3 +1,5 @@
 import QtQml
+import StandInLog 1.0
 
-QtObject { property int closeCount: 0; function close() { closeCount++ } }
+// Stand-in for the splash window ("splashscreen").
+QtObject { function close() { StandInLog.record("splashscreen.close", true) } }

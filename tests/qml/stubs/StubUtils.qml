@@ -1,23 +1,21 @@
 import QtQml
+import StandInLog 1.0
 
 // Stand-in for the utility object ("utils").
 QtObject {
     property int splashPercentage: 0
-    property var progress: []
     property string instructionText: ""
-    property var openedUrls: []
-    property var credentialChecks: []
     function setSplashProgress(percent) {
         if (percent === splashPercentage)
             return
         splashPercentage = percent
-        var p = progress.slice(); p.push(percent); progress = p
+        StandInLog.record("utils.setSplashProgress", percent)
     }
-    function openUrl(url) { var u = openedUrls.slice(); u.push(url); openedUrls = u }
+    function openUrl(text) { StandInLog.record("utils.openUrl", text) }
     function releaseNotesDisplay() { return "# Notes" }
-    function setInstructionPage(page) { instructionText = "page " + page + "\n" }
+    function setInstructionPage(pageNumber) { instructionText = "page " + pageNumber + "\n" }
     function checkAdminCredentials(user, password) {
-        var c = credentialChecks.slice(); c.push(user); credentialChecks = c
+        StandInLog.record("utils.checkAdminCredentials", user)
         return user === "boss" ? "High" : ""
     }
 }

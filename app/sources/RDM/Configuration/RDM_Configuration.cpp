@@ -6,7 +6,6 @@
 #include "LogMacros.h"
 #include "RDM/RDM_ARTNET_Communication.h"
 #include "RDM/RDM_Communication.h"
-#include "RDM/RDM_IdentifyOffHook.h"
 #include "RDM/RDM_MetaTypes.h"
 #include "RDM/RDM_ParametersPoll.h"
 #include "RDM/RDM_ParametersSet.h"
@@ -19,7 +18,7 @@ constexpr int kMinimumPoolThreads = 4;
 } // namespace RDM_ConfigurationDetail
 
 RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
-                                     const RDM_ConfigurationTimings &timings)
+                                     const RDM_ConfigurationTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
     : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm)
 {
     LOG_FUNCTION();
@@ -29,7 +28,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
         pool->setMaxThreadCount(RDM_ConfigurationDetail::kMinimumPoolThreads);
 
     // The reader.
-    m_reader = new RDM_Parameters_Get(usbComm, artnetComm, nullptr, timings.reader);
+    m_reader = new RDM_Parameters_Get(usbComm, artnetComm, nullptr, timings.reader, latestFirmware);
     connect(m_reader, &RDM_Parameters_Get::removeExistingFixture, this,
             qOverload<qlonglong, ushort>(&RDM_Configuration::onExistingFixtureDisconnected), Qt::QueuedConnection);
     connect(m_reader, &RDM_Parameters_Get::emitRecollect, this,
@@ -69,7 +68,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::DirectConnection);
 
     // The poller.
-    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller);
+    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller, latestFirmware);
     connect(m_poller, &RDM_ParametersPoll::subDevChanged, m_reader, &RDM_Parameters_Get::subDevChanged,
             Qt::QueuedConnection);
     connect(m_poller, &RDM_ParametersPoll::startPoll, this, &RDM_Configuration::startPolling, Qt::QueuedConnection);
@@ -98,16 +97,18 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             --m_pendingIdentifyOff;
         });
     };
-    RDM_IdentifyOffHook::installHandoff(handoff);
-    if (auto *artnet = dynamic_cast<RDM_ARTNET_Communication *>(artnetComm))
-        artnet->setIdentifyOffHandoff(handoff);
+    if (usbComm)
+        usbComm->setIdentifyOffHandoff(handoff);
+    if (artnetComm)
+        artnetComm->setIdentifyOffHandoff(handoff);
 }
 
 void RDM_Configuration::detachIdentifyOff()
 {
-    RDM_IdentifyOffHook::remove();
-    if (auto *artnet = dynamic_cast<RDM_ARTNET_Communication *>(m_artnetComm))
-        artnet->setIdentifyOffHandoff(nullptr);
+    if (m_usbComm)
+        m_usbComm->setIdentifyOffHandoff(nullptr);
+    if (m_artnetComm)
+        m_artnetComm->setIdentifyOffHandoff(nullptr);
 }
 
 RDM_Configuration::~RDM_Configuration()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "RDM/RDM_LatestFirmwareLookup.h"
 #include "RDM/ETH_Packet.h"
 #include "RDM/Fixture_ConnectionType.h"
 #include "RDM/RDM_ConfigParameters.h"
@@ -33,7 +34,8 @@ class RDM_Configuration : public QObject
     Q_OBJECT
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                      const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings());
+                      const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
+                      RDM_LatestFirmwareLookup latestFirmware = {});
     ~RDM_Configuration() override;
 
     RDM_ParametersVM *getParameterVM() const { return m_parameterVM; }

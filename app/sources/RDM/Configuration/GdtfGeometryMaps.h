@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The geometry tree of one GDTF description as far as DMX channels need it: which
+// geometry references sit below each geometry, the geometry each one repeats and
+// the DMX offset of its break. Local to one reading of one description.
+//
+// A geometry without references holds one placeholder entry with an empty name in
+// both inner maps; the first reference added under it removes the placeholder.
+struct GdtfGeometryMaps
+{
+    // geometry -> reference name -> (referenced geometry, break DMX offset)
+    QMap<QString, QMap<QString, QPair<QString, qint32>>> references;
+    // geometry -> referenced geometry -> reference names, in file order
+    QMap<QString, QMap<QString, QStringList>> reverse;
+
+    void appendGeometry(const QString &geometry);
+    void appendGeometryRef(const QString &geometry, const QString &referencedGeometry, const QString &referenceName);
+    void appendGeometryRefOffset(const QString &geometry, const QString &referenceName, qint32 breakOffset);
+
+    bool operator==(const GdtfGeometryMaps &other) const = default;
+};

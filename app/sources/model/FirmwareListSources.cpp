@@ -1,0 +1,8 @@
+#include "FirmwareListSources.h"
+
+#include "main/Controller.h"
+
+FirmwareListSource FirmwareListSources::controller()
+{
+    return [] { return Controller::getInstance()->seriesList(); };
+}

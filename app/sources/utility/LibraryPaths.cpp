@@ -1,0 +1,137 @@
+#include "LibraryPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "LogMacros.h"
+#include "platform/ProgramDataPath.h"
+
+QString LibraryPaths::dataFolder()
+{
+    return ProgramDataPath::applicationData();
+}
+
+QString LibraryPaths::indexFolder()
+{
+    return dataFolder() + QStringLiteral("/cloud");
+}
+
+QString LibraryPaths::indexFile(Library library)
+{
+    switch (library) {
+    case Library::Firmware:
+        return indexFolder() + QStringLiteral("/FirmwareEntries.json");
+    case Library::Fixture:
+        return indexFolder() + QStringLiteral("/FixtureEntries.json");
+    case Library::PartsFinder:
+        return indexFolder() + QStringLiteral("/PartsFinderEntries.json");
+    }
+    return QString();
+}
+
+QString LibraryPaths::libraryFolderName(Library library)
+{
+    switch (library) {
+    case Library::Firmware:
+        return QStringLiteral("Tovrek_Firmwares");
+    case Library::Fixture:
+        return QStringLiteral("Tovrek_Fixtures");
+    case Library::PartsFinder:
+        return QStringLiteral("Tovrek_PartsFinders");
+    }
+    return QString();
+}
+
+QString LibraryPaths::downloadedRoot(Library library)
+{
+    return dataFolder() + QLatin1Char('/') + libraryFolderName(library);
+}
+
+QString LibraryPaths::localRoot(Library library)
+{
+    return dataFolder() + QStringLiteral("/Package/") + libraryFolderName(library);
+}
+
+QString LibraryPaths::rootFor(Library library, Enums::FileSource source)
+{
+    return source == Enums::LOCAL ? localRoot(library) : downloadedRoot(library);
+}
+
+bool LibraryPaths::isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(u'\0'));
+}
+
+QStringList LibraryPaths::entryNames(const QString &entryPath, int nameCount)
+{
+    if (nameCount < 1 || !entryPath.startsWith(QLatin1Char('/')))
+        return {};
+    const QStringList names = entryPath.mid(1).split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    if (names.size() != nameCount)
+        return {};
+    for (const QString &name : names) {
+        if (!isPlainName(name))
+            return {};
+    }
+    return names;
+}
+
+QString LibraryPaths::resolve(const QString &root, const QString &entryPath, int nameCount, const QString &key)
+{
+    const QStringList names = entryNames(entryPath, nameCount);
+    if (names.isEmpty()) {
+        LOG_WARN("Refused library path:", entryPath);
+        return QString();
+    }
+    if (!key.isEmpty() && !isPlainName(key)) {
+        LOG_WARN("Refused package key:", key);
+        return QString();
+    }
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || !QFileInfo(canonicalRoot).isDir()) {
+        LOG_WARN("Library root does not exist:", root);
+        return QString();
+    }
+    QString path = canonicalRoot;
+    QStringList parts = names;
+    if (!key.isEmpty())
+        parts.append(key);
+    for (const QString &part : std::as_const(parts)) {
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isSymLink()) {
+            LOG_WARN("Refused library path through a symbolic link:", path);
+            return QString();
+        }
+    }
+    return path;
+}
+
+bool LibraryPaths::isStrictlyInside(const QString &root, const QString &path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || path.isEmpty())
+        return false;
+    // Resolve the deepest existing ancestor that is not itself under test, then walk
+    // the rest by name so that a symbolic link below the root is seen, not followed.
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString plainRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    QString rest;
+    if (cleaned.startsWith(canonicalRoot + QLatin1Char('/')))
+        rest = cleaned.mid(canonicalRoot.size() + 1);
+    else if (cleaned.startsWith(plainRoot + QLatin1Char('/')))
+        rest = cleaned.mid(plainRoot.size() + 1);
+    else
+        return false;
+    QString walk = canonicalRoot;
+    for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..") || part == QLatin1String("."))
+            return false;
+        walk += QLatin1Char('/') + part;
+        if (QFileInfo(walk).isSymLink())
+            return false;
+    }
+    return walk != canonicalRoot;
+}

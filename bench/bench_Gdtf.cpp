@@ -1,0 +1,206 @@
+// GDTF reading and unpacking on a generated 5 MB description:
+// - both description readers (one DMX mode, the whole viewer reading) against a bare
+//   QXmlStreamReader pass over the same file: the ratio is the readers' own cost;
+// - unpacking the description's archive against inflating the same bytes with zlib
+//   in memory: the ratio is the archive checks and the file system on top of zlib;
+// - the viewer reading of 300 small converted folders, as a library load does.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <zlib.h>
+
+#include "GdtfBuilder.h"
+#include "RDM/Configuration/GdtfDescriptionReader.h"
+#include "utility/GdtfArchive.h"
+
+namespace {
+QByteArray generatedDescription(qint64 targetBytes, int *modes)
+{
+    QByteArray wheels = "<Wheels>";
+    for (int w = 0; w < 4; ++w) {
+        wheels += "<Wheel Name=\"Wheel" + QByteArray::number(w) + "\">";
+        for (int s = 0; s < 12; ++s)
+            wheels += "<Slot Name=\"Slot" + QByteArray::number(s) + "\" Color=\"0.3127,0.3290,100\" MediaFileName=\"s"
+                      + QByteArray::number(s) + "\"/>";
+        wheels += "</Wheel>";
+    }
+    wheels += "</Wheels>";
+    QByteArray geometries = "<Geometries><Geometry Name=\"Base\">";
+    for (int c = 1; c <= 16; ++c)
+        geometries += "<GeometryReference Name=\"Cell" + QByteArray::number(c)
+                      + "\" Geometry=\"Cell\"><Break DMXOffset=\"" + QByteArray::number(c * 4) + "\" DMXBreak=\"1\"/>"
+                      + "</GeometryReference>";
+    geometries += "</Geometry><Geometry Name=\"Cell\"/></Geometries>";
+
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\"><FixtureType Name=\"Bench\">"
+                     + wheels + geometries + "<DMXModes>";
+    int count = 0;
+    while (xml.size() < targetBytes) {
+        xml += "<DMXMode Name=\"Mode" + QByteArray::number(count) + "\" Geometry=\"Base\"><DMXChannels>";
+        for (int ch = 1; ch <= 64; ++ch) {
+            xml += "<DMXChannel DMXBreak=\"1\" Offset=\"" + QByteArray::number(ch) + "\" InitialFunction=\"Base_C"
+                   + QByteArray::number(ch) + ".A.F0\" Geometry=\"Base\"><LogicalChannel Attribute=\"A\">";
+            for (int f = 0; f < 3; ++f) {
+                xml += "<ChannelFunction Name=\"F" + QByteArray::number(f) + "\" OriginalAttribute=\"Attr"
+                       + QByteArray::number(ch) + "\" DMXFrom=\"" + QByteArray::number(f * 80) + "/1\" Default=\"0/1\" "
+                       + "Wheel=\"Wheel" + QByteArray::number(ch % 4) + "\">";
+                for (int s = 0; s < 8; ++s)
+                    xml += "<ChannelSet Name=\"Set" + QByteArray::number(s) + "\" DMXFrom=\""
+                           + QByteArray::number(f * 80 + s * 10) + "/1\" WheelSlotIndex=\"" + QByteArray::number(s + 1)
+                           + "\"/>";
+                xml += "</ChannelFunction>";
+            }
+            xml += "</LogicalChannel></DMXChannel>";
+        }
+        xml += "</DMXChannels></DMXMode>";
+        ++count;
+    }
+    xml += "</DMXModes><Protocols><FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/></Protocols>"
+           "</FixtureType></GDTF>";
+    *modes = count;
+    return xml;
+}
+
+struct BenchFiles
+{
+    QTemporaryDir dir;
+    QByteArray xml;
+    QString folder;
+    QString archive;
+    QByteArray deflated;
+    int modes = 0;
+
+    BenchFiles()
+    {
+        xml = generatedDescription(5 * 1024 * 1024, &modes);
+        folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+        archive = dir.filePath(QStringLiteral("Maker@Bench@1.gdtf"));
+        if (!GdtfBuilder().description(xml).writeFolder(folder) || !GdtfBuilder().description(xml).write(archive))
+            qFatal("cannot write the bench files");
+        uLongf size = compressBound(uLong(xml.size()));
+        deflated.resize(qsizetype(size));
+        compress2(reinterpret_cast<Bytef *>(deflated.data()), &size, reinterpret_cast<const Bytef *>(xml.constData()),
+                  uLong(xml.size()), Z_DEFAULT_COMPRESSION);
+        deflated.resize(qsizetype(size));
+    }
+};
+
+BenchFiles &files()
+{
+    static BenchFiles instance;
+    return instance;
+}
+
+void BM_BareStreamReader(benchmark::State &state)
+{
+    BenchFiles &f = files();
+    for (auto _ : state) {
+        QFile file(f.folder + QStringLiteral("/description.xml"));
+        file.open(QIODevice::ReadOnly | QIODevice::Text);
+        QXmlStreamReader reader(&file);
+        qint64 elements = 0;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                ++elements;
+        benchmark::DoNotOptimize(elements);
+    }
+    state.SetBytesProcessed(state.iterations() * f.xml.size());
+}
+
+// The last mode: the reader scans the whole file to find it.
+void BM_ReadDmxMode(benchmark::State &state)
+{
+    BenchFiles &f = files();
+    const QStringList personalities = {QStringLiteral("Mode%1").arg(f.modes - 1)};
+    for (auto _ : state) {
+        const auto reading = GdtfDescriptionReader::readDmxMode(f.folder, 1, personalities);
+        if (reading.area.channels.isEmpty())
+            state.SkipWithError("no channels read");
+        benchmark::DoNotOptimize(reading.area.channels.size());
+    }
+    state.SetBytesProcessed(state.iterations() * f.xml.size());
+}
+
+void BM_ReadView(benchmark::State &state)
+{
+    BenchFiles &f = files();
+    for (auto _ : state) {
+        const auto reading = GdtfDescriptionReader::readView(f.folder, QStringLiteral("Maker@Bench@1"));
+        if (reading.view.modeNames.size() != f.modes)
+            state.SkipWithError("modes missing");
+        benchmark::DoNotOptimize(reading.view.channelCounts.size());
+    }
+    state.SetBytesProcessed(state.iterations() * f.xml.size());
+}
+
+void BM_Unpack(benchmark::State &state)
+{
+    BenchFiles &f = files();
+    const QString converted = f.dir.filePath(QStringLiteral("Converted"));
+    for (auto _ : state) {
+        if (!GdtfArchive::unpack(f.archive, converted).ok)
+            state.SkipWithError("unpack failed");
+    }
+    state.SetBytesProcessed(state.iterations() * f.xml.size());
+}
+
+void BM_ZlibInflate(benchmark::State &state)
+{
+    BenchFiles &f = files();
+    QByteArray out(f.xml.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        uLongf size = uLongf(out.size());
+        if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                       reinterpret_cast<const Bytef *>(f.deflated.constData()), uLong(f.deflated.size()))
+            != Z_OK)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * f.xml.size());
+}
+
+// 300 converted folders of a small description each, read for the viewer.
+void BM_Load300Folders(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    int modes = 0;
+    const QByteArray xml = generatedDescription(40 * 1024, &modes);
+    QStringList folders;
+    for (int i = 0; i < 300; ++i) {
+        const QString folder = dir.filePath(QStringLiteral("Maker@Fixture_%1@1").arg(i));
+        if (!GdtfBuilder().description(xml).writeFolder(folder))
+            qFatal("cannot write the bench folders");
+        folders.append(folder);
+    }
+    for (auto _ : state) {
+        qint64 read = 0;
+        for (const QString &folder : std::as_const(folders))
+            read += GdtfDescriptionReader::readView(folder, QDir(folder).dirName()).view.modeNames.size();
+        benchmark::DoNotOptimize(read);
+    }
+}
+}  // namespace
+
+BENCHMARK(BM_BareStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDmxMode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load300Folders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,370 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "SimTestBootloader.h"
+#include "SimTovrekBootloader.h"
+#include "SimulatedCable.h"
+#include "TestFamilyDevice.h"
+#include "TovrekImageBuilder.h"
+#include "communication/Communication.h"
+#include "device/BaseDevice.h"
+#include "device/Locker.h"
+#include "device/TovrekDevice.h"
+#include "main/Controller.h"
+#include "utility/LibraryPaths.h"
+
+using B = TovrekImageBuilder;
+
+// The firmware page's road over the cable: which packages go, where they are found,
+// the files they yield, the device calls, status numbers, progress, cancel and the
+// clean-up after each upload. Packages are unpacked by a stand-in that writes the
+// files a test names beside the package.
+class TestControllerCableRoad : public QObject
+{
+    Q_OBJECT
+private:
+    struct Rig
+    {
+        SimulatedCable *cable;
+        std::unique_ptr<Communication> comm;
+        SimTestBootloader testBoot;
+        SimTovrekBootloader tovrekBoot;
+        std::unique_ptr<Controller> controller;
+        QList<int> statuses;
+        int percentReports = 0;
+        // What the stand-in extraction writes (name -> bytes) or lists as it is.
+        QList<QPair<QString, QByteArray>> packageFiles;
+        QStringList extraListed;
+        QStringList extractedFrom;
+
+        explicit Rig(bool tovrek = false)
+        {
+            auto usb = std::make_unique<SimulatedCable>();
+            cable = usb.get();
+            cable->setBulkWireTime(std::chrono::nanoseconds(100));
+            comm = std::make_unique<Communication>(std::move(usb), CableTimings{600000, 600000});
+            cable->attachBootloader(tovrek ? static_cast<SimBootloader *>(&tovrekBoot) : &testBoot);
+            Communication *c = comm.get();
+            controller = std::make_unique<Controller>(
+                QList<DeviceFactory::Row>{
+                    {QStringLiteral("Tovrek"),
+                     [c](Locker *l) { return std::make_shared<TovrekDevice>(l, TovrekTimings{}.scaled(0.01), c); }},
+                    {QStringLiteral("TestFamily"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
+                },
+                c, [this](const QString &package, const QString &folder) {
+                    extractedFrom << package;
+                    QStringList out;
+                    for (const auto &[name, bytes] : std::as_const(packageFiles)) {
+                        B::write(folder + QLatin1Char('/') + name, bytes);
+                        out << folder + QLatin1Char('/') + name;
+                    }
+                    for (const QString &extra : std::as_const(extraListed))
+                        out << (extra.startsWith(QLatin1Char('/')) ? extra : folder + QLatin1Char('/') + extra);
+                    return out;
+                });
+            // Presence (0, 1) comes from the cable's own checks; the road's numbers are the rest.
+            QObject::connect(controller.get(), &Controller::deviceStatus, controller.get(), [this](int s) {
+                if (s > 1)
+                    statuses << s;
+            });
+            QObject::connect(controller.get(), &Controller::firmwareUploadedPercentValueChanged, controller.get(),
+                             [this] { ++percentReports; });
+        }
+        ~Rig()
+        {
+            controller.reset();
+            cable->attachBootloader(nullptr);
+        }
+
+        // A package file in the library of that source; returns the relative path.
+        static QString package(Enums::FileSource source, const QString &version = QStringLiteral("1.0"))
+        {
+            const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, source);
+            const QString rel = QStringLiteral("/S/F/%1/S_F_%1.TovrekFirmware").arg(version);
+            QDir().mkpath(QFileInfo(root + rel).absolutePath());
+            B::write(root + rel, "package");
+            return rel;
+        }
+        static QString folderOf(Enums::FileSource source, const QString &rel)
+        {
+            return QFileInfo(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, source) + rel).absolutePath();
+        }
+        bool waitIdle()
+        {
+            QElapsedTimer t;
+            t.start();
+            while ((controller->isCableUploadRunning() || !comm->isPresencePollActive()) && t.elapsed() < 30000)
+                QTest::qWait(5);
+            QTest::qWait(20);
+            return !controller->isCableUploadRunning();
+        }
+        int opens() const
+        {
+            int n = 0;
+            for (const auto &r : cable->records())
+                n += r.kind == SimulatedCable::Open ? 1 : 0;
+            return n;
+        }
+    };
+
+    static QByteArray bytes(int n, int seed)
+    {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b.append(char((i * 5 + seed) & 0xFF));
+        return b;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(!qEnvironmentVariableIsEmpty("ProgramData")); }
+
+    void refusedBeforeAnythingMoves_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QList<int>>("statuses");
+        const QString good = QStringLiteral("/S/F/1.0/S_F_1.0.TovrekFirmware");
+        QTest::newRow("cloud") << "TestFamily" << int(Enums::CLOUD) << good << QStringList() << QList<int>{7};
+        QTest::newRow("deleted") << "TestFamily" << int(Enums::DELETED) << good << QStringList() << QList<int>{7};
+        QTest::newRow("none") << "TestFamily" << int(Enums::NONE) << good << QStringList() << QList<int>{7};
+        QTest::newRow("unknown family") << "Nobody" << int(Enums::LOCAL) << good << QStringList() << QList<int>{7};
+        QTest::newRow("RDM road") << "Tovrek RDM" << int(Enums::LOCAL) << good << QStringList() << QList<int>{7};
+        QTest::newRow("empty type") << "" << int(Enums::LOCAL) << good << QStringList() << QList<int>{};
+        QTest::newRow("path leaves the library") << "TestFamily" << int(Enums::LOCAL)
+                                                 << "/S/F/../../../x.TovrekFirmware" << QStringList() << QList<int>{7};
+        QTest::newRow("entry leaves the folder") << "TestFamily" << int(Enums::LOCAL) << good
+                                                 << QStringList{"../../outside.bin"} << QList<int>{7};
+        QTest::newRow("entry is the package") << "TestFamily" << int(Enums::LOCAL) << good
+                                              << QStringList{"S_F_1.0.TovrekFirmware"} << QList<int>{7};
+        QTest::newRow("entry is the descriptor") << "TestFamily" << int(Enums::LOCAL) << good
+                                                 << QStringList{"S_F_1.0.xml"} << QList<int>{7};
+        QTest::newRow("bank file in a Tovrek package") << "Tovrek" << int(Enums::LOCAL) << good
+                                                       << QStringList{"fw.bank"} << QList<int>{7};
+        QTest::newRow("no firmware file") << "TestFamily" << int(Enums::LOCAL) << good << QStringList()
+                                          << QList<int>{8};
+    }
+    void refusedBeforeAnythingMoves()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, source);
+        QFETCH(QString, path);
+        QFETCH(QStringList, extra);
+        QFETCH(QList<int>, statuses);
+        Rig rig;
+        Rig::package(Enums::LOCAL);
+        const QString outside = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S/outside.bin";
+        B::write(outside, "keep me");
+        rig.extraListed = extra;
+        rig.controller->updateFirmware(type, path, Enums::FileSource(source));
+        QTest::qWait(20);
+        QCOMPARE(rig.statuses, statuses);
+        QVERIFY(!rig.controller->isCableUploadRunning());
+        QVERIFY(rig.comm->isPresencePollActive());
+        QCOMPARE(rig.opens(), 0);
+        QCOMPARE(rig.cable->bulkTransfers(), 0);
+        QFile kept(outside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+        // An empty list is reported every time.
+        if (statuses == QList<int>{8}) {
+            rig.controller->updateFirmware(type, path, Enums::FileSource(source));
+            QCOMPARE(rig.statuses, (QList<int>{8, 8}));
+        }
+    }
+
+    // LOCAL packages live below "Package", DOWNLOADED ones in the library itself; the
+    // upload runs, progress arrives once per step, the unpacked files go afterwards.
+    void uploadFromEitherLibrary_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("local") << int(Enums::LOCAL);
+        QTest::newRow("downloaded") << int(Enums::DOWNLOADED);
+    }
+    void uploadFromEitherLibrary()
+    {
+        QFETCH(int, source);
+        Rig rig;
+        const QString rel = Rig::package(Enums::FileSource(source));
+        const QString folder = Rig::folderOf(Enums::FileSource(source), rel);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}, {"b.bin", bytes(32, 2)}};
+        for (int run = 1; run <= 2; ++run) {
+            rig.statuses.clear();
+            rig.percentReports = 0;
+            rig.controller->updateFirmware("TestFamily", rel, Enums::FileSource(source));
+            QVERIFY(rig.waitIdle());
+            QCOMPARE(rig.statuses, QList<int>{4});
+            QCOMPARE(rig.extractedFrom.last(), QFileInfo(folder + "/S_F_1.0.TovrekFirmware").absoluteFilePath());
+            // (0,0), the total, six units: each once although the device is reused.
+            QCOMPARE(rig.percentReports, 8);
+            QCOMPARE(rig.controller->firmwareUploadedPercent(), 100);
+            QCOMPARE(rig.controller->firmwareUploadCurntBlock(), 6);
+            QVERIFY(!QFile::exists(folder + "/a.bin") && !QFile::exists(folder + "/b.bin"));
+            QVERIFY(QFile::exists(folder + "/S_F_1.0.TovrekFirmware"));
+            QVERIFY(rig.controller->firmwareFiles().isEmpty());
+        }
+        QCOMPARE(rig.testBoot.completeFiles().size(), 4);
+    }
+
+    // Cancel: nothing more reaches the page (no 4, no trailing 5); the files go once
+    // the worker has let them go; an update asked for at once runs after that.
+    void cancelThenUpdateAtOnce()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        rig.packageFiles = {{"big.bin", bytes(16 * 500, 3)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
+        rig.controller->deleteDevice();
+        rig.packageFiles = {{"small.bin", bytes(40, 4)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.statuses.contains(4), 10000);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4}); // only the second upload's success
+        QCOMPARE(rig.testBoot.completeFiles(), QList<QByteArray>{bytes(40, 4)});
+        QVERIFY(!QFile::exists(folder + "/big.bin"));
+        QVERIFY(!QFile::exists(folder + "/small.bin"));
+    }
+
+    void secondUpdateWhileUploadingIsRefused()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"big.bin", bytes(16 * 100, 3)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 1, 10000);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QCOMPARE(rig.extractedFrom.size(), 1);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+    }
+
+    // A short write the cable itself does not report still ends as a failure.
+    void shortWriteIsAFailure()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        rig.cable->faultAtBulk(3, SimulatedCable::BulkFault::Short);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{5});
+        QVERIFY(rig.comm->isPresencePollActive());
+    }
+
+    void bootModeNeedsAPreparedUpload()
+    {
+        Rig rig;
+        rig.controller->setBootMode(1);
+        rig.controller->bootModeUpdateFirmware(); // nothing prepared: refused
+        QCOMPARE(rig.cable->bulkTransfers(), 0);
+        QVERIFY(rig.statuses.isEmpty());
+    }
+
+    // A Tovrek package end to end, normal and boot mode, checked on the maker's
+    // bootloader.
+    void tovrekPackageEndToEnd_data()
+    {
+        QTest::addColumn<bool>("bootMode");
+        QTest::newRow("normal") << false;
+        QTest::newRow("boot mode") << true;
+    }
+    void tovrekPackageEndToEnd()
+    {
+        QFETCH(bool, bootMode);
+        Rig rig(true);
+        const QString rel = Rig::package(Enums::DOWNLOADED);
+        const QString folder = Rig::folderOf(Enums::DOWNLOADED, rel);
+        const QList<B::Block> blocks{{B::blockBytes(600, 1), 0}, {B::blockBytes(30, 2), 0}};
+        rig.packageFiles = {{"fw.MU3", B::mu3(B::image(blocks))}};
+        rig.controller->setBootMode(bootMode ? 1 : 0);
+        rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED);
+        if (bootMode) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.cable->lineSettings().size(), 1, 10000);
+            rig.controller->bootModeUpdateFirmware();
+        }
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.controller->firmwareUploadTotalBlock(), 2);
+        QCOMPARE(rig.controller->firmwareUploadedPercent(), 100);
+        const auto files = rig.tovrekBoot.files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().data(), blocks[0].bytes + blocks[1].bytes);
+        QCOMPARE(files.first().frames() == 0, bootMode);
+        QCOMPARE(rig.tovrekBoot.errors(), 0);
+        QVERIFY(!QFile::exists(folder + "/fw.MU3"));
+    }
+
+    void percent_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("nothing sent") << qint64(64) << qint64(0) << 0;
+        QTest::newRow("two of three") << qint64(3) << qint64(2) << 66;
+        QTest::newRow("no total") << qint64(0) << qint64(1) << 0;
+        QTest::newRow("large") << qint64(40000000) << qint64(30000000) << 75;
+        QTest::newRow("past the total") << qint64(10) << qint64(11) << 100;
+        QTest::newRow("negative total") << qint64(-5) << qint64(1) << 0;
+    }
+    void percent()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, current);
+        QFETCH(int, percent);
+        QCOMPARE(Controller::uploadPercent(total, current), percent);
+    }
+
+    void splitAtMarkers_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("markers");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("three markers") << "pkg" << "X.REZ" << 3 << QStringList{"X-0.REZ", "X-1.REZ", "X-2.REZ"};
+        QTest::newRow("lower case") << "pkg" << "X.rez" << 2 << QStringList{"X-0.rez", "X-1.rez"};
+        QTest::newRow(".REZ in the folder") << "a.REZ" << "X.REZ" << 1 << QStringList{"X-0.REZ"};
+        QTest::newRow("no extension") << "pkg" << "X" << 2 << QStringList{"X-0", "X-1"};
+        QTest::newRow("no marker") << "pkg" << "X.REZ" << 0 << QStringList{};
+    }
+    void splitAtMarkers()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(int, markers);
+        QFETCH(QStringList, parts);
+        Rig rig;
+        QTemporaryDir dir;
+        const QString base = dir.filePath(folder);
+        QDir().mkpath(base);
+        QByteArray source("leading bytes");
+        QList<QByteArray> expected;
+        for (int i = 0; i < markers; ++i) {
+            expected << QByteArray("LightingDesigner") + bytes(20 + i, i);
+            source += expected.last();
+        }
+        B::write(base + "/" + name, source);
+        // A stale, longer part from an earlier split must not keep its tail.
+        if (markers > 0)
+            B::write(base + "/" + parts.first(), QByteArray(500, 'z'));
+        QStringList want;
+        for (const QString &p : parts)
+            want << base + "/" + p;
+        QCOMPARE(rig.controller->reparseMultiInOneFile(base + "/" + name), want);
+        for (int i = 0; i < parts.size(); ++i) {
+            QFile f(want[i]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), expected[i]);
+        }
+        QFile s(base + "/" + name);
+        QVERIFY(s.open(QIODevice::ReadOnly));
+        QCOMPARE(s.readAll(), source);
+    }
+};
+
+QTEST_MAIN(TestControllerCableRoad)
+#include "tst_ControllerCableRoad.moc"

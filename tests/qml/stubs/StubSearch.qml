@@ -1,3 +1,0 @@
-import QtQml
-
-QtObject { property bool isSearchActive: false }

@@ -1,3 +1,0 @@
-import QtQml
-
-QtObject { property int selectionCount: 0 }

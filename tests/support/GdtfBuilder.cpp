@@ -1,0 +1,167 @@
+#include "GdtfBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+// libzip takes names as C strings, so a NUL byte is written as this stand-in and
+// put back into the written file afterwards.
+constexpr char nulStandIn = '\x7f';
+
+QByteArray standIn(const QByteArray &name)
+{
+    QByteArray copy = name;
+    copy.replace('\0', nulStandIn);
+    return copy;
+}
+}  // namespace
+
+GdtfBuilder &GdtfBuilder::description(const QByteArray &xml, Compression compression)
+{
+    return file("description.xml", xml, compression);
+}
+
+GdtfBuilder &GdtfBuilder::file(const QByteArray &name, const QByteArray &data, Compression compression)
+{
+    m_entries.append({Kind::File, name, data, compression});
+    return *this;
+}
+
+GdtfBuilder &GdtfBuilder::folder(const QByteArray &name)
+{
+    m_entries.append({Kind::Folder, name, {}, Compression::Stored});
+    return *this;
+}
+
+GdtfBuilder &GdtfBuilder::symlink(const QByteArray &name, const QByteArray &target)
+{
+    m_entries.append({Kind::Symlink, name, target, Compression::Stored});
+    return *this;
+}
+
+GdtfBuilder &GdtfBuilder::encrypted(const QByteArray &name, const QByteArray &data)
+{
+    m_entries.append({Kind::Encrypted, name, data, Compression::Deflated});
+    return *this;
+}
+
+bool GdtfBuilder::write(const QString &archivePath, QString *error) const
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    int openError = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    if (!archive)
+        return fail(QStringLiteral("zip_open failed: %1").arg(openError));
+    bool patchNul = false;
+    for (const Entry &entry : m_entries) {
+        const QByteArray name = standIn(entry.name);
+        patchNul = patchNul || name != entry.name;
+        zip_int64_t index = -1;
+        if (entry.kind == Kind::Folder) {
+            index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_RAW);
+        } else {
+            // The data stays alive in m_entries until zip_close has read it.
+            zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+            if (!source) {
+                zip_discard(archive);
+                return fail(QStringLiteral("zip_source_buffer failed"));
+            }
+            index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
+            if (index < 0)
+                zip_source_free(source);
+        }
+        if (index < 0) {
+            const QString why = QString::fromUtf8(zip_strerror(archive));
+            zip_discard(archive);
+            return fail(why);
+        }
+        const auto at = zip_uint64_t(index);
+        bool ok = true;
+        if (entry.kind == Kind::File)
+            ok = zip_set_file_compression(archive, at,
+                                          entry.compression == Compression::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0)
+                 == 0;
+        else if (entry.kind == Kind::Symlink)
+            ok = zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16)
+                     == 0
+                 && zip_set_file_compression(archive, at, ZIP_CM_STORE, 0) == 0;
+        else if (entry.kind == Kind::Encrypted)
+            ok = zip_file_set_encryption(archive, at, ZIP_EM_AES_256, "secret") == 0;
+        if (!ok) {
+            const QString why = QString::fromUtf8(zip_strerror(archive));
+            zip_discard(archive);
+            return fail(why);
+        }
+    }
+    if (zip_close(archive) != 0) {
+        const QString why = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return fail(why);
+    }
+    if (patchNul) {
+        QFile file(archivePath);
+        if (!file.open(QIODevice::ReadWrite))
+            return fail(file.errorString());
+        QByteArray bytes = file.readAll();
+        for (const Entry &entry : m_entries) {
+            if (entry.name.contains('\0'))
+                bytes.replace(standIn(entry.name), entry.name);
+        }
+        file.seek(0);
+        if (file.write(bytes) != bytes.size())
+            return fail(file.errorString());
+    }
+    return true;
+}
+
+bool GdtfBuilder::writeFolder(const QString &folderPath) const
+{
+    QDir root(folderPath);
+    if (!root.mkpath(QStringLiteral(".")))
+        return false;
+    for (const Entry &entry : m_entries) {
+        const QString name = QString::fromUtf8(entry.name);
+        if (entry.kind == Kind::Folder) {
+            if (!root.mkpath(name))
+                return false;
+            continue;
+        }
+        if (entry.kind != Kind::File)
+            continue;
+        const QString path = root.filePath(name);
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry.data) != entry.data.size())
+            return false;
+    }
+    return true;
+}
+
+bool GdtfBuilder::damage(const QString &archivePath, const QByteArray &marker)
+{
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(marker);
+    if (at < 0)
+        return false;
+    bytes[at] = char(bytes.at(at) ^ 0x20);
+    file.seek(0);
+    return file.write(bytes) == bytes.size();
+}
+
+bool GdtfBuilder::truncate(const QString &archivePath, qint64 keepBytes)
+{
+    QFile file(archivePath);
+    return file.resize(keepBytes);
+}

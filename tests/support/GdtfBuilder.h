@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Builds GDTF archives for tests: a "description.xml" plus any other entries, zipped
+// with libzip, stored or deflated. It also writes what a hostile archive holds:
+// names that climb out or hold a NUL byte, symbolic links and encrypted entries.
+// The damage helpers change a written archive in place.
+class GdtfBuilder
+{
+public:
+    enum class Compression { Stored, Deflated };
+
+    // The entry "description.xml".
+    GdtfBuilder &description(const QByteArray &xml, Compression compression = Compression::Deflated);
+    // Any entry; the name is taken byte for byte (a NUL byte included).
+    GdtfBuilder &file(const QByteArray &name, const QByteArray &data, Compression compression = Compression::Deflated);
+    GdtfBuilder &folder(const QByteArray &name);
+    GdtfBuilder &symlink(const QByteArray &name, const QByteArray &target);
+    GdtfBuilder &encrypted(const QByteArray &name, const QByteArray &data);
+
+    // Writes the archive; false (with a reason) when libzip refused.
+    bool write(const QString &archivePath, QString *error = nullptr) const;
+    // Writes "description.xml" (and the other plain files) into a folder, as an
+    // unpacked archive would leave them.
+    bool writeFolder(const QString &folderPath) const;
+
+    // Flips the first byte of the first occurrence of marker in the file.
+    static bool damage(const QString &archivePath, const QByteArray &marker);
+    // Keeps the first bytes of the file only.
+    static bool truncate(const QString &archivePath, qint64 keepBytes);
+
+private:
+    enum class Kind { File, Folder, Symlink, Encrypted };
+    struct Entry
+    {
+        Kind kind = Kind::File;
+        QByteArray name;
+        QByteArray data;
+        Compression compression = Compression::Deflated;
+    };
+    QList<Entry> m_entries;
+};

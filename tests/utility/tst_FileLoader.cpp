@@ -1,0 +1,233 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "TestEnvironment.h"
+#include "TestLog.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+
+namespace {
+const char *const WriterChildVariable = "ORBANIS_FILELOADER_WRITER";
+
+// An index of `count` entries whose every value is `fill` repeated: two such indexes
+// differ in every byte that matters, so a mix of both never parses as either.
+QByteArray bigIndex(char fill, int count)
+{
+    QJsonObject list;
+    const QString value = QString(200, QLatin1Char(fill));
+    for (int i = 0; i < count; ++i)
+        list.insert(QStringLiteral("S_F_%1.TovrekFirmware").arg(i, 6, 10, QLatin1Char('0')), value);
+    QJsonObject index;
+    index.insert(QStringLiteral("firmwarefiles"), list);
+    return QJsonDocument(index).toJson(QJsonDocument::Indented);
+}
+
+// The child: rewrites the index with A and B in turn until it is killed, saying
+// "w" before each write so the parent knows writes are under way.
+int runWriterChild(const QString &path)
+{
+    const QByteArray a = bigIndex('a', 8000);
+    const QByteArray b = bigIndex('b', 8000);
+    for (int round = 0;; ++round) {
+        ::write(STDOUT_FILENO, "w", 1);
+        if (!FileLoader::writeBufToFile(path, round % 2 ? a : b))
+            return 2;
+    }
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TestFileLoader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(!TestLog::start().isEmpty()); }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // "<none>": no file at all
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::newRow("missing") << QByteArray("<none>") << false << QByteArray("Cannot open file:");
+        QTest::newRow("empty") << QByteArray() << false << QByteArray("Invalid JSON in file:");
+        QTest::newRow("truncated") << QByteArray("{\"firmwarefiles\": {\"a\": \"/A/B") << false
+                                   << QByteArray("Invalid JSON in file:");
+        QTest::newRow("array") << QByteArray("[1, 2]") << false << QByteArray("the top level is not an object");
+        QTest::newRow("object") << QByteArray("{\"firmwarefiles\": {}}") << true << QByteArray();
+    }
+
+    void load()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, logged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("index.json"));
+        if (content != "<none>") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const qint64 mark = TestLog::mark();
+        QJsonDocument doc;
+        QCOMPARE(FileLoader::loadJsonDocument(path, doc), ok);
+        QCOMPARE(doc.isObject(), ok);
+        const QByteArray log = TestLog::since(mark);
+        if (!logged.isEmpty()) {
+            QVERIFY2(log.contains(logged), log.constData());
+            QVERIFY2(log.contains(path.toUtf8()), log.constData());
+        }
+    }
+
+    void fileOverTheCapIsRefusedUnread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(FileLoader::MaxJsonBytes + 1));  // sparse: costs no disk
+        file.close();
+        const qint64 mark = TestLog::mark();
+        QJsonDocument doc = QJsonDocument(QJsonObject{{QStringLiteral("kept"), 1}});
+        QVERIFY(!FileLoader::loadJsonDocument(path, doc));
+        QCOMPARE(doc.object().value(QStringLiteral("kept")).toInt(), 1);
+        QVERIFY(TestLog::since(mark).contains("File too large:"));
+    }
+
+    void writeMakesTheFolderChainAndReplacesWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a/b/c/index.json"));
+        QVERIFY(FileLoader::writeBufToFile(path, "{\"x\": 1}"));
+        QCOMPARE(readAll(path), QByteArray("{\"x\": 1}"));
+        QVERIFY(FileLoader::writeBufToFile(path, "{}"));
+        QCOMPARE(readAll(path), QByteArray("{}"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("a/b/c"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("index.json"));
+        QVERIFY(FileLoader::writeBufToFile(path, "old"));
+        // A folder in the way of the target: the rename cannot succeed.
+        const QString blocked = dir.filePath(QStringLiteral("blocked"));
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inner")));
+        const qint64 mark = TestLog::mark();
+        QVERIFY(!FileLoader::writeBufToFile(blocked, "new"));
+        QVERIFY(TestLog::since(mark).contains(blocked.toUtf8()));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(readAll(path), QByteArray("old"));
+    }
+
+    // A writer killed at any moment leaves the old or the new index, never a part.
+    void killedWriterLeavesOldOrNew()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("FirmwareEntries.json"));
+        const QByteArray a = bigIndex('a', 8000);
+        const QByteArray b = bigIndex('b', 8000);
+        QVERIFY(FileLoader::writeBufToFile(path, a));
+        int sawA = 0;
+        int sawB = 0;
+        for (int run = 0; run < 50; ++run) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(WriterChildVariable), path);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted(10000));
+            QVERIFY(child.waitForReadyRead(30000));
+            // Kill somewhere inside a write: the rounds take a few milliseconds.
+            QThread::usleep(QRandomGenerator::global()->bounded(1000, 40000));
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            const QByteArray now = readAll(path);
+            QVERIFY2(now == a || now == b, qPrintable(QStringLiteral("run %1: %2 bytes").arg(run).arg(now.size())));
+            QJsonDocument doc;
+            QVERIFY(FileLoader::loadJsonDocument(path, doc));
+            (now == a ? sawA : sawB)++;
+        }
+        qInfo() << "old/new after kill:" << sawA << sawB;
+    }
+
+    // A full disk fails the write and keeps the old file (a tiny tmpfs; needs root).
+    void fullDiskKeepsTheOldFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        QTemporaryDir dir;
+        const QByteArray mountPoint = dir.path().toUtf8();
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QStringLiteral("tmpfs not available here: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+        auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString path = dir.filePath(QStringLiteral("FirmwareEntries.json"));
+        const QByteArray old = bigIndex('a', 10);
+        QVERIFY(FileLoader::writeBufToFile(path, old));
+        QVERIFY(!FileLoader::writeBufToFile(path, bigIndex('b', 2000)));  // ~450 KB
+        QCOMPARE(readAll(path), old);
+    }
+
+    void oneLockPerIndexPath()
+    {
+        const QString a = QDir::tempPath() + QStringLiteral("/x/FirmwareEntries.json");
+        QCOMPARE(&FileLoader::indexLock(a), &FileLoader::indexLock(QDir::tempPath() + QStringLiteral("/x/y/../FirmwareEntries.json")));
+        QVERIFY(&FileLoader::indexLock(a) != &FileLoader::indexLock(QDir::tempPath() + QStringLiteral("/x/FixtureEntries.json")));
+    }
+
+    void clearPermissionsStaysInsideTheDataFolder()
+    {
+        const QString data = LibraryPaths::dataFolder();
+        const QString inside = data + QStringLiteral("/Tovrek_Firmwares/S/F/V");
+        QVERIFY(QDir().mkpath(inside));
+        QFile hidden(inside + QStringLiteral("/.hidden"));
+        QVERIFY(hidden.open(QIODevice::WriteOnly));
+        hidden.close();
+        QTemporaryDir outside;
+        const QString outsideFile = outside.filePath(QStringLiteral("keep"));
+        QFile keep(outsideFile);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        QVERIFY(QFile::setPermissions(outsideFile, QFile::ReadOwner));
+        QVERIFY(QFile::link(outsideFile, inside + QStringLiteral("/link")));
+        QVERIFY(QFile::setPermissions(inside + QStringLiteral("/.hidden"), QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(inside, QFile::ReadOwner | QFile::ExeOwner));
+
+        QVERIFY(!FileLoader::clearPermissionsRecursively(outside.path()));
+        QVERIFY(!FileLoader::clearPermissionsRecursively(data));  // the data folder itself
+        QVERIFY(!FileLoader::clearPermissionsRecursively(data + QStringLiteral("/missing")));
+        QCOMPARE(QFile::permissions(outsideFile) & QFile::WriteOwner, QFile::Permissions());
+
+        QVERIFY(FileLoader::clearPermissionsRecursively(data + QStringLiteral("/Tovrek_Firmwares/S")));
+        QVERIFY(QFile::permissions(inside) & QFile::WriteOwner);
+        QVERIFY(QFile::permissions(inside + QStringLiteral("/.hidden")) & QFile::ExeOwner);
+        // The link's target, outside, keeps its rights.
+        QCOMPARE(QFile::permissions(outsideFile) & (QFile::WriteOwner | QFile::ExeOwner), QFile::Permissions());
+        QVERIFY(QDir(data + QStringLiteral("/Tovrek_Firmwares/S")).removeRecursively());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const QString writerTarget = qEnvironmentVariable(WriterChildVariable);
+    if (!writerTarget.isEmpty())
+        return runWriterChild(writerTarget);
+    QCoreApplication app(argc, argv);
+    TestFileLoader test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FileLoader.moc"

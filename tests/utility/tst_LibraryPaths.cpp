@@ -1,0 +1,74 @@
+#include <QtTest>
+
+#include "utility/LibraryPaths.h"
+
+class TestLibraryPaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folders()
+    {
+        const QString data = qEnvironmentVariable("ProgramData") + QStringLiteral("/Tovrek/Orbanis");
+        QCOMPARE(LibraryPaths::dataFolder(), data);
+        QCOMPARE(LibraryPaths::indexFile(LibraryPaths::Library::Firmware), data + "/cloud/FirmwareEntries.json");
+        QCOMPARE(LibraryPaths::indexFile(LibraryPaths::Library::Fixture), data + "/cloud/FixtureEntries.json");
+        QCOMPARE(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder), data + "/cloud/PartsFinderEntries.json");
+        QCOMPARE(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::LOCAL), data + "/Package/Tovrek_Firmwares");
+        for (Enums::FileSource source : {Enums::CLOUD, Enums::DOWNLOADED, Enums::DELETED, Enums::NONE})
+            QCOMPARE(LibraryPaths::rootFor(LibraryPaths::Library::Firmware, source), data + "/Tovrek_Firmwares");
+    }
+
+    void resolve_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");  // relative to the root; "-" refused
+        QTest::newRow("package") << "/S/F/V" << "S_F_V.TovrekFirmware" << "/S/F/V/S_F_V.TovrekFirmware";
+        QTest::newRow("folder") << "/S/F/V" << "" << "/S/F/V";
+        QTest::newRow("names with blanks and dots") << "/S 1/F.x/1.2.0" << "a..b" << "/S 1/F.x/1.2.0/a..b";
+        QTest::newRow("empty names") << "///" << "" << "-";
+        QTest::newRow("up and up") << "/../.." << "" << "-";
+        QTest::newRow("up as version") << "/S/F/.." << "" << "-";
+        QTest::newRow("dot") << "/S/./V" << "" << "-";
+        QTest::newRow("two names") << "/S/F" << "" << "-";
+        QTest::newRow("four names") << "/S/F/V/W" << "" << "-";
+        QTest::newRow("no leading slash") << "S/F/V" << "" << "-";
+        QTest::newRow("backslash") << "/S/F\\..\\../V" << "" << "-";
+        QTest::newRow("NUL in a name") << QStringLiteral("/S/F/V") + QChar(u'\0') << "" << "-";
+        QTest::newRow("key climbing") << "/S/F/V" << "../../../x" << "-";
+        QTest::newRow("key dot dot") << "/S/F/V" << ".." << "-";
+        QTest::newRow("key with a slash") << "/S/F/V" << "a/b" << "-";
+        QTest::newRow("key with a backslash") << "/S/F/V" << "a\\b" << "-";
+    }
+
+    void resolve()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString canonical = QFileInfo(root.path()).canonicalFilePath();
+        const QString result = LibraryPaths::resolve(root.path(), path, 3, key);
+        QCOMPARE(result, expected == "-" ? QString() : canonical + expected);
+    }
+
+    void symbolicLinksBelowTheRootAreRefused()
+    {
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("S/F"))));
+        QVERIFY(QFile::link(outside.path(), root.filePath(QStringLiteral("S/F/V"))));
+        QVERIFY(LibraryPaths::resolve(root.path(), QStringLiteral("/S/F/V"), 3).isEmpty());
+        QVERIFY(LibraryPaths::resolve(root.path(), QStringLiteral("/S/F/V"), 3, QStringLiteral("k")).isEmpty());
+        QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S/F/V/k"))));
+        QVERIFY(LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S/F"))));
+        QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.path()));
+        QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S/../.."))));
+        QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), outside.path()));
+        // A missing root resolves nothing.
+        QVERIFY(LibraryPaths::resolve(root.filePath(QStringLiteral("missing")), QStringLiteral("/S/F/V"), 3).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibraryPaths)
+#include "tst_LibraryPaths.moc"
