@@ -5,6 +5,8 @@
 // Vrenn, one file: burst × packet gap + wake-up + per block (2 × block gap + first
 // slice repeats × packet gap + later slices × repeats × repeat gap) + burst ×
 // packet gap + the pause after it. DTS, one file: prepare + packets × packet gap.
+// GoldenSea, one file: identification phase + gap + per data packet gap + the two
+// gaps around the end packet.
 // Both end with the final pause before the success report.
 #include <benchmark/benchmark.h>
 
@@ -19,11 +21,13 @@
 #include "DeviceTrace.h"
 #include "SimCableRig.h"
 #include "SimDtsBootloader.h"
+#include "SimPacket37Bootloader.h"
 #include "SimVrennBootloader.h"
 #include "SimulatedCable.h"
 #include "VrennFileBuilder.h"
 #include "communication/Communication.h"
 #include "device/DTSDevice.h"
+#include "device/GoldenSea.h"
 #include "device/Locker.h"
 #include "device/VrennDevice.h"
 
@@ -101,6 +105,22 @@ static void BM_DTSUpload(benchmark::State &state)
     run(state, device, file, floorMs);
 }
 BENCHMARK(BM_DTSUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_GoldenSeaUpload(benchmark::State &state)
+{
+    using namespace BenchCableFamilies;
+    SimPacket37Bootloader boot;
+    SimCableRig rig(&boot);
+    const GoldenSeaTimings t;
+    const int size = 128 + 32 * 20; // 20 data packets
+    const QString file = rig.write(QByteArray(size, char(0x3C)));
+    const int packets = (size - 128 + 31) / 32;
+    const double floorMs = ms(t.identificationPhase) + ms(t.packetGap) + packets * ms(t.packetGap)
+                           + 2 * ms(t.packetGap) + ms(t.common.finalPause);
+    GoldenSea device(&rig.locker, t, rig.comm.get());
+    run(state, device, file, floorMs);
+}
+BENCHMARK(BM_GoldenSeaUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -146,10 +146,7 @@ private slots:
         device->writeData();
         QVERIFY(trace.waitForEnd());
         QTest::qWait(20);
-        QCOMPARE(trace.events.last(), QStringLiteral("end %1").arg(outcome));
-        QCOMPARE(trace.ends(), 1);
-        QVERIFY(!trace.succeeded());
-        QVERIFY(trace.progressSane());
+        QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         QCOMPARE(rig.cable->bulkTransfers(), at);
         QVERIFY(rig.boot.files().size() <= 1);
     }

@@ -209,10 +209,7 @@ private slots:
         device->writeData();
         QVERIFY(trace.waitForEnd());
         QTest::qWait(20);
-        QCOMPARE(trace.events.last(), QStringLiteral("end %1").arg(outcome));
-        QCOMPARE(trace.ends(), 1);
-        QVERIFY(!trace.succeeded());
-        QVERIFY(trace.progressSane());
+        QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         // Nothing leaves after the transfer that met the fault.
         QCOMPARE(rig.cable->bulkTransfers(), at);
         QCOMPARE(rig.boot.dataPacketsReceived() > 0, anyData);

@@ -59,3 +59,8 @@ bool DeviceTrace::initAndWait(BaseDevice *device, int deadlineMs)
     device->init();
     return ready.count() > 0 || ready.wait(deadlineMs);
 }
+
+bool DeviceTrace::endedWithout4(int outcome) const
+{
+    return ends() == 1 && events.last() == QStringLiteral("end %1").arg(outcome) && !succeeded() && progressSane();
+}

@@ -20,6 +20,8 @@ public:
     // Every report keeps current within total and never goes back.
     bool progressSane() const;
     bool succeeded() const { return events.contains(QStringLiteral("s 4")); }
+    // One upload ended, with that outcome and without success, progress sane.
+    bool endedWithout4(int outcome) const;
     // Waits (processing events) until `count` uploads have ended; false after the deadline.
     bool waitForEnd(int count = 1, int deadlineMs = 60000) const;
 

@@ -3,6 +3,7 @@
 #include "LogMacros.h"
 #include "device/BaseDevice.h"
 #include "device/DTSDevice.h"
+#include "device/GoldenSea.h"
 #include "device/TovrekDevice.h"
 #include "device/VrennDevice.h"
 
@@ -15,6 +16,7 @@ QList<DeviceFactory::Row> DeviceFactory::defaultRows()
         {QStringLiteral("Tovrek"), [](Locker *locker) { return std::make_shared<TovrekDevice>(locker); }},
         {QStringLiteral("RARO"), [](Locker *locker) { return std::make_shared<VrennDevice>(locker); }},
         {QStringLiteral("DTS"), [](Locker *locker) { return std::make_shared<DTSDevice>(locker); }},
+        {QStringLiteral("Golden Sea"), [](Locker *locker) { return std::make_shared<GoldenSea>(locker); }},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "FileHandlerFactory.h"
 
 #include "filehandler/DTSFileHandler.h"
+#include "filehandler/GoldenSeaFileHandler.h"
 #include "filehandler/TovrekFileHandler.h"
 #include "filehandler/VrennFileHandler.h"
 
@@ -12,6 +13,7 @@ QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
         {QStringLiteral("Tovrek"), [] { return std::make_shared<TovrekFileHandler>(); }},
         {QStringLiteral("Vrenn"), [] { return std::make_shared<VrennFileHandler>(); }},
         {QStringLiteral("DTS"), [] { return std::make_shared<DTSFileHandler>(); }},
+        {QStringLiteral("GoldenSea"), [] { return std::make_shared<GoldenSeaFileHandler>(); }},
     };
 }
 

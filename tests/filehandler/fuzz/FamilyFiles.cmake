@@ -1,8 +1,8 @@
-# The Vrenn and DTS file readers under a fuzzer (built only with clang, which
+# The Vrenn, DTS and 37-byte packet file readers under a fuzzer (built only with clang, which
 # brings libFuzzer), and in every build a replay of a small corpus through the
 # same targets, under whatever sanitizers the build uses.
 set(FILEHANDLER_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-foreach(family Vrenn DTS)
+foreach(family Vrenn DTS Packet37)
   string(TOLOWER ${family} lower)
   set(target_source ${FILEHANDLER_FUZZ_DIR}/${family}FileFuzz.cpp)
   add_executable(filehandler_${lower}_corpus_replay ${target_source} ${PROJECT_SOURCE_DIR}/tests/RDM/fuzz/replay_main.cpp)
