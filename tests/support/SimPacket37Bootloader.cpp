@@ -43,6 +43,12 @@ void SimPacket37Bootloader::lineSettings(const LineSettings &settings, qint64)
     m_files.append(f);
 }
 
+void SimPacket37Bootloader::breakWithData(uint16_t index, const QByteArray &data, qint64)
+{
+    std::lock_guard lock(m_lock);
+    current().breaks.append({index, data});
+}
+
 void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64 atNs)
 {
     std::lock_guard lock(m_lock);
@@ -52,10 +58,12 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
         f.faults << QStringLiteral("transfer of %1 bytes on pipe %2").arg(data.size()).arg(pipe);
         return;
     }
+    // The start-data-transfer packet (start byte 99) has 01 after its first byte too.
+    const bool alternate = m_mode == Mode::ZID && uint8_t(data[0]) == 0x99;
     QByteArray p;
     for (int k = 0; k < 37; ++k) {
         p.append(data[2 * k]);
-        if (uint8_t(data[2 * k + 1]) != (k == 0 ? 0x00 : 0x01)) {
+        if (uint8_t(data[2 * k + 1]) != (k == 0 && !alternate ? 0x00 : 0x01)) {
             f.faults << QStringLiteral("marker after byte %1").arg(k);
             return;
         }
@@ -63,7 +71,7 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
     uint8_t sum = 0;
     for (int k = 0; k < 36; ++k)
         sum = uint8_t(sum + uint8_t(p[k]));
-    if (uint8_t(p[36]) != sum || uint8_t(p[0]) != 0xA9) {
+    if (uint8_t(p[36]) != sum || uint8_t(p[0]) != (alternate ? 0x99 : 0xA9)) {
         f.faults << QStringLiteral("packet %1").arg(QString::fromLatin1(p.toHex(' ')));
         return;
     }
@@ -73,8 +81,22 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
     const bool finished = f.finishPackets > 0;
     if (finished)
         f.faults << QStringLiteral("packet after the finish packet");
+    const bool zid = m_mode == Mode::ZID;
+    const int lastBlock = int(f.dataAt.size());
+    if (alternate) {
+        if (command != 0xAE || p.mid(2, 34) != SimPacket37::pattern())
+            f.faults << QStringLiteral("start-data-transfer packet");
+        if (!f.identificationAt.isEmpty() || f.startPackets > 0)
+            f.faults << QStringLiteral("start-data-transfer packet out of place");
+        if (f.breaks != QList<Break>{{1, QByteArray::fromHex("00015E")}, {0, QByteArray::fromHex("0000B1")}})
+            f.faults << QStringLiteral("breaks before the start-data-transfer packet");
+        ++f.startPackets;
+        return;
+    }
     switch (command) {
     case 0xA8:
+        if (zid && f.startPackets != 1)
+            f.faults << QStringLiteral("identification without a start-data-transfer packet");
         if (p.mid(2, 34) != SimPacket37::pattern())
             f.faults << QStringLiteral("identification pattern");
         if (f.productInfoPackets > 0)
@@ -98,19 +120,24 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
         f.dataAt.append(atNs);
         return;
     case 0xAB:
-        if (payload.count('\0') != 32 || block != 0)
-            f.faults << QStringLiteral("end packet carries data");
+        if (payload.count('\0') != 32 || block != (zid ? lastBlock : 0))
+            f.faults << QStringLiteral("end packet carries %1").arg(QString::fromLatin1(p.mid(2, 34).toHex(' ')));
         if (f.productInfoPackets != 1)
             f.faults << QStringLiteral("end packet without product information");
         ++f.endPackets;
         f.endAt = atNs;
         return;
     case 0xAC:
-        if (payload.count('\0') != 32 || block != 0)
-            f.faults << QStringLiteral("finish packet carries data");
+        if (payload.count('\0') != 32 || block != (zid ? lastBlock : 0))
+            f.faults << QStringLiteral("finish packet carries %1").arg(QString::fromLatin1(p.mid(2, 34).toHex(' ')));
         if (f.endPackets != 1)
             f.faults << QStringLiteral("finish packet before the end packet");
         ++f.finishPackets;
+        return;
+    case 0xAD:
+        if (!zid || payload.count('\0') != 32 || block != lastBlock || f.endPackets != 1)
+            f.faults << QStringLiteral("continue-transfer packet %1").arg(QString::fromLatin1(p.toHex(' ')));
+        ++f.continuePackets;
         return;
     default:
         f.faults << QStringLiteral("command %1").arg(command, 2, 16);
@@ -125,6 +152,10 @@ QList<SimPacket37Bootloader::File> SimPacket37Bootloader::files() const
         const int finishes = out[i].finishPackets;
         if (finishes != (i == out.size() - 1 ? 1 : 0))
             out[i].faults << QStringLiteral("%1 finish packets").arg(finishes);
+        if (m_mode == Mode::ZID && (out[i].startPackets != 1 || out[i].continuePackets != (i == out.size() - 1 ? 0 : 1)))
+            out[i].faults << QStringLiteral("%1 start, %2 continue packets")
+                                 .arg(out[i].startPackets)
+                                 .arg(out[i].continuePackets);
     }
     return out;
 }

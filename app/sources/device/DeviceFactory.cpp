@@ -6,6 +6,7 @@
 #include "device/GoldenSea.h"
 #include "device/TovrekDevice.h"
 #include "device/VrennDevice.h"
+#include "device/ZIDDevice.h"
 
 QList<DeviceFactory::Row> DeviceFactory::defaultRows()
 {
@@ -17,6 +18,7 @@ QList<DeviceFactory::Row> DeviceFactory::defaultRows()
         {QStringLiteral("RARO"), [](Locker *locker) { return std::make_shared<VrennDevice>(locker); }},
         {QStringLiteral("DTS"), [](Locker *locker) { return std::make_shared<DTSDevice>(locker); }},
         {QStringLiteral("Golden Sea"), [](Locker *locker) { return std::make_shared<GoldenSea>(locker); }},
+        {QStringLiteral("ZID"), [](Locker *locker) { return std::make_shared<ZIDDevice>(locker); }},
     };
 }
 

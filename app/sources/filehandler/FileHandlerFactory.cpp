@@ -4,6 +4,7 @@
 #include "filehandler/GoldenSeaFileHandler.h"
 #include "filehandler/TovrekFileHandler.h"
 #include "filehandler/VrennFileHandler.h"
+#include "filehandler/ZIDFileHandler.h"
 
 QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
 {
@@ -14,6 +15,7 @@ QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
         {QStringLiteral("Vrenn"), [] { return std::make_shared<VrennFileHandler>(); }},
         {QStringLiteral("DTS"), [] { return std::make_shared<DTSFileHandler>(); }},
         {QStringLiteral("GoldenSea"), [] { return std::make_shared<GoldenSeaFileHandler>(); }},
+        {QStringLiteral("ZID"), [] { return std::make_shared<ZIDFileHandler>(); }},
     };
 }
 

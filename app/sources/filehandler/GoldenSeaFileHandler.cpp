@@ -46,6 +46,11 @@ bool GoldenSeaFileHandler::parseFirmwareFile(const QString &path)
 
 int GoldenSeaFileHandler::getBlockCount()
 {
+    return getBlockCountConst();
+}
+
+int GoldenSeaFileHandler::getBlockCountConst() const
+{
     return m_file.isEmpty() ? 0 : Packet37File::blockCount(m_file.size());
 }
 

@@ -30,6 +30,12 @@ public:
     uint8_t key() const { return m_key; }
     QString lastError() const { return m_lastError; }
 
+protected:
+    // The data blocks of the current file (count - 1).
+    uint16_t lastBlockNumber() const { return uint16_t(qMax(0, getBlockCountConst() - 1)); }
+    int getBlockCountConst() const;
+    Packet37::Bytes &sharedPacket() { return m_shared; }
+
 private:
     bool readChecked(const QString &path, QByteArray &bytes);
 
