@@ -17,7 +17,6 @@ CableDevicePrivate::Step GoldenSeaPrivate::uploadCurrentFile()
 {
     LOG_INFO("void __cdecl GoldenSeaPrivate::onWriteData(void)", QThread::currentThread());
     lineSetUp();
-    const int count = handler()->getBlockCount();
 
     restartClock();
     const auto identificationEnd = elapsed() + m_timings.identificationPhase;
@@ -29,15 +28,8 @@ CableDevicePrivate::Step GoldenSeaPrivate::uploadCurrentFile()
         if (!waitFor(m_timings.identificationGap))
             return Step::Stopped;
     }
-    if (!sendPacket(handler()->getProductInfoPacket()) || !waitFor(m_timings.packetGap))
+    if (!sendInformationAndData(m_timings.packetGap))
         return failedOrStopped();
-    for (int block = 1; block < count; ++block) {
-        if (stopRequested())
-            return Step::Stopped;
-        if (!sendPacket(handler()->getDataPacket(block)) || !waitFor(m_timings.packetGap))
-            return failedOrStopped();
-        unitSent(1);
-    }
     if (!waitFor(m_timings.packetGap) || !sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
         return failedOrStopped();
     // The finish packet closes the whole upload, after the end packet of its last file.

@@ -21,5 +21,8 @@ protected:
     void lineSetUp();
     // One packet as 74 line bytes on pipe 2; false when the transfer failed.
     bool sendPacket(const uint8_t *packet, Encoding encoding = Encoding::Byte);
+    // The product information, then every data packet of the current file, each
+    // followed by `gap`; one unit per data packet. False when stopped or a write failed.
+    bool sendInformationAndData(std::chrono::nanoseconds gap);
     Step failedOrStopped() const { return stopRequested() ? Step::Stopped : Step::Failed; }
 };

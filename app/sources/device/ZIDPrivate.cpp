@@ -19,7 +19,6 @@ CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
 
     LOG_INFO("void __cdecl ZIDPrivate::onWriteData(void)", QThread::currentThread());
     lineSetUp();
-    const int count = handler()->getBlockCount();
     // Their results are not looked at; each is tried a bounded number of times.
     sendBreak(1, kBreakOne);
     sendBreak(0, kBreakZero);
@@ -35,15 +34,8 @@ CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
         if (!waitFor(m_timings.packetGap))
             return Step::Stopped;
     }
-    if (!sendPacket(handler()->getProductInfoPacket()) || !waitFor(m_timings.packetGap))
+    if (!sendInformationAndData(m_timings.packetGap))
         return failedOrStopped();
-    for (int block = 1; block < count; ++block) {
-        if (stopRequested())
-            return Step::Stopped;
-        if (!sendPacket(handler()->getDataPacket(block)) || !waitFor(m_timings.packetGap))
-            return failedOrStopped();
-        unitSent(1);
-    }
     if (!sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
         return failedOrStopped();
     if (fileIndex() == files().size() - 1)
