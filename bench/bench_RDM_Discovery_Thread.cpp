@@ -10,19 +10,16 @@
 #include <chrono>
 #include <memory>
 
+#include "QuietConnectionSettings.h"
 #include "RDM/RDM_Discovery_Thread.h"
 #include "SimRig.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
-#include "communication/ConnectionSettingsEnvironment.h"
 
 namespace BenchRdmDiscovery {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    return std::make_unique<ConnectionSettings>(env);
+    return QuietConnectionSettings::make();
 }
 
 int countRequests(const SimulatedCable &cable, int value)
@@ -51,7 +48,7 @@ static void BM_CableDiscovery(benchmark::State &state)
             state.SkipWithError("the simulated cable did not start");
             return;
         }
-        RDM_Discovery_Thread discovery(rig.rdm.get(), nullptr, nullptr, RDM_DiscoveryTimings(), settings.get());
+        RDM_Discovery_Thread discovery(rig.rdm.get(), nullptr, nullptr, RDM_DiscoveryTimings(), ConnectionLinkSettings::of(settings.get()));
         discovery.onDeviceConnectionStateChanged(true, false);
         rig.cable->clearRecords();
         const auto start = std::chrono::steady_clock::now();

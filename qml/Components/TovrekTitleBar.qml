@@ -120,6 +120,7 @@ Rectangle {
 
     Menu {
         id: systemMenu
+        objectName: "titleBarMenu"
         modal: true
         width: PR.const_TITLE_MENU_WIDTH * bar.scaleX
         MenuItem { text: PR.const_TITLE_RESTORE; enabled: bar.isMaximized; onTriggered: bar.targetWindow.showNormal() }

@@ -315,6 +315,27 @@ private slots:
         QCOMPARE(polls.count(), 1);
     }
 
+    // A write that runs while a datagram waits unread (a queued write handled in the
+    // same turn of the event loop as the socket's read notification, as happens on a
+    // loaded machine) must not leave the socket deaf: every later datagram is taken in.
+    void writeWhileADatagramWaitsKeepsReceiving()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(23, 1);
+        QVERIFY(rig.start());
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        for (int round = 1; round <= 20; ++round) {
+            QMetaObject::invokeMethod(
+                transport,
+                [transport] { transport->writeDatagramData(QStringLiteral("127.0.0.23"), QByteArray("not Art-Net")); },
+                Qt::QueuedConnection);
+            QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+            QCoreApplication::processEvents();
+            QTRY_COMPARE_WITH_TIMEOUT(polls.count(), round, 5000);
+        }
+    }
+
     // A table of devices longer than one ArtTodData arrives in blocks of 200.
     void longTableOfDevices()
     {
@@ -339,13 +360,14 @@ private slots:
         QTest::addColumn<QString>("log");
         QTest::addColumn<QString>("absentLog");
 
-        // Timings of the rows: 400 / 500 / 500 ms (half the product's).
+        // Timings of the rows: 800 / 1500 / 500 ms, so that every delayed reply lands
+        // more than a second inside or outside its window, also on a loaded machine.
         QTest::newRow("answered") << -1 << 0 << -1 << 0 << "" << "Not received";
         QTest::newRow("dropped") << int(SimArtNetFault::Drop) << 0 << -1 << -1 << "Still not received " << "";
         QTest::newRow("delayed within the first wait") << int(SimArtNetFault::Delay) << 60 << -1 << 0 << "" << "Not received";
-        QTest::newRow("delayed into the second wait") << int(SimArtNetFault::Delay) << 650 << -1 << 0
+        QTest::newRow("delayed into the second wait") << int(SimArtNetFault::Delay) << 1100 << -1 << 0
                                                       << "Not received. Waiting 1s...., " << "Still";
-        QTest::newRow("delayed beyond both waits") << int(SimArtNetFault::Delay) << 1500 << -1 << -1
+        QTest::newRow("delayed beyond both waits") << int(SimArtNetFault::Delay) << 3500 << -1 << -1
                                                    << "Still not received " << "";
         QTest::newRow("duplicated") << int(SimArtNetFault::Duplicate) << 0 << -1 << 0 << "" << "Not received";
         QTest::newRow("same PID from another fixture first")
@@ -361,7 +383,13 @@ private slots:
         QTest::newRow("malformed datagram") << int(SimArtNetFault::Corrupt) << 24 + 25 << -1 << 2
                                             << " Invalid CheckSum or Non-RDM Packet Received" << "";
     }
-    void exchange()
+    void exchange() { runExchange(SimArtNetRig::Wire::Udp); }
+    // The same rows with the transport in process, on the simulated wire.
+    void exchangeInProcess_data() { exchange_data(); }
+    void exchangeInProcess() { runExchange(SimArtNetRig::Wire::InProcess); }
+
+private:
+    void runExchange(SimArtNetRig::Wire wire)
     {
         QFETCH(int, faultKind);
         QFETCH(int, faultParam);
@@ -371,10 +399,10 @@ private slots:
         QFETCH(QString, absentLog);
 
         RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
-        timings.firstWaitMs = 400;
-        timings.secondWaitMs = 500;
+        timings.firstWaitMs = 800;
+        timings.secondWaitMs = 1500;
         timings.emptyEntryWaitMs = 500;
-        SimArtNetRig rig(timings);
+        SimArtNetRig rig(timings, 0, wire);
         SimArtNetNode &node = rig.addNode(31, 2);
         installEcho(node.port(0).bus.operator*());
         QVERIFY(rig.start());
@@ -414,6 +442,7 @@ private slots:
         QCOMPARE(bytesOf(again), echoFrame(uid, 2));
     }
 
+private slots:
     // The first wait ends as soon as the reply is in.
     void fastReplyEndsTheWait()
     {

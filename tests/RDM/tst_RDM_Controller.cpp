@@ -9,6 +9,8 @@
 #include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
 #include "RDM/RDM_ParametersSet.h"
+#include "QuietConnectionSettings.h"
+#include "RecordingRdmLink.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "SimRig.h"
@@ -18,37 +20,10 @@
 namespace tst_RDM_ControllerDetail {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    return std::make_unique<ConnectionSettings>(env);
+    return QuietConnectionSettings::make();
 }
 
-// One shared log of what the controller asked of the two links, in order:
-// "usb:init", "eth:start", "usb:abort", ...
-struct CallLog
-{
-    void add(const QString &entry)
-    {
-        std::lock_guard lock(mutex);
-        entries << entry;
-    }
-    QStringList take()
-    {
-        std::lock_guard lock(mutex);
-        QStringList out = entries;
-        entries.clear();
-        return out;
-    }
-    QStringList peek()
-    {
-        std::lock_guard lock(mutex);
-        return entries;
-    }
-    std::mutex mutex;
-    QStringList entries;
-};
+using CallLog = RecordingRdmLink::CallLog;
 
 RDM_ControllerTimings fastControllerTimings()
 {
@@ -62,58 +37,7 @@ RDM_ControllerTimings fastControllerTimings()
 using namespace tst_RDM_ControllerDetail;
 
 // A link the controller starts and stops; every RDM exchange fails at once.
-class FakeLink : public QObject, public RDM_Communication
-{
-    Q_OBJECT
-public:
-    FakeLink(const QString &name, CallLog *log) : m_name(name), m_log(log) {}
-
-    int init_Device() override
-    {
-        m_log->add(m_name + QStringLiteral(":init"));
-        m_init = true;
-        return 1;
-    }
-    void deinit_Device() override
-    {
-        if (m_init)
-            m_log->add(m_name + QStringLiteral(":deinit"));
-        m_init = false;
-    }
-    bool send_Start_DMX_Message() override { return true; }
-    bool send_Start_RDM_Message() override
-    {
-        m_log->add(m_name + QStringLiteral(":start"));
-        return true;
-    }
-    bool send_Stop_RDM_Message() override
-    {
-        m_log->add(m_name + QStringLiteral(":stop"));
-        return true;
-    }
-    bool send_RDM_Message(RDM_Packet &, bool, const QList<qint64> &, int) override { return false; }
-    bool recv_RDM_Message(RDM_Packet &) override { return false; }
-    int recv_RDM_Brodcast_Response(RDM_Packet &, uint32_t &) override { return -1; }
-    int send_And_Receive_RDM_Message(RDM_Packet &) override { return -1; }
-    int sendArtAddress(qint64, quint16) override { return 0; }
-    bool send_And_Receive_Discovery_Message(RDM_Packet &, uint8_t *) override { return false; }
-    bool sendArtTodRequest(RDM_Packet &, const QString &, int) override { return false; }
-    int getDeviceInitStatus() override { return m_init.load() ? 1 : 0; }
-    bool isConnected() override { return true; }
-    bool sendArtPoll() override { return false; }
-    bool sendArtTodControl() override { return false; }
-    int getInterfaceType() override { return 0; }
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override { m_identifyOff.set(std::move(handoff)); }
-
-public slots:
-    void abortOperations() { m_log->add(m_name + QStringLiteral(":abort")); }
-
-private:
-    QString m_name;
-    CallLog *m_log;
-    std::atomic<bool> m_init{false};
-    RDM_IdentifyOffHandoff m_identifyOff;
-};
+using FakeLink = RecordingRdmLink;
 
 class TestRDM_Controller : public QObject
 {

@@ -5,20 +5,18 @@
 
 #include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
+#include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "SimRig.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
 namespace tst_RDM_Discovery_ThreadDetail {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    return std::make_unique<ConnectionSettings>(env);
+    return QuietConnectionSettings::make();
 }
 
 QString hex(qint64 uid)
@@ -68,7 +66,7 @@ struct CableDiscovery
         RDM_MetaTypes::registerAll();
         rig.bus.addUids(uids);
         started = rig.start();
-        discovery = std::make_unique<RDM_Discovery_Thread>(rig.rdm.get(), nullptr, nullptr, timings, settings.get());
+        discovery = std::make_unique<RDM_Discovery_Thread>(rig.rdm.get(), nullptr, nullptr, timings, ConnectionLinkSettings::of(settings.get()));
         discovery->onDeviceConnectionStateChanged(true, false);
         rig.cable->clearRecords();
     }
@@ -359,7 +357,7 @@ private slots:
     void artNetRemovalOnFourthMissedCycle()
     {
         auto settings = makeSettings();
-        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
         const QString ip = QStringLiteral("10.0.0.5");
         d.onNewDiscovered(ip, 0x545200000001LL, 0);
@@ -382,7 +380,7 @@ private slots:
     void artNetFixtureMovingBetweenNodes()
     {
         auto settings = makeSettings();
-        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
         const qint64 uid = 0x545200000009LL;
@@ -412,7 +410,7 @@ private slots:
     void artNetNodeRecordUpdateOnce()
     {
         auto settings = makeSettings();
-        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QSignalSpy updates(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
         const QString ip = QStringLiteral("10.0.0.7");
         const qint64 uid = 0x545200000003LL;
@@ -438,7 +436,7 @@ private slots:
         node.oem = 0x8123;
         node.addPort(200, 1, 2, 3).addFixtures(2, 0x5452, 0x40);
         QVERIFY(rig.start());
-        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, rig.settings.get());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
         QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
                          &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
         QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
@@ -508,7 +506,7 @@ private slots:
     void removalRequests()
     {
         auto settings = makeSettings();
-        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
         d.removeFixture(0x1111);
         QCOMPARE(removed.size(), 0);
@@ -556,7 +554,7 @@ private slots:
         QFETCH(int, popup);
         QFETCH(bool, blocked);
         auto settings = makeSettings();
-        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, settings.get());
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QVERIFY(!d.isBlocked()); // until the first report
         d.onUpdateCurrentPage(Main_PageNames::Page(page));
         d.onUpdatePopupPage(Main_PageNames::PopupName(popup));

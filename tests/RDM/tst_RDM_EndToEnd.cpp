@@ -3,8 +3,10 @@
 // against what the simulated fixtures hold.
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "PollerRecorder.h"
 #include "RDM/RDM_MetaTypes.h"
@@ -344,6 +346,51 @@ private slots:
                                && list.endsWith(QStringLiteral("**End**"));
             }
         QVERIFY(rootModeList);
+    }
+
+    // A fixture answers a sub-device it does not have with NACK SUB_DEVICE_OUT_OF_RANGE
+    // on either link, so that probing for sub-devices costs no waits.
+    void absentSubDeviceIsRefused_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("subDevice");
+        QTest::addColumn<bool>("present");
+        for (Link link : {Link::Cable, Link::ArtNet}) {
+            const char *name = link == Link::Cable ? "cable" : "Art-Net";
+            QTest::addRow("%s, root", name) << int(link) << 0 << true;
+            QTest::addRow("%s, last module", name) << int(link) << 2 << true;
+            QTest::addRow("%s, one past the modules", name) << int(link) << 3 << false;
+            QTest::addRow("%s, highest probed", name) << int(link) << 31 << false;
+        }
+    }
+    void absentSubDeviceIsRefused()
+    {
+        QFETCH(int, link);
+        QFETCH(int, subDevice);
+        QFETCH(bool, present);
+        SimLinkRig rig{Link(link)};
+        rig.addFullFixture(kSecond, 2, 2);
+        QVERIFY(rig.start());
+        RDM_Communication *transport = Link(link) == Link::Cable ? rig.usb() : rig.artNet();
+        RDM_Packet frame;
+        frame.prepare(kSecond, RDM_Packet::GET_COMMAND, P::held(P::SUPPORTED_PARAMETERS), 0, nullptr,
+                      quint16(subDevice));
+        int result = 99;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            result = transport->send_And_Receive_RDM_Message(frame);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), kWait);
+        worker.join();
+        QCOMPARE(result, int(RDM_Packet::ResultSuccess));
+        QCOMPARE(frame.heldPid(), P::held(P::SUPPORTED_PARAMETERS));
+        if (present) {
+            QCOMPARE(int(frame.responseType()), int(RDM_Packet::RESPONSE_TYPE_ACK));
+        } else {
+            QCOMPARE(int(frame.responseType()), int(RDM_Packet::RESPONSE_TYPE_NACK_REASON));
+            QCOMPARE(frame.nackReason(), quint16(P::NR_SUB_DEVICE_OUT_OF_RANGE));
+        }
     }
 
     // A fixture that lists more parameters than one frame holds sends its list in parts

@@ -38,7 +38,40 @@ struct Member
     QByteArray firstData;
     std::function<QString(RDM_Parameters_Get &, qint64 &, QSignalSpy &)> call;
 };
+
+// How a request ends, as a row's set-up makes the fixture, the cable or the reader behave.
+struct Scene
+{
+    FakeRdmFixture &fixture;
+    ScriptedRdmTransport &usb;
+    RDM_Parameters_Get &reader;
+    FixtureConnection &entry;
+    const Member &member;
+};
+using Setup = void (*)(Scene &);
+struct Scenario
+{
+    const char *name;
+    Setup setup; // none: the fixture answers
+};
+const Scenario kAnswer{"answer", nullptr};
+const Scenario kNine{"nine", [](Scene &s) { s.usb.failPid(s.member.firstPid, 9, RDM_Packet::ResultBadReply); }};
+const Scenario kTen{"ten", [](Scene &s) { s.usb.failPid(s.member.firstPid, 10, RDM_Packet::ResultBadReply); }};
+const Scenario kOther{"other", [](Scene &s) {
+                          s.fixture.setForeignReply(0, s.member.firstPid, kForeignPid, bytes({1, 2, 3, 4}),
+                                                    s.member.firstData);
+                      }};
+const Scenario kNack{"nack", [](Scene &s) {
+                         s.fixture.setNack(0, s.member.firstPid, P::NR_DATA_OUT_OF_RANGE, s.member.firstData);
+                     }};
+const Scenario kAbort{"abort", [](Scene &s) {
+                          s.reader.onAbortOperations(true);
+                          s.usb.setFailAll(RDM_Packet::ResultFailed);
+                      }};
+const Scenario kUnknown{"unknown", [](Scene &s) { s.entry.connectionType = Fixture_ConnectionType(3); }};
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestRDM_ParameterRequests : public QObject
 {
@@ -186,94 +219,94 @@ private slots:
     void outcomes_data()
     {
         QTest::addColumn<QString>("member");
-        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<Setup>("setup");
         QTest::addColumn<int>("exchanges");
         QTest::addColumn<bool>("noAnswer");
         QTest::addColumn<bool>("nack");
         QTest::addColumn<QString>("result");
 
-        struct Row { const char *scenario; int ex; bool noAnswer; bool nack; const char *result; };
+        struct Row { Scenario scenario; int ex; bool noAnswer; bool nack; const char *result; };
         const auto add = [](const char *member, std::initializer_list<Row> rows) {
             for (const Row &r : rows)
-                QTest::addRow("%s %s", member, r.scenario)
-                    << QString(member) << QString(r.scenario) << r.ex << r.noAnswer << r.nack << QString(r.result);
+                QTest::addRow("%s %s", member, r.scenario.name)
+                    << QString(member) << r.scenario.setup << r.ex << r.noAnswer << r.nack << QString(r.result);
         };
         // scenario: exchanges, no-answer flag, NACK flag, result
-        add("getDataBool", {{"answer", 1, false, false, "true"}, {"nine", 10, true, false, "true"},
-                            {"ten", 10, true, false, "false"}, {"other", 10, true, false, "false"},
-                            {"nack", 1, false, true, "false"}, {"abort", 1, false, false, "false"},
-                            {"unknown", 0, false, false, "false"}});
-        add("getDataChar", {{"answer", 1, false, false, "66"}, {"nine", 10, true, true, "66"},
-                            {"ten", 10, true, true, "0"}, {"other", 10, true, true, "0"},
-                            {"nack", 1, false, true, "0"}, {"abort", 10, true, true, "0"},
-                            {"unknown", 0, false, false, "0"}});
-        add("getDataShort", {{"answer", 1, false, false, "42"}, {"nine", 10, true, false, "42"},
-                             {"ten", 10, true, false, "0"}, {"other", 1, true, false, "0"},
-                             {"nack", 1, false, true, "0"}, {"abort", 1, false, false, "0"},
-                             {"unknown", 0, false, false, "0"}});
-        add("getDataInt", {{"answer", 1, false, false, "65538"}, {"nine", 10, true, false, "65538"},
-                           {"ten", 10, true, false, "0"}, {"other", 1, true, false, "0"},
-                           {"nack", 1, false, true, "0"}, {"abort", 1, false, false, "0"},
-                           {"unknown", 0, false, false, "0"}});
-        add("getDataString", {{"answer", 1, false, false, "Spot 1 front"}, {"nine", 10, true, false, "Spot 1 front"},
-                              {"ten", 10, true, false, ""}, {"other", 1, true, false, ""},
-                              {"nack", 1, false, true, ""}, {"abort", 1, false, false, ""},
-                              {"unknown", 0, false, false, ""}});
-        add("getDeviceInfoParameters", {{"answer", 1, false, false, "1234/2/3"}, {"nine", 10, false, false, "1234/2/3"},
-                                        {"ten", 10, true, false, "-"}, {"other", 10, true, false, "-"},
-                                        {"nack", 1, false, true, "-"}, {"abort", 10, true, false, "-"},
-                                        {"unknown", 0, false, false, "-"}});
-        add("getDeviceMode", {{"answer", 3, false, false, "1/1 [Basic] fp1"}, {"nine", 12, false, false, "1/1 [Basic] fp1"},
-                              {"ten", 10, true, false, "0/0 [] fp0"}, {"other", 10, true, false, "0/0 [] fp0"},
-                              {"nack", 1, false, true, "0/0 [] fp0"}, {"abort", 10, true, false, "0/0 [] fp0"},
-                              {"unknown", 0, false, false, "0/0 [] fp0"}});
-        add("getSlotDescription", {{"answer", 1, false, false, "Channel 01 : Dimmer\n\n**End**"},
-                                   {"nine", 10, true, false, "Channel 01 : Dimmer\n"},
-                                   {"ten", 10, true, false, "-"}, {"other", 10, true, false, "-"},
-                                   {"nack", 1, false, false, "\n**End**"}, {"abort", 10, true, false, "-"},
-                                   {"unknown", 0, false, false, "\n**End**"}});
-        add("getEndPointUniverse", {{"answer", 1, false, false, "0/5"}, {"nine", 10, true, false, "0/5"},
-                                    {"ten", 10, true, false, "0/0"}, {"other", 1, true, false, "0/0"},
-                                    {"nack", 1, false, true, "0/0"}, {"abort", 1, false, false, "0/0"},
-                                    {"unknown", 0, false, false, "0/0"}});
-        add("getIP", {{"answer", 1, false, false, "10.0.0.5"}, {"nine", 10, false, false, "10.0.0.5"},
-                      {"ten", 10, true, false, "0.0.0.0"}, {"other", 10, true, false, "0.0.0.0"},
-                      {"nack", 1, false, true, "0.0.0.0"}, {"abort", 10, true, false, "0.0.0.0"},
-                      {"unknown", 0, false, false, "0.0.0.0"}});
-        add("getSubMask", {{"answer", 1, false, false, "255.255.240.0"}, {"nine", 10, false, false, "255.255.240.0"},
-                           {"ten", 10, true, false, "0.0.0.0"}, {"other", 10, true, false, "0.0.0.0"},
-                           {"nack", 1, false, true, "0.0.0.0"}, {"abort", 10, true, false, "0.0.0.0"},
-                           {"unknown", 0, false, false, "0.0.0.0"}});
-        add("getMacAddress", {{"answer", 1, false, false, "aa:bb:cc:dd:ee:ff"}, {"nine", 10, false, false, "aa:bb:cc:dd:ee:ff"},
-                              {"ten", 10, true, false, "00:00:00:00:00:00"}, {"other", 10, true, false, "00:00:00:00:00:00"},
-                              {"nack", 1, false, true, "00:00:00:00:00:00"}, {"abort", 10, true, false, "00:00:00:00:00:00"},
-                              {"unknown", 0, false, false, "00:00:00:00:00:00"}});
-        add("getPresetPlaybackLimit", {{"answer", 1, false, false, "3/10"}, {"nine", 10, false, false, "3/10"},
-                                       {"ten", 10, true, false, "0/0"}, {"other", 10, true, false, "0/0"},
-                                       {"nack", 1, false, true, "0/0"}, {"abort", 10, true, false, "0/0"},
-                                       {"unknown", 0, false, false, "0/0"}});
-        add("getStatusOfDevice", {{"answer", 1, false, false, "1:[2,5]"}, {"nine", 10, false, false, "1:[2,5]"},
-                                  {"ten", 10, true, false, "0:[]"}, {"other", 10, true, false, "0:[]"},
-                                  {"nack", 1, false, true, "0:[]"}, {"abort", 10, true, false, "0:[]"},
-                                  {"unknown", 0, false, false, "0:[]"}});
-        add("getAlternateCurve", {{"answer", 2, false, false, "1/1 [Linear]"}, {"nine", 1, false, false, "0/0 []"},
-                                  {"ten", 1, false, false, "0/0 []"}, {"other", 1, false, false, "0/0 []"},
-                                  {"nack", 1, false, true, "0/0 []"}, {"abort", 1, false, false, "0/0 []"},
-                                  {"unknown", 0, false, false, "0/0 []"}});
-        add("getSelfTestDescriptions", {{"answer", 2, false, false, "Lamp test"}, {"nine", 11, false, false, "Lamp test"},
-                                        {"ten", 10, true, false, ""}, {"other", 1, true, false, ""},
-                                        {"nack", 1, false, true, ""}, {"abort", 1, false, false, ""},
-                                        {"unknown", 0, false, false, ""}});
-        add("getSupportedParameters", {{"answer", 1, false, false, "true 8200,380"}, {"nine", 1, false, false, "false "},
-                                       {"ten", 1, false, false, "false "}, {"other", 1, false, false, "true "},
-                                       {"nack", 1, false, true, "true "}, {"abort", 1, false, false, "false "},
-                                       {"unknown", 0, false, false, "false "}});
+        add("getDataBool", {{kAnswer, 1, false, false, "true"}, {kNine, 10, true, false, "true"},
+                            {kTen, 10, true, false, "false"}, {kOther, 10, true, false, "false"},
+                            {kNack, 1, false, true, "false"}, {kAbort, 1, false, false, "false"},
+                            {kUnknown, 0, false, false, "false"}});
+        add("getDataChar", {{kAnswer, 1, false, false, "66"}, {kNine, 10, true, true, "66"},
+                            {kTen, 10, true, true, "0"}, {kOther, 10, true, true, "0"},
+                            {kNack, 1, false, true, "0"}, {kAbort, 10, true, true, "0"},
+                            {kUnknown, 0, false, false, "0"}});
+        add("getDataShort", {{kAnswer, 1, false, false, "42"}, {kNine, 10, true, false, "42"},
+                             {kTen, 10, true, false, "0"}, {kOther, 1, true, false, "0"},
+                             {kNack, 1, false, true, "0"}, {kAbort, 1, false, false, "0"},
+                             {kUnknown, 0, false, false, "0"}});
+        add("getDataInt", {{kAnswer, 1, false, false, "65538"}, {kNine, 10, true, false, "65538"},
+                           {kTen, 10, true, false, "0"}, {kOther, 1, true, false, "0"},
+                           {kNack, 1, false, true, "0"}, {kAbort, 1, false, false, "0"},
+                           {kUnknown, 0, false, false, "0"}});
+        add("getDataString", {{kAnswer, 1, false, false, "Spot 1 front"}, {kNine, 10, true, false, "Spot 1 front"},
+                              {kTen, 10, true, false, ""}, {kOther, 1, true, false, ""},
+                              {kNack, 1, false, true, ""}, {kAbort, 1, false, false, ""},
+                              {kUnknown, 0, false, false, ""}});
+        add("getDeviceInfoParameters", {{kAnswer, 1, false, false, "1234/2/3"}, {kNine, 10, false, false, "1234/2/3"},
+                                        {kTen, 10, true, false, "-"}, {kOther, 10, true, false, "-"},
+                                        {kNack, 1, false, true, "-"}, {kAbort, 10, true, false, "-"},
+                                        {kUnknown, 0, false, false, "-"}});
+        add("getDeviceMode", {{kAnswer, 3, false, false, "1/1 [Basic] fp1"}, {kNine, 12, false, false, "1/1 [Basic] fp1"},
+                              {kTen, 10, true, false, "0/0 [] fp0"}, {kOther, 10, true, false, "0/0 [] fp0"},
+                              {kNack, 1, false, true, "0/0 [] fp0"}, {kAbort, 10, true, false, "0/0 [] fp0"},
+                              {kUnknown, 0, false, false, "0/0 [] fp0"}});
+        add("getSlotDescription", {{kAnswer, 1, false, false, "Channel 01 : Dimmer\n\n**End**"},
+                                   {kNine, 10, true, false, "Channel 01 : Dimmer\n"},
+                                   {kTen, 10, true, false, "-"}, {kOther, 10, true, false, "-"},
+                                   {kNack, 1, false, false, "\n**End**"}, {kAbort, 10, true, false, "-"},
+                                   {kUnknown, 0, false, false, "\n**End**"}});
+        add("getEndPointUniverse", {{kAnswer, 1, false, false, "0/5"}, {kNine, 10, true, false, "0/5"},
+                                    {kTen, 10, true, false, "0/0"}, {kOther, 1, true, false, "0/0"},
+                                    {kNack, 1, false, true, "0/0"}, {kAbort, 1, false, false, "0/0"},
+                                    {kUnknown, 0, false, false, "0/0"}});
+        add("getIP", {{kAnswer, 1, false, false, "10.0.0.5"}, {kNine, 10, false, false, "10.0.0.5"},
+                      {kTen, 10, true, false, "0.0.0.0"}, {kOther, 10, true, false, "0.0.0.0"},
+                      {kNack, 1, false, true, "0.0.0.0"}, {kAbort, 10, true, false, "0.0.0.0"},
+                      {kUnknown, 0, false, false, "0.0.0.0"}});
+        add("getSubMask", {{kAnswer, 1, false, false, "255.255.240.0"}, {kNine, 10, false, false, "255.255.240.0"},
+                           {kTen, 10, true, false, "0.0.0.0"}, {kOther, 10, true, false, "0.0.0.0"},
+                           {kNack, 1, false, true, "0.0.0.0"}, {kAbort, 10, true, false, "0.0.0.0"},
+                           {kUnknown, 0, false, false, "0.0.0.0"}});
+        add("getMacAddress", {{kAnswer, 1, false, false, "aa:bb:cc:dd:ee:ff"}, {kNine, 10, false, false, "aa:bb:cc:dd:ee:ff"},
+                              {kTen, 10, true, false, "00:00:00:00:00:00"}, {kOther, 10, true, false, "00:00:00:00:00:00"},
+                              {kNack, 1, false, true, "00:00:00:00:00:00"}, {kAbort, 10, true, false, "00:00:00:00:00:00"},
+                              {kUnknown, 0, false, false, "00:00:00:00:00:00"}});
+        add("getPresetPlaybackLimit", {{kAnswer, 1, false, false, "3/10"}, {kNine, 10, false, false, "3/10"},
+                                       {kTen, 10, true, false, "0/0"}, {kOther, 10, true, false, "0/0"},
+                                       {kNack, 1, false, true, "0/0"}, {kAbort, 10, true, false, "0/0"},
+                                       {kUnknown, 0, false, false, "0/0"}});
+        add("getStatusOfDevice", {{kAnswer, 1, false, false, "1:[2,5]"}, {kNine, 10, false, false, "1:[2,5]"},
+                                  {kTen, 10, true, false, "0:[]"}, {kOther, 10, true, false, "0:[]"},
+                                  {kNack, 1, false, true, "0:[]"}, {kAbort, 10, true, false, "0:[]"},
+                                  {kUnknown, 0, false, false, "0:[]"}});
+        add("getAlternateCurve", {{kAnswer, 2, false, false, "1/1 [Linear]"}, {kNine, 1, false, false, "0/0 []"},
+                                  {kTen, 1, false, false, "0/0 []"}, {kOther, 1, false, false, "0/0 []"},
+                                  {kNack, 1, false, true, "0/0 []"}, {kAbort, 1, false, false, "0/0 []"},
+                                  {kUnknown, 0, false, false, "0/0 []"}});
+        add("getSelfTestDescriptions", {{kAnswer, 2, false, false, "Lamp test"}, {kNine, 11, false, false, "Lamp test"},
+                                        {kTen, 10, true, false, ""}, {kOther, 1, true, false, ""},
+                                        {kNack, 1, false, true, ""}, {kAbort, 1, false, false, ""},
+                                        {kUnknown, 0, false, false, ""}});
+        add("getSupportedParameters", {{kAnswer, 1, false, false, "true 8200,380"}, {kNine, 1, false, false, "false "},
+                                       {kTen, 1, false, false, "false "}, {kOther, 1, false, false, "true "},
+                                       {kNack, 1, false, true, "true "}, {kAbort, 1, false, false, "false "},
+                                       {kUnknown, 0, false, false, "false "}});
     }
 
     void outcomes()
     {
         QFETCH(QString, member);
-        QFETCH(QString, scenario);
+        QFETCH(Setup, setup);
         QFETCH(int, exchanges);
         QFETCH(bool, noAnswer);
         QFETCH(bool, nack);
@@ -286,21 +319,10 @@ private slots:
         m_usb->addFixture(&fixture);
         RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
         FixtureConnection entry;
-        if (scenario == "unknown")
-            entry.connectionType = Fixture_ConnectionType(3);
+        Scene scene{fixture, *m_usb, reader, entry, m};
+        if (setup)
+            setup(scene);
         reader.m_fixtureConnections[kUid][0] = entry;
-        if (scenario == "nine")
-            m_usb->failPid(m.firstPid, 9, RDM_Packet::ResultBadReply);
-        else if (scenario == "ten")
-            m_usb->failPid(m.firstPid, 10, RDM_Packet::ResultBadReply);
-        else if (scenario == "other")
-            fixture.setForeignReply(0, m.firstPid, kForeignPid, bytes({1, 2, 3, 4}), m.firstData);
-        else if (scenario == "nack")
-            fixture.setNack(0, m.firstPid, P::NR_DATA_OUT_OF_RANGE, m.firstData);
-        else if (scenario == "abort") {
-            reader.onAbortOperations(true);
-            m_usb->setFailAll(RDM_Packet::ResultFailed);
-        }
 
         QSignalSpy modeList(&reader, &RDM_Parameters_Get::sendModifiedModeList);
         qint64 uid = kUid;

@@ -215,7 +215,7 @@ private slots:
         auto device = rig.device();
         Trace trace(device.get());
         QVERIFY(initAndWait(device.get()));
-        device->setFirmwareFiles({rig.file(16 * 400)});
+        device->setFirmwareFiles({rig.file(16 * 2000)});
         device->writeData();
         QTRY_VERIFY_WITH_TIMEOUT(rig.boot.unitsReceived() >= 3, 10000);
 
@@ -237,7 +237,7 @@ private slots:
         const auto received = rig.boot.files();
         QCOMPARE(received.size(), 2);
         QVERIFY(!received.first().complete);
-        QVERIFY(received.first().bytes.size() < 16 * 400);
+        QVERIFY(received.first().bytes.size() < 16 * 2000);
     }
 
     // A cancel while the worker waits for its next step still ends the upload once.

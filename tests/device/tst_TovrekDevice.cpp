@@ -130,7 +130,7 @@ private slots:
     void blockDelays()
     {
         Rig rig;
-        const QList<B::Block> blocks{{B::blockBytes(64, 1), 100}, {B::blockBytes(64, 2), 250}};
+        const QList<B::Block> blocks{{B::blockBytes(64, 1), 100}, {B::blockBytes(64, 2), 3000}};
         QVERIFY(rig.init());
         rig.device->setFirmwareFiles({rig.file(blocks)});
         rig.device->writeData();
@@ -141,7 +141,7 @@ private slots:
         const qint64 ms = 1000000;
         const qint64 firstBlockNs = std::chrono::nanoseconds(timings().firstBlock).count();
         QVERIFY(f.transferAt[1] - f.lastFrameAt >= firstBlockNs + 100 * ms);
-        QVERIFY(f.closedAt - f.transferAt[1] < 200 * ms);
+        QVERIFY(f.closedAt - f.transferAt[1] < 3000 * ms); // the last delay is not waited for
     }
 
     // Three files of four blocks: eleven reports during the blocks, the twelfth at

@@ -1,5 +1,5 @@
 # The program is single-instance by design: the tests that start it, or that hold
 # its guard, must not run at the same time as each other.
-set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SingleInstanceGuard
+set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage main_tst_SingleInstanceGuard
   PROPERTIES RESOURCE_LOCK orbanis_single_instance)
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/RezSplit.cmake)

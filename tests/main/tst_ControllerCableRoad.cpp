@@ -51,6 +51,8 @@ private:
                     {QStringLiteral("Tovrek"),
                      [c](Locker *l) { return std::make_shared<TovrekDevice>(l, TovrekTimings{}.scaled(0.01), c); }},
                     {QStringLiteral("TestFamily"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
+                    // The split of multi-fixture files is the road's own; the protocol here is the test family's.
+                    {QStringLiteral("REZ"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
                 },
                 c, [this](const QString &package, const QString &folder) {
                     extractedFrom << package;
@@ -190,11 +192,15 @@ private slots:
         const QString rel = Rig::package(Enums::FileSource(source));
         const QString folder = Rig::folderOf(Enums::FileSource(source), rel);
         rig.packageFiles = {{"a.bin", bytes(64, 1)}, {"b.bin", bytes(32, 2)}};
+        std::shared_ptr<BaseDevice> firstDevice;
         for (int run = 1; run <= 2; ++run) {
             rig.statuses.clear();
             rig.percentReports = 0;
             rig.controller->updateFirmware("TestFamily", rel, Enums::FileSource(source));
             QVERIFY(rig.waitIdle());
+            if (run == 1)
+                firstDevice = rig.controller->currentDevice();
+            QCOMPARE(rig.controller->currentDevice(), firstDevice); // one device per family
             QCOMPARE(rig.statuses, QList<int>{4});
             QCOMPARE(rig.extractedFrom.last(), QFileInfo(folder + "/S_F_1.0.TovrekFirmware").absoluteFilePath());
             // (0,0), the total, six units: each once although the device is reused.
@@ -215,7 +221,7 @@ private slots:
         Rig rig;
         const QString rel = Rig::package(Enums::LOCAL);
         const QString folder = Rig::folderOf(Enums::LOCAL, rel);
-        rig.packageFiles = {{"big.bin", bytes(16 * 500, 3)}};
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
         rig.controller->deleteDevice();
@@ -234,7 +240,7 @@ private slots:
     {
         Rig rig;
         const QString rel = Rig::package(Enums::LOCAL);
-        rig.packageFiles = {{"big.bin", bytes(16 * 100, 3)}};
+        rig.packageFiles = {{"big.bin", bytes(16 * 2000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 1, 10000);
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
@@ -254,6 +260,40 @@ private slots:
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, QList<int>{5});
         QVERIFY(rig.comm->isPresencePollActive());
+        QVERIFY(!QFile::exists(Rig::folderOf(Enums::LOCAL, rel) + "/a.bin")); // removed after the worker ended
+    }
+
+    // A multi-fixture file is split and its parts go in marker order; the parts go
+    // afterwards, the file itself stays. Without a marker nothing goes (8).
+    void multiInOnePackage()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        const QByteArray m("LightingDesigner");
+        const QByteArray p0 = m + bytes(20, 1), p1 = m + bytes(30, 2), p2 = m + bytes(5, 3);
+        rig.packageFiles = {{"X.REZ", QByteArray("lead") + p0 + p1 + p2}};
+        rig.controller->updateFirmware("REZ", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles(), (QList<QByteArray>{p0, p1, p2}));
+        QVERIFY(QFile::exists(folder + "/X.REZ"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/X-%1.REZ").arg(i)));
+
+        rig.statuses.clear();
+        rig.packageFiles = {{"Y.REZ", QByteArray("no marker here")}};
+        rig.controller->updateFirmware("REZ", rel, Enums::LOCAL);
+        QCOMPARE(rig.statuses, QList<int>{8});
+        QVERIFY(rig.comm->isPresencePollActive());
+
+        // Two listed files are not split.
+        rig.statuses.clear();
+        rig.packageFiles = {{"A.REZ", p0 + p1}, {"B.REZ", p2}};
+        rig.controller->updateFirmware("REZ", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles().mid(3), (QList<QByteArray>{p0 + p1, p2}));
     }
 
     void bootModeNeedsAPreparedUpload()

@@ -140,6 +140,36 @@ private slots:
         QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
     }
 
+    void searchResultWhileASearchIsActive()
+    {
+        Controller *controller = Controller::getInstance();
+        controller->onFixtureInfoUpdated(tree({1, 2}));
+        controller->searchObj()->performSearchFilterOperation(QStringLiteral("f"));
+        QCOMPARE(controller->seriesList().size(), 2);
+        QList<Series> renamed = tree({1});
+        renamed[0].fixtures[0].name = QStringLiteral("Spot");
+        controller->onFixtureInfoUpdated(renamed + tree({0, 3}).mid(1));
+        controller->searchObj()->performSearchFilterOperation(QStringLiteral("spo"));
+        QCOMPARE(controller->seriesList().size(), 1);
+        QCOMPARE(controller->seriesList().at(0).fixtures.at(0).name, QStringLiteral("Spot"));
+        controller->searchObj()->performSearchFilterOperation(QString());
+        QCOMPARE(controller->seriesList().size(), 2);
+    }
+
+    void fixtureFileTreeReachesItsListAndSearch()
+    {
+        Controller *controller = Controller::getInstance();
+        QSignalSpy listed(controller, &Controller::tfixtureListUpdated);
+        controller->onTFixtureInfoUpdated(tree({2}));
+        QCOMPARE(listed.count(), 1);
+        QCOMPARE(controller->fixtureSeriesList(), tree({2}));
+        controller->fixSearchObj()->performSearchFilterOperation(QStringLiteral("zz"));
+        QVERIFY(controller->fixtureSeriesList().isEmpty());
+        controller->fixSearchObj()->performSearchFilterOperation(QString());
+        QCOMPARE(controller->fixtureSeriesList(), tree({2}));
+        QCOMPARE(controller->property("fixSearchObj").value<QObject *>(), controller->fixSearchObj());
+    }
+
     void packagePositionIsRelayedToThePage()
     {
         Controller *controller = Controller::getInstance();

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "SimArtNetLoopSocket.h"
+
 namespace SimArtNetNodeDetail {
 QByteArray header(quint16 opCode, int size)
 {
@@ -103,6 +105,10 @@ void SimArtNetNode::clearReceived()
 
 bool SimArtNetNode::sendRaw(const QByteArray &datagram, const QString &to)
 {
+    if (m_loop) {
+        m_loop->deliver(datagram, m_address);
+        return true;
+    }
     return m_unicast && m_unicast->writeDatagram(datagram, QHostAddress(to), m_udpPort) == datagram.size();
 }
 
@@ -115,14 +121,19 @@ void SimArtNetNode::readPending(QUdpSocket *socket)
         const QString sender = QHostAddress(d.senderAddress().toIPv4Address()).toString();
         if (sender == m_address)
             continue; // our own broadcasts
-        const quint16 op = quint16(SimArtNetNodeDetail::at(d.data(), 8) | SimArtNetNodeDetail::at(d.data(), 9) << 8);
-        {
-            std::lock_guard lock(m_receivedMutex);
-            m_received.append(Received{op, d.data(), sender, d.destinationAddress().toString()});
-        }
-        handle(d.data(), sender);
-        emit datagramReceived(op);
+        takeIn(d.data(), sender, d.destinationAddress().toString());
     }
+}
+
+void SimArtNetNode::takeIn(const QByteArray &data, const QString &sender, const QString &destination)
+{
+    const quint16 op = quint16(SimArtNetNodeDetail::at(data, 8) | SimArtNetNodeDetail::at(data, 9) << 8);
+    {
+        std::lock_guard lock(m_receivedMutex);
+        m_received.append(Received{op, data, sender, destination});
+    }
+    handle(data, sender);
+    emit datagramReceived(op);
 }
 
 QList<int> SimArtNetNode::matchingPorts(uint8_t net, uint8_t address) const
@@ -259,6 +270,13 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
         }
     }
     auto send = [this, destination, before, datagram, copies] {
+        if (m_loop) {
+            for (const QByteArray &b : before)
+                m_loop->deliver(b, m_address);
+            for (int i = 0; i < copies; ++i)
+                m_loop->deliver(datagram, m_address);
+            return;
+        }
         if (!m_unicast)
             return;
         for (const QByteArray &b : before)

@@ -11,6 +11,7 @@
 #include "SimRdmBus.h"
 
 class QUdpSocket;
+class SimArtNetLoopSocket;
 
 // What can go wrong with the datagrams a simulated node sends back.
 struct SimArtNetFault
@@ -85,6 +86,11 @@ public:
     int receivedCount(quint16 opCode) const;
     void clearReceived();
 
+    // In process instead of on UDP: the node answers through `loop` (null: UDP again).
+    void attachLoop(SimArtNetLoopSocket *loop) { m_loop = loop; }
+    // One datagram from `sender` to `destination`, as the node's sockets take it in.
+    void takeIn(const QByteArray &data, const QString &sender, const QString &destination);
+
     // Sends any bytes as one datagram from the node's address (malformed packets).
     bool sendRaw(const QByteArray &datagram, const QString &to);
 
@@ -119,6 +125,7 @@ private:
     QString m_error;
     QUdpSocket *m_unicast = nullptr;
     QUdpSocket *m_broadcast = nullptr;
+    SimArtNetLoopSocket *m_loop = nullptr;
     QList<Port> m_ports;
     QList<SimArtNetFault> m_faults;
     mutable std::mutex m_receivedMutex;

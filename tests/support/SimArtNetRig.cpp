@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include "QuietConnectionSettings.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
 RDM_ARTNET_Timings SimArtNetRig::fastTimings()
@@ -14,28 +16,33 @@ RDM_ARTNET_Timings SimArtNetRig::fastTimings()
     t.emptyEntryWaitMs = 250;
     t.broadcastWaitMs = 50;
     t.bindRetryMs = 50;
-    t.socketWaitMs = 2000;
     return t;
 }
 
-SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port)
-    : udpPort(port ? port : SimArtNetNode::freePort())
+SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port, Wire wireKind)
+    : udpPort(port ? port : SimArtNetNode::freePort()), wire(wireKind)
 {
-    ConnectionSettingsEnvironment env;
-    env.listAdapters = [] { return QList<NetworkAdapterInfo>(); };
-    env.isDhcpEnabled = [](const QString &) { return false; };
-    env.refreshMs = 3600000;
-    settings = std::make_unique<ConnectionSettings>(env);
+    settings = QuietConnectionSettings::make();
     settings->set_IP(QStringLiteral("127.0.0.1"));
     settings->set_SUB(QStringLiteral("255.0.0.0"));
     timings.udpPort = udpPort;
-    transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, settings.get(), timings);
+    ArtNetDatagramSocket::Factory makeSocket;
+    if (wire == Wire::InProcess) {
+        makeSocket = [this](QObject *parent) {
+            loop = new SimArtNetLoopSocket(parent);
+            for (SimArtNetNode *node : std::as_const(nodes))
+                loop->attach(node);
+            return loop;
+        };
+    }
+    transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(settings.get()), timings,
+                                                           makeSocket);
     settings->set_EthSTS(true);
 }
 
 SimArtNetRig::~SimArtNetRig()
 {
-    transport.reset();
+    transport.reset(); // its socket, the loop, detaches the nodes
     qDeleteAll(nodes);
 }
 
@@ -48,7 +55,10 @@ SimArtNetNode &SimArtNetRig::addNode(int host, int fixtures, uint8_t universe, u
     SimRdmBus &bus = node->addPort(1, 0, 0, universe);
     if (fixtures > 0)
         bus.addFixtures(fixtures, manufacturer, firstDevice);
-    node->start();
+    if (wire == Wire::Udp)
+        node->start();
+    else if (loop)
+        loop->attach(node);
     nodes.append(node);
     return *node;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "RDM/RDM_ARTNET_Communication.h"
+#include "SimArtNetLoopSocket.h"
 #include "SimArtNetNode.h"
 #include "communication/ConnectionSettings.h"
 
@@ -14,10 +15,15 @@
 // transport on a UDP port of its own, and simulated nodes at 127.0.0.N with
 // fixtures behind their ports. Built and used on the thread that runs the event
 // loop (the GUI thread of a test).
+//
+// With Wire::InProcess the nodes bind no sockets: the transport's socket is a
+// SimArtNetLoopSocket wired to them, so nothing goes over the network.
 class SimArtNetRig
 {
 public:
-    explicit SimArtNetRig(RDM_ARTNET_Timings timings = fastTimings(), quint16 udpPort = 0);
+    enum class Wire { Udp, InProcess };
+
+    explicit SimArtNetRig(RDM_ARTNET_Timings timings = fastTimings(), quint16 udpPort = 0, Wire wire = Wire::Udp);
     ~SimArtNetRig();
 
     // The exchange's waits at a quarter (200/250/250 ms), bind retries every 50 ms;
@@ -42,4 +48,6 @@ public:
     std::unique_ptr<ConnectionSettings> settings;
     std::unique_ptr<RDM_ARTNET_Communication> transport;
     QList<SimArtNetNode *> nodes; // owned
+    const Wire wire;
+    SimArtNetLoopSocket *loop = nullptr; // in process: the transport's socket, once it made it
 };

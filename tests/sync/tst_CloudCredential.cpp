@@ -52,9 +52,9 @@ public:
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl url() const
+    CloudEndpoint endpoint() const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/orbanis/Account_Info.json").arg(m_server.serverPort()));
+        return CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())));
     }
     int requests = 0;
 
@@ -83,13 +83,14 @@ class TestCloudCredential : public QObject
 private slots:
     void documentIsStoredAsConnectionString()
     {
-        const QString connection = QStringLiteral("DefaultEndpointsProtocol=https;AccountName=a;AccountKey=k==");
+        // The key's Base64 padding survives the store.
+        const QString connection = QStringLiteral("DefaultEndpointsProtocol=https;AccountName=a;AccountKey=aGVsbG8=");
         const QByteArray body = "{\"Other\": 1, \"Account_key\": \"" + connection.toUtf8().toBase64() + "\"}";
         FixedHttpServer server(200, body);
         QVERIFY(server.listen());
         storeKey(QStringLiteral("from an earlier run"));
 
-        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        CloudCredential credential(server.endpoint(), CloudCredential::Timings{});
         QSignalSpy reparse(&credential, &CloudCredential::reparse);
         QSignalSpy error(&credential, &CloudCredential::error);
         credential.start(true);
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(server.listen());
         storeKey(QStringLiteral("from an earlier run"));
 
-        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        CloudCredential credential(server.endpoint(), CloudCredential::Timings{});
         QSignalSpy error(&credential, &CloudCredential::error);
         credential.start(true);
         QVERIFY(error.wait(10000));
@@ -118,11 +119,68 @@ private slots:
         QCOMPARE(storedKey(), QStringLiteral("from an earlier run"));
     }
 
+    // A document that yields nothing usable never replaces the stored string.
+    void unusableDocumentKeepsTheStoredValue_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray good = QByteArray("AccountName=a;AccountKey=aGVsbG8=").toBase64();
+        QTest::newRow("no key member") << 200 << QByteArray("{\"Other\":\"x\"}");
+        QTest::newRow("not json") << 200 << QByteArray("<html/>");
+        QTest::newRow("no connection string") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("abc").toBase64() + "\"}");
+        QTest::newRow("key not base64") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("AccountName=a;AccountKey=k==").toBase64() + "\"}");
+        QTest::newRow("over 64 KiB") << 200 << QByteArray("{\"Account_key\":\"" + good + "\",\"Pad\":\"" + QByteArray(70 * 1024, 'p') + "\"}");
+    }
+    void unusableDocumentKeepsTheStoredValue()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        FixedHttpServer server(status, body);
+        QVERIFY(server.listen());
+        storeKey(QStringLiteral("from an earlier run"));
+        CloudCredential credential(server.endpoint(), CloudCredential::Timings{});
+        QSignalSpy reparse(&credential, &CloudCredential::reparse);
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.start(true);
+        QVERIFY(QTest::qWaitFor([&] { return reparse.size() + error.size() > 0; }, 10000));
+        QCOMPARE(storedKey(), QStringLiteral("from an earlier run"));
+    }
+
+    // The settings file is owner-only from its creation on.
+    void storeIsOwnerOnlyFromTheStart()
+    {
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        QFile::remove(settings.fileName());
+        QVERIFY(!QFile::exists(settings.fileName()));
+        CloudCredential::storeConnectionString(QStringLiteral("AccountName=a;AccountKey=aGVsbG8="));
+        const QFile::Permissions permissions = QFile::permissions(settings.fileName());
+        QCOMPARE(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(storedKey(), QStringLiteral("AccountName=a;AccountKey=aGVsbG8="));
+    }
+
+    // Only the endpoint's own address is fetched.
+    void fetchesOnlyFromItsEndpoint()
+    {
+        FixedHttpServer own(200, "{}");
+        FixedHttpServer other(200, "{}");
+        QVERIFY(own.listen());
+        QVERIFY(other.listen());
+        CloudCredential credential(own.endpoint(), CloudCredential::Timings{});
+        QCOMPARE(credential.documentUrl(), QUrl(own.endpoint().serviceUrl().toString() + "/orbanis/Account_Info.json"));
+        QSignalSpy reparse(&credential, &CloudCredential::reparse);
+        credential.checkCredential(other.endpoint().serviceUrl().toString() + "/orbanis/Account_Info.json");
+        QVERIFY(!reparse.wait(300));
+        QCOMPARE(other.requests, 0);
+        credential.checkCredential(credential.documentUrl().toString());
+        QVERIFY(reparse.wait(10000));
+        QCOMPARE(own.requests, 1);
+    }
+
     void noNetworkNoRequest()
     {
         FixedHttpServer server(200, "{}");
         QVERIFY(server.listen());
-        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        CloudCredential credential(server.endpoint(), CloudCredential::Timings{});
         QSignalSpy reparse(&credential, &CloudCredential::reparse);
         credential.start(false);
         QVERIFY(!reparse.wait(300));
@@ -131,7 +189,7 @@ private slots:
 
     void lostNetworkIsReported()
     {
-        CloudCredential credential(QUrl(QStringLiteral("http://127.0.0.1:9/")), CloudCredential::Timings{});
+        CloudCredential credential(CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:9"))), CloudCredential::Timings{});
         QSignalSpy error(&credential, &CloudCredential::error);
         credential.onNetworkReachabilityChanged(true);
         QCOMPARE(error.count(), 0);
@@ -153,11 +211,11 @@ private slots:
     {
         QFETCH(bool, reachable);
         using R = QNetworkInformation::Reachability;
-        FixedHttpServer server(200, "{\"Account_key\": \"" + QByteArray("k").toBase64() + "\"}");
+        FixedHttpServer server(200, "{\"Account_key\": \"" + QByteArray("AccountName=a;AccountKey=aGVsbG8=").toBase64() + "\"}");
         QVERIFY(server.listen());
         auto *source = new FakeReachability(reachable ? R::Online : R::Disconnected);
         NetworkChecker checker(source);
-        CloudCredential credential(server.url(), CloudCredential::Timings{});
+        CloudCredential credential(server.endpoint(), CloudCredential::Timings{});
         QSignalSpy reparse(&credential, &CloudCredential::reparse);
         QSignalSpy error(&credential, &CloudCredential::error);
         credential.attach(&checker);

@@ -4,7 +4,6 @@
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <cstring>
 
@@ -12,40 +11,26 @@
 #include "RDM_Links.h"
 #include "LogMacros.h"
 #include "RDM/Fixture_ConnectionType.h"
-#include "communication/ConnectionSettings.h"
+#include "RDM_LinkSettings.h"
+#include "UdpArtNetSocket.h"
 
-QMutex RDM_ARTNET_Communication::s_requestMutex;
+TicketLock RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
 std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
 std::atomic<quint64> RDM_ARTNET_Communication::s_abortGeneration{0};
 
 namespace RDM_ARTNET_CommunicationDetail {
-const QByteArray artNetId("Art-Net\0", 8);
 const QString unknownAddress = QStringLiteral("x.x.x.x");
 const QString addressNotAvailable = QStringLiteral("The address is not available");
 const QString addressInUse = QStringLiteral("The bound address is already in use");
-// Replies kept per PID (one per fixture); a flood of foreign sources cannot grow it further.
-constexpr int kMaxRepliesPerKey = 64;
 constexpr int kMaxRdmPart = 255;
 
-QByteArray header(quint16 opCode, int size)
-{
-    QByteArray p(size, '\0');
-    std::memcpy(p.data(), artNetId.constData(), 8);
-    p[8] = char(opCode & 0xFF);
-    p[9] = char(opCode >> 8);
-    p[10] = 0x00;
-    p[11] = 0x0E;
-    return p;
-}
-
-uint8_t byteAt(const QByteArray &data, int i)
-{
-    return (i >= 0 && i < data.size()) ? uint8_t(data[i]) : 0;
-}
-
 using RDM_Hex::hex;
+inline uint8_t byteAt(const QByteArray &data, int i)
+{
+    return ArtNetPackets::byteAt(data, i);
+}
 
 QString uidMapText(const QMap<qint64, QString> &map)
 {
@@ -88,23 +73,25 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 } // namespace RDM_ARTNET_CommunicationDetail
 
 
-RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, ConnectionSettings *settings,
-                                                   RDM_ARTNET_Timings timings)
-    : QObject(parent), m_timings(timings), m_settings(settings ? settings : ConnectionSettings::getInstance())
+RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
+                                                   RDM_ARTNET_Timings timings, ArtNetDatagramSocket::Factory makeSocket)
+    : QObject(parent), m_timings(timings), m_settings(settings), m_makeSocket(std::move(makeSocket))
 {
     LOG_FUNCTION();
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(m_timings.bindRetryMs);
     clearAbort();
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
-    connect(
-        m_settings, &ConnectionSettings::currentEthSTSChanged, this,
-        [this] {
-            const bool eth = m_settings->isEth();
-            if (m_ethConnected.load() != eth)
-                m_ethConnected.store(eth);
-        },
-        Qt::DirectConnection);
+    if (m_settings) {
+        connect(
+            m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+            [this] {
+                const bool eth = ethernetUp();
+                if (m_ethConnected.load() != eth)
+                    m_ethConnected.store(eth);
+            },
+            Qt::DirectConnection);
+    }
     connect(this, &RDM_ARTNET_Communication::emitProcessData, this, &RDM_ARTNET_Communication::processData,
             Qt::QueuedConnection);
     connect(this, &RDM_ARTNET_Communication::emitWrite, this, &RDM_ARTNET_Communication::writeDatagramData);
@@ -123,6 +110,11 @@ RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
     }
 }
 
+bool RDM_ARTNET_Communication::ethernetUp() const
+{
+    return m_settings && m_settings->ethernetUp();
+}
+
 void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
 {
     m_identifyOff.set(std::move(handoff));
@@ -134,56 +126,6 @@ void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
 }
 
 // ---------------------------------------------------------------- packets
-
-QByteArray RDM_ARTNET_Communication::artPoll()
-{
-    QByteArray p = RDM_ARTNET_CommunicationDetail::header(kOpPoll, 14);
-    p[12] = 0x20;
-    p[13] = 0x00;
-    return p;
-}
-
-QByteArray RDM_ARTNET_Communication::artTodRequest(const ArtNetPortInfo &port)
-{
-    QByteArray p = RDM_ARTNET_CommunicationDetail::header(kOpTodRequest, 25);
-    p[21] = char(port.net);
-    p[22] = 0x00;
-    p[23] = 0x01;
-    p[24] = char(port.addressByte());
-    return p;
-}
-
-QByteArray RDM_ARTNET_Communication::artTodControl(const ArtNetPortInfo &port)
-{
-    QByteArray p = RDM_ARTNET_CommunicationDetail::header(kOpTodControl, 24);
-    p[21] = char(port.net);
-    p[22] = 0x01;
-    p[23] = char(port.addressByte());
-    return p;
-}
-
-QByteArray RDM_ARTNET_Communication::artAddress(uint16_t portAddress, uint8_t bindIndex)
-{
-    QByteArray p = RDM_ARTNET_CommunicationDetail::header(kOpAddress, 107);
-    p[12] = char(((portAddress >> 8) | 0x80) & 0xFF);
-    p[13] = char(bindIndex);
-    p[100] = char((portAddress & 0x0F) | 0x80);
-    p[104] = char(((portAddress >> 4) & 0x0F) | 0x80);
-    p[106] = 0x06;
-    return p;
-}
-
-QByteArray RDM_ARTNET_Communication::artRdm(const ArtNetPortInfo &port, const RDM_Packet &packet)
-{
-    const int carried = packet.messageLength() + 1; // sub-start code .. low checksum byte
-    QByteArray p = RDM_ARTNET_CommunicationDetail::header(kOpRdm, kArtRdmHeader);
-    p[12] = 0x01;
-    p[21] = char(port.net);
-    p[22] = 0x00;
-    p[23] = char(port.addressByte());
-    p.append(reinterpret_cast<const char *>(packet.data()) + 1, carried);
-    return p;
-}
 
 QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const QString &mask)
 {
@@ -202,12 +144,12 @@ QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const Q
 int RDM_ARTNET_Communication::init_Device()
 {
     LOG_FUNCTION();
-    if (!m_settings->isEth()) {
-        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), m_settings->isEth());
+    if (!ethernetUp()) {
+        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), ethernetUp());
         return 0;
     }
-    const QString ip = m_settings->current_IP();
-    const QString sub = m_settings->current_SUB();
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
     {
         std::lock_guard lock(m_stateMutex);
         m_currentIP = ip;
@@ -227,8 +169,8 @@ int RDM_ARTNET_Communication::init_Device()
     if (m_socket) {
         m_socket->close();
     } else {
-        m_socket = new QUdpSocket(this);
-        connect(m_socket, &QUdpSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
+        m_socket = m_makeSocket ? m_makeSocket(this) : new UdpArtNetSocket(this);
+        connect(m_socket, &ArtNetDatagramSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
     }
 
     // The adapter's address must exist here: a bind to it tells (and gives the
@@ -236,14 +178,9 @@ int RDM_ARTNET_Communication::init_Device()
     // every IPv4 address so that broadcasts reach it.
     QString error;
     bool bound = false;
-    {
-        QUdpSocket addressCheck;
-        if (!addressCheck.bind(QHostAddress(ip), 0))
-            error = addressCheck.errorString();
-    }
+    error = m_socket->checkLocalAddress(QHostAddress(ip));
     if (error.isEmpty()) {
-        bound = m_socket->bind(QHostAddress::AnyIPv4, m_timings.udpPort,
-                               QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        bound = m_socket->bindAnyIPv4(m_timings.udpPort);
         if (!bound)
             error = m_socket->errorString();
     }
@@ -285,8 +222,10 @@ void RDM_ARTNET_Communication::timeoutHandle()
 {
     LOG_FUNCTION();
     m_retryTimer.stop();
-    const QString ip = m_settings->current_IP();
-    const QString sub = m_settings->current_SUB();
+    if (!m_settings)
+        return;
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
     {
         std::lock_guard lock(m_stateMutex);
         m_currentIP = ip;
@@ -312,8 +251,10 @@ void RDM_ARTNET_Communication::reInit_Device()
         oldIp = m_currentIP;
         oldSub = m_currentSUB;
     }
-    const QString newIp = m_settings->current_IP();
-    const QString newSub = m_settings->current_SUB();
+    if (!m_settings)
+        return;
+    const QString newIp = m_settings->address();
+    const QString newSub = m_settings->mask();
     LOG_INFO(Q_FUNC_INFO, oldIp, newIp, oldSub, newSub);
     const int page = m_currentPage.load();
     if (!isRdmPageOrPopup(page, m_currentPopup.load())) {
@@ -356,8 +297,12 @@ void RDM_ARTNET_Communication::deinit_Device()
 void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
 {
     LOG_INFO(Q_FUNC_INFO, IP);
-    if (m_socket && m_socket->bytesAvailable() > 0)
-        m_socket->waitForReadyRead(m_timings.socketWaitMs);
+    // Nothing here waits on the socket: it is read only from its read notification.
+    // A wait for ready-read would take in a waiting datagram behind the notification's
+    // back; the notification already on its way then finds nothing to read, and the
+    // socket never reports a datagram again: the link goes deaf and every later
+    // exchange fails. A UDP write is not buffered, so there is nothing to wait for
+    // after it either.
     bool failed = s_abort.load() || !m_socket;
     if (!failed) {
         QNetworkDatagram datagram(Data, QHostAddress(IP), m_timings.udpPort);
@@ -372,8 +317,6 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         wakeWaiters(true);
         return;
     }
-    if (m_socket->bytesToWrite() > 0)
-        m_socket->waitForBytesWritten(m_timings.socketWaitMs);
 }
 
 bool RDM_ARTNET_Communication::probe()
@@ -386,7 +329,7 @@ bool RDM_ARTNET_Communication::probe()
     }
     if (!m_socket)
         return false;
-    return m_socket->writeDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort) >= 0;
+    return m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort)) >= 0;
 }
 
 // ---------------------------------------------------------------- receive path
@@ -429,103 +372,68 @@ void RDM_ARTNET_Communication::processData()
 void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
 {
     LOG_FUNCTION();
-    if (data.size() < 10) {
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (!opCode) {
         LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
         return;
     }
-    const quint16 opCode = quint16(RDM_ARTNET_CommunicationDetail::byteAt(data, 8) | RDM_ARTNET_CommunicationDetail::byteAt(data, 9) << 8);
-    switch (opCode) {
+    switch (*opCode) {
     case kOpTodData: {
-        if (data.size() < 28) {
+        const std::optional<ArtNetPackets::TodData> tod = ArtNetPackets::todData(data);
+        if (!tod) {
             LOG_INFO(QStringLiteral(" ArtTod packet too short, size="), data.size());
             return;
         }
-        const uint8_t portKey = RDM_ARTNET_CommunicationDetail::byteAt(data, 13);
-        const uint8_t address = RDM_ARTNET_CommunicationDetail::byteAt(data, 23);
-        const int count = RDM_ARTNET_CommunicationDetail::byteAt(data, 27);
         ArtNetPortInfo record;
         {
             std::lock_guard lock(m_stateMutex);
             QMap<int, ArtNetPortInfo> &node = m_nodePorts[sender];
-            if (!node.contains(portKey))
-                node.insert(portKey, ArtNetPortInfo{portKey, 0, 0, 0});
-            ArtNetPortInfo &stored = node[portKey];
-            stored.address = address;
+            if (!node.contains(tod->portKey))
+                node.insert(tod->portKey, ArtNetPortInfo{tod->portKey, 0, 0, 0});
+            ArtNetPortInfo &stored = node[tod->portKey];
+            stored.address = tod->address;
             record = stored;
         }
-        if (data.size() < 28 + 6 * count) {
+        if (!tod->uidsComplete) {
             LOG_INFO(QStringLiteral(" ArtTod packet too short for UID list, size="), data.size());
             return;
         }
-        record.port = portKey;
-        QList<qint64> uids;
-        uids.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            quint64 uid = 0;
-            for (int b = 0; b < 6; ++b)
-                uid = uid << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 28 + 6 * i + b);
-            uids.append(qint64(uid));
-        }
+        record.port = tod->portKey;
         {
             std::lock_guard lock(m_stateMutex);
-            for (qint64 uid : std::as_const(uids)) {
+            for (qint64 uid : tod->uids) {
                 m_uidToIp.insert(uid, sender);
                 m_uidToPort.insert(uid, record);
             }
         }
-        for (qint64 uid : std::as_const(uids))
+        for (qint64 uid : tod->uids)
             emit emitNewFixture(sender, uid, record.portAddress());
         return;
     }
     case kOpRdm: {
         if (sender == currentIP())
             return;
-        if (data.size() < 46) {
+        const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
+        if (!rdm) {
             LOG_DEBUG(QStringLiteral("ArtRdm packet too short, dropped, size="), data.size());
             return;
         }
-        const uint16_t key = uint16_t(RDM_ARTNET_CommunicationDetail::byteAt(data, 45) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 44));
-        quint64 source = 0;
-        for (int b = 0; b < 6; ++b)
-            source = source << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, kArtRdmHeader + 8 + b);
-        StoredReply reply{data, sender, qint64(source)};
         QMutexLocker wait(&s_waitMutex);
-        QList<StoredReply> &entries = m_replies[key];
-        bool replaced = false;
-        for (StoredReply &entry : entries) {
-            if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
-                entry = reply;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            if (entries.size() >= RDM_ARTNET_CommunicationDetail::kMaxRepliesPerKey)
-                entries.removeFirst();
-            entries.append(reply);
-        }
+        m_replies.store(rdm->heldPid, StoredReply{data, sender, rdm->sourceUid});
         m_replyReady.wakeAll();
         return;
     }
     case kOpPollReply: {
-        if (data.size() < 212) {
+        const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
+        if (!reply) {
             LOG_INFO(QStringLiteral(" ArtPollReply packet too short, size="), data.size());
             return;
         }
-        ArtNetPortInfo record{RDM_ARTNET_CommunicationDetail::byteAt(data, 211), RDM_ARTNET_CommunicationDetail::byteAt(data, 18), RDM_ARTNET_CommunicationDetail::byteAt(data, 19), RDM_ARTNET_CommunicationDetail::byteAt(data, 190)};
-        QString longName;
-        longName.reserve(64);
-        for (int i = 44; i <= 107; ++i)
-            longName.append(QChar(char16_t(RDM_ARTNET_CommunicationDetail::byteAt(data, i))));
-        quint64 mac = 0;
-        for (int i = 201; i <= 206; ++i)
-            mac = mac << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, i);
-        const quint16 oem = quint16(RDM_ARTNET_CommunicationDetail::byteAt(data, 20) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 21));
         {
             std::lock_guard lock(m_stateMutex);
-            m_nodePorts[sender][record.port] = record;
+            m_nodePorts[sender][reply->port.port] = reply->port;
         }
-        emit emitArtPollReply(sender, longName, qlonglong(mac), record.port, oem);
+        emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->port.port, reply->oem);
         return;
     }
     default:
@@ -569,71 +477,6 @@ void RDM_ARTNET_Communication::wakeWaiters(bool endWaits)
 }
 
 // ---------------------------------------------------------------- reply store
-
-bool RDM_ARTNET_Communication::sourceMatches(qint64 source, qint64 asked)
-{
-    if (asked == 0xFFFFFFFFFFFFLL)
-        return true;
-    if ((asked & 0xFFFFFFFFLL) == 0xFFFFFFFFLL)
-        return (source >> 32) == (asked >> 32);
-    return source == asked;
-}
-
-bool RDM_ARTNET_Communication::isStatusReply(const QByteArray &datagram)
-{
-    return RDM_ARTNET_CommunicationDetail::byteAt(datagram, kArtRdmHeader) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(datagram, kArtRdmHeader + 1) == 0xFF
-           && RDM_ARTNET_CommunicationDetail::byteAt(datagram, kArtRdmHeader + 2) == 0xFF;
-}
-
-int RDM_ARTNET_Communication::indexOfReply(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo)
-{
-    for (int i = 0; i < entries.size(); ++i) {
-        const StoredReply &entry = entries.at(i);
-        // A status reply names no fixture: it counts when it comes from the node asked.
-        const bool accepted = isStatusReply(entry.datagram) ? (sentTo.isEmpty() || entry.sender == sentTo)
-                                                            : sourceMatches(entry.sourceUid, asked);
-        if (accepted)
-            return i;
-    }
-    return -1;
-}
-
-const RDM_ARTNET_Communication::StoredReply *
-RDM_ARTNET_Communication::findReply(uint16_t key, qint64 asked, const QString &sentTo) const
-{
-    const auto it = m_replies.constFind(key);
-    if (it == m_replies.cend())
-        return nullptr;
-    const int index = indexOfReply(it.value(), asked, sentTo);
-    return index < 0 ? nullptr : &it.value().at(index);
-}
-
-bool RDM_ARTNET_Communication::hasFreshReply(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const
-{
-    const StoredReply *entry = findReply(key, asked, sentTo);
-    return entry && (!needData || !entry->datagram.isEmpty());
-}
-
-void RDM_ARTNET_Communication::removeReply(uint16_t key, qint64 asked, const QString &sentTo)
-{
-    const auto it = m_replies.find(key);
-    if (it == m_replies.end())
-        return;
-    const int index = indexOfReply(it.value(), asked, sentTo);
-    if (index >= 0)
-        it.value().removeAt(index);
-    if (it.value().isEmpty())
-        m_replies.erase(it);
-}
-
-int RDM_ARTNET_Communication::smallestKeyFrom(qint64 asked, const QString &sentTo) const
-{
-    for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it) {
-        if (findReply(it.key(), asked, sentTo))
-            return it.key();
-    }
-    return -1;
-}
 
 template<typename Predicate>
 void RDM_ARTNET_Communication::waitFor(int ms, Predicate ready)
@@ -687,11 +530,11 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         // A reply left over from an earlier exchange must not answer this one.
         QMutexLocker wait(&s_waitMutex);
         if (sentKey == kHeldQueuedMessage) {
-            for (int key = smallestKeyFrom(asked, sentTo); key >= 0; key = smallestKeyFrom(asked, sentTo))
-                removeReply(uint16_t(key), asked, sentTo);
+            for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
+                m_replies.remove(uint16_t(key), asked, sentTo);
         } else {
-            while (findReply(sentKey, asked, sentTo))
-                removeReply(sentKey, asked, sentTo);
+            while (m_replies.find(sentKey, asked, sentTo))
+                m_replies.remove(sentKey, asked, sentTo);
         }
     }
     emit emitWrite(ip, artRdm(target.port, packet));
@@ -699,66 +542,32 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     QMutexLocker wait(&s_waitMutex);
     uint16_t key = sentKey;
     waitFor(m_timings.firstWaitMs, [&] {
-        return key == kHeldQueuedMessage ? smallestKeyFrom(asked, sentTo) >= 0 : findReply(key, asked, sentTo) != nullptr;
+        return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(asked, sentTo) >= 0 : m_replies.find(key, asked, sentTo) != nullptr;
     });
     if (key == kHeldQueuedMessage) {
-        const int smallest = smallestKeyFrom(asked, sentTo);
+        const int smallest = m_replies.smallestKeyFrom(asked, sentTo);
         if (smallest >= 0)
             key = uint16_t(smallest);
     }
     packet.clear();
     if (s_abort.load()) {
-        removeReply(key, asked, sentTo);
+        m_replies.remove(key, asked, sentTo);
         LOG_INFO(QStringLiteral(" abortOperation"));
         return RDM_Packet::ResultFailed;
     }
-    if (!findReply(key, asked, sentTo)) {
-        LOG_INFO(QStringLiteral("Not received. Waiting 1s...., "), RDM_ARTNET_CommunicationDetail::hex(key));
-        waitFor(m_timings.secondWaitMs, [&] { return findReply(key, asked, sentTo) != nullptr; });
-        if (!findReply(key, asked, sentTo)) {
-            LOG_INFO(QStringLiteral("Still not received "), RDM_ARTNET_CommunicationDetail::hex(key));
-            return RDM_Packet::ResultFailed;
-        }
-    }
-    if (findReply(key, asked, sentTo)->datagram.isEmpty()) {
-        LOG_INFO(QStringLiteral("Received somedata but size is 0 "), RDM_ARTNET_CommunicationDetail::hex(key));
-        waitFor(m_timings.emptyEntryWaitMs, [&] { return hasFreshReply(key, asked, sentTo, true); });
-        if (!hasFreshReply(key, asked, sentTo, true)) {
-            LOG_INFO(QStringLiteral("Still size is 0"));
-            removeReply(key, asked, sentTo);
-            return RDM_Packet::ResultFailed;
-        }
-    }
-    const QByteArray rdm = findReply(key, asked, sentTo)->datagram.mid(kArtRdmHeader);
-    removeReply(key, asked, sentTo);
-    if (s_abort.load() || rdm.size() < 24) {
-        LOG_INFO(QStringLiteral(" Cann't recv "), RDM_ARTNET_CommunicationDetail::hex(key), rdm.size());
-        return RDM_Packet::ResultFailed;
-    }
-    if (uint8_t(rdm[0]) == 0xFF && uint8_t(rdm[1]) == 0xFF && uint8_t(rdm[2]) == 0xFF) {
-        if (uint8_t(rdm[3]) == 0x10) {
-            LOG_INFO(QStringLiteral("RDM DMX interface is busy"));
-            return RDM_Packet::ResultBusy;
-        }
-        if (uint8_t(rdm[3]) == 0x20) {
-            LOG_INFO(QStringLiteral("RDM Response timeout occured"));
-            return RDM_Packet::ResultTimeout;
-        }
-    }
-    switch (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, true)) {
-    case RDM_ARTNET_CommunicationDetail::Check::Good:
+    switch (receiveReply(key, asked, sentTo, packet, exchangeLog())) {
+    case Received::Frame:
         return RDM_Packet::ResultSuccess;
-    case RDM_ARTNET_CommunicationDetail::Check::SizeMismatch:
-        LOG_INFO(QStringLiteral(" rxData Size mismatch"), rdm.size());
+    case Received::Busy:
+        return RDM_Packet::ResultBusy;
+    case Received::Timeout:
+        return RDM_Packet::ResultTimeout;
+    case Received::BadReply:
         return RDM_Packet::ResultBadReply;
-    case RDM_ARTNET_CommunicationDetail::Check::TooLong:
-        LOG_INFO(QStringLiteral(" rcvBuff Size mismatch"), rdm.size());
-        return RDM_Packet::ResultBadReply;
-    case RDM_ARTNET_CommunicationDetail::Check::BadChecksum:
+    case Received::Failed:
         break;
     }
-    LOG_INFO(QStringLiteral(" Invalid CheckSum or Non-RDM Packet Received"));
-    return RDM_Packet::ResultBadReply;
+    return RDM_Packet::ResultFailed;
 }
 
 bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
@@ -769,53 +578,91 @@ bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
     const QString anyNode;
     packet.clear();
     QMutexLocker wait(&s_waitMutex);
-    if (!findReply(key, asked, anyNode)) {
-        LOG_INFO(QStringLiteral(" Not received. Waiting 1s...., "), key);
-        waitFor(m_timings.secondWaitMs, [&] { return findReply(key, asked, anyNode) != nullptr; });
-        if (!findReply(key, asked, anyNode)) {
-            LOG_INFO(QStringLiteral(" Still not received "), key);
-            return false;
+    return receiveReply(key, asked, anyNode, packet, readLog()) == Received::Frame;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::exchangeLog()
+{
+    using RDM_ARTNET_CommunicationDetail::hex;
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Not received. Waiting 1s...., "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Still not received "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Received somedata but size is 0 "), hex(key)); },
+        QStringLiteral("Still size is 0"),
+        [](uint16_t key, int size) { LOG_INFO(QStringLiteral(" Cann't recv "), hex(key), size); },
+        QStringLiteral("RDM DMX interface is busy"),
+        QStringLiteral("RDM Response timeout occured"),
+        [](int size) { LOG_INFO(QStringLiteral(" rxData Size mismatch"), size); },
+        [](int size) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch"), size); }};
+    return log;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::readLog()
+{
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Not received. Waiting 1s...., "), key); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Still not received "), key); },
+        [](uint16_t) { LOG_INFO(QStringLiteral(" Received somedata but size is 0 ")); },
+        QStringLiteral(" Still size is 0"),
+        [](uint16_t key, int) { LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key, s_abort.load()); },
+        QStringLiteral(" RDM DMX interface is busy"),
+        QStringLiteral(" RDM Response timeout occured"),
+        [](int) { LOG_INFO(QStringLiteral(" rxData Size mismatch")); },
+        [](int) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch")); }};
+    return log;
+}
+
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16_t key, qint64 asked,
+                                                                          const QString &sentTo, RDM_Packet &packet,
+                                                                          const ReceiveLog &log)
+{
+    if (!m_replies.find(key, asked, sentTo)) {
+        log.notReceived(key);
+        waitFor(m_timings.secondWaitMs, [&] { return m_replies.find(key, asked, sentTo) != nullptr; });
+        if (!m_replies.find(key, asked, sentTo)) {
+            log.stillNotReceived(key);
+            return Received::Failed;
         }
     }
-    if (findReply(key, asked, anyNode)->datagram.isEmpty()) {
-        LOG_INFO(QStringLiteral(" Received somedata but size is 0 "));
-        waitFor(m_timings.emptyEntryWaitMs, [&] { return hasFreshReply(key, asked, anyNode, true); });
-        if (!hasFreshReply(key, asked, anyNode, true)) {
-            LOG_INFO(QStringLiteral(" Still size is 0"));
-            removeReply(key, asked, anyNode);
-            return false;
+    if (m_replies.find(key, asked, sentTo)->datagram.isEmpty()) {
+        log.sizeZero(key);
+        waitFor(m_timings.emptyEntryWaitMs, [&] { return m_replies.hasFresh(key, asked, sentTo, true); });
+        if (!m_replies.hasFresh(key, asked, sentTo, true)) {
+            LOG_INFO(log.stillSizeZero);
+            m_replies.remove(key, asked, sentTo);
+            return Received::Failed;
         }
     }
-    const QByteArray rdm = findReply(key, asked, anyNode)->datagram.mid(kArtRdmHeader);
-    removeReply(key, asked, anyNode);
+    const QByteArray rdm = m_replies.find(key, asked, sentTo)->datagram.mid(kArtRdmHeader);
+    m_replies.remove(key, asked, sentTo);
     if (s_abort.load() || rdm.size() < 24) {
-        LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key, s_abort.load());
-        return false;
+        log.unreadable(key, int(rdm.size()));
+        return Received::Failed;
     }
     if (uint8_t(rdm[0]) == 0xFF && uint8_t(rdm[1]) == 0xFF && uint8_t(rdm[2]) == 0xFF) {
         if (uint8_t(rdm[3]) == 0x10) {
-            LOG_INFO(QStringLiteral(" RDM DMX interface is busy"));
-            return false;
+            LOG_INFO(log.busy);
+            return Received::Busy;
         }
         if (uint8_t(rdm[3]) == 0x20) {
-            LOG_INFO(QStringLiteral(" RDM Response timeout occured"));
-            return false;
+            LOG_INFO(log.timeout);
+            return Received::Timeout;
         }
     }
     switch (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, true)) {
     case RDM_ARTNET_CommunicationDetail::Check::Good:
-        return true;
-    case RDM_ARTNET_CommunicationDetail::Check::TooLong:
-        LOG_INFO(QStringLiteral(" rcvBuff Size mismatch"));
-        return false;
+        return Received::Frame;
     case RDM_ARTNET_CommunicationDetail::Check::SizeMismatch:
-        LOG_INFO(QStringLiteral(" rxData Size mismatch"));
-        return false;
+        log.sizeMismatch(int(rdm.size()));
+        return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::TooLong:
+        log.tooLong(int(rdm.size()));
+        return Received::BadReply;
     case RDM_ARTNET_CommunicationDetail::Check::BadChecksum:
         break;
     }
     LOG_INFO(QStringLiteral(" Invalid CheckSum or Non-RDM Packet Received"));
-    return false;
+    return Received::BadReply;
 }
 
 int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber)
@@ -825,16 +672,15 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
     const qint64 asked = packet.destination();
     const QString anyNode;
     QMutexLocker wait(&s_waitMutex);
-    waitFor(m_timings.broadcastWaitMs, [&] { return hasFreshReply(key, asked, anyNode, true); });
+    waitFor(m_timings.broadcastWaitMs, [&] { return m_replies.hasFresh(key, asked, anyNode, true); });
     if (s_abort.load()) {
         LOG_INFO(QStringLiteral(" send_And_Receive_RDM_Message Cann't be sent, due to ETH connection issue"));
         return -1;
     }
-    const auto it = m_replies.find(key);
-    const int index = it == m_replies.end() ? -1 : indexOfReply(it.value(), asked, anyNode);
-    if (index < 0 || it.value().at(index).datagram.isEmpty())
+    StoredReply *found = m_replies.find(key, asked, anyNode);
+    if (!found || found->datagram.isEmpty())
         return -1;
-    StoredReply &entry = it.value()[index];
+    StoredReply &entry = *found;
     const QByteArray rdm = entry.datagram.mid(kArtRdmHeader);
     entry.datagram.clear(); // read once; the entry itself stays
     if (s_abort.load() || rdm.isEmpty()) {
@@ -1083,10 +929,7 @@ QMap<QString, QMap<int, ArtNetPortInfo>> RDM_ARTNET_Communication::nodePorts() c
 int RDM_ARTNET_Communication::storedReplyCount() const
 {
     QMutexLocker wait(&s_waitMutex);
-    int count = 0;
-    for (const auto &entries : m_replies)
-        count += int(entries.size());
-    return count;
+    return m_replies.count();
 }
 
 QString RDM_ARTNET_Communication::currentIP() const

@@ -16,13 +16,16 @@
 #include <memory>
 #include <mutex>
 
+#include "RDM/ArtNetDatagramSocket.h"
+#include "RDM/ArtNetPackets.h"
 #include "RDM/ArtNetPortInfo.h"
+#include "RDM/ArtNetReplyStore.h"
 #include "RDM/RDM_ARTNET_Timings.h"
 #include "RDM/RDM_Communication.h"
 #include "main/Main_PageNames.h"
+#include "utility/TicketLock.h"
 
-class ConnectionSettings;
-class QUdpSocket;
+class RDM_LinkSettings;
 
 // RDM over Art-Net. The object, its socket and its timer live on the GUI thread;
 // the RDM operations are called from worker threads and hand their datagrams to
@@ -38,20 +41,23 @@ class RDM_ARTNET_Communication : public QObject, public RDM_Communication
 {
     Q_OBJECT
 public:
-    static constexpr quint16 kOpPoll = 0x2000;
-    static constexpr quint16 kOpPollReply = 0x2100;
-    static constexpr quint16 kOpAddress = 0x6000;
-    static constexpr quint16 kOpTodRequest = 0x8000;
-    static constexpr quint16 kOpTodData = 0x8100;
-    static constexpr quint16 kOpTodControl = 0x8200;
-    static constexpr quint16 kOpRdm = 0x8300;
-    static constexpr int kArtRdmHeader = 24;
+    static constexpr quint16 kOpPoll = ArtNetPackets::kOpPoll;
+    static constexpr quint16 kOpPollReply = ArtNetPackets::kOpPollReply;
+    static constexpr quint16 kOpAddress = ArtNetPackets::kOpAddress;
+    static constexpr quint16 kOpTodRequest = ArtNetPackets::kOpTodRequest;
+    static constexpr quint16 kOpTodData = ArtNetPackets::kOpTodData;
+    static constexpr quint16 kOpTodControl = ArtNetPackets::kOpTodControl;
+    static constexpr quint16 kOpRdm = ArtNetPackets::kOpRdm;
+    static constexpr int kArtRdmHeader = ArtNetPackets::kArtRdmHeader;
     // QUEUED_MESSAGE in the held (byte-swapped) form.
     static constexpr uint16_t kHeldQueuedMessage = 0x2000;
 
-    // settings: the connection settings to follow (null: the process-wide instance).
-    explicit RDM_ARTNET_Communication(QObject *parent = nullptr, ConnectionSettings *settings = nullptr,
-                                      RDM_ARTNET_Timings timings = {});
+    // settings: the link to follow (the adapter's address and mask, the Ethernet
+    // state); without one there is no Ethernet link to bind to. makeSocket: the socket
+    // to use (none: UDP).
+    explicit RDM_ARTNET_Communication(QObject *parent = nullptr, RDM_LinkSettings *settings = nullptr,
+                                      RDM_ARTNET_Timings timings = {},
+                                      ArtNetDatagramSocket::Factory makeSocket = {});
     ~RDM_ARTNET_Communication() override;
 
     int init_Device() override;
@@ -81,13 +87,18 @@ public:
 
     static bool isAborted() { return s_abort.load(); }
 
-    // Packet builders (complete UDP payloads).
-    static QByteArray artPoll();
-    static QByteArray artTodRequest(const ArtNetPortInfo &port);
-    static QByteArray artTodControl(const ArtNetPortInfo &port);
-    static QByteArray artAddress(uint16_t portAddress, uint8_t bindIndex);
-    // ArtRdm for the target's port record, carrying frame bytes 1 .. message length + 1.
-    static QByteArray artRdm(const ArtNetPortInfo &port, const RDM_Packet &packet);
+    // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
+    static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
+    static QByteArray artTodRequest(const ArtNetPortInfo &port) { return ArtNetPackets::artTodRequest(port); }
+    static QByteArray artTodControl(const ArtNetPortInfo &port) { return ArtNetPackets::artTodControl(port); }
+    static QByteArray artAddress(uint16_t portAddress, uint8_t bindIndex)
+    {
+        return ArtNetPackets::artAddress(portAddress, bindIndex);
+    }
+    static QByteArray artRdm(const ArtNetPortInfo &port, const RDM_Packet &packet)
+    {
+        return ArtNetPackets::artRdm(port, packet);
+    }
     // Broadcast address of an adapter address and mask, by the rule the nodes expect.
     static QString broadcastAddressFor(const QString &ip, const QString &mask);
 
@@ -128,12 +139,22 @@ public slots:
     void abortOperations();
 
 private:
-    // One stored ArtRdm datagram and who sent it.
-    struct StoredReply
+    using StoredReply = ArtNetReplyStore::StoredReply;
+    // How a stored reply was read: a frame, nothing, or the node's busy or time-out status.
+    enum class Received { Frame, Failed, Busy, Timeout, BadReply };
+    // The log lines of the receive tail, which the exchange and the plain read word
+    // their own way.
+    struct ReceiveLog
     {
-        QByteArray datagram; // empty once read by the broadcast-response read
-        QString sender;
-        qint64 sourceUid = -1;
+        std::function<void(uint16_t key)> notReceived;
+        std::function<void(uint16_t key)> stillNotReceived;
+        std::function<void(uint16_t key)> sizeZero;
+        QString stillSizeZero;
+        std::function<void(uint16_t key, int size)> unreadable;
+        QString busy;
+        QString timeout;
+        std::function<void(int size)> sizeMismatch;
+        std::function<void(int size)> tooLong;
     };
     struct Target
     {
@@ -148,29 +169,30 @@ private:
     void raiseAbort(quint64 generation);
     void wakeWaiters(bool endWaits);
     void clearAbort();
-    // Reply-store access; every one of these expects s_waitMutex to be held.
-    static int indexOfReply(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo);
-    const StoredReply *findReply(uint16_t key, qint64 asked, const QString &sentTo) const;
-    bool hasFreshReply(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const;
-    void removeReply(uint16_t key, qint64 asked, const QString &sentTo);
-    int smallestKeyFrom(qint64 asked, const QString &sentTo) const;
+    // The one receive tail: waits for the reply to `key` that answers `asked` (sent to
+    // `sentTo`), takes it from the store and checks it into `packet`. Expects
+    // s_waitMutex to be held.
+    Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
+                          const ReceiveLog &log);
+    static const ReceiveLog &exchangeLog();
+    static const ReceiveLog &readLog();
     // Waits at most ms for the predicate under s_waitMutex (held by the caller);
     // ends early on abort and on the wakes that must end every wait.
     template<typename Predicate>
     void waitFor(int ms, Predicate ready);
-    static bool sourceMatches(qint64 source, qint64 asked);
-    static bool isStatusReply(const QByteArray &rdm);
 
     RDM_ARTNET_Timings m_timings;
-    ConnectionSettings *m_settings;
+    RDM_LinkSettings *m_settings;
+    bool ethernetUp() const;
 
-    QMap<uint16_t, QList<StoredReply>> m_replies; // guarded by s_waitMutex
+    ArtNetReplyStore m_replies; // guarded by s_waitMutex
     std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
     std::atomic<int> m_currentPopup{Main_PageNames::NONE};
     int m_bindRetryCount = 0;
     QWaitCondition m_replyReady;
     quint64 m_wakeGeneration = 0; // guarded by s_waitMutex; bumped by the wakes that end waits
-    QUdpSocket *m_socket = nullptr;
+    ArtNetDatagramSocket::Factory m_makeSocket;
+    ArtNetDatagramSocket *m_socket = nullptr;
     QTimer m_retryTimer;
 
     // Guarded by m_stateMutex (a leaf lock: nothing else is taken or emitted under it).
@@ -190,7 +212,8 @@ private:
     RDM_IdentifyOffHandoff m_identifyOff;
     std::function<void()> m_ethernetReinitCall;
 
-    static QMutex s_requestMutex;
+    // One exchange at a time on the link, handed out in the order asked for.
+    static TicketLock s_requestMutex;
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
     static std::atomic<bool> s_abort;

@@ -12,6 +12,5 @@ struct RDM_ARTNET_Timings
     int emptyEntryWaitMs = 1000; // once more when the stored reply is empty
     int broadcastWaitMs = 50;    // before a broadcast response is read
     int bindRetryMs = 1000;      // between bind attempts
-    int socketWaitMs = 30000;    // upper bound of the socket waits around a write
     quint16 udpPort = 6454;
 };

@@ -14,6 +14,7 @@
 #include "RDM_Links.h"
 #include "RDM_MetaTypes.h"
 #include "RDM_USB_Communication.h"
+#include "communication/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
 #include "utility/FwFilehandler.h"
 
@@ -40,7 +41,7 @@ RDM_Controller *RDM_Controller::instance()
     static const bool created = [] {
         ConnectionSettings *settings = ConnectionSettings::getInstance();
         auto *usb = new RDM_USB_Communication(nullptr);
-        auto *artnet = new RDM_ARTNET_Communication(nullptr, settings);
+        auto *artnet = new RDM_ARTNET_Communication(nullptr, ConnectionLinkSettings::of(settings));
         // The reader and poller ask the firmware library for the newest firmware of a model.
         FwFilehandler *library = FwFilehandler::getInstance();
         RDM_ControllerDetail::theInstance() =
@@ -81,7 +82,8 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
     connect(this, &RDM_Controller::stopRDM, this, &RDM_Controller::onStopRequested, Qt::QueuedConnection);
 
     // Discovery.
-    m_discovery = new RDM_Discovery_Thread(m_usbComm, m_artnetComm, nullptr, discoveryTimings, m_settings);
+    m_discovery = new RDM_Discovery_Thread(m_usbComm, m_artnetComm, nullptr, discoveryTimings,
+                                           ConnectionLinkSettings::of(m_settings));
     connect(this, &RDM_Controller::emitCurrentPage, m_discovery, &RDM_Discovery_Thread::onUpdateCurrentPage,
             Qt::DirectConnection);
     connect(this, &RDM_Controller::emitCurrentPopup, m_discovery, &RDM_Discovery_Thread::onUpdatePopupPage,

@@ -11,7 +11,7 @@
 #include "LogMacros.h"
 #include "RDM_Communication.h"
 #include "RDM_Packet.h"
-#include "communication/ConnectionSettings.h"
+#include "RDM_LinkSettings.h"
 
 namespace RDM_Discovery_ThreadDetail {
 using RDM_Hex::hex;
@@ -28,15 +28,15 @@ struct Window
 } // namespace RDM_Discovery_ThreadDetail
 
 RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm,
-                                           QObject *parent, const Timings &timings, ConnectionSettings *settings)
-    : QObject(parent), m_links(usbComm, artnetComm), m_timings(timings),
-      m_settings(settings ? settings : ConnectionSettings::getInstance())
+                                           QObject *parent, const Timings &timings, RDM_LinkSettings *settings)
+    : QObject(parent), m_links(usbComm, artnetComm), m_timings(timings), m_settings(settings)
 {
     LOG_FUNCTION();
     connect(m_thread, &QThread::started, this, &RDM_Discovery_Thread::onDiscoThreadStarted, Qt::DirectConnection);
     connect(m_thread, &QThread::finished, this, &RDM_Discovery_Thread::onDiscoThreadStopped, Qt::DirectConnection);
-    connect(m_settings, &ConnectionSettings::currentEthSTSChanged, this,
-            &RDM_Discovery_Thread::update_ETHConnectionState, Qt::DirectConnection);
+    if (m_settings)
+        connect(m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+                &RDM_Discovery_Thread::update_ETHConnectionState, Qt::DirectConnection);
 }
 
 RDM_Discovery_Thread::~RDM_Discovery_Thread()
@@ -704,13 +704,13 @@ void RDM_Discovery_Thread::onETH_Aborted()
 
 void RDM_Discovery_Thread::update_ETHConnectionState()
 {
-    m_ethUsable.store(m_settings->isEth());
+    m_ethUsable.store(m_settings && m_settings->ethernetUp());
     LOG_INFO(Q_FUNC_INFO, m_ethUsable.load());
 }
 
 void RDM_Discovery_Thread::onStartETH_RDM_AfterIpRebind()
 {
-    m_ethUsable.store(m_settings->isEth());
+    m_ethUsable.store(m_settings && m_settings->ethernetUp());
     LOG_INFO(Q_FUNC_INFO, m_ethUsable.load());
     if (!m_ethUsable.load())
         return;

@@ -18,7 +18,7 @@
 #include "RDM_DiscoveryTimings.h"
 #include "main/Main_PageNames.h"
 
-class ConnectionSettings;
+class RDM_LinkSettings;
 class QThread;
 class QTimer;
 class RDM_Communication;
@@ -49,10 +49,9 @@ public:
     // Results of discUniqueBranch and validateDiscoveryResponse.
     enum BranchResult { NoResponse = 0, Collision = 1, SingleFixture = 2 };
 
-    // settings: the connection settings whose Ethernet state discovery follows (null:
-    // the process-wide instance).
+    // settings: the link whose Ethernet state discovery follows (null: no Ethernet link).
     RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                         const Timings &timings = Timings(), ConnectionSettings *settings = nullptr);
+                         const Timings &timings = Timings(), RDM_LinkSettings *settings = nullptr);
     ~RDM_Discovery_Thread() override;
 
     QThread *workerThread() const { return m_thread; }
@@ -135,7 +134,7 @@ private:
 
     RDM_Links m_links;
     const Timings m_timings;
-    ConnectionSettings *m_settings;
+    RDM_LinkSettings *m_settings; // none: no Ethernet link
     RDM_WorkerThread m_worker{QStringLiteral("RDM_Discovery_Thread")};
     QThread *const m_thread = m_worker.thread();
     QTimer *m_usbTimer = nullptr; // worker thread only

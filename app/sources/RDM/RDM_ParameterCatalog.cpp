@@ -114,3 +114,67 @@ QString RDM_ParameterCatalog::tabTitle(Tab tab)
     }
     return {};
 }
+
+QString RDM_ParameterCatalog::Labels::textFor(qint64 value, bool *found) const
+{
+    qsizetype at = -1;
+    if (keys.empty()) {
+        if (value >= 0 && value < qint64(texts.size()))
+            at = qsizetype(value);
+    } else {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == value) {
+                at = qsizetype(i);
+                break;
+            }
+        }
+    }
+    if (found)
+        *found = at >= 0;
+    return at >= 0 ? QString::fromUtf8(texts[std::size_t(at)]) : QString();
+}
+
+RDM_ParameterCatalog::Tab RDM_ParameterCatalog::tabOfTitle(const QString &title)
+{
+    for (Tab tab : pageTabs()) {
+        if (tabTitle(tab) == title)
+            return tab;
+    }
+    return Tab::None;
+}
+
+QList<RDM_ParameterCatalog::Tab> RDM_ParameterCatalog::pageTabs()
+{
+    return {Tab::Patch,   Tab::Ucm,     Tab::LightColor,    Tab::Control, Tab::Display,
+            Tab::Power,   Tab::Outdoor, Tab::PanTiltLimits, Tab::Details, Tab::Service};
+}
+
+QList<int> RDM_ParameterCatalog::tabColumns(Tab tab)
+{
+    QList<int> out;
+    if (tab == Tab::None || tab == Tab::Every)
+        return out;
+    for (int col = 0; col < kColumnCount; ++col) {
+        const Tab t = RDM_ParameterCatalogDetail::kEntries[col].tab;
+        if (t == Tab::Every || (tab == Tab::Patch && t == Tab::Patch))
+            out.append(col);
+    }
+    if (tab == Tab::Patch)
+        return out;
+    for (int col = 0; col < kColumnCount; ++col) {
+        if (RDM_ParameterCatalogDetail::kEntries[col].tab == tab)
+            out.append(col);
+    }
+    return out;
+}
+
+RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusTypeLabels()
+{
+    return RDM_ParameterCatalogDetail::labels(nullptr, RDM_ParameterCatalogDetail::k_statusTypeList);
+}
+
+RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusMessageLabels()
+{
+    using namespace RDM_ParameterCatalogDetail;
+    return keyedLabels(nullptr, k_statusMessageKeys, k_statusMessageList);
+}

@@ -7,7 +7,7 @@
 #include "LogMacros.h"
 #include "communication/Communication.h"
 
-std::mutex RDM_USB_Communication::s_exchangeMutex;
+TicketLock RDM_USB_Communication::s_exchangeMutex;
 std::atomic<bool> RDM_USB_Communication::s_abort{false};
 std::mutex RDM_USB_Communication::s_abortLock;
 quint64 RDM_USB_Communication::s_abortGeneration = 0;

@@ -8,6 +8,7 @@
 
 #include "RDM/RDM_Communication.h"
 #include "RDM/RDM_USB_Timings.h"
+#include "utility/TicketLock.h"
 
 class Communication;
 
@@ -70,7 +71,8 @@ private:
     Communication *m_cable;
     RDM_USB_Timings m_timings;
 
-    static std::mutex s_exchangeMutex;
+    // One exchange at a time on the cable, handed out in the order asked for.
+    static TicketLock s_exchangeMutex;
     static std::atomic<bool> s_abort;
     // Every abort request and every clear moves the generation: a late identify-off
     // completion raises the flag only when nothing cleared it meanwhile.

@@ -21,6 +21,7 @@
 #include "platform/ProgramDataPath.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_Table_Parameters.h"
 #include "RDM/RDM_Controller.h"
 #include "RDM/RDM_Discovery_Thread.h"
 #include "RDM/RDM_MetaTypes.h"
@@ -33,7 +34,10 @@
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
 #include "utility/FwFilehandler.h"
+#include "utility/FixToken.h"
 #include "utility/FwToken.h"
+#include "utility/PfToken.h"
+#include "utility/Range.h"
 #include "utility/Series.h"
 #include "utility/LatestVersion.h"
 #include "utility/QVSettings.h"
@@ -95,6 +99,10 @@ void AppInitializer::registerQmlTypes()
     qRegisterMetaType<FwToken>("FwToken");
     qRegisterMetaType<Series>("Series");
     qRegisterMetaType<QList<Series>>("QList<Series>");
+    qRegisterMetaType<FixToken>("FixToken");
+    qRegisterMetaType<PfToken>("PfToken");
+    qRegisterMetaType<Range>("Range");
+    qRegisterMetaType<QList<Range>>("QList<Range>");
     RDM_MetaTypes::registerAll();
     qRegisterMetaType<Fixture_ConnectionType>("Fixture_ConnectionType");
     qRegisterMetaType<ETH_Packet>("ETH_Packet");
@@ -113,6 +121,8 @@ void AppInitializer::registerQmlTypes()
                                                QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PopupName",
                                                QString::fromLatin1(NotCreatableEnum));
+    qmlRegisterUncreatableType<RDM_Table_Parameters>("RDM_Table_Parameters.Ids", 1, 0, "TableParameters",
+                                                     QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Enums>("FileSource", 1, 0, "Enums", QString::fromLatin1(NotCreatableEnum));
     qmlRegisterUncreatableType<Utils>("USBDriverEnum", 1, 0, "USBDriverEnum",
                                       QStringLiteral("USBDriverEnum is just for referring the Enums in Utils "

@@ -72,6 +72,7 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(firmware, &FwFilehandler::cloudUpdateDone, this, &Controller::onFixtureInfoUpdated);
     connect(firmware, &FwFilehandler::fwFileSourceUpdated, this, &Controller::onFwFileSourceUpdated);
     connect(firmware, &FwFilehandler::packageLocated, this, &Controller::triggerFwIndex);
+    connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
 
     m_downloader = new Downloader(this);
     m_locker = new Locker;
@@ -257,6 +258,7 @@ void Controller::onFixtureInfoUpdated(QList<Series> list)
 {
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
     m_seriesList = list;
+    m_searchObj.setSourceList(list);
     setFwFilesCount();
     loadMapCloud();
     if (m_lastImportFilePath.isEmpty()) {
@@ -287,7 +289,26 @@ void Controller::onFwFileSourceUpdated(FwToken token)
         }
         break;
     }
+    m_searchObj.setSourceList(m_seriesList);
     emit fwFileSourceUpdated(token.series, token.fixture, token.version, token.fileSource);
+}
+
+QList<Series> Controller::seriesList() const
+{
+    return m_searchObj.isSearchActive() ? m_searchObj.filteredList() : m_seriesList;
+}
+
+QList<Series> Controller::fixtureSeriesList() const
+{
+    return m_fixSearchObj.isSearchActive() ? m_fixSearchObj.filteredList() : m_fixtureSeriesList;
+}
+
+void Controller::onTFixtureInfoUpdated(QList<Series> list)
+{
+    LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
+    m_fixtureSeriesList = list;
+    m_fixSearchObj.setSourceList(list);
+    emit tfixtureListUpdated();
 }
 
 void Controller::fixtureModelObjectReceived(FWFixtureModel *model)

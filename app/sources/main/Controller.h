@@ -14,6 +14,8 @@
 
 #include "device/DeviceFactory.h"
 #include "filehandler/Enums.h"
+#include "utility/FirmwareSearchEngine.h"
+#include "utility/FixtureSearchEngine.h"
 #include "utility/FwToken.h"
 #include "utility/Series.h"
 
@@ -47,6 +49,8 @@ class Controller : public QWidget
     Q_PROPERTY(int firmwareUploadedPercent READ firmwareUploadedPercent NOTIFY firmwareUploadedPercentValueChanged)
     Q_PROPERTY(int firmwareUploadTotalBlock READ firmwareUploadTotalBlock NOTIFY firmwareUploadTotalBlockValueChanged)
     Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
+    Q_PROPERTY(FirmwareSearchEngine *searchObj READ searchObj CONSTANT)
+    Q_PROPERTY(FixtureSearchEngine *fixSearchObj READ fixSearchObj CONSTANT)
 public:
     // Created on the first call (thread-safe), destroyed by the exit handlers.
     // Needs the application object.
@@ -93,7 +97,12 @@ public:
     // The firmware library tree as the library handler last announced it. The
     // handler's announcements reach these slots through automatic connections, so the
     // list and the count change only on the GUI thread.
-    QList<Series> seriesList() const { return m_seriesList; }
+    // While a search is active: the search result.
+    QList<Series> seriesList() const;
+    // The fixture-file library tree, or its search result while a search is active.
+    QList<Series> fixtureSeriesList() const;
+    FirmwareSearchEngine *searchObj() { return &m_searchObj; }
+    FixtureSearchEngine *fixSearchObj() { return &m_fixSearchObj; }
     // A copy of the index's "firmwarefiles" object (key -> entry text).
     Q_INVOKABLE QVariantMap getFwListMap() const;
     // Reloads the firmware list map from the index.
@@ -107,11 +116,13 @@ public:
 public slots:
     void onFixtureInfoUpdated(QList<Series> list);
     void onFwFileSourceUpdated(FwToken token);
+    void onTFixtureInfoUpdated(QList<Series> list);
     // The fixture model last created; a destroyed model reads as none.
     void fixtureModelObjectReceived(FWFixtureModel *model);
 
 signals:
     void firmwareListUpdated();
+    void tfixtureListUpdated();
     // The firmware page selects this series, fixture and version.
     void triggerFwIndex(int sIndex, int fIndex, int vIndex);
     void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
@@ -240,6 +251,9 @@ private:
 
     // Firmware library state (GUI thread).
     QList<Series> m_seriesList;
+    QList<Series> m_fixtureSeriesList;
+    FirmwareSearchEngine m_searchObj;
+    FixtureSearchEngine m_fixSearchObj;
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
     QString m_lastImportFilePath;

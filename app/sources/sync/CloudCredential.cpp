@@ -1,6 +1,8 @@
 #include "CloudCredential.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -10,9 +12,9 @@
 
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
+#include "sync/BlobConnectionString.h"
 
 namespace CloudCredentialDetail {
-const char *const ContainerUrl = "https://tovrekcloud.blob.core.windows.net/orbanis";
 // The cloud side scrambles the connection string by replacing this text.
 const char *const ScrambleMarker = "#TVK#";
 const char *const ScrambleReplacement = "=";
@@ -22,16 +24,17 @@ const char *const CheckConnection = "Please check your internet connection and t
 CloudCredential *CloudCredential::getInstance()
 {
     static CloudCredential *instance = [] {
-        auto *credential = new CloudCredential(defaultDocumentUrl(), Timings{}, nullptr);
+        auto *credential = new CloudCredential(CloudEndpoint::production(), Timings{}, nullptr);
         credential->attach(NetworkChecker::instance());
         return credential;
     }();
     return instance;
 }
 
-CloudCredential::CloudCredential(const QUrl &documentUrl, Timings timings, QObject *parent)
+CloudCredential::CloudCredential(const CloudEndpoint &endpoint, Timings timings, QObject *parent)
     : QObject(parent),
-      m_documentUrl(documentUrl),
+      m_endpoint(endpoint),
+      m_documentUrl(endpoint.containerDocument(QStringLiteral("Account_Info.json"))),
       m_timings(timings),
       m_manager(new QNetworkAccessManager(this))
 {
@@ -42,7 +45,7 @@ CloudCredential::CloudCredential(const QUrl &documentUrl, Timings timings, QObje
 
 QUrl CloudCredential::defaultDocumentUrl()
 {
-    return QUrl(QString::fromLatin1(CloudCredentialDetail::ContainerUrl) + QStringLiteral("/Account_Info.json"));
+    return CloudEndpoint::production().containerDocument(QStringLiteral("Account_Info.json"));
 }
 
 void CloudCredential::attach(NetworkChecker *checker)
@@ -59,8 +62,19 @@ void CloudCredential::start(bool networkReachable)
 
 void CloudCredential::checkCredential(QString url)
 {
+    // Only the endpoint's own address is asked; http only where the endpoint allows it.
+    const QUrl target(url);
+    if (!m_endpoint.contains(target) || m_reply)
+        return;
     m_timer.start(m_timings.networkWatchdogMs);
-    m_reply = m_manager->get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_reply = m_manager->get(request);
+    // A document beyond the bound is not read on.
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > MaxDocumentBytes && m_reply)
+            m_reply->abort();
+    });
     connect(m_reply, &QNetworkReply::finished, this, &CloudCredential::onFinished, Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &CloudCredential::onError, Qt::QueuedConnection);
 }
@@ -89,18 +103,39 @@ void CloudCredential::onFinished()
     if (m_reply->url().toString() != m_documentUrl.toString())
         return;
 
-    const QString connectionString = decodeAccountKey(m_reply->readAll());
-    {
-        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
-        settings.beginGroup(QStringLiteral("credentials"));
-        settings.setValue(QStringLiteral("production_key"), connectionString);
-        settings.endGroup();
-        settings.sync();
-        // The connection string is a secret: only the user may read the store.
-        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
-    }
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = m_reply->bytesAvailable() <= MaxDocumentBytes ? m_reply->read(MaxDocumentBytes + 1) : QByteArray();
+    const QString connectionString = status == 200 && body.size() <= MaxDocumentBytes ? decodeAccountKey(body) : QString();
+    // An empty or unusable result never replaces the value of an earlier run.
+    if (isUsableConnectionString(connectionString))
+        storeConnectionString(connectionString);
     disconnectSignals();
     emit reparse();
+}
+
+bool CloudCredential::isUsableConnectionString(const QString &text)
+{
+    return BlobConnectionString::parse(text).isValid();
+}
+
+void CloudCredential::storeConnectionString(const QString &text)
+{
+    QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+    // The connection string is a secret: the file is owner-only before it first holds
+    // it (the settings are rewritten through a file that keeps these permissions).
+    const QString path = settings.fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    settings.beginGroup(QStringLiteral("credentials"));
+    settings.setValue(QStringLiteral("production_key"), text);
+    settings.endGroup();
+    settings.sync();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString CloudCredential::errorText(QNetworkReply::NetworkError code)

@@ -6,12 +6,19 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "sync/CloudEndpoint.h"
+
 class QNetworkAccessManager;
 class NetworkChecker;
 
 // Fetches the cloud account document once per run and stores the storage connection
 // string it carries under "credentials/production_key" in the settings of "pellam" /
 // "orbanis", where the blob transfer worker reads it before every transfer.
+//
+// The stored string is a secret: the settings file is made owner-only before the first
+// value is written to it, and neither the string nor the document is ever logged. Only
+// a document of at most MaxDocumentBytes that yields a usable connection string
+// replaces the stored value; anything else leaves an earlier run's value in place.
 class CloudCredential : public QObject
 {
     Q_OBJECT
@@ -19,16 +26,22 @@ public:
     struct Timings {
         int networkWatchdogMs = 30000;
     };
+    static constexpr qint64 MaxDocumentBytes = 64 * 1024;
 
     // Created on the first call (thread-safe); it fetches at once when the network
     // is reachable.
     static CloudCredential *getInstance();
 
-    // Does not fetch; start() does.
-    CloudCredential(const QUrl &documentUrl, Timings timings, QObject *parent = nullptr);
+    // Does not fetch; start() does. The document is read from the endpoint's library
+    // container; an invalid endpoint fetches nothing.
+    CloudCredential(const CloudEndpoint &endpoint, Timings timings, QObject *parent = nullptr);
 
     // The public container URL + "/Account_Info.json".
     static QUrl defaultDocumentUrl();
+    // Whether text is worth storing: a connection string with an account name and key.
+    static bool isUsableConnectionString(const QString &text);
+    // Stores text as the connection string, the file owner-only before the write.
+    static void storeConnectionString(const QString &text);
     // The connection string held in the document's "Account_key" text.
     static QString decodeAccountKey(const QByteArray &documentBody);
     // The user-visible text for a failed request.
@@ -54,6 +67,7 @@ public slots:
     void checkCredential(QString url);
 
 private:
+    CloudEndpoint m_endpoint;
     QUrl m_documentUrl;
     Timings m_timings;
     QTimer m_timer;

@@ -97,6 +97,20 @@ bool FileLoader::writeBufToFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
+bool FileLoader::loadJsonObject(const QString &path, QJsonObject &root)
+{
+    QJsonDocument doc;
+    if (!loadJsonDocument(path, doc))
+        return false;
+    root = doc.object();
+    return true;
+}
+
+bool FileLoader::writeJsonObject(const QString &path, const QJsonObject &root)
+{
+    return writeBufToFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
 bool FileLoader::clearPermissionsRecursively(const QString &folderPath)
 {
     const QFileInfo info(folderPath);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QString>
 
@@ -27,6 +28,10 @@ public:
     // written, synced and renamed over it. False (logged) when anything fails; the old
     // file then stays as it was.
     static bool writeBufToFile(const QString &path, const QByteArray &bytes);
+    // loadJsonDocument's object; false as it is.
+    static bool loadJsonObject(const QString &path, QJsonObject &root);
+    // writeBufToFile of the object in indented JSON.
+    static bool writeJsonObject(const QString &path, const QJsonObject &root);
     // Gives the owner read, write and execute rights on a folder tree (the folder
     // itself, then every entry below it, hidden ones too) before a second delete
     // attempt. Refuses (false) a folder that does not exist or is not strictly inside

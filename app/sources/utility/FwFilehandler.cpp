@@ -1,6 +1,5 @@
 #include "FwFilehandler.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,8 +11,11 @@
 #include <optional>
 
 #include "FileLoader.h"
+#include "GuiThread.h"
 #include "LibraryPaths.h"
 #include "LogMacros.h"
+#include "PackageFiles.h"
+#include "SortedNames.h"
 #include "VersionOrder.h"
 
 namespace FwFilehandlerDetail {
@@ -22,51 +24,22 @@ const QString LastModifiedKey = QStringLiteral("Last-Modified");
 const QString KeySuffix = QStringLiteral(".TovrekFirmware");
 constexpr int PathNames = 3;
 
-constexpr QFileDevice::Permissions OwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-
-void grantOwner(const QString &path)
-{
-    QFile::setPermissions(path, QFile::permissions(path) | OwnerAll);
-}
-
-// Positions in the sorted levels: series and fixtures ascending, versions descending,
-// all by plain UTF-16 text.
-template <typename List, typename Name>
-int ascendingFind(const List &list, const QString &name, Name nameOf)
-{
-    auto it = std::lower_bound(list.cbegin(), list.cend(), name,
-                               [&](const auto &item, const QString &n) { return nameOf(item) < n; });
-    return (it != list.cend() && nameOf(*it) == name) ? int(it - list.cbegin()) : -1;
-}
-
-template <typename List, typename Name>
-int ascendingInsertAt(const List &list, const QString &name, Name nameOf)
-{
-    auto it = std::lower_bound(list.cbegin(), list.cend(), name,
-                               [&](const auto &item, const QString &n) { return nameOf(item) < n; });
-    return int(it - list.cbegin());
-}
-
 int versionFind(const QList<FixtureVersion> &versions, const QString &name)
 {
-    auto it = std::lower_bound(versions.cbegin(), versions.cend(), name,
-                               [](const FixtureVersion &v, const QString &n) { return v.versionName > n; });
-    return (it != versions.cend() && it->versionName == name) ? int(it - versions.cbegin()) : -1;
+    return SortedNames::find(versions, name, [](const FixtureVersion &v) -> const QString & { return v.versionName; },
+                             true);
 }
 
 int versionInsertAt(const QList<FixtureVersion> &versions, const QString &name)
 {
-    auto it = std::lower_bound(versions.cbegin(), versions.cend(), name,
-                               [](const FixtureVersion &v, const QString &n) { return v.versionName > n; });
-    return int(it - versions.cbegin());
+    return SortedNames::insertAt(versions, name,
+                                 [](const FixtureVersion &v) -> const QString & { return v.versionName; }, true);
 }
 
 const auto seriesName = [](const Series &s) -> const QString & { return s.name; };
 const auto fixtureName = [](const SeriesFixture &f) -> const QString & { return f.name; };
 } // namespace FwFilehandlerDetail
 
-using namespace FwFilehandlerDetail;
 
 // What an operation announces once every lock is released.
 struct FwFilehandler::Announcement
@@ -81,13 +54,8 @@ FwFilehandler *FwFilehandler::getInstance()
 {
     static FwFilehandler instance;
     // Whichever thread asks first, the handler lives on the GUI thread.
-    static const bool onGuiThread = [] {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && instance.thread() != app->thread())
-            instance.moveToThread(app->thread());
-        return true;
-    }();
-    Q_UNUSED(onGuiThread)
+    static const bool adopted = (GuiThread::adopt(&instance), true);
+    Q_UNUSED(adopted)
     return &instance;
 }
 
@@ -187,32 +155,18 @@ FwToken FwFilehandler::tokenFromEntry(const QString &key, const QString &entry)
     return FwToken::fromEntry(key, entry);
 }
 
-bool FwFilehandler::loadIndexLocked(QJsonObject &index) const
-{
-    QJsonDocument doc;
-    if (!FileLoader::loadJsonDocument(m_entriesFilePath, doc))
-        return false;
-    index = doc.object();
-    return true;
-}
-
-bool FwFilehandler::writeIndexLocked(const QJsonObject &index) const
-{
-    return FileLoader::writeBufToFile(m_entriesFilePath, QJsonDocument(index).toJson(QJsonDocument::Indented));
-}
-
 FwToken FwFilehandler::getFwToken(const QString &key) const
 {
     QJsonObject index;
     {
         QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        if (!loadIndexLocked(index))
+        if (!FileLoader::loadJsonObject(m_entriesFilePath, index))
             index = QJsonObject();
     }
-    if (!key.contains(KeySuffix))
+    if (!key.contains(FwFilehandlerDetail::KeySuffix))
         return FwToken();
-    const QJsonObject list = index.value(ListKey).toObject();
-    if (!index.contains(ListKey) || !list.contains(key))
+    const QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
+    if (!index.contains(FwFilehandlerDetail::ListKey) || !list.contains(key))
         return FwToken();
     return tokenFromEntry(key, list.value(key).toString());
 }
@@ -222,10 +176,10 @@ QString FwFilehandler::parseEntryManufacturer(const QString &key) const
     QJsonObject index;
     {
         QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        if (!QFile::exists(m_entriesFilePath) || !loadIndexLocked(index))
+        if (!QFile::exists(m_entriesFilePath) || !FileLoader::loadJsonObject(m_entriesFilePath, index))
             return QString();
     }
-    const QStringList parts = index.value(ListKey).toObject().value(key).toString().split(QLatin1Char('|'));
+    const QStringList parts = index.value(FwFilehandlerDetail::ListKey).toObject().value(key).toString().split(QLatin1Char('|'));
     return parts.size() > 3 ? parts.at(3) : QString();
 }
 
@@ -234,7 +188,7 @@ int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
     LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
     if (key.isEmpty())
         return Failed;
-    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
+    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, FwFilehandlerDetail::PathNames).isEmpty()) {
         LOG_WARN("Refused firmware entry:", key, token.path);
         return Failed;
     }
@@ -249,22 +203,22 @@ int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
         QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
         QJsonObject index;
         if (!QFile::exists(m_entriesFilePath)) {
-            index.insert(ListKey, QJsonObject());
-        } else if (!loadIndexLocked(index)) {
+            index.insert(FwFilehandlerDetail::ListKey, QJsonObject());
+        } else if (!FileLoader::loadJsonObject(m_entriesFilePath, index)) {
             LOG_INFO("unable to load json doc ", m_entriesFilePath);
             return Failed;
         }
         const QString entry = token.toEntry();
-        QJsonObject list = index.value(ListKey).toObject();
+        QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
         const bool isNew = !list.contains(key);
         const FwToken stored = isNew ? FwToken() : tokenFromEntry(key, list.value(key).toString());
         if (!isNew && token.fileSource == stored.fileSource)
             return Unchanged;
 
         list.insert(key, entry);
-        index.insert(LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
-        index.insert(ListKey, list);
-        if (!writeIndexLocked(index))
+        index.insert(FwFilehandlerDetail::LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+        index.insert(FwFilehandlerDetail::ListKey, list);
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, index))
             return Failed;
 
         // The tree follows the entry as written and read back, not the caller's name
@@ -300,15 +254,15 @@ int FwFilehandler::removeFromEntry(const QString &key, const FwToken &token)
         QMutexLocker locker(&m_mutex);
         QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
         QJsonObject index;
-        if (!loadIndexLocked(index)) {
+        if (!FileLoader::loadJsonObject(m_entriesFilePath, index)) {
             LOG_INFO("unable to load json doc ", m_entriesFilePath);
             return Failed;
         }
-        if (!index.contains(ListKey)) {
-            LOG_WARN("Missing key:", ListKey);
+        if (!index.contains(FwFilehandlerDetail::ListKey)) {
+            LOG_WARN("Missing key:", FwFilehandlerDetail::ListKey);
             return NothingToRemove;
         }
-        QJsonObject list = index.value(ListKey).toObject();
+        QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
         if (!list.contains(key)) {
             LOG_WARN("Entry not found:", key);
             return NothingToRemove;
@@ -321,12 +275,12 @@ int FwFilehandler::removeFromEntry(const QString &key, const FwToken &token)
             list.remove(key);
         else
             list.insert(key, marked.toEntry());
-        const QJsonValue lastModified = index.value(LastModifiedKey);
-        index.insert(LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
-        index.insert(ListKey, list);
+        const QJsonValue lastModified = index.value(FwFilehandlerDetail::LastModifiedKey);
+        index.insert(FwFilehandlerDetail::LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
+        index.insert(FwFilehandlerDetail::ListKey, list);
         LOG_INFO("Entry deleted successfully ", removeOutright);
         // The index is written first: when that fails, tree and files stay as they are.
-        if (!writeIndexLocked(index))
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, index))
             return Failed;
 
         if (removeOutright) {
@@ -361,15 +315,15 @@ int FwFilehandler::removeAll(const QMap<QString, FwToken> &tokens)
         QMutexLocker locker(&m_mutex);
         QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
         QJsonObject index;
-        if (!loadIndexLocked(index)) {
+        if (!FileLoader::loadJsonObject(m_entriesFilePath, index)) {
             LOG_INFO("unable to load json doc ", m_entriesFilePath);
             return Failed;
         }
-        if (!index.contains(ListKey)) {
-            LOG_WARN("Missing key:", ListKey);
+        if (!index.contains(FwFilehandlerDetail::ListKey)) {
+            LOG_WARN("Missing key:", FwFilehandlerDetail::ListKey);
             return NothingToRemove;
         }
-        QJsonObject list = index.value(ListKey).toObject();
+        QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
         QList<std::pair<QString, FwToken>> removed;
         for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
             if (!list.contains(it.key()))
@@ -379,10 +333,10 @@ int FwFilehandler::removeAll(const QMap<QString, FwToken> &tokens)
             removed.append({it.key(), stored});
             list.remove(it.key());
         }
-        const QJsonValue lastModified = index.value(LastModifiedKey);
-        index.insert(LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
-        index.insert(ListKey, list);
-        if (!writeIndexLocked(index))
+        const QJsonValue lastModified = index.value(FwFilehandlerDetail::LastModifiedKey);
+        index.insert(FwFilehandlerDetail::LastModifiedKey, lastModified.isString() ? lastModified.toString() : QString());
+        index.insert(FwFilehandlerDetail::ListKey, list);
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, index))
             return Failed;
         for (const auto &[key, stored] : std::as_const(removed)) {
             removeFromTreeLocked(stored);
@@ -402,30 +356,30 @@ FwFilehandler::Position FwFilehandler::findLocked(const QString &series, const Q
                                                   const QString &version) const
 {
     Position at;
-    at.series = ascendingFind(m_seriesList, series, seriesName);
+    at.series = SortedNames::find(m_seriesList, series, FwFilehandlerDetail::seriesName);
     if (at.series < 0)
         return at;
     const QList<SeriesFixture> &fixtures = m_seriesList.at(at.series).fixtures;
-    at.fixture = ascendingFind(fixtures, fixture, fixtureName);
+    at.fixture = SortedNames::find(fixtures, fixture, FwFilehandlerDetail::fixtureName);
     if (at.fixture < 0)
         return at;
-    at.version = versionFind(fixtures.at(at.fixture).versions, version);
+    at.version = FwFilehandlerDetail::versionFind(fixtures.at(at.fixture).versions, version);
     return at;
 }
 
 void FwFilehandler::appendModelLocked(const QString &key, const FwToken &token)
 {
-    int s = ascendingFind(m_seriesList, token.series, seriesName);
+    int s = SortedNames::find(m_seriesList, token.series, FwFilehandlerDetail::seriesName);
     if (s < 0) {
-        s = ascendingInsertAt(m_seriesList, token.series, seriesName);
+        s = SortedNames::insertAt(m_seriesList, token.series, FwFilehandlerDetail::seriesName);
         Series series;
         series.name = token.series;
         m_seriesList.insert(s, series);
     }
     QList<SeriesFixture> &fixtures = m_seriesList[s].fixtures;
-    int f = ascendingFind(fixtures, token.fixture, fixtureName);
+    int f = SortedNames::find(fixtures, token.fixture, FwFilehandlerDetail::fixtureName);
     if (f < 0) {
-        f = ascendingInsertAt(fixtures, token.fixture, fixtureName);
+        f = SortedNames::insertAt(fixtures, token.fixture, FwFilehandlerDetail::fixtureName);
         SeriesFixture fixture;
         fixture.name = token.fixture;
         fixtures.insert(f, fixture);
@@ -445,11 +399,11 @@ void FwFilehandler::appendModelLocked(const QString &key, const FwToken &token)
     version.viaDMX = token.viaDMX;
     version.viaNetwork = token.viaNetwork;
     version.hasK7FWFile = token.hasK7FWFile != 0;
-    const int v = versionFind(fixture.versions, token.version);
+    const int v = FwFilehandlerDetail::versionFind(fixture.versions, token.version);
     if (v >= 0)
         fixture.versions[v] = version;
     else
-        fixture.versions.insert(versionInsertAt(fixture.versions, token.version), version);
+        fixture.versions.insert(FwFilehandlerDetail::versionInsertAt(fixture.versions, token.version), version);
 
     if (FwToken::parseDeviceModelIds(token.deviceModelID).isEmpty())
         LOG_WARN("Invalid devModel", token.deviceModelID, " series: ", token.series, " fixture: ", token.fixture,
@@ -475,7 +429,7 @@ bool FwFilehandler::removeFromTreeLocked(const FwToken &token)
 void FwFilehandler::parseJsonLocked(const QJsonObject &index)
 {
     m_seriesList.clear();
-    const QJsonObject list = index.value(ListKey).toObject();
+    const QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
     QStringList keys = list.keys();
     std::sort(keys.begin(), keys.end());
     for (const QString &key : std::as_const(keys)) {
@@ -485,7 +439,7 @@ void FwFilehandler::parseJsonLocked(const QJsonObject &index)
             continue;
         }
         const FwToken token = tokenFromEntry(key, value.toString());
-        if (LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
+        if (LibraryPaths::entryNames(token.path, FwFilehandlerDetail::PathNames).isEmpty()) {
             LOG_WARN("Refused library path:", token.path, key);
             continue;
         }
@@ -528,7 +482,7 @@ void FwFilehandler::updateCloudModel()
             return;
         file.close();
         QJsonObject index;
-        if (!loadIndexLocked(index))
+        if (!FileLoader::loadJsonObject(m_entriesFilePath, index))
             index = QJsonObject();  // an unparsable index gives an empty tree
         parseJsonLocked(index);
         m_modelLoaded = true;
@@ -580,51 +534,7 @@ void FwFilehandler::deletePackageFiles(const QString &filePath, const QString &r
 
 void FwFilehandler::deletePackage(const QString &root, const QString &entryPath, const QString &key)
 {
-    const QString filePath = LibraryPaths::resolve(root, entryPath, PathNames, key);
-    const QString folder = LibraryPaths::resolve(root, entryPath, PathNames);
-    if (filePath.isEmpty() || folder.isEmpty())
-        return;  // refused and logged; nothing is deleted
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-
-    if (QFileInfo::exists(filePath) && !QFile::remove(filePath)) {
-        // On Linux the folder's rights decide whether a file can be removed.
-        grantOwner(folder);
-        grantOwner(filePath);
-        QFile::remove(filePath);
-    }
-
-    if (!QDir(folder).removeRecursively()) {
-        LOG_INFO("Deletion failed, clearing permissions and retrying:", folder);
-        FileLoader::clearPermissionsRecursively(folder);
-        const QString parent = QFileInfo(folder).path();
-        if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
-            grantOwner(parent);
-        if (!QDir(folder).removeRecursively()) {
-            LOG_ERROR("Unable to delete folder:", folder);
-            return;
-        }
-    }
-
-    // Remove the parents left empty, hidden entries counting as content; only empty
-    // folders are ever removed here, and never the root.
-    QString dir = QFileInfo(folder).path();
-    while (LibraryPaths::isStrictlyInside(canonicalRoot, dir)) {
-        const QStringList entries =
-            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (!entries.isEmpty())
-            break;
-        const QString parent = QFileInfo(dir).path();
-        if (!QDir().rmdir(dir)) {
-            grantOwner(dir);
-            if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
-                grantOwner(parent);
-            if (!QDir().rmdir(dir)) {
-                LOG_ERROR("Unable to remove empty parent:", dir, QFileInfo::exists(dir));
-                break;
-            }
-        }
-        dir = parent;
-    }
+    PackageFiles::deletePackage(root, entryPath, FwFilehandlerDetail::PathNames, key, true);
 }
 
 // ---- new package and selection ----------------------------------------------------------
@@ -646,14 +556,14 @@ void FwFilehandler::setNewPackageIndex()
     Announcement announcement;
     {
         QMutexLocker locker(&m_mutex);
-        const int s = ascendingFind(m_seriesList, m_newSeriesName, seriesName);
+        const int s = SortedNames::find(m_seriesList, m_newSeriesName, FwFilehandlerDetail::seriesName);
         if (s >= 0) {
             m_newPackageSeriesIndex = s;
             const QList<SeriesFixture> &fixtures = m_seriesList.at(s).fixtures;
-            const int f = ascendingFind(fixtures, m_newFixtureName, fixtureName);
+            const int f = SortedNames::find(fixtures, m_newFixtureName, FwFilehandlerDetail::fixtureName);
             if (f >= 0) {
                 m_newPackageFixtureIndex = f;
-                const int v = versionFind(fixtures.at(f).versions, m_newVersionName);
+                const int v = FwFilehandlerDetail::versionFind(fixtures.at(f).versions, m_newVersionName);
                 if (v >= 0)
                     m_newPackageVersionIndex = v;
             }
@@ -689,7 +599,7 @@ void FwFilehandler::selectPackageByName(const QString &key)
 {
     LOG_INFO(Q_FUNC_INFO, key);
     QString name = key;
-    name.remove(KeySuffix);
+    name.remove(FwFilehandlerDetail::KeySuffix);
     const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
     if (parts.size() < 3)
         return;

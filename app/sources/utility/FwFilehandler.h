@@ -110,8 +110,6 @@ private:
     };
 
     void announce(const Announcement &announcement);
-    bool loadIndexLocked(QJsonObject &index) const;
-    bool writeIndexLocked(const QJsonObject &index) const;
     Position findLocked(const QString &series, const QString &fixture, const QString &version) const;
     void appendModelLocked(const QString &key, const FwToken &token);
     bool removeFromTreeLocked(const FwToken &token);

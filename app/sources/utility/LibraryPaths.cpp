@@ -81,13 +81,17 @@ QStringList LibraryPaths::entryNames(const QString &entryPath, int nameCount)
 
 QString LibraryPaths::resolve(const QString &root, const QString &entryPath, int nameCount, const QString &key)
 {
-    const QStringList names = entryNames(entryPath, nameCount);
-    if (names.isEmpty()) {
+    const QStringList names = nameCount == 0 ? QStringList() : entryNames(entryPath, nameCount);
+    if (nameCount == 0 ? !entryPath.isEmpty() : names.isEmpty()) {
         LOG_WARN("Refused library path:", entryPath);
         return QString();
     }
     if (!key.isEmpty() && !isPlainName(key)) {
         LOG_WARN("Refused package key:", key);
+        return QString();
+    }
+    if (nameCount == 0 && key.isEmpty()) {
+        LOG_WARN("Refused library path: no key");
         return QString();
     }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();

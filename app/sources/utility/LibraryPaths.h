@@ -39,7 +39,8 @@ public:
     // The names of an entry path made of "/" followed by nameCount plain names joined
     // by "/"; an empty list when the path is not of that form.
     static QStringList entryNames(const QString &entryPath, int nameCount);
-    // root + entryPath, and + "/" + key when key is not empty. The root must exist;
+    // root + entryPath, and + "/" + key when key is not empty; with nameCount 0 the
+    // entry path must be empty and the key names a file directly in the root. The root must exist;
     // the result is built on the root's canonical path. Empty (and logged) when the
     // path or the key is refused or an existing part below the root is a symbolic link.
     static QString resolve(const QString &root, const QString &entryPath, int nameCount,

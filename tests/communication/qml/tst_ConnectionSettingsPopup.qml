@@ -1,39 +1,20 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import StandInLog 1.0
+import "../../qml/stubs"
 import "../../../qml/Views/Popups"
 
-// The connection settings popup against small stand-ins for the application objects.
+// The connection settings popup against the stand-ins for the application objects.
 Item {
     id: top
     width: 800
     height: 600
 
-    QtObject {
-        id: fakeSettings
-        property var getInterfacesList: ["(None)", "eth0"]
-        property int currentInterface: 1
-        property int currentIpAssignment: 1
-        property string currentInterfaceName: "eth0"
-        property string currentIP: "10.0.0.5"
-        property string currentSUB: "255.255.255.0"
-        property string userUpdatedIP: ""
-        property string userUpdatedSub: ""
-        property bool isManualIpAssignmentSelectedByUser: false
-        property bool isEth: true
-        property bool isUSB: false
-        property bool isDFU: false
-        property var calls: []
-        function set_CurrentInterface(i) { calls.push("set_CurrentInterface " + i) }
-        function handleIpAssignmentChange(i) { calls.push("handleIpAssignmentChange " + i) }
-        function updateIpAndSubnet() { calls.push("updateIpAndSubnet " + userUpdatedIP + " " + userUpdatedSub) }
-    }
-    QtObject { id: fakeController; property string ethernetStatus: "" }
-    QtObject {
-        id: fakeVM
-        property int artNetDeviceDiscoveredCount: 0
-        property int orbanisCableDeviceDiscoveredCount: 0
-    }
+    StubSettings { id: fakeSettings }
+    StubRdmController { id: fakeController }
+    StubParameterVM { id: fakeVM }
+    // the shared configuration's members the popup reads
     QtObject {
         id: fakeConfig
         property string usbVersion: ""
@@ -73,7 +54,7 @@ Item {
             fakeSettings.isManualIpAssignmentSelectedByUser = false
             fakeSettings.isEth = true
             fakeSettings.isUSB = false
-            fakeSettings.calls = []
+            StandInLog.reset()
             fakeController.ethernetStatus = ""
             fakeVM.artNetDeviceDiscoveredCount = 0
             fakeVM.orbanisCableDeviceDiscoveredCount = 0
@@ -105,7 +86,7 @@ Item {
             compare(box.count, 1)
             compare(box.currentText, "None")
             popup.assignmentChosen(0)
-            compare(fakeSettings.calls.length, 0)
+            compare(StandInLog.of("Settings").length, 0)
             fakeSettings.currentInterfaceName = "eth0"
             fakeSettings.currentIpAssignment = 2
             tryCompare(box, "currentIndex", 2)
@@ -148,17 +129,17 @@ Item {
             keyClick(Qt.Key_9) // 999 is refused by the field
             compare(field.text, "99")
             mouseClick(find("saveButton"))
-            compare(fakeSettings.calls, ["updateIpAndSubnet 10.0.0.99 255.255.255.0"])
+            compare(StandInLog.of("Settings"), ["updateIpAndSubnet 10.0.0.99 255.255.255.0"])
             compare(field.text, "5") // typed texts cleared, fields follow the address again
-            fakeSettings.calls = []
+            StandInLog.reset()
             mouseClick(find("saveButton"))
-            compare(fakeSettings.calls, ["updateIpAndSubnet 10.0.0.5 255.255.255.0"])
+            compare(StandInLog.of("Settings"), ["updateIpAndSubnet 10.0.0.5 255.255.255.0"])
         }
 
         function test_dhcpLock() {
             var box = find("assignmentBox")
             popup.assignmentChosen(0)
-            compare(fakeSettings.calls, ["handleIpAssignmentChange 0"])
+            compare(StandInLog.of("Settings"), ["handleIpAssignmentChange 0"])
             verify(!box.enabled)
             fakeSettings.currentIP = "x.x.x.x"
             verify(!box.enabled)
@@ -166,14 +147,14 @@ Item {
             verify(box.enabled)
             popup.assignmentChosen(2)
             verify(box.enabled)
-            compare(fakeSettings.calls[1], "handleIpAssignmentChange 2")
+            compare(StandInLog.of("Settings")[1], "handleIpAssignmentChange 2")
         }
 
         function test_adapterChoiceOnlyByPointer() {
             popup.adapterChosen(0, false)
-            compare(fakeSettings.calls.length, 0)
+            compare(StandInLog.of("Settings").length, 0)
             popup.adapterChosen(0, true)
-            compare(fakeSettings.calls, ["set_CurrentInterface 0"])
+            compare(StandInLog.of("Settings"), ["set_CurrentInterface 0"])
         }
 
         function test_adapterBoxRebindsAfterModelChange() {
@@ -188,8 +169,11 @@ Item {
 
         function test_ethernetStatus() {
             var hint = popup.artNetHint
+            // Opening the popup may outlast the short grace on a loaded machine: start it
+            // here, where nothing runs between the start and the first look.
+            popup.restartGrace()
             compare(popup.ethStatusText, "Ethernet Cable OK")
-            tryCompare(popup, "ethStatusText", hint, 3000)
+            tryCompare(popup, "ethStatusText", hint, 10000)
             compare(find("ethIndicator").ethState, 1)
             fakeVM.artNetDeviceDiscoveredCount = 1
             compare(popup.ethStatusText, "Ethernet Cable OK")

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ArtNetDatagramSocket.h"
+
+class QUdpSocket;
+
+// The Art-Net transport's socket on real UDP.
+class UdpArtNetSocket : public ArtNetDatagramSocket
+{
+    Q_OBJECT
+public:
+    explicit UdpArtNetSocket(QObject *parent = nullptr);
+
+    QString checkLocalAddress(const QHostAddress &address) override;
+    bool bindAnyIPv4(quint16 port) override;
+    QString errorString() const override;
+    QAbstractSocket::SocketState state() const override;
+    void close() override;
+    bool hasPendingDatagrams() const override;
+    QNetworkDatagram receiveDatagram() override;
+    qint64 writeDatagram(const QNetworkDatagram &datagram) override;
+    qint64 bytesAvailable() const override;
+    bool waitForReadyRead(int ms) override;
+    qint64 bytesToWrite() const override;
+    bool waitForBytesWritten(int ms) override;
+
+private:
+    QUdpSocket *m_socket;
+};

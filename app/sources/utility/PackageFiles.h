@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Deleting a package of a library: its file, its entry folder and the folders left
+// empty above it, never the library root. Every path goes through LibraryPaths, so an
+// entry path or key from outside data that is refused deletes nothing (logged).
+class PackageFiles
+{
+public:
+    // Deletes root + entryPath + "/" + key (entryPath: "/" + nameCount names; with
+    // nameCount 0 the key lies directly in the root). With removeFolder, then the
+    // entry's folder with everything in it and each parent that is left empty, hidden
+    // entries counting as content; a parent is only ever removed when empty.
+    static void deletePackage(const QString &root, const QString &entryPath, int nameCount, const QString &key,
+                              bool removeFolder);
+};

@@ -1,0 +1,375 @@
+import QtQuick
+import QtQuick.Window
+import "qrc:/other/QuarvoConst.js" as PR
+
+// Walks the real main window ("qrc:/qml/main.qml", with the program's real context
+// objects) through every page, every drop-down menu entry and every popup of the
+// frame, the way a user gets there: page icons and menu icons are clicked (their
+// `clicked` signal, which their mouse areas emit), menu entries are chosen as a
+// click on them chooses them, the shortcuts are activated. Then it closes the main
+// window, which ends the program the ordinary way.
+//
+// Each step prints "SMOKE OK <name>" or "SMOKE FAIL <name>: <why>" on the
+// program's output, and the walk ends with "SMOKE DONE"; tst_SmokeEveryPage reads
+// them and fails on any QML warning the walk provokes.
+//
+// To walk a page's own controls, add a step to `pageSteps` below: { name, page (a
+// ScreenIds value), run, done, after }. `run` does what the user does, `done` tells
+// when the result is there, `after` (optional) leaves the frame as it was.
+Item {
+    id: walker
+
+    // ---------------------------------------------------------------- steps of the pages
+    // Filled by the pages' own issues: each runs with its page shown.
+    readonly property var pageSteps: []
+
+    // Entries that leave the program (web pages in the user's browser) are not chosen.
+    readonly property var leavesProgram: [PR.const_TECH_SUPPORT, PR.const_TRAINING, PR.const_HELP_CENTRE]
+    readonly property var menus: [
+        { icon: "menuIcon_ie", menu: "ieMenu" },
+        { icon: "menuIcon_settings", menu: "settingsMenu" },
+        { icon: "menuIcon_tools", menu: "toolsMenu" },
+        { icon: "menuIcon_help", menu: "helpMenu" }
+    ]
+    // page number, page icon and the page's file, as the frame's page table has them
+    readonly property int loginPage: 7
+    readonly property var adminPages: [8, 9, 10]
+
+    property var window: null
+    property var cfg: null
+    property var area: null
+    property var menuBar: null
+    property var queue: []
+    property var step: null
+    property int stepTicks: 0
+    property int failures: 0
+    property int tickInterval: 20
+    property int stepDeadlineTicks: 500      // 10 s for one step
+    property int startDeadlineTicks: 6000    // 120 s for the pages to be built
+
+    function say(text) { console.info("SMOKE " + text) }
+
+    // ---------------------------------------------------------------- finding things
+    function findIn(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        var lists = [item.children, item.resources]
+        for (var l = 0; l < lists.length; ++l) {
+            var list = lists[l]
+            if (!list)
+                continue
+            for (var i = 0; i < list.length; ++i) {
+                var found = findIn(list[i], name)
+                if (found)
+                    return found
+            }
+        }
+        return null
+    }
+    function find(name) { return findIn(window.contentItem, name) }
+
+    // ---------------------------------------------------------------- what the user does
+    function click(name) {
+        var icon = find(name)
+        if (!icon)
+            throw new Error("no " + name)
+        if (!icon.visible || !icon.enabled)
+            throw new Error(name + " cannot be clicked")
+        icon.clicked()
+    }
+    function openMenu(m) {
+        cfg.menuClicked = false
+        click(m.icon)
+        if (!find(m.menu).visible)
+            throw new Error(m.menu + " did not open")
+    }
+    function entryIndex(menu, label) {
+        for (var i = 0; i < menu.entries.length; ++i)
+            if (menu.entries[i].label === label)
+                return i
+        return -1
+    }
+    function choose(m, label) {
+        openMenu(m)
+        var menu = find(m.menu)
+        if (!menu.choose(entryIndex(menu, label)))
+            throw new Error(label + " is not enabled")
+    }
+    function activateShortcut(name) {
+        var shortcut = find(name)
+        if (!shortcut)
+            throw new Error("no " + name)
+        shortcut.activated()
+    }
+
+    // ---------------------------------------------------------------- what the frame shows
+    function pageShown(screenId) {
+        var loader = area.pageLoaderOf(screenId)
+        return loader !== null && loader.visible && loader.status === Loader.Ready && loader.item !== null
+    }
+    function popupShown(loader, file) {
+        if (loader.file !== file || loader.status !== Loader.Ready || !loader.item)
+            return false
+        return loader.item.opened === undefined || loader.item.opened === true
+    }
+    // Closes the popup as its own close button does.
+    function closePopupOf(loader) {
+        var item = loader.item
+        if (!item)
+            return
+        if (typeof item.closePage === "function")
+            item.closePage()
+        else if (typeof item.close === "function")
+            item.close()
+    }
+    // Whatever a menu entry opened goes again.
+    function closeOpened() {
+        closePopupOf(area.subPopupLoaderItem)
+        closePopupOf(area.popupLoaderItem)
+        if (area.fileDialog.visible)
+            area.fileDialog.reject()
+        if (area.folderDialog.visible)
+            area.folderDialog.reject()
+        cfg.menuClicked = false
+    }
+    function nothingOpen() {
+        return String(area.popupLoaderItem.source) === "" && String(area.subPopupLoaderItem.source) === ""
+            && !area.fileDialog.visible && !area.folderDialog.visible && !cfg.menuClicked
+    }
+
+    // ---------------------------------------------------------------- the walk
+    function pageFile(screenId) { return area.pageTable[area.rowOfScreen(screenId)].file }
+    function pageStep(screenId) {
+        return {
+            name: "page " + screenId + " " + pageFile(screenId),
+            run: function() { click("pageIcon_" + screenId) },
+            done: function() { return cfg.currentPage === screenId && pageShown(screenId) },
+            then: function() { return entrySteps(screenId).concat(stepsOfPage(screenId)) }
+        }
+    }
+    function stepsOfPage(screenId) {
+        var steps = []
+        for (var i = 0; i < pageSteps.length; ++i)
+            if (pageSteps[i].page === screenId)
+                steps.push(pageSteps[i])
+        return steps
+    }
+    // Every entry of every menu that is enabled on this page is chosen once.
+    function entrySteps(screenId) {
+        var steps = []
+        for (var m = 0; m < menus.length; ++m) {
+            var entries = find(menus[m].menu).entries
+            for (var e = 0; e < entries.length; ++e) {
+                var entry = entries[e]
+                if (!entry.enabled || entry.shown === false || leavesProgram.indexOf(entry.label) >= 0)
+                    continue
+                steps.push(entryStep(menus[m], entry.label, screenId))
+            }
+        }
+        return steps
+    }
+    function entryStep(m, label, screenId) {
+        var before = 0
+        return {
+            name: "entry \"" + label + "\" on page " + screenId,
+            minTicks: 3,
+            run: function() {
+                // a popup chosen before may have moved to another page
+                if (cfg.currentPage !== screenId)
+                    click("pageIcon_" + screenId)
+                before = area.popupLoaderItem.status === Loader.Ready ? 1 : 0
+                choose(m, label)
+            },
+            done: function() {
+                var popup = area.popupLoaderItem
+                return popup.status !== Loader.Loading && area.subPopupLoaderItem.status !== Loader.Loading
+                    && (String(popup.source) === "" || popupShown(popup, popup.file))
+            },
+            // what the entry opened
+            shows: function() {
+                var popup = area.popupLoaderItem
+                return String(popup.source) !== "" ? "popup " + popup.file
+                     : area.fileDialog.visible ? "file dialog \"" + area.fileDialog.title + "\""
+                     : area.folderDialog.visible ? "folder dialog \"" + area.folderDialog.title + "\""
+                     : "nothing"
+            },
+            after: closeOpened,
+            settled: nothingOpen
+        }
+    }
+    function popupStep(name, file, run) {
+        return {
+            name: "popup " + file + " (" + name + ")",
+            run: run,
+            done: function() { return popupShown(area.popupLoaderItem, file) },
+            after: closeOpened,
+            settled: nothingOpen
+        }
+    }
+
+    function plan() {
+        var steps = []
+        var regular = [1, 2, 3, 4, 5, 6]
+        for (var i = 0; i < regular.length; ++i)
+            steps.push(pageStep(regular[i]))
+        steps.push({
+            name: "page " + loginPage + " " + pageFile(loginPage) + " (administrator shortcut)",
+            run: function() { activateShortcut("adminShortcut") },
+            done: function() { return pageShown(loginPage) },
+            after: function() { cfg.closePasswordPage() },
+            settled: function() { return !area.pageLoaderOf(loginPage).visible }
+        })
+        steps.push({
+            name: "administrator signed in",
+            // what a successful sign-in on the login page leaves behind
+            run: function() {
+                Controller.authenticateLevel = "High"
+                Controller.authenticate = true
+            },
+            done: function() { return find("pageIcon_" + adminPages[0]).visible }
+        })
+        for (var a = 0; a < adminPages.length; ++a)
+            steps.push(pageStep(adminPages[a]))
+        steps.push(pageStep(1))
+        steps.push(popupStep("About taps", PR.const_POPUP_LOGGING, function() {
+            choose(menus[3], PR.const_ABOUT)
+            var about = area.popupLoaderItem.item
+            for (var t = 0; t < PR.const_ABOUT_TAP_COUNT; ++t)
+                about.detailsTapped()
+        }))
+        steps.push(popupStep("pages' DMX information", PR.const_POPUP_DMX_INFO, function() {
+            click("pageIcon_2")
+            cfg.popupDmxInfoOpen("Head", "Description", "Text")
+        }))
+        steps.push({
+            name: "folder dialog (logging popup's export)",
+            run: function() {
+                choose(menus[3], PR.const_LOGGING)
+                area.popupLoaderItem.item.exportLogs()
+            },
+            done: function() { return area.folderDialog.visible },
+            after: closeOpened,
+            settled: nothingOpen
+        })
+        steps.push({
+            name: "title bar menu",
+            // as a right click on the title bar opens it
+            run: function() { find("titleBarMenu").popup() },
+            done: function() { return find("titleBarMenu").opened },
+            after: function() { find("titleBarMenu").close() },
+            settled: function() { return !find("titleBarMenu").visible }
+        })
+        steps.push({
+            name: "theme shortcut",
+            run: function() { activateShortcut("themeShortcut"); activateShortcut("themeShortcut") },
+            done: function() { return true }
+        })
+        // every page once more: with the logging unlocked and signed in, more entries show
+        for (var p = 1; p <= 10; ++p)
+            if (p !== loginPage)
+                steps.push(pageStep(p))
+        return steps
+    }
+
+    // The walk ends as a user ends the program: "Close" in the title bar's menu.
+    function finish() {
+        say("DONE " + failures + " failed")
+        var menu = find("titleBarMenu")
+        menu.popup()
+        for (var i = 0; i < menu.count; ++i) {
+            var item = menu.itemAt(i)
+            if (item && item.text === PR.const_TITLE_CLOSE) {
+                item.triggered()
+                return
+            }
+        }
+        say("FAIL no Close in the title bar's menu")
+        window.close()
+    }
+    function startStep() {
+        step = queue.shift()
+        stepTicks = 0
+        step.phase = "run"
+        try {
+            step.run()
+        } catch (e) {
+            fail(String(e))
+        }
+    }
+    function fail(why) {
+        failures++
+        say("FAIL " + step.name + ": " + why)
+        cfg.menuClicked = false
+        step = null
+    }
+    function tick() {
+        if (!area) {
+            if (++stepTicks > startDeadlineTicks) {
+                say("FAIL start: the pages were not built")
+                Qt.exit(1)
+            }
+            if (!cfg || !cfg.pageArea || !cfg.pageArea.pagesBuilt)
+                return
+            area = cfg.pageArea
+            menuBar = find("menuBar")
+            queue = plan()
+            stepTicks = 0
+            return
+        }
+        if (!step) {
+            if (queue.length === 0) {
+                timer.stop()
+                finish()
+                return
+            }
+            startStep()
+            return
+        }
+        if (++stepTicks > stepDeadlineTicks) {
+            fail("no result in time (" + step.phase + ")")
+            return
+        }
+        try {
+            if (step.phase === "run") {
+                if (stepTicks < (step.minTicks || 0) || !step.done())
+                    return
+                say("OK " + step.name + (step.shows ? " -> " + step.shows() : ""))
+                if (step.then)
+                    queue = step.then().concat(queue)
+                step.phase = "after"
+                if (step.after)
+                    step.after()
+            }
+            if (step.phase === "after") {
+                if (step.settled && !step.settled())
+                    return
+                step = null
+            }
+        } catch (e) {
+            fail(String(e))
+        }
+    }
+
+    Timer {
+        id: timer
+        interval: walker.tickInterval
+        repeat: true
+        onTriggered: walker.tick()
+    }
+
+    Component.onCompleted: {
+        var component = Qt.createComponent("qrc:/qml/main.qml")
+        if (component.status !== Component.Ready) {
+            say("FAIL start: " + component.errorString())
+            Qt.exit(1)
+            return
+        }
+        // without a parent: a window made for an item would be its transient, and
+        // the splash's closing would then count as the last window's
+        window = component.createObject(null)
+        cfg = find("globalConfig")
+        timer.start()
+    }
+}

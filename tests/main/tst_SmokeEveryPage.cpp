@@ -1,0 +1,157 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <signal.h>
+#include <unistd.h>
+
+// The real program, offscreen, with its real QML and its real context objects, in
+// private data, settings and temporary folders with both sync modes stored: the
+// walker (tests/main/qml/smoke_every_page.qml, loaded in place of the main window,
+// which it then builds from the program's resources) visits every page, chooses
+// every enabled menu entry on each and opens every popup of the frame, then closes
+// the main window. Any QML warning or error on the way fails the test: a TypeError
+// or ReferenceError, an assignment QML refused, a binding loop, any line a QML or
+// script file reports against one of its lines.
+class TestSmokeEveryPage : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int RunDeadlineMs = 240000;
+
+    QTemporaryDir m_root;
+    QString m_output;
+    QString m_log;
+    int m_exitCode = -1;
+    QProcess::ExitStatus m_exitStatus = QProcess::CrashExit;
+
+    static QString binary() { return QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"); }
+    static QString source(const char *path) { return QStringLiteral(ORBANIS_SOURCE_DIR "/") + QLatin1String(path); }
+    QString programData() const { return m_root.filePath(QStringLiteral("ProgramData")); }
+
+    QString logText() const
+    {
+        QDir logs(programData() + QStringLiteral("/Tovrek/Orbanis/RQLogger/Logs"));
+        QString text;
+        for (const QFileInfo &file : logs.entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+            QFile f(file.absoluteFilePath());
+            if (f.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(f.readAll());
+        }
+        return text;
+    }
+
+    QStringList walkLines(const QString &kind) const
+    {
+        QStringList lines;
+        const QString prefix = QStringLiteral("qml: SMOKE ") + kind;
+        for (const QString &line : m_output.split(QLatin1Char('\n')))
+            if (line.startsWith(prefix))
+                lines << line;
+        return lines;
+    }
+
+    static QStringList qmlFilesIn(const char *folder)
+    {
+        QStringList files;
+        for (const QString &name : QDir(source("qml/") + QLatin1String(folder))
+                                       .entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name))
+            files << QLatin1String(folder) + QLatin1Char('/') + name;
+        return files;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QFileInfo::exists(binary()));
+        for (const char *dir : {"ProgramData", "tmp", "config", "home"})
+            QVERIFY(QDir(m_root.path()).mkpath(QLatin1String(dir)));
+        {
+            // Both sync modes chosen: the main window follows the splash at once.
+            QSettings settings(m_root.filePath(QStringLiteral("config/Pellam/Kordane.conf")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("firmwarefiles_SyncMode"), QStringLiteral("Manual Download Only"));
+            settings.setValue(QStringLiteral("partsfinderfiles_SyncMode"), QStringLiteral("Manual Download Only"));
+            settings.setValue(QStringLiteral("Logging/LogLevel"), QStringLiteral("Debug"));
+        }
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ProgramData"), programData());
+        env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        // the single-instance keys live in the temporary folder
+        env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORBANIS_MAIN_QML"), source("tests/main/qml/smoke_every_page.qml"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setChildProcessModifier([] { ::setsid(); });
+        program.start(binary(), {});
+        QVERIFY(program.waitForStarted(10000));
+        auto stop = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                ::kill(-pid_t(program.processId()), SIGKILL);
+                program.waitForFinished(10000);
+            }
+        });
+        const bool finished = program.waitForFinished(RunDeadlineMs);
+        m_output = QString::fromLocal8Bit(program.readAll());
+        m_log = logText();
+        QVERIFY2(finished, qPrintable(m_output));
+        m_exitStatus = program.exitStatus();
+        m_exitCode = program.exitCode();
+    }
+
+    void walkEndsAndTheProgramWithIt()
+    {
+        QVERIFY2(m_exitStatus == QProcess::NormalExit && m_exitCode == 0, qPrintable(m_output));
+        QCOMPARE(walkLines(QStringLiteral("FAIL")), QStringList());
+        QCOMPARE(walkLines(QStringLiteral("DONE")), QStringList{QStringLiteral("qml: SMOKE DONE 0 failed")});
+        QVERIFY2(m_output.contains(QStringLiteral("Application is closing (last window closed).")), qPrintable(m_output));
+    }
+
+    void noQmlWarningOrError()
+    {
+        static const QRegularExpression problem(QStringLiteral(
+            "TypeError|ReferenceError|Unable to assign|[Bb]inding loop|\\.(qml|js|mjs):\\d+|QQmlComponent|"
+            "QML [A-Za-z]+:"));
+        QStringList found;
+        for (const QString &line : m_output.split(QLatin1Char('\n')))
+            if (problem.match(line).hasMatch())
+                found << line;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        // the frame's own complaints go to the log file
+        for (const char *text : {"Page could not be loaded", "Popup not available"})
+            QVERIFY2(!m_log.contains(QLatin1String(text)), text);
+    }
+
+    // Every page file and every popup of the frame was shown on the way.
+    void everyPageAndPopupShown()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        for (const QString &page : qmlFilesIn("Pages"))
+            QVERIFY2(shown.contains(QRegularExpression(QStringLiteral("SMOKE OK page \\d+ ") + QRegularExpression::escape(page))),
+                     qPrintable(page + QStringLiteral(" was not shown\n") + shown));
+        for (const QString &popup : qmlFilesIn("Views/Popups")) {
+            // the first-start popup belongs to its own window, before the main window
+            if (popup.endsWith(QLatin1String("TovrekCloudSync_IntialLaunchPopup.qml")))
+                continue;
+            QVERIFY2(shown.contains(QStringLiteral("popup ") + popup),
+                     qPrintable(popup + QStringLiteral(" was not opened\n") + shown));
+        }
+        for (const char *other : {"file dialog", "folder dialog", "title bar menu"})
+            QVERIFY2(shown.contains(QLatin1String(other)), other);
+    }
+
+    // Closing the main window ended the RDM work once, before the program ended.
+    void closingEndsTheRdmWorkOnce()
+    {
+        QCOMPARE(m_log.count(QStringLiteral("RDM_Configuration::forceKillApp()")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmokeEveryPage)
+#include "tst_SmokeEveryPage.moc"

@@ -1,0 +1,220 @@
+#include "BlobEmulator.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "sync/BlobConnectionString.h"
+#include "sync/BlobRestClient.h"
+
+#ifndef ORBANIS_SOURCE_DIR
+#define ORBANIS_SOURCE_DIR "."
+#endif
+
+namespace {
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// Runs one request of a client and waits for its answer.
+BlobAnswer waitFor(const std::function<void(BlobRestClient::Done)> &call)
+{
+    QEventLoop loop;
+    BlobAnswer result;
+    bool done = false;
+    call([&](const BlobAnswer &answer) {
+        result = answer;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    return result;
+}
+} // namespace
+
+BlobEmulator::BlobEmulator()
+{
+    // A fresh account and key for every run: a key in a log can then only be this one.
+    m_account = QStringLiteral("orbanistest%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    QByteArray key(64, Qt::Uninitialized);
+    for (char &c : key)
+        c = char(QRandomGenerator::global()->bounded(256));
+    m_keyBase64 = key.toBase64();
+}
+
+BlobEmulator::~BlobEmulator()
+{
+    stop();
+}
+
+QString BlobEmulator::scriptPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ORBANIS_BLOB_EMULATOR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStringLiteral(ORBANIS_SOURCE_DIR) + QStringLiteral("/tests/support/emulator/node_modules/azurite/dist/src/blob/main.js");
+}
+
+bool BlobEmulator::start(QString *whyNot)
+{
+    const QString node = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+                             ? QStandardPaths::findExecutable(QStringLiteral("node"))
+                             : QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    if (node.isEmpty()) {
+        *whyNot = QStringLiteral("Node.js is not installed (scripts/setup installs it)");
+        return false;
+    }
+    if (!QFileInfo::exists(scriptPath())) {
+        *whyNot = QStringLiteral("the blob emulator is not installed at %1 (scripts/setup runs npm ci there)").arg(scriptPath());
+        return false;
+    }
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid()) {
+        *whyNot = QStringLiteral("no temporary folder");
+        return false;
+    }
+    // Another program may take the probed port before the emulator does: try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const quint16 port = freeLoopbackPort();
+        if (port && launch(port, whyNot))
+            return createContainer(QStringLiteral("orbanis"))
+                   || (*whyNot = QStringLiteral("the emulator did not create the container"), false);
+    }
+    return false;
+}
+
+bool BlobEmulator::launch(quint16 port, QString *whyNot)
+{
+    stop();
+    m_process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("AZURITE_ACCOUNTS"), m_account + QLatin1Char(':') + QString::fromLatin1(m_keyBase64));
+    m_process->setProcessEnvironment(environment);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    const QString node = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
+                             ? QStandardPaths::findExecutable(QStringLiteral("node"))
+                             : QStandardPaths::findExecutable(QStringLiteral("nodejs"));
+    m_process->start(node, {scriptPath(), QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
+                            QStringLiteral("--blobPort"), QString::number(port), QStringLiteral("--location"),
+                            m_dir->path(), QStringLiteral("--disableTelemetry"), QStringLiteral("--silent")});
+    if (!m_process->waitForStarted(10000)) {
+        *whyNot = QStringLiteral("the emulator could not be started: %1").arg(m_process->errorString());
+        m_process.reset();
+        return false;
+    }
+    QByteArray output;
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        m_process->waitForReadyRead(200);
+        output += m_process->readAll();
+        if (output.contains("successfully listens on")) {
+            m_port = port;
+            return true;
+        }
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+    }
+    *whyNot = QStringLiteral("the emulator did not come up: %1").arg(QString::fromUtf8(output.right(600)));
+    stop();
+    return false;
+}
+
+void BlobEmulator::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000)) {
+            m_process->kill();
+            m_process->waitForFinished(10000);
+        }
+    }
+    m_process.reset();
+    m_port = 0;
+}
+
+bool BlobEmulator::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QUrl BlobEmulator::serviceUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(m_account));
+}
+
+QString BlobEmulator::connectionString() const
+{
+    return QStringLiteral("DefaultEndpointsProtocol=http;AccountName=%1;AccountKey=%2;BlobEndpoint=%3;")
+        .arg(m_account, QString::fromLatin1(m_keyBase64), serviceUrl().toString());
+}
+
+QString BlobEmulator::connectionStringWithWrongKey() const
+{
+    return QStringLiteral("DefaultEndpointsProtocol=http;AccountName=%1;AccountKey=%2;")
+        .arg(m_account, QString::fromLatin1(QByteArray(64, 'w').toBase64()));
+}
+
+void BlobEmulator::storeConnectionString(const QString &text)
+{
+    QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+    settings.setValue(QStringLiteral("credentials/production_key"), text);
+    settings.sync();
+}
+
+bool BlobEmulator::createContainer(const QString &container)
+{
+    QNetworkAccessManager manager;
+    const SharedKeySigner signer(m_account, QByteArray::fromBase64(m_keyBase64));
+    QNetworkRequest request(QUrl(serviceUrl().toString() + QLatin1Char('/') + container + QStringLiteral("?restype=container")));
+    request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
+    request.setRawHeader("Content-Length", "0");
+    if (!signer.sign("PUT", request, QDateTime::currentDateTimeUtc()))
+        return false;
+    QNetworkReply *reply = manager.put(request, QByteArray());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return status == 201 || status == 409;
+}
+
+bool BlobEmulator::putBlob(const QString &container, const QString &blobPath, const QByteArray &content)
+{
+    QNetworkAccessManager manager;
+    BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
+                          BlobTransferTimings{});
+    return waitFor([&](BlobRestClient::Done done) { client.putBlob(content, {}, done); }).succeeded();
+}
+
+QByteArray BlobEmulator::getBlob(const QString &container, const QString &blobPath, int *status)
+{
+    QNetworkAccessManager manager;
+    BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
+                          BlobTransferTimings{});
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    const BlobAnswer answer = waitFor([&](BlobRestClient::Done done) { client.getBlob(&buffer, {}, done); });
+    if (status)
+        *status = answer.status == 0 ? -1 : answer.status;
+    return answer.succeeded() ? content : QByteArray();
+}

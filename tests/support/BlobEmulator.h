@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "sync/CloudEndpoint.h"
+
+// The local blob-service emulator the cloud tests run against: the npm package
+// installed from tests/support/emulator (scripts/setup runs "npm ci" there), started on
+// a free loopback port with a temporary folder, a random account and key, telemetry
+// off, and stopped with this object. The library container "orbanis" is created at
+// start.
+class BlobEmulator
+{
+public:
+    BlobEmulator();
+    ~BlobEmulator();
+    BlobEmulator(const BlobEmulator &) = delete;
+    BlobEmulator &operator=(const BlobEmulator &) = delete;
+
+    // Starts it and waits (up to 60 s) until it listens. On failure whyNot says why.
+    bool start(QString *whyNot);
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const { return m_port; }
+    QString accountName() const { return m_account; }
+    // The account key as it appears in the connection string (Base64).
+    QByteArray accountKeyBase64() const { return m_keyBase64; }
+    // Path-style service root: "http://127.0.0.1:<port>/<account>".
+    QUrl serviceUrl() const;
+    CloudEndpoint endpoint() const { return CloudEndpoint::injected(serviceUrl()); }
+    QString connectionString() const;
+    // The same account with a wrong key.
+    QString connectionStringWithWrongKey() const;
+    // Writes text as the stored connection string the blob transfer worker reads.
+    static void storeConnectionString(const QString &text);
+
+    // Plain single requests straight to the emulator, waited for (up to 120 s): the
+    // tests' independent view of a blob and the benchmark's baseline. getBlob gives
+    // -1 in *status when no answer came.
+    bool createContainer(const QString &container);
+    bool putBlob(const QString &container, const QString &blobPath, const QByteArray &content);
+    QByteArray getBlob(const QString &container, const QString &blobPath, int *status = nullptr);
+
+    // Where the emulator's script is looked for.
+    static QString scriptPath();
+
+private:
+    bool launch(quint16 port, QString *whyNot);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_account;
+    QByteArray m_keyBase64;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,152 @@
+#include "BlobFaultProxy.h"
+
+#include <QTcpSocket>
+
+BlobFaultProxy::BlobFaultProxy(quint16 upstreamPort, QObject *parent) : QObject(parent), m_upstreamPort(upstreamPort)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            client->setParent(this);
+            client->setProperty("buffer", QByteArray());
+            connect(client, &QTcpSocket::readyRead, this, [this, client] { onReadyRead(client); });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+}
+
+bool BlobFaultProxy::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+void BlobFaultProxy::onReadyRead(QTcpSocket *client)
+{
+    if (client->property("handled").toBool()) {
+        client->readAll();
+        return;
+    }
+    QByteArray buffer = client->property("buffer").toByteArray() + client->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        client->setProperty("buffer", buffer);
+        return;
+    }
+    qint64 length = 0;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            length = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    if (buffer.size() < headerEnd + 4 + length) {
+        client->setProperty("buffer", buffer);
+        return;
+    }
+    client->setProperty("handled", true);
+    client->setProperty("buffer", QByteArray());
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    const QByteArray method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    handle(client, buffer.left(headerEnd + 4 + length), method, target);
+}
+
+void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const QByteArray &method,
+                            const QByteArray &target)
+{
+    const QString seen = QString::fromLatin1(method + ' ' + target);
+    m_requests.append(seen);
+    emit requestSeen(seen);
+
+    for (Entry &entry : m_rules) {
+        const Rule &rule = entry.rule;
+        if (!rule.method.isEmpty() && rule.method != method)
+            continue;
+        if (!rule.contains.isEmpty() && !target.contains(rule.contains))
+            continue;
+        ++entry.matches;
+        if (rule.nth != 0 && rule.nth != entry.matches)
+            continue;
+        switch (rule.fault) {
+        case Fault::Answer: {
+            QByteArray answer = "HTTP/1.1 " + QByteArray::number(rule.status) + " Fault\r\n";
+            if (!rule.errorCode.isEmpty())
+                answer += "x-ms-error-code: " + rule.errorCode + "\r\n";
+            answer += "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            client->write(answer);
+            client->disconnectFromHost();
+            return;
+        }
+        case Fault::Drop:
+            client->abort();
+            return;
+        case Fault::Stall:
+            return;
+        case Fault::Hold:
+            m_held.append(Held{client, request});
+            return;
+        case Fault::CutAnswer:
+        case Fault::StallAnswer:
+            forward(client, request, rule.fault);
+            return;
+        }
+    }
+    forward(client, request, Fault::Hold);
+}
+
+void BlobFaultProxy::release()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &h : held) {
+        if (h.client)
+            forward(h.client, h.request, Fault::Hold);
+    }
+}
+
+void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault)
+{
+    // One request per upstream connection.
+    const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+    QList<QByteArray> lines = request.left(headerEnd).split('\n');
+    QByteArray head;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.toLower().startsWith("connection:"))
+            continue;
+        head += line + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    request = head + request.mid(headerEnd + 4);
+
+    auto *upstream = new QTcpSocket(client);
+    connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
+    // Hold here means: pass everything on.
+    const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer;
+    const bool stall = fault == Fault::StallAnswer;
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall] {
+        const QByteArray data = upstream->readAll();
+        if (!cut) {
+            client->write(data);
+            return;
+        }
+        if (client->property("answerCut").toBool())
+            return;
+        client->setProperty("answerCut", true);
+        // Headers and a few body bytes, then the connection ends.
+        QByteArray part = data;
+        const qsizetype end = part.indexOf("\r\n\r\n");
+        if (end >= 0)
+            part = part.left(end + 4 + 16);
+        client->write(part);
+        client->flush();
+        if (stall)
+            return; // the rest never comes; the connection stays open
+        upstream->abort();
+        client->abort();
+    });
+    connect(upstream, &QTcpSocket::disconnected, client, [client, stall] {
+        if (!stall && client->state() == QAbstractSocket::ConnectedState)
+            client->disconnectFromHost();
+    });
+    connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
+    upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+}

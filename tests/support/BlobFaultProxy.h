@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// An HTTP proxy on a loopback port in front of the blob emulator that lets chosen
+// requests fail, drop, stall or wait. Every request is recorded ("PUT /account/c/b?q")
+// whether or not it was passed on. One request per client connection: the request is
+// forwarded with "Connection: close" and the connection ends with the answer.
+// Lives on the thread that makes it (the test's); waits in a test spin that loop.
+class BlobFaultProxy : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Fault {
+        Answer, // answer with status and errorCode, pass nothing on
+        Drop,   // close the connection without an answer
+        Stall,  // read the request and never answer
+        Hold,   // keep the request until release(), then pass it on
+        CutAnswer, // pass on, but close after the answer's headers and a few body bytes
+        StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
+    };
+    struct Rule {
+        QByteArray method;   // empty: any
+        QByteArray contains; // part of the request target; empty: any
+        int nth = 0;         // the nth match (1-based); 0: every match
+        Fault fault = Fault::Answer;
+        int status = 500;
+        QByteArray errorCode = "InternalError";
+    };
+
+    explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+
+    void addRule(const Rule &rule) { m_rules.append(Entry{rule, 0}); }
+    void clearRules() { m_rules.clear(); }
+    // Passes the held requests on.
+    void release();
+    int heldCount() const { return m_held.size(); }
+
+    QStringList requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestSeen(QString request);
+
+private:
+    struct Entry {
+        Rule rule;
+        int matches;
+    };
+    struct Held {
+        QPointer<QTcpSocket> client;
+        QByteArray request;
+    };
+    void onReadyRead(QTcpSocket *client);
+    void handle(QTcpSocket *client, const QByteArray &request, const QByteArray &method, const QByteArray &target);
+    void forward(QTcpSocket *client, QByteArray request, Fault fault);
+
+    QTcpServer m_server;
+    quint16 m_upstreamPort;
+    QList<Entry> m_rules;
+    QList<Held> m_held;
+    QStringList m_requests;
+};

@@ -1,0 +1,66 @@
+#include "SimArtNetLoopSocket.h"
+
+#include <QMetaObject>
+
+#include "SimArtNetNode.h"
+
+SimArtNetLoopSocket::SimArtNetLoopSocket(QObject *parent) : ArtNetDatagramSocket(parent) {}
+
+SimArtNetLoopSocket::~SimArtNetLoopSocket()
+{
+    for (SimArtNetNode *node : std::as_const(m_nodes))
+        node->attachLoop(nullptr);
+}
+
+void SimArtNetLoopSocket::attach(SimArtNetNode *node)
+{
+    m_nodes.append(node);
+    node->attachLoop(this);
+}
+
+void SimArtNetLoopSocket::deliver(const QByteArray &data, const QString &from)
+{
+    QNetworkDatagram datagram(data);
+    datagram.setSender(QHostAddress(from), 0);
+    // Through the event loop, as a socket's readyRead comes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, datagram] {
+            if (m_state != QAbstractSocket::BoundState)
+                return;
+            m_pending.append(datagram);
+            emit readyRead();
+        },
+        Qt::QueuedConnection);
+}
+
+QString SimArtNetLoopSocket::checkLocalAddress(const QHostAddress &)
+{
+    return {};
+}
+
+bool SimArtNetLoopSocket::bindAnyIPv4(quint16)
+{
+    m_state = QAbstractSocket::BoundState;
+    return true;
+}
+
+QNetworkDatagram SimArtNetLoopSocket::receiveDatagram()
+{
+    return m_pending.isEmpty() ? QNetworkDatagram() : m_pending.takeFirst();
+}
+
+qint64 SimArtNetLoopSocket::writeDatagram(const QNetworkDatagram &datagram)
+{
+    if (m_state != QAbstractSocket::BoundState)
+        return -1;
+    written.append(datagram);
+    const QString to = datagram.destinationAddress().toString();
+    const QString from = datagram.senderAddress().isNull() ? QStringLiteral("0.0.0.0")
+                                                           : datagram.senderAddress().toString();
+    for (SimArtNetNode *node : std::as_const(m_nodes)) {
+        if (to == node->address() || to.endsWith(QLatin1String(".255")))
+            node->takeIn(datagram.data(), from, to);
+    }
+    return datagram.data().size();
+}
