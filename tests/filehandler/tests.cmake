@@ -1,1 +1,2 @@
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/TovrekImage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz/FamilyFiles.cmake)

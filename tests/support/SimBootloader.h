@@ -38,5 +38,11 @@ public:
         Q_UNUSED(index);
         Q_UNUSED(atNs);
     }
+    // A break with its 3 data bytes; by default told as breakSent.
+    virtual void breakWithData(uint16_t index, const QByteArray &data, qint64 atNs)
+    {
+        Q_UNUSED(data);
+        breakSent(index, atNs);
+    }
     virtual void bulkOut(uint8_t pipe, const QByteArray &data, qint64 atNs) = 0;
 };

@@ -201,7 +201,7 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
             ++m_breaks;
             m_breakIndexes.append(index);
             if (m_bootloader)
-                m_bootloader->breakSent(index, m_clock.nsecsElapsed());
+                m_bootloader->breakWithData(index, r.data, m_clock.nsecsElapsed());
         }
     } else if (m_failTransfers != 0) {
         if (m_failTransfers > 0)

@@ -2,7 +2,11 @@
 
 #include "LogMacros.h"
 #include "device/BaseDevice.h"
+#include "device/DTSDevice.h"
+#include "device/GoldenSea.h"
 #include "device/TovrekDevice.h"
+#include "device/VrennDevice.h"
+#include "device/ZIDDevice.h"
 
 QList<DeviceFactory::Row> DeviceFactory::defaultRows()
 {
@@ -11,6 +15,10 @@ QList<DeviceFactory::Row> DeviceFactory::defaultRows()
     // its device.
     return {
         {QStringLiteral("Tovrek"), [](Locker *locker) { return std::make_shared<TovrekDevice>(locker); }},
+        {QStringLiteral("RARO"), [](Locker *locker) { return std::make_shared<VrennDevice>(locker); }},
+        {QStringLiteral("DTS"), [](Locker *locker) { return std::make_shared<DTSDevice>(locker); }},
+        {QStringLiteral("Golden Sea"), [](Locker *locker) { return std::make_shared<GoldenSea>(locker); }},
+        {QStringLiteral("ZID"), [](Locker *locker) { return std::make_shared<ZIDDevice>(locker); }},
     };
 }
 

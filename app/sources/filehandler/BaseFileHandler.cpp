@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "LogMacros.h"
@@ -87,4 +88,15 @@ int BaseFileHandler::copyBounded(const uint8_t *data, qint64 size, qint64 offset
     const qint64 count = std::min({length, room, size - offset});
     std::memcpy(out, data + offset, size_t(count));
     return int(count);
+}
+
+bool BaseFileHandler::setCountedTotal(qint64 total)
+{
+    setTotalBlocks(0);
+    if (total < 0 || total > INT_MAX) {
+        LOG_ERROR(QStringLiteral("File error"), QStringLiteral("an upload of %1 units is more than can be counted").arg(total));
+        return false;
+    }
+    setTotalBlocks(int(total));
+    return true;
 }

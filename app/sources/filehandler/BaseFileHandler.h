@@ -87,6 +87,9 @@ public:
 
 protected:
     void setTotalBlocks(int total) { m_totalBlocks = total; }
+    // Stores a total counted in 64 bits; one past the 32-bit counters of the
+    // upload is logged and refused (the total stays 0).
+    bool setCountedTotal(qint64 total);
 
     // Reads the whole file, refusing one larger than maxBytes. On failure logs
     // "File error" with the path and the reason and returns false.

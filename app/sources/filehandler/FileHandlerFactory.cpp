@@ -1,6 +1,10 @@
 #include "FileHandlerFactory.h"
 
+#include "filehandler/DTSFileHandler.h"
+#include "filehandler/GoldenSeaFileHandler.h"
 #include "filehandler/TovrekFileHandler.h"
+#include "filehandler/VrennFileHandler.h"
+#include "filehandler/ZIDFileHandler.h"
 
 QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
 {
@@ -8,6 +12,10 @@ QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
     // added with its handler.
     return {
         {QStringLiteral("Tovrek"), [] { return std::make_shared<TovrekFileHandler>(); }},
+        {QStringLiteral("Vrenn"), [] { return std::make_shared<VrennFileHandler>(); }},
+        {QStringLiteral("DTS"), [] { return std::make_shared<DTSFileHandler>(); }},
+        {QStringLiteral("GoldenSea"), [] { return std::make_shared<GoldenSeaFileHandler>(); }},
+        {QStringLiteral("ZID"), [] { return std::make_shared<ZIDFileHandler>(); }},
     };
 }
 

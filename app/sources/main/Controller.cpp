@@ -1,5 +1,6 @@
 #include "Controller.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
