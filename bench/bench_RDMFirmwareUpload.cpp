@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "RDM/RDMController.h"
+#include "RDM/RDM_FirmwareParameters.h"
 #include "SimFirmwareTarget.h"
 #include "SimRig.h"
 

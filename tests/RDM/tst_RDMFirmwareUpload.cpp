@@ -447,6 +447,49 @@ private slots:
         fresh.start_Discovering_And_Store_Devices();
         QCOMPARE(fresh.allFound().size(), 3);
     }
+
+    // "FORCE FW RELOAD" then "TRIGGER" updates fixtures already at the version;
+    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader.
+    void triggers_data()
+    {
+        QTest::addColumn<bool>("force");
+        QTest::newRow("force reload") << true;
+        QTest::newRow("bootloader trigger") << false;
+    }
+    void triggers()
+    {
+        QFETCH(bool, force);
+        SimFirmwareTarget::Config config;
+        if (force)
+            config.version = kNewVersion;
+        UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
+        if (!force)
+            u.rig.bus.responder(1).device(0).deviceModel = kBootModel;
+        u.makeController();
+        u.autoAnswer();
+        QObject::connect(u.controller.get(), &RDMController::sendDialogMessageToTovrekRDM, u.controller.get(),
+                         [&u](QString t) {
+                             if (t == QLatin1String("No Need Firmware Update")) {
+                                 u.controller->recvMessageFromTovrekRDM(QStringLiteral("FORCE FW RELOAD"));
+                                 u.controller->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+                             }
+                         },
+                         Qt::DirectConnection);
+        u.startUpload();
+        QVERIFY(u.finish());
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        if (!force)
+            QCOMPARE(u.log.last("Bootloader Discovered Fixtures").msg1,
+                     QStringLiteral("3  Spot  found,  3  require(s) firmware update"));
+        std::lock_guard lock(u.rig.bus.mutex());
+        for (int i = 0; i < 3; ++i) {
+            // Broadcast blocks reach every fixture with an open session: only those started.
+            const bool expected = force || i == 1;
+            QCOMPARE(u.targets[i]->sessionsStarted, expected ? 1 : 0);
+            QCOMPARE(u.targets[i]->lastImage == u.info.firmwareData, expected);
+        }
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("All the fixture(s) are updated succesfully"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRDMFirmwareUpload)
