@@ -15,6 +15,11 @@ constexpr uint16_t kValueRdmOn = 1;
 constexpr uint16_t kValueBroadcast = 3;
 constexpr uint16_t kValueWithReply = 5;
 constexpr uint16_t kValueDiscovery = 9;
+inline uint32_t SimRdmDetail_be32(const QByteArray &d, int at)
+{
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8
+           | uint8_t(d[at + 3]);
+}
 } // namespace SimulatedCableDetail
 
 using namespace SimulatedCableDetail;
@@ -125,9 +130,20 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
     // The data stage is the frame from the sub-start code; its second byte is the
     // message length, so a well-formed stage is exactly message length + 1 bytes.
     const bool wellFormed = data.size() >= 2 && data.size() == uint8_t(data[1]) + 1;
+    const bool dataBlock = value == kValueBroadcast && wellFormed && data.size() >= 28 && uint8_t(data[20]) == 0xA2
+                           && uint8_t(data[21]) == 0x03;
+    const qint64 blockIndex = dataBlock ? qint64(SimRdmDetail_be32(data, 24)) : -1;
+    const bool lost = dataBlock && blockIndex == m_loseDataBlock;
+    if (lost)
+        m_loseDataBlock = -1;
     SimRdmBus::Answer answer;
-    if (m_rdm && wellFormed && m_bus)
+    if (m_rdm && wellFormed && m_bus && !lost)
         answer = m_bus->handle(QByteArray(1, char(0xCC)) + data);
+    if (dataBlock) {
+        if (!lost)
+            m_lastDataBlock = blockIndex;
+        m_statusBusyLeft = m_statusBusyPolls;
+    }
     const bool late = answer.delayMs > m_responseWindowMs;
     if (late)
         QThread::msleep(ulong(m_responseWindowMs));
@@ -137,6 +153,8 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
             ++m_packetsSent;
         if (!answer.silent() && !late)
             m_pending[value] = answer.wire.mid(1);
+        else if (m_lastDataBlock >= 0)
+            m_pending[value] = SimRdm::be32(uint32_t(m_lastDataBlock));
         else
             m_pending[value] = SimRdm::be32(m_packetsSent);
     } else if (value == kValueDiscovery) {
@@ -145,6 +163,14 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
         m_pending[value] = answer.silent() || late ? kTimeout : answer.wire.mid(1);
     }
     return Ok;
+}
+
+void SimulatedCable::setDataBlockStatus(int busyPolls, int lose, int aheadOnce)
+{
+    std::lock_guard lock(m_lock);
+    m_statusBusyPolls = busyPolls;
+    m_loseDataBlock = lose;
+    m_statusAhead = aheadOnce;
 }
 
 QByteArray SimulatedCable::vendorIn(uint16_t value)
@@ -157,6 +183,13 @@ QByteArray SimulatedCable::vendorIn(uint16_t value)
     } else if (m_busy > 0 && value != kValueBroadcast) {
         --m_busy;
         out = kBusy; // the answer stays pending
+    } else if (value == kValueBroadcast && m_statusBusyLeft > 0) {
+        --m_statusBusyLeft;
+        out = kBusy;
+    } else if (value == kValueBroadcast && m_statusAhead > 0 && m_lastDataBlock >= 0) {
+        out = SimRdm::be32(uint32_t(m_lastDataBlock + m_statusAhead));
+        m_statusAhead = 0;
+        m_pending.erase(value);
     } else if (value == kValueBroadcast) {
         const auto it = m_pending.find(value);
         out = it != m_pending.end() ? it->second : SimRdm::be32(m_packetsSent);

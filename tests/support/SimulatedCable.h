@@ -95,6 +95,11 @@ public:
     void scriptReply(const QByteArray &inData);
     // Answers that come later than this are a time-out for the cable.
     void setResponseWindowMs(int ms);
+    // Broadcast firmware data blocks (PID 0xA203): the broadcast status then reports
+    // the index of the last block the line carried. `busyPolls` status reads after
+    // each block answer busy first (the line is behind); block `lose` never reaches
+    // the line, once; `aheadOnce` makes the next status report a number this far ahead.
+    void setDataBlockStatus(int busyPolls, int lose = -1, int aheadOnce = 0);
     // Every control transfer takes this long (to give other threads a chance to interleave).
     void setTransferLatencyUs(int us);
 
@@ -147,6 +152,11 @@ private:
     int m_failReads = 0;
     int m_busy = 0;
     int m_responseWindowMs = 3;
+    qint64 m_lastDataBlock = -1;
+    int m_statusBusyPolls = 0;
+    int m_statusBusyLeft = 0;
+    int m_loseDataBlock = -1;
+    int m_statusAhead = 0;
     int m_latencyUs = 0;
     std::deque<QByteArray> m_scripted;
     std::map<uint16_t, QByteArray> m_pending; // unread answer per request value

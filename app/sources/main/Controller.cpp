@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QDomDocument>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -119,6 +123,8 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
 Controller::~Controller()
 {
     LOG_INFO("__cdecl Controller::~Controller(void)");
+    retireRdmWorker();
+    m_rdmRetired.waitForFinished();
     releaseCableRoad();
 }
 
@@ -649,4 +655,113 @@ QStringList Controller::reparseMultiInOneFile(QString file)
         parts.append(name);
     }
     return parts;
+}
+
+// ---- firmware upload over RDM ----------------------------------------------------
+
+QStringList Controller::rdmPackageFilesFromDescriptor(const QString &packagePath, const QString &folder)
+{
+    const QString descriptorPath = packagePath.left(packagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
+    QFile file(descriptorPath);
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return {};
+    for (const QString &tag : {QStringLiteral("FirmwareFile"), QStringLiteral("BankFile")}) {
+        QStringList out;
+        const QDomNodeList nodes = doc.elementsByTagName(tag);
+        for (int i = 0; i < nodes.size(); ++i) {
+            const QString name = nodes.at(i).toElement().attribute(QStringLiteral("Name"));
+            if (!name.isEmpty())
+                out.append(QDir(folder).absoluteFilePath(name));
+        }
+        if (!out.isEmpty())
+            return out;
+    }
+    return {};
+}
+
+void Controller::setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
+                                   const RDM_FirmwareUploadTimings &timings)
+{
+    m_rdmPackageFiles = std::move(files);
+    m_rdmLink = std::move(link);
+    m_rdmTimings = timings;
+}
+
+bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    LOG_INFO("Source File: ", filePath);
+    LOG_INFO("Destination folder: ", folder);
+    const QStringList files = m_rdmPackageFiles ? m_rdmPackageFiles(filePath, folder) : QStringList();
+    if (files.isEmpty()) {
+        LOG_INFO("No .bank file in ", filePath);
+        return false;
+    }
+    LOG_INFO("File Path ", filePath);
+    const QString descriptor = filePath.left(filePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
+    if (!QFileInfo::exists(descriptor))
+        return false;
+    // The old worker must have ended before a new one opens the link.
+    retireRdmWorker();
+    m_rdmRetired.waitForFinished();
+    auto *worker = new TovrekRDM(descriptor, files.first(), isArtNetUpdate, nullptr,
+                                 m_rdmLink.value_or(TovrekRDM::Link()), m_rdmTimings);
+    // An empty or unreadable image, or a descriptor without model IDs or version,
+    // would erase fixtures and then send them nothing.
+    if (worker->collectResult() != Firmware_Upload_Info::Collect::Ok) {
+        delete worker;
+        return false;
+    }
+    m_rdmWorker = worker;
+    connect(worker, &TovrekRDM::sendDialogMessageToController, this, &Controller::receiveMessageFromTovrekRDM);
+    worker->start_Thread_And_Perform_FirmwareUpload();
+    return true;
+}
+
+void Controller::send_Message(const QString &msg)
+{
+    LOG_INFO("Controller::send_Message ", QThread::currentThread(), " ", msg);
+    if (m_rdmWorker)
+        m_rdmWorker->revMessageFromController(msg);
+    if (msg == QLatin1String("ABORT OR STOP")) {
+        LOG_INFO(" deleting TovrekRDMObj");
+        retireRdmWorker();
+    }
+}
+
+void Controller::retireRdmWorker()
+{
+    TovrekRDM *worker = std::exchange(m_rdmWorker, nullptr);
+    if (!worker)
+        return;
+    disconnect(worker, nullptr, this, nullptr);
+    worker->requestStop();
+    m_rdmRetired.waitForFinished();
+    const int grace = m_rdmTimings.abortGraceMs;
+    m_rdmRetired = QtConcurrent::run(QThreadPool::globalInstance(), [worker, grace] {
+        QThread::msleep(ulong(grace));
+        delete worker;
+    });
+}
+
+bool Controller::waitForRdmWorkerRetired(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (m_rdmRetired.isRunning() && !deadline.hasExpired())
+        QThread::msleep(5);
+    return !m_rdmRetired.isRunning();
+}
+
+void Controller::receiveMessageFromTovrekRDM(const QString &title, const QString &msg, const QString &msg1, int prog)
+{
+    LOG_INFO("Controller::receiveMessageFromTovrekRDM ", title, " ", msg);
+    if (title == QLatin1String("eraseTime"))
+        setEraseTime(msg);
+    else if (title == QLatin1String("fractionTime"))
+        setFractionTime(msg);
+    else if (title == QLatin1String("installationTime"))
+        setInstallationTime(msg);
+    else
+        emit displayTovrekRDMFwUpldDialog(title, msg, msg1, prog);
 }

@@ -18,6 +18,9 @@
 #include "utility/FixtureSearchEngine.h"
 #include "utility/FwToken.h"
 #include "utility/Series.h"
+#include "device/TovrekRDM.h"
+
+#include <QFuture>
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -265,4 +268,34 @@ private:
     QString m_lastImportFilePath;
     QPointer<FWFixtureModel> m_fixtureModelObj;
     ImportFileFromLocal *m_importer = nullptr;
+
+    // ---- firmware upload over RDM ------------------------------------------------
+public:
+    // The package's firmware files ("FirmwareFile" entries, else "BankFile" ones) as
+    // absolute paths, from the package path and its folder. Until the package import
+    // unpacks packages, the default reads the descriptor already beside the package.
+    using RdmPackageFiles = std::function<QStringList(const QString &packagePath, const QString &folder)>;
+    static QStringList rdmPackageFilesFromDescriptor(const QString &packagePath, const QString &folder);
+    // Tests: the file list, the worker's link and its waits.
+    void setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
+                           const RDM_FirmwareUploadTimings &timings);
+    Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
+    Q_INVOKABLE void send_Message(const QString &msg);
+    TovrekRDM *rdmWorker() const { return m_rdmWorker; }
+    // Waits until a worker let go by "ABORT OR STOP" has ended.
+    bool waitForRdmWorkerRetired(int ms);
+public slots:
+    void receiveMessageFromTovrekRDM(const QString &title, const QString &msg, const QString &msg1 = QString(),
+                                     int prog = 0);
+signals:
+    void displayTovrekRDMFwUpldDialog(QString title, QString msg, QString msg1, int prog);
+private:
+    // Stops the worker at once and lets it end on a pool thread, off the GUI thread.
+    void retireRdmWorker();
+    TovrekRDM *m_rdmWorker = nullptr;
+    QFuture<void> m_rdmRetired;
+    RdmPackageFiles m_rdmPackageFiles = &Controller::rdmPackageFilesFromDescriptor;
+    std::optional<TovrekRDM::Link> m_rdmLink;
+    RDM_FirmwareUploadTimings m_rdmTimings;
+    // ---- end of firmware upload over RDM -----------------------------------------
 };

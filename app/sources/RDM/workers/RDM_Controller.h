@@ -48,6 +48,8 @@ public:
 
     RDM_Configuration *getRDMConfiguration() const { return m_configuration; }
     RDM_Discovery_Thread *getDiscoveryThread() const { return m_discovery; }
+    // The page's Art-Net transport (the firmware upload closes it while it uses its own).
+    RDM_Communication *artNetTransport() const { return m_artnetComm; }
     RDM_ParametersVM *getParameterVM() const;
 
     bool isDiscoveryStarted() const { return m_isDiscoveryStarted; }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Everything one firmware upload over RDM needs: what the package is for and
+// carries (filled from the package descriptor and the image), and what discovery
+// and the session find and decide on the way.
+struct Firmware_Upload_Info
+{
+    QList<ushort> deviceModelIDs;
+    QList<ushort> discoveredModelIDs;
+    QList<ushort> bootLoaderDeviceModelIDs;
+    QMap<qlonglong, int> connectionTypes;
+    QMap<qlonglong, ushort> deviceModels;
+    QMap<qlonglong, ushort> bootLoaderDeviceModels;
+    QList<qlonglong> bootLoaderDevices;
+    QString fixtureName;
+    QByteArray firmwareData;
+    bool isBroadcast = false;
+    QList<qlonglong> devicesToUpdate;
+    std::array<uint8_t, 4> version{};
+
+    // An image larger than this is not a fixture's firmware.
+    static constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+
+    enum class Collect { Ok, NoDetails, ImageOutsidePackage, ImageUnreadable, ImageEmpty, ImageTooLarge };
+
+    // The "Version" attribute: "major.minor.patch[_build][-RC|BETA|DEBUG[.n]]".
+    static std::array<uint8_t, 4> parseVersion(const QString &text);
+    // "1A2B,0C3D": hexadecimal model IDs; empty or bad parts give 0.
+    static QList<ushort> parseModelIds(const QString &text);
+    // The attributes of the last "FirmwareDetails" element of a descriptor text;
+    // false when "DeviceModelID" or "Version" is empty.
+    bool readDescriptor(const QByteArray &descriptorText);
+    // The descriptor and the image of a package. The image must lie inside the
+    // package's folder and hold 1 to kMaxImageBytes bytes; anything else is refused,
+    // so that no fixture is erased and then sent nothing.
+    Collect collect(const QString &descriptorPath, const QString &firmwarePath);
+    static QString describe(Collect result);
+};

@@ -1,0 +1,159 @@
+#include "SimFirmwareTarget.h"
+
+#include "SimRdmResponder.h"
+
+namespace {
+uint32_t fwtBe32(const QByteArray &d, int at)
+{
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8
+           | uint8_t(d[at + 3]);
+}
+} // namespace
+
+using Reply = SimRdmResponder::Reply;
+using SimRdm::Request;
+
+SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &cfg) : config(cfg), m_r(responder)
+{
+    m_clock.start();
+    m_r.device(0).deviceModel = config.appModel;
+    m_r.device(0).softwareVersion = config.version;
+
+    // DEVICE_INFO as the standard one, silent while the new firmware installs.
+    m_r.setHandlers(SimRdm::DEVICE_INFO, {[this](SimRdmResponder &r, const Request &) {
+                                              install();
+                                              if (installing())
+                                                  return Reply::noReply();
+                                              const SimSubDevice &d = r.device(0);
+                                              QByteArray out = SimRdm::be16(0x0100) + SimRdm::be16(d.deviceModel)
+                                                               + SimRdm::be16(d.productCategory)
+                                                               + SimRdm::be32(d.softwareVersion) + SimRdm::be16(16);
+                                              out.append(char(1));
+                                              out.append(char(1));
+                                              out += SimRdm::be16(d.dmxAddress);
+                                              out += SimRdm::be16(0);
+                                              out.append(char(0));
+                                              return Reply::ack(out);
+                                          },
+                                          {}});
+
+    m_r.setHandlers(0xA200, {[this](SimRdmResponder &, const Request &) {
+                                 install();
+                                 if (installing())
+                                     return Reply::noReply();
+                                 QByteArray out(1, char(config.area));
+                                 out += SimRdm::be32(0x00010203);
+                                 out.append(char(config.blockSize));
+                                 for (int i = 0; i < config.extraBytes; ++i)
+                                     out.append(char(0xE0 + i));
+                                 out += SimRdm::be16(config.eraseMs) + SimRdm::be16(config.fractionMs)
+                                        + SimRdm::be16(config.installMs);
+                                 return Reply::ack(out);
+                             },
+                             {}});
+
+    m_r.setHandlers(0xA201, {{}, [this](SimRdmResponder &r, const Request &q) {
+                                 install();
+                                 if (installing())
+                                     return Reply::noReply();
+                                 if (q.data.size() != 15 || uint8_t(q.data[2]) != config.area)
+                                     return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                 const uint16_t model = uint16_t(uint8_t(q.data[0]) << 8 | uint8_t(q.data[1]));
+                                 // A session is for this fixture's model (application or bootloader).
+                                 if (model != config.appModel && model != r.device(0).deviceModel)
+                                     return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                 expectedSize = fwtBe32(q.data, 7);
+                                 expectedBlocks = fwtBe32(q.data, 11);
+                                 m_blocks = QList<QByteArray>(qsizetype(expectedBlocks));
+                                 m_sessionOpen = !faults.forgetSession;
+                                 ++sessionsStarted;
+                                 m_eraseEndMs = m_clock.elapsed() + config.eraseMs;
+                                 return Reply::ack();
+                             }});
+
+    m_r.setHandlers(0xA202, {[this](SimRdmResponder &, const Request &q) {
+                                 install();
+                                 if (installing())
+                                     return Reply::noReply();
+                                 bool ready = m_sessionOpen && m_clock.elapsed() >= m_eraseEndMs;
+                                 if (ready && faults.notReadyTimes > 0) {
+                                     --faults.notReadyTimes;
+                                     ready = false;
+                                 }
+                                 QByteArray out(1, (q.data.isEmpty() ? char(0) : q.data[0]));
+                                 out.append(char(ready ? 0 : 1));
+                                 return Reply::ack(out);
+                             },
+                             {}});
+
+    m_r.setHandlers(0xA203, {{}, [this](SimRdmResponder &, const Request &q) {
+                                 if (!m_sessionOpen || q.data.size() < 9 || uint8_t(q.data[0]) != config.area)
+                                     return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                 const uint32_t index = fwtBe32(q.data, 1);
+                                 const uint32_t count = fwtBe32(q.data, 5);
+                                 const QByteArray part = q.data.mid(9);
+                                 const bool last = index + 1 == expectedBlocks;
+                                 const int size = last ? int(expectedSize - (expectedBlocks - 1) * config.blockSize)
+                                                       : config.blockSize;
+                                 if (count != expectedBlocks || index >= expectedBlocks || part.size() != size)
+                                     return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                 if (int(index) == faults.loseBlock) {
+                                     faults.loseBlock = -1;
+                                     return Reply::noReply();
+                                 }
+                                 if (int(index) == faults.nackBlock && faults.nackBlockTimes > 0) {
+                                     --faults.nackBlockTimes;
+                                     return Reply::nack(SimRdm::NR_HARDWARE_FAULT);
+                                 }
+                                 m_blocks[index] = part;
+                                 ++blocksTaken;
+                                 return Reply::ack();
+                             }});
+
+    m_r.setHandlers(0xA204, {{}, [this](SimRdmResponder &r, const Request &q) {
+                                 if (!m_sessionOpen || (q.data.isEmpty() ? char(0) : q.data[0]) != char(config.area))
+                                     return Reply::noReply();
+                                 m_sessionOpen = false;
+                                 QByteArray image;
+                                 bool complete = true;
+                                 for (const QByteArray &b : std::as_const(m_blocks)) {
+                                     complete = complete && !b.isEmpty();
+                                     image += b;
+                                 }
+                                 lastImage = image;
+                                 complete = complete && uint32_t(image.size()) == expectedSize;
+                                 // Missing blocks leave the fixture in its bootloader.
+                                 if (!complete)
+                                     r.device(0).deviceModel = config.bootModel;
+                                 m_pendingComplete = complete;
+                                 m_installEndMs = m_clock.elapsed() + config.installMs;
+                                 return Reply::ack();
+                             }});
+}
+
+bool SimFirmwareTarget::installing() const
+{
+    return m_installEndMs >= 0 && m_clock.elapsed() < m_installEndMs;
+}
+
+bool SimFirmwareTarget::inBootloader() const
+{
+    return m_r.device(0).deviceModel == config.bootModel;
+}
+
+void SimFirmwareTarget::install()
+{
+    if (m_installEndMs < 0 || installing())
+        return;
+    m_installEndMs = -1;
+    if (!m_pendingComplete)
+        return;
+    m_pendingComplete = false;
+    ++uploadsCompleted;
+    if (faults.keepOldVersionOnce && !m_keptOld) {
+        m_keptOld = true;
+        return;
+    }
+    m_r.device(0).deviceModel = config.appModel;
+    m_r.device(0).softwareVersion = m_newVersion;
+}

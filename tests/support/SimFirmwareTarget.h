@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QSet>
+
+#include <cstdint>
+
+class SimRdmResponder;
+
+// A fixture of the maker that takes new firmware over RDM, on a simulated
+// responder: the five upload parameters 0xA200-0xA204 with their timing (erase
+// window, silent installation window), block bookkeeping and the version it
+// reports afterwards, plus the faults the upload has to live with. The state is
+// changed by the responder's thread; tests read it under the bus's mutex.
+class SimFirmwareTarget
+{
+public:
+    struct Config
+    {
+        uint8_t area = 0x05;
+        uint8_t blockSize = 200;
+        int extraBytes = 0; // 0 to 4 between block size and the times
+        uint16_t eraseMs = 20;
+        uint16_t fractionMs = 2;
+        uint16_t installMs = 30;
+        uint16_t appModel = 0x0101;
+        uint16_t bootModel = 0xB101;
+        uint32_t version = 0x01000000;
+    };
+
+    // Faults, each off by default.
+    struct Faults
+    {
+        int notReadyTimes = 0;     // ready checks answered "not ready" after the erase window
+        int nackBlock = -1;        // this block is NACKed (once per nackBlockTimes)
+        int nackBlockTimes = 1;
+        int loseBlock = -1;        // this block is not taken and not answered, once
+        bool keepOldVersionOnce = false; // the first completed upload leaves the old version
+        bool forgetSession = false; // the started session is forgotten: every block is refused
+    };
+
+    SimFirmwareTarget(SimRdmResponder &responder, const Config &config);
+
+    Config config;
+    Faults faults;
+
+    // What the fixture received and did.
+    int sessionsStarted = 0;
+    int blocksTaken = 0;
+    int uploadsCompleted = 0;
+    uint32_t expectedBlocks = 0;
+    uint32_t expectedSize = 0;
+    QByteArray lastImage;      // the image assembled at the last session stop
+    bool inBootloader() const;
+    bool installing() const;
+
+    // The version the fixture reports once an upload has been installed.
+    void setNewVersion(uint32_t version) { m_newVersion = version; }
+
+private:
+    void install();
+
+    SimRdmResponder &m_r;
+    QElapsedTimer m_clock;
+    qint64 m_eraseEndMs = -1;
+    qint64 m_installEndMs = -1;
+    bool m_pendingComplete = false;
+    bool m_sessionOpen = false;
+    QList<QByteArray> m_blocks;
+    uint32_t m_newVersion = 0;
+    bool m_keptOld = false;
+};
