@@ -103,8 +103,10 @@ private slots:
                                                 << QList<int>{ph};
         QTest::newRow("1 reported, never answers") << "silent sub" << QList<int>{0} << QList<int>{0}
                                                    << QList<int>{ph};
-        QTest::newRow("silent root, sub 5 answers") << "silent root" << QList<int>{5} << QList<int>{5}
-                                                    << QList<int>{};
+        // A responder silent at its root is silent for its sub-devices too: one probe,
+        // then straight to the retries.
+        QTest::newRow("silent root, its sub-devices not probed") << "silent root" << QList<int>{} << QList<int>{}
+                                                                 << QList<int>{ph};
         QList<int> all;
         for (int i = 0; i <= 31; ++i)
             all << i;
@@ -146,6 +148,8 @@ private slots:
         // Sub-devices above 31 are never asked.
         for (const auto &r : m_usb->requests())
             QVERIFY(r.subDevice <= 31);
+        if (rig == "silent root")
+            QCOMPARE(m_usb->requests().size(), 1);
     }
 
     // A compliant root refuses sub-devices it does not have: they are absent, not
@@ -268,6 +272,67 @@ private slots:
         onWorker([reader] { reader->retryPending(); });
         QCOMPARE(subDevicesOf(emitted), QList<int>({0, 1}));
         QVERIFY(m_reader->pendingRetries().isEmpty());
+    }
+
+    // A UID that never answers costs one probe per pass; after its retry passes it is
+    // no longer probed, until discovery announces it anew.
+    void silentUidStopsCostingExchanges()
+    {
+        const qint64 silent = kUid + 0x10; // listed by its node, no responder behind it
+        RDM_Parameters_Get *reader = m_reader.get();
+        auto announceSilent = [&] {
+            onWorker([reader, silent] { reader->onNewFixtureDetected(silent, USB_CABLE, ETH_Packet()); });
+        };
+        announceSilent();
+        QCOMPARE(m_usb->exchangeCount(), 1);
+        QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{silent});
+        for (int pass = 1; pass <= RDM_Parameters_Get::kSilentRetryPasses; ++pass) {
+            onWorker([reader] { reader->retryPending(); });
+            QCOMPARE(m_usb->exchangeCount(), 1 + pass);
+        }
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(m_usb->exchangeCount(), 1 + RDM_Parameters_Get::kSilentRetryPasses);
+        for (const auto &r : m_usb->requests())
+            QCOMPARE(r.subDevice, quint16(0));
+        announceSilent();
+        QCOMPARE(m_usb->exchangeCount(), 2 + RDM_Parameters_Get::kSilentRetryPasses);
+        QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{silent});
+    }
+
+    // A fixture found while a retry pass walks silent UIDs is read before the pass goes
+    // on: it waits for one of them at most.
+    void newFixtureIsNotQueuedBehindARetryPass()
+    {
+        minimalDevice(*m_fixture, 0);
+        const FixtureConnection entry{ETH_Packet(), USB_CABLE};
+        for (int i = 1; i <= 20; ++i)
+            m_reader->m_pendingRetry[kUid + 0x100 + i][RDM_Parameters_Get::kPlaceholderSubDevice] = entry;
+        RDM_Parameters_Get *reader = m_reader.get();
+        m_usb->setBeforeExchange([reader](int index, const ScriptedRdmTransport::Request &) {
+            if (index == 0) // discovery reports the fixture during the pass's first probe
+                QMetaObject::invokeMethod(
+                    reader, [reader] { reader->onNewFixtureDetected(kUid, USB_CABLE, ETH_Packet()); },
+                    Qt::QueuedConnection);
+        });
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        QMetaObject::invokeMethod(reader, [reader] { reader->retryPending(); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 10000);
+        const QList<ScriptedRdmTransport::Request> requests = m_usb->requests();
+        int before = 0;
+        while (before < requests.size() && requests.at(before).destination != kUid)
+            ++before;
+        QCOMPARE(before, 1);
+        // The pass then goes on with the other silent UIDs, one probe each.
+        auto silentProbes = [this] {
+            int n = 0;
+            for (const auto &r : m_usb->requests())
+                n += r.destination != kUid ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(silentProbes(), 20, 10000);
+        QTest::qWait(50);
+        QCOMPARE(silentProbes(), 20);
     }
 
     void abortEndsRetryPass()
