@@ -204,19 +204,6 @@ private slots:
                                  << " rxData too short for opcode, size= 9";
         QTest::newRow("unknown opcode") << QByteArray("Art-Net\0\x00\x50\x00\x0E", 12) << from << 0 << 0 << 0 << -1 << "";
 
-        QByteArray tod0 = node.todData(port).first();
-        QCOMPARE(tod0.size(), 28);
-        QTest::newRow("ArtTodData 27 bytes") << tod0.left(27) << from << 0 << 0 << 0 << -1
-                                             << " ArtTod packet too short, size= 27";
-        QTest::newRow("ArtTodData UID count 0") << tod0 << from << 0 << 0 << 0 << 7 << "";
-
-        port.bus->addFixtures(200);
-        const QByteArray tod200 = node.todData(port).first();
-        QCOMPARE(tod200.size(), 1228);
-        QTest::newRow("ArtTodData UID count 200") << tod200 << from << 0 << 200 << 0 << 7 << "";
-        QTest::newRow("ArtTodData UID list shorter than its count")
-            << tod200.left(1227) << from << 0 << 0 << 0 << 7 << " ArtTod packet too short for UID list, size= 1227";
-
         const QByteArray poll = node.pollReply(port);
         QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 0 << 0 << 0 << -1
                                                 << " ArtPollReply packet too short, size= 211";
@@ -256,18 +243,78 @@ private slots:
             const QString text = newLog();
             QVERIFY2(text.contains(log), qPrintable(text));
         }
-        if (newFixtures > 0) {
-            // In packet order, each with the sender and its port-address.
-            QCOMPARE(fixtures.first().at(1).toLongLong(), 0x545200000001LL);
-            QCOMPARE(fixtures.last().at(1).toLongLong(), 0x5452000000C8LL);
-            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(7));
-            QCOMPARE(rig.transport->uidToIp().value(0x545200000064LL), sender);
-        }
         if (pollReplies > 0) {
             const QString longName = polls.first().at(1).toString();
             QCOMPARE(longName.size(), 64);
             QVERIFY(longName.startsWith("Sim Art-Net Node"));
             QCOMPARE(longName.at(63), QChar(0));
+        }
+    }
+
+    // A table of devices is taken only whole and only from a node that reported the
+    // port; anything else adds no UID (a garbled one would leave phantoms behind).
+    void todDataTakenOnlyWhole_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("newFixtures");
+
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>()};
+        const QString from = QStringLiteral("127.0.0.9");
+        const QByteArray tod0 = node.todData(port).first();
+        QCOMPARE(tod0.size(), 28);
+        port.bus->addFixtures(250);
+        const QList<QByteArray> blocks = node.todData(port);
+        QCOMPARE(blocks.size(), 2);
+        const QByteArray tod200 = blocks.first();
+        QCOMPARE(tod200.size(), 1228);
+        auto with = [](QByteArray p, int offset, int value) {
+            p[offset] = char(value);
+            return p;
+        };
+
+        QTest::newRow("200 UIDs") << tod200 << from << 200;
+        QTest::newRow("second block, 50 UIDs") << blocks.at(1) << from << 50;
+        QTest::newRow("UID count 0") << tod0 << from << 0;
+        QTest::newRow("27 bytes") << tod0.left(27) << from << 0;
+        QTest::newRow("short by one byte") << tod200.left(1227) << from << 0;
+        QTest::newRow("long by one byte") << tod200 + QByteArray(1, '\0') << from << 0;
+        QTest::newRow("count not matching the length") << with(tod200, 27, 199) << from << 0;
+        QByteArray over = with(tod200, 27, 201) + QByteArray(6, '\x01');
+        over = with(over, 24, 1);
+        QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
+        QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
+        QTest::newRow("port the node did not report") << with(with(tod200, 13, 2), 20, 2) << from << 0;
+        QTest::newRow("node that did not answer") << tod200 << QStringLiteral("127.0.0.8") << 0;
+    }
+    void todDataTakenOnlyWhole()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, sender);
+        QFETCH(int, newFixtures);
+
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port polled{1, 0, 0, 3, std::make_shared<SimRdmBus>()};
+        rig.transport->handleDatagram(node.pollReply(polled), QStringLiteral("127.0.0.9"));
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(datagram, sender);
+
+        QCOMPARE(fixtures.count(), newFixtures);
+        QCOMPARE(rig.transport->uidToIp().size(), newFixtures);
+        const auto nodes = rig.transport->nodePorts();
+        QVERIFY(!nodes.contains(QStringLiteral("127.0.0.8")));
+        QCOMPARE(nodes.value(QStringLiteral("127.0.0.9")).keys(), QList<int>{1});
+        // The port's Address follows a table that was taken, and only such a one.
+        const bool taken = newFixtures > 0 || datagram.size() == 28;
+        QCOMPARE(int(nodes.value(QStringLiteral("127.0.0.9")).value(1).address), taken ? 7 : 3);
+        if (newFixtures > 0) {
+            // In packet order, each with the sender and its port-address.
+            QCOMPARE(fixtures.first().at(0).toString(), sender);
+            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(7));
+            QCOMPARE(rig.transport->uidToIp().value(fixtures.last().at(1).toLongLong()), sender);
         }
     }
 

@@ -26,6 +26,7 @@ const QString addressInUse = QStringLiteral("The bound address is already in use
 // Replies kept per PID (one per fixture); a flood of foreign sources cannot grow it further.
 constexpr int kMaxRepliesPerKey = 64;
 constexpr int kMaxRdmPart = 255;
+constexpr int kMaxUidsPerTod = 200; // UIDs in one ArtTodData block
 
 QByteArray header(quint16 opCode, int size)
 {
@@ -440,26 +441,42 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     const quint16 opCode = quint16(RDM_ARTNET_CommunicationDetail::byteAt(data, 8) | RDM_ARTNET_CommunicationDetail::byteAt(data, 9) << 8);
     switch (opCode) {
     case kOpTodData: {
-        if (data.size() < 28) {
-            LOG_INFO(QStringLiteral(" ArtTod packet too short, size="), data.size());
-            return;
-        }
+        // A table of devices is taken only whole, and only from a node that reported
+        // the port in its ArtPollReply: a garbled or foreign ArtTodData would leave
+        // phantom UIDs behind that every later pass probes in vain.
         const uint8_t portKey = RDM_ARTNET_CommunicationDetail::byteAt(data, 13);
         const uint8_t address = RDM_ARTNET_CommunicationDetail::byteAt(data, 23);
+        const int total = RDM_ARTNET_CommunicationDetail::byteAt(data, 24) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 25);
+        const int block = RDM_ARTNET_CommunicationDetail::byteAt(data, 26);
         const int count = RDM_ARTNET_CommunicationDetail::byteAt(data, 27);
+        bool portReported = false;
+        {
+            std::lock_guard lock(m_stateMutex);
+            const auto node = m_nodePorts.constFind(sender);
+            portReported = node != m_nodePorts.cend() && node.value().contains(portKey);
+        }
+        QString fault;
+        if (data.size() < 28)
+            fault = QStringLiteral("too short");
+        else if (count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
+            fault = QStringLiteral("UID count above 200");
+        else if (data.size() != 28 + 6 * count)
+            fault = QStringLiteral("length does not match its UID count");
+        else if (block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + count > total)
+            fault = QStringLiteral("block beyond its UID total");
+        else if (!portReported)
+            fault = QStringLiteral("port not reported by the node's ArtPollReply");
+        if (!fault.isEmpty()) {
+            LOG_DEBUG(QStringLiteral("ArtTodData dropped (") + fault + QStringLiteral("), size="), data.size(),
+                      QStringLiteral(" from "), sender);
+            return;
+        }
         ArtNetPortInfo record;
         {
             std::lock_guard lock(m_stateMutex);
-            QMap<int, ArtNetPortInfo> &node = m_nodePorts[sender];
-            if (!node.contains(portKey))
-                node.insert(portKey, ArtNetPortInfo{portKey, 0, 0, 0});
-            ArtNetPortInfo &stored = node[portKey];
+            ArtNetPortInfo &stored = m_nodePorts[sender][portKey];
             stored.address = address;
             record = stored;
-        }
-        if (data.size() < 28 + 6 * count) {
-            LOG_INFO(QStringLiteral(" ArtTod packet too short for UID list, size="), data.size());
-            return;
         }
         record.port = portKey;
         QList<qint64> uids;
