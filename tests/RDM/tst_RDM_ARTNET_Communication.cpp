@@ -197,7 +197,7 @@ private slots:
         QTest::addColumn<QString>("log");
 
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
-        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
         const QString from = QStringLiteral("127.0.0.9");
 
         QTest::newRow("9 bytes") << QByteArray("Art-Net\0\x00", 9) << from << 0 << 0 << 0 << -1
@@ -260,7 +260,7 @@ private slots:
         QTest::addColumn<int>("newFixtures");
 
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
-        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
         const QString from = QStringLiteral("127.0.0.9");
         const QByteArray tod0 = node.todData(port).first();
         QCOMPARE(tod0.size(), 28);
@@ -297,7 +297,7 @@ private slots:
         SimArtNetRig rig;
         QVERIFY(rig.start());
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
-        SimArtNetNode::Port polled{1, 0, 0, 3, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port polled{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
         rig.transport->handleDatagram(node.pollReply(polled), QStringLiteral("127.0.0.9"));
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
         rig.transport->handleDatagram(datagram, sender);
@@ -318,6 +318,26 @@ private slots:
         }
     }
 
+    // A few seconds of garbled tables from a node's address leave no phantom UID.
+    void garbledTablesAddNoUid()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(24, 2);
+        node.port(0).silentUids = {0x545200000901LL};
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(3));
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        for (int burst = 1; burst <= 20; ++burst) {
+            // Bursts small enough for the socket's receive buffer.
+            QCOMPARE(node.sendGarbledTodData(QStringLiteral("127.0.0.1"), 50, quint32(burst)), 50);
+            // Datagrams are handled in arrival order: once this one is, so are the others.
+            QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+            QTRY_COMPARE_WITH_TIMEOUT(polls.count(), burst, 30000);
+        }
+        QCOMPARE(rig.transport->uidToIp().keys(),
+                 (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
+    }
+
     // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.
     void highBindIndexAndOem()
     {
@@ -325,7 +345,7 @@ private slots:
         QVERIFY(rig.start());
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
         node.oem = 0x8001;
-        SimArtNetNode::Port port{200, 0x05, 0x0A, 0x0B, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port port{200, 0x05, 0x0A, 0x0B, std::make_shared<SimRdmBus>(), {}};
         port.bus->add(0x545200000042LL);
         QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <atomic>
+
 #include <memory>
 
 #include "FakeRdmFixture.h"
@@ -300,39 +302,70 @@ private slots:
         QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{silent});
     }
 
-    // A fixture found while a retry pass walks silent UIDs is read before the pass goes
-    // on: it waits for one of them at most.
-    void newFixtureIsNotQueuedBehindARetryPass()
+    // Silent UIDs (a node's dead entries) do not hold up a real fixture: announced
+    // before them it is read first; announced while a retry pass walks them, it is read
+    // before the pass goes on, after one silent probe at most.
+    void silentUidsHoldUpNoFixture_data()
     {
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<bool>("announcedFirst");
+        for (int n : {0, 10, 200}) {
+            QTest::addRow("%d silent, fixture announced before them", n) << n << true;
+            QTest::addRow("%d silent, fixture announced during their retry pass", n) << n << false;
+        }
+    }
+    void silentUidsHoldUpNoFixture()
+    {
+        QFETCH(int, silent);
+        QFETCH(bool, announcedFirst);
         minimalDevice(*m_fixture, 0);
-        const FixtureConnection entry{ETH_Packet(), USB_CABLE};
-        for (int i = 1; i <= 20; ++i)
-            m_reader->m_pendingRetry[kUid + 0x100 + i][RDM_Parameters_Get::kPlaceholderSubDevice] = entry;
         RDM_Parameters_Get *reader = m_reader.get();
-        m_usb->setBeforeExchange([reader](int index, const ScriptedRdmTransport::Request &) {
-            if (index == 0) // discovery reports the fixture during the pass's first probe
-                QMetaObject::invokeMethod(
-                    reader, [reader] { reader->onNewFixtureDetected(kUid, USB_CABLE, ETH_Packet()); },
-                    Qt::QueuedConnection);
-        });
+        auto announceLater = [reader](qint64 uid) {
+            QMetaObject::invokeMethod(
+                reader, [reader, uid] { reader->onNewFixtureDetected(uid, USB_CABLE, ETH_Packet()); },
+                Qt::QueuedConnection);
+        };
+        QList<qint64> silentUids;
+        for (int i = 1; i <= silent; ++i)
+            silentUids << kUid + 0x100 + i;
         QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
-        QMetaObject::invokeMethod(reader, [reader] { reader->retryPending(); }, Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 10000);
+        if (announcedFirst) {
+            announceLater(kUid);
+            for (qint64 uid : std::as_const(silentUids))
+                announceLater(uid);
+        } else {
+            for (qint64 uid : std::as_const(silentUids))
+                announceLater(uid);
+            QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), silent, 30000);
+            m_usb->clearRequests();
+            // Discovery reports the fixture during the pass's first probe.
+            auto reported = std::make_shared<std::atomic<bool>>(false);
+            m_usb->setBeforeExchange([reported, announceLater](int, const ScriptedRdmTransport::Request &) {
+                if (!reported->exchange(true))
+                    announceLater(kUid);
+            });
+            if (silent == 0)
+                announceLater(kUid);
+            QMetaObject::invokeMethod(reader, [reader] { reader->retryPending(); }, Qt::QueuedConnection);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
         const QList<ScriptedRdmTransport::Request> requests = m_usb->requests();
-        int before = 0;
-        while (before < requests.size() && requests.at(before).destination != kUid)
-            ++before;
-        QCOMPARE(before, 1);
-        // The pass then goes on with the other silent UIDs, one probe each.
+        int silentProbesBefore = 0;
+        while (silentProbesBefore < requests.size() && requests.at(silentProbesBefore).destination != kUid)
+            ++silentProbesBefore;
+        QVERIFY(silentProbesBefore < requests.size());
+        QCOMPARE(silentProbesBefore, announcedFirst || silent == 0 ? 0 : 1);
+        // Every silent UID then costs one probe in the pass, and none of its sub-devices.
         auto silentProbes = [this] {
             int n = 0;
             for (const auto &r : m_usb->requests())
                 n += r.destination != kUid ? 1 : 0;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(silentProbes(), 20, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(silentProbes(), silent, 30000);
         QTest::qWait(50);
-        QCOMPARE(silentProbes(), 20);
+        QCOMPARE(silentProbes(), silent);
+        m_usb->setBeforeExchange({});
     }
 
     void abortEndsRetryPass()
