@@ -1,9 +1,11 @@
 #include "SimArtNetNode.h"
 
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cstring>
 
 #include "SimArtNetLoopSocket.h"
@@ -68,7 +70,7 @@ bool SimArtNetNode::start()
 
 SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet, uint8_t swOut)
 {
-    m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>()});
+    m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>(), {}});
     return *m_ports.last().bus;
 }
 
@@ -110,6 +112,20 @@ bool SimArtNetNode::sendRaw(const QByteArray &datagram, const QString &to)
         return true;
     }
     return m_unicast && m_unicast->writeDatagram(datagram, QHostAddress(to), m_udpPort) == datagram.size();
+}
+
+int SimArtNetNode::sendGarbledTodData(const QString &to, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    int sent = 0;
+    for (int i = 0; i < count; ++i) {
+        QByteArray body(random.bounded(0, 1400), Qt::Uninitialized);
+        for (char &c : body)
+            c = char(random.bounded(256));
+        QByteArray datagram = SimArtNetNodeDetail::header(0x8100, 12) + body;
+        sent += sendRaw(datagram, to) ? 1 : 0;
+    }
+    return sent;
 }
 
 void SimArtNetNode::readPending(QUdpSocket *socket)
@@ -317,7 +333,8 @@ QByteArray SimArtNetNode::pollReply(const Port &port) const
 
 QList<QByteArray> SimArtNetNode::todData(const Port &port) const
 {
-    const QList<qint64> uids = port.bus->uids();
+    QList<qint64> uids = port.bus->uids() + port.silentUids;
+    std::sort(uids.begin(), uids.end());
     const int perBlock = qBound(1, maxUidsPerTod, 200);
     QList<QByteArray> blocks;
     int blockCount = 0;

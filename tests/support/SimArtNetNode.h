@@ -53,6 +53,9 @@ public:
         uint8_t subNet = 0;
         uint8_t swOut = 0;
         std::shared_ptr<SimRdmBus> bus;
+        // Listed in the port's table of devices, never answering (a node's dead
+        // entries).
+        QList<qint64> silentUids;
         uint8_t addressByte() const { return uint8_t((subNet << 4 | swOut) & 0xFF); }
         uint16_t portAddress() const { return uint16_t(net << 8 | subNet << 4 | swOut); }
     };
@@ -93,6 +96,9 @@ public:
 
     // Sends any bytes as one datagram from the node's address (malformed packets).
     bool sendRaw(const QByteArray &datagram, const QString &to);
+    // `count` datagrams with the ArtTodData op-code and random bodies of random
+    // length, fixed by the seed (garbled tables of devices).
+    int sendGarbledTodData(const QString &to, int count, quint32 seed);
 
     // Node-side packets.
     QByteArray pollReply(const Port &port) const;

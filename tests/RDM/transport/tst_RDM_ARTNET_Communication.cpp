@@ -197,25 +197,12 @@ private slots:
         QTest::addColumn<QString>("log");
 
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
-        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
         const QString from = QStringLiteral("127.0.0.9");
 
         QTest::newRow("9 bytes") << QByteArray("Art-Net\0\x00", 9) << from << 0 << 0 << 0 << -1
                                  << " rxData too short for opcode, size= 9";
         QTest::newRow("unknown opcode") << QByteArray("Art-Net\0\x00\x50\x00\x0E", 12) << from << 0 << 0 << 0 << -1 << "";
-
-        QByteArray tod0 = node.todData(port).first();
-        QCOMPARE(tod0.size(), 28);
-        QTest::newRow("ArtTodData 27 bytes") << tod0.left(27) << from << 0 << 0 << 0 << -1
-                                             << " ArtTod packet too short, size= 27";
-        QTest::newRow("ArtTodData UID count 0") << tod0 << from << 0 << 0 << 0 << 7 << "";
-
-        port.bus->addFixtures(200);
-        const QByteArray tod200 = node.todData(port).first();
-        QCOMPARE(tod200.size(), 1228);
-        QTest::newRow("ArtTodData UID count 200") << tod200 << from << 0 << 200 << 0 << 7 << "";
-        QTest::newRow("ArtTodData UID list shorter than its count")
-            << tod200.left(1227) << from << 0 << 0 << 0 << 7 << " ArtTod packet too short for UID list, size= 1227";
 
         const QByteArray poll = node.pollReply(port);
         QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 0 << 0 << 0 << -1
@@ -256,19 +243,99 @@ private slots:
             const QString text = newLog();
             QVERIFY2(text.contains(log), qPrintable(text));
         }
-        if (newFixtures > 0) {
-            // In packet order, each with the sender and its port-address.
-            QCOMPARE(fixtures.first().at(1).toLongLong(), 0x545200000001LL);
-            QCOMPARE(fixtures.last().at(1).toLongLong(), 0x5452000000C8LL);
-            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(7));
-            QCOMPARE(rig.transport->uidToIp().value(0x545200000064LL), sender);
-        }
         if (pollReplies > 0) {
             const QString longName = polls.first().at(1).toString();
             QCOMPARE(longName.size(), 64);
             QVERIFY(longName.startsWith("Sim Art-Net Node"));
             QCOMPARE(longName.at(63), QChar(0));
         }
+    }
+
+    // A table of devices is taken only whole and only from a node that reported the
+    // port; anything else adds no UID (a garbled one would leave phantoms behind).
+    void todDataTakenOnlyWhole_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("newFixtures");
+
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
+        const QString from = QStringLiteral("127.0.0.9");
+        const QByteArray tod0 = node.todData(port).first();
+        QCOMPARE(tod0.size(), 28);
+        port.bus->addFixtures(250);
+        const QList<QByteArray> blocks = node.todData(port);
+        QCOMPARE(blocks.size(), 2);
+        const QByteArray tod200 = blocks.first();
+        QCOMPARE(tod200.size(), 1228);
+        auto with = [](QByteArray p, int offset, int value) {
+            p[offset] = char(value);
+            return p;
+        };
+
+        QTest::newRow("200 UIDs") << tod200 << from << 200;
+        QTest::newRow("second block, 50 UIDs") << blocks.at(1) << from << 50;
+        QTest::newRow("UID count 0") << tod0 << from << 0;
+        QTest::newRow("27 bytes") << tod0.left(27) << from << 0;
+        QTest::newRow("short by one byte") << tod200.left(1227) << from << 0;
+        QTest::newRow("long by one byte") << tod200 + QByteArray(1, '\0') << from << 0;
+        QTest::newRow("count not matching the length") << with(tod200, 27, 199) << from << 0;
+        QByteArray over = with(tod200, 27, 201) + QByteArray(6, '\x01');
+        over = with(over, 24, 1);
+        QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
+        QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
+        QTest::newRow("port the node did not report") << with(with(tod200, 13, 2), 20, 2) << from << 0;
+        QTest::newRow("node that did not answer") << tod200 << QStringLiteral("127.0.0.8") << 0;
+    }
+    void todDataTakenOnlyWhole()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, sender);
+        QFETCH(int, newFixtures);
+
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port polled{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        rig.transport->handleDatagram(node.pollReply(polled), QStringLiteral("127.0.0.9"));
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(datagram, sender);
+
+        QCOMPARE(fixtures.count(), newFixtures);
+        QCOMPARE(rig.transport->uidToIp().size(), newFixtures);
+        const auto nodes = rig.transport->nodePorts();
+        QVERIFY(!nodes.contains(QStringLiteral("127.0.0.8")));
+        QCOMPARE(nodes.value(QStringLiteral("127.0.0.9")).keys(), QList<int>{1});
+        // The port's Address follows a table that was taken, and only such a one.
+        const bool taken = newFixtures > 0 || datagram.size() == 28;
+        QCOMPARE(int(nodes.value(QStringLiteral("127.0.0.9")).value(1).address), taken ? 7 : 3);
+        if (newFixtures > 0) {
+            // In packet order, each with the sender and its port-address.
+            QCOMPARE(fixtures.first().at(0).toString(), sender);
+            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(7));
+            QCOMPARE(rig.transport->uidToIp().value(fixtures.last().at(1).toLongLong()), sender);
+        }
+    }
+
+    // A few seconds of garbled tables from a node's address leave no phantom UID.
+    void garbledTablesAddNoUid()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(24, 2);
+        node.port(0).silentUids = {0x545200000901LL};
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(3));
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        for (int burst = 1; burst <= 20; ++burst) {
+            // Bursts small enough for the socket's receive buffer.
+            QCOMPARE(node.sendGarbledTodData(QStringLiteral("127.0.0.1"), 50, quint32(burst)), 50);
+            // Datagrams are handled in arrival order: once this one is, so are the others.
+            QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+            QTRY_COMPARE_WITH_TIMEOUT(polls.count(), burst, 30000);
+        }
+        QCOMPARE(rig.transport->uidToIp().keys(),
+                 (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
     }
 
     // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.
@@ -278,7 +345,7 @@ private slots:
         QVERIFY(rig.start());
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
         node.oem = 0x8001;
-        SimArtNetNode::Port port{200, 0x05, 0x0A, 0x0B, std::make_shared<SimRdmBus>()};
+        SimArtNetNode::Port port{200, 0x05, 0x0A, 0x0B, std::make_shared<SimRdmBus>(), {}};
         port.bus->add(0x545200000042LL);
         QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);

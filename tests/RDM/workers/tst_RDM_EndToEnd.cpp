@@ -393,6 +393,72 @@ private slots:
         }
     }
 
+    // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's
+    // label change waits for the probe in flight, not for the stream of probes after it.
+    void setIsNotHeldUpBySilentUids()
+    {
+        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings();
+        netTimings.firstWaitMs = 100;
+        netTimings.secondWaitMs = 100;
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), netTimings};
+        rig.addFullFixture(kSecond, 0, 2);
+        QList<qint64> silent;
+        for (int i = 1; i <= 10; ++i)
+            silent << 0x545200000A00LL + i;
+        rig.node->port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.artNetRig->transport->uidToIp().size(), 11, kWait);
+        RDM_ParametersGetTimings readerTimings;
+        readerTimings.retryIntervalMs = 1;
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, readerTimings);
+        QObject hub; // restarts the retry timer as the hub does
+        connect(&reader, &RDM_Parameters_Get::emitRecollect, &hub,
+                [&reader](bool isJustStop) { reader.restartRecollectTimer(isJustStop); });
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        QSignalSpy changed(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        const ETH_Packet eth = rig.ethPacket();
+        for (qint64 uid : std::as_const(silent))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+
+        // The ArtRdm requests the node took in from `from` on: (destination, command class).
+        auto requests = [&rig](int from) {
+            QList<QPair<qint64, int>> out;
+            const auto received = rig.node->received();
+            int index = 0;
+            for (const auto &r : received) {
+                if (r.opCode != RDM_ARTNET_Communication::kOpRdm || index++ < from || r.data.size() < 44)
+                    continue;
+                qint64 destination = 0;
+                for (int b = 0; b < 6; ++b)
+                    destination = destination << 8 | quint8(r.data[26 + b]);
+                out.append({destination, quint8(r.data[43])});
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(requests(0).size() >= silent.size() + 2, kWait); // retry passes under way
+        const int before = int(requests(0).size());
+        const QByteArray label("Truss 3");
+        SetRDMParameter request;
+        request.pid = P::held(P::DEVICE_LABEL);
+        request.length = quint8(label.size());
+        std::copy(label.begin(), label.end(), request.data.begin());
+        request.addTarget(kSecond, 0, ETHERNET_ARTNET);
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kWait);
+        const auto after = requests(before);
+        int probesFirst = 0;
+        while (probesFirst < after.size() && after.at(probesFirst).second != RDM_Packet::SET_COMMAND)
+            ++probesFirst;
+        QVERIFY(probesFirst < after.size());
+        QCOMPARE(after.at(probesFirst).first, kSecond);
+        QVERIFY2(probesFirst <= 2, qPrintable(QString::number(probesFirst)));
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(rig.find(kSecond)->device(0).label, QString::fromLatin1(label));
+    }
+
     // A fixture that lists more parameters than one frame holds sends its list in parts
     // (ACK_OVERFLOW): all of them are read, and the sub-device probe that follows gets
     // the module's own list, not the rest of the root's.

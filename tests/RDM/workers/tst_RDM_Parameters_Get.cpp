@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <atomic>
+
 #include <memory>
 
 #include "FakeRdmFixture.h"
@@ -103,8 +105,10 @@ private slots:
                                                 << QList<int>{ph};
         QTest::newRow("1 reported, never answers") << "silent sub" << QList<int>{0} << QList<int>{0}
                                                    << QList<int>{ph};
-        QTest::newRow("silent root, sub 5 answers") << "silent root" << QList<int>{5} << QList<int>{5}
-                                                    << QList<int>{};
+        // A responder silent at its root is silent for its sub-devices too: one probe,
+        // then straight to the retries.
+        QTest::newRow("silent root, its sub-devices not probed") << "silent root" << QList<int>{} << QList<int>{}
+                                                                 << QList<int>{ph};
         QList<int> all;
         for (int i = 0; i <= 31; ++i)
             all << i;
@@ -146,6 +150,8 @@ private slots:
         // Sub-devices above 31 are never asked.
         for (const auto &r : m_usb->requests())
             QVERIFY(r.subDevice <= 31);
+        if (rig == "silent root")
+            QCOMPARE(m_usb->requests().size(), 1);
     }
 
     // A compliant root refuses sub-devices it does not have: they are absent, not
@@ -268,6 +274,98 @@ private slots:
         onWorker([reader] { reader->retryPending(); });
         QCOMPARE(subDevicesOf(emitted), QList<int>({0, 1}));
         QVERIFY(m_reader->pendingRetries().isEmpty());
+    }
+
+    // A UID that never answers costs one probe per pass; after its retry passes it is
+    // no longer probed, until discovery announces it anew.
+    void silentUidStopsCostingExchanges()
+    {
+        const qint64 silent = kUid + 0x10; // listed by its node, no responder behind it
+        RDM_Parameters_Get *reader = m_reader.get();
+        auto announceSilent = [&] {
+            onWorker([reader, silent] { reader->onNewFixtureDetected(silent, USB_CABLE, ETH_Packet()); });
+        };
+        announceSilent();
+        QCOMPARE(m_usb->exchangeCount(), 1);
+        QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{silent});
+        for (int pass = 1; pass <= RDM_Parameters_Get::kSilentRetryPasses; ++pass) {
+            onWorker([reader] { reader->retryPending(); });
+            QCOMPARE(m_usb->exchangeCount(), 1 + pass);
+        }
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(m_usb->exchangeCount(), 1 + RDM_Parameters_Get::kSilentRetryPasses);
+        for (const auto &r : m_usb->requests())
+            QCOMPARE(r.subDevice, quint16(0));
+        announceSilent();
+        QCOMPARE(m_usb->exchangeCount(), 2 + RDM_Parameters_Get::kSilentRetryPasses);
+        QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{silent});
+    }
+
+    // Silent UIDs (a node's dead entries) do not hold up a real fixture: announced
+    // before them it is read first; announced while a retry pass walks them, it is read
+    // before the pass goes on, after one silent probe at most.
+    void silentUidsHoldUpNoFixture_data()
+    {
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<bool>("announcedFirst");
+        for (int n : {0, 10, 200}) {
+            QTest::addRow("%d silent, fixture announced before them", n) << n << true;
+            QTest::addRow("%d silent, fixture announced during their retry pass", n) << n << false;
+        }
+    }
+    void silentUidsHoldUpNoFixture()
+    {
+        QFETCH(int, silent);
+        QFETCH(bool, announcedFirst);
+        minimalDevice(*m_fixture, 0);
+        RDM_Parameters_Get *reader = m_reader.get();
+        auto announceLater = [reader](qint64 uid) {
+            QMetaObject::invokeMethod(
+                reader, [reader, uid] { reader->onNewFixtureDetected(uid, USB_CABLE, ETH_Packet()); },
+                Qt::QueuedConnection);
+        };
+        QList<qint64> silentUids;
+        for (int i = 1; i <= silent; ++i)
+            silentUids << kUid + 0x100 + i;
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        if (announcedFirst) {
+            announceLater(kUid);
+            for (qint64 uid : std::as_const(silentUids))
+                announceLater(uid);
+        } else {
+            for (qint64 uid : std::as_const(silentUids))
+                announceLater(uid);
+            QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), silent, 30000);
+            m_usb->clearRequests();
+            // Discovery reports the fixture during the pass's first probe.
+            auto reported = std::make_shared<std::atomic<bool>>(false);
+            m_usb->setBeforeExchange([reported, announceLater](int, const ScriptedRdmTransport::Request &) {
+                if (!reported->exchange(true))
+                    announceLater(kUid);
+            });
+            if (silent == 0)
+                announceLater(kUid);
+            QMetaObject::invokeMethod(reader, [reader] { reader->retryPending(); }, Qt::QueuedConnection);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
+        const QList<ScriptedRdmTransport::Request> requests = m_usb->requests();
+        int silentProbesBefore = 0;
+        while (silentProbesBefore < requests.size() && requests.at(silentProbesBefore).destination != kUid)
+            ++silentProbesBefore;
+        QVERIFY(silentProbesBefore < requests.size());
+        QCOMPARE(silentProbesBefore, announcedFirst || silent == 0 ? 0 : 1);
+        // Every silent UID then costs one probe in the pass, and none of its sub-devices.
+        auto silentProbes = [this] {
+            int n = 0;
+            for (const auto &r : m_usb->requests())
+                n += r.destination != kUid ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(silentProbes(), silent, 30000);
+        QTest::qWait(50);
+        QCOMPARE(silentProbes(), silent);
+        m_usb->setBeforeExchange({});
     }
 
     void abortEndsRetryPass()

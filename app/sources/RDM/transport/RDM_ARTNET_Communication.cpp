@@ -25,6 +25,7 @@ const QString unknownAddress = QStringLiteral("x.x.x.x");
 const QString addressNotAvailable = QStringLiteral("The address is not available");
 const QString addressInUse = QStringLiteral("The bound address is already in use");
 constexpr int kMaxRdmPart = 255;
+constexpr int kMaxUidsPerTod = 200; // UIDs in one ArtTodData block
 
 using RDM_Hex::hex;
 inline uint8_t byteAt(const QByteArray &data, int i)
@@ -379,24 +380,41 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     }
     switch (*opCode) {
     case kOpTodData: {
+        // A table of devices is taken only whole, and only from a node that reported
+        // the port in its ArtPollReply: a garbled or foreign ArtTodData would leave
+        // phantom UIDs behind that every later pass probes in vain.
         const std::optional<ArtNetPackets::TodData> tod = ArtNetPackets::todData(data);
-        if (!tod) {
-            LOG_INFO(QStringLiteral(" ArtTod packet too short, size="), data.size());
+        const int count = RDM_ARTNET_CommunicationDetail::byteAt(data, 27);
+        const int total = RDM_ARTNET_CommunicationDetail::byteAt(data, 24) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 25);
+        const int block = RDM_ARTNET_CommunicationDetail::byteAt(data, 26);
+        bool portReported = false;
+        if (tod) {
+            std::lock_guard lock(m_stateMutex);
+            const auto node = m_nodePorts.constFind(sender);
+            portReported = node != m_nodePorts.cend() && node.value().contains(tod->portKey);
+        }
+        QString fault;
+        if (!tod)
+            fault = QStringLiteral("too short");
+        else if (count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
+            fault = QStringLiteral("UID count above 200");
+        else if (!tod->uidsComplete || data.size() != 28 + 6 * count)
+            fault = QStringLiteral("length does not match its UID count");
+        else if (block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + count > total)
+            fault = QStringLiteral("block beyond its UID total");
+        else if (!portReported)
+            fault = QStringLiteral("port not reported by the node's ArtPollReply");
+        if (!fault.isEmpty()) {
+            LOG_DEBUG(QStringLiteral("ArtTodData dropped (") + fault + QStringLiteral("), size="), data.size(),
+                      QStringLiteral(" from "), sender);
             return;
         }
         ArtNetPortInfo record;
         {
             std::lock_guard lock(m_stateMutex);
-            QMap<int, ArtNetPortInfo> &node = m_nodePorts[sender];
-            if (!node.contains(tod->portKey))
-                node.insert(tod->portKey, ArtNetPortInfo{tod->portKey, 0, 0, 0});
-            ArtNetPortInfo &stored = node[tod->portKey];
+            ArtNetPortInfo &stored = m_nodePorts[sender][tod->portKey];
             stored.address = tod->address;
             record = stored;
-        }
-        if (!tod->uidsComplete) {
-            LOG_INFO(QStringLiteral(" ArtTod packet too short for UID list, size="), data.size());
-            return;
         }
         record.port = tod->portKey;
         {

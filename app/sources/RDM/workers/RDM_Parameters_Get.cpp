@@ -849,6 +849,8 @@ void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDe
     QMutexLocker lock(&m_mapsLock);
     removeDevice(m_fixtureConnections, devUID, subDev);
     removeDevice(m_pendingRetry, devUID, subDev);
+    if (subDev == 0)
+        m_silentPasses.remove(devUID);
     if (devUID == m_readingUid)
         m_removedWhileReading.insert(subDev);
 }
@@ -906,6 +908,7 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
                                         ETH_Packet eth)
 {
     LOG_FUNCTION();
+    m_rootSilent = false;
     for (int n = 0; n <= kHighestProbedSubDevice; ++n) {
         {
             QMutexLocker lock(&m_mapsLock);
@@ -918,12 +921,22 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
         }
         if (getSupportedParameters(devUID, list, ushort(n), false))
             return n;
-        QMutexLocker lock(&m_mapsLock);
-        auto fixture = m_fixtureConnections.find(devUID);
-        if (fixture != m_fixtureConnections.end()) {
-            fixture->remove(n);
-            if (fixture->isEmpty())
-                m_fixtureConnections.erase(fixture);
+        // A responder that gives no answer at all at its root gives none for its
+        // sub-devices either: probing them would cost 31 more waits for nothing.
+        const bool rootSilent = n == 0 && !m_nackReceived;
+        {
+            QMutexLocker lock(&m_mapsLock);
+            auto fixture = m_fixtureConnections.find(devUID);
+            if (fixture != m_fixtureConnections.end()) {
+                fixture->remove(n);
+                if (fixture->isEmpty())
+                    m_fixtureConnections.erase(fixture);
+            }
+        }
+        if (rootSilent) {
+            LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " gives no answer: sub-devices not probed");
+            m_rootSilent = true;
+            return -1;
         }
     }
     // Only a device that answered now counts: handing back one that is already known
@@ -939,6 +952,12 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
         m_discoveryRefresh = false;
         return;
     }
+    const bool announced = !m_inRetryPass;
+    if (announced) {
+        // Announced (anew) by discovery: a UID given up as silent is probed again.
+        QMutexLocker lock(&m_mapsLock);
+        m_silentPasses.remove(devUID);
+    }
     RDM_ConfigParameters record;
     int count = 0;
     beginReading(devUID);
@@ -952,6 +971,8 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
         record.subDevice = quint16(sub);
         if (sub != 0)
             record.subDeviceCount = 0;
+        if (sub == -1 && m_rootSilent && givenUpAsSilent(devUID, announced))
+            break;
         if (sub == -1) {
             QList<int> known;
             {
@@ -978,6 +999,24 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
     }
     endReading();
     m_discoveryRefresh = false;
+}
+
+bool RDM_Parameters_Get::givenUpAsSilent(qint64 devUID, bool announced)
+{
+    QMutexLocker lock(&m_mapsLock);
+    if (m_fixtureConnections.contains(devUID))
+        return false; // some device of it answered
+    const int passes = announced ? 0 : m_silentPasses.value(devUID) + 1;
+    if (passes < kSilentRetryPasses) {
+        m_silentPasses.insert(devUID, passes);
+        return false;
+    }
+    // Still listed, but no longer probed until discovery announces it anew.
+    m_silentPasses.insert(devUID, passes);
+    removeDevice(m_pendingRetry, devUID, 0);
+    LOG_INFO(" UID", RDM_Parameters_GetNs::hex(devUID), " never answered in", passes,
+             " retry passes: no longer probed until it is announced again");
+    return true;
 }
 
 void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support_pidList,
@@ -1058,33 +1097,52 @@ void RDM_Parameters_Get::retryPending()
 {
     LOG_FUNCTION();
     LOG_INFO(" pending UIDs ", pendingRetries().size(), m_noAnswer.load(), m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
+    if (m_retryPassRunning) {
+        LOG_INFO(" a retry pass is under way");
+        return;
+    }
     m_noAnswer = false;
     emit emitRecollect(true);
-    for (int i = 0;; ++i) {
-        qint64 uid;
+    m_retryPassRunning = true;
+    retryNextFixture(std::nullopt);
+}
+
+// One fixture of the pass per call; the next one is queued behind whatever work
+// arrived meanwhile, so a newly found fixture is read before the pass goes on and
+// waits for at most one fixture of it, however many silent ones wait for retry.
+void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after)
+{
+    qint64 uid;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        auto next = after ? m_pendingRetry.upperBound(*after) : m_pendingRetry.begin();
+        if (next == m_pendingRetry.end()) {
+            m_retryPassRunning = false;
+            return;
+        }
+        uid = next.key();
+    }
+    m_inRetryPass = true;
+    const auto done = qScopeGuard([this] { m_inRetryPass = false; });
+    for (int n = 0;; ++n) {
+        int sub;
+        FixtureConnection entry;
         {
             QMutexLocker lock(&m_mapsLock);
-            if (i >= m_pendingRetry.size())
-                return;
-            uid = std::next(m_pendingRetry.constBegin(), i).key();
+            const auto fixture = m_pendingRetry.constFind(uid);
+            if (fixture == m_pendingRetry.constEnd() || n >= fixture->size())
+                break;
+            const auto device = std::next(fixture->constBegin(), n);
+            sub = device.key();
+            entry = device.value();
         }
-        for (int n = 0;; ++n) {
-            int sub;
-            FixtureConnection entry;
-            {
-                QMutexLocker lock(&m_mapsLock);
-                const auto fixture = m_pendingRetry.constFind(uid);
-                if (fixture == m_pendingRetry.constEnd() || n >= fixture->size())
-                    break;
-                const auto device = std::next(fixture->constBegin(), n);
-                sub = device.key();
-                entry = device.value();
-            }
-            if (m_noAnswer || isInterfaceAbort(uid, ushort(sub)))
-                return;
-            onNewFixtureDetected(uid, entry.connectionType, entry.eth);
+        if (m_noAnswer || isInterfaceAbort(uid, ushort(sub))) {
+            m_retryPassRunning = false;
+            return;
         }
+        onNewFixtureDetected(uid, entry.connectionType, entry.eth);
     }
+    QMetaObject::invokeMethod(this, [this, uid] { retryNextFixture(uid); }, Qt::QueuedConnection);
 }
 
 void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)

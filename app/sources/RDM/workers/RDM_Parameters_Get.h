@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include <QMap>
 #include <QMutex>
@@ -51,6 +52,9 @@ public:
     // at most this many parts are taken (115 PIDs each).
     static constexpr int kMaxSupportedParameterParts = 16;
     static constexpr int kPlaceholderSubDevice = 0xFFFF;
+    // A UID whose root gave no answer at all on its announcement and in this many retry
+    // passes is no longer probed until discovery announces it anew (it stays listed).
+    static constexpr int kSilentRetryPasses = 3;
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
@@ -158,6 +162,10 @@ private:
 
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
+    void retryNextFixture(std::optional<qint64> after);
+    // Counts a retry pass in which the UID's root gave no answer; true (and the UID
+    // leaves the retries) once it has stayed silent through kSilentRetryPasses.
+    bool givenUpAsSilent(qint64 devUID, bool announced);
     void saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason, ushort subDev);
     bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
                                           FixtureConnection entry, QStringList &list);
@@ -186,4 +194,10 @@ private:
     // fixture. Guarded by m_mapsLock.
     qint64 m_readingUid = -1;
     QSet<int> m_removedWhileReading;
+    // Retry passes a UID's root stayed silent through. Guarded by m_mapsLock.
+    QMap<qint64, int> m_silentPasses;
+    // Worker thread only.
+    bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    bool m_inRetryPass = false;     // onNewFixtureDetected runs for the retry pass
+    bool m_retryPassRunning = false; // a pass goes on fixture by fixture
 };
