@@ -220,7 +220,14 @@ private slots:
         QFile::setPermissions(source + "/a/unreadable.txt", QFileDevice::WriteOwner);
         if (QFile(source + "/a/unreadable.txt").open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
+        // An earlier good package of that name survives the failed pack whole.
+        writeFile(container, "earlier package");
         QVERIFY(!compressor.packFolderToFile(source, container));
+        QFile earlier(container);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier package"));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*out.pkg*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("out.pkg")});
     }
 
     void roundTrip()

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <zlib.h>
@@ -284,21 +285,26 @@ bool FolderCompressor::packFolderToFile(const QString &folderPath, const QString
 {
     if (!QDir(folderPath).exists())
         return false;
-    QFile container(containerPath);
-    if (!container.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and renamed over it only when the whole container
+    // was written: a failed pack never leaves a truncated package behind.
+    QSaveFile container(containerPath);
+    if (!container.open(QIODevice::WriteOnly))
         return false;
     m_stream.setDevice(&container);
     m_stream.resetStatus();
     bool ok = packEntries(folderPath, QString());
     ok = ok && m_stream.status() == QDataStream::Ok;
     m_stream.setDevice(nullptr);
-    ok = container.flush() && ok;
-    container.close();
-    if (container.error() != QFileDevice::NoError) {
-        LOG_ERROR("Failed to write package:", containerPath, container.errorString());
-        ok = false;
+    if (!ok) {
+        container.cancelWriting();
+        container.commit();
+        return false;
     }
-    return ok;
+    if (!container.commit()) {
+        LOG_ERROR("Failed to write package:", containerPath, container.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool FolderCompressor::packEntries(const QString &folderPath, const QString &prefix)

@@ -1,5 +1,7 @@
 #include "PartsFinderController.h"
 
+#include "FileUrl.h"
+
 #include "LogMacros.h"
 
 PartsFinderController *PartsFinderController::getInstance()
@@ -20,7 +22,7 @@ void PartsFinderController::importFile(QString filePath)
         emit importFailed();
         return;
     }
-    filePath.remove(QStringLiteral("file:///"));
+    filePath = FileUrl::toLocalPath(filePath);
     m_lastImportFilePath = filePath;
     // The package importer of the parts-finder library is not part of this build:
     // the import is refused rather than reported as done.
