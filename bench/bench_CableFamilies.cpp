@@ -174,8 +174,8 @@ static void BM_AbleLightUpload(benchmark::State &state)
     // All bytes alike: the header does not ask for the extra wait.
     const QString file = rig.write(QByteArray(144 + 256 * packets, char(0x3C)));
     const double shortMs = ms(t.shortWait), longMs = ms(t.longWait);
-    const double commandMs = shortMs + longMs + longMs + shortMs + longMs + longMs + longMs + longMs + longMs + shortMs + longMs
-                             + ms(t.beforeData);
+    // Seven long waits, three short ones, then the wait before the data.
+    const double commandMs = 3 * shortMs + 7 * longMs + ms(t.beforeData);
     double dataMs = 0;
     for (int i = 1; i <= packets; ++i)
         dataMs += 2 * ((i <= t.slowPackets ? longMs : shortMs) + (i % t.pauseEvery == 0 ? longMs : shortMs));

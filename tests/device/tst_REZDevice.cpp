@@ -167,6 +167,7 @@ private slots:
         QTest::newRow("failed end") << int(F::Fail) << 17 << int(BaseDevice::Failed);
         QTest::newRow("failed finish") << int(F::Fail) << 18 << int(BaseDevice::Failed);
         QTest::newRow("cancel at a reset") << int(F::Hook) << 2 << int(BaseDevice::Cancelled);
+        QTest::newRow("cancel in the identification") << int(F::Hook) << 7 << int(BaseDevice::Cancelled);
     }
     void faults()
     {
@@ -184,6 +185,10 @@ private slots:
         QTest::qWait(20);
         QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         QCOMPARE(rig.cable->bulkTransfers(), at);
+        if (outcome == BaseDevice::Cancelled) {
+            QCOMPARE(rig.boot.files().first().endPackets, 0);
+            QCOMPARE(rig.boot.files().first().finishPackets, 0);
+        }
     }
 
     // A cancel during the wait after the product information is acted on only when
