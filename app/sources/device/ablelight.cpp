@@ -7,6 +7,11 @@ ablelight::ablelight(Locker *locker, AbleLightTimings timings, Communication *ca
     : CableDevice(new ablelightPrivate(locker, timings, cable))
 {
     LOG_INFO("__cdecl ablelight::ablelight(class Locker *,class QObject *)");
+    // Connected first, so the line precedes every other receiver of the success.
+    connect(this, &BaseDevice::deviceStatus, this, [](int status) {
+        if (status == BaseDevice::UpdateSuccess)
+            LOG_INFO(QStringLiteral("on upload completed"));
+    });
 }
 
 void ablelight::setFirmwareFiles(QStringList files)
