@@ -1,0 +1,35 @@
+#include "SafeFileCopy.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return fail(in.errorString());
+        }
+        if (out.write(chunk) != chunk.size()) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return fail(why);
+        }
+    }
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}
