@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "GdtfDescriptionReader.h"
 #include "gdtfModelViewStruct.h"
 #include "sync/GdtfLibraryLink.h"
@@ -91,6 +93,13 @@ public:
 
     // Unpacks sourceDir + "/" + fileName into its converted folder; the calling thread.
     bool unzipGDTF(const QString &fileName, const QString &sourceDir) override;
+
+    // Copies every archive of the "Share" folder into destination (a file URL or a
+    // path; a final ".gdtf" is dropped; the folder is made when missing), each through
+    // a temporary file renamed over an earlier copy. progress gets i * 100 / n after
+    // the i-th of n archives (from 0). Returns the archives that were not copied. Any
+    // thread.
+    static QStringList exportAllShared(const QString &destination, const std::function<void(int percent)> &progress);
 
     // The folder linked to a device model, empty when none.
     QString linkedFolder(quint16 deviceModel) const;
