@@ -29,6 +29,13 @@ bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
             return fail(why);
         }
     }
+    // Qt 6.4's commit does not look at the flush of the buffered tail: a failed
+    // flush would be renamed into place cut short. Flush first and check it.
+    if (!out.flush()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        return fail(why);
+    }
     if (!out.commit())
         return fail(out.errorString());
     return true;
