@@ -10,12 +10,12 @@
 
 #include <functional>
 
+#include "GDTF_TableModel.h"
 #include "GdtfDescriptionReader.h"
 #include "gdtfModelViewStruct.h"
 #include "sync/GdtfLibraryLink.h"
 #include "utility/GdtfLimits.h"
 
-class GDTF_TableModel;
 class QThreadPool;
 struct RDM_ConfigParameters;
 
