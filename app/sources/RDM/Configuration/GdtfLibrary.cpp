@@ -144,6 +144,7 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         LOG_INFO("Failed to create path: ", converted);
         return false;
     }
+    QMutexLocker lock(&m_unpackLock);
     const GdtfArchive::Result result =
         GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
     if (!result.ok)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,8 @@ public:
     Q_INVOKABLE static QString normalizeHex(const QString &hex);
 
     // Unpacks sourceDir + "/" + fileName into its converted folder; the calling thread.
+    // One unpack at a time: the cloud sync's thread and the library's own may be given
+    // archives of the same name (in "Share" and in "User").
     bool unzipGDTF(const QString &fileName, const QString &sourceDir) override;
 
     // Copies every archive of the "Share" folder into destination (a file URL or a
@@ -211,6 +214,7 @@ private:
     GdtfLimits m_limits;
     QThreadPool *m_worker = nullptr;
     QAtomicInt m_pending{0};
+    QMutex m_unpackLock;
     GDTF_TableModel *m_table = nullptr;
 
     QMap<quint16, QString> m_links;
