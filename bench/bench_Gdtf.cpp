@@ -3,7 +3,9 @@
 //   QXmlStreamReader pass over the same file: the ratio is the readers' own cost;
 // - unpacking the description's archive against inflating the same bytes with zlib
 //   in memory: the ratio is the archive checks and the file system on top of zlib;
-// - the viewer reading of 300 small converted folders, as a library load does.
+// - the viewer reading of 300 small converted folders, as a library load does, and
+//   the library's own load of the same folders (reading plus building the library
+//   by range, fixture and version, and the first selection).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 
 #include "GdtfBuilder.h"
 #include "RDM/Configuration/GdtfDescriptionReader.h"
+#include "RDM/Configuration/GdtfLibrary.h"
 #include "utility/GdtfArchive.h"
 
 namespace {
@@ -185,6 +188,27 @@ void BM_Load300Folders(benchmark::State &state)
         benchmark::DoNotOptimize(read);
     }
 }
+
+// The library's load of 300 converted folders below its data folder.
+void BM_LibraryLoad300Folders(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.path().toUtf8());
+    int modes = 0;
+    const QByteArray xml = generatedDescription(40 * 1024, &modes);
+    for (int i = 0; i < 300; ++i) {
+        const QString folder = GdtfLibrary::convertedFolder() + QStringLiteral("/Maker@Range%1_Fixture@1.%2").arg(i % 20).arg(i);
+        if (!GdtfBuilder().description(xml).writeFolder(folder))
+            qFatal("cannot write the bench folders");
+    }
+    GdtfLibrary library;
+    for (auto _ : state) {
+        library.loadGDTFView();
+        benchmark::DoNotOptimize(library.gdtfFilesCount());
+    }
+    if (library.gdtfFilesCount() != 20)
+        state.SkipWithError("library not loaded");
+}
 }  // namespace
 
 BENCHMARK(BM_BareStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -193,6 +217,7 @@ BENCHMARK(BM_ReadView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load300Folders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryLoad300Folders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "TestEnvironment.h"
@@ -162,6 +164,27 @@ private slots:
             (now == a ? sawA : sawB)++;
         }
         qInfo() << "old/new after kill:" << sawA << sawB;
+    }
+
+    // A small write is buffered and only reaches the file when it is committed: a
+    // failure there (here: the process's file size limit) keeps the old file too.
+    void failedBufferedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("FirmwareEntries.json"));
+        const QByteArray old = bigIndex('a', 2);
+        QVERIFY(FileLoader::writeBufToFile(path, old));
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = FileLoader::writeBufToFile(path, bigIndex('b', 40));  // ~10 KB
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QCOMPARE(readAll(path), old);
     }
 
     // A full disk fails the write and keeps the old file (a tiny tmpfs; needs root).

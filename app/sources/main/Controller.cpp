@@ -17,11 +17,14 @@
 #include <climits>
 
 #include "LogMacros.h"
+#include "RDM/Configuration/GdtfLibrary.h"
 #include "communication/Communication.h"
 #include "communication/DfuModel.h"
 #include "device/BaseDevice.h"
 #include "device/Locker.h"
 #include "model/FWFixtureModel.h"
+#include "platform/GdtfConsoleFolder.h"
+#include "platform/ProgramDataPath.h"
 #include "sync/Downloader.h"
 #include "utility/FileLoader.h"
 #include "utility/FwFilehandler.h"
@@ -764,4 +767,36 @@ void Controller::receiveMessageFromTovrekRDM(const QString &title, const QString
         setInstallationTime(msg);
     else
         emit displayTovrekRDMFwUpldDialog(title, msg, msg1, prog);
+}
+
+// ---- GDTF exports ------------------------------------------------------------------
+
+QString Controller::getDefaultPath()
+{
+    return GdtfConsoleFolder::defaultUrl(GdtfConsoleFolder::mountedVolumes(), ProgramDataPath::root());
+}
+
+void Controller::exportGDTFAll(QString destinationPath)
+{
+    if (!m_gdtfExportWatcher) {
+        m_gdtfExportWatcher = new QFutureWatcher<void>(this);
+        connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
+    }
+    QPointer<Controller> self(this);
+    m_gdtfExportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [self, destinationPath] {
+        const QStringList failed = GdtfLibrary::exportAllShared(destinationPath, [self](int percent) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(self, [self, percent] {
+                if (self)
+                    emit self->filesExportedMessage(percent, QStringLiteral("Exporting All GDTF Files"));
+            }, Qt::QueuedConnection);
+        });
+        if (!failed.isEmpty() && self) {
+            QMetaObject::invokeMethod(self, [self, failed] {
+                if (self)
+                    emit self->error(QStringLiteral("GDTF files not exported: ") + failed.join(QStringLiteral(", ")));
+            }, Qt::QueuedConnection);
+        }
+    }));
 }

@@ -21,6 +21,7 @@
 #include "device/TovrekRDM.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -298,4 +299,19 @@ private:
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
     // ---- end of firmware upload over RDM -----------------------------------------
+
+    // ---- GDTF exports --------------------------------------------------------------
+public:
+    // The console's GDTF library folder as a file URL, or "" when it does not exist.
+    Q_INVOKABLE QString getDefaultPath();
+    // Copies every shared GDTF archive into the folder (a URL or a path) on a pool
+    // thread; progress through filesExportedMessage, the end through allFilesExported,
+    // archives that could not be copied through error.
+    Q_INVOKABLE void exportGDTFAll(QString destinationPath);
+signals:
+    void filesExportedMessage(int percent, QString message);
+    void allFilesExported();
+private:
+    QFutureWatcher<void> *m_gdtfExportWatcher = nullptr;
+    // ---- end of GDTF exports ------------------------------------------------------
 };

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "GdtfLibraryLink.h"
+#include "RDM/Configuration/GdtfLibrary.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "latestVersionResolver.h"
@@ -108,7 +109,8 @@ bool cloudEntrySafe(int library, const QString &key, const QString &entry)
 using namespace DownloaderPrivateDetail;
 
 DownloaderPrivate::DownloaderPrivate()
-    : DownloaderPrivate(DownloaderTimings{}, CloudEndpoint::production(), NetworkChecker::instance(), nullptr)
+    : DownloaderPrivate(DownloaderTimings{}, CloudEndpoint::production(), NetworkChecker::instance(),
+                        GdtfLibrary::instance())
 {
 }
 

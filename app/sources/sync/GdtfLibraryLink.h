@@ -8,8 +8,8 @@
 // archive is unpacked on the worker's thread (files only); everything that touches the
 // library's in-memory state (reading a description's links, showing a file, reloading
 // the whole folder, unloading a file) is handed to the GUI thread, where the table
-// lives. This class is that hand-over; until the selection table takes it over, the
-// GUI-side steps only log what they would do.
+// lives. This class is that hand-over; the library (`GdtfLibrary`) implements the
+// GUI-side steps, and this base only logs them (for a worker built without a library).
 class GdtfLibraryLink : public QObject
 {
     Q_OBJECT

@@ -88,6 +88,13 @@ bool FileLoader::writeBufToFile(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return false;
     }
+    // Qt 6.4's commit() does not look at the flush of the buffered tail (a small write
+    // is all tail): a failed flush would be renamed into place cut short. Flush first.
+    if (!file.flush()) {
+        LOG_CRITICAL(" ", path, " File write error : ", file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     // commit() syncs the temporary file and renames it over the old one; on failure
     // the old file is untouched.
     if (!file.commit()) {

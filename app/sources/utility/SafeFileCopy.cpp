@@ -5,36 +5,43 @@
 
 #include "LogMacros.h"
 
-bool SafeFileCopy::copy(const QString &source, const QString &target)
+bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
 {
-    if (source.isEmpty() || target.isEmpty())
+    const auto fail = [&](const QString &why) {
+        LOG_WARN("The copy failed:", from, to, why);
+        if (error)
+            *error = why;
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LOG_WARN("Cannot read the file to copy:", source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        LOG_WARN("Cannot write the copy:", target, out.errorString());
-        return false;
-    }
-    constexpr qint64 Block = 1024 * 1024;
+    };
+    if (from.isEmpty() || to.isEmpty())
+        return fail(QStringLiteral("No file named"));
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    constexpr qint64 kChunk = qint64(1) << 20;
     while (!in.atEnd()) {
-        const QByteArray block = in.read(Block);
-        if (block.isEmpty())
-            break;
-        if (out.write(block) != block.size())
-            break;
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return fail(in.errorString());
+        }
+        if (out.write(chunk) != chunk.size()) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            return fail(why);
+        }
     }
-    if (!in.atEnd() || in.error() != QFileDevice::NoError || out.error() != QFileDevice::NoError) {
-        LOG_WARN("The copy failed:", source, target, in.errorString(), out.errorString());
+    // Qt 6.4's commit does not look at the flush of the buffered tail: a failed
+    // flush would be renamed into place cut short. Flush first and check it.
+    if (!out.flush()) {
+        const QString why = out.errorString();
         out.cancelWriting();
-        return false;
+        return fail(why);
     }
-    if (!out.commit()) {
-        LOG_WARN("The copy could not be completed:", target, out.errorString());
-        return false;
-    }
+    if (!out.commit())
+        return fail(out.errorString());
     return true;
 }

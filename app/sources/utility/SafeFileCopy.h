@@ -2,11 +2,11 @@
 
 #include <QString>
 
-// Copies one file whole: the copy is written beside the target and renamed over it
-// only when every byte arrived, so a failed copy leaves no partial file and an
-// earlier target as it was. Streams in blocks; any thread.
+// Copies a file over a target through a temporary file beside the target that is
+// renamed over it only when every byte was written: a failed copy leaves an earlier
+// target as it was and no partial file.
 class SafeFileCopy
 {
 public:
-    static bool copy(const QString &source, const QString &target);
+    static bool copy(const QString &from, const QString &to, QString *error = nullptr);
 };

@@ -1,0 +1,31 @@
+#include "DocumentsFolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "LogMacros.h"
+
+namespace DocumentsFolderDetail {
+QString made(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        LOG_WARN("Documents folder cannot be made: ", folder);
+        return {};
+    }
+    return folder;
+}
+} // namespace DocumentsFolderDetail
+
+QString DocumentsFolder::path()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return DocumentsFolderDetail::made({});
+    return DocumentsFolderDetail::made(documents + QStringLiteral("/Orbanis"));
+}
+
+QString DocumentsFolder::showsFolder()
+{
+    const QString root = path();
+    return root.isEmpty() ? QString() : DocumentsFolderDetail::made(root + QStringLiteral("/Stand Alone Shows"));
+}
