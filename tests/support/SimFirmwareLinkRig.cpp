@@ -1,9 +1,9 @@
 #include "SimFirmwareLinkRig.h"
 
-SimFirmwareLinkRig::SimFirmwareLinkRig(Link l) : link(l)
+SimFirmwareLinkRig::SimFirmwareLinkRig(Link l, RDM_USB_Timings cableTimings) : link(l)
 {
     if (link == Link::Cable) {
-        cable = std::make_unique<SimRig>(0);
+        cable = std::make_unique<SimRig>(0, cableTimings);
         cable->bus.setCollisionModel(SimRdm::CollisionModel::Garble);
     } else {
         artNet = std::make_unique<SimArtNetRig>(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);

@@ -20,7 +20,8 @@ class SimFirmwareLinkRig
 public:
     enum class Link { Cable, ArtNet };
 
-    explicit SimFirmwareLinkRig(Link link);
+    // cableTimings: the cable transport's gaps (the product's for benchmarks).
+    explicit SimFirmwareLinkRig(Link link, RDM_USB_Timings cableTimings = SimRig::fastTimings());
     ~SimFirmwareLinkRig();
 
     // A fixture at `uid` reporting `newVersion` once an upload was installed; on
