@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -80,9 +81,12 @@ Result runOnce(int fixtures, bool retry, bool artNet)
                      Qt::DirectConnection);
     controller.start_Firmware_Upload(info);
     // On Art-Net the upload runs in the controller's tasks; this thread carries the datagrams.
+    // A tick keeps the wait from sleeping past the end, which comes from a task.
+    QTimer tick;
+    tick.start(10);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (artNet && !done && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     controller.waitForTasks(-1);
     if (!done)
         return result;
@@ -90,9 +94,14 @@ Result runOnce(int fixtures, bool retry, bool artNet)
     result.triggerToCompletedMs = std::chrono::duration<double, std::milli>(completed - triggered).count();
     const double blocks = double(RDM_FirmwareParameters::blockCount(20000, config.blockSize));
     const double installWhole = std::ceil(config.installMs / 1000.0) * 1000.0;
-    const double pacing = artNet ? std::max(35.0, double(config.fractionMs)) : config.fractionMs;
-    const double pass = config.eraseMs + 2 * 1000.0 + blocks * pacing + 500 + installWhole + 3200;
-    result.floorMs = retry ? 2 * pass - 1000.0 : pass; // the single pass has one pause less
+    // The batch's blocks go to the broadcast UID (at least 35 ms apart behind a node
+    // that is not the fixtures' own); the retry pass sends unicast blocks at the
+    // fixture's own pace, with one pause less.
+    const double batchPacing = artNet ? std::max(35.0, double(config.fractionMs)) : config.fractionMs;
+    const double fixed = config.eraseMs + 2 * 1000.0 + 500 + installWhole + 3200;
+    const double batch = fixed + blocks * batchPacing;
+    const double single = fixed - 1000.0 + blocks * config.fractionMs;
+    result.floorMs = retry ? batch + single : batch;
     return result;
 }
 } // namespace BenchRdmFirmwareUpload
