@@ -1,14 +1,19 @@
-// Firmware upload over RDM on the simulated cable with the product's waits: wall
-// time from "TRIGGER" to "COMPLETED" for N fixtures (all at once, the image sent to
-// the manufacturer broadcast UID), and one fixture that needs the retry pass, against
-// the floor that the reported times and the design's waits set: erase + 2 x 1000 +
-// blocks x pacing + 500 + installation in whole seconds + 3200 (verification), with
-// the cable's own exchange gaps on top. What lies above the floor is ours.
+// Firmware upload over RDM on the simulated cable and behind a simulated Art-Net
+// node (in process) with the product's waits: wall time from "TRIGGER" to
+// "COMPLETED" for N fixtures (all at once, the image sent to the manufacturer
+// broadcast UID), and one fixture that needs the retry pass, against the floor that
+// the reported times and the design's waits set: erase + 2 x 1000 + blocks x pacing
+// + 500 + installation in whole seconds + 3200 (verification), with the link's own
+// exchange gaps on top. Behind a node that is not the fixtures' own, blocks are
+// paced at 35 ms at least. What lies above the floor is ours.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,8 +21,7 @@
 
 #include "RDM/firmware/RDMController.h"
 #include "RDM/firmware/RDM_FirmwareParameters.h"
-#include "SimFirmwareTarget.h"
-#include "SimRig.h"
+#include "SimFirmwareLinkRig.h"
 
 namespace BenchRdmFirmwareUpload {
 struct Result
@@ -27,20 +31,17 @@ struct Result
     bool completed = false;
 };
 
-Result runOnce(int fixtures, bool retry)
+Result runOnce(int fixtures, bool retry, bool artNet)
 {
     SimFirmwareTarget::Config config;
     config.eraseMs = 500;
     config.fractionMs = 20;
     config.installMs = 2000;
-    SimRig rig(0, RDM_USB_Timings());
-    std::vector<std::unique_ptr<SimFirmwareTarget>> targets;
+    SimFirmwareLinkRig rig(artNet ? SimFirmwareLinkRig::Link::ArtNet : SimFirmwareLinkRig::Link::Cable, RDM_USB_Timings());
     for (int i = 0; i < fixtures; ++i) {
-        auto t = std::make_unique<SimFirmwareTarget>(rig.bus.add(0x7FF400000001LL + i), config);
-        t->setNewVersion(0x02010700);
+        SimFirmwareTarget &t = rig.add(0x7FF400000001LL + i, config, 0x02010700, 0, false);
         if (retry && i == 0)
-            t->faults.keepOldVersionOnce = true;
-        targets.push_back(std::move(t));
+            t.faults.keepOldVersionOnce = true;
     }
     Result result;
     if (!rig.start())
@@ -52,7 +53,14 @@ Result runOnce(int fixtures, bool retry)
     info.firmwareData = QByteArray(20000, 'f');
     RDM_FirmwareUploadTimings timings;
     timings.completedLingerMs = 0;
-    RDMController controller(rig.rdm.get(), false, nullptr, timings);
+    RDMController controller(rig.transport(), artNet, nullptr, timings);
+    if (artNet) {
+        RDM_ARTNET_Communication *t = rig.artNet->transport.get();
+        QObject::connect(t, &RDM_ARTNET_Communication::emitArtPollReply, &controller, &RDMController::onArtPollReply,
+                         Qt::QueuedConnection);
+        QObject::connect(t, &RDM_ARTNET_Communication::emitNewFixture, &controller, &RDMController::onNewDiscovered,
+                         Qt::QueuedConnection);
+    }
     controller.setDiscoveryRefresh([] {});
     std::chrono::steady_clock::time_point triggered, completed;
     std::atomic<bool> done{false};
@@ -72,14 +80,28 @@ Result runOnce(int fixtures, bool retry)
                      },
                      Qt::DirectConnection);
     controller.start_Firmware_Upload(info);
+    // On Art-Net the upload runs in the controller's tasks; this thread carries the datagrams.
+    // A tick keeps the wait from sleeping past the end, which comes from a task.
+    QTimer tick;
+    tick.start(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (artNet && !done && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    controller.waitForTasks(-1);
     if (!done)
         return result;
     result.completed = true;
     result.triggerToCompletedMs = std::chrono::duration<double, std::milli>(completed - triggered).count();
     const double blocks = double(RDM_FirmwareParameters::blockCount(20000, config.blockSize));
     const double installWhole = std::ceil(config.installMs / 1000.0) * 1000.0;
-    const double pass = config.eraseMs + 2 * 1000.0 + blocks * config.fractionMs + 500 + installWhole + 3200;
-    result.floorMs = retry ? 2 * pass - 1000.0 : pass; // the single pass has one pause less
+    // The batch's blocks go to the broadcast UID (at least 35 ms apart behind a node
+    // that is not the fixtures' own); the retry pass sends unicast blocks at the
+    // fixture's own pace, with one pause less.
+    const double batchPacing = artNet ? std::max(35.0, double(config.fractionMs)) : config.fractionMs;
+    const double fixed = config.eraseMs + 2 * 1000.0 + 500 + installWhole + 3200;
+    const double batch = fixed + blocks * batchPacing;
+    const double single = fixed - 1000.0 + blocks * config.fractionMs;
+    result.floorMs = retry ? batch + single : batch;
     return result;
 }
 } // namespace BenchRdmFirmwareUpload
@@ -88,9 +110,10 @@ static void BM_RdmUploadTriggerToCompleted(benchmark::State &state)
 {
     const int fixtures = int(state.range(0));
     const bool retry = state.range(1) != 0;
+    const bool artNet = state.range(2) != 0;
     double wall = 0, floor = 0;
     for (auto _ : state) {
-        const auto r = BenchRdmFirmwareUpload::runOnce(fixtures, retry);
+        const auto r = BenchRdmFirmwareUpload::runOnce(fixtures, retry, artNet);
         if (!r.completed) {
             state.SkipWithError("the upload did not complete");
             return;
@@ -105,10 +128,15 @@ static void BM_RdmUploadTriggerToCompleted(benchmark::State &state)
     state.counters["ratio_to_floor"] = wall / floor;
 }
 BENCHMARK(BM_RdmUploadTriggerToCompleted)
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({32, 0})
-    ->Args({1, 1})
+    ->ArgNames({"fixtures", "retry", "artnet"})
+    ->Args({1, 0, 0})
+    ->Args({8, 0, 0})
+    ->Args({32, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({8, 0, 1})
+    ->Args({32, 0, 1})
+    ->Args({1, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -4,12 +4,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "RDM/transport/RDM_USB_Communication.h"
-#include "SimFirmwareTarget.h"
-#include "SimRig.h"
+#include "SimFirmwareLinkRig.h"
 #include "main/Controller.h"
+#include "utility/FolderCompressor.h"
+#include "utility/LibraryPaths.h"
 
 namespace {
+using Link = SimFirmwareLinkRig::Link;
+
 void writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
@@ -17,123 +19,197 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
-QByteArray imageOf(int size)
+
+bool has(const QSignalSpy &dialogs, const char *title)
 {
-    QByteArray image(size, 0);
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 13 + 5) & 0xFF);
-    return image;
+    return std::any_of(dialogs.cbegin(), dialogs.cend(), [title](const QList<QVariant> &a) { return a[0] == title; });
 }
+
+const QString kDetails = QStringLiteral("DeviceModelID=\"0101\" BootLoaderDeviceModelID=\"B101\" Version=\"2.1.7\" "
+                                        "Fixture=\"Spot\" Manufacturer=\"Tovrek RDM\"");
 } // namespace
 
-// The RDM road from the main controller: a package made here, three fixtures on a
-// simulated cable, the page's answers through send_Message.
+// The RDM road from the main controller: packages made here in the local library,
+// unpacked by the importer, three fixtures on the simulated cable or behind
+// simulated Art-Net nodes, the page's answers through send_Message.
 class TestControllerRdmUpload : public QObject
 {
     Q_OBJECT
 private:
     struct Road
     {
-        Road() : rig(0)
+        explicit Road(Link kind = Link::Cable, bool ownNodes = false) : rig(kind)
         {
-            for (qint64 uid : {0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}) {
-                auto t = std::make_unique<SimFirmwareTarget>(rig.bus.add(uid), SimFirmwareTarget::Config());
-                t->setNewVersion(0x02010700);
-                targets.push_back(std::move(t));
-            }
-            rig.start();
+            for (int i = 0; i < 3; ++i)
+                rig.add(0x7FF400000001LL + i, SimFirmwareTarget::Config(), 0x02010700, ownNodes ? i : 0, ownNodes);
+            if (!rig.isArtNet())
+                rig.start();
             controller = std::make_unique<Controller>(QList<DeviceFactory::Row>{});
             TovrekRDM::Link link;
-            Communication *cable = rig.communication.get();
-            link.makeTransport = [cable]() -> std::unique_ptr<RDM_Communication> {
-                return std::make_unique<RDM_USB_Communication>(nullptr, cable, SimRig::fastTimings());
-            };
-            link.cable = cable;
+            link.makeTransport = rig.transportFactory();
+            if (rig.isArtNet()) {
+                link.settings = rig.artNet->settings.get();
+                link.releasePageTransport = [this] { ++pageReleases; };
+            } else {
+                link.cable = rig.cable->communication.get();
+            }
             link.discoveryRefresh = [] {};
-            controller->setRdmUploadSeams(&Controller::rdmPackageFilesFromDescriptor, link,
-                                          RDM_FirmwareUploadTimings::fast());
+            // Short waits, with time for a loaded machine to deliver the session stop
+            // before the versions are read.
+            RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
+            timings.verifySettleMs = 300;
+            controller->setRdmUploadSeams({}, link, timings);
         }
         ~Road()
         {
             controller->send_Message(QStringLiteral("ABORT OR STOP"));
             controller->waitForRdmWorkerRetired(20000);
         }
-        // A package: "<name>.tvk" beside its descriptor and its files.
-        QString package(const QString &files, const QString &details = QStringLiteral(
-                                                   "DeviceModelID=\"0101\" BootLoaderDeviceModelID=\"B101\" "
-                                                   "Version=\"2.1.7\" Fixture=\"Spot\""))
+        // A package in the local library, packed with its descriptor and files;
+        // returns its path relative to the library.
+        QString package(const QString &entries, const QList<QPair<QString, QByteArray>> &files,
+                        const QString &details = kDetails, bool withDescriptor = true)
         {
-            const QString path = dir.filePath(QStringLiteral("pkg.tvk"));
-            writeFile(path, "package");
-            writeFile(dir.filePath(QStringLiteral("pkg.xml")),
-                      "<root><FirmwareDetails " + details.toUtf8() + "/>" + files.toUtf8() + "</root>");
-            return path;
+            static int serial = 0;
+            const QString version = QStringLiteral("2.1.%1").arg(++serial);
+            const QString folder = QStringLiteral("/RDM/Spot/") + version;
+            const QString base = QStringLiteral("RDM_Spot_") + version;
+            QTemporaryDir work;
+            QString listed = entries;
+            listed.replace(QLatin1String("%F"), folder);
+            if (withDescriptor)
+                writeFile(work.filePath(base + ".xml"),
+                          "<FirmwarePackage><FirmwareDetails " + details.toUtf8() + "/>" + listed.toUtf8()
+                              + "</FirmwarePackage>");
+            for (const auto &[name, bytes] : files)
+                writeFile(work.filePath(name), bytes);
+            const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::LOCAL);
+            QDir().mkpath(root + folder);
+            FolderCompressor compressor;
+            if (!compressor.packFolderToFile(work.path(), root + folder + "/" + base + ".TovrekFirmware"))
+                return {};
+            return folder + "/" + base + ".TovrekFirmware";
         }
-        SimRig rig;
-        std::vector<std::unique_ptr<SimFirmwareTarget>> targets;
+        static QString absolute(const QString &rel)
+        {
+            return LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::LOCAL) + rel;
+        }
+        // The page's answers.
+        void autoAnswer()
+        {
+            Controller *c = controller.get();
+            QObject::connect(c, &Controller::displayTovrekRDMFwUpldDialog, c, [c](const QString &title) {
+                if (title == QLatin1String("Discovered Fixtures"))
+                    c->send_Message(QStringLiteral("TRIGGER"));
+                else if (title == QLatin1String("Verifying Firmware End"))
+                    c->send_Message(QStringLiteral("RESUME"));
+            });
+        }
+        SimFirmwareLinkRig rig;
         std::unique_ptr<Controller> controller;
-        QTemporaryDir dir;
+        int pageReleases = 0;
     };
 
 private slots:
+    void initTestCase() { QVERIFY(!qEnvironmentVariableIsEmpty("ProgramData")); }
+
+    // From the firmware page's call to "COMPLETED" on either link: the first listed
+    // file reaches every fixture byte for byte; the three times are properties.
+    void uploadVerifiedByteForByte_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("ownNodes");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("cable, bank files only") << int(Link::Cable) << false
+                                                << "<BankFile Name=\"%F/a.bank\"/><BankFile Name=\"%F/b.bank\"/>";
+        QTest::newRow("cable, firmware file before bank file")
+            << int(Link::Cable) << false << "<BankFile Name=\"%F/b.bank\"/><FirmwareFile Name=\"%F/a.bank\"/>";
+        QTest::newRow("Art-Net, behind one node") << int(Link::ArtNet) << false << "<FirmwareFile Name=\"%F/a.bank\"/>";
+        QTest::newRow("Art-Net, broadcast to own nodes") << int(Link::ArtNet) << true
+                                                         << "<FirmwareFile Name=\"%F/a.bank\"/>";
+    }
     void uploadVerifiedByteForByte()
     {
-        Road road;
-        const QByteArray image = imageOf(1001);
-        writeFile(road.dir.filePath("a.bank"), image);
-        writeFile(road.dir.filePath("b.bank"), "second file, ignored");
-        const QString pkg = road.package("<BankFile Name=\"a.bank\"/><BankFile Name=\"b.bank\"/>");
-        QSignalSpy dialogs(road.controller.get(), &Controller::displayTovrekRDMFwUpldDialog);
-        QSignalSpy erase(road.controller.get(), &Controller::eraseTimeChanged);
+        QFETCH(int, link);
+        QFETCH(bool, ownNodes);
+        QFETCH(QString, entries);
+        Road road(Link(link), ownNodes);
+        const QByteArray image = SimFirmwareTarget::imageOf(1001);
+        const QString rel = road.package(entries, {{"a.bank", image}, {"b.bank", "second file, not uploaded"}});
+        QVERIFY(!rel.isEmpty());
         Controller *c = road.controller.get();
-        connect(c, &Controller::displayTovrekRDMFwUpldDialog, c, [c](const QString &title) {
-            if (title == QLatin1String("Discovered Fixtures"))
-                c->send_Message(QStringLiteral("TRIGGER"));
-            else if (title == QLatin1String("Verifying Firmware End"))
-                c->send_Message(QStringLiteral("RESUME"));
-        });
-        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(dialogs.cbegin(), dialogs.cend(), [](const QList<QVariant> &a) { return a[0] == "COMPLETED"; }),
-            30000);
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        QSignalSpy erase(c, &Controller::eraseTimeChanged);
+        QSignalSpy statuses(c, &Controller::deviceStatus);
+        road.autoAnswer();
+        c->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, Link(link) == Link::ArtNet);
+        QVERIFY(c->rdmWorker());
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
+        // Presence (0, 1) comes from the cable's own checks; a refusal would be 7.
+        for (const QList<QVariant> &a : std::as_const(statuses))
+            QVERIFY(a[0].toInt() <= 1);
         // The three times reached the properties, never the page, and went back to "0".
         QCOMPARE(erase.first().first().toString(), QStringLiteral("20"));
-        QCOMPARE(c->eraseTime(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(c->eraseTime(), QStringLiteral("0"), 10000); // sent after "COMPLETED"
         for (const QList<QVariant> &a : std::as_const(dialogs))
             QVERIFY(a[0] != "eraseTime" && a[0] != "fractionTime" && a[0] != "installationTime");
+        QCOMPARE(has(dialogs, "Can Skip"), Link(link) == Link::ArtNet);
+        QCOMPARE(road.pageReleases, Link(link) == Link::ArtNet ? 1 : 0);
         c->send_Message(QStringLiteral("ABORT OR STOP"));
         QVERIFY(!c->rdmWorker());
         QVERIFY(c->waitForRdmWorkerRetired(20000));
-        std::lock_guard lock(road.rig.bus.mutex());
-        for (const auto &t : road.targets)
-            QCOMPARE(t->lastImage, image);
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->lastImage, image);
+        }
     }
 
+    // What the road refuses reaches the page as 7, before any worker exists.
     void refusedPackages_data()
     {
-        QTest::addColumn<QString>("files");
+        QTest::addColumn<QString>("entries");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QByteArray>("image");
-        const QString ok = "DeviceModelID=\"0101\" Version=\"2.1.7\" Fixture=\"Spot\"";
-        QTest::newRow("no file entries") << QString() << ok << QByteArray("x");
-        QTest::newRow("empty image") << "<FirmwareFile Name=\"a.bank\"/>" << ok << QByteArray();
-        QTest::newRow("image outside the package") << "<FirmwareFile Name=\"../a.bank\"/>" << ok << QByteArray("x");
-        QTest::newRow("no version") << "<FirmwareFile Name=\"a.bank\"/>"
-                                    << "DeviceModelID=\"0101\" Fixture=\"Spot\"" << QByteArray("x");
-        QTest::newRow("no model IDs") << "<FirmwareFile Name=\"a.bank\"/>" << "Version=\"2.1.7\"" << QByteArray("x");
+        QTest::addColumn<bool>("descriptor");
+        const QString ok = kDetails;
+        const QString one = "<FirmwareFile Name=\"%F/a.bank\"/>";
+        QTest::newRow("no file entries") << QString() << ok << QByteArray("x") << true;
+        QTest::newRow("empty image") << one << ok << QByteArray() << true;
+        QTest::newRow("image outside the package") << "<FirmwareFile Name=\"%F/../a.bank\"/>" << ok << QByteArray("x")
+                                                   << true;
+        QTest::newRow("no version") << one << "DeviceModelID=\"0101\" Fixture=\"Spot\"" << QByteArray("x") << true;
+        QTest::newRow("no model IDs") << one << "Version=\"2.1.7\"" << QByteArray("x") << true;
+        QTest::newRow("no descriptor in the package") << one << ok << QByteArray("x") << false;
     }
     void refusedPackages()
     {
-        QFETCH(QString, files);
+        QFETCH(QString, entries);
         QFETCH(QString, details);
         QFETCH(QByteArray, image);
+        QFETCH(bool, descriptor);
         Road road;
-        writeFile(road.dir.filePath("a.bank"), image);
-        QVERIFY(!road.controller->updateFirmwareToTovrekRDMDevice(road.package(files, details), false));
+        const QString rel = road.package(entries, {{"a.bank", image}}, details, descriptor);
+        QSignalSpy statuses(road.controller.get(), &Controller::deviceStatus);
+        road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, false);
+        QCOMPARE(statuses.count(), 1);
+        QCOMPARE(statuses.first().first().toInt(), 7);
         QVERIFY(!road.controller->rdmWorker());
-        // A missing descriptor is refused too.
-        QFile::remove(road.dir.filePath("pkg.xml"));
-        QVERIFY(!road.controller->updateFirmwareToTovrekRDMDevice(road.dir.filePath("pkg.tvk"), false));
+        QVERIFY(!road.controller->updateFirmwareToTovrekRDMDevice(Road::absolute(rel), false));
+    }
+
+    // Paths the road must not follow, and an empty path, which is only logged.
+    void refusedPaths()
+    {
+        Road road;
+        QSignalSpy statuses(road.controller.get(), &Controller::deviceStatus);
+        road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), QStringLiteral("/RDM/../../../x.TovrekFirmware"),
+                                        Enums::LOCAL, false);
+        road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), QStringLiteral("/RDM/Spot/1/x.TovrekFirmware"),
+                                        Enums::CLOUD, false);
+        QCOMPARE(statuses.count(), 2);
+        road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), QString(), Enums::LOCAL, false);
+        QCOMPARE(statuses.count(), 2);
+        QVERIFY(!road.controller->rdmWorker());
     }
 
     void commandTexts()
@@ -141,8 +217,8 @@ private slots:
         Road road;
         Controller *c = road.controller.get();
         c->send_Message(QStringLiteral("TRIGGER")); // no worker: only logged
-        writeFile(road.dir.filePath("a.bank"), imageOf(300));
-        const QString pkg = road.package("<FirmwareFile Name=\"a.bank\"/>");
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(300)}}));
         QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
         TovrekRDM *first = c->rdmWorker();
@@ -157,6 +233,29 @@ private slots:
         c->receiveMessageFromTovrekRDM("fractionTime", "1200");
         c->receiveMessageFromTovrekRDM("fractionTime", "1200");
         QCOMPARE(fraction.count(), 1);
+    }
+
+    // "ABORT OR STOP" while the Art-Net upload waits at a prompt: send_Message
+    // returns at once, the worker and its tasks end in bounded time, and a new
+    // upload then runs on the same nodes.
+    void artNetAbortAtPromptThenAgain()
+    {
+        Road road(Link::ArtNet);
+        Controller *c = road.controller.get();
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(700)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, true));
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Discovered Fixtures"), 20000);
+        QElapsedTimer timer;
+        timer.start();
+        c->send_Message(QStringLiteral("ABORT OR STOP"));
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(c->waitForRdmWorkerRetired(15000));
+        dialogs.clear();
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, true));
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
     }
 };
 

@@ -4,13 +4,17 @@
 
 // The Art-Net part of the hand-run simulated rig: simulated nodes on loopback
 // with fixtures behind them, serving until the process is stopped.
-//   --artnet [--nodes N] [--fixtures M] [--port P] [--first-host H] [--broadcast-replies]
+//   --artnet [--nodes N] [--fixtures M] [--port P] [--first-host H] [--broadcast-replies] [--firmware]
 // Node i listens at 127.0.0.(H+i) on UDP port P (default 6454) with one port on
-// universe i and M fixtures of manufacturer 0x5452.
+// universe i and M fixtures of manufacturer 0x5452. With --firmware the fixtures
+// are the maker's firmware targets instead (SimFirmwareProgram's models and
+// versions), each reporting its node's hardware address.
 class SimArtNetProgram
 {
 public:
     static bool handles(const QStringList &arguments) { return arguments.contains(QStringLiteral("--artnet")); }
     static int run(const QStringList &arguments);
     static QString usage();
+    // The number after `name` (decimal or 0x...), or fallback.
+    static int option(const QStringList &arguments, const QString &name, int fallback);
 };

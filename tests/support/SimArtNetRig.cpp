@@ -26,6 +26,7 @@ SimArtNetRig::SimArtNetRig(RDM_ARTNET_Timings timings, quint16 port, Wire wireKi
     settings->set_IP(QStringLiteral("127.0.0.1"));
     settings->set_SUB(QStringLiteral("255.0.0.0"));
     timings.udpPort = udpPort;
+    m_timings = timings;
     ArtNetDatagramSocket::Factory makeSocket;
     if (wire == Wire::InProcess) {
         makeSocket = [this](QObject *parent) {
@@ -67,6 +68,19 @@ void SimArtNetRig::moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &t
 {
     from.port(0).bus->remove(uid);
     to.port(0).bus->add(uid);
+}
+
+std::unique_ptr<RDM_ARTNET_Communication> SimArtNetRig::makeTransport() const
+{
+    const QList<SimArtNetNode *> attached = nodes;
+    ArtNetDatagramSocket::Factory makeSocket = [attached](QObject *parent) {
+        auto *socket = new SimArtNetLoopSocket(parent);
+        for (SimArtNetNode *node : attached)
+            socket->attach(node);
+        return socket;
+    };
+    return std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(settings.get()), m_timings,
+                                                      makeSocket);
 }
 
 bool SimArtNetRig::start()

@@ -38,6 +38,10 @@ public:
     // Takes the fixture off the first port of `from` and puts it on the first port of `to`.
     static void moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to);
 
+    // In process only: a further transport over the same nodes and settings, made on
+    // the caller's thread (an upload worker's). Its socket takes the nodes over.
+    std::unique_ptr<RDM_ARTNET_Communication> makeTransport() const;
+
     // Binds the transport and starts RDM over it, as the RDM page does.
     bool start();
     // ArtPoll, then ArtTodRequest per port that answered, until `fixtures` UIDs are
@@ -50,4 +54,7 @@ public:
     QList<SimArtNetNode *> nodes; // owned
     const Wire wire;
     SimArtNetLoopSocket *loop = nullptr; // in process: the transport's socket, once it made it
+
+private:
+    RDM_ARTNET_Timings m_timings;
 };

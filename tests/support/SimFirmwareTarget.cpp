@@ -37,6 +37,14 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
                                           },
                                           {}});
 
+    if (config.mac >= 0)
+        m_r.setHandlers(0x0702, {[this](SimRdmResponder &, const Request &q) {
+                                     if (q.data != QByteArray::fromHex("00000001"))
+                                         return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                     return Reply::ack(q.data + SimRdm::uidBytes(config.mac));
+                                 },
+                                 {}});
+
     m_r.setHandlers(0xA200, {[this](SimRdmResponder &, const Request &) {
                                  install();
                                  if (installing())
@@ -97,8 +105,8 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
                                                        : config.blockSize;
                                  if (count != expectedBlocks || index >= expectedBlocks || part.size() != size)
                                      return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
-                                 if (int(index) == faults.loseBlock) {
-                                     faults.loseBlock = -1;
+                                 if (int(index) == faults.loseBlock && faults.loseBlockTimes > 0) {
+                                     --faults.loseBlockTimes;
                                      return Reply::noReply();
                                  }
                                  if (int(index) == faults.nackBlock && faults.nackBlockTimes > 0) {
@@ -154,6 +162,18 @@ void SimFirmwareTarget::install()
         m_keptOld = true;
         return;
     }
+    if (faults.keepOldVersionTimes > 0) {
+        --faults.keepOldVersionTimes;
+        return;
+    }
     m_r.device(0).deviceModel = config.appModel;
     m_r.device(0).softwareVersion = m_newVersion;
+}
+
+QByteArray SimFirmwareTarget::imageOf(int size)
+{
+    QByteArray image(qMax(0, size), 0);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 31 + 7) & 0xFF);
+    return image;
 }

@@ -10,7 +10,8 @@
 class SimRdmResponder;
 
 // A fixture of the maker that takes new firmware over RDM, on a simulated
-// responder: the five upload parameters 0xA200-0xA204 with their timing (erase
+// responder: its hardware address (to tell whether it is its own Art-Net node),
+// the five upload parameters 0xA200-0xA204 with their timing (erase
 // window, silent installation window), block bookkeeping and the version it
 // reports afterwards, plus the faults the upload has to live with. The state is
 // changed by the responder's thread; tests read it under the bus's mutex.
@@ -28,6 +29,8 @@ public:
         uint16_t appModel = 0x0101;
         uint16_t bootModel = 0xB101;
         uint32_t version = 0x01000000;
+        // Hardware address of interface 1 (INTERFACE_HARDWARE_ADDRESS_TYPE1); -1: not answered.
+        qint64 mac = -1;
     };
 
     // Faults, each off by default.
@@ -36,8 +39,10 @@ public:
         int notReadyTimes = 0;     // ready checks answered "not ready" after the erase window
         int nackBlock = -1;        // this block is NACKed (once per nackBlockTimes)
         int nackBlockTimes = 1;
-        int loseBlock = -1;        // this block is not taken and not answered, once
+        int loseBlock = -1;        // this block is not taken and not answered (once per loseBlockTimes)
+        int loseBlockTimes = 1;
         bool keepOldVersionOnce = false; // the first completed upload leaves the old version
+        int keepOldVersionTimes = 0;     // so many completed uploads leave the old version
         bool forgetSession = false; // the started session is forgotten: every block is refused
     };
 
@@ -55,6 +60,9 @@ public:
     QByteArray lastImage;      // the image assembled at the last session stop
     bool inBootloader() const;
     bool installing() const;
+
+    // An image of `size` bytes whose bytes differ from block to block.
+    static QByteArray imageOf(int size);
 
     // The version the fixture reports once an upload has been installed.
     void setNewVersion(uint32_t version) { m_newVersion = version; }

@@ -4,7 +4,8 @@
 // DISC_UNIQUE_BRANCH and prints what the cable saw.
 //
 //   orbanis_simrig [--fixtures N] [--sub-devices K] [--real-gaps] [--silent I]
-// With the Art-Net node's own options it runs a simulated Art-Net node instead.
+// With the Art-Net node's own options it runs a simulated Art-Net node instead;
+// with --firmware a whole firmware upload over RDM to the maker's fixtures.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -14,6 +15,7 @@
 #include "SimRdmFrame.h"
 #include "SimRig.h"
 #include "SimArtNetProgram.h"
+#include "SimFirmwareProgram.h"
 
 namespace SimRigMain {
 QString uidText(qint64 uid)
@@ -103,5 +105,9 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (SimArtNetProgram::handles(arguments))
         return SimArtNetProgram::run(arguments);
+    if (SimFirmwareProgram::handles(arguments)) {
+        QTextStream out(stdout);
+        return SimFirmwareProgram::runCable(arguments, out);
+    }
     return SimRigMain::runCable(app);
 }

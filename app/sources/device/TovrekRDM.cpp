@@ -19,8 +19,11 @@ TovrekRDM::Link TovrekRDM::defaultLink(bool isArtNet)
     Link link;
     if (isArtNet) {
         link.settings = ConnectionSettings::getInstance();
-        link.makeTransport = [settings = link.settings]() -> std::unique_ptr<RDM_Communication> {
-            return std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(settings));
+        // Looked up here, on the GUI thread that owns the settings: the transport is
+        // made on the worker's thread, which may not give the settings a child.
+        RDM_LinkSettings *linkSettings = ConnectionLinkSettings::of(link.settings);
+        link.makeTransport = [linkSettings]() -> std::unique_ptr<RDM_Communication> {
+            return std::make_unique<RDM_ARTNET_Communication>(nullptr, linkSettings);
         };
         link.releasePageTransport = [] {
             if (RDM_Controller *page = RDM_Controller::instance())
@@ -115,6 +118,15 @@ void TovrekRDM::onThreadStarted()
             Qt::DirectConnection);
     connect(controller, &RDMController::sendDialogMessageToController, this, &TovrekRDM::sendDialogMessageToController,
             Qt::DirectConnection);
+    if (m_isArtNet) {
+        // The nodes' answers reach the controller on this thread, between its steps.
+        if (auto *artNet = dynamic_cast<RDM_ARTNET_Communication *>(m_transport.get())) {
+            connect(artNet, &RDM_ARTNET_Communication::emitArtPollReply, controller, &RDMController::onArtPollReply,
+                    Qt::QueuedConnection);
+            connect(artNet, &RDM_ARTNET_Communication::emitNewFixture, controller, &RDMController::onNewDiscovered,
+                    Qt::QueuedConnection);
+        }
+    }
     m_controller.store(controller);
     if (m_stopRequested.load()) {
         controller->halt();

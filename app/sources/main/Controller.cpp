@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QDomDocument>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -48,6 +47,16 @@ void releaseCableRoadBeforeApplicationEnds()
 {
     if (Controller *controller = theInstance())
         controller->releaseCableRoad();
+}
+
+// "/" + series + "/" + fixture + "/" + version + "/" + package file, resolved inside the
+// library root; empty when it is not such a path or leaves the root.
+QString libraryPackagePath(const QString &root, const QString &filePath)
+{
+    const QStringList names = LibraryPaths::entryNames(filePath, 4);
+    return names.size() == 4
+               ? LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3))
+               : QString();
 }
 } // namespace ControllerDetail
 
@@ -448,9 +457,14 @@ void Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
     }
     const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
     if (deviceType == QLatin1String("Tovrek RDM")) {
-        // The upload over RDM is not part of this program yet.
-        LOG_CRITICAL(QStringLiteral("Firmware upload over RDM not available"), filePath);
-        emit deviceStatus(BaseDevice::FileError);
+        // The RDM road leaves the cable's flags and presence poll alone.
+        if (filePath.isEmpty()) {
+            LOG_CRITICAL("Dev details are Empty!!!");
+            return;
+        }
+        const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
+        if (packagePath.isEmpty() || !updateFirmwareToTovrekRDMDevice(packagePath, isArtNetUpdate))
+            emit deviceStatus(BaseDevice::FileError);
         return;
     }
     if (m_road == CableRoad::Cancelling) {
@@ -474,11 +488,7 @@ void Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return;
     }
-    const QStringList names = LibraryPaths::entryNames(filePath, 4);
-    const QString packagePath =
-        names.size() == 4
-            ? LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3))
-            : QString();
+    const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
     if (packagePath.isEmpty()) {
         LOG_ERROR(QStringLiteral("Package path refused"), filePath);
         emit deviceStatus(BaseDevice::FileError);
@@ -662,25 +672,12 @@ QStringList Controller::reparseMultiInOneFile(QString file)
 
 // ---- firmware upload over RDM ----------------------------------------------------
 
-QStringList Controller::rdmPackageFilesFromDescriptor(const QString &packagePath, const QString &folder)
+QStringList Controller::rdmPackageFiles(const QString &packagePath, const QString &folder)
 {
-    const QString descriptorPath = packagePath.left(packagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
-    QFile file(descriptorPath);
-    QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
-        return {};
-    for (const QString &tag : {QStringLiteral("FirmwareFile"), QStringLiteral("BankFile")}) {
-        QStringList out;
-        const QDomNodeList nodes = doc.elementsByTagName(tag);
-        for (int i = 0; i < nodes.size(); ++i) {
-            const QString name = nodes.at(i).toElement().attribute(QStringLiteral("Name"));
-            if (!name.isEmpty())
-                out.append(QDir(folder).absoluteFilePath(name));
-        }
-        if (!out.isEmpty())
-            return out;
-    }
-    return {};
+    QStringList files = m_importer->extractFiles(packagePath, folder);
+    if (files.isEmpty())
+        files = m_importer->extractBankFiles(packagePath, folder);
+    return files;
 }
 
 void Controller::setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
@@ -696,7 +693,7 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     const QString folder = QFileInfo(filePath).absolutePath();
     LOG_INFO("Source File: ", filePath);
     LOG_INFO("Destination folder: ", folder);
-    const QStringList files = m_rdmPackageFiles ? m_rdmPackageFiles(filePath, folder) : QStringList();
+    const QStringList files = m_rdmPackageFiles ? m_rdmPackageFiles(filePath, folder) : rdmPackageFiles(filePath, folder);
     if (files.isEmpty()) {
         LOG_INFO("No .bank file in ", filePath);
         return false;

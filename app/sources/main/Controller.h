@@ -273,11 +273,11 @@ private:
     // ---- firmware upload over RDM ------------------------------------------------
 public:
     // The package's firmware files ("FirmwareFile" entries, else "BankFile" ones) as
-    // absolute paths, from the package path and its folder. Until the package import
-    // unpacks packages, the default reads the descriptor already beside the package.
+    // absolute paths, from the package path and its folder.
     using RdmPackageFiles = std::function<QStringList(const QString &packagePath, const QString &folder)>;
-    static QStringList rdmPackageFilesFromDescriptor(const QString &packagePath, const QString &folder);
-    // Tests: the file list, the worker's link and its waits.
+    // Unpacks the package beside itself through the importer and lists its files.
+    QStringList rdmPackageFiles(const QString &packagePath, const QString &folder);
+    // Tests: the file list (null: the importer's), the worker's link and its waits.
     void setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
                            const RDM_FirmwareUploadTimings &timings);
     Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
@@ -295,7 +295,7 @@ private:
     void retireRdmWorker();
     TovrekRDM *m_rdmWorker = nullptr;
     QFuture<void> m_rdmRetired;
-    RdmPackageFiles m_rdmPackageFiles = &Controller::rdmPackageFilesFromDescriptor;
+    RdmPackageFiles m_rdmPackageFiles; // null: rdmPackageFiles
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
     // ---- end of firmware upload over RDM -----------------------------------------

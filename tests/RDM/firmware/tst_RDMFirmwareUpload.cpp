@@ -8,6 +8,7 @@
 #include "RDM/firmware/RDMController.h"
 #include "RDM/firmware/RDMFirmwareUpload.h"
 #include "RDM/firmware/RDM_FirmwareParameters.h"
+#include "DialogLog.h"
 #include "SimFirmwareTarget.h"
 #include "SimRig.h"
 
@@ -16,52 +17,6 @@ constexpr uint16_t kModel = 0x0101;
 constexpr uint16_t kBootModel = 0xB101;
 constexpr uint32_t kOldVersion = 0x01000000;
 constexpr uint32_t kNewVersion = 0x02010700;
-
-struct Dialog
-{
-    QString title, msg, msg1;
-    int prog = 0;
-};
-
-// Every dialog tuple the upload sends, in order, from whatever thread.
-class DialogLog
-{
-public:
-    void add(const QString &t, const QString &m, const QString &m1, int p)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_items.append({t, m, m1, p});
-    }
-    QList<Dialog> items() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_items;
-    }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const Dialog &d : items())
-            out.append(d.title);
-        return out;
-    }
-    int count(const QString &title) const { return int(titles().count(title)); }
-    bool waitFor(const QString &title, int n = 1, int ms = 30000) const
-    {
-        return QTest::qWaitFor([&] { return count(title) >= n; }, ms);
-    }
-    Dialog last(const QString &title) const
-    {
-        const QList<Dialog> all = items();
-        for (qsizetype i = all.size() - 1; i >= 0; --i)
-            if (all[i].title == title)
-                return all[i];
-        return {};
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<Dialog> m_items;
-};
 
 // The probes of the search as the cable saw them: (lower, upper) per DISC_UNIQUE_BRANCH.
 QList<QPair<qint64, qint64>> probes(const SimulatedCable &cable)
@@ -81,13 +36,6 @@ QList<QPair<qint64, qint64>> probes(const SimulatedCable &cable)
     return out;
 }
 
-QByteArray imageOf(int size)
-{
-    QByteArray image(size, 0);
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 31 + 7) & 0xFF);
-    return image;
-}
 
 // A cable rig with fixtures of the maker at the given UIDs, each a firmware target.
 struct UploadRig
@@ -106,7 +54,7 @@ struct UploadRig
         info.bootLoaderDeviceModelIDs = {kBootModel};
         info.fixtureName = QStringLiteral("Spot");
         info.version = {2, 1, 7, 0};
-        info.firmwareData = imageOf(1001);
+        info.firmwareData = SimFirmwareTarget::imageOf(1001);
     }
 
     void makeController(RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast())
@@ -133,12 +81,8 @@ struct UploadRig
                                      controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
                                  return;
                              }
-                             static const QHash<QString, QString> answers{
-                                 {"Discovered Fixtures", "TRIGGER"},  {"Bootloader Discovered Fixtures", "BOOTLOADER TRIGGER"},
-                                 {"Verifying Firmware End", "RESUME"}, {"Continue FW Upload", "Continue"},
-                                 {"Retry Firmware Upload", "Retry"},   {"Continue Firmware Upload", "Continue"}};
-                             if (answers.contains(t))
-                                 controller->recvMessageFromTovrekRDM(answers.value(t));
+                             if (const QString a = DialogLog::pageAnswer(t); !a.isEmpty())
+                                 controller->recvMessageFromTovrekRDM(a);
                          },
                          Qt::DirectConnection);
     }

@@ -28,11 +28,20 @@ RDMController::RDMController(RDM_Communication *transport, bool isArtNet, QObjec
                              const RDM_FirmwareUploadTimings &timings)
     : QObject(parent), m_transport(transport), m_isArtNet(isArtNet), m_timings(timings)
 {
+    m_checkTimer.setSingleShot(true);
+    connect(&m_checkTimer, &QTimer::timeout, this, &RDMController::artNet_DiscoveryCheck);
+    // The trigger task holds one thread for the whole upload; evaluations share the rest.
+    m_pool.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
 }
 
 RDMController::~RDMController()
 {
     LOG_INFO("RDMController::~RDMController stop_RDM");
+    // Every wait of the tasks ends on the marks; they must be gone before the
+    // session, the record or the transport.
+    halt();
+    m_checkTimer.stop();
+    m_pool.waitForDone();
     if (!m_isArtNet && m_transport)
         m_transport->send_Start_RDM_Message();
 }
@@ -94,8 +103,12 @@ void RDMController::start_Firmware_Upload(Firmware_Upload_Info &info)
         info.bootLoaderDeviceModels.clear();
     }
     startDiscovery();
-    if (!m_isArtNet)
-        start_Discovering_And_Store_Devices();
+    if (m_isArtNet) {
+        // This thread must stay free for the nodes' answers.
+        m_pool.start([this] { start_Upload_After_Trigger(); });
+        return;
+    }
+    start_Discovering_And_Store_Devices();
     start_Upload_After_Trigger();
 }
 
@@ -109,11 +122,109 @@ void RDMController::startDiscovery()
         m_info->discoveredModelIDs.clear();
         m_info->connectionTypes.clear();
         m_abort = m_halted;
+        m_discoveryClosed = false;
     }
     m_interfaceError = false;
+    if (m_isArtNet && !m_transport->getDeviceInitStatus())
+        return;
     emit sendDialogMessageToTovrekRDM(QStringLiteral("Discovering"),
                                       QStringLiteral("Discovering ") + m_info->fixtureName + QStringLiteral(" Fixtures"),
                                       QString(), 0);
+    if (m_isArtNet) {
+        m_nodes.clear();
+        m_seen.clear();
+        m_newThisCycle = false;
+        m_quietCycles = 0;
+        LOG_INFO("\n *********** Discovery started *********** \n");
+        sendArtPoll();
+    }
+}
+
+// --- the Art-Net discovery
+
+void RDMController::sendArtPoll()
+{
+    if (!m_transport->getDeviceInitStatus() || m_skipped)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_discoveryClosed || m_abort)
+            return;
+        m_discoveryRunning = true;
+    }
+    m_transport->sendArtPoll();
+    m_checkTimer.start(m_timings.artNetCheckCycleMs);
+}
+
+void RDMController::closeDiscovery()
+{
+    QMutexLocker lock(&m_mutex);
+    m_discoveryClosed = true;
+    m_discoveryRunning = false;
+}
+
+void RDMController::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 universe, quint16 oem)
+{
+    if (!m_discoveryRunning)
+        return;
+    if (!m_nodes.contains(ip)) {
+        ETH_Packet node;
+        node.MAC = mac;
+        node.OEM = qint16(oem);
+        node.longName = longName;
+        node.IP = ip;
+        m_nodes.insert(ip, node);
+    }
+    RDM_Packet frame;
+    frame.prepare(kMaxUid, 0, 0, 0, nullptr, 0);
+    m_transport->sendArtTodRequest(frame, ip, universe);
+}
+
+void RDMController::onNewDiscovered(QString ip, qlonglong uid, ushort universe)
+{
+    if (!m_discoveryRunning)
+        return;
+    ETH_Packet &node = m_nodes[ip];
+    node.universe = quint16(universe + 1);
+    node.UIDs.append(uid);
+    if (m_seen.contains(uid))
+        return;
+    m_seen.append(uid);
+    {
+        // Counted under the lock that closes the discovery: once the trigger is
+        // taken, no evaluation starts and the running ones are waited for.
+        QMutexLocker lock(&m_mutex);
+        if (m_discoveryClosed || m_abort)
+            return;
+        ++m_evaluations;
+    }
+    m_pool.start([this, uid, node = ETH_Packet(node)] {
+        if (!isAborted())
+            store_Device_If_Firmware_NeedsToBe_Updated(uid, node);
+        --m_evaluations;
+    });
+}
+
+void RDMController::artNet_DiscoveryCheck()
+{
+    m_checkTimer.stop();
+    if (!m_discoveryRunning || isAborted()) {
+        m_discoveryRunning = false;
+        return;
+    }
+    // A cycle with evaluations still running is not quiet: the summary waits for them.
+    if (!m_newThisCycle && !m_skipped && m_evaluations.load() == 0) {
+        if (m_quietCycles.load() >= m_timings.artNetQuietCycles - 1) {
+            m_quietCycles = 0;
+            sendSummary();
+            m_discoveryRunning = false;
+            LOG_INFO("\n *********** Discovery finished *********** \n");
+            return;
+        }
+        ++m_quietCycles;
+    }
+    m_newThisCycle = false;
+    sendArtPoll();
 }
 
 void RDMController::get_DeviceModelID_And_swVersion(qlonglong uid, ushort &model, Version &version)
@@ -192,6 +303,17 @@ void RDMController::store_Device_If_Firmware_NeedsToBe_Updated(qlonglong uid, co
             info.devicesToUpdate.append(uid);
     }
     LOG_INFO("Evaluated fixture ", RDM_Hex::hex(uid), " model ", RDM_Hex::hex(model));
+    if (!m_isArtNet)
+        return;
+    const bool any = m_found > 0;
+    const QString text = foundText();
+    lock.unlock();
+    if (any) {
+        m_newThisCycle = true;
+        m_quietCycles = 0;
+    }
+    emit sendDialogMessageToTovrekRDM(any ? QStringLiteral("Can Skip") : QStringLiteral("Discovering"), text, QString(),
+                                      0);
 }
 
 // --- the cable search
@@ -426,6 +548,12 @@ void RDMController::start_Upload_After_Trigger()
     }
     if (state != QLatin1String("START") && state != QLatin1String("BOOTLOADER START"))
         return;
+    if (m_isArtNet) {
+        // The lists are read from here on: no evaluation may start or still run.
+        closeDiscovery();
+        while (m_evaluations.load() > 0 && !isAborted())
+            QThread::msleep(ulong(m_timings.triggerPollMs));
+    }
     {
         QMutexLocker lock(&m_mutex);
         if (m_force)

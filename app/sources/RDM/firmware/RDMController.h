@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -22,6 +25,11 @@ class RDMFirmwareUpload;
 // the chosen fixtures to the upload session. Runs on the upload worker's thread;
 // the page's command texts and link losses arrive from the GUI thread and only set
 // marks, which the waiting side polls.
+//
+// On Art-Net this thread only polls the nodes and takes their answers: each new
+// fixture is evaluated in a task, and the trigger wait with the whole session runs
+// in one further task, all on a pool this controller owns and waits for before it
+// goes, so no task outlives the transport or the record.
 class RDMController : public QObject
 {
     Q_OBJECT
@@ -37,7 +45,8 @@ public:
     void start_Firmware_Upload(Firmware_Upload_Info &info);
     // Keeps the caller's record (also for running one step alone in tests).
     void store_Firmware_Upload_Info(Firmware_Upload_Info &info) { m_info = &info; }
-    // The common discovery start: lists cleared, the first "Discovering" dialog.
+    // The common discovery start: lists cleared, the first "Discovering" dialog; on
+    // Art-Net also the first poll of the nodes.
     void startDiscovery();
     void update_Connection_Status(int status);
     // Stops this controller for good (its worker is going): every wait and step ends,
@@ -60,6 +69,14 @@ public:
 
     void start_Upload_After_Trigger();
 
+    // Art-Net: polls the nodes and arms the check cycle (unless skipped or closed).
+    void sendArtPoll();
+    // Art-Net evaluations still running.
+    int runningEvaluations() const { return m_evaluations.load(); }
+    bool isDiscoveryRunning() const { return m_discoveryRunning.load(); }
+    // Waits for every task of the pool (tests; the destructor waits itself).
+    bool waitForTasks(int ms) { return m_pool.waitForDone(ms); }
+
     // Counters and marks, read under the controller's lock.
     quint32 foundCount() const;
     QList<qlonglong> allFound() const;
@@ -69,6 +86,9 @@ public:
 public slots:
     void recvMessageFromTovrekRDM(const QString &msg);
     void getMacAddress(qlonglong devUID, uchar *mac);
+    void onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 universe, quint16 oem);
+    void onNewDiscovered(QString ip, qlonglong uid, ushort universe);
+    void artNet_DiscoveryCheck();
 
 signals:
     void sendDialogMessageToTovrekRDM(QString title, QString msg, QString msg1, int prog);
@@ -80,6 +100,8 @@ private:
     void sendSummary();
     QString foundText() const;
     bool sleepUnlessAborted(int ms);
+    // Art-Net: no poll and no evaluation starts any more; true when it was open.
+    void closeDiscovery();
     uint8_t discoverExcludingDropped(qlonglong lower, qlonglong upper, qlonglong &uid);
 
     RDM_Communication *m_transport;
@@ -103,4 +125,15 @@ private:
     QList<qlonglong> m_dropped; // single UIDs that answered branches but never muted or decoded
     int m_probes = 0;
     std::array<unsigned char, 255> m_buffer{};
+
+    // Art-Net discovery. The node records and seen UIDs belong to this thread.
+    QTimer m_checkTimer;
+    QMap<QString, ETH_Packet> m_nodes;
+    QList<qlonglong> m_seen;
+    bool m_discoveryClosed = false;   // under m_mutex: the trigger was taken
+    std::atomic<bool> m_newThisCycle{false};
+    std::atomic<int> m_quietCycles{0};
+    std::atomic<int> m_evaluations{0}; // raised under m_mutex while the discovery is open
+    // Last member: destroyed first, so its tasks never see the others gone.
+    QThreadPool m_pool;
 };
