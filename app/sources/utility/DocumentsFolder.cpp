@@ -16,9 +16,14 @@ QString made(const QString &folder)
 }
 } // namespace DocumentsFolderDetail
 
+QString DocumentsFolder::userDocuments()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString DocumentsFolder::path()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = userDocuments();
     if (documents.isEmpty())
         return DocumentsFolderDetail::made({});
     return DocumentsFolderDetail::made(documents + QStringLiteral("/Orbanis"));

@@ -12,4 +12,7 @@ public:
     static QString path();
     // path() + "/Stand Alone Shows", made when missing; empty when it cannot be made.
     static QString showsFolder();
+    // The desktop's own documents folder (XDG, else "~/Documents"), as it is: the
+    // first folder offered for exports.
+    static QString userDocuments();
 };

@@ -16,7 +16,7 @@
 #include "SafeFileCopy.h"
 #include "platform/DefaultApplication.h"
 #include "platform/DialogFolderChooser.h"
-#include "platform/DocumentsFolder.h"
+#include "utility/DocumentsFolder.h"
 #include "platform/PortalOpenWithChooser.h"
 
 namespace PartsFinderControllerDetail {
@@ -70,7 +70,7 @@ PartsFinderController *PartsFinderController::getInstance()
 PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *parent)
     : QObject(parent),
       m_handler(handler),
-      m_exportFolder(DocumentsFolder::path()),
+      m_exportFolder(DocumentsFolder::userDocuments()),
       m_folderChooser(std::make_unique<DialogFolderChooser>()),
       m_openWithChooser(std::make_unique<PortalOpenWithChooser>())
 {
