@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <zlib.h>
+#include <unistd.h>
 
 #include "FakeFolderChooser.h"
 #include "main/Controller.h"
@@ -274,6 +275,11 @@ private slots:
         QCOMPARE(controller->property("downldUSBStickBtnAvailability").toBool(), usbStick);
         QCOMPARE(controller->property("downldK7BtnAvailability").toBool(), k7);
         QCOMPARE(controller->property("bootModeSwtchAvailability").toBool(), bootSwitch);
+        // A write from QML announces the value even when it stays the same.
+        QSignalSpy k7Changed(controller, &Controller::downldK7BtnAvailabilityChanged);
+        QVERIFY(controller->setProperty("downldK7BtnAvailability", k7));
+        QVERIFY(controller->setProperty("downldK7BtnAvailability", k7));
+        QCOMPARE(k7Changed.count(), 2);
         if (!manufacturer.isEmpty()) {
             QCOMPARE(model.manufacturer(), manufacturer);
             QCOMPARE(model.bootMode(), 1);
@@ -412,6 +418,49 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, safe);
         QCOMPARE(PackageExport::isSafeEntryName(name), safe);
+    }
+
+    // A real stick: a vfat image mounted through a loop device (root only, and only
+    // where the kernel offers vfat).
+    void exportsOntoALoopMountedVfatStick()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to mount a vfat image");
+        const QString mkfs = QStandardPaths::findExecutable("mkfs.vfat", {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (mkfs.isEmpty())
+            QSKIP("mkfs.vfat (dosfstools) is not installed");
+        QTemporaryDir work;
+        const QString image = work.filePath("stick.img");
+        const QString mountPoint = work.filePath("stick");
+        QVERIFY(QDir().mkpath(mountPoint));
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess p;
+            p.start(program, arguments);
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+                return false;
+            }
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QVERIFY(run("truncate", {"-s", "16M", image}));
+        QVERIFY(run(mkfs, {image}));
+        if (!run("mount", {"-o", "loop", image, mountPoint}))
+            QSKIP("this kernel cannot mount a vfat image through a loop device");
+        struct Unmount
+        {
+            QString point;
+            ~Unmount() { QProcess::execute("umount", {point}); }
+        } unmount{mountPoint};
+        controller->showReadMe(packageA, Enums::LOCAL);
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        controller->copyTFW(packageA, mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        controller->downloadFirmwareFileToDestinationThread(mountPoint, Enums::LOCAL, packageA, "BankFile", "Name");
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(read(mountPoint + "/S_F_1.0.TovrekFirmware"), read(root() + packageA));
+        QCOMPARE(read(mountPoint + "/bank.bank"), QByteArray("bank bytes"));
     }
 
     void exportedFileIsDeletedOnlyInTheChosenFolder()

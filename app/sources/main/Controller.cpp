@@ -1268,12 +1268,27 @@ void Controller::showFixReadMe(const QString &filePath, Enums::FileSource fileSo
 
 void Controller::setAvailability(bool usbStick, bool k7, bool bootSwitch)
 {
-    downldUSBStickBtnAvailability = usbStick;
-    emit downldUSBStickBtnAvailabilityChanged(usbStick);
-    downldK7BtnAvailability = k7;
-    emit downldK7BtnAvailabilityChanged(k7);
-    bootModeSwtchAvailability = bootSwitch;
-    emit bootModeSwtchAvailabilityChanged(bootSwitch);
+    setDownldUSBStickBtnAvailability(usbStick);
+    setDownldK7BtnAvailability(k7);
+    setBootModeSwtchAvailability(bootSwitch);
+}
+
+void Controller::setDownldUSBStickBtnAvailability(bool value)
+{
+    downldUSBStickBtnAvailability = value;
+    emit downldUSBStickBtnAvailabilityChanged(value);
+}
+
+void Controller::setDownldK7BtnAvailability(bool value)
+{
+    downldK7BtnAvailability = value;
+    emit downldK7BtnAvailabilityChanged(value);
+}
+
+void Controller::setBootModeSwtchAvailability(bool value)
+{
+    bootModeSwtchAvailability = value;
+    emit bootModeSwtchAvailabilityChanged(value);
 }
 
 // ---- library snapshot and bulk exports -----------------------------------------------

@@ -54,9 +54,9 @@ class Controller : public QWidget
     Q_PROPERTY(QString fractionTime READ fractionTime WRITE setFractionTime NOTIFY fractionTimeChanged)
     Q_PROPERTY(QString installationTime READ installationTime WRITE setInstallationTime NOTIFY installationTimeChanged)
     Q_PROPERTY(bool isOldToList READ isOldToList NOTIFY isOldToListChanged)
-    Q_PROPERTY(bool downldUSBStickBtnAvailability MEMBER downldUSBStickBtnAvailability NOTIFY downldUSBStickBtnAvailabilityChanged)
-    Q_PROPERTY(bool downldK7BtnAvailability MEMBER downldK7BtnAvailability NOTIFY downldK7BtnAvailabilityChanged)
-    Q_PROPERTY(bool bootModeSwtchAvailability MEMBER bootModeSwtchAvailability NOTIFY bootModeSwtchAvailabilityChanged)
+    Q_PROPERTY(bool downldUSBStickBtnAvailability MEMBER downldUSBStickBtnAvailability WRITE setDownldUSBStickBtnAvailability NOTIFY downldUSBStickBtnAvailabilityChanged)
+    Q_PROPERTY(bool downldK7BtnAvailability MEMBER downldK7BtnAvailability WRITE setDownldK7BtnAvailability NOTIFY downldK7BtnAvailabilityChanged)
+    Q_PROPERTY(bool bootModeSwtchAvailability MEMBER bootModeSwtchAvailability WRITE setBootModeSwtchAvailability NOTIFY bootModeSwtchAvailabilityChanged)
     Q_PROPERTY(int firmwareUploadedPercent READ firmwareUploadedPercent NOTIFY firmwareUploadedPercentValueChanged)
     Q_PROPERTY(int firmwareUploadTotalBlock READ firmwareUploadTotalBlock NOTIFY firmwareUploadTotalBlockValueChanged)
     Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
@@ -93,6 +93,10 @@ public:
     bool downldUSBStickBtnAvailability = false;
     bool downldK7BtnAvailability = false;
     bool bootModeSwtchAvailability = false;
+    // Writes from QML store the value and always announce it.
+    void setDownldUSBStickBtnAvailability(bool value);
+    void setDownldK7BtnAvailability(bool value);
+    void setBootModeSwtchAvailability(bool value);
 
 public slots:
     // The cable's device status (CommunicationThread::connectionStatus numbers):
