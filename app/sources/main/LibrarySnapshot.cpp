@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "LogMacros.h"
 #include "platform/DiskSync.h"
 #include "utility/FileLoader.h"
@@ -104,7 +106,7 @@ LibrarySnapshot::LibrarySnapshot(Progress progress)
 }
 
 bool LibrarySnapshot::copyFilteredFiles(const QString &sourceRoot, const QString &destFolder,
-                                        const QStringList &filters, const QString &text)
+                                        const QStringList &filters, const QString &text, Transfer transfer)
 {
     // Everything below destFolder is removed first: only ever inside the data folder.
     if (!LibraryPaths::isStrictlyInside(LibraryPaths::dataFolder(), destFolder)) {
@@ -146,7 +148,12 @@ bool LibrarySnapshot::copyFilteredFiles(const QString &sourceRoot, const QString
     bool result = true;
     for (auto pair = pairs.cbegin(); pair != pairs.cend(); ++pair, ++i) {
         m_progress(text, i, n);
-        if (!QFile::copy(pair.key(), pair.value())) {
+        bool placed = false;
+        if (transfer == Transfer::Link)
+            placed = ::link(QFile::encodeName(pair.key()).constData(), QFile::encodeName(pair.value()).constData()) == 0;
+        else if (transfer == Transfer::Move)
+            placed = QFile::rename(pair.key(), pair.value());
+        if (!placed && !QFile::copy(pair.key(), pair.value())) {
             LOG_ERROR("Copy failed:", pair.key(), "->", pair.value());
             result = false;
         }
@@ -167,7 +174,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
     }
     for (const Step &step : steps()) {
         if (!copyFilteredFiles(live(step), staging->path() + QLatin1Char('/') + QLatin1String(step.subTree),
-                               step.filterList(), QLatin1String(step.exportText))) {
+                               step.filterList(), QLatin1String(step.exportText), Transfer::Link)) {
             outcome.error = QStringLiteral("Snapshot export failed: files could not be copied");
             return outcome;
         }
@@ -280,7 +287,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
         QDir().mkpath(QFileInfo(incoming).absolutePath());
         const bool copied =
             copyFilteredFiles(staging->path() + QLatin1Char('/') + QLatin1String(step.subTree), incoming,
-                              step.filterList(), QLatin1String(step.importText));
+                              step.filterList(), QLatin1String(step.importText), Transfer::Move);
         if (!copied || !QDir().mkpath(incoming)) {
             dropIncoming();
             outcome.error = QStringLiteral("Snapshot import failed: files could not be copied; nothing was changed");
@@ -329,9 +336,9 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
             return outcome;
         }
     }
+    // Retired trees left by a crash here are removed by the next import.
     for (const Step &step : steps())
         QDir(live(step) + retiredSuffix).removeRecursively();
-    DiskSync::syncFilesystem(LibraryPaths::dataFolder());
     outcome.ok = true;
     return outcome;
 }

@@ -52,8 +52,13 @@ public:
     // are neither followed nor copied. Progress (text, i, n) before each copy and
     // (text, n, n) at the end. False when a folder cannot be made or a copy fails
     // (the walk goes on after a failed copy).
+    // How a step puts a file in place: a copy, a hard link (export staging: the
+    // library's files are only read through it) or a rename (import: the staging
+    // folder is thrown away afterwards). A link or rename that fails falls back to a
+    // copy.
+    enum class Transfer { Copy, Link, Move };
     bool copyFilteredFiles(const QString &sourceRoot, const QString &destFolder, const QStringList &filters,
-                           const QString &text);
+                           const QString &text, Transfer transfer = Transfer::Copy);
 
     // snapshotPath: a local path; the extension is added when it is missing.
     Outcome exportTo(const QString &snapshotPath);
