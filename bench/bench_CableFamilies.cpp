@@ -6,8 +6,14 @@
 // slice repeats × packet gap + later slices × repeats × repeat gap) + burst ×
 // packet gap + the pause after it. DTS, one file: prepare + packets × packet gap.
 // GoldenSea, one file: identification phase + gap + per data packet gap + the two
-// gaps around the end packet.
-// Both end with the final pause before the success report.
+// gaps around the end packet. ZID: identification packets, product information,
+// data and end packet, each followed by the packet gap. REZ, first file: resets,
+// the wait before the identification, identifications, the gap before the product
+// information, the variant's wait, per data packet the variant's gap, the two gaps
+// around the end packet. AbleLight: the command phase (one long wait more without
+// the header's extra-wait flag), per data packet twice the wait before and after a
+// send, then the end and finish packets' waits.
+// All end with the final pause before the success report.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,7 +35,11 @@
 #include "device/DTSDevice.h"
 #include "device/GoldenSea.h"
 #include "device/Locker.h"
+#include "device/REZDevice.h"
 #include "device/VrennDevice.h"
+#include "device/ZIDDevice.h"
+#include "device/ablelight.h"
+#include "SimAbleLightBootloader.h"
 
 namespace BenchCableFamilies {
 double cpuMs()
@@ -121,6 +131,59 @@ static void BM_GoldenSeaUpload(benchmark::State &state)
     run(state, device, file, floorMs);
 }
 BENCHMARK(BM_GoldenSeaUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_ZIDUpload(benchmark::State &state)
+{
+    using namespace BenchCableFamilies;
+    SimPacket37Bootloader boot(SimPacket37Bootloader::Mode::ZID);
+    SimCableRig rig(&boot);
+    const ZIDTimings t;
+    const int packets = 20;
+    const QString file = rig.write(QByteArray(128 + 32 * packets, char(0x3C)));
+    const double floorMs = (t.identificationPackets + 1 + packets + 1) * ms(t.packetGap) + ms(t.common.finalPause);
+    ZIDDevice device(&rig.locker, t, rig.comm.get());
+    run(state, device, file, floorMs);
+}
+BENCHMARK(BM_ZIDUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_REZUpload(benchmark::State &state)
+{
+    using namespace BenchCableFamilies;
+    SimPacket37Bootloader boot(SimPacket37Bootloader::Mode::REZ);
+    SimCableRig rig(&boot);
+    const REZTimings t;
+    const int packets = 20;
+    // All bytes alike: the descrambled product information is not the new variant's.
+    const QString file = rig.write(QByteArray(128 + 32 * packets, char(0x3C)));
+    const auto v = REZTimings::Variant::Old;
+    const double floorMs = t.resetPackets * ms(t.packetGap) + ms(t.beforeIdentification)
+                           + t.identificationPackets * ms(t.packetGap) + ms(t.packetGap) + ms(t.productInfoWait(v))
+                           + packets * ms(t.dataGap(v)) + 2 * ms(t.packetGap) + ms(t.common.finalPause);
+    REZDevice device(&rig.locker, t, rig.comm.get());
+    run(state, device, file, floorMs);
+}
+BENCHMARK(BM_REZUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+static void BM_AbleLightUpload(benchmark::State &state)
+{
+    using namespace BenchCableFamilies;
+    SimAbleLightBootloader boot;
+    SimCableRig rig(&boot);
+    const AbleLightTimings t;
+    const int packets = 12; // ten slow ones and two quick ones
+    // All bytes alike: the header does not ask for the extra wait.
+    const QString file = rig.write(QByteArray(144 + 256 * packets, char(0x3C)));
+    const double shortMs = ms(t.shortWait), longMs = ms(t.longWait);
+    // Seven long waits, three short ones, then the wait before the data.
+    const double commandMs = 3 * shortMs + 7 * longMs + ms(t.beforeData);
+    double dataMs = 0;
+    for (int i = 1; i <= packets; ++i)
+        dataMs += 2 * ((i <= t.slowPackets ? longMs : shortMs) + (i % t.pauseEvery == 0 ? longMs : shortMs));
+    const double floorMs = commandMs + dataMs + 3 * shortMs + longMs + ms(t.common.finalPause);
+    ablelight device(&rig.locker, t, rig.comm.get());
+    run(state, device, file, floorMs);
+}
+BENCHMARK(BM_AbleLightUpload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

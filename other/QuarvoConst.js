@@ -267,6 +267,48 @@ var const_DLG_EXPORT_LOGS = "Select folder to store log files"
 var const_LOG_EXPORT_SUCCESS = qsTr("Log Export Success...")
 var const_LOG_EXPORT_FAILED = qsTr("Log Export Failed...")
 
+// ---------------------------------------------------------------- parts-finder page
+var const_PF_SEARCH_LABEL = qsTr("SEARCH:")
+var const_PF_RANGE_HEADER = qsTr("PRODUCT RANGE")
+var const_PF_PRODUCT_HEADER = qsTr("PRODUCT")
+var const_PF_COMPONENT_HEADER = qsTr("COMPONENT")
+var const_PF_ACTIONS = qsTr("ACTIONS")
+var const_PF_OPEN_COMPONENT = qsTr("OPEN COMPONENT")
+var const_PF_EXPORT_COMPONENT = qsTr("EXPORT COMPONENT")
+var const_PF_SELECTED_COMPONENT = qsTr("Selected Component: ")
+var const_PF_STATUS = qsTr("STATUS")
+var const_PF_RELEASE_NOTES = qsTr("RELEASE NOTES")
+// question and notice names (the page tells its dialogs apart by them)
+var const_PF_DLG_EXPORT = "EXPORT"
+var const_PF_DLG_EXPORT_PAYLOAD = "EXPORT PF PAYLOAD"
+var const_PF_DLG_FILE_EXISTS = "File Already Exists"
+var const_PF_DLG_IMPORT_EXISTS = "Import PF File Already Exists"
+var const_PF_DLG_DELETE = "DeleteVersion"
+var const_PF_DLG_EXPORT_SUCCESS = "Export Success"
+var const_PF_DLG_EXPORT_FAILED = "Export Failed"
+var const_PF_DLG_IMPORT_FAILED = "Import Failed"
+var const_PF_DLG_DOWNLOAD = "DOWNLOAD"
+var const_PF_MSG_EXPORT = qsTr("Exporting .TovrekPartsFinder file")
+var const_PF_MSG_EXPORT_PAYLOAD = qsTr("Export")
+var const_PF_MSG_SEPARATOR = " - "
+var const_PF_MSG_FILE = qsTr("File")
+var const_PF_MSG_QUESTION = " ?"
+var const_PF_MSG_REPLACE = qsTr("File Already Exists \n Do you want to replace?")
+var const_PF_MSG_DELETE = qsTr("Are you sure to delete ")
+var const_PF_MSG_DELETE_END = " ? "
+var const_PF_MSG_EXPORT_SUCCESS = qsTr("Export Successful")
+var const_PF_MSG_EXPORT_FAILED = qsTr("Export Failed")
+var const_PF_MSG_IMPORT_FAILED = qsTr("Import Failed")
+var const_PF_MSG_DOWNLOAD = qsTr("Component not downloaded from Cloud")
+// sizes (96 dpi)
+var const_PF_SEARCH_HEIGHT = 30
+var const_PF_ROW_HEIGHT = 19
+var const_PF_ACTION_BUTTON_HEIGHT = 20
+var const_PF_NOTES_SCROLLBAR = 12
+var const_PF_NOTES_FONT = 13
+var const_PF_NOTES_CLOUD_FONT = 22
+var const_PF_IMAGE_INTERVAL = 5000
+
 // ---------------------------------------------------------------- settings texts
 var const_PREFERENCES_TITLE = qsTr("PREFERENCES")
 var const_THEME_LABEL = qsTr("Theme:")
@@ -369,6 +411,8 @@ var const_IMG_REFRESH = const_IMG_ROOT + "refresh.svg"
 var const_IMG_WARNING = const_IMG_ROOT + "warning.svg"
 var const_IMG_SORT_UP = const_IMG_ROOT + "sort_up.svg"
 var const_IMG_SORT_DOWN = const_IMG_ROOT + "sort_down.svg"
+// a parts-finder component made or imported on this machine
+var const_IMG_PF_LOCAL = const_IMG_ROOT + "datafromLocal.svg"
 
 // family name inside the Titillium Web font files loaded by GlobalConfig
 var const_FONT_FAMILY = "Titillium Web"

@@ -14,6 +14,9 @@
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
 #include "main/Controller.h"
+#include "model/PfComponentModel.h"
+#include "model/PfProductModel.h"
+#include "model/PfRangeModel.h"
 #include "sync/Downloader.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
@@ -47,7 +50,15 @@ class TestStandIns : public QObject
         {"StubUtils.qml", &Utils::staticMetaObject},                     // "utils"
     };
 
+    // The stand-in modules of the QML types the pages create (tests/qml/imports).
+    static inline const StandIn TypeStandIns[] = {
+        {"PFRangeModel/PFRangeModel.qml", &PfRangeModel::staticMetaObject},
+        {"PFProductModel/PFProductModel.qml", &PfProductModel::staticMetaObject},
+        {"PFComponentModel/PFComponentModel.qml", &PfComponentModel::staticMetaObject},
+    };
+
     static QString stubsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/stubs"); }
+    static QString importsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/imports"); }
 
     QQmlEngine m_engine;
 
@@ -110,6 +121,17 @@ class TestStandIns : public QObject
         return missing;
     }
 
+    void checkStandIn(const QString &path, const QMetaObject *real)
+    {
+        QQmlComponent component(&m_engine, QUrl::fromLocalFile(path));
+        std::unique_ptr<QObject> standIn = create(component);
+        QVERIFY2(standIn, qPrintable(component.errorString()));
+        const QStringList missing = missingOnReal(standIn.get(), real);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 offers what %2 lacks: %3")
+                                                   .arg(QFileInfo(path).fileName(), QLatin1String(real->className()),
+                                                        missing.join(QStringLiteral(", ")))));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -138,13 +160,21 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(const QMetaObject *, real);
-        QQmlComponent component(&m_engine, QUrl::fromLocalFile(stubsFolder() + QLatin1Char('/') + file));
-        std::unique_ptr<QObject> standIn = create(component);
-        QVERIFY2(standIn, qPrintable(component.errorString()));
-        const QStringList missing = missingOnReal(standIn.get(), real);
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 offers what %2 lacks: %3")
-                                                   .arg(file, QLatin1String(real->className()),
-                                                        missing.join(QStringLiteral(", ")))));
+        checkStandIn(stubsFolder() + QLatin1Char('/') + file, real);
+    }
+
+    void typeStandInOffersOnlyRealMembers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<const QMetaObject *>("real");
+        for (const StandIn &standIn : TypeStandIns)
+            QTest::newRow(standIn.file) << QString::fromLatin1(standIn.file) << standIn.real;
+    }
+    void typeStandInOffersOnlyRealMembers()
+    {
+        QFETCH(QString, file);
+        QFETCH(const QMetaObject *, real);
+        checkStandIn(importsFolder() + QLatin1Char('/') + file, real);
     }
 
     // The check itself: what it must find, and what it must let pass.

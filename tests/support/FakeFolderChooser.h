@@ -11,7 +11,7 @@ class FakeFolderChooser : public FolderChooser
 public:
     QStringList answers;
     QStringList asked; // "title|start folder"
-    QString chooseFolder(QWidget *, const QString &title, const QString &startFolder) override
+    QString chooseFolder(const QString &title, const QString &startFolder) override
     {
         asked.append(title + QLatin1Char('|') + startFolder);
         return answers.isEmpty() ? QString() : answers.takeFirst();

@@ -59,7 +59,7 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
         return;
     }
     // The start-data-transfer packet (start byte 99) has 01 after its first byte too.
-    const bool alternate = m_mode == Mode::ZID && uint8_t(data[0]) == 0x99;
+    const bool alternate = m_mode != Mode::GoldenSea && uint8_t(data[0]) == 0x99;
     QByteArray p;
     for (int k = 0; k < 37; ++k) {
         p.append(data[2 * k]);
@@ -82,15 +82,18 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
     if (finished)
         f.faults << QStringLiteral("packet after the finish packet");
     const bool zid = m_mode == Mode::ZID;
+    const bool rez = m_mode == Mode::REZ;
+    const int infoCopies = rez ? 2 : 1;
     const int lastBlock = int(f.dataAt.size());
     if (alternate) {
         if (command != 0xAE || p.mid(2, 34) != SimPacket37::pattern())
             f.faults << QStringLiteral("start-data-transfer packet");
-        if (!f.identificationAt.isEmpty() || f.startPackets > 0)
+        if (!f.identificationAt.isEmpty() || (zid && f.startPackets > 0))
             f.faults << QStringLiteral("start-data-transfer packet out of place");
         if (f.breaks != QList<Break>{{1, QByteArray::fromHex("00015E")}, {0, QByteArray::fromHex("0000B1")}})
             f.faults << QStringLiteral("breaks before the start-data-transfer packet");
         ++f.startPackets;
+        f.startAt.append(atNs);
         return;
     }
     switch (command) {
@@ -104,7 +107,8 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
         f.identificationAt.append(atNs);
         return;
     case 0xA9:
-        if (block != 0 || f.identificationAt.isEmpty() || f.productInfoPackets > 0)
+        if (block != 0 || f.identificationAt.isEmpty() || f.productInfoPackets >= infoCopies
+            || (f.productInfoPackets > 0 && f.productInfo != payload))
             f.faults << QStringLiteral("product information out of place");
         ++f.productInfoPackets;
         f.productInfo = payload;
@@ -112,7 +116,7 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
         return;
     case 0xAA:
         ++m_dataPackets;
-        if (f.productInfoPackets != 1 || f.endPackets > 0)
+        if (f.productInfoPackets != infoCopies || f.endPackets > 0)
             f.faults << QStringLiteral("data packet out of place");
         if (block != f.dataAt.size() + 1)
             f.faults << QStringLiteral("data block %1 after %2").arg(block).arg(f.dataAt.size());
@@ -122,7 +126,7 @@ void SimPacket37Bootloader::bulkOut(uint8_t pipe, const QByteArray &data, qint64
     case 0xAB:
         if (payload.count('\0') != 32 || block != (zid ? lastBlock : 0))
             f.faults << QStringLiteral("end packet carries %1").arg(QString::fromLatin1(p.mid(2, 34).toHex(' ')));
-        if (f.productInfoPackets != 1)
+        if (f.productInfoPackets != infoCopies)
             f.faults << QStringLiteral("end packet without product information");
         ++f.endPackets;
         f.endAt = atNs;
@@ -156,6 +160,13 @@ QList<SimPacket37Bootloader::File> SimPacket37Bootloader::files() const
             out[i].faults << QStringLiteral("%1 start, %2 continue packets")
                                  .arg(out[i].startPackets)
                                  .arg(out[i].continuePackets);
+        if (m_mode == Mode::REZ) {
+            // Breaks and resets open the upload, not each file.
+            if (out[i].startPackets != (i == 0 ? 5 : 0) || (i > 0 && !out[i].breaks.isEmpty()))
+                out[i].faults << QStringLiteral("%1 reset packets, %2 breaks")
+                                     .arg(out[i].startPackets)
+                                     .arg(out[i].breaks.size());
+        }
     }
     return out;
 }

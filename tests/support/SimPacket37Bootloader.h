@@ -21,12 +21,17 @@
 // the start-data-transfer packet (99 AE, the pattern, 01 after every byte) before
 // the identification packets; the end and finish packets carry the file's last
 // data block number; between two files the continue-transfer packet (A9 AD) with
-// the number of the file just sent. Thread-safe to read.
+// the number of the file just sent.
+//
+// REZ mode: the first file begins with the same breaks and then the reset packets
+// (99 AE, the pattern, 01 after every byte), later files with neither; every file
+// has its product information twice, identical and back to back; end and finish
+// carry 0 as in GoldenSea mode. Thread-safe to read.
 class SimPacket37Bootloader : public SimBootloader
 {
 public:
     static const QByteArray kLineSettings;
-    enum class Mode { GoldenSea, ZID };
+    enum class Mode { GoldenSea, ZID, REZ };
     using Break = QPair<uint16_t, QByteArray>;
 
     explicit SimPacket37Bootloader(Mode mode = Mode::GoldenSea) : m_mode(mode) {}
@@ -36,11 +41,12 @@ public:
         QList<QPair<uint16_t, uint16_t>> words;
         bool lineSettingsOk = false;
         QList<Break> breaks;
-        int startPackets = 0;
+        int startPackets = 0; // ZID's start-data-transfer or REZ's reset packets
+        QList<qint64> startAt;
         QList<qint64> identificationAt;
         QByteArray productInfo; // payload of the product-information packet
         int productInfoPackets = 0;
-        qint64 productInfoAt = -1;
+        qint64 productInfoAt = -1; // the last copy
         QByteArray data; // payloads of the data packets in order
         QList<qint64> dataAt;
         int endPackets = 0;

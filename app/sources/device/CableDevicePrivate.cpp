@@ -232,6 +232,17 @@ bool CableDevicePrivate::waitUntil(std::chrono::nanoseconds deadline) const
     }
 }
 
+bool CableDevicePrivate::holdFor(std::chrono::nanoseconds wait) const
+{
+    const auto deadline = elapsed() + wait;
+    while (elapsed() < deadline) {
+        if (m_quitting.load())
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 bool CableDevicePrivate::controlWord(uint16_t value, uint16_t index)
 {
     using namespace CableDevicePrivateDetail;

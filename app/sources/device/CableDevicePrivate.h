@@ -113,6 +113,9 @@ protected:
     // checking the stop flag every turn; false when stopped.
     bool waitUntil(std::chrono::nanoseconds deadline) const;
     bool waitFor(std::chrono::nanoseconds wait) const { return waitUntil(elapsed() + wait); }
+    // Busy waits that long whatever the stop flag says (a bootloader that must not
+    // be left mid-phase); only the worker's shutdown ends it early. False then.
+    bool holdFor(std::chrono::nanoseconds wait) const;
     // Request 0x17 with value and index and no data stage.
     bool controlWord(uint16_t value, uint16_t index);
     // Request 0x20 with the 9 bytes of the settings.

@@ -4,6 +4,8 @@
 #include "device/BaseDevice.h"
 #include "device/DTSDevice.h"
 #include "device/GoldenSea.h"
+#include "device/ablelight.h"
+#include "device/REZDevice.h"
 #include "device/TovrekDevice.h"
 #include "device/VrennDevice.h"
 #include "device/ZIDDevice.h"
@@ -18,7 +20,9 @@ QList<DeviceFactory::Row> DeviceFactory::defaultRows()
         {QStringLiteral("RARO"), [](Locker *locker) { return std::make_shared<VrennDevice>(locker); }},
         {QStringLiteral("DTS"), [](Locker *locker) { return std::make_shared<DTSDevice>(locker); }},
         {QStringLiteral("Golden Sea"), [](Locker *locker) { return std::make_shared<GoldenSea>(locker); }},
+        {QStringLiteral("REZ"), [](Locker *locker) { return std::make_shared<REZDevice>(locker); }},
         {QStringLiteral("ZID"), [](Locker *locker) { return std::make_shared<ZIDDevice>(locker); }},
+        {QStringLiteral("AbleLight"), [](Locker *locker) { return std::make_shared<ablelight>(locker); }},
     };
 }
 

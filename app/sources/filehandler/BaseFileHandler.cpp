@@ -80,6 +80,22 @@ bool BaseFileHandler::readFirmwareFile(const QString &path, qint64 maxBytes, QBy
     return true;
 }
 
+bool BaseFileHandler::readCheckedFile(const QString &path, qint64 maxBytes, QString (*check)(const QByteArray &),
+                                      QByteArray &bytes, QString &error)
+{
+    if (!readFirmwareFile(path, maxBytes, bytes)) {
+        error = QStringLiteral("cannot be read");
+        return false;
+    }
+    error = check(bytes);
+    if (!error.isEmpty()) {
+        LOG_ERROR(QStringLiteral("File error"), path, error);
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
 int BaseFileHandler::copyBounded(const uint8_t *data, qint64 size, qint64 offset, qint64 length, uint8_t *out,
                                  qint64 room)
 {

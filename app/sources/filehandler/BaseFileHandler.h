@@ -94,6 +94,12 @@ protected:
     // Reads the whole file, refusing one larger than maxBytes. On failure logs
     // "File error" with the path and the reason and returns false.
     static bool readFirmwareFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+    // Reads the whole file as readFirmwareFile does (a family passes one byte more
+    // than its largest file, so that `check` names the reason) and checks the bytes
+    // with `check` (empty: good). On a refusal logs "File error" with the path and
+    // the reason, clears the bytes and returns false; `error` holds the reason.
+    static bool readCheckedFile(const QString &path, qint64 maxBytes, QString (*check)(const QByteArray &),
+                                QByteArray &bytes, QString &error);
 
     // Copies at most min(length, room, size - offset) bytes of data from offset into
     // out; returns the count (0 for a negative or out-of-range offset or length).

@@ -18,18 +18,7 @@ QString DTSFileHandler::check(const QByteArray &bytes)
 
 bool DTSFileHandler::readChecked(const QString &path, QByteArray &bytes)
 {
-    // One byte more than allowed is read so that the size check can name it.
-    if (!readFirmwareFile(path, kMaxFileSize + 1, bytes)) {
-        m_lastError = QStringLiteral("cannot be read");
-        return false;
-    }
-    m_lastError = check(bytes);
-    if (!m_lastError.isEmpty()) {
-        LOG_ERROR(QStringLiteral("File error"), path, m_lastError);
-        bytes.clear();
-        return false;
-    }
-    return true;
+    return readCheckedFile(path, kMaxFileSize + 1, check, bytes, m_lastError);
 }
 
 bool DTSFileHandler::parseFirmwareFile(const QString &path)

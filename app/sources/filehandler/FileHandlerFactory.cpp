@@ -1,7 +1,9 @@
 #include "FileHandlerFactory.h"
 
+#include "filehandler/Ablelightfilehandler.h"
 #include "filehandler/DTSFileHandler.h"
 #include "filehandler/GoldenSeaFileHandler.h"
+#include "filehandler/REZFileHandler.h"
 #include "filehandler/TovrekFileHandler.h"
 #include "filehandler/VrennFileHandler.h"
 #include "filehandler/ZIDFileHandler.h"
@@ -16,6 +18,8 @@ QList<FileHandlerFactory::Row> FileHandlerFactory::defaultRows()
         {QStringLiteral("DTS"), [] { return std::make_shared<DTSFileHandler>(); }},
         {QStringLiteral("GoldenSea"), [] { return std::make_shared<GoldenSeaFileHandler>(); }},
         {QStringLiteral("ZID"), [] { return std::make_shared<ZIDFileHandler>(); }},
+        {QStringLiteral("REZ"), [] { return std::make_shared<REZFileHandler>(); }},
+        {QStringLiteral("AbleLight"), [] { return std::make_shared<Ablelightfilehandler>(); }},
     };
 }
 

@@ -10,17 +10,7 @@ GoldenSeaFileHandler::GoldenSeaFileHandler()
 
 bool GoldenSeaFileHandler::readChecked(const QString &path, QByteArray &bytes)
 {
-    if (!readFirmwareFile(path, Packet37File::kMaxSize + 1, bytes)) {
-        m_lastError = QStringLiteral("cannot be read");
-        return false;
-    }
-    m_lastError = Packet37File::check(bytes);
-    if (!m_lastError.isEmpty()) {
-        LOG_ERROR(QStringLiteral("File error"), path, m_lastError);
-        bytes.clear();
-        return false;
-    }
-    return true;
+    return readCheckedFile(path, Packet37File::kMaxSize + 1, Packet37File::check, bytes, m_lastError);
 }
 
 bool GoldenSeaFileHandler::parseFirmwareFile(const QString &path)

@@ -33,6 +33,9 @@
 #include "model/FWFixtureModel.h"
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
+#include "model/PfComponentModel.h"
+#include "model/PfProductModel.h"
+#include "model/PfRangeModel.h"
 #include "utility/FwFilehandler.h"
 #include "utility/FixToken.h"
 #include "utility/FwToken.h"
@@ -115,6 +118,9 @@ void AppInitializer::registerQmlTypes()
     qmlRegisterType<FWSeriesModel>("FWSeriesModel", 1, 0, "FWSeriesModel");
     qmlRegisterType<FWFixtureModel>("FWFixtureModel", 1, 0, "FWFixtureModel");
     qmlRegisterType<FWVersionModel>("FWVersionModel", 1, 0, "FWVersionModel");
+    qmlRegisterType<PfRangeModel>("PFRangeModel", 1, 0, "PFRangeModel");
+    qmlRegisterType<PfProductModel>("PFProductModel", 1, 0, "PFProductModel");
+    qmlRegisterType<PfComponentModel>("PFComponentModel", 1, 0, "PFComponentModel");
 
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",

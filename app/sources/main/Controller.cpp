@@ -33,7 +33,7 @@
 #include "utility/FolderCompressor.h"
 #include "main/PackageExport.h"
 #include "main/LibrarySnapshot.h"
-#include "platform/FolderChooser.h"
+#include "platform/DialogFolderChooser.h"
 #include "platform/StorageVolumes.h"
 #include "platform/ProgramDataPath.h"
 #include "communication/NetworkChecker.h"
@@ -975,9 +975,8 @@ QString Controller::setExportFilePath(const QString &fileName, const QString &fi
     else if (fileType == QLatin1String("K7FW"))
         filter = QStringLiteral("*.k7fw");
     if (!m_folderChooser)
-        m_folderChooser = std::make_shared<FolderChooser>();
-    const QString folder =
-        m_folderChooser->chooseFolder(this, QStringLiteral("Save Export Path"), m_lastExportFolder);
+        m_folderChooser = std::make_shared<DialogFolderChooser>(this);
+    const QString folder = m_folderChooser->chooseFolder(QStringLiteral("Save Export Path"), m_lastExportFolder);
     m_lastExportFolder = folder;
     if (!folder.isEmpty())
         m_chosenExportFolder = folder;

@@ -2,15 +2,13 @@
 
 #include <QString>
 
-class QWidget;
-
-// Asks the user for a folder. The real chooser is a widget folder dialog whose side
-// bar also lists the mounted USB sticks; tests give their own answers. Cancelling
-// gives an empty text. GUI thread only.
+// Asks the user for a folder (directories only). The program shows the desktop's
+// dialog; tests put in a double that answers at once, so no test waits on a modal
+// dialog. Called on the GUI thread.
 class FolderChooser
 {
 public:
     virtual ~FolderChooser() = default;
-    // The chosen folder as a local path, or empty when cancelled.
-    virtual QString chooseFolder(QWidget *parent, const QString &title, const QString &startFolder);
+    // The chosen folder's local path, or the empty text when the user cancelled.
+    virtual QString chooseFolder(const QString &caption, const QString &startFolder) = 0;
 };

@@ -21,7 +21,11 @@ Item {
 
     // ---------------------------------------------------------------- steps of the pages
     // Filled by the pages' own issues: each runs with its page shown.
-    readonly property var pageSteps: []
+    readonly property var pageSteps: [
+        { name: "parts finder: search typed and cleared", page: 6,
+          run: function() { var f = find("pfSearchField"); f.text = "Beam"; f.text = "" },
+          done: function() { return find("pfSearchField").text === "" && find("partsFinderPage").visible } }
+    ]
 
     // Entries that leave the program (web pages in the user's browser) are not chosen.
     readonly property var leavesProgram: [PR.const_TECH_SUPPORT, PR.const_TRAINING, PR.const_HELP_CENTRE]

@@ -1,17 +1,15 @@
-#include "FolderChooser.h"
+#include "DialogFolderChooser.h"
 
 #include <QFileDialog>
 #include <QUrl>
 
 #include "StorageVolumes.h"
 
-QString FolderChooser::chooseFolder(QWidget *parent, const QString &title, const QString &startFolder)
+QString DialogFolderChooser::chooseFolder(const QString &caption, const QString &startFolder)
 {
-    QFileDialog dialog(parent, title, startFolder);
+    QFileDialog dialog(m_parent, caption, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    // The native dialog would bring its own side bar; ours lists the sticks.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     QList<QUrl> sideBar = dialog.sidebarUrls();
     const QList<StorageVolumes::Volume> volumes = StorageVolumes().mountedVolumes();
     for (const StorageVolumes::Volume &volume : volumes) {

@@ -1,0 +1,8 @@
+#include "PartsFinderListSources.h"
+
+#include "utility/PartsFinderController.h"
+
+PartsFinderListSource PartsFinderListSources::controller()
+{
+    return [] { return PartsFinderController::getInstance()->rangeList(); };
+}

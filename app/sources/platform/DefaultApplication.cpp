@@ -1,0 +1,9 @@
+#include "DefaultApplication.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool DefaultApplication::open(const QString &localFile)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(localFile));
+}

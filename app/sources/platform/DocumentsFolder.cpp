@@ -1,0 +1,8 @@
+#include "DocumentsFolder.h"
+
+#include <QStandardPaths>
+
+QString DocumentsFolder::path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
