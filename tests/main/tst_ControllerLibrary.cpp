@@ -7,6 +7,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
+#include "utility/ParseXML.h"
 
 namespace {
 FwToken token(const QString &series, const QString &fixture, const QString &version, Enums::FileSource source)
@@ -168,6 +169,145 @@ private slots:
         controller->fixSearchObj()->performSearchFilterOperation(QString());
         QCOMPARE(controller->fixtureSeriesList(), tree({2}));
         QCOMPARE(controller->property("fixSearchObj").value<QObject *>(), controller->fixSearchObj());
+    }
+
+    void importOfAKnownKey_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("stored");     // -1: not in the index
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("existing");   // fileAlreadyExist count
+        QTest::newRow("LOCAL key from another folder") << "/elsewhere/I_B_1.0.TovrekFirmware" << int(Enums::LOCAL) << 0 << 1;
+        QTest::newRow("as a file URL") << "file:///else%20where/I_B_1.0.TovrekFirmware" << int(Enums::LOCAL) << 0 << 1;
+        QTest::newRow("CLOUD key") << "/x/I_B_1.0.TovrekFirmware" << int(Enums::CLOUD) << 0 << 1;
+        QTest::newRow("DOWNLOADED key") << "/x/I_B_1.0.TovrekFirmware" << int(Enums::DOWNLOADED) << 1 << 0;
+        QTest::newRow("empty path") << "" << -1 << 1 << 0;
+        QTest::newRow("unknown, unreadable package") << "/nowhere/N_B_1.0.TovrekFirmware" << -1 << 1 << 0;
+    }
+    void importOfAKnownKey()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, stored);
+        QFETCH(int, failed);
+        QFETCH(int, existing);
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const FwToken old = handler->getFwToken("I_B_1.0.TovrekFirmware");
+        if (!old.key.isEmpty())
+            handler->removeFromEntry(old.key, old);
+        if (stored >= 0) {
+            const FwToken t = token("I", "B", "1.0", Enums::FileSource(stored));
+            QCOMPARE(handler->addToEntry(t.key, t), 3);
+        }
+        QCoreApplication::processEvents();
+        controller->loadMapCloud();
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy selected(controller, &Controller::triggerFwIndex);
+        controller->importFile(path);
+        QCOMPARE(importFailed.count(), failed);
+        QCOMPARE(exists.count(), existing);
+        if (existing) {
+            QCOMPARE(exists.first().at(0).toString(), QStringLiteral("I_B_1.0.TovrekFirmware"));
+            QCOMPARE(exists.first().at(1).value<Enums::FileSource>(), Enums::FileSource(stored));
+            QCOMPARE(selected.count(), 1);
+        }
+        if (!path.isEmpty())
+            QVERIFY(!controller->getLastImportFilePath().startsWith("file:"));
+        if (path.startsWith("file:"))
+            QCOMPARE(controller->getLastImportFilePath(), QStringLiteral("/else where/I_B_1.0.TovrekFirmware"));
+        controller->clearLastImportFilePath();
+        QCOMPARE(controller->getLastImportFilePath(), QString());
+    }
+
+    void importedPackageIsSelected()
+    {
+        Controller *controller = Controller::getInstance();
+        QTemporaryDir picked;
+        QFile fw(picked.filePath("fw.MU3"));
+        QVERIFY(fw.open(QIODevice::WriteOnly));
+        fw.write("image");
+        fw.close();
+        ParseXML creator;
+        QCOMPARE(creator.createXMLAndCompressFile("N", "B", "1.0", fw.fileName(), "0", "Tovrek", QString(), QString(),
+                                                  QString(), {"1a2b"}, QString(), true, false),
+                 QStringLiteral("N_B_1.0.TovrekFirmware"));
+        const QString made = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/N/B/1.0/N_B_1.0.TovrekFirmware";
+        QVERIFY(QFile::rename(made, picked.filePath("N_B_1.0.TovrekFirmware")));
+        QDir(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/N").removeRecursively();
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        QSignalSpy selected(controller, &Controller::triggerFwIndex);
+        QSignalSpy listed(controller, &Controller::firmwareListUpdated);
+        controller->importFile(QUrl::fromLocalFile(picked.filePath("N_B_1.0.TovrekFirmware")).toString());
+        QCOMPARE(importFailed.count(), 0);
+        QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
+        QTRY_COMPARE(selected.count(), 1);
+        QCOMPARE(listed.count(), 0);  // the remembered import selects instead
+        controller->clearLastImportFilePath();
+        // The page's replace flow: remove, import again, clear.
+        controller->removeFromLocal("N_B_1.0.TovrekFirmware");
+        QTRY_VERIFY(!controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
+        controller->importFile(picked.filePath("N_B_1.0.TovrekFirmware"));
+        QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
+        controller->clearLastImportFilePath();
+    }
+
+    void oldToListFlag_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("listed") << "O_B_1.0" << true;
+        QTest::newRow("other case") << "o_b_1.0" << false;
+        QTest::newRow("with extension") << "O_B_1.0.TovrekFirmware" << false;
+        QTest::newRow("absent") << "O_B_2.0" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void oldToListFlag()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, listed);
+        Controller *controller = Controller::getInstance();
+        const FwToken t = token("O", "B", "1.0", Enums::CLOUD);
+        QCOMPARE(FwFilehandler::getInstance()->addToEntry(t.key, t) > 0, true);
+        controller->loadMapCloud();
+        QSignalSpy changed(controller, &Controller::isOldToListChanged);
+        controller->setOldToListFlag(name);
+        QCOMPARE(controller->isOldToList(), listed);
+        controller->setOldToListFlag(name);  // announced even when unchanged
+        QCOMPARE(changed.count(), 2);
+        controller->loadMapCloud();  // re-evaluated with the remembered name
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(controller->isOldToList(), listed);
+    }
+
+    // Announcements made directly on another thread while the GUI thread reads: the
+    // state changes on the GUI thread only, and ends as the last announcement.
+    void announcementsFromAnotherThreadWhileTheGuiReads()
+    {
+        Controller *controller = Controller::getInstance();
+        std::atomic<bool> done{false};
+        QThread *worker = QThread::create([&] {
+            for (int i = 0; i < 300; ++i) {
+                controller->onFixtureInfoUpdated(tree({1 + i % 4, 2}));
+                controller->onTFixtureInfoUpdated(tree({i % 3}));
+                controller->loadMapCloud();
+                controller->setOldToListFlag("O_B_1.0");
+            }
+            controller->onFixtureInfoUpdated(tree({5, 6}));
+            done = true;
+        });
+        worker->start();
+        qsizetype reads = 0;
+        while (!done.load()) {
+            reads += controller->seriesList().size() + controller->getFwListMap().size() +
+                     controller->fixtureSeriesList().size();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(worker->wait(60000));
+        delete worker;
+        Q_UNUSED(reads);
+        QTRY_COMPARE(controller->seriesList(), tree({5, 6}));
+        QCOMPARE(controller->fwFilesCount(), 11);
     }
 
     void packagePositionIsRelayedToThePage()

@@ -237,7 +237,7 @@ TestCase {
         area.onCloudSyncStatus("Firmware", 1, 2)
         verify(!cfg.isCloudSyncError, "the next status clears the error")
 
-        fx.controller.syncStatus(3, 1, 4)
+        fx.controller.syncStatus("Packing Firmwares", 1, 4)
         verify(cfg.isSnapShotSyncing)
         compare(cfg.m_syncFileValue, "1/4")
         fx.controller.error("disk full")

@@ -184,8 +184,8 @@ private slots:
         QTest::addColumn<const QMetaObject *>("real");
         QTest::addColumn<QStringList>("missing");
         QTest::newRow("function the real object lacks")
-            << QByteArray("QtObject { function importFile(url) {} }") << &Controller::staticMetaObject
-            << QStringList{QStringLiteral("function importFile/1")};
+            << QByteArray("QtObject { function importEverything(url) {} }") << &Controller::staticMetaObject
+            << QStringList{QStringLiteral("function importEverything/1")};
         QTest::newRow("table the hub lacks")
             << QByteArray("QtObject { property var templateTableModel: null }") << &RDM_Configuration::staticMetaObject
             << QStringList{QStringLiteral("property templateTableModel")};

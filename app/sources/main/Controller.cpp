@@ -11,6 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTextDocument>
+#include <QSettings>
+#include <QUrl>
+#include <QDateTime>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <climits>
@@ -22,10 +27,20 @@
 #include "device/BaseDevice.h"
 #include "device/Locker.h"
 #include "model/FWFixtureModel.h"
-#include "platform/GdtfConsoleFolder.h"
 #include "platform/ProgramDataPath.h"
 #include "sync/Downloader.h"
 #include "utility/FileLoader.h"
+#include "utility/FileUrl.h"
+#include "utility/FolderCompressor.h"
+#include "main/PackageExport.h"
+#include "main/LibrarySnapshot.h"
+#include "platform/DialogFolderChooser.h"
+#include "platform/StorageVolumes.h"
+#include "platform/ProgramDataPath.h"
+#include "communication/NetworkChecker.h"
+#include "sync/DownloaderPrivate.h"
+#include "sync/GdtfLibraryLink.h"
+#include "utility/QVSettings.h"
 #include "utility/FwFilehandler.h"
 #include "utility/ImportFileFromLocal.h"
 #include "utility/ParseXML.h"
@@ -57,6 +72,33 @@ QString libraryPackagePath(const QString &root, const QString &filePath)
     return names.size() == 4
                ? LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3))
                : QString();
+}
+} // namespace ControllerDetail
+
+namespace ControllerDetail {
+bool notStoredLocally(Enums::FileSource source)
+{
+    return source == Enums::CLOUD || source == Enums::DELETED || source == Enums::NONE;
+}
+
+QString descriptorOf(const QString &packagePath)
+{
+    const qsizetype dot = packagePath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = packagePath.lastIndexOf(QLatin1Char('/'));
+    return (dot > slash ? packagePath.left(dot) : packagePath) + QStringLiteral(".xml");
+}
+
+// The descriptor reader takes its path by reference.
+QString descriptorAttribute(const char *tag, const char *attribute, QString descriptor)
+{
+    if (descriptor.isEmpty())
+        return QString();
+    return ParseXML::getAttributeValueInsideXMLFile(QLatin1String(tag), QLatin1String(attribute), descriptor).toString();
+}
+
+bool hasSuffix(const QString &file, const char *suffix)
+{
+    return QFileInfo(file).suffix() == QLatin1String(suffix);
 }
 } // namespace ControllerDetail
 
@@ -94,6 +136,10 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
     m_importer = new ImportFileFromLocal(this);
     connect(m_importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries), this, &Controller::addToLocal);
+    // Package export and the bulk GDTF export.
+    connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
+    m_gdtfExportWatcher = new QFutureWatcher<void>(this);
+    connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
     // The cable road unpacks a package beside itself through the importer unless a
     // test hands in its own extraction.
     if (!m_extractFiles)
@@ -102,6 +148,7 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
         };
 
     m_downloader = new Downloader(this);
+    libraryEnvironment();
     m_locker = new Locker;
     m_deviceFactory = new DeviceFactory(m_locker, std::move(deviceRows));
     // The cable's state reaches the pages through this object.
@@ -135,6 +182,11 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
 Controller::~Controller()
 {
     LOG_INFO("__cdecl Controller::~Controller(void)");
+    // Export and snapshot tasks use this object until they end.
+    m_snapshotTasks.waitForFinished();
+    m_exportTasks.waitForFinished();
+    if (m_gdtfExportWatcher)
+        m_gdtfExportWatcher->waitForFinished();
     retireRdmWorker();
     m_rdmRetired.waitForFinished();
     releaseCableRoad();
@@ -276,18 +328,31 @@ void Controller::setInstallationTime(const QString &value)
 
 void Controller::setFwFilesCount()
 {
-    const int count = Series::versionCount(m_seriesList);
-    if (count == m_fwFilesCount)
-        return;
-    m_fwFilesCount = count;
+    int count = 0;
+    {
+        QMutexLocker locker(&m_seriesLock);
+        count = Series::versionCount(m_seriesList);
+        if (count == m_fwFilesCount)
+            return;
+        m_fwFilesCount = count;
+    }
     emit fwFilesCountChanged();
 }
 
 void Controller::onFixtureInfoUpdated(QList<Series> list)
 {
+    // A direct call from another thread (a pool task, the cloud worker) is carried
+    // over to the GUI thread: the pages read these members and hear the signals there.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, list] { onFixtureInfoUpdated(list); }, Qt::QueuedConnection);
+        return;
+    }
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
-    m_seriesList = list;
-    m_searchObj.setSourceList(list);
+    {
+        QMutexLocker locker(&m_seriesLock);
+        m_seriesList = list;
+        m_searchObj.setSourceList(list);
+    }
     setFwFilesCount();
     loadMapCloud();
     if (m_lastImportFilePath.isEmpty()) {
@@ -301,42 +366,58 @@ void Controller::onFixtureInfoUpdated(QList<Series> list)
 
 void Controller::onFwFileSourceUpdated(FwToken token)
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, token] { onFwFileSourceUpdated(token); }, Qt::QueuedConnection);
+        return;
+    }
     LOG_INFO(Q_FUNC_INFO, token.series, token.fixture, token.version, token.fileSource);
-    for (Series &series : m_seriesList) {
-        if (series.name != token.series)
-            continue;
-        for (SeriesFixture &fixture : series.fixtures) {
-            if (fixture.name != token.fixture)
+    {
+        QMutexLocker locker(&m_seriesLock);
+        for (Series &series : m_seriesList) {
+            if (series.name != token.series)
                 continue;
-            for (FixtureVersion &version : fixture.versions) {
-                if (version.versionName == token.version) {
-                    version.fileSource = token.fileSource;
-                    break;
+            for (SeriesFixture &fixture : series.fixtures) {
+                if (fixture.name != token.fixture)
+                    continue;
+                for (FixtureVersion &version : fixture.versions) {
+                    if (version.versionName == token.version) {
+                        version.fileSource = token.fileSource;
+                        break;
+                    }
                 }
+                break;
             }
             break;
         }
-        break;
+        m_searchObj.setSourceList(m_seriesList);
     }
-    m_searchObj.setSourceList(m_seriesList);
     emit fwFileSourceUpdated(token.series, token.fixture, token.version, token.fileSource);
 }
 
 QList<Series> Controller::seriesList() const
 {
+    QMutexLocker locker(&m_seriesLock);
     return m_searchObj.isSearchActive() ? m_searchObj.filteredList() : m_seriesList;
 }
 
 QList<Series> Controller::fixtureSeriesList() const
 {
+    QMutexLocker locker(&m_seriesLock);
     return m_fixSearchObj.isSearchActive() ? m_fixSearchObj.filteredList() : m_fixtureSeriesList;
 }
 
 void Controller::onTFixtureInfoUpdated(QList<Series> list)
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, list] { onTFixtureInfoUpdated(list); }, Qt::QueuedConnection);
+        return;
+    }
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
-    m_fixtureSeriesList = list;
-    m_fixSearchObj.setSourceList(list);
+    {
+        QMutexLocker locker(&m_seriesLock);
+        m_fixtureSeriesList = list;
+        m_fixSearchObj.setSourceList(list);
+    }
     emit tfixtureListUpdated();
 }
 
@@ -366,9 +447,76 @@ void Controller::loadMapCloud()
         if (QFile::exists(path) && FileLoader::loadJsonDocument(path, doc))
             map = doc.object().value(QStringLiteral("firmwarefiles")).toObject().toVariantMap();
     }
-    QMutexLocker locker(&m_fwListMapLock);
-    m_fwListMap = map;
+    {
+        QMutexLocker locker(&m_fwListMapLock);
+        m_fwListMap = map;
+    }
+    setOldToListFlag(m_oldToListName);
 }
+
+void Controller::setOldToListFlag(const QString &filename)
+{
+    const bool listed = getFwListMap().contains(filename + QStringLiteral(".TovrekFirmware"));
+    if (QThread::currentThread() != thread()) {
+        // The cloud handler reloads the map from its own thread.
+        QMetaObject::invokeMethod(this, [this, filename] { setOldToListFlag(filename); }, Qt::QueuedConnection);
+        return;
+    }
+    m_oldToListName = filename;
+    m_isOldToList = listed;
+    emit isOldToListChanged();
+}
+
+void Controller::importFile(const QString &filePath)
+{
+    if (filePath.isEmpty()) {
+        LOG_ERROR(" filePathList Error ");
+        emit importFailed();
+        return;
+    }
+    const QString path = FileUrl::toLocalPath(filePath);
+    m_lastImportFilePath = path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    const QVariantMap map = getFwListMap();
+    if (parts.size() > 1 && map.contains(parts.constLast())) {
+        const QString name = parts.constLast();
+        const FwToken token = FwFilehandler::tokenFromEntry(name, map.value(name).toString());
+        FwFilehandler::getInstance()->selectPackageByName(name);
+        // A downloaded package is never replaced by a local import.
+        if (token.fileSource == Enums::DOWNLOADED)
+            emit importFailed();
+        else
+            emit fileAlreadyExist(name, token.fileSource);
+        return;
+    }
+    if (!m_importer->importLocalFile(path))
+        emit importFailed();
+}
+
+QString Controller::getLastImportFilePath() const
+{
+    return m_lastImportFilePath;
+}
+
+void Controller::clearLastImportFilePath()
+{
+    m_lastImportFilePath.clear();
+}
+
+void Controller::removeExistingFile(const QString &file)
+{
+    const QString path = FileUrl::toLocalPath(file);
+    const QFileInfo info(path);
+    if (m_chosenExportFolder.isEmpty() || !LibraryPaths::isStrictlyInside(m_chosenExportFolder, path) ||
+        info.isDir()) {
+        LOG_ERROR("Refused to delete a file outside the chosen export folder:", path);
+        return;
+    }
+    if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+
+void Controller::refreshListView() {}
 
 void Controller::removeFromLocal(const QString &key)
 {
@@ -388,29 +536,28 @@ void Controller::addToLocal(QString key, FwToken value)
 void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePath, Enums::FileSource fileSource)
 {
     LOG_INFO(Q_FUNC_INFO, filePath, fileSource);
+    if (ControllerDetail::notStoredLocally(fileSource)) {
+        LOG_INFO("File not downloaded");
+        setAvailability(false, false, false);
+        return;
+    }
+    const QString package = packageFile(filePath, fileSource);
+    const QString descriptor = package.isEmpty() ? QString() : ControllerDetail::descriptorOf(package);
+    auto read = [&descriptor](const char *tag, const char *attribute) {
+        return ControllerDetail::descriptorAttribute(tag, attribute, descriptor);
+    };
+    const QString manufacturer = read("FirmwareDetails", "Manufacturer");
+    const QString bank = read("BankFile", "Name");
+    const QString k7 = read("K7FWFile", "Name");
+    const QString bootText = read("FirmwareDetails", "BootMode");
+    const bool boot = QVariant(bootText).toBool();
+    setAvailability(!bank.isEmpty(), !k7.isEmpty(), boot && manufacturer == QLatin1String("Tovrek"));
     if (!m_fixtureModelObj) {
         LOG_CRITICAL("m_fixtureModelObj is not initialised");
         return;
     }
-    // filePath is "/" + series + "/" + fixture + "/" + version + "/" + package file.
-    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
-    const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
-    const QString fileName = filePath.mid(slash + 1);
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    QString descriptor = LibraryPaths::resolve(root, filePath.left(slash), 3,
-                                               (dot >= 0 ? fileName.left(dot) : fileName) + QStringLiteral(".xml"));
-    QString manufacturer;
-    QString bootMode;
-    if (!descriptor.isEmpty()) {
-        manufacturer = ParseXML::getAttributeValueInsideXMLFile(QStringLiteral("FirmwareDetails"),
-                                                                QStringLiteral("Manufacturer"), descriptor)
-                           .toString();
-        bootMode = ParseXML::getAttributeValueInsideXMLFile(QStringLiteral("FirmwareDetails"),
-                                                            QStringLiteral("BootMode"), descriptor)
-                       .toString();
-    }
     m_fixtureModelObj->setManufacturer(manufacturer);
-    m_fixtureModelObj->setBootMode(bootMode.toUInt() != 0 ? 1 : 0);
+    m_fixtureModelObj->setBootMode(boot ? 1 : 0);
 }
 
 // ---- cable update road --------------------------------------------------------------
@@ -766,34 +913,581 @@ void Controller::receiveMessageFromTovrekRDM(const QString &title, const QString
         emit displayTovrekRDMFwUpldDialog(title, msg, msg1, prog);
 }
 
-// ---- GDTF exports ------------------------------------------------------------------
+// ---- package export and release notes ----------------------------------------------
+
+
+QString Controller::packageFile(const QString &filePath, Enums::FileSource fileSource)
+{
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
+    const QStringList names = LibraryPaths::entryNames(filePath, 4);
+    if (names.size() != 4)
+        return QString();
+    return LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3));
+}
+
+QStringList Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
+{
+    const QString package = packageFile(filePath, fileSource);
+    m_firmwareFiles = package.isEmpty() ? QStringList()
+                                        : m_importer->extractFiles(package, QFileInfo(package).absolutePath());
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_firmwareFiles);
+    return m_firmwareFiles;
+}
+
+QStringList Controller::extractBankFile(const QString &filePath, Enums::FileSource fileSource)
+{
+    const QString package = packageFile(filePath, fileSource);
+    m_bankFiles = package.isEmpty() ? QStringList()
+                                    : m_importer->extractBankFiles(package, QFileInfo(package).absolutePath());
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_bankFiles);
+    return m_bankFiles;
+}
+
+QStringList Controller::extractK7FWFile(const QString &filePath, Enums::FileSource fileSource)
+{
+    const QString package = packageFile(filePath, fileSource);
+    m_k7Files = package.isEmpty() ? QStringList()
+                                  : m_importer->extractK7FWFiles(package, QFileInfo(package).absolutePath());
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_k7Files);
+    return m_k7Files;
+}
+
+void Controller::setFolderChooser(std::shared_ptr<FolderChooser> chooser)
+{
+    m_folderChooser = std::move(chooser);
+}
+
+QString Controller::setExportFilePath(const QString &fileName, const QString &fileType)
+{
+    m_exportPath.clear();
+    const QString name = fileName.split(QLatin1Char('/')).constLast();
+    const QString suffix = QFileInfo(name).suffix();
+    QString filter;
+    if (fileType == QLatin1String("TFW"))
+        filter = QStringLiteral("TovrekFirmware");
+    else if (fileType == QLatin1String("MU3"))
+        filter = QStringLiteral("*.MU3");
+    else if (fileType == QLatin1String("Bank") && suffix == QLatin1String("zip"))
+        filter = QStringLiteral("*.zip");
+    else if (fileType == QLatin1String("Bank") && suffix == QLatin1String("bank"))
+        filter = QStringLiteral("*.bank");
+    else if (fileType == QLatin1String("K7FW"))
+        filter = QStringLiteral("*.k7fw");
+    if (!m_folderChooser)
+        m_folderChooser = std::make_shared<DialogFolderChooser>(this);
+    const QString folder = m_folderChooser->chooseFolder(QStringLiteral("Save Export Path"), m_lastExportFolder);
+    m_lastExportFolder = folder;
+    if (!folder.isEmpty())
+        m_chosenExportFolder = folder;
+    if (filter == QLatin1String("*.zip"))
+        m_exportPath = folder;
+    else if (!folder.isEmpty())
+        m_exportPath = folder + QLatin1Char('/') + name;
+    return m_exportPath;
+}
+
+QString Controller::checkIfBankorZipFile(const QString &fileName)
+{
+    if (ControllerDetail::hasSuffix(fileName, "bank"))
+        return QStringLiteral("bank");
+    if (ControllerDetail::hasSuffix(fileName, "zip"))
+        return QStringLiteral("zip");
+    return QString();
+}
+
+void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource)
+{
+    const QString target = FileUrl::toLocalPath(newFileName);
+    if (target.isEmpty()) {
+        emit copyFailed();
+        return;
+    }
+    if (QFileInfo::exists(target)) {
+        LOG_INFO("File exists", target);
+        emit fileAlreadyExist(target, Enums::NONE);
+        return;
+    }
+    const QString source = packageFile(firmwareFile, fileSource);
+    if (!source.isEmpty() && PackageExport::copyDurably(source, target)) {
+        LOG_INFO("EXPORT SUCCESS", target);
+        emit tfwCopied();
+    } else {
+        LOG_ERROR("EXPORT Failed", firmwareFile, target);
+        emit copyFailed();
+    }
+}
+
+void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName)
+{
+    const QString chosen = FileUrl::toLocalPath(newFileName);
+    if (chosen.isEmpty()) {
+        emit copyFailed();
+        return;
+    }
+    const QFileInfo chosenInfo(chosen);
+    const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
+    const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
+    if (QFileInfo::exists(target)) {
+        emit fileAlreadyExist(target, Enums::NONE);
+        return;
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+        LOG_ERROR("Export folder cannot be made:", folder);
+        emit copyFailed();
+        return;
+    }
+    if (PackageExport::copyDurably(firmwareFile, target))
+        emit mu3Copied();
+    else
+        emit copyFailed();
+}
+
+bool Controller::archiveExtracted(const QString &archive, const QString &folder)
+{
+    FolderCompressor compressor;
+    return PackageExport::isArchiveExtracted(compressor, archive, folder);
+}
+
+void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist)
+{
+    const QString selected = FileUrl::toLocalPath(selectedFolderPath);
+    if (selected.isEmpty()) {
+        emit copyFailed();
+        return;
+    }
+    const QString folder = selected + QLatin1Char('/') + PackageExport::exportSubFolder(sourceZipFile);
+    if (!alreadyExist && archiveExtracted(sourceZipFile, folder)) {
+        emit fileAlreadyExist(folder, Enums::NONE);
+        return;
+    }
+    FolderCompressor compressor;
+    if (PackageExport::extractSafely(compressor, sourceZipFile, folder))
+        emit mu3Copied();
+    else
+        emit copyFailed();
+}
+
+QStringList Controller::getFolderContents(const QString &folderPath)
+{
+    return PackageExport::getFolderContents(FileUrl::toLocalPath(folderPath));
+}
+
+bool Controller::checkIfDownloadFileAlreadyExist(const QString &sourceFile, const QString &destinationFile)
+{
+    if (ControllerDetail::hasSuffix(sourceFile, "zip"))
+        return archiveExtracted(sourceFile, QFileInfo(destinationFile).absolutePath());
+    return QFileInfo::exists(destinationFile);
+}
+
+bool Controller::checkIfDownloadZipFileAlreadyExist(const QString &sourceFile, const QString &destinationFolder)
+{
+    return archiveExtracted(sourceFile, destinationFolder);
+}
+
+void Controller::downloadFirmwareFileToDestination(const QString &destinationFolder, Enums::FileSource fileSource,
+                                                   const QString &file, const QString &tag, const QString &attribute)
+{
+    if (m_exportTasks.futures().size() > 16) {
+        bool allDone = true;
+        for (const QFuture<void> &f : m_exportTasks.futures())
+            allDone = allDone && f.isFinished();
+        if (allDone)
+            m_exportTasks.clearFutures();
+    }
+    m_exportTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=, this] {
+        downloadFirmwareFileToDestinationThread(destinationFolder, fileSource, file, tag, attribute);
+    }));
+}
+
+void Controller::downloadFirmwareFileToDestinationThread(QString destinationFolder, Enums::FileSource fileSource,
+                                                         QString file, QString tag, QString attribute)
+{
+    using namespace ControllerDetail;
+    const QString destination = FileUrl::toLocalPath(destinationFolder);
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
+    const QString package = packageFile(file, fileSource);
+    if (destination.isEmpty() || package.isEmpty()) {
+        LOG_ERROR("Export refused:", destinationFolder, file);
+        emit downloadFileFail();
+        return;
+    }
+    QString descriptor = descriptorOf(package);
+    const QString name = ParseXML::getAttributeValueInsideXMLFile(tag, attribute, descriptor).toString();
+    // The descriptor's name must stay inside the package's own folder.
+    const QString source = QDir::cleanPath(root + QLatin1Char('/') + name);
+    const QString packageFolder = QFileInfo(package).absolutePath();
+    if (name.isEmpty() || !LibraryPaths::isStrictlyInside(packageFolder, source)) {
+        LOG_ERROR("Export refused, file outside its package:", name);
+        emit downloadFileFail();
+        return;
+    }
+    if (!QFileInfo(source).isFile()) {
+        LOG_ERROR(" -> No such file exist", source);
+        return;
+    }
+    const QString fileName = QFileInfo(source).fileName();
+    const QString subFolder = destination + QLatin1Char('/') + PackageExport::exportSubFolder(package);
+    const bool bank = hasSuffix(source, "bank");
+    const bool zip = hasSuffix(source, "zip");
+    const QString target = (bank ? destination : subFolder) + QLatin1Char('/') + fileName;
+    const bool already =
+        zip ? archiveExtracted(source, QFileInfo(target).absolutePath()) : QFileInfo::exists(target);
+    if (already) {
+        emit downloadFileAlreadyExist(source, target);
+        return;
+    }
+    if (!bank && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
+        LOG_ERROR(" -> file copy failed", subFolder);
+        emit downloadFileFail();
+        return;
+    }
+    if (zip) {
+        FolderCompressor compressor;
+        if (PackageExport::extractSafely(compressor, source, subFolder)) {
+            emit downloadFileSucess();
+        } else {
+            LOG_ERROR(" -> zip extraction failed", source);
+            emit downloadFileFail();
+        }
+        return;
+    }
+    if (PackageExport::copyDurably(source, target)) {
+        emit downloadFileSucess();
+    } else {
+        LOG_ERROR(" -> file copy failed", source, target);
+        emit downloadFileFail();
+    }
+}
+
+void Controller::forceDownloadFiles(const QString &sourceFile, const QString &destinationFile)
+{
+    emit emitForceCopy(sourceFile, destinationFile);
+}
+
+void Controller::forceDownloadFilesCreateThread(QString sourceFile, QString destinationFile)
+{
+    m_exportTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=, this] {
+        forceDownloadFilesThread(sourceFile, destinationFile);
+    }));
+}
+
+void Controller::forceDownloadFilesThread(QString sourceFile, QString destinationFile)
+{
+    LOG_INFO("Force Download Files Thread ", sourceFile, destinationFile);
+    const QString source = FileUrl::toLocalPath(sourceFile);
+    const QString destination = FileUrl::toLocalPath(destinationFile);
+    // The earlier file is replaced whole by the save file's rename, so it is not
+    // deleted first: a failed copy keeps it.
+    bool ok = false;
+    if (ControllerDetail::hasSuffix(source, "zip")) {
+        FolderCompressor compressor;
+        ok = PackageExport::extractSafely(compressor, source, QFileInfo(destination).absolutePath());
+    } else {
+        ok = !destination.isEmpty() && !QFileInfo(destination).isDir() && PackageExport::copyDurably(source, destination);
+    }
+    if (ok)
+        emit downloadFileSucess();
+    else
+        emit downloadFileFail();
+}
+
+bool Controller::waitForExportTasks(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (const QFuture<void> &f : m_exportTasks.futures()) {
+        while (!f.isFinished() && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    for (const QFuture<void> &f : m_exportTasks.futures()) {
+        if (!f.isFinished())
+            return false;
+    }
+    return true;
+}
+
+void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSource, bool isAbsPath)
+{
+    using namespace ControllerDetail;
+    if (notStoredLocally(fileSource)) {
+        LOG_INFO(" File Not available ", filePath);
+        emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
+        return;
+    }
+    if (isAbsPath) {
+        // The administrators' pages pass a read-me file itself.
+        m_readMeFiles = QStringList{FileUrl::toLocalPath(filePath)};
+    } else {
+        const QString package = packageFile(filePath, fileSource);
+        const QString folder = QFileInfo(package).absolutePath();
+        LOG_INFO("Source File: ", package);
+        LOG_INFO("Destination folder: ", folder);
+        const int filesBefore =
+            package.isEmpty() ? 0 : int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
+        m_readMeFiles = package.isEmpty() ? QStringList() : m_importer->extractReadMeFiles(package, folder);
+        if (filesBefore == 1)
+            emit refreshView();
+        const QString descriptor = package.isEmpty() ? QString() : descriptorOf(package);
+        emit devIdChanged(descriptorAttribute("FirmwareDetails", "DeviceModelID", descriptor));
+        setBootModel(descriptorAttribute("FirmwareDetails", "BootLoaderDeviceModelID", descriptor));
+    }
+    m_readMeText.clear();
+    LOG_INFO("m_fwReadMeFiles : ", m_readMeFiles);
+    bool markdown = false;
+    for (const QString &file : std::as_const(m_readMeFiles)) {
+        QString error;
+        const QString text = PackageExport::readReadMe(file, &error);
+        if (!error.isEmpty())
+            LOG_ERROR("Error reading readmefile " + file + "\n" + error);
+        m_readMeText += text + QLatin1Char('\n');
+        markdown = markdown || file.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
+    }
+    if (markdown) {
+        QTextDocument document;
+        document.setMarkdown(m_readMeText);
+        emit setReadMe(document.toMarkdown(), true);
+    } else {
+        emit setReadMe(m_readMeText, false);
+    }
+}
+
+void Controller::showFixReadMe(const QString &filePath, Enums::FileSource fileSource)
+{
+    if (ControllerDetail::notStoredLocally(fileSource)) {
+        emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
+        return;
+    }
+    const QString path = FileUrl::toLocalPath(filePath);
+    QString error;
+    const QString text = PackageExport::readReadMe(path, &error);
+    m_readMeText = error.isEmpty() ? text + QLatin1Char('\n')
+                                   : QStringLiteral("Error reading readmefile ") + path + QLatin1Char('\n') + error;
+    emit setReadMe(m_readMeText, false);
+}
+
+void Controller::setAvailability(bool usbStick, bool k7, bool bootSwitch)
+{
+    setDownldUSBStickBtnAvailability(usbStick);
+    setDownldK7BtnAvailability(k7);
+    setBootModeSwtchAvailability(bootSwitch);
+}
+
+void Controller::setDownldUSBStickBtnAvailability(bool value)
+{
+    downldUSBStickBtnAvailability = value;
+    emit downldUSBStickBtnAvailabilityChanged(value);
+}
+
+void Controller::setDownldK7BtnAvailability(bool value)
+{
+    downldK7BtnAvailability = value;
+    emit downldK7BtnAvailabilityChanged(value);
+}
+
+void Controller::setBootModeSwtchAvailability(bool value)
+{
+    bootModeSwtchAvailability = value;
+    emit bootModeSwtchAvailabilityChanged(value);
+}
+
+// ---- library snapshot and bulk exports -----------------------------------------------
+
+void Controller::setLibraryEnvironment(const LibraryEnvironment &environment)
+{
+    m_libraryEnvironment = environment;
+    libraryEnvironment();
+}
+
+LibraryEnvironment Controller::libraryEnvironment()
+{
+    // Filled on the GUI thread before a task starts; the tasks get a copy.
+    LibraryEnvironment &env = m_libraryEnvironment;
+    DownloaderPrivate *worker = m_downloader ? m_downloader->worker() : nullptr;
+    if (!env.librariesSynced)
+        env.librariesSynced = [worker] {
+            return worker && worker->hasSynced(DownloaderPrivate::Firmware) &&
+                   worker->hasSynced(DownloaderPrivate::Fixture) && worker->hasSynced(DownloaderPrivate::PartsFinder) &&
+                   worker->hasSynced(DownloaderPrivate::Gdtf);
+        };
+    if (!env.networkReachable)
+        env.networkReachable = [] { return NetworkChecker::instance()->lastState(); };
+    if (!env.cloudSyncRunning)
+        env.cloudSyncRunning = [worker] { return worker && worker->isSyncInProgress(); };
+    if (!env.relinkGdtf) {
+        QPointer<GdtfLibraryLink> link = worker ? worker->gdtfLibrary() : nullptr;
+        env.relinkGdtf = [link](const QString &folder) {
+            if (link)
+                link->unzipAndReparseGdtf(folder); // queued to the library's own thread
+        };
+    }
+    if (!env.volumes)
+        env.volumes = std::make_shared<StorageVolumes>();
+    return env;
+}
+
+bool Controller::beginSnapshotTask(bool import)
+{
+    bool expected = false;
+    if (!m_snapshotBusy.compare_exchange_strong(expected, true)) {
+        LOG_ERROR("Snapshot task refused: another one runs");
+        emit error(QStringLiteral("A library export or import is already running."));
+        return false;
+    }
+    if (import && m_libraryEnvironment.cloudSyncRunning && m_libraryEnvironment.cloudSyncRunning()) {
+        m_snapshotBusy.store(false);
+        LOG_ERROR("Snapshot import refused: a cloud sync runs");
+        emit error(QStringLiteral("The cloud sync is running; import the snapshot when it has finished."));
+        return false;
+    }
+    return true;
+}
+
+bool Controller::copyFilteredFiles(const QString &sourceRoot, const QString &destFolder, const QStringList &fileType,
+                                   const QString &syncProgressMsg)
+{
+    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
+    return snapshot.copyFilteredFiles(sourceRoot, destFolder, fileType, syncProgressMsg);
+}
+
+void Controller::exportAll(const QString &destinationPath)
+{
+    libraryEnvironment();
+    m_snapshotTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                [this, destinationPath] { exportSnapShot(destinationPath); }));
+}
+
+void Controller::importAll(const QString &importFilePath)
+{
+    libraryEnvironment();
+    m_snapshotTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                [this, importFilePath] { importSnapShot(importFilePath); }));
+}
+
+void Controller::exportSnapShot(const QString &destinationPath)
+{
+    if (destinationPath.isEmpty()) {
+        LOG_ERROR(" DestinationPath Error");
+        return;
+    }
+    if (!beginSnapshotTask(false))
+        return;
+    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
+    const LibrarySnapshot::Outcome outcome = snapshot.exportTo(FileUrl::toLocalPath(destinationPath));
+    m_snapshotBusy.store(false);
+    if (!outcome.ok)
+        emit error(outcome.error);
+}
+
+void Controller::importSnapShot(const QString &sourcePath)
+{
+    if (sourcePath.isEmpty()) {
+        LOG_ERROR(" SourcePath Error");
+        return;
+    }
+    if (!beginSnapshotTask(true))
+        return;
+    const LibraryEnvironment env = m_libraryEnvironment;
+    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
+    if (env.freeBytes)
+        snapshot.freeBytes = env.freeBytes;
+    const LibrarySnapshot::Outcome outcome = snapshot.importFrom(FileUrl::toLocalPath(sourcePath));
+    if (!outcome.ok) {
+        m_snapshotBusy.store(false);
+        emit error(outcome.error);
+        return;
+    }
+    reparseAll();
+    const bool leaveLastSync = env.librariesSynced && env.librariesSynced() && env.networkReachable &&
+                               env.networkReachable();
+    m_snapshotBusy.store(false);
+    if (!leaveLastSync)
+        updateLastCloudSync(QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+}
+
+void Controller::reparseAll()
+{
+    const LibraryEnvironment env = m_libraryEnvironment;
+    if (env.relinkGdtf)
+        env.relinkGdtf(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"));
+    // The handlers announce their trees; the announcements reach this object's slots
+    // on the GUI thread.
+    FwFilehandler::getInstance()->updateCloudModel();
+    TfFilehandler::getInstance()->updateCloudModel();
+    PfFileHandler::getInstance()->updateCloudModel();
+    const QString stamp = FwFilehandler::getInstance()->timeStamp();
+    // Reset without notification, on the thread that owns the property.
+    QMetaObject::invokeMethod(this, [this, stamp] { m_timeStamp = stamp; }, Qt::QueuedConnection);
+}
+
+void Controller::updateLastCloudSync(const QString &timestamp)
+{
+    QSettings(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName))
+        .setValue(QStringLiteral("Data/LastCloudSync"), timestamp);
+    emit cloudSyncChanged();
+}
+
+void Controller::exportGDTFAll(const QString &destinationPath)
+{
+    if (m_gdtfExportWatcher->isRunning()) {
+        emit error(QStringLiteral("The GDTF export is already running."));
+        return;
+    }
+    m_gdtfExportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                     [this, destinationPath] { exportGdtfBody(destinationPath); }));
+}
+
+void Controller::exportGdtfBody(QString destinationPath)
+{
+    QString folder = FileUrl::toLocalPath(destinationPath);
+    if (folder.endsWith(QLatin1String(".gdtf")))
+        folder.chop(5);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        LOG_ERROR("GDTF export folder cannot be made:", folder);
+        emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
+        return;
+    }
+    const QDir share(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"));
+    const QStringList files =
+        share.entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
+    const qint64 n = files.size();
+    QStringList failed;
+    for (qint64 i = 0; i < n; ++i) {
+        const QString &name = files.at(i);
+        // Replaced through a save file: a failed copy keeps the earlier file.
+        if (!PackageExport::copyDurably(share.filePath(name), folder + QLatin1Char('/') + name))
+            failed.append(name);
+        emit filesExportedMessage(int(i * 100 / n), QStringLiteral("Exporting All GDTF Files"));
+    }
+    if (!failed.isEmpty()) {
+        LOG_ERROR("GDTF files not exported:", failed);
+        emit error(QStringLiteral("%1 of %2 GDTF files could not be exported.").arg(failed.size()).arg(n));
+    }
+}
 
 QString Controller::getDefaultPath()
 {
-    return GdtfConsoleFolder::defaultUrl(GdtfConsoleFolder::mountedVolumes(), ProgramDataPath::root());
+    const LibraryEnvironment env = libraryEnvironment();
+    const QList<StorageVolumes::Volume> volumes = env.volumes->mountedVolumes();
+    LOG_INFO("getDefaultPath ", volumes.size());
+    const QString path = StorageVolumes::consoleLibraryFolder(volumes, ProgramDataPath::root());
+    LOG_INFO("getDefaultPath path bf ", path);
+    if (!QFileInfo(path).isDir())
+        return QString();
+    return QUrl::fromLocalFile(path).toString();
 }
 
-void Controller::exportGDTFAll(QString destinationPath)
+bool Controller::waitForSnapshotTasks(int ms)
 {
-    if (!m_gdtfExportWatcher) {
-        m_gdtfExportWatcher = new QFutureWatcher<void>(this);
-        connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
-    }
-    QPointer<Controller> self(this);
-    m_gdtfExportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [self, destinationPath] {
-        const QStringList failed = GdtfLibrary::exportAllShared(destinationPath, [self](int percent) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(self, [self, percent] {
-                if (self)
-                    emit self->filesExportedMessage(percent, QStringLiteral("Exporting All GDTF Files"));
-            }, Qt::QueuedConnection);
-        });
-        if (!failed.isEmpty() && self) {
-            QMetaObject::invokeMethod(self, [self, failed] {
-                if (self)
-                    emit self->error(QStringLiteral("GDTF files not exported: ") + failed.join(QStringLiteral(", ")));
-            }, Qt::QueuedConnection);
+    QDeadlineTimer deadline(ms);
+    auto running = [this] {
+        for (const QFuture<void> &f : m_snapshotTasks.futures()) {
+            if (!f.isFinished())
+                return true;
         }
-    }));
+        return m_gdtfExportWatcher->isRunning();
+    };
+    while (running() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return !running();
 }

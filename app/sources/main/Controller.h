@@ -21,7 +21,12 @@
 #include "device/TovrekRDM.h"
 
 #include <QFuture>
+#include <QFutureSynchronizer>
 #include <QFutureWatcher>
+
+#include <atomic>
+
+#include "main/LibraryEnvironment.h"
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -32,6 +37,7 @@ class BaseDevice;
 class Communication;
 class Downloader;
 class FWFixtureModel;
+class FolderChooser;
 class ImportFileFromLocal;
 class Locker;
 
@@ -48,9 +54,9 @@ class Controller : public QWidget
     Q_PROPERTY(QString fractionTime READ fractionTime WRITE setFractionTime NOTIFY fractionTimeChanged)
     Q_PROPERTY(QString installationTime READ installationTime WRITE setInstallationTime NOTIFY installationTimeChanged)
     Q_PROPERTY(bool isOldToList READ isOldToList NOTIFY isOldToListChanged)
-    Q_PROPERTY(bool downldUSBStickBtnAvailability MEMBER downldUSBStickBtnAvailability NOTIFY downldUSBStickBtnAvailabilityChanged)
-    Q_PROPERTY(bool downldK7BtnAvailability MEMBER downldK7BtnAvailability NOTIFY downldK7BtnAvailabilityChanged)
-    Q_PROPERTY(bool bootModeSwtchAvailability MEMBER bootModeSwtchAvailability NOTIFY bootModeSwtchAvailabilityChanged)
+    Q_PROPERTY(bool downldUSBStickBtnAvailability MEMBER downldUSBStickBtnAvailability WRITE setDownldUSBStickBtnAvailability NOTIFY downldUSBStickBtnAvailabilityChanged)
+    Q_PROPERTY(bool downldK7BtnAvailability MEMBER downldK7BtnAvailability WRITE setDownldK7BtnAvailability NOTIFY downldK7BtnAvailabilityChanged)
+    Q_PROPERTY(bool bootModeSwtchAvailability MEMBER bootModeSwtchAvailability WRITE setBootModeSwtchAvailability NOTIFY bootModeSwtchAvailabilityChanged)
     Q_PROPERTY(int firmwareUploadedPercent READ firmwareUploadedPercent NOTIFY firmwareUploadedPercentValueChanged)
     Q_PROPERTY(int firmwareUploadTotalBlock READ firmwareUploadTotalBlock NOTIFY firmwareUploadTotalBlockValueChanged)
     Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
@@ -87,6 +93,10 @@ public:
     bool downldUSBStickBtnAvailability = false;
     bool downldK7BtnAvailability = false;
     bool bootModeSwtchAvailability = false;
+    // Writes from QML store the value and always announce it.
+    void setDownldUSBStickBtnAvailability(bool value);
+    void setDownldK7BtnAvailability(bool value);
+    void setBootModeSwtchAvailability(bool value);
 
 public slots:
     // The cable's device status (CommunicationThread::connectionStatus numbers):
@@ -121,6 +131,17 @@ public:
     // folder) into the fixture model's manufacturer and boot mode.
     Q_INVOKABLE void readXmlFileAndSetFirmwareBtnAvailability(const QString &filePath, Enums::FileSource fileSource);
     ImportFileFromLocal *importer() const { return m_importer; }
+    // isOldToList = whether filename + ".TovrekFirmware" is a key of the map; always
+    // announced.
+    Q_INVOKABLE void setOldToListFlag(const QString &filename);
+    // Imports one package file the user picked (URL or path).
+    Q_INVOKABLE void importFile(const QString &filePath);
+    Q_INVOKABLE QString getLastImportFilePath() const;
+    Q_INVOKABLE void clearLastImportFilePath();
+    // Deletes an earlier export target before the page exports again; only a file
+    // inside the folder the user chose for an export.
+    Q_INVOKABLE void removeExistingFile(const QString &file);
+    Q_INVOKABLE void refreshListView();
 
 public slots:
     void onFixtureInfoUpdated(QList<Series> list);
@@ -137,13 +158,17 @@ signals:
     // The firmware page selects this series, fixture and version.
     void triggerFwIndex(int sIndex, int fIndex, int vIndex);
     void fwFileSourceUpdated(QString series, QString fixture, QString version, Enums::FileSource src);
+    void importFailed();
+    void fileAlreadyExist(QString newFilename, Enums::FileSource fileSource = Enums::NONE);
     // ---- end of firmware library state ------------------------------------------------
 
 signals:
     void deviceStatus(int status);
     void dfuStatus(int status);
     void cloudSyncChanged();
-    void syncStatus(int type, int count, int total);
+    // Snapshot progress: count runs from 0 to total within one step; count equal to
+    // total ends the step.
+    void syncStatus(QString type, int count, int total);
     void error(QString errorString);
 
     void bootloaderModelIdChanged(QString id);
@@ -267,6 +292,10 @@ private:
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
     QString m_lastImportFilePath;
+    QString m_oldToListName;
+    // Guards the two series lists and the count: announcements made on other threads
+    // are moved to the GUI thread, but the copies may be read from anywhere.
+    mutable QMutex m_seriesLock;
     QPointer<FWFixtureModel> m_fixtureModelObj;
     ImportFileFromLocal *m_importer = nullptr;
 
@@ -300,18 +329,97 @@ private:
     RDM_FirmwareUploadTimings m_rdmTimings;
     // ---- end of firmware upload over RDM -----------------------------------------
 
-    // ---- GDTF exports --------------------------------------------------------------
+    // ---- package export and release notes ------------------------------------------
 public:
-    // The console's GDTF library folder as a file URL, or "" when it does not exist.
+    // Each unpacks the package (relative path in its library folder) beside itself and
+    // lists its files of that kind as absolute paths; also kept in the member lists.
+    Q_INVOKABLE QStringList extractToMU3(const QString &filePath, Enums::FileSource fileSource);
+    Q_INVOKABLE QStringList extractBankFile(const QString &filePath, Enums::FileSource fileSource);
+    Q_INVOKABLE QStringList extractK7FWFile(const QString &filePath, Enums::FileSource fileSource);
+    QStringList bankFiles() const { return m_bankFiles; }
+    QStringList k7Files() const { return m_k7Files; }
+    // Asks for a folder and gives the export target in it (the folder alone for a zip
+    // bank); empty when cancelled.
+    Q_INVOKABLE QString setExportFilePath(const QString &fileName, const QString &fileType);
+    Q_INVOKABLE QString checkIfBankorZipFile(const QString &fileName);
+    Q_INVOKABLE void copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource);
+    Q_INVOKABLE void copyMU3(const QString &firmwareFile, const QString &newFileName);
+    Q_INVOKABLE void copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist = false);
+    Q_INVOKABLE QStringList getFolderContents(const QString &folderPath);
+    Q_INVOKABLE bool checkIfDownloadFileAlreadyExist(const QString &sourceFile, const QString &destinationFile);
+    Q_INVOKABLE bool checkIfDownloadZipFileAlreadyExist(const QString &sourceFile, const QString &destinationFolder);
+    // Runs the body below on the global thread pool and returns at once.
+    Q_INVOKABLE void downloadFirmwareFileToDestination(const QString &destinationFolder, Enums::FileSource fileSource,
+                                                       const QString &file, const QString &tag,
+                                                       const QString &attribute);
+    void downloadFirmwareFileToDestinationThread(QString destinationFolder, Enums::FileSource fileSource, QString file,
+                                                 QString tag, QString attribute);
+    Q_INVOKABLE void forceDownloadFiles(const QString &sourceFile, const QString &destinationFile);
+    void forceDownloadFilesThread(QString sourceFile, QString destinationFile);
+    Q_INVOKABLE void showReadMe(const QString &filePath, Enums::FileSource fileSource = Enums::CLOUD,
+                                bool isAbsPath = false);
+    Q_INVOKABLE void showFixReadMe(const QString &filePath, Enums::FileSource fileSource);
+    QString readMeText() const { return m_readMeText; }
+    QString exportPath() const { return m_exportPath; }
+    // Tests: the folder dialog.
+    void setFolderChooser(std::shared_ptr<FolderChooser> chooser);
+    // Waits for the pool tasks of exports started here (tests and shut-down).
+    bool waitForExportTasks(int ms);
+public slots:
+    void forceDownloadFilesCreateThread(QString sourceFile, QString destinationFile);
+signals:
+    void tfwCopied();
+    void mu3Copied();
+    void copyFailed();
+    void downloadFileAlreadyExist(QString sourceFile, QString destinationFile);
+    void downloadFileSucess();
+    void downloadFileFail();
+    void emitForceCopy(QString sourceFile, QString destinationFile);
+    void setReadMe(QString readMe, bool isMarkDownFormat);
+    void refreshView();
+    void devIdChanged(QString id);
+private:
+    // The package file of a library path "/" + series + "/" + fixture + "/" + version
+    // + "/" + key, inside its library folder; empty when refused.
+    static QString packageFile(const QString &filePath, Enums::FileSource fileSource);
+    bool archiveExtracted(const QString &archive, const QString &folder);
+    void setAvailability(bool usbStick, bool k7, bool bootSwitch);
+    std::shared_ptr<FolderChooser> m_folderChooser;
+    // The folder the user last chose in the export dialog (empty until then).
+    QString m_chosenExportFolder;
+    QFutureSynchronizer<void> m_exportTasks;
+    // ---- end of package export and release notes ----------------------------------
+
+    // ---- library snapshot and bulk exports --------------------------------------------
+public:
+    Q_INVOKABLE void exportAll(const QString &destinationPath);
+    Q_INVOKABLE void importAll(const QString &importFilePath);
+    // The bodies of the two tasks; also callable directly (they block).
+    Q_INVOKABLE void exportSnapShot(const QString &destinationPath);
+    Q_INVOKABLE void importSnapShot(const QString &sourcePath);
+    Q_INVOKABLE bool copyFilteredFiles(const QString &sourceRoot, const QString &destFolder,
+                                       const QStringList &fileType, const QString &syncProgressMsg);
+    Q_INVOKABLE void exportGDTFAll(const QString &destinationPath);
     Q_INVOKABLE QString getDefaultPath();
-    // Copies every shared GDTF archive into the folder (a URL or a path) on a pool
-    // thread; progress through filesExportedMessage, the end through allFilesExported,
-    // archives that could not be copied through error.
-    Q_INVOKABLE void exportGDTFAll(QString destinationPath);
+    Q_INVOKABLE void updateLastCloudSync(const QString &timestamp);
+    Q_INVOKABLE void reparseAll();
+    // Tests: what the snapshot tasks ask of the rest of the program.
+    void setLibraryEnvironment(const LibraryEnvironment &environment);
+    bool isSnapshotTaskRunning() const { return m_snapshotBusy.load(); }
+    // Waits for the snapshot and GDTF export tasks started here.
+    bool waitForSnapshotTasks(int ms);
 signals:
     void filesExportedMessage(int percent, QString message);
     void allFilesExported();
 private:
+    LibraryEnvironment libraryEnvironment();
+    // Takes the one snapshot slot; false (and an error) when a task holds it or the
+    // cloud sync runs (imports only).
+    bool beginSnapshotTask(bool import);
+    void exportGdtfBody(QString destinationPath);
+    LibraryEnvironment m_libraryEnvironment;
+    std::atomic<bool> m_snapshotBusy{false};
+    QFutureSynchronizer<void> m_snapshotTasks;
     QFutureWatcher<void> *m_gdtfExportWatcher = nullptr;
-    // ---- end of GDTF exports ------------------------------------------------------
+    // ---- end of library snapshot and bulk exports ---------------------------------
 };

@@ -59,6 +59,8 @@ public:
     void start();
     bool isRunning() const;
     QThread *workerThread() const { return m_thread; }
+    // The GDTF library the worker hands its unpacked files to (lives on the GUI thread).
+    GdtfLibraryLink *gdtfLibrary() const { return m_gdtf; }
 
     // Whether the settings hold both sync-mode keys.
     static bool syncModesChosen();

@@ -508,3 +508,51 @@ QStringList FolderCompressor::parseListOutput(const QString &listing)
     }
     return entries;
 }
+
+bool FolderCompressor::ArchiveEntry::isSymbolicLink() const
+{
+    // The Unix mode text follows the Windows attribute letters; its first character
+    // is the file type.
+    const QStringList words = attributes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        if (word.size() == 10 && word.at(0) == QLatin1Char('l'))
+            return true;
+    }
+    return false;
+}
+
+QList<FolderCompressor::ArchiveEntry> FolderCompressor::listArchiveEntries(const QString &archivePath, bool *ok)
+{
+    using namespace FolderCompressorDetail;
+    const QStringList arguments = {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"),
+                                   QStringLiteral("-sccUTF-8"), archivePath};
+    const ArchiverRun run = runArchiver(arguments, m_timings);
+    if (ok)
+        *ok = succeeded(run);
+    if (!succeeded(run)) {
+        LOG_ERROR("Listing failed. Exit code: ", run.exitCode, "Error output: ",
+                  QString::fromLocal8Bit(run.standardError), run.failure);
+        return {};
+    }
+    return parseListEntries(QString::fromUtf8(run.standardOutput));
+}
+
+QList<FolderCompressor::ArchiveEntry> FolderCompressor::parseListEntries(const QString &listing)
+{
+    QList<ArchiveEntry> entries;
+    const QStringList lines = listing.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString name = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1);
+        if (name == QLatin1String("Path")) {
+            value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            entries.append({value.trimmed(), QString()});
+        } else if (name == QLatin1String("Attributes") && !entries.isEmpty()) {
+            entries.last().attributes = value;
+        }
+    }
+    return entries;
+}

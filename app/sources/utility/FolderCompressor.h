@@ -44,6 +44,18 @@ public:
     // The entries of the archiver's "-slt" listing text.
     static QStringList parseListOutput(const QString &listing);
 
+    // One entry of an archive listing with its attribute text ("D drwxr-xr-x",
+    // " lrwxrwxrwx" for a symbolic link).
+    struct ArchiveEntry
+    {
+        QString path;
+        QString attributes;
+        bool isSymbolicLink() const;
+    };
+    // The entries with their attributes; ok false when the archiver fails.
+    QList<ArchiveEntry> listArchiveEntries(const QString &archivePath, bool *ok = nullptr);
+    static QList<ArchiveEntry> parseListEntries(const QString &listing);
+
     // Application folder + "/7z/7za" when it is there, else "7za" from the PATH;
     // empty when neither exists.
     static QString archiverProgram();

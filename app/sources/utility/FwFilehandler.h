@@ -86,6 +86,9 @@ public:
     QList<Series> seriesList() const;
     bool modelLoaded() const;
     QString entriesFilePath() const { return m_entriesFilePath; }
+    // The handler's time-stamp text: created empty and never changed (the controller
+    // resets its own time stamp to it after a library import).
+    QString timeStamp() const { return QString(); }
 
     explicit FwFilehandler(QObject *parent = nullptr);
     ~FwFilehandler() override;

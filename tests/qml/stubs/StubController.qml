@@ -7,7 +7,7 @@ QtObject {
     property string authenticateLevel: ""
     property int fwFilesCount: 0
     signal cloudSyncChanged()
-    signal syncStatus(int type, int count, int total)
+    signal syncStatus(string type, int count, int total)
     signal error(string errorString)
     signal deviceStatus(int status)
     signal dfuStatus(int status)

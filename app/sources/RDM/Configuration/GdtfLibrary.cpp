@@ -547,34 +547,6 @@ void GdtfLibrary::performSearchFilterOperation(QString searchString)
     setCurrentIndex(0, 0, 0);
 }
 
-QStringList GdtfLibrary::exportAllShared(const QString &destination, const std::function<void(int percent)> &progress)
-{
-    QString folder = FileUrl::toLocalPath(destination);
-    if (folder.endsWith(QLatin1String(".gdtf")))
-        folder.chop(5);
-    const QStringList archives =
-        QDir(shareFolder()).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
-    if (archives.isEmpty())
-        return {};
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        LOG_INFO("GDTF export folder not made: ", folder);
-        return archives;
-    }
-    QStringList failed;
-    const qint64 total = archives.size();
-    for (qint64 i = 0; i < total; ++i) {
-        const QString &name = archives.at(i);
-        QString error;
-        if (!SafeFileCopy::copy(shareFolder() + QLatin1Char('/') + name, folder + QLatin1Char('/') + name, &error)) {
-            LOG_INFO("GDTF export failed: ", name, error);
-            failed.append(name);
-        }
-        if (progress)
-            progress(int(i * 100 / total));
-    }
-    return failed;
-}
-
 void GdtfLibrary::exportGDTF(QString destinationPath)
 {
     const gdtfModelViewStruct *file = selectedFile();

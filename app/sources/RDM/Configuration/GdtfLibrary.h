@@ -97,13 +97,6 @@ public:
     // archives of the same name (in "Share" and in "User").
     bool unzipGDTF(const QString &fileName, const QString &sourceDir) override;
 
-    // Copies every archive of the "Share" folder into destination (a file URL or a
-    // path; a final ".gdtf" is dropped; the folder is made when missing), each through
-    // a temporary file renamed over an earlier copy. progress gets i * 100 / n after
-    // the i-th of n archives (from 0). Returns the archives that were not copied. Any
-    // thread.
-    static QStringList exportAllShared(const QString &destination, const std::function<void(int percent)> &progress);
-
     // The folder linked to a device model, empty when none.
     QString linkedFolder(quint16 deviceModel) const;
     // Fills a fixture record's GDTF folder from the link map; with isRecopy the old

@@ -1,0 +1,344 @@
+#include "LibrarySnapshot.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <unistd.h>
+
+#include "LogMacros.h"
+#include "platform/DiskSync.h"
+#include "utility/FileLoader.h"
+#include "utility/FolderCompressor.h"
+#include "utility/LibraryPaths.h"
+
+namespace LibrarySnapshotDetail {
+
+const QLatin1String incomingSuffix(".snapshot-incoming");
+const QLatin1String retiredSuffix(".snapshot-retired");
+
+QString live(const LibrarySnapshot::Step &step)
+{
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + QLatin1String(step.subTree);
+}
+
+// A fresh staging folder below the data folder's work folder; invalid when it cannot
+// be made.
+std::unique_ptr<QTemporaryDir> makeStaging()
+{
+    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Uncompress");
+    QDir().mkpath(work);
+    auto staging = std::make_unique<QTemporaryDir>(work + QStringLiteral("/snapshot-XXXXXX"));
+    return staging;
+}
+
+bool matchesAny(const QString &name, const QList<QRegularExpression> &patterns)
+{
+    for (const QRegularExpression &pattern : patterns) {
+        if (pattern.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+quint32 readBigEndian32(QFile &file, bool &ok)
+{
+    uchar b[4];
+    ok = file.read(reinterpret_cast<char *>(b), 4) == 4;
+    return ok ? (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]) : 0;
+}
+
+bool pathAllowed(const QString &path)
+{
+    bool below = false;
+    for (const LibrarySnapshot::Step &step : LibrarySnapshot::steps()) {
+        if (path.startsWith(QLatin1Char('/') + QLatin1String(step.subTree) + QLatin1Char('/')))
+            below = true;
+    }
+    if (!below)
+        return false;
+    const QStringList parts = path.mid(1).split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (!LibraryPaths::isPlainName(part))
+            return false;
+    }
+    return true;
+}
+
+} // namespace LibrarySnapshotDetail
+
+using namespace LibrarySnapshotDetail;
+
+QStringList LibrarySnapshot::Step::filterList() const
+{
+    return QString::fromLatin1(filters).split(QLatin1Char(';'));
+}
+
+const std::array<LibrarySnapshot::Step, 5> &LibrarySnapshot::steps()
+{
+    static const std::array<Step, 5> table = {{
+        {"cloud", "*.json", "Packing Entries", "UnPacking Entries"},
+        {"Tovrek_Firmwares", "*.TovrekFirmware;*.json", "Packing Firmwares", "UnPacking Firmwares"},
+        {"Tovrek_Fixtures", "*.TovrekFixture;*.xml", "Packing Fixtures", "UnPacking Fixtures"},
+        {"Tovrek_PartsFinders", "*.TovrekPartsFinder", "Packing PFs", "UnPacking PFs"},
+        {"Tovrek_GDTFs/Share", "*.gdtf", "Packing GDTFs", "UnPacking GDTFs"},
+    }};
+    return table;
+}
+
+QString LibrarySnapshot::extension()
+{
+    return QStringLiteral(".TovrekCloudSnapshot");
+}
+
+LibrarySnapshot::LibrarySnapshot(Progress progress)
+    : freeBytes([] { return quint64(qMax<qint64>(0, QStorageInfo(LibraryPaths::dataFolder()).bytesAvailable())); })
+    , m_progress(std::move(progress))
+{
+}
+
+bool LibrarySnapshot::copyFilteredFiles(const QString &sourceRoot, const QString &destFolder,
+                                        const QStringList &filters, const QString &text, Transfer transfer)
+{
+    // Everything below destFolder is removed first: only ever inside the data folder.
+    if (!LibraryPaths::isStrictlyInside(LibraryPaths::dataFolder(), destFolder)) {
+        LOG_ERROR("Refused destination outside the data folder:", destFolder);
+        m_progress(text, 0, 0);
+        return false;
+    }
+    QDir dest(destFolder);
+    if (dest.exists())
+        dest.removeRecursively();
+
+    QList<QRegularExpression> patterns;
+    for (const QString &filter : filters)
+        patterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
+                                           QRegularExpression::CaseInsensitiveOption));
+    const QDir source(sourceRoot);
+    QMap<QString, QString> pairs;
+    if (source.exists()) {
+        QDirIterator it(sourceRoot, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (!matchesAny(info.fileName(), patterns))
+                continue;
+            const QString relative = source.relativeFilePath(info.absolutePath());
+            const QString targetFolder =
+                relative == QLatin1String(".") ? destFolder : destFolder + QLatin1Char('/') + relative;
+            if (!QDir().mkpath(targetFolder)) {
+                LOG_ERROR("Failed to create destination folder:", destFolder);
+                m_progress(text, 0, 0);
+                return false;
+            }
+            const QString target = targetFolder + QLatin1Char('/') + info.fileName();
+            if (!QFileInfo::exists(target))
+                pairs.insert(info.absoluteFilePath(), target);
+        }
+    }
+    const int n = int(pairs.size());
+    int i = 0;
+    bool result = true;
+    for (auto pair = pairs.cbegin(); pair != pairs.cend(); ++pair, ++i) {
+        m_progress(text, i, n);
+        bool placed = false;
+        if (transfer == Transfer::Link)
+            placed = ::link(QFile::encodeName(pair.key()).constData(), QFile::encodeName(pair.value()).constData()) == 0;
+        else if (transfer == Transfer::Move)
+            placed = QFile::rename(pair.key(), pair.value());
+        if (!placed && !QFile::copy(pair.key(), pair.value())) {
+            LOG_ERROR("Copy failed:", pair.key(), "->", pair.value());
+            result = false;
+        }
+    }
+    m_progress(text, n, n);
+    return result;
+}
+
+LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
+{
+    Outcome outcome;
+    const QString target =
+        snapshotPath.endsWith(extension()) ? snapshotPath : snapshotPath + extension();
+    std::unique_ptr<QTemporaryDir> staging = makeStaging();
+    if (!staging->isValid()) {
+        outcome.error = QStringLiteral("Snapshot export failed: no work folder");
+        return outcome;
+    }
+    for (const Step &step : steps()) {
+        if (!copyFilteredFiles(live(step), staging->path() + QLatin1Char('/') + QLatin1String(step.subTree),
+                               step.filterList(), QLatin1String(step.exportText), Transfer::Link)) {
+            outcome.error = QStringLiteral("Snapshot export failed: files could not be copied");
+            return outcome;
+        }
+    }
+    LOG_INFO("Source: ", staging->path());
+    LOG_INFO("Dest: ", target);
+    const QString packing = QStringLiteral("Packing Cloud Snapshot");
+    m_progress(packing, 0, 1);
+    FolderCompressor compressor;
+    const bool packed = compressor.packFolderToFile(staging->path(), target);
+    if (packed)
+        DiskSync::syncFilesystem(target);
+    m_progress(packing, 1, 1);
+    if (!packed) {
+        LOG_ERROR("Snapshot could not be written:", target);
+        outcome.error = QStringLiteral("Snapshot export failed: the file could not be written");
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+LibrarySnapshot::Survey LibrarySnapshot::survey(const QString &snapshotPath)
+{
+    Survey result;
+    QFile file(snapshotPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("the file cannot be read");
+        return result;
+    }
+    const qint64 size = file.size();
+    while (file.pos() < size) {
+        bool ok = false;
+        const quint32 pathBytes = readBigEndian32(file, ok);
+        if (!ok || pathBytes % 2 != 0 || pathBytes == 0 || pathBytes > 2 * FolderCompressor::MaxPathLength ||
+            size - file.pos() < qint64(pathBytes)) {
+            result.error = QStringLiteral("the file is damaged or not a library snapshot");
+            return result;
+        }
+        const QByteArray raw = file.read(pathBytes);
+        QString path(qsizetype(pathBytes / 2), Qt::Uninitialized);
+        for (qsizetype i = 0; i < path.size(); ++i)
+            path[i] = QChar(char16_t((uchar(raw[2 * i]) << 8) | uchar(raw[2 * i + 1])));
+        if (!pathAllowed(path)) {
+            result.error = QStringLiteral("the file is not a library snapshot");
+            return result;
+        }
+        const quint32 bodyBytes = readBigEndian32(file, ok);
+        if (!ok || bodyBytes == 0xFFFFFFFFu || size - file.pos() < qint64(bodyBytes)) {
+            result.error = QStringLiteral("the file is damaged or truncated");
+            return result;
+        }
+        const qint64 bodyStart = file.pos();
+        if (bodyBytes >= 4)
+            result.declaredBytes += readBigEndian32(file, ok);
+        file.seek(bodyStart + qint64(bodyBytes));
+        ++result.records;
+    }
+    if (result.records == 0) {
+        result.error = QStringLiteral("the file holds no library");
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath)
+{
+    Outcome outcome;
+    const Survey checked = survey(snapshotPath);
+    if (!checked.ok) {
+        LOG_ERROR("Snapshot refused:", snapshotPath, checked.error);
+        outcome.error = QStringLiteral("Snapshot import refused: ") + checked.error;
+        return outcome;
+    }
+    // Staging and the new sub-trees each hold the unpacked library once.
+    const quint64 free = freeBytes ? freeBytes() : 0;
+    if (checked.declaredBytes > free / 2) {
+        LOG_ERROR("Snapshot refused, not enough free space:", checked.declaredBytes, free);
+        outcome.error = QStringLiteral("Snapshot import refused: not enough free disk space");
+        return outcome;
+    }
+    std::unique_ptr<QTemporaryDir> staging = makeStaging();
+    if (!staging->isValid()) {
+        outcome.error = QStringLiteral("Snapshot import failed: no work folder");
+        return outcome;
+    }
+    const QString unpacking = QStringLiteral("UnPacking Cloud Snapshot");
+    m_progress(unpacking, 0, 1);
+    FolderCompressor compressor;
+    const bool unpacked = compressor.unpackFileToFolder(snapshotPath, staging->path());
+    m_progress(unpacking, 1, 1);
+    if (!unpacked) {
+        LOG_ERROR("Snapshot could not be unpacked:", snapshotPath);
+        outcome.error = QStringLiteral("Snapshot import failed: the file is damaged");
+        return outcome;
+    }
+
+    // Every new sub-tree is built beside the live one first.
+    auto dropIncoming = [] {
+        for (const Step &step : steps())
+            QDir(live(step) + incomingSuffix).removeRecursively();
+    };
+    for (const Step &step : steps()) {
+        QDir(live(step) + retiredSuffix).removeRecursively();
+        QDir(live(step) + incomingSuffix).removeRecursively();
+    }
+    for (const Step &step : steps()) {
+        const QString incoming = live(step) + incomingSuffix;
+        QDir().mkpath(QFileInfo(incoming).absolutePath());
+        const bool copied =
+            copyFilteredFiles(staging->path() + QLatin1Char('/') + QLatin1String(step.subTree), incoming,
+                              step.filterList(), QLatin1String(step.importText), Transfer::Move);
+        if (!copied || !QDir().mkpath(incoming)) {
+            dropIncoming();
+            outcome.error = QStringLiteral("Snapshot import failed: files could not be copied; nothing was changed");
+            return outcome;
+        }
+    }
+    staging.reset();
+    DiskSync::syncFilesystem(LibraryPaths::dataFolder());
+
+    // The swap, with the index files held still.
+    {
+        QMutexLocker firmware(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::Firmware)));
+        QMutexLocker fixtures(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::Fixture)));
+        QMutexLocker parts(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder)));
+        struct Done
+        {
+            QString live;
+            bool hadOld;
+        };
+        QList<Done> done;
+        bool failed = false;
+        for (const Step &step : steps()) {
+            const QString current = live(step);
+            const bool hadOld = QFileInfo(current).isDir();
+            if (hadOld && !QDir().rename(current, current + retiredSuffix)) {
+                failed = true;
+                break;
+            }
+            if (!QDir().rename(current + incomingSuffix, current)) {
+                if (hadOld)
+                    QDir().rename(current + retiredSuffix, current);
+                failed = true;
+                break;
+            }
+            done.append({current, hadOld});
+        }
+        if (failed) {
+            for (auto it = done.crbegin(); it != done.crend(); ++it) {
+                QDir().rename(it->live, it->live + incomingSuffix);
+                if (it->hadOld)
+                    QDir().rename(it->live + retiredSuffix, it->live);
+            }
+            dropIncoming();
+            LOG_ERROR("Snapshot sub-trees could not be swapped in; the library is unchanged");
+            outcome.error = QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed");
+            return outcome;
+        }
+    }
+    // Retired trees left by a crash here are removed by the next import.
+    for (const Step &step : steps())
+        QDir(live(step) + retiredSuffix).removeRecursively();
+    outcome.ok = true;
+    return outcome;
+}

@@ -1,0 +1,139 @@
+#include "PackageExport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "LogMacros.h"
+#include "platform/DiskSync.h"
+#include "utility/FolderCompressor.h"
+
+QString PackageExport::exportSubFolder(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    const QDir parent = file.dir();
+    const QString parentName = parent.dirName();
+    const QString grandParentName = QFileInfo(parent.absolutePath()).dir().dirName();
+    return grandParentName + QLatin1Char(' ') + parentName;
+}
+
+QStringList PackageExport::getFolderContents(const QString &folderPath)
+{
+    QStringList contents;
+    const QDir folder(folderPath);
+    if (folderPath.isEmpty() || !folder.exists())
+        return contents;
+    QDirIterator it(folderPath, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        contents.append(folder.relativeFilePath(it.next()));
+    return contents;
+}
+
+bool PackageExport::isArchiveExtracted(FolderCompressor &compressor, const QString &archivePath,
+                                       const QString &folder)
+{
+    const QStringList entries = compressor.listArchive(archivePath);
+    const QStringList contents = getFolderContents(folder);
+    if (contents.size() < entries.size() || (entries.isEmpty() && contents.isEmpty()))
+        return false;
+    for (const QString &entry : entries) {
+        if (!contents.contains(entry))
+            return false;
+    }
+    return true;
+}
+
+bool PackageExport::copyDurably(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("Copy source cannot be read:", source, in.errorString());
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        LOG_ERROR("Copy target cannot be written:", target, out.errorString());
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1024 * 1024);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    if (!out.commit()) {
+        LOG_ERROR("Copy failed:", source, "->", target, out.errorString());
+        return false;
+    }
+    if (!DiskSync::syncFilesystem(target)) {
+        LOG_ERROR("Copied file could not be flushed:", target);
+        return false;
+    }
+    return true;
+}
+
+bool PackageExport::isSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(u'\0')))
+        return false;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return false;
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder)
+{
+    bool listed = false;
+    const QList<FolderCompressor::ArchiveEntry> entries = compressor.listArchiveEntries(archivePath, &listed);
+    if (!listed || entries.isEmpty()) {
+        LOG_ERROR("Archive cannot be listed:", archivePath);
+        return false;
+    }
+    for (const FolderCompressor::ArchiveEntry &entry : entries) {
+        if (!isSafeEntryName(entry.path) || entry.isSymbolicLink()) {
+            LOG_ERROR("Archive refused, unsafe entry:", archivePath, entry.path);
+            return false;
+        }
+    }
+    if (!QDir().mkpath(folder) || !compressor.extractArchive(archivePath, folder))
+        return false;
+    if (!DiskSync::syncFilesystem(folder)) {
+        LOG_ERROR("Extracted files could not be flushed:", folder);
+        return false;
+    }
+    return true;
+}
+
+QString PackageExport::readMeCutNote()
+{
+    return QStringLiteral("\n[Release notes cut: the file is longer than 1 MB.]\n");
+}
+
+QString PackageExport::readReadMe(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    const QByteArray bytes = file.read(ReadMeLimit);
+    QString text = QString::fromUtf8(bytes);
+    if (!file.atEnd())
+        text += readMeCutNote();
+    return text;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class FolderCompressor;
+
+// The file work behind the firmware page's exports: export sub-folders, the
+// already-extracted test, durable copies and zip banks extracted only when safe.
+// Stateless; callable from any thread (each call brings its own archiver object).
+class PackageExport
+{
+public:
+    // The grandparent and parent folder names of a file, joined by one blank ("F 2.1"
+    // for ".../F/2.1/fw.MU3").
+    static QString exportSubFolder(const QString &filePath);
+
+    // Every file and folder below folderPath (symbolic links not followed), relative
+    // to it, in the walk's order; empty when the folder does not exist.
+    static QStringList getFolderContents(const QString &folderPath);
+
+    // Whether every entry of the archive is already in the folder: false when the
+    // folder holds fewer entries than the archive or both are empty.
+    static bool isArchiveExtracted(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
+
+    // Copies source to target through a save file beside the target, so a failed copy
+    // leaves no partial file and an earlier target whole; then the target's
+    // filesystem is flushed, so that success means the bytes reached the stick.
+    static bool copyDurably(const QString &source, const QString &target);
+
+    // Extracts a zip archive into folder (overwriting) only when its listing has no
+    // absolute path, no ".." part and no symbolic link; then flushes the filesystem.
+    static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
+    // Whether an entry name may be extracted: relative, no ".." part, no drive prefix.
+    static bool isSafeEntryName(const QString &name);
+
+    // Read-me files are shown up to this size each; longer ones are cut with a note.
+    static constexpr qint64 ReadMeLimit = 1024 * 1024;
+    static QString readMeCutNote();
+    // The text of one read-me file, cut at ReadMeLimit; error holds the reason when
+    // it cannot be read (then the result is empty).
+    static QString readReadMe(const QString &path, QString *error);
+};

@@ -1,0 +1,482 @@
+#include <QtTest>
+
+#include <zlib.h>
+#include <unistd.h>
+
+#include "FakeFolderChooser.h"
+#include "main/Controller.h"
+#include "main/PackageExport.h"
+#include "model/FWFixtureModel.h"
+#include "utility/FolderCompressor.h"
+#include "utility/LibraryPaths.h"
+#include "utility/ParseXML.h"
+
+// Package export and release notes of the firmware page, on packages made here.
+namespace {
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void le16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xff));
+    b.append(char(v >> 8));
+}
+void le32(QByteArray &b, quint32 v)
+{
+    le16(b, quint16(v & 0xffff));
+    le16(b, quint16(v >> 16));
+}
+
+// A zip archive of stored entries, written byte by byte, so that names the archivers
+// would never write (".." parts, absolute paths) can be tried.
+QByteArray makeZip(const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    QByteArray zip;
+    QByteArray central;
+    for (const auto &[name, body] : entries) {
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+        const quint32 offset = quint32(zip.size());
+        le32(zip, 0x04034b50);
+        le16(zip, 20);
+        le16(zip, 0);
+        le16(zip, 0);
+        le16(zip, 0);
+        le16(zip, 0x21);
+        le32(zip, crc);
+        le32(zip, quint32(body.size()));
+        le32(zip, quint32(body.size()));
+        le16(zip, quint16(name.size()));
+        le16(zip, 0);
+        zip += name + body;
+        le32(central, 0x02014b50);
+        le16(central, 20);
+        le16(central, 20);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0x21);
+        le32(central, crc);
+        le32(central, quint32(body.size()));
+        le32(central, quint32(body.size()));
+        le16(central, quint16(name.size()));
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le32(central, 0);
+        le32(central, offset);
+        central += name;
+    }
+    const quint32 centralOffset = quint32(zip.size());
+    zip += central;
+    le32(zip, 0x06054b50);
+    le16(zip, 0);
+    le16(zip, 0);
+    le16(zip, quint16(entries.size()));
+    le16(zip, quint16(entries.size()));
+    le32(zip, quint32(central.size()));
+    le32(zip, centralOffset);
+    le16(zip, 0);
+    return zip;
+}
+
+QString root()
+{
+    return LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+}
+} // namespace
+
+class TestControllerExport : public QObject
+{
+    Q_OBJECT
+
+    Controller *controller = nullptr;
+    std::shared_ptr<FakeFolderChooser> chooser;
+    QTemporaryDir picked;
+    const QString packageA = "/S/F/1.0/S_F_1.0.TovrekFirmware";  // Tovrek, boot mode, .bank, K7
+    const QString packageB = "/S/G/2.0/S_G_2.0.TovrekFirmware";  // Golden Sea, boot mode, .zip bank
+
+private slots:
+    void initTestCase()
+    {
+        controller = Controller::getInstance();
+        chooser = std::make_shared<FakeFolderChooser>();
+        controller->setFolderChooser(chooser);
+        ParseXML creator;
+        const QString fw = writeFile(picked.filePath("fw.MU3"), "firmware image");
+        const QString bank = writeFile(picked.filePath("bank.bank"), "bank bytes");
+        const QString k7 = writeFile(picked.filePath("k.k7fw"), "k7 bytes");
+        const QString notes = writeFile(picked.filePath("notes.md"), "# Notes\n\n* first point");
+        const QString extra = writeFile(picked.filePath("extra.txt"), "extra text");
+        QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", fw, "1", "Tovrek", notes + "," + extra, bank, k7,
+                                                  {"1a2b"}, "0x00ff", true, false),
+                 QStringLiteral("S_F_1.0.TovrekFirmware"));
+        const QString zip = writeFile(picked.filePath("bank.zip"),
+                                      makeZip({{"a.bin", "first"}, {"dir/", ""}, {"dir/b.bin", "second"}}));
+        const QString readme = writeFile(picked.filePath("readme.txt"), "plain notes");
+        QCOMPARE(creator.createXMLAndCompressFile("S", "G", "2.0", fw, "1", "Golden Sea", readme, zip, QString(),
+                                                  {"1a2c"}, QString(), true, false),
+                 QStringLiteral("S_G_2.0.TovrekFirmware"));
+    }
+
+    void exportPathFromTheChosenFolder_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("package") << "/S/F/1.0/S_F_1.0.TovrekFirmware" << "TFW" << "/out" << "/out/S_F_1.0.TovrekFirmware";
+        QTest::newRow("zip bank: the folder") << "x/bank.zip" << "Bank" << "/out" << "/out";
+        QTest::newRow("bank file") << "x/bank.bank" << "Bank" << "/out" << "/out/bank.bank";
+        QTest::newRow("k7") << "k.k7fw" << "K7FW" << "/o" << "/o/k.k7fw";
+        QTest::newRow("unknown type") << "a.txt" << "Other" << "/o" << "/o/a.txt";
+        QTest::newRow("cancelled") << "fw.MU3" << "MU3" << "" << "";
+        QTest::newRow("cancelled zip") << "bank.zip" << "Bank" << "" << "";
+    }
+    void exportPathFromTheChosenFolder()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, type);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        chooser->answers = {"/previous"};
+        controller->setExportFilePath("warm-up.MU3", "MU3");
+        chooser->asked.clear();
+        chooser->answers = {answer};
+        QCOMPARE(controller->setExportFilePath(fileName, type), expected);
+        QCOMPARE(controller->exportPath(), expected);
+        // The dialog opens where the user chose last.
+        QCOMPARE(chooser->asked, QStringList{"Save Export Path|/previous"});
+        QCOMPARE(controller->checkIfBankorZipFile(fileName),
+                 fileName.endsWith(".bank") ? QString("bank") : fileName.endsWith(".zip") ? QString("zip") : QString());
+    }
+
+    void copyMU3IntoTheFixtureVersionFolder()
+    {
+        QTemporaryDir out;
+        const QString source = writeFile(picked.filePath("lib/F/2.1/fw.MU3"), "mu3 bytes");
+        QSignalSpy copied(controller, &Controller::mu3Copied);
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        controller->copyMU3(source, out.filePath("fw.MU3"));
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(read(out.filePath("F 2.1/fw.MU3")), QByteArray("mu3 bytes"));
+        QVERIFY(!QFileInfo::exists(out.filePath("fw.MU3")));
+        controller->copyMU3(source, QUrl::fromLocalFile(out.filePath("fw.MU3")).toString());
+        QCOMPARE(exists.count(), 1);
+        QCOMPARE(exists.first().at(0).toString(), out.filePath("F 2.1/fw.MU3"));
+        controller->copyMU3(source, QString());
+        controller->copyMU3(picked.filePath("lib/F/2.1/missing.MU3"), out.filePath("other.MU3"));
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(!QFileInfo::exists(out.filePath("F 2.1/other.MU3")));
+        // No save-file leftovers beside the export.
+        QCOMPARE(QDir(out.filePath("F 2.1")).entryList(QDir::Files | QDir::Hidden), QStringList{"fw.MU3"});
+    }
+
+    void packageExportAndExistingTarget()
+    {
+        QTemporaryDir out;
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        const QString target = out.filePath("S_F_1.0.TovrekFirmware");
+        controller->copyTFW(packageA, target, Enums::LOCAL);
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(read(target), read(root() + packageA));
+        controller->copyTFW(packageA, target, Enums::LOCAL);
+        QCOMPARE(exists.count(), 1);
+        QCOMPARE(exists.first().at(1).value<Enums::FileSource>(), Enums::NONE);
+        controller->copyTFW("/S/../../x/S_F_1.0.TovrekFirmware", out.filePath("y"), Enums::LOCAL);
+        controller->copyTFW(packageA, QString(), Enums::LOCAL);
+        QCOMPARE(failed.count(), 2);
+    }
+
+    void releaseNotesAndAvailability()
+    {
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        QSignalSpy refresh(controller, &Controller::refreshView);
+        QSignalSpy devId(controller, &Controller::devIdChanged);
+        QSignalSpy bootId(controller, &Controller::bootloaderModelIdChanged);
+        controller->setBootModel("stale");
+        controller->showReadMe(packageA, Enums::CLOUD);
+        QCOMPARE(notes.last().at(0).toString(), QStringLiteral("Download package from cloud to see release notes"));
+        QCOMPARE(notes.last().at(1).toBool(), false);
+
+        // First unpacking of the package: the page refreshes once.
+        controller->showReadMe(packageA, Enums::LOCAL);
+        QCOMPARE(refresh.count(), 1);
+        const QString text = notes.last().at(0).toString();
+        QVERIFY(notes.last().at(1).toBool());
+        QVERIFY2(text.contains("Notes") && text.contains("first point") && text.contains("extra text"), qPrintable(text));
+        QCOMPARE(devId.count(), 1);
+        QVERIFY(!devId.last().at(0).toString().isEmpty());
+        // Only packages for the upload over RDM name a boot loader model.
+        QCOMPARE(bootId.count(), 2);
+        QCOMPARE(controller->bootLoaderID(), QString());
+        controller->showReadMe(packageA, Enums::LOCAL);
+        QCOMPARE(refresh.count(), 1);
+
+        controller->showReadMe(packageB, Enums::LOCAL);
+        QCOMPARE(notes.last().at(0).toString(), QStringLiteral("plain notes\n"));
+        QCOMPARE(notes.last().at(1).toBool(), false);
+
+        // A long read-me is cut with a note.
+        const QString big = writeFile(picked.filePath("big.txt"), QByteArray(3 * 1024 * 1024 / 2, 'n'));
+        controller->showReadMe(QUrl::fromLocalFile(big).toString(), Enums::LOCAL, true);
+        const QString cut = notes.last().at(0).toString();
+        QVERIFY(cut.size() < 1024 * 1024 + 200);
+        QVERIFY(cut.contains(PackageExport::readMeCutNote()));
+
+        controller->showFixReadMe(picked.filePath("missing.txt"), Enums::LOCAL);
+        QVERIFY(notes.last().at(0).toString().startsWith("Error reading readmefile "));
+    }
+
+    void bootSwitchAndExportButtons_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("usbStick");
+        QTest::addColumn<bool>("k7");
+        QTest::addColumn<bool>("bootSwitch");
+        QTest::addColumn<QString>("manufacturer");
+        QTest::newRow("Tovrek, boot mode") << packageA << int(Enums::LOCAL) << true << true << true << "Tovrek";
+        QTest::newRow("Golden Sea, boot mode") << packageB << int(Enums::LOCAL) << true << false << false << "Golden Sea";
+        QTest::newRow("not downloaded") << packageA << int(Enums::CLOUD) << false << false << false << "";
+        QTest::newRow("deleted") << packageA << int(Enums::DELETED) << false << false << false << "";
+    }
+    void bootSwitchAndExportButtons()
+    {
+        QFETCH(QString, package);
+        QFETCH(int, source);
+        QFETCH(bool, usbStick);
+        QFETCH(bool, k7);
+        QFETCH(bool, bootSwitch);
+        QFETCH(QString, manufacturer);
+        FWFixtureModel model;
+        controller->fixtureModelObjectReceived(&model);
+        model.setManufacturer("before");
+        controller->showReadMe(package, Enums::FileSource(source));
+        QSignalSpy stick(controller, &Controller::downldUSBStickBtnAvailabilityChanged);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(package, Enums::FileSource(source));
+        QCOMPARE(stick.count(), 1);
+        QCOMPARE(controller->property("downldUSBStickBtnAvailability").toBool(), usbStick);
+        QCOMPARE(controller->property("downldK7BtnAvailability").toBool(), k7);
+        QCOMPARE(controller->property("bootModeSwtchAvailability").toBool(), bootSwitch);
+        // A write from QML announces the value even when it stays the same.
+        QSignalSpy k7Changed(controller, &Controller::downldK7BtnAvailabilityChanged);
+        QVERIFY(controller->setProperty("downldK7BtnAvailability", k7));
+        QVERIFY(controller->setProperty("downldK7BtnAvailability", k7));
+        QCOMPARE(k7Changed.count(), 2);
+        if (!manufacturer.isEmpty()) {
+            QCOMPARE(model.manufacturer(), manufacturer);
+            QCOMPARE(model.bootMode(), 1);
+        }
+    }
+
+    void stickAndK7Exports()
+    {
+        QTemporaryDir out;
+        controller->showReadMe(packageA, Enums::LOCAL);
+        controller->showReadMe(packageB, Enums::LOCAL);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy there(controller, &Controller::downloadFileAlreadyExist);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        const QString dest = QUrl::fromLocalFile(out.path()).toString();
+        // A ".bank" file goes straight into the chosen folder.
+        controller->downloadFirmwareFileToDestinationThread(dest, Enums::LOCAL, packageA, "BankFile", "Name");
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(read(out.filePath("bank.bank")), QByteArray("bank bytes"));
+        // A K7 file into the fixture-version sub-folder.
+        controller->downloadFirmwareFileToDestinationThread(dest, Enums::LOCAL, packageA, "K7FWFile", "Name");
+        QCOMPARE(ok.count(), 2);
+        QCOMPARE(read(out.filePath("F 1.0/k.k7fw")), QByteArray("k7 bytes"));
+        // A ".zip" bank is extracted (with the real archiver) into the sub-folder.
+        controller->downloadFirmwareFileToDestinationThread(dest, Enums::LOCAL, packageB, "BankFile", "Name");
+        QCOMPARE(ok.count(), 3);
+        QCOMPARE(read(out.filePath("G 2.0/a.bin")), QByteArray("first"));
+        QCOMPARE(read(out.filePath("G 2.0/dir/b.bin")), QByteArray("second"));
+        QVERIFY(!QFileInfo::exists(out.filePath("G 2.0/bank.zip")));
+        // Again: all three are already there.
+        for (const auto &[package, tag] : {qMakePair(packageA, QString("BankFile")), qMakePair(packageA, QString("K7FWFile")),
+                                           qMakePair(packageB, QString("BankFile"))})
+            controller->downloadFirmwareFileToDestinationThread(dest, Enums::LOCAL, package, tag, "Name");
+        QCOMPARE(there.count(), 3);
+        QCOMPARE(fail.count(), 0);
+
+        // The page's "replace": the earlier file is replaced whole.
+        writeFile(out.filePath("bank.bank"), "stale");
+        controller->forceDownloadFiles(there.first().at(0).toString(), there.first().at(1).toString());
+        QVERIFY(controller->waitForExportTasks(60000));
+        QTRY_COMPARE(ok.count(), 4);
+        QCOMPARE(read(out.filePath("bank.bank")), QByteArray("bank bytes"));
+
+        // Through the pool.
+        QDir(out.filePath("F 1.0")).removeRecursively();
+        controller->downloadFirmwareFileToDestination(dest, Enums::LOCAL, packageA, "K7FWFile", "Name");
+        QVERIFY(controller->waitForExportTasks(60000));
+        QTRY_COMPARE(ok.count(), 5);
+    }
+
+    void alreadyExtractedTable_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<bool>("extracted");
+        QTest::newRow("missing folder") << QStringList() << false;
+        QTest::newRow("all entries") << QStringList{"a.bin", "dir/b.bin"} << true;
+        QTest::newRow("all entries and more") << QStringList{"a.bin", "dir/b.bin", "x.txt"} << true;
+        QTest::newRow("one missing") << QStringList{"a.bin", "x.txt", "y.txt"} << false;
+    }
+    void alreadyExtractedTable()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(bool, extracted);
+        QTemporaryDir out;
+        const QString folder = out.filePath("target");
+        for (const QString &name : present)
+            writeFile(folder + "/" + name, "x");
+        const QString zip = picked.filePath("bank.zip");
+        QCOMPARE(controller->checkIfDownloadZipFileAlreadyExist(zip, folder), extracted);
+        QCOMPARE(controller->checkIfDownloadFileAlreadyExist(zip, folder + "/bank.zip"), extracted);
+        // Folders are listed too, relative to the folder.
+        QCOMPARE(controller->getFolderContents(folder).contains("dir"), present.contains("dir/b.bin"));
+    }
+
+    void craftedNamesAndArchivesAreRefused()
+    {
+        QTemporaryDir out;
+        // A descriptor naming a file above the package's own folder.
+        const QString folder = root() + "/S/H/1.0";
+        writeFile(folder + "/S_H_1.0.TovrekFirmware", "package");
+        writeFile(folder + "/S_H_1.0.xml",
+                  "<FirmwarePackage><FirmwareDetails Manufacturer=\"Tovrek\"/><BankFile Name=\"/../../x.bank\"/>"
+                  "<K7FWFile Name=\"/S/H/1.0/../../../../secret.k7fw\"/></FirmwarePackage>");
+        writeFile(root() + "/../x.bank", "not for export");
+        writeFile(LibraryPaths::dataFolder() + "/secret.k7fw", "not for export");
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        controller->downloadFirmwareFileToDestinationThread(out.path(), Enums::LOCAL, "/S/H/1.0/S_H_1.0.TovrekFirmware",
+                                                            "BankFile", "Name");
+        controller->downloadFirmwareFileToDestinationThread(out.path(), Enums::LOCAL, "/S/H/1.0/S_H_1.0.TovrekFirmware",
+                                                            "K7FWFile", "Name");
+        QCOMPARE(fail.count(), 2);
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        // Zip banks whose listing climbs out or starts at the root are not extracted.
+        QSignalSpy copied(controller, &Controller::mu3Copied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        const QString climbing = writeFile(picked.filePath("evil/F/1.0/bank.zip"),
+                                           makeZip({{"ok.bin", "fine"}, {"../evil.txt", "escaped"}}));
+        const QString absolute = writeFile(picked.filePath("abs/F/1.0/bank.zip"), makeZip({{"/tmp/orbanis-abs.txt", "abs"}}));
+        controller->copyZIP(climbing, out.filePath("stick"));
+        controller->copyZIP(absolute, out.filePath("stick"));
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(!QFileInfo::exists(out.filePath("stick/evil.txt")));
+        QVERIFY(!QFileInfo::exists(out.filePath("stick/F 1.0/ok.bin")));
+        QVERIFY(!QFileInfo::exists("/tmp/orbanis-abs.txt"));
+        // A plain zip goes into the sub-folder; a second time it is already there.
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        QCOMPARE(copied.count(), 1);
+        const QString sub = PackageExport::exportSubFolder(picked.filePath("bank.zip"));
+        QCOMPARE(read(out.filePath("stick/" + sub + "/a.bin")), QByteArray("first"));
+        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        QCOMPARE(exists.count(), 1);
+        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"), true);
+        QCOMPARE(copied.count(), 2);
+    }
+
+    void entryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "a.bin" << true;
+        QTest::newRow("folder") << "dir/b.bin" << true;
+        QTest::newRow("dots inside a name") << "a..b" << true;
+        QTest::newRow("parent") << "../a" << false;
+        QTest::newRow("parent inside") << "dir/../../a" << false;
+        QTest::newRow("backslash parent") << "dir\\..\\..\\a" << false;
+        QTest::newRow("absolute") << "/etc/x" << false;
+        QTest::newRow("drive") << "C:x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void entryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(PackageExport::isSafeEntryName(name), safe);
+    }
+
+    // A real stick: a vfat image mounted through a loop device (root only, and only
+    // where the kernel offers vfat).
+    void exportsOntoALoopMountedVfatStick()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to mount a vfat image");
+        const QString mkfs = QStandardPaths::findExecutable("mkfs.vfat", {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (mkfs.isEmpty())
+            QSKIP("mkfs.vfat (dosfstools) is not installed");
+        QTemporaryDir work;
+        const QString image = work.filePath("stick.img");
+        const QString mountPoint = work.filePath("stick");
+        QVERIFY(QDir().mkpath(mountPoint));
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess p;
+            p.start(program, arguments);
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+                return false;
+            }
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QVERIFY(run("truncate", {"-s", "16M", image}));
+        QVERIFY(run(mkfs, {image}));
+        if (!run("mount", {"-o", "loop", image, mountPoint}))
+            QSKIP("this kernel cannot mount a vfat image through a loop device");
+        struct Unmount
+        {
+            QString point;
+            ~Unmount() { QProcess::execute("umount", {point}); }
+        } unmount{mountPoint};
+        controller->showReadMe(packageA, Enums::LOCAL);
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        controller->copyTFW(packageA, mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        controller->downloadFirmwareFileToDestinationThread(mountPoint, Enums::LOCAL, packageA, "BankFile", "Name");
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(read(mountPoint + "/S_F_1.0.TovrekFirmware"), read(root() + packageA));
+        QCOMPARE(read(mountPoint + "/bank.bank"), QByteArray("bank bytes"));
+    }
+
+    void exportedFileIsDeletedOnlyInTheChosenFolder()
+    {
+        QTemporaryDir out, elsewhere;
+        chooser->answers = {out.path()};
+        controller->setExportFilePath("fw.MU3", "MU3");
+        const QString mine = writeFile(out.filePath("F 1.0/fw.MU3"), "x");
+        const QString other = writeFile(elsewhere.filePath("fw.MU3"), "x");
+        controller->removeExistingFile(QUrl::fromLocalFile(mine).toString());
+        controller->removeExistingFile(other);
+        controller->removeExistingFile(out.filePath("F 1.0/../../") + QFileInfo(elsewhere.path()).fileName() + "/fw.MU3");
+        QVERIFY(!QFileInfo::exists(mine));
+        QVERIFY(QFileInfo::exists(other));
+    }
+};
+
+QTEST_MAIN(TestControllerExport)
+#include "tst_ControllerExport.moc"

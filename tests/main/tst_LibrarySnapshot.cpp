@@ -1,0 +1,543 @@
+#include <QtTest>
+
+#include <QSemaphore>
+
+#include <unistd.h>
+#include <QSettings>
+
+#include "FakeStorageVolumes.h"
+#include "main/Controller.h"
+#include "main/LibrarySnapshot.h"
+#include "utility/LibraryPaths.h"
+#include "utility/QVSettings.h"
+
+Q_DECLARE_METATYPE(StorageVolumes::Volume)
+
+// The library snapshot through the controller: export and import of a small library,
+// the staging and destination cases, damaged and crafted snapshots, one task at a time,
+// the last-sync time, the bulk GDTF export and the proposed GDTF folder.
+namespace {
+QString data()
+{
+    return LibraryPaths::dataFolder();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below the data folder's library parts (and "Package"), relative path ->
+// bytes.
+QMap<QString, QByteArray> libraryState()
+{
+    QMap<QString, QByteArray> state;
+    const QDir root(data());
+    for (const char *sub : {"cloud", "Tovrek_Firmwares", "Tovrek_Fixtures", "Tovrek_PartsFinders", "Tovrek_GDTFs",
+                            "Package"}) {
+        QDirIterator it(root.filePath(QLatin1String(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            state.insert(root.relativeFilePath(path), read(path));
+        }
+    }
+    return state;
+}
+
+void clearLibrary()
+{
+    for (const char *sub : {"cloud", "Tovrek_Firmwares", "Tovrek_Fixtures", "Tovrek_PartsFinders", "Tovrek_GDTFs",
+                            "Package", "Uncompress"})
+        QDir(data() + "/" + sub).removeRecursively();
+}
+
+// A small library: every sub-tree with files that match and some that do not.
+void makeLibrary(bool withPartsFinder = true)
+{
+    clearLibrary();
+    write(data() + "/cloud/FirmwareEntries.json", R"({"firmwarefiles":{}})");
+    write(data() + "/cloud/FixtureEntries.json", R"({"fixturefiles":{}})");
+    write(data() + "/cloud/notes.txt", "not an index");
+    write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", QByteArray(5000, 'f'));
+    write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.xml", "<unpacked descriptor/>");
+    write(data() + "/Tovrek_Firmwares/S/F/1.0/fw.MU3", "unpacked firmware");
+    write(data() + "/Tovrek_Firmwares/list.JSON", "{}");
+    write(data() + "/Tovrek_Fixtures/Spot/1.0/Spot_1.0.TovrekFixture", "fixture");
+    write(data() + "/Tovrek_Fixtures/Tovrek Parameter Mapping 1.xml", "<mapping/>");
+    if (withPartsFinder)
+        write(data() + "/Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "parts");
+    write(data() + "/Tovrek_GDTFs/Share/Maker@Spot@1.gdtf", "gdtf one");
+    write(data() + "/Tovrek_GDTFs/Converted/Maker@Spot@1/description.xml", "<converted/>");
+    write(data() + "/Package/Tovrek_Firmwares/L/F/1/L_F_1.TovrekFirmware", "local package");
+}
+
+// What a snapshot of makeLibrary() must bring back.
+QMap<QString, QByteArray> snapshotPart(const QMap<QString, QByteArray> &state)
+{
+    QMap<QString, QByteArray> part;
+    for (auto it = state.cbegin(); it != state.cend(); ++it) {
+        const QString &p = it.key();
+        const QString name = QFileInfo(p).fileName();
+        const bool taken = (p.startsWith("cloud/") && name.endsWith(".json", Qt::CaseInsensitive)) ||
+                           (p.startsWith("Tovrek_Firmwares/") &&
+                            (name.endsWith(".TovrekFirmware", Qt::CaseInsensitive) ||
+                             name.endsWith(".json", Qt::CaseInsensitive))) ||
+                           (p.startsWith("Tovrek_Fixtures/") &&
+                            (name.endsWith(".TovrekFixture", Qt::CaseInsensitive) ||
+                             name.endsWith(".xml", Qt::CaseInsensitive))) ||
+                           (p.startsWith("Tovrek_PartsFinders/") && name.endsWith(".TovrekPartsFinder")) ||
+                           (p.startsWith("Tovrek_GDTFs/Share/") && name.endsWith(".gdtf"));
+        if (taken)
+            part.insert(p, it.value());
+    }
+    return part;
+}
+
+struct Seen
+{
+    QString text;
+    int count;
+    int total;
+};
+
+QList<Seen> statuses(const QSignalSpy &spy)
+{
+    QList<Seen> out;
+    for (const QList<QVariant> &args : spy)
+        out.append({args.at(0).toString(), args.at(1).toInt(), args.at(2).toInt()});
+    return out;
+}
+
+int countOf(const QList<Seen> &seen, const QString &text, int count, int total)
+{
+    int n = 0;
+    for (const Seen &s : seen)
+        n += s.text == text && s.count == count && s.total == total;
+    return n;
+}
+
+QStringList uncompressLeftovers()
+{
+    return QDir(data() + "/Uncompress").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+} // namespace
+
+class TestLibrarySnapshot : public QObject
+{
+    Q_OBJECT
+
+    Controller *controller = nullptr;
+    QStringList relinked;
+    bool synced = false;
+    bool reachable = false;
+    bool syncRunning = false;
+
+    void environment(std::function<quint64()> freeBytes = {}, std::shared_ptr<StorageVolumes> volumes = {})
+    {
+        LibraryEnvironment env;
+        env.librariesSynced = [this] { return synced; };
+        env.networkReachable = [this] { return reachable; };
+        env.cloudSyncRunning = [this] { return syncRunning; };
+        env.relinkGdtf = [this](const QString &folder) { relinked.append(folder); };
+        env.freeBytes = std::move(freeBytes);
+        env.volumes = volumes ? volumes : std::make_shared<FakeStorageVolumes>();
+        controller->setLibraryEnvironment(env);
+    }
+
+    QString exportSnapshot(const QString &target)
+    {
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportSnapShot(QUrl::fromLocalFile(target).toString());
+        return errors.isEmpty() ? QString() : errors.first().first().toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        controller = Controller::getInstance();
+    }
+
+    void init()
+    {
+        relinked.clear();
+        synced = reachable = syncRunning = false;
+        environment();
+    }
+
+    void exportThenImportRestoresTheLibrary()
+    {
+        makeLibrary();
+        const QMap<QString, QByteArray> before = libraryState();
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QSignalSpy progress(controller, &Controller::syncStatus);
+        QCOMPARE(exportSnapshot(target), QString());
+        // Only the snapshot is left beside it; nothing of the staging anywhere.
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"lib.TovrekCloudSnapshot"});
+        QVERIFY(uncompressLeftovers().isEmpty());
+        const QList<Seen> exported = statuses(progress);
+        // Every step ends exactly once.
+        for (const char *text : {"Packing Entries", "Packing Firmwares", "Packing Fixtures", "Packing PFs", "Packing GDTFs"}) {
+            int ends = 0;
+            for (const Seen &s : exported)
+                ends += s.text == QLatin1String(text) && s.count == s.total;
+            QVERIFY2(ends == 1, text);
+        }
+        QCOMPARE(countOf(exported, "Packing Entries", 2, 2), 1);
+        QCOMPARE(countOf(exported, "Packing Firmwares", 2, 2), 1);
+        QCOMPARE(exported.last().text, QStringLiteral("Packing Cloud Snapshot"));
+        QCOMPARE(exported.last().count, 1);
+
+        // The library changes, then the snapshot comes back.
+        write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "changed");
+        write(data() + "/Tovrek_Firmwares/T/G/2.0/T_G_2.0.TovrekFirmware", "a newer package");
+        QFile::remove(data() + "/Tovrek_GDTFs/Share/Maker@Spot@1.gdtf");
+        progress.clear();
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(target);
+        QCOMPARE(errors.count(), 0);
+        const QMap<QString, QByteArray> after = libraryState();
+        QCOMPARE(snapshotPart(after), snapshotPart(before));
+        // Whole sub-trees are replaced: files the filters do not take are gone, the
+        // local packages and the converted GDTF folders stay.
+        QVERIFY(!after.contains("Tovrek_Firmwares/S/F/1.0/fw.MU3"));
+        QVERIFY(!after.contains("cloud/notes.txt"));
+        QCOMPARE(after.value("Package/Tovrek_Firmwares/L/F/1/L_F_1.TovrekFirmware"), QByteArray("local package"));
+        QVERIFY(after.contains("Tovrek_GDTFs/Converted/Maker@Spot@1/description.xml"));
+        QVERIFY(uncompressLeftovers().isEmpty());
+        QCOMPARE(relinked, QStringList{data() + "/Tovrek_GDTFs/Share"});
+        const QList<Seen> imported = statuses(progress);
+        QCOMPARE(imported.first().text, QStringLiteral("UnPacking Cloud Snapshot"));
+        QCOMPARE(countOf(imported, "UnPacking Firmwares", 2, 2), 1);
+        QCOMPARE(countOf(imported, "UnPacking GDTFs", 1, 1), 1);
+        // No leftovers of the swap.
+        for (const QString &name : QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QVERIFY2(!name.contains(".snapshot-"), qPrintable(name));
+    }
+
+    // A step with no matching file reports (text, 0, 0) once; a snapshot without
+    // parts-finder packages removes the local ones on import.
+    void missingSubTreeIsRemovedOnImport()
+    {
+        makeLibrary(false);
+        QTemporaryDir out;
+        const QString target = out.filePath("nopf.TovrekCloudSnapshot");
+        QSignalSpy progress(controller, &Controller::syncStatus);
+        QCOMPARE(exportSnapshot(target), QString());
+        QCOMPARE(countOf(statuses(progress), "Packing PFs", 0, 0), 1);
+        int pfSignals = 0;
+        for (const Seen &s : statuses(progress))
+            pfSignals += s.text == "Packing PFs";
+        QCOMPARE(pfSignals, 1);
+
+        write(data() + "/Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "parts");
+        controller->importSnapShot(target);
+        QVERIFY(!QFileInfo::exists(data() + "/Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder"));
+        QVERIFY(QFileInfo::exists(data() + "/Tovrek_Fixtures/Spot/1.0/Spot_1.0.TovrekFixture"));
+    }
+
+    void lastCloudSyncFollowsSyncStateAndNetwork_data()
+    {
+        QTest::addColumn<bool>("allSynced");
+        QTest::addColumn<bool>("networkUp");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("synced, network up: left alone") << true << true << false;
+        QTest::newRow("synced, network down") << true << false << true;
+        QTest::newRow("not synced, network up") << false << true << true;
+    }
+    void lastCloudSyncFollowsSyncStateAndNetwork()
+    {
+        QFETCH(bool, allSynced);
+        QFETCH(bool, networkUp);
+        QFETCH(bool, written);
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("s.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        QSettings settings(QVSettings::OrganisationName, QVSettings::ApplicationName);
+        settings.setValue("Data/LastCloudSync", "No Sync Data");
+        synced = allSynced;
+        reachable = networkUp;
+        QSignalSpy changed(controller, &Controller::cloudSyncChanged);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-2);
+        controller->importSnapShot(target);
+        settings.sync();
+        const QString stored = QSettings(QVSettings::OrganisationName, QVSettings::ApplicationName)
+                                   .value("Data/LastCloudSync").toString();
+        QCOMPARE(changed.count(), written ? 1 : 0);
+        if (written) {
+            const QDateTime when = QDateTime::fromString(stored, Qt::TextDate);
+            QVERIFY2(when.isValid(), qPrintable(stored));
+            QVERIFY(when.secsTo(start) <= 0 || qAbs(when.secsTo(start)) <= 3);
+        } else {
+            QCOMPARE(stored, QStringLiteral("No Sync Data"));
+        }
+    }
+
+    void stagingAndDestinations_data()
+    {
+        QTest::addColumn<QString>("given");     // relative to a fresh folder; "@data" = the data folder
+        QTest::addColumn<QString>("expected");  // the file that must appear
+        QTest::newRow("name without extension") << "lib" << "lib.TovrekCloudSnapshot";
+        QTest::newRow("beside an existing folder lib") << "lib.TovrekCloudSnapshot" << "lib.TovrekCloudSnapshot";
+        QTest::newRow("bare extension") << ".TovrekCloudSnapshot" << ".TovrekCloudSnapshot";
+        QTest::newRow("inside the data folder") << "@data/cloud/mine.TovrekCloudSnapshot"
+                                                << "@data/cloud/mine.TovrekCloudSnapshot";
+    }
+    void stagingAndDestinations()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        makeLibrary();
+        QTemporaryDir out;
+        // A folder named like the snapshot without extension is the user's own.
+        write(out.filePath("lib/keep.txt"), "user data");
+        write(out.filePath("keep.doc"), "user document");
+        auto place = [&](QString p) { return p.startsWith("@data") ? p.replace("@data", data()) : out.filePath(p); };
+        QCOMPARE(exportSnapshot(place(given)), QString());
+        const QString file = place(expected);
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(read(out.filePath("lib/keep.txt")), QByteArray("user data"));
+        QCOMPARE(read(out.filePath("keep.doc")), QByteArray("user document"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                 given.startsWith("@data") ? 2 : 3);
+        QVERIFY(uncompressLeftovers().isEmpty());
+        // The snapshot never holds itself, and comes back whole.
+        const QMap<QString, QByteArray> before = snapshotPart(libraryState());
+        controller->importSnapShot(file);
+        QMap<QString, QByteArray> after = snapshotPart(libraryState());
+        after.remove("cloud/mine.TovrekCloudSnapshot");
+        QMap<QString, QByteArray> expectedState = before;
+        expectedState.remove("cloud/mine.TovrekCloudSnapshot");
+        QCOMPARE(after, expectedState);
+        QCOMPARE(read(out.filePath("lib/keep.txt")), QByteArray("user data"));
+    }
+
+    void badSnapshotsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("corrupt body") << "corrupt";
+        QTest::newRow("foreign container") << "foreign";
+        QTest::newRow("not a container") << "garbage";
+        QTest::newRow("climbs out") << "crafted";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("huge declared size") << "huge";
+    }
+    void badSnapshotsChangeNothing()
+    {
+        QFETCH(QString, kind);
+        makeLibrary();
+        QTemporaryDir out;
+        const QString good = out.filePath("good.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(good), QString());
+        QByteArray bytes = read(good);
+        const QString bad = out.filePath("bad.TovrekCloudSnapshot");
+        auto record = [](const QString &path, const QByteArray &body) {
+            QByteArray r;
+            QDataStream s(&r, QIODevice::WriteOnly);
+            s << path << qCompress(body);
+            return r;
+        };
+        if (kind == "truncated")
+            bytes.truncate(bytes.size() - 7);
+        else if (kind == "corrupt")
+            bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x5a);
+        else if (kind == "foreign")
+            bytes = record("/S_F_1.0.xml", "<descriptor/>") + record("/fw.MU3", "firmware");
+        else if (kind == "garbage")
+            bytes = QByteArray(4096, '\x7f');
+        else if (kind == "crafted")
+            bytes = record("/cloud/FirmwareEntries.json", "{}") + record("/cloud/../../../evil.json", "{}");
+        else if (kind == "empty")
+            bytes.clear();
+        else if (kind == "huge") {
+            QByteArray body = qCompress(QByteArray("x"));
+            body[0] = '\x7f'; // declares about 2 GB
+            QByteArray r;
+            QDataStream s(&r, QIODevice::WriteOnly);
+            s << QString("/cloud/FirmwareEntries.json") << body;
+            bytes = r;
+        }
+        if (kind != "missing")
+            write(bad, bytes);
+        // Another snapshot survives from the export above: the library shows it must
+        // not be touched either.
+        const QMap<QString, QByteArray> before = libraryState();
+        if (kind == "huge")
+            environment([] { return quint64(1) << 30; });
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(QUrl::fromLocalFile(bad).toString());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(libraryState(), before);
+        QVERIFY(!QFileInfo::exists(out.filePath("evil.json")));
+        QVERIFY(!QFileInfo::exists(data() + "/evil.json"));
+        QVERIFY(uncompressLeftovers().isEmpty());
+        QVERIFY(relinked.isEmpty());
+        QVERIFY(!controller->isSnapshotTaskRunning());
+    }
+
+    void oneSnapshotTaskAtATime()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("a.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        // The import's pool task is held inside its free-space question.
+        QSemaphore entered, release;
+        environment([&] {
+            entered.release();
+            release.acquire();
+            return quint64(1) << 40;
+        });
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importAll(QUrl::fromLocalFile(target).toString());
+        QVERIFY(entered.tryAcquire(1, 30000));
+        QVERIFY(controller->isSnapshotTaskRunning());
+        controller->exportSnapShot(out.filePath("b.TovrekCloudSnapshot"));
+        controller->importSnapShot(target);
+        release.release();
+        QVERIFY(controller->waitForSnapshotTasks(60000));
+        QTRY_COMPARE(errors.count(), 2);
+        QVERIFY(!QFileInfo::exists(out.filePath("b.TovrekCloudSnapshot")));
+        QVERIFY(!controller->isSnapshotTaskRunning());
+
+        // An import during a cloud sync run is refused and changes nothing.
+        environment();
+        syncRunning = true;
+        write(data() + "/Tovrek_Firmwares/extra.TovrekFirmware", "x");
+        const QMap<QString, QByteArray> before = libraryState();
+        errors.clear();
+        controller->importSnapShot(target);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(libraryState(), before);
+        // An export may run meanwhile.
+        QCOMPARE(exportSnapshot(out.filePath("c.TovrekCloudSnapshot")), QString());
+    }
+
+    void exportWithoutRoomLeavesNoFile()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("missing folder/x.TovrekCloudSnapshot");
+        QVERIFY(!exportSnapshot(target).isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(uncompressLeftovers().isEmpty());
+        // An earlier snapshot of that name stays whole when a pack fails.
+        const QString earlier = out.filePath("earlier.TovrekCloudSnapshot");
+        write(earlier, "earlier snapshot");
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool canStillWrite = QFileInfo(out.path()).isWritable() && ::geteuid() == 0;
+        const QString message = exportSnapshot(earlier);
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (canStillWrite)
+            QSKIP("running as root: a read-only folder does not stop the write");
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(read(earlier), QByteArray("earlier snapshot"));
+    }
+
+    void gdtfExportReportsPercentsThenEnd()
+    {
+        makeLibrary();
+        for (int i = 2; i <= 4; ++i)
+            write(data() + QString("/Tovrek_GDTFs/Share/Maker@Spot@%1.gdtf").arg(i), QByteArray(100 * i, 'g'));
+        write(data() + "/Tovrek_GDTFs/Share/readme.txt", "not a gdtf");
+        QTemporaryDir out;
+        write(out.filePath("gdtf/Maker@Spot@2.gdtf"), "older copy");
+        QSignalSpy percents(controller, &Controller::filesExportedMessage);
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll(QUrl::fromLocalFile(out.filePath("gdtf")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QList<int> seen;
+        for (const QList<QVariant> &args : percents) {
+            seen.append(args.at(0).toInt());
+            QCOMPARE(args.at(1).toString(), QStringLiteral("Exporting All GDTF Files"));
+        }
+        QCOMPARE(seen, (QList<int>{0, 25, 50, 75}));
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(read(out.filePath("gdtf/Maker@Spot@2.gdtf")), QByteArray(200, 'g'));
+        QVERIFY(!QFileInfo::exists(out.filePath("gdtf/readme.txt")));
+        QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    }
+
+    void gdtfExportReportsFailedCopies()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        // A folder where a file should go cannot be replaced by it.
+        QVERIFY(QDir().mkpath(out.filePath("gdtf/Maker@Spot@1.gdtf")));
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll(out.filePath("gdtf"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QTRY_COMPARE(errors.count(), 1);
+    }
+
+    void defaultGdtfFolder_data()
+    {
+        QTest::addColumn<QList<StorageVolumes::Volume>>("volumes");
+        QTest::addColumn<QString>("expected");
+        const QString fallback = "/pd/MALightingTechnology/gma3_library/fixturetypes/gdtf";
+        StorageVolumes::Volume root = FakeStorageVolumes::stick("/");
+        root.isRoot = true;
+        StorageVolumes::Volume readOnly = FakeStorageVolumes::stick("/media/u/RO");
+        readOnly.readOnly = true;
+        StorageVolumes::Volume notReady = FakeStorageVolumes::stick("/media/u/NR");
+        notReady.ready = false;
+        const StorageVolumes::Volume home = FakeStorageVolumes::stick("/home/u/mnt");
+        QTest::newRow("system drive only") << QList<StorageVolumes::Volume>{root} << fallback;
+        QTest::newRow("read-only, not ready, not below /media")
+            << QList<StorageVolumes::Volume>{root, readOnly, notReady, home} << fallback;
+        QTest::newRow("one stick") << QList<StorageVolumes::Volume>{root, FakeStorageVolumes::stick("/media/u/A")}
+                                   << "/media/u/A/grandMA3/gma3_library/fixturetypes/gdtf";
+        QTest::newRow("last stick wins")
+            << QList<StorageVolumes::Volume>{FakeStorageVolumes::stick("/media/u/A"),
+                                             FakeStorageVolumes::stick("/run/media/u/B/"), readOnly}
+            << "/run/media/u/B/grandMA3/gma3_library/fixturetypes/gdtf";
+    }
+    void defaultGdtfFolder()
+    {
+        QFETCH(QList<StorageVolumes::Volume>, volumes);
+        QFETCH(QString, expected);
+        QCOMPARE(StorageVolumes::consoleLibraryFolder(volumes, "/pd"), expected);
+    }
+
+    void defaultPathIsAUrlOnlyWhenTheFolderExists()
+    {
+        auto volumes = std::make_shared<FakeStorageVolumes>();
+        environment({}, volumes);
+        const QString folder = qEnvironmentVariable("ProgramData") + "/MALightingTechnology/gma3_library/fixturetypes/gdtf";
+        QDir(folder).removeRecursively();
+        QCOMPARE(controller->getDefaultPath(), QString());
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(controller->getDefaultPath(), QUrl::fromLocalFile(folder).toString());
+        QVERIFY(controller->getDefaultPath().startsWith("file:///"));
+        // A stick without the console's folder gives nothing.
+        volumes->volumes = {FakeStorageVolumes::stick("/media/nobody/NOSTICK")};
+        QCOMPARE(controller->getDefaultPath(), QString());
+    }
+
+    void copyFilteredFilesStaysInsideTheDataFolder()
+    {
+        QTemporaryDir outside;
+        write(outside.filePath("victim/keep.txt"), "keep");
+        QSignalSpy progress(controller, &Controller::syncStatus);
+        QVERIFY(!controller->copyFilteredFiles(data() + "/cloud", outside.filePath("victim"), {"*.json"}, "Packing Entries"));
+        QCOMPARE(read(outside.filePath("victim/keep.txt")), QByteArray("keep"));
+        QCOMPARE(progress.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestLibrarySnapshot)
+#include "tst_LibrarySnapshot.moc"
