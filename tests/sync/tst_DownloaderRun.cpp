@@ -591,6 +591,88 @@ private slots:
         QCOMPARE(token.fileSource, source);
     }
 
+    // The worker's entry parsers: key, path and file source of one entry text.
+    void parsers_data()
+    {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsedKey");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::newRow("firmware") << "firmware" << "S_F_1.0.TovrekFirmware" << fwEntry("/S/F/1.0", 2)
+                                  << "S_F_1.0.TovrekFirmware" << "/S/F/1.0" << 2;
+        QTest::newRow("firmware, empty text") << "firmware" << "k" << "" << "k" << "" << int(Enums::NONE);
+        QTest::newRow("fixture") << "fixture" << "F_1.0.TovrekFixture" << fixEntry("/S/F", 1)
+                                 << "F_1.0.TovrekFixture" << "/S/F" << 1;
+        QTest::newRow("mapping: the name stands in the text") << "mapping" << "ignored" << "Map.xml|3"
+                                                              << "Map.xml" << "" << 3;
+        QTest::newRow("GDTF") << "gdtf" << "M@F@V1.gdtf" << "/p|2" << "M@F@V1.gdtf" << "/p" << 2;
+        QTest::newRow("GDTF, source no number") << "gdtf" << "k.gdtf" << "/p|x" << "k.gdtf" << "/p" << int(Enums::LOCAL);
+        QTest::newRow("parts finder") << "partsfinder" << "R_P_C.TovrekPartsFinder" << pfEntry("/R/P/C", 4)
+                                      << "R_P_C.TovrekPartsFinder" << "/R/P/C" << 4;
+    }
+    void parsers()
+    {
+        QFETCH(QString, parser);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, parsedKey);
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QString gotKey;
+        QString gotPath;
+        int gotSource = -1;
+        auto take = [&](const auto &token) {
+            gotKey = token.key;
+            gotSource = int(token.fileSource);
+        };
+        if (parser == "firmware") {
+            const FwToken token = worker.extractFirmwareInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "fixture") {
+            const FixToken token = worker.extractFixtureInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "mapping") {
+            const FixToken token = worker.extractMemoryMappingInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "gdtf") {
+            const GDTFToken token = worker.extractGDTFInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else {
+            const PfToken token = worker.extractPartsFinderInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        }
+        QCOMPARE(gotKey, parsedKey);
+        QCOMPARE(gotPath, path);
+        QCOMPARE(gotSource, source);
+    }
+
+    // A package that its folder's rights keep from being removed goes on the second
+    // attempt, after the owner's rights are given back; its neighbour stays.
+    void packageRemovalPermissionRetry()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser removes files whatever their folder's rights");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        const QString folder = root + "/S/F/1.0";
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0.TovrekFirmware", "x"));
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0b.TovrekFirmware", "y"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        QVERIFY(!QFile::remove(folder + "/S_F_1.0.TovrekFirmware"));
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(folder + "/S_F_1.0.TovrekFirmware"));
+        QCOMPARE(fileBytes(folder + "/S_F_1.0b.TovrekFirmware"), QByteArray("y"));
+    }
+
     void gdtfIndex()
     {
         QTemporaryDir dir;
