@@ -180,7 +180,12 @@ private slots:
         m_reach = new FakeReachability(QNetworkInformation::Reachability::Online);
         m_network = std::make_unique<NetworkChecker>(m_reach);
         m_gdtf = std::make_unique<RecordingGdtfLibrary>();
-        if (m_emulatorUp)
+        // The tables and the work on local files need no cloud; filling it for each of
+        // their rows would take most of this program's time.
+        static const QStringList local{"parseBytes", "modes", "resolver", "diffTable", "merge", "decisions",
+                                       "mergeRefusals", "manifest", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
+                                       "gdtfIndex", "removal", "unremovableGdtfFolder"};
+        if (m_emulatorUp && !local.contains(QLatin1String(QTest::currentTestFunction())))
             putCloud();
     }
 
