@@ -650,8 +650,9 @@ TestCase {
             verify(right <= popup.width, boxes[b] + " runs out of the window: " + right)
             for (var t = 0; t < box.count; ++t) {
                 box.currentIndex = t
-                verify(box.contentItem.implicitWidth <= box.contentItem.width + 0.5,
-                       box.textAt(t) + " is cut: " + box.contentItem.implicitWidth + " > " + box.contentItem.width)
+                var needed = box.contentItem.contentWidth + box.contentItem.leftPadding + box.contentItem.rightPadding
+                verify(needed <= box.contentItem.width + 0.5,
+                       box.textAt(t) + " is cut: " + needed + " > " + box.contentItem.width)
             }
         }
         findChild(popup, "fwSyncModeBox").currentIndex = 1
