@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-// A first start of the real program under a virtual X server without a window
-// manager, as a new user meets it: no sync mode stored. The first-start window must
+// A first start of the real program under a virtual X server, without a window
+// manager and under one, as a new user meets it: no sync mode stored. The first-start window must
 // be visible with nothing over it (the splash waits hidden), a click on its OK, as
 // the user makes it, must store both modes and lead to the main window.
 class TestFirstStartXvfb : public QObject
@@ -22,7 +22,6 @@ class TestFirstStartXvfb : public QObject
     static constexpr int ScreenHeight = 1024;
     static constexpr int DeadlineMs = 120000;
 
-    QTemporaryDir m_root;
     QString m_display;
 
     QProcessEnvironment clientEnvironment() const
@@ -60,6 +59,39 @@ class TestFirstStartXvfb : public QObject
         return ids.split(QLatin1Char('\n')).first().toUInt();
     }
 
+    // The child of the root that holds the window: the window itself without a window
+    // manager, its frame under one.
+    static quint32 topLevelOf(xcb_connection_t *connection, quint32 window)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        for (int depth = 0; depth < 16; ++depth) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+            if (!tree)
+                return 0;
+            const xcb_window_t parent = tree->parent;
+            free(tree);
+            if (parent == root)
+                return window;
+            window = parent;
+        }
+        return 0;
+    }
+
+    // The window's rectangle on the screen.
+    static QRect screenRect(xcb_connection_t *connection, quint32 window)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        QRect rect;
+        if (geometry && origin)
+            rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        free(geometry);
+        free(origin);
+        return rect;
+    }
+
     // The viewable top-level windows in stacking order, bottom first, with their
     // rectangles on the screen.
     static QList<QPair<quint32, QRect>> stack(xcb_connection_t *connection)
@@ -85,8 +117,9 @@ class TestFirstStartXvfb : public QObject
     }
 
     // Why the window is not in front of everything it overlaps; empty when it is.
-    static QString coveredBy(xcb_connection_t *connection, quint32 window)
+    static QString coveredBy(xcb_connection_t *connection, quint32 client)
     {
+        const quint32 window = topLevelOf(connection, client);
         const QList<QPair<quint32, QRect>> windows = stack(connection);
         qsizetype position = -1;
         for (qsizetype i = 0; i < windows.size(); ++i)
@@ -106,15 +139,26 @@ class TestFirstStartXvfb : public QObject
     }
 
 private slots:
+    void firstStartWindowInFront_data()
+    {
+        QTest::addColumn<QString>("windowManager");
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
     void firstStartWindowInFront()
     {
+        QFETCH(QString, windowManager);
+        if (!windowManager.isEmpty() && QStandardPaths::findExecutable(windowManager).isEmpty())
+            QSKIP(qPrintable(windowManager + QStringLiteral(" is not installed (scripts/setup installs it)")));
         for (const char *tool : {"Xvfb", "xdotool"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
-        QVERIFY(m_root.isValid());
+        // Fresh data and settings for each start: each one is a first start.
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
         for (const char *dir : {"ProgramData", "tmp", "config", "home"})
-            QVERIFY(QDir(m_root.path()).mkpath(QLatin1String(dir)));
-        const QString settingsFile = m_root.filePath(QStringLiteral("config/Pellam/Kordane.conf"));
+            QVERIFY(QDir(root.path()).mkpath(QLatin1String(dir)));
+        const QString settingsFile = root.filePath(QStringLiteral("config/Pellam/Kordane.conf"));
         {
             // No sync mode: the first start.
             QSettings settings(settingsFile, QSettings::IniFormat);
@@ -140,12 +184,40 @@ private slots:
         QVERIFY(connection && !xcb_connection_has_error(connection));
         auto closeConnection = qScopeGuard([&] { xcb_disconnect(connection); });
 
+        QProcess manager;
+        auto stopManager = qScopeGuard([&] {
+            if (manager.state() != QProcess::NotRunning) {
+                manager.kill();
+                manager.waitForFinished(10000);
+            }
+        });
+        if (!windowManager.isEmpty()) {
+            manager.setProcessEnvironment(clientEnvironment());
+            manager.setProcessChannelMode(QProcess::MergedChannels);
+            manager.start(windowManager, {});
+            QVERIFY(manager.waitForStarted(10000));
+            // Running once it owns the screen's window-manager selection.
+            const QByteArray selection = "WM_S0";
+            QVERIFY(QTest::qWaitFor([&] {
+                xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 0, quint16(selection.size()), selection.constData()), nullptr);
+                if (!atom)
+                    return false;
+                xcb_get_selection_owner_reply_t *owner =
+                    xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+                const bool owned = owner && owner->owner != XCB_NONE;
+                free(owner);
+                free(atom);
+                return owned;
+            }, 30000));
+        }
+
         QProcess program;
         QProcessEnvironment env = clientEnvironment();
-        env.insert(QStringLiteral("ProgramData"), m_root.filePath(QStringLiteral("ProgramData")));
-        env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("ProgramData"), root.filePath(QStringLiteral("ProgramData")));
+        env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setChildProcessModifier([] { ::setsid(); });
@@ -173,10 +245,8 @@ private slots:
         QVERIFY2(visibleWindow(QStringLiteral("ORBANIS")) == 0, "the main window waits for the answer");
 
         // OK sits in the window's lower right corner, 16 px in (96 dpi).
-        QRect rect;
-        for (const auto &entry : stack(connection))
-            if (entry.first == dialog)
-                rect = entry.second;
+        const QRect rect = screenRect(connection, dialog);
+        QVERIFY(!rect.isEmpty());
         const QPoint ok = rect.bottomRight() - QPoint(16 + 66 / 2, 16 + 26 / 2);
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(ok.x()),
                          QString::number(ok.y())}));
