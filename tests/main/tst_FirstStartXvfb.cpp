@@ -229,7 +229,8 @@ private slots:
                 program.waitForFinished(10000);
             }
         });
-        auto output = [&] { return QString::fromLocal8Bit(program.readAll()); };
+        QString log;
+        auto output = [&] { return log += QString::fromLocal8Bit(program.readAll()); };
 
         quint32 dialog = 0;
         QVERIFY2(QTest::qWaitFor([&] { return (dialog = visibleWindow(QStringLiteral("Cloud Sync Settings"))) != 0
@@ -252,10 +253,13 @@ private slots:
                          QString::number(ok.y())}));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
 
-        QVERIFY2(QTest::qWaitFor([&] { return visibleWindow(QStringLiteral("ORBANIS")) != 0
-                                             || program.state() != QProcess::Running; }, DeadlineMs),
-                 qPrintable(output()));
-        QVERIFY2(visibleWindow(QStringLiteral("ORBANIS")) != 0, qPrintable(output()));
+        // The main window is looked for until it shows once: under a window manager it
+        // is mapped again when its frameless style is applied, so a second look may
+        // fall between the two.
+        quint32 mainWindow = 0;
+        QTest::qWaitFor([&] { return (mainWindow = visibleWindow(QStringLiteral("ORBANIS"))) != 0
+                                     || program.state() != QProcess::Running; }, DeadlineMs);
+        QVERIFY2(mainWindow != 0, qPrintable(output()));
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Cloud Sync Settings")), quint32(0), 10000);
         QSettings settings(settingsFile, QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("firmwarefiles_SyncMode")).toString(), QStringLiteral("Auto-Download Latest Only"));
