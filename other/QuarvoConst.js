@@ -318,6 +318,36 @@ var const_PF_SYNC_LABEL = qsTr("Partsfinder Sync:")
 var const_LOGGING_TITLE = qsTr("LOGGING OPTIONS")
 var const_LOG_LEVEL_LABEL = qsTr("Log Level:")
 
+// ---------------------------------------------------------------- cloud sync windows
+var const_CLOUD_SYNC_SETTINGS_TITLE = qsTr("Cloud Sync Settings")
+var const_SYNC_MODE_LABEL = qsTr("Synchronization Mode")
+var const_SYNC_FW_ROW_LABEL = qsTr("Fixture Firmware :")
+var const_SYNC_PF_ROW_LABEL = qsTr("Partsfinder Models :")
+var const_SYNC_MODE_COMBO_WIDTH = 180
+var const_CLOUD_SYNC_POPUP_WIDTH = 500
+var const_CLOUD_SYNC_POPUP_HEIGHT = 200
+var const_CLOUD_SYNC_POPUP_TITLE = qsTr("Downloading")
+var const_CLOUD_SYNC_ERROR_HEADING = qsTr("Error")
+var const_CLOUD_SYNC_LAST_HEADING = qsTr("LAST CLOUD SYNC")
+var const_CLOUD_SYNC_DOWNLOADED = qsTr("Downloaded: ")
+var const_CLOUD_SYNC_EXPORT_STARTS = qsTr("Export (Starts in")
+var const_EXPORT_PREPARE_POPUP_WIDTH = 500
+var const_EXPORT_PREPARE_POPUP_HEIGHT = 400
+var const_EXPORT_PREPARE_TITLE = qsTr("Prepare Files for Export")
+var const_EXPORT_PREPARE_MESSAGE = qsTr("Some files are not yet downloaded. Choose what to include before exporting.")
+var const_EXPORT_PREPARE_FW_GROUP = qsTr("Fixture Fimware Files")
+var const_EXPORT_PREPARE_PF_GROUP = qsTr("PartsFinder Files")
+var const_EXPORT_ONLY_DOWNLOADED = qsTr("Only export files already downloaded")
+var const_EXPORT_FW_LATEST = qsTr("First download latest firmware for each fixture type")
+var const_EXPORT_FW_ALL = qsTr("First download all firmware packages")
+var const_EXPORT_PF_ALL = qsTr("First download all partsfinder packages")
+var const_EXPORT_DOWNLOAD_AND_EXPORT = qsTr("Download & Export")
+var const_EXPORT_ONLY = qsTr("Export")
+var const_SOFTWARE_UPDATE_TITLE = qsTr("SOFTWARE UPDATE")
+var const_SOFTWARE_UPDATE_WIDTH = 550
+var const_SOFTWARE_UPDATE_DEFAULT_PREFIX = "<h1 style='text-align:center'>Orbanis Desktop v"
+var const_SOFTWARE_UPDATE_DEFAULT_SUFFIX = " is now available</h1>"
+
 // ---------------------------------------------------------------- support texts
 var const_URL_SUPPORT = "https://www.tovrek.com/support"
 var const_URL_TRAINING = "https://www.tovrek.com/training"

@@ -44,7 +44,7 @@ Rectangle {
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             source: PR.const_IMG_LOGO
-            width: 200 * splash.scaleX
+            width: 240 * splash.scaleX
             height: 90 * splash.scaleY
             sourceSize.width: width
             sourceSize.height: height

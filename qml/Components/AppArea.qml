@@ -246,6 +246,7 @@ Item {
         folderDialog.open()
     }
     function openSnapshotSaveDialog() {
+        Log.info("Snapshot export: choosing the file")
         showFileDialog(PR.const_DLG_EXPORT_SNAPSHOT, PR.const_FILTER_SNAPSHOT, FileDialog.SaveFile)
     }
     // The file dialog serves several uses; its title tells them apart.
@@ -427,17 +428,31 @@ Item {
         cfg.exportRemainingSeconds -= 1
         if (cfg.exportRemainingSeconds > 0)
             return
+        endCompletionCountdown()
+        if (cfg.m_cloudSynchingForExport)
+            startExportAfterSync()
+    }
+    function endCompletionCountdown() {
         cfg.lastSync = cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC)
         cfg.isCloudSyncing = false
         cfg.isCloudSyncMsgWithoutPg = false
         completionTimer.stop()
-        if (cfg.m_cloudSynchingForExport) {
-            openSnapshotSaveDialog()
-            cfg.m_cloudSynchingForExport = false
-            subPopupLoader.file = ""
-            subPopupLoader.source = ""
-            closePopup()
-        }
+    }
+    // The export the run was started for: its file dialog opens once, the sync
+    // windows go.
+    function startExportAfterSync() {
+        cfg.m_cloudSynchingForExport = false
+        subPopupLoader.file = ""
+        subPopupLoader.source = ""
+        closePopup()
+        openSnapshotSaveDialog()
+    }
+    // The sync window's export button: the countdown ends here, so the dialog does
+    // not open a second time when it would have reached 0.
+    function exportFromSyncWindow() {
+        if (completionTimer.running)
+            endCompletionCountdown()
+        startExportAfterSync()
     }
     function resetSyncProgress() {
         cfg.m_syncFilesCount = 0
@@ -472,6 +487,13 @@ Item {
         cfg.isCloudSyncing = false
         cfg.isCloudSyncMsgWithoutPg = false
         cfg.isCloudSyncError = true
+        // A run for an export that fails ends that export: the sync window shows the
+        // error, and no later run opens the export's dialog by itself.
+        if (cfg.m_cloudSynchingForExport) {
+            cfg.m_cloudSynchingForExport = false
+            if (subPopupLoader.file !== PR.const_POPUP_CLOUD_SYNC)
+                openSubPopup(PR.const_POPUP_CLOUD_SYNC)
+        }
     }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
@@ -749,7 +771,7 @@ Item {
         ignoreUnknownSignals: true
         function onClosePage() { appArea.closeSubPopup() }
         function onClosed() { appArea.closeSubPopup() }
-        function onExportCloud() { appArea.openSnapshotSaveDialog() }
+        function onExportCloud() { appArea.exportFromSyncWindow() }
     }
 
     FileDialog {

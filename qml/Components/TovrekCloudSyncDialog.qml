@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../other/QuarvoConst.js" as PR
 
 // The cloud sync mode chooser: one firmware mode and one parts-finder mode. A
 // change is only recorded in the configuration's temporary indexes; the window
-// that holds the chooser confirms it.
+// that holds the chooser confirms it. Every text is shown whole: the boxes are at
+// least as wide as their widest choice, the labels as their text.
 ColumnLayout {
     id: chooser
     property var globalConfig: null
@@ -13,13 +15,19 @@ ColumnLayout {
 
     spacing: 6
 
-    TovrekTitleLabel { lbl_text: qsTr("Synchronization Mode") }
+    TovrekTitleLabel { objectName: "syncModeLabel"; lbl_text: PR.const_SYNC_MODE_LABEL }
     RowLayout {
         spacing: 8
-        TovrekTitleLabel { lbl_text: qsTr("Fixture Firmware :"); Layout.fillWidth: true }
+        TovrekTitleLabel {
+            objectName: "fwSyncModeLabel"
+            lbl_text: PR.const_SYNC_FW_ROW_LABEL
+            Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
+        }
         ComboBox {
             objectName: "fwSyncModeBox"
-            Layout.preferredWidth: 180 * chooser.scaleX
+            implicitContentWidthPolicy: ComboBox.WidestText
+            Layout.preferredWidth: Math.max(PR.const_SYNC_MODE_COMBO_WIDTH * chooser.scaleX, implicitWidth)
             model: chooser.cfg ? chooser.cfg.fwCloudSyncList : []
             currentIndex: chooser.cfg ? chooser.cfg.fwCloudSyncComboIndex : 0
             onActivated: function(index) { if (chooser.cfg) chooser.cfg.tempFwCloudSyncComboIndex = index }
@@ -27,10 +35,16 @@ ColumnLayout {
     }
     RowLayout {
         spacing: 8
-        TovrekTitleLabel { lbl_text: qsTr("Partsfinder Models :"); Layout.fillWidth: true }
+        TovrekTitleLabel {
+            objectName: "pfSyncModeLabel"
+            lbl_text: PR.const_SYNC_PF_ROW_LABEL
+            Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
+        }
         ComboBox {
             objectName: "pfSyncModeBox"
-            Layout.preferredWidth: 180 * chooser.scaleX
+            implicitContentWidthPolicy: ComboBox.WidestText
+            Layout.preferredWidth: Math.max(PR.const_SYNC_MODE_COMBO_WIDTH * chooser.scaleX, implicitWidth)
             model: chooser.cfg ? chooser.cfg.pfCloudSyncList : []
             currentIndex: chooser.cfg ? chooser.cfg.pfCloudSyncComboIndex : 0
             onActivated: function(index) { if (chooser.cfg) chooser.cfg.tempPfCloudSyncComboIndex = index }

@@ -1,5 +1,8 @@
 # The program is single-instance by design: the tests that start it, or that hold
 # its guard, must not run at the same time as each other.
 set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage main_tst_SingleInstanceGuard
-  PROPERTIES RESOURCE_LOCK orbanis_single_instance)
+  main_tst_FirstStartXvfb PROPERTIES RESOURCE_LOCK orbanis_single_instance)
+# The first-start test reads the virtual X server's window stack itself.
+find_library(ORBANIS_XCB_LIBRARY xcb REQUIRED)
+target_link_libraries(main_tst_FirstStartXvfb PRIVATE ${ORBANIS_XCB_LIBRARY})
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/RezSplit.cmake)

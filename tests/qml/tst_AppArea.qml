@@ -9,6 +9,7 @@ import Quarvo.screenid 1.0
 import "stubs"
 import "../../qml/Components"
 import "../../qml/Views/Common" as Common
+import "../../qml/Views/Popups" as Popups
 import "../../other/QuarvoConst.js" as PR
 
 TestCase {
@@ -34,6 +35,8 @@ TestCase {
     Component { id: dfuComponent; StubDfuModel {} }
     Component { id: loggerComponent; StubLogger {} }
     Component { id: splashComponent; StubSplash {} }
+    Component { id: bareObject; QtObject {} }
+    Component { id: firstStartComponent; Popups.TovrekCloudSync_IntialLaunchPopup { width: 400; height: 250 } }
     SignalSpy { id: resetSearchSpy; signalName: "resetFirmwareSearchIfActive" }
 
     property var fx: ({})
@@ -76,6 +79,12 @@ TestCase {
     function pages() { return StandInLog.of("RDM_ControllerObj.updateCurrentPage") }
     function lastPage() { var p = pages(); return p[p.length - 1] }
     function popups() { return StandInLog.of("RDM_ControllerObj.updateCurrentPopup") }
+    // what the pages asked the cloud object, without the start-up's update check
+    function cloudRequests() {
+        return StandInLog.of("syncWithCloud").filter(function(call) {
+            return call.indexOf("updateVersionNumber") !== 0 && call !== "startSoftwareUpdateTimer"
+        })
+    }
 
     // ---------------------------------------------------------------- building
     function test_splash_sequence() {
@@ -213,9 +222,8 @@ TestCase {
         var row = findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerSyncRow")
         verify(row.visible)
         verify(!footerText.visible)
-        // nor "stopSync": Cancel does nothing rather than throw
         findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCancelButton").clickedList()
-        verify(cfg.isCloudSyncing)
+        compare(cloudRequests(), ["stopSync"])
 
         area.onCloudSyncStatus("Synchronization Complete", -1, -1)
         verify(!cfg.isCloudSyncing)
@@ -243,12 +251,21 @@ TestCase {
         fx.controller.error("disk full")
         verify(!cfg.isSnapShotSyncing)
     }
-    // Until the cloud object offers the update check, start-up goes on without it.
-    function test_software_update_check_waits_for_the_cloud_object() {
+    // Once, shortly after start: the running version, then the check.
+    function test_software_update_check_started_once() {
         setUpFrame()
         tryVerify(function() { return !area.softwareUpdateTimer.running }, 3000)
-        compare(StandInLog.of("syncWithCloud"), [])
+        compare(StandInLog.of("syncWithCloud"), ["updateVersionNumber " + PR.const_Version, "startSoftwareUpdateTimer"])
         compare(String(area.popupLoaderItem.source), "")
+    }
+    // A cloud object without the check (an older one) leaves start-up going on.
+    function test_software_update_check_without_the_operation() {
+        setUpFrame()
+        cfg.ctxSyncWithCloud = bareObject.createObject(testCase)
+        StandInLog.reset()
+        area.softwareUpdateTimer.restart()
+        tryVerify(function() { return !area.softwareUpdateTimer.running }, 3000)
+        compare(StandInLog.of("syncWithCloud"), [])
     }
 
     // ---------------------------------------------------------------- cable and DFU
@@ -322,7 +339,8 @@ TestCase {
         cfg.isCloudSyncing = true
         area.subPopupLoaderItem.item.closePage()
         verify(!cfg.m_cloudSynchingForExport)
-        compare(String(area.subPopupLoaderItem.source), "", "closed, though the cloud object offers no stopSync yet")
+        compare(String(area.subPopupLoaderItem.source), "")
+        compare(cloudRequests(), ["stopSync"], "closing the sync window during a run stops it")
         area.popupLoaderItem.forceActiveFocus()
         keyClick(Qt.Key_Escape)
         compare(String(area.popupLoaderItem.source), "", "Escape closes the popup")
@@ -436,6 +454,7 @@ TestCase {
         compare(cfg.themeColor, "Light")
         compare(SettingsBackend.store["firmwarefiles_SyncMode"], "Auto-Download Latest Only")
         compare(SettingsBackend.store["partsfinderfiles_SyncMode"], "Manual Download Only")
+        compare(cloudRequests(), ["forceNewSync"], "the new modes take effect at once")
         compare(String(area.popupLoaderItem.source), "")
     }
     function test_dialog_dispatch_by_title() {
@@ -496,14 +515,16 @@ TestCase {
             { tag: "import firmware", label: "Import Firmware", page: ScreenIds.fixtureUpdate },
             { tag: "export all gdtf", label: "Export All GDTF Files", page: ScreenIds.gdtf },
             { tag: "import parts finder", label: "Import Partsfinder Component", page: ScreenIds.partsFinder },
-            { tag: "force sync new", label: "Force Cloud Sync New", page: ScreenIds.fixtureUpdate },
-            { tag: "force sync all", label: "Force Cloud Sync All", page: ScreenIds.fixtureUpdate },
+            { tag: "force sync new", label: "Force Cloud Sync New", page: ScreenIds.fixtureUpdate, bareCloud: true },
+            { tag: "force sync all", label: "Force Cloud Sync All", page: ScreenIds.fixtureUpdate, bareCloud: true },
             { tag: "import snapshot", label: "Import Cloud Snapshot from File", page: ScreenIds.fixtureUpdate },
             { tag: "export snapshot", label: "Export Cloud Snapshot to File", page: ScreenIds.fixtureUpdate }
         ]
     }
     function test_menu_entries_without_their_operation(data) {
         setUpFrame()
+        if (data.bareCloud)
+            cfg.ctxSyncWithCloud = bareObject.createObject(testCase)
         fx.controller.fwFilesCount = 3
         cfg.navigatePage(data.page)
         var entries = area.ieMenuEntries
@@ -590,5 +611,254 @@ TestCase {
         compare(bar.discoveryIdleCount, 0)
         stubs.rdm.isDiscoveryStarted = true
         verify(bar.discoveryTimerRunning, "a new discovery restarts it")
+    }
+
+    // ---------------------------------------------------------------- cloud sync windows
+    function dialogsOpened() {
+        return RQLogger.lines.filter(function(line) { return line.indexOf("Snapshot export: choosing the file") >= 0 }).length
+    }
+    function closeDialogs() {
+        if (area.fileDialog.visible)
+            area.fileDialog.reject()
+    }
+    function setSynced(fw, fix, gdtf, pf) {
+        fx.sync.hasFwSynced = fw
+        fx.sync.hasFixSynced = fix
+        fx.sync.hasGDTFSynced = gdtf
+        fx.sync.hasPfSynced = pf
+    }
+
+    // First start, boxes left alone: the default texts are stored, the sync starts,
+    // then the window closes. Every text of the window is shown whole.
+    function test_first_start_window() {
+        SettingsBackend.reset({})
+        StandInLog.reset()
+        var stubs = makeStubs()
+        var popup = createTemporaryObject(firstStartComponent, host.contentItem)
+        var config = findChild(popup, "initialCloudSyncConfig")
+        config.ctxSyncWithCloud = stubs.sync
+        config.ctxUtils = stubs.utils
+        compare(findChild(popup, "initialCloudSyncTitle").text, "Cloud Sync Settings")
+        var names = ["syncModeLabel", "fwSyncModeLabel", "pfSyncModeLabel"]
+        for (var i = 0; i < names.length; ++i)
+            verify(!findChild(popup, names[i]).truncated, names[i] + " is cut")
+        var boxes = ["fwSyncModeBox", "pfSyncModeBox"]
+        for (var b = 0; b < boxes.length; ++b) {
+            var box = findChild(popup, boxes[b])
+            verify(box.width >= 180, boxes[b])
+            var right = box.mapToItem(popup, box.width, 0).x
+            verify(right <= popup.width, boxes[b] + " runs out of the window: " + right)
+            for (var t = 0; t < box.count; ++t) {
+                box.currentIndex = t
+                var needed = box.contentItem.contentWidth + box.contentItem.leftPadding + box.contentItem.rightPadding
+                verify(needed <= box.contentItem.width + 0.5,
+                       box.textAt(t) + " is cut: " + needed + " > " + box.contentItem.width)
+            }
+        }
+        findChild(popup, "fwSyncModeBox").currentIndex = 1
+        findChild(popup, "pfSyncModeBox").currentIndex = 1
+        mouseClick(findChild(popup, "initialCloudSyncOk"))
+        compare(SettingsBackend.store["firmwarefiles_SyncMode"], "Auto-Download Latest Only")
+        compare(SettingsBackend.store["partsfinderfiles_SyncMode"], "Manual Download Only")
+        compare(StandInLog.of("syncWithCloud"), ["startCloudSync"])
+        compare(StandInLog.of("utils.closeInitialCloudSyncDialog"), ["startCloudSync"],
+                "the window closes after the sync was started")
+    }
+
+    function test_export_snapshot_entry_data() {
+        return [
+            { tag: "firmware not synced", synced: [false, true, true, true], prepare: true, run: false, dialog: 0 },
+            { tag: "parts finder not synced", synced: [true, true, true, false], prepare: true, run: false, dialog: 0 },
+            { tag: "fixture files not synced", synced: [true, false, true, true], prepare: false, run: true, dialog: 0 },
+            { tag: "GDTF not synced", synced: [true, true, false, true], prepare: false, run: true, dialog: 0 },
+            { tag: "all synced", synced: [true, true, true, true], prepare: false, run: false, dialog: 1 }
+        ]
+    }
+    function test_export_snapshot_entry(data) {
+        setUpFrame()
+        setSynced(data.synced[0], data.synced[1], data.synced[2], data.synced[3])
+        area.exportSnapshot()
+        compare(area.popupLoaderItem.file, data.prepare ? PR.const_POPUP_EXPORT_CLOUD_SYNC : "")
+        compare(cloudRequests(), data.run ? ["forceNewSync"] : [])
+        compare(cfg.m_cloudSynchingForExport, data.run)
+        compare(area.subPopupLoaderItem.file, "", "the sync window waits for the run's first count")
+        compare(dialogsOpened(), data.dialog)
+        if (data.run) {
+            area.onCloudSyncStatus("FIXTURE", 0, 2)
+            compare(area.subPopupLoaderItem.file, PR.const_POPUP_CLOUD_SYNC)
+        }
+        closeDialogs()
+    }
+
+    function test_export_preparation_window_data() {
+        return [
+            { tag: "both missing, left alone", fw: false, pf: false, pick: [], text: "Export", request: "" },
+            { tag: "only parts finder shown, download all", fw: true, pf: false, pick: ["pfAll"],
+              text: "Download & Export", request: "forceCustomDownload 2 0 0 0" },
+            { tag: "only firmware shown, latest", fw: false, pf: true, pick: ["fwLatest"],
+              text: "Download & Export", request: "forceCustomDownload 1 1 0 0" },
+            { tag: "both, all firmware", fw: false, pf: false, pick: ["fwAll"],
+              text: "Download & Export", request: "forceCustomDownload 0 1 0 0" },
+            { tag: "both, back to the first choices", fw: false, pf: false, pick: ["fwAll", "pfAll", "fwOnlyDownloaded", "pfOnlyDownloaded"],
+              text: "Export", request: "" }
+        ]
+    }
+    function test_export_preparation_window(data) {
+        setUpFrame()
+        setSynced(data.fw, true, true, data.pf)
+        area.openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
+        var popup = area.popupLoaderItem.item
+        compare(findChild(popup, "exportFirmwareGroup").visible, !data.fw)
+        compare(findChild(popup, "exportPartsFinderGroup").visible, !data.pf)
+        verify(findChild(popup, "fwOnlyDownloaded").checked)
+        verify(findChild(popup, "pfOnlyDownloaded").checked)
+        compare(findChild(popup, "exportPrepareMain").lbl_text, "Export")
+        waitForRendering(popup) // the groups are laid out when drawn
+        for (var i = 0; i < data.pick.length; ++i)
+            mouseClick(findChild(popup, data.pick[i]))
+        compare(findChild(popup, "exportPrepareMain").lbl_text, data.text)
+        mouseClick(findChild(popup, "exportPrepareMain"))
+        compare(String(area.popupLoaderItem.source), "", "the window closes")
+        if (data.request === "") {
+            compare(cloudRequests(), [])
+            compare(dialogsOpened(), 1, "Export opens the file dialog")
+            verify(!cfg.m_cloudSynchingForExport)
+        } else {
+            compare(cloudRequests(), [data.request])
+            verify(cfg.m_cloudSynchingForExport)
+            compare(area.subPopupLoaderItem.file, PR.const_POPUP_CLOUD_SYNC)
+            compare(dialogsOpened(), 0)
+        }
+        closeDialogs()
+    }
+    function test_export_preparation_cancel() {
+        setUpFrame()
+        setSynced(false, true, true, false)
+        area.openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
+        mouseClick(findChild(area.popupLoaderItem.item, "exportPrepareCancel"))
+        compare(String(area.popupLoaderItem.source), "")
+        compare(cloudRequests(), [])
+        compare(dialogsOpened(), 0)
+        verify(!cfg.m_cloudSynchingForExport)
+    }
+
+    // Heading and body of the sync window, in their order of precedence.
+    function test_sync_window_views_data() {
+        return [
+            { tag: "error over progress", error: true, syncing: true, withoutPg: false,
+              heading: "Error", view: "cloudSyncErrorView", tick: false },
+            { tag: "progress", error: false, syncing: true, withoutPg: true,
+              heading: "FIRMWARE CLOUD SYNCING", view: "cloudSyncProgressView", tick: false },
+            { tag: "message without counts", error: false, syncing: false, withoutPg: true,
+              heading: " CLOUD SYNCING", view: "cloudSyncDoneView", tick: false },
+            { tag: "done", error: false, syncing: false, withoutPg: false,
+              heading: "LAST CLOUD SYNC", view: "cloudSyncDoneView", tick: true }
+        ]
+    }
+    function test_sync_window_views(data) {
+        setUpFrame()
+        cfg.lastSync = "Unable to connect"
+        cfg.m_syncFileType = "FIRMWARE CLOUD SYNCING"
+        cfg.m_syncFileValue = "1/3 - 2.00 KB"
+        cfg.isCloudSyncError = data.error
+        cfg.isCloudSyncing = data.syncing
+        cfg.isCloudSyncMsgWithoutPg = data.withoutPg
+        area.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
+        var popup = area.subPopupLoaderItem.item
+        compare(findChild(popup, "cloudSyncHeading").text, data.heading)
+        var views = ["cloudSyncErrorView", "cloudSyncProgressView", "cloudSyncDoneView"]
+        for (var i = 0; i < views.length; ++i)
+            compare(findChild(popup, views[i]).visible, views[i] === data.view, views[i])
+        if (data.view === "cloudSyncDoneView") {
+            compare(findChild(popup, "cloudSyncTick").visible, data.tick)
+            compare(findChild(popup, "cloudSyncExport").lbl_text, "Export (Starts in 5s)")
+        }
+        if (data.view === "cloudSyncProgressView") {
+            compare(findChild(popup, "cloudSyncDownloaded").text, "Downloaded: 1/3 - 2.00 KB")
+            mouseClick(findChild(popup, "cloudSyncCancel"))
+            compare(cloudRequests(), ["stopSync"])
+        }
+        if (data.view === "cloudSyncErrorView") {
+            compare(findChild(popup, "cloudSyncErrorText").text, "Unable to connect")
+            mouseClick(findChild(popup, "cloudSyncErrorOk"))
+            compare(String(area.subPopupLoaderItem.source), "")
+        }
+    }
+
+    // "Synchronization Complete" after an export's run: one file dialog, whether the
+    // countdown ends or its button is pressed first; the windows go.
+    function test_export_countdown_data() {
+        return [ { tag: "countdown ends", press: false }, { tag: "button pressed early", press: true } ]
+    }
+    function test_export_countdown(data) {
+        setUpFrame()
+        area.syncCompleteTickInterval = 100
+        setSynced(true, false, true, true)
+        area.exportSnapshot()
+        area.onCloudSyncStatus("FIXTURE", 1, 2)
+        compare(area.subPopupLoaderItem.file, PR.const_POPUP_CLOUD_SYNC)
+        area.onCloudSyncStatus("Synchronization Complete", -1, -1)
+        verify(area.completionTimer.running)
+        compare(cfg.exportRemainingSeconds, 5)
+        var popup = area.subPopupLoaderItem.item
+        verify(findChild(popup, "cloudSyncDoneView").visible)
+        compare(findChild(popup, "cloudSyncExport").lbl_text, "Export (Starts in 5s)")
+        if (data.press) {
+            mouseClick(findChild(popup, "cloudSyncExport"))
+            verify(!area.completionTimer.running, "the button ends the countdown")
+        }
+        tryVerify(function() { return !area.completionTimer.running }, 5000)
+        compare(dialogsOpened(), 1)
+        verify(!cfg.m_cloudSynchingForExport)
+        compare(String(area.subPopupLoaderItem.source), "")
+        wait(700) // longer than the rest of the countdown
+        compare(dialogsOpened(), 1, "no second dialog")
+        closeDialogs()
+    }
+
+    // An export's run that fails: the sync window shows the error; no dialog opens,
+    // then or after a later run.
+    function test_export_run_error() {
+        setUpFrame()
+        setSynced(true, true, false, true)
+        area.exportSnapshot()
+        verify(cfg.m_cloudSynchingForExport)
+        fx.sync.error("Unable to connect")
+        compare(SettingsBackend.store["Data/LastCloudSync"], "Unable to connect")
+        compare(area.subPopupLoaderItem.file, PR.const_POPUP_CLOUD_SYNC)
+        var popup = area.subPopupLoaderItem.item
+        verify(findChild(popup, "cloudSyncErrorView").visible)
+        compare(findChild(popup, "cloudSyncHeading").text, "Error")
+        compare(findChild(popup, "cloudSyncErrorText").text, "Unable to connect")
+        verify(!cfg.m_cloudSynchingForExport)
+        mouseClick(findChild(popup, "cloudSyncErrorOk"))
+        compare(String(area.subPopupLoaderItem.source), "")
+        // an unrelated run later
+        fx.sync.syncStatus("FIRMWARE", 1, 2)
+        compare(String(area.subPopupLoaderItem.source), "")
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        tryVerify(function() { return !area.completionTimer.running }, 3000)
+        compare(dialogsOpened(), 0)
+    }
+
+    function test_software_update_window_data() {
+        return [
+            { tag: "blank text", text: "  \n ", shown: "<h1 style='text-align:center'>Orbanis Desktop v2.3.0 is now available</h1>" },
+            { tag: "empty text", text: "", shown: "<h1 style='text-align:center'>Orbanis Desktop v2.3.0 is now available</h1>" },
+            { tag: "notify text", text: "<p>New <a href='https://example.invalid/notes'>notes</a></p>",
+              shown: "<p>New <a href='https://example.invalid/notes'>notes</a></p>" }
+        ]
+    }
+    function test_software_update_window(data) {
+        setUpFrame()
+        fx.sync.displaySoftwareUpdateDialog(data.text, "2.3.0", "https://example.invalid/get")
+        compare(area.popupLoaderItem.file, PR.const_POPUP_SOFTWARE_UPDATE)
+        var popup = area.popupLoaderItem.item
+        var text = findChild(popup, "softwareUpdateText")
+        compare(text.text, data.shown)
+        text.linkActivated("https://example.invalid/notes")
+        mouseClick(findChild(popup, "softwareUpdateDownload"))
+        compare(StandInLog.of("utils.openUrl"), ["https://example.invalid/notes", "https://example.invalid/get"])
+        compare(String(area.popupLoaderItem.source), "", "the window closes")
     }
 }

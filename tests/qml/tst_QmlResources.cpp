@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtTest>
@@ -17,6 +19,7 @@ private slots:
     void compiles();
     void sharedFilesPresent_data();
     void sharedFilesPresent();
+    void logoInsideItsFrame();
     void singletonsRegisterFromResources();
 };
 
@@ -73,6 +76,31 @@ void tst_QmlResources::sharedFilesPresent()
 {
     QFETCH(QString, path);
     QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+// The logo is drawn whole: nothing of it lies beyond its own frame (a text running
+// past the frame's right edge was cut off on the splash). Drawn on a canvas three
+// times as wide, every pixel right of the frame stays empty.
+void tst_QmlResources::logoInsideItsFrame()
+{
+    QFile file(QStringLiteral(":/images/logo.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray svg = file.readAll();
+    static const QRegularExpression viewBox(QStringLiteral("viewBox=\"0 0 (\\d+) (\\d+)\""));
+    const QRegularExpressionMatch match = viewBox.match(QString::fromUtf8(svg));
+    QVERIFY(match.hasMatch());
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    svg.replace(match.captured(0).toUtf8(), QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(3 * width).arg(height).toUtf8());
+    svg.replace(QStringLiteral("width=\"%1\"").arg(width).toUtf8(), QStringLiteral("width=\"%1\"").arg(3 * width).toUtf8());
+    const QImage image = QImage::fromData(svg, "SVG").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!image.isNull(), "the SVG image plug-in is missing");
+    QCOMPARE(image.size(), QSize(3 * width, height));
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = width; x < image.width(); ++x)
+            outside += qAlpha(image.pixel(x, y)) != 0;
+    QCOMPARE(outside, 0);
 }
 
 // Runs last: the registrations are process-wide. They are the ones start-up makes.

@@ -190,8 +190,8 @@ private slots:
             << QByteArray("QtObject { property var templateTableModel: null }") << &RDM_Configuration::staticMetaObject
             << QStringList{QStringLiteral("property templateTableModel")};
         QTest::newRow("signal the real object lacks")
-            << QByteArray("QtObject { signal syncStatus(string message, int count, int total) }")
-            << &Downloader::staticMetaObject << QStringList{QStringLiteral("signal syncStatus/3")};
+            << QByteArray("QtObject { signal syncProgress(string message, int count, int total) }")
+            << &Downloader::staticMetaObject << QStringList{QStringLiteral("signal syncProgress/3")};
         QTest::newRow("other number of arguments")
             << QByteArray("QtObject { function holdDFUThread() {} }") << &Controller::staticMetaObject
             << QStringList{QStringLiteral("function holdDFUThread/0")};

@@ -3,11 +3,14 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
@@ -44,6 +47,43 @@ BlobAnswer waitFor(const std::function<void(BlobRestClient::Done)> &call)
         loop.exec();
     return result;
 }
+// The fixture's own requests trust the run's authority while they last; the process's
+// default comes back afterwards, so the code under test sees only what it sets itself.
+class TrustDuring
+{
+public:
+    explicit TrustDuring(const QList<QSslCertificate> &ca)
+        : m_saved(QSslConfiguration::defaultConfiguration())
+        , m_active(!ca.isEmpty())
+    {
+        if (!m_active)
+            return;
+        QSslConfiguration trusting = m_saved;
+        trusting.addCaCertificates(ca);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustDuring()
+    {
+        if (m_active)
+            QSslConfiguration::setDefaultConfiguration(m_saved);
+    }
+
+private:
+    QSslConfiguration m_saved;
+    bool m_active;
+};
+
+bool runOpenssl(const QStringList &arguments, const QString &folder, QString *whyNot)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
+        return true;
+    *whyNot = QStringLiteral("openssl %1 failed: %2").arg(arguments.first(), QString::fromLocal8Bit(openssl.readAll().right(400)));
+    return false;
+}
 } // namespace
 
 BlobEmulator::BlobEmulator()
@@ -69,8 +109,9 @@ QString BlobEmulator::scriptPath()
     return QStringLiteral(ORBANIS_SOURCE_DIR) + QStringLiteral("/tests/support/emulator/node_modules/azurite/dist/src/blob/main.js");
 }
 
-bool BlobEmulator::start(QString *whyNot)
+bool BlobEmulator::start(QString *whyNot, Transport transport)
 {
+    m_transport = transport;
     const QString node = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
                              ? QStandardPaths::findExecutable(QStringLiteral("node"))
                              : QStandardPaths::findExecutable(QStringLiteral("nodejs"));
@@ -87,6 +128,8 @@ bool BlobEmulator::start(QString *whyNot)
         *whyNot = QStringLiteral("no temporary folder");
         return false;
     }
+    if (m_transport == Transport::Https && !makeCertificates(whyNot))
+        return false;
     // Another program may take the probed port before the emulator does: try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const quint16 port = freeLoopbackPort();
@@ -108,9 +151,14 @@ bool BlobEmulator::launch(quint16 port, QString *whyNot)
     const QString node = !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
                              ? QStandardPaths::findExecutable(QStringLiteral("node"))
                              : QStandardPaths::findExecutable(QStringLiteral("nodejs"));
-    m_process->start(node, {scriptPath(), QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
-                            QStringLiteral("--blobPort"), QString::number(port), QStringLiteral("--location"),
-                            m_dir->path(), QStringLiteral("--disableTelemetry"), QStringLiteral("--silent")});
+    QStringList arguments{scriptPath(), QStringLiteral("--blobHost"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--blobPort"), QString::number(port), QStringLiteral("--location"),
+                          m_dir->path(), QStringLiteral("--disableTelemetry"),
+                          QStringLiteral("--silent")};
+    if (m_transport == Transport::Https)
+        arguments << QStringLiteral("--cert") << m_dir->filePath(QStringLiteral("tls/server.pem"))
+                  << QStringLiteral("--key") << m_dir->filePath(QStringLiteral("tls/server.key"));
+    m_process->start(node, arguments);
     if (!m_process->waitForStarted(10000)) {
         *whyNot = QStringLiteral("the emulator could not be started: %1").arg(m_process->errorString());
         m_process.reset();
@@ -155,7 +203,44 @@ bool BlobEmulator::isRunning() const
 
 QUrl BlobEmulator::serviceUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(m_account));
+    const QString scheme = m_transport == Transport::Https ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(m_port).arg(m_account));
+}
+
+bool BlobEmulator::makeCertificates(QString *whyNot)
+{
+    const QString folder = m_dir->filePath(QStringLiteral("tls"));
+    if (!QDir().mkpath(folder)) {
+        *whyNot = QStringLiteral("no folder for the certificates");
+        return false;
+    }
+    QFile extensions(folder + QStringLiteral("/server.ext"));
+    if (!extensions.open(QIODevice::WriteOnly)
+        || extensions.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                            "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n") < 0) {
+        *whyNot = QStringLiteral("the certificate extensions could not be written");
+        return false;
+    }
+    extensions.close();
+    const bool made =
+        runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+                    "-subj", "/CN=Orbanis test authority", "-addext", "basicConstraints=critical,CA:TRUE",
+                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+                   folder, whyNot)
+        && runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+                       "/CN=127.0.0.1"},
+                      folder, whyNot)
+        && runOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                       "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
+                      folder, whyNot);
+    if (!made)
+        return false;
+    m_ca = QSslCertificate::fromPath(folder + QStringLiteral("/ca.pem"));
+    if (m_ca.isEmpty()) {
+        *whyNot = QStringLiteral("the authority's certificate could not be read");
+        return false;
+    }
+    return true;
 }
 
 QString BlobEmulator::connectionString() const
@@ -179,6 +264,7 @@ void BlobEmulator::storeConnectionString(const QString &text)
 
 bool BlobEmulator::createContainer(const QString &container)
 {
+    const TrustDuring trust(m_ca);
     QNetworkAccessManager manager;
     const SharedKeySigner signer(m_account, QByteArray::fromBase64(m_keyBase64));
     QNetworkRequest request(QUrl(serviceUrl().toString() + QLatin1Char('/') + container + QStringLiteral("?restype=container")));
@@ -199,6 +285,7 @@ bool BlobEmulator::createContainer(const QString &container)
 
 bool BlobEmulator::setPublicRead(const QString &container)
 {
+    const TrustDuring trust(m_ca);
     QNetworkAccessManager manager;
     const SharedKeySigner signer(m_account, QByteArray::fromBase64(m_keyBase64));
     QNetworkRequest request(QUrl(serviceUrl().toString() + QLatin1Char('/') + container
@@ -221,6 +308,7 @@ bool BlobEmulator::setPublicRead(const QString &container)
 
 bool BlobEmulator::putBlob(const QString &container, const QString &blobPath, const QByteArray &content)
 {
+    const TrustDuring trust(m_ca);
     QNetworkAccessManager manager;
     BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
                           BlobTransferTimings{});
@@ -229,6 +317,7 @@ bool BlobEmulator::putBlob(const QString &container, const QString &blobPath, co
 
 QByteArray BlobEmulator::getBlob(const QString &container, const QString &blobPath, int *status)
 {
+    const TrustDuring trust(m_ca);
     QNetworkAccessManager manager;
     BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
                           BlobTransferTimings{});

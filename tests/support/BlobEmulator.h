@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -15,16 +17,23 @@
 // a free loopback port with a temporary folder, a random account and key, telemetry
 // off, and stopped with this object. The library container "orbanis" is created at
 // start.
+//
+// With Transport::Https it serves TLS only, with a server certificate for 127.0.0.1
+// signed by a certificate authority made for this run (openssl, in the temporary
+// folder; nothing is kept). Only callers that trust caCertificates() get through; the
+// fixture's own requests below trust it for their duration.
 class BlobEmulator
 {
 public:
+    enum class Transport { Http, Https };
+
     BlobEmulator();
     ~BlobEmulator();
     BlobEmulator(const BlobEmulator &) = delete;
     BlobEmulator &operator=(const BlobEmulator &) = delete;
 
     // Starts it and waits (up to 60 s) until it listens. On failure whyNot says why.
-    bool start(QString *whyNot);
+    bool start(QString *whyNot, Transport transport = Transport::Http);
     void stop();
     bool isRunning() const;
 
@@ -32,8 +41,10 @@ public:
     QString accountName() const { return m_account; }
     // The account key as it appears in the connection string (Base64).
     QByteArray accountKeyBase64() const { return m_keyBase64; }
-    // Path-style service root: "http://127.0.0.1:<port>/<account>".
+    // Path-style service root: "http(s)://127.0.0.1:<port>/<account>".
     QUrl serviceUrl() const;
+    // The authority that signed the server certificate (Https only).
+    QList<QSslCertificate> caCertificates() const { return m_ca; }
     CloudEndpoint endpoint() const { return CloudEndpoint::injected(serviceUrl()); }
     QString connectionString() const;
     // The same account with a wrong key.
@@ -56,10 +67,13 @@ public:
 
 private:
     bool launch(quint16 port, QString *whyNot);
+    bool makeCertificates(QString *whyNot);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_account;
     QByteArray m_keyBase64;
     quint16 m_port = 0;
+    Transport m_transport = Transport::Http;
+    QList<QSslCertificate> m_ca;
 };

@@ -6,12 +6,15 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <unistd.h>
+
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
 #include "FakeReachability.h"
 #include "GdtfBuilder.h"
 #include "RecordingGdtfLibrary.h"
 #include "TestEnvironment.h"
+#include "TestLog.h"
 #include "communication/NetworkChecker.h"
 #include "sync/CloudManifest.h"
 #include "sync/DownloaderPrivate.h"
@@ -106,7 +109,8 @@ class TestDownloaderRun : public QObject
     }
 
     // The manifest naming the lists below the given container address.
-    void putManifest(const QString &containerUrl)
+    void putManifest(const QString &containerUrl) { putManifest(m_emulator, containerUrl); }
+    void putManifest(BlobEmulator &emulator, const QString &containerUrl)
     {
         const QString xml = QStringLiteral(
             "<Quarvo><Revision Version=\"2.1.0\" SoftwareDownloadUrl=\"https://example.invalid/get\" "
@@ -115,7 +119,7 @@ class TestDownloaderRun : public QObject
             "FirmwareBasePath=\"Firmwares\" FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" "
             "GDTFBasePath=\"GDTFs\"/><SoftwareNotifyText>New <b>version</b></SoftwareNotifyText></Quarvo>")
                                 .arg(containerUrl);
-        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+        QVERIFY(emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
     QByteArray gdtfArchive()
@@ -128,26 +132,27 @@ class TestDownloaderRun : public QObject
 
     // A cloud with firmware in two versions of one model and one of another, a fixture
     // file with a mapping file, a GDTF file and a parts-finder package.
-    void putCloud()
+    void putCloud() { putCloud(m_emulator); }
+    void putCloud(BlobEmulator &emulator)
     {
-        putManifest(m_emulator.endpoint().containerUrl().toString());
-        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+        putManifest(emulator, emulator.endpoint().containerUrl().toString());
+        QVERIFY(emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                    listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
                                                                   {"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)},
                                                                   {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
-        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json",
+        QVERIFY(emulator.putBlob(Container, "lists/FixtureEntries.json",
                                    listDocument("fixturefiles", {{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}}, "Map.xml|1")));
-        QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json",
+        QVERIFY(emulator.putBlob(Container, "lists/GDTFEntries.json",
                                    listDocument("gdtffiles", {{"M@F@V1.2.gdtf", "/any|1"}})));
-        QVERIFY(m_emulator.putBlob(Container, "lists/PartsFinderEntries.json",
+        QVERIFY(emulator.putBlob(Container, "lists/PartsFinderEntries.json",
                                    listDocument("partsfinderfiles", {{"R_P_C.TovrekPartsFinder", pfEntry("/R/P/C", 1)}})));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", "fw 1.10"));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", "fw G 2.0"));
-        QVERIFY(m_emulator.putBlob(Container, "Fixtures/S/F/F_1.0.TovrekFixture", "fixture"));
-        QVERIFY(m_emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
-        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
-        QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", "fw 1.10"));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", "fw G 2.0"));
+        QVERIFY(emulator.putBlob(Container, "Fixtures/S/F/F_1.0.TovrekFixture", "fixture"));
+        QVERIFY(emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
+        QVERIFY(emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
+        QVERIFY(emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
     }
 
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
@@ -175,7 +180,12 @@ private slots:
         m_reach = new FakeReachability(QNetworkInformation::Reachability::Online);
         m_network = std::make_unique<NetworkChecker>(m_reach);
         m_gdtf = std::make_unique<RecordingGdtfLibrary>();
-        if (m_emulatorUp)
+        // The tables and the work on local files need no cloud; filling it for each of
+        // their rows would take most of this program's time.
+        static const QStringList local{"parseBytes", "modes", "resolver", "diffTable", "merge", "decisions",
+                                       "mergeRefusals", "manifest", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
+                                       "gdtfIndex", "removal", "unremovableGdtfFolder"};
+        if (m_emulatorUp && !local.contains(QLatin1String(QTest::currentTestFunction())))
             putCloud();
     }
 
@@ -378,6 +388,128 @@ private slots:
         Q_UNUSED(other);
     }
 
+    // The whole decision of one list for one key: local state × cloud listing × list ×
+    // mode → the merged entry, whether the key is fetched, whether it is dropped, and
+    // whether the list counts as synced before anything is fetched. The expectations
+    // follow the rules of the merge, comparison and modes, written out below.
+    void decisions_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<int>("localSource"); // -1: key absent, -2: no local index at all
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("merged");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("synced");
+        const QList<QPair<QString, QStringList>> lists{
+            {"firmwarefiles", {"all", "latest", "manual", "forced"}},
+            {"partsfinderfiles", {"all", "manual", "forced"}},
+            {"fixturefiles", {"all", "forced"}},
+            {"gdtffiles", {"all", "forced"}},
+        };
+        const QStringList stateNames{"LOCAL", "CLOUD", "DOWNLOADED", "DELETED", "NONE"};
+        for (const auto &[listKey, modes] : lists) {
+            const bool gdtf = listKey == "gdtffiles";
+            for (int local = -2; local <= 4; ++local) {
+                for (const bool listed : {true, false}) {
+                    if (local == -2 && !listed)
+                        continue; // a first run without the key has nothing to decide
+                    // merge: a listed key takes the cloud's entry unless the local one is
+                    // DOWNLOADED or DELETED (or, for GDTF, LOCAL or NONE); a key that left
+                    // the cloud becomes NONE unless it is LOCAL
+                    int merged = -1;
+                    if (listed)
+                        merged = local < 0 ? 1
+                            : (local == Enums::LOCAL || local == Enums::NONE) ? (gdtf ? local : 1)
+                                                                               : local;
+                    else if (local >= 0)
+                        merged = local == Enums::LOCAL ? 0 : 4;
+                    for (const QString &mode : modes) {
+                        const bool manual = mode == "manual";
+                        const bool everything = mode == "forced" || local == -2;
+                        // manual: nothing is compared; forced or first run: every listed key
+                        // is fetched and nothing is dropped; otherwise a CLOUD key is fetched
+                        // and a NONE key dropped
+                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD);
+                        const bool remove = !manual && !everything && merged == Enums::NONE;
+                        const bool synced = !listed || merged == Enums::DOWNLOADED;
+                        const QString state = local == -2 ? "no index" : local == -1 ? "absent" : stateNames.at(local);
+                        QTest::addRow("%s %s %s %s", qPrintable(listKey), qPrintable(state), listed ? "listed" : "gone",
+                                      qPrintable(mode))
+                            << listKey << local << listed << mode << merged << download << remove << synced;
+                    }
+                }
+            }
+        }
+    }
+    void decisions()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(int, localSource);
+        QFETCH(bool, listed);
+        QFETCH(QString, mode);
+        QFETCH(int, merged);
+        QFETCH(bool, download);
+        QFETCH(bool, remove);
+        QFETCH(bool, synced);
+        std::function<QString(int)> entry;
+        QString key;
+        DownloaderPrivate::Library library;
+        if (listKey == "firmwarefiles") {
+            key = "S_F_1.0.TovrekFirmware";
+            entry = [](int source) { return fwEntry("/S/F/1.0", source); };
+            library = DownloaderPrivate::Firmware;
+        } else if (listKey == "partsfinderfiles") {
+            key = "R_P_C.TovrekPartsFinder";
+            entry = [](int source) { return pfEntry("/R/P/C", source); };
+            library = DownloaderPrivate::PartsFinder;
+        } else if (listKey == "fixturefiles") {
+            key = "F_1.0.TovrekFixture";
+            entry = [](int source) { return fixEntry("/S/F", source); };
+            library = DownloaderPrivate::Fixture;
+        } else {
+            key = "M@F@V1.gdtf";
+            entry = [](int source) { return QStringLiteral("/p|%1").arg(source); };
+            library = DownloaderPrivate::Gdtf;
+        }
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        QJsonObject cloudList;
+        if (listed)
+            cloudList.insert(key, entry(1));
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, cloudList)));
+        if (localSource != -2) {
+            // another key of the user's own keeps the index from being empty
+            QJsonObject localList{{"Own" + key, entry(Enums::LOCAL)}};
+            if (localSource >= 0)
+                localList.insert(key, entry(localSource));
+            QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{listKey, localList}}));
+        }
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        worker.setSyncModes(mode == "latest"   ? Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST
+                            : mode == "manual" ? Enums::CloudSyncMode::MANUAL
+                                               : Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL,
+                            mode == "manual" ? Enums::PfCloudSyncMode::MANUAL : Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL);
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, listKey));
+        const QJsonObject mergedList = [&] {
+            QJsonObject root;
+            FileLoader::loadJsonObject(localPath, root);
+            return root.value(listKey).toObject();
+        }();
+        QCOMPARE(mergedList.contains(key) ? DownloaderPrivate::fileSourceOf(listKey, mergedList.value(key).toString()) : -1,
+                 merged);
+        QCOMPARE(DownloaderPrivate::fileSourceOf(listKey, mergedList.value("Own" + key).toString()),
+                 localSource == -2 ? int(Enums::NONE) : int(Enums::LOCAL));
+        QCOMPARE(worker.compareMap(cloudPath, localPath, listKey, mode == "forced"), mode != "manual");
+        QCOMPARE(worker.toDownload(library).contains(key), download);
+        QCOMPARE(worker.toRemove(library).contains(key), remove);
+        QVERIFY(!worker.toDownload(library).contains("Own" + key));
+        QVERIFY(!worker.toRemove(library).contains("Own" + key));
+        QCOMPARE(worker.compareKeys(cloudPath, localPath, listKey), synced);
+    }
+
     void mergeRefusals()
     {
         QTemporaryDir dir;
@@ -464,6 +596,88 @@ private slots:
         QCOMPARE(token.fileSource, source);
     }
 
+    // The worker's entry parsers: key, path and file source of one entry text.
+    void parsers_data()
+    {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsedKey");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::newRow("firmware") << "firmware" << "S_F_1.0.TovrekFirmware" << fwEntry("/S/F/1.0", 2)
+                                  << "S_F_1.0.TovrekFirmware" << "/S/F/1.0" << 2;
+        QTest::newRow("firmware, empty text") << "firmware" << "k" << "" << "k" << "" << int(Enums::NONE);
+        QTest::newRow("fixture") << "fixture" << "F_1.0.TovrekFixture" << fixEntry("/S/F", 1)
+                                 << "F_1.0.TovrekFixture" << "/S/F" << 1;
+        QTest::newRow("mapping: the name stands in the text") << "mapping" << "ignored" << "Map.xml|3"
+                                                              << "Map.xml" << "" << 3;
+        QTest::newRow("GDTF") << "gdtf" << "M@F@V1.gdtf" << "/p|2" << "M@F@V1.gdtf" << "/p" << 2;
+        QTest::newRow("GDTF, source no number") << "gdtf" << "k.gdtf" << "/p|x" << "k.gdtf" << "/p" << int(Enums::LOCAL);
+        QTest::newRow("parts finder") << "partsfinder" << "R_P_C.TovrekPartsFinder" << pfEntry("/R/P/C", 4)
+                                      << "R_P_C.TovrekPartsFinder" << "/R/P/C" << 4;
+    }
+    void parsers()
+    {
+        QFETCH(QString, parser);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, parsedKey);
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QString gotKey;
+        QString gotPath;
+        int gotSource = -1;
+        auto take = [&](const auto &token) {
+            gotKey = token.key;
+            gotSource = int(token.fileSource);
+        };
+        if (parser == "firmware") {
+            const FwToken token = worker.extractFirmwareInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "fixture") {
+            const FixToken token = worker.extractFixtureInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "mapping") {
+            const FixToken token = worker.extractMemoryMappingInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "gdtf") {
+            const GDTFToken token = worker.extractGDTFInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else {
+            const PfToken token = worker.extractPartsFinderInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        }
+        QCOMPARE(gotKey, parsedKey);
+        QCOMPARE(gotPath, path);
+        QCOMPARE(gotSource, source);
+    }
+
+    // A package that its folder's rights keep from being removed goes on the second
+    // attempt, after the owner's rights are given back; its neighbour stays.
+    void packageRemovalPermissionRetry()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser removes files whatever their folder's rights");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        const QString folder = root + "/S/F/1.0";
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0.TovrekFirmware", "x"));
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0b.TovrekFirmware", "y"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        QVERIFY(!QFile::remove(folder + "/S_F_1.0.TovrekFirmware"));
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(folder + "/S_F_1.0.TovrekFirmware"));
+        QCOMPARE(fileBytes(folder + "/S_F_1.0b.TovrekFirmware"), QByteArray("y"));
+    }
+
     void gdtfIndex()
     {
         QTemporaryDir dir;
@@ -526,6 +740,81 @@ private slots:
         // Another pattern is refused.
         QVERIFY(!worker.deleteContentRecursively("k", "/S/F/1.0", "*.Other", Enums::DOWNLOADED));
         QVERIFY(!worker.deleteFile(dataPath("none.tmp")));
+
+        // An empty entry path: only the package directly below the root goes.
+        const QString flat = root + "/S_E_1.0.TovrekFirmware";
+        const QString flatSibling = root + "/S_E_2.0.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(flat, "x"));
+        QVERIFY(FileLoader::writeBufToFile(flatSibling, "x"));
+        QVERIFY(worker.deleteContentRecursively("S_E_1.0.TovrekFirmware", "", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(flat));
+        QVERIFY(QFile::exists(flatSibling));
+        QVERIFY(QFile::exists(deeper));
+
+        // A shallow entry path whose folder still holds packages further down: the
+        // package goes, the folder and what is below it stay.
+        const QString shallow = root + "/S/G/S_G.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(shallow, "x"));
+        QVERIFY(worker.deleteContentRecursively("S_G.TovrekFirmware", "/S/G", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(shallow));
+        QCOMPARE(fileBytes(deeper), QByteArray("x"));
+
+        // LOCAL chooses the created-package library, every other source the downloaded one.
+        const QString localRoot = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        const QString mine = localRoot + "/S/M/1.0/S_M_1.0.TovrekFirmware";
+        const QString downloaded = root + "/S/M/1.0/S_M_1.0.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(mine, "mine"));
+        QVERIFY(FileLoader::writeBufToFile(downloaded, "cloud"));
+        QVERIFY(worker.deleteContentRecursively("S_M_1.0.TovrekFirmware", "/S/M/1.0", "*.TovrekFirmware", Enums::LOCAL));
+        QVERIFY(!QFile::exists(mine));
+        QVERIFY(QFile::exists(localRoot));
+        QCOMPARE(fileBytes(downloaded), QByteArray("cloud"));
+        QVERIFY(worker.deleteContentRecursively("S_M_1.0.TovrekFirmware", "/S/M/1.0", "*.TovrekFirmware", Enums::NONE));
+        QVERIFY(!QFile::exists(root + "/S/M"));
+    }
+
+    // A GDTF folder that stays even after its rights are cleared: both attempts are
+    // logged, and the rest of the removal still happens (the library unloads the file,
+    // the key leaves the pending map, the sync goes on).
+    void unremovableGdtfFolder()
+    {
+        const QString converted = dataPath("Tovrek_GDTFs/Converted");
+        const QString folder = converted + "/M@F@V1";
+        QVERIFY(FileLoader::writeBufToFile(folder + "/description.xml", "<GDTF/>"));
+        // Rights do not stop the owner of everything; the immutable mark does.
+        const bool root = ::geteuid() == 0;
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        if (root && !run("chattr", {"+i", folder}))
+            QSKIP("the immutable mark is not available on this file system");
+        if (!root)
+            QVERIFY(QFile::setPermissions(converted, QFile::ReadOwner | QFile::ExeOwner));
+        auto restore = qScopeGuard([&] {
+            if (root)
+                run("chattr", {"-i", folder});
+            else
+                QFile::setPermissions(converted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("gdtffiles", {})));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"gdtffiles", QJsonObject{{"M@F@V1.gdtf", "/p|4"}}}}));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, localPath, "gdtffiles", false));
+        QCOMPARE(worker.toRemove(DownloaderPrivate::Gdtf).keys(), QStringList{"M@F@V1.gdtf"});
+        QVERIFY(worker.deleteOldEntries("gdtffiles"));
+        QVERIFY(worker.toRemove(DownloaderPrivate::Gdtf).isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("GDTF deletion failed, clearing permissions and retrying:"), log.constData());
+        QVERIFY2(log.contains("Still unable to delete after clearing permissions:"), log.constData());
+        QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1"));
     }
 
     // The network goes during a package and comes back: the run ends, a new one starts.
@@ -900,6 +1189,108 @@ private slots:
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+    }
+
+    // A package that cannot be stored ends the run with "Synchronization Error": its
+    // folder name is taken by a file, or its own name by a folder. What stands in
+    // the way is left as it was, nothing follows, the package before it is in place.
+    void unwritablePackage_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<bool>("blockerIsFolder");
+        QTest::newRow("version folder is a file") << "Tovrek_Firmwares/S/F/1.9" << false;
+        QTest::newRow("package name is a folder") << "Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware" << true;
+    }
+    void unwritablePackage()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, blockerIsFolder);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        if (blockerIsFolder)
+            QVERIFY(QDir().mkpath(dataPath(blocker + "/inside")));
+        else
+            QVERIFY(FileLoader::writeBufToFile(dataPath(blocker), "not a folder"));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList{"Synchronization Error"});
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        const int made = recorder.requests.size();
+        QTest::qWait(300);
+        QCOMPARE(recorder.requests.size(), made);
+        QVERIFY(!recorder.requests.join(' ').contains("S_F_1.9"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        if (blockerIsFolder)
+            QVERIFY(QFileInfo(dataPath(blocker + "/inside")).isDir());
+        else
+            QCOMPARE(fileBytes(dataPath(blocker)), QByteArray("not a folder"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")));
+    }
+
+    // Keys holding "#", "?" and "%" name their own blob: a key cut at "#" or "?" would
+    // fetch the blob of its first part instead.
+    void keysWithUrlCharacters()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString key = "S_F_1.0#a?b%41c.TovrekFirmware";
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{key, fwEntry("/S/F/1.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/" + key, "the right one"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0", "cut at #"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0#a", "cut at ?"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0#a?bAc.TovrekFirmware", "%41 decoded"));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.0/" + key)), QByteArray("the right one"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Firmware));
+    }
+
+    // Over TLS the cloud is reached only through a certificate chain the worker
+    // trusts: with the run's own authority added the run completes; without it the
+    // first request fails ("Unable to connect") and nothing follows or lands.
+    void tls_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("authority trusted") << true;
+        QTest::newRow("authority not trusted") << false;
+    }
+    void tls()
+    {
+        QFETCH(bool, trusted);
+        BlobEmulator secure;
+        QString why;
+        if (!secure.start(&why, BlobEmulator::Transport::Https))
+            QSKIP(qPrintable("TLS blob emulator not available: " + why));
+        QVERIFY(secure.setPublicRead(Container));
+        QCOMPARE(secure.serviceUrl().scheme(), QStringLiteral("https"));
+        putCloud(secure);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = std::make_unique<DownloaderPrivate>(m_timings, secure.endpoint(), m_network.get(), m_gdtf.get(), false);
+        if (trusted)
+            worker->setExtraCaCertificates(secure.caCertificates());
+        RunRecorder recorder(worker.get());
+        worker->start();
+        QVERIFY(waitRunEnd(recorder));
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        if (trusted) {
+            QCOMPARE(recorder.errors, QStringList());
+            QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+            return;
+        }
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect"});
+        QCOMPARE(recorder.requests.size(), 1);
+        QVERIFY(recorder.requests.first().endsWith("/Quarvo.xml"));
+        QVERIFY(!QFile::exists(package));
+        QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
     }
 
     // Destruction while a request stalls returns in bounded time and leaves no thread.

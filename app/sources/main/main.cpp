@@ -91,12 +91,21 @@ int main(int argc, char *argv[])
         QQuickWidget *splash = initializer.createSplashScreen(AppInitializer::splashQmlPath(), utils);
         initializer.setContextProperties(engine.rootContext(), splash, utils);
 
-        if (MainDetail::syncModesChosen()) {
+        const bool firstStart = !MainDetail::syncModesChosen();
+        if (!firstStart) {
             MainDetail::showMainWindow(engine, filter, splash);
         } else {
             // First start: the user picks the two sync modes, then the main window loads.
+            // The splash waits hidden meanwhile: with or without a window manager, nothing
+            // may cover the window the user has to answer, and a splash standing still
+            // at 0 % would only look like a hang.
+            splash->hide();
             QObject::connect(utils, &Utils::initialCloudSyncDialogClosed, &engine,
-                             [&engine, filter, splash] { MainDetail::showMainWindow(engine, filter, splash); },
+                             [&engine, filter, splash] {
+                                 splash->show();
+                                 splash->raise();
+                                 MainDetail::showMainWindow(engine, filter, splash);
+                             },
                              Qt::SingleShotConnection);
             utils->showInitialCloudSyncDialog();
         }
@@ -107,7 +116,8 @@ int main(int argc, char *argv[])
             MainDetail::endProcess(guard, 0);
         }, Qt::DirectConnection);
 
-        splash->raise();
+        if (!firstStart)
+            splash->raise();
         result = app.exec();
 
         app.removeNativeEventFilter(filter);

@@ -115,7 +115,7 @@ DownloaderPrivate::DownloaderPrivate()
 }
 
 DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint,
-                                     NetworkChecker *network, GdtfLibraryLink *gdtf)
+                                     NetworkChecker *network, GdtfLibraryLink *gdtf, bool autoStart)
     : m_timings(timings)
     , m_endpoint(endpoint)
     , m_network(network)
@@ -134,7 +134,7 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     m_thread->setObjectName(QStringLiteral("CloudDownloader"));
     moveToThread(m_thread);
     connect(m_thread, &QThread::started, this, &DownloaderPrivate::onStarted);
-    if (syncModesChosen())
+    if (autoStart && syncModesChosen())
         start();
 }
 
@@ -210,6 +210,12 @@ QString DownloaderPrivate::softwareNotifyText() const
     return m_softwareNotifyText;
 }
 
+DownloaderPrivate::ApplicationFacts DownloaderPrivate::applicationFacts() const
+{
+    QMutexLocker lock(&m_factsLock);
+    return {m_cloudVersion, m_softwareDownloadUrl, m_softwareNotifyText};
+}
+
 QString DownloaderPrivate::listKey(Library library)
 {
     return QLatin1String(Facts[library].listKey);
@@ -261,6 +267,32 @@ Enums::PfCloudSyncMode DownloaderPrivate::pfModeFromText(const QString &text)
 {
     const qsizetype index = Enums::pfSyncModeTexts().indexOf(text);
     return Enums::PfCloudSyncMode(index < 0 ? 0 : int(index));
+}
+
+FwToken DownloaderPrivate::extractFirmwareInformation(const QString &key, const QString &tokens) const
+{
+    return FwFilehandler::tokenFromEntry(key, tokens);
+}
+
+FixToken DownloaderPrivate::extractFixtureInformation(const QString &key, const QString &tokens) const
+{
+    return TfFilehandler::tokenFromEntry(key, tokens);
+}
+
+FixToken DownloaderPrivate::extractMemoryMappingInformation(const QString &key, const QString &tokens) const
+{
+    Q_UNUSED(key); // the name stands in the text itself
+    return TfFilehandler::mappingTokenFromEntry(tokens);
+}
+
+GDTFToken DownloaderPrivate::extractGDTFInformation(const QString &key, const QString &tokens) const
+{
+    return GDTFToken::fromEntry(key, tokens);
+}
+
+PfToken DownloaderPrivate::extractPartsFinderInformation(const QString &key, const QString &tokens) const
+{
+    return PfFileHandler::tokenFromEntry(key, tokens);
 }
 
 void DownloaderPrivate::setSyncModes(Enums::CloudSyncMode fw, Enums::PfCloudSyncMode pf)
@@ -350,6 +382,7 @@ void DownloaderPrivate::setHasSynced(int library, bool value)
 {
     if (m_hasSynced[library].exchange(value) == value)
         return;
+    emit hasSyncedValueChanged(library, value);
     switch (library) {
     case Firmware: emit hasFwSyncChanged(); break;
     case Fixture: emit hasFixSyncChanged(); break;
@@ -698,8 +731,8 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_cloudVersion = m_manifest.cloudVersion;
             m_softwareDownloadUrl = m_manifest.softwareDownloadUrl;
             m_softwareNotifyText = m_manifest.softwareNotifyText;
-            m_manifestParsed = true;
         }
+        m_manifestParsed.store(true);
         LOG_INFO("Manifest", m_manifest.cloudVersion, m_manifest.firmwareEntriesUrl, m_manifest.fixtureEntriesUrl,
                  m_manifest.gdtfEntriesUrl, m_manifest.partsFinderEntriesUrl);
         request(Phase::List, Firmware, QString(), m_manifest.firmwareEntriesUrl);
@@ -827,7 +860,7 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
     const QString entry = lib.toDownload.value(key);
     switch (library) {
     case Firmware: {
-        FwToken token = FwFilehandler::tokenFromEntry(key, entry);
+        FwToken token = extractFirmwareInformation(key, entry);
         token.fileSource = Enums::DOWNLOADED;
         if (token.hasK7FWFile == 100)
             token.hasK7FWFile = 0;
@@ -835,14 +868,14 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         break;
     }
     case Fixture: {
-        FixToken token = isMappingKey(library, key) ? TfFilehandler::mappingTokenFromEntry(entry)
-                                                    : TfFilehandler::tokenFromEntry(key, entry);
+        FixToken token = isMappingKey(library, key) ? extractMemoryMappingInformation(key, entry)
+                                                    : extractFixtureInformation(key, entry);
         token.fileSource = Enums::DOWNLOADED;
         TfFilehandler::getInstance()->addToEntry(token.key, token);
         break;
     }
     case PartsFinder: {
-        PfToken token = PfFileHandler::tokenFromEntry(key, entry);
+        PfToken token = extractPartsFinderInformation(key, entry);
         token.fileSource = Enums::DOWNLOADED;
         PfFileHandler::getInstance()->addOrUpdateToEntries(key, token, QString());
         break;
@@ -1255,22 +1288,22 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     case Firmware: {
         QMap<QString, FwToken> tokens;
         for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), FwFilehandler::tokenFromEntry(it.key(), it.value()));
+            tokens.insert(it.key(), extractFirmwareInformation(it.key(), it.value()));
         FwFilehandler::getInstance()->removeAll(tokens);
         break;
     }
     case Fixture: {
         QMap<QString, FixToken> tokens;
         for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), isMappingKey(library, it.key()) ? TfFilehandler::mappingTokenFromEntry(it.value())
-                                                                    : TfFilehandler::tokenFromEntry(it.key(), it.value()));
+            tokens.insert(it.key(), isMappingKey(library, it.key()) ? extractMemoryMappingInformation(it.key(), it.value())
+                                                                    : extractFixtureInformation(it.key(), it.value()));
         TfFilehandler::getInstance()->removeAll(tokens);
         break;
     }
     case PartsFinder: {
         QMap<QString, PfToken> tokens;
         for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), PfFileHandler::tokenFromEntry(it.key(), it.value()));
+            tokens.insert(it.key(), extractPartsFinderInformation(it.key(), it.value()));
         PfFileHandler::getInstance()->removeAll(tokens);
         break;
     }

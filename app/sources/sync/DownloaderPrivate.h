@@ -19,7 +19,11 @@
 #include "CloudEndpoint.h"
 #include "CloudManifest.h"
 #include "DownloaderTimings.h"
+#include "GDTFToken.h"
 #include "filehandler/Enums.h"
+#include "utility/FixToken.h"
+#include "utility/FwToken.h"
+#include "utility/PfToken.h"
 
 class GdtfLibraryLink;
 class NetworkChecker;
@@ -48,9 +52,11 @@ public:
 
     // The program's worker: built-in endpoint, process-wide network checker.
     DownloaderPrivate();
-    // gdtf and network are not owned and must outlive the worker.
+    // gdtf and network are not owned and must outlive the worker. Without autoStart
+    // the thread waits for start() even when both modes are stored (the front object
+    // connects its relays first).
     DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint, NetworkChecker *network,
-                      GdtfLibraryLink *gdtf);
+                      GdtfLibraryLink *gdtf, bool autoStart = true);
     // Ends the run on the worker's thread and stops the thread, waiting a bounded time.
     ~DownloaderPrivate() override;
 
@@ -75,6 +81,16 @@ public:
     QString cloudVersion() const;
     QString softwareDownloadUrl() const;
     QString softwareNotifyText() const;
+    // The three application-update facts of one manifest, taken together.
+    struct ApplicationFacts {
+        QString version;
+        QString downloadUrl;
+        QString notifyText;
+    };
+    ApplicationFacts applicationFacts() const;
+    // Whether a manifest was parsed since the last call; clears the mark in the same
+    // step, so a manifest arriving meanwhile is never lost nor seen twice.
+    bool takeManifestParsed() { return m_manifestParsed.exchange(false); }
 
     // The progress text of a byte count: two decimals and "Bytes", "KB", "MB" or "GB".
     static QString parseBytes(qlonglong bytes);
@@ -129,6 +145,8 @@ signals:
     void hasPfSyncChanged();
     void hasFixSyncChanged();
     void hasGdtfSyncChanged();
+    // The same change with its library and new value, for the front object's copy.
+    void hasSyncedValueChanged(int library, bool value);
     void cloudSyncChanged();
     void stopCloudsync();
     void customDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync, Enums::CloudSyncMode fixSync,
@@ -143,6 +161,13 @@ signals:
 
 public slots:
     void refreshSyncModes();
+    // The entry parsers of the four lists: the token of one entry text. A mapping
+    // file's token takes its key (the file name) and file source from "name|source".
+    FwToken extractFirmwareInformation(const QString &key, const QString &tokens) const;
+    FixToken extractFixtureInformation(const QString &key, const QString &tokens) const;
+    FixToken extractMemoryMappingInformation(const QString &key, const QString &tokens) const;
+    GDTFToken extractGDTFInformation(const QString &key, const QString &tokens) const;
+    PfToken extractPartsFinderInformation(const QString &key, const QString &tokens) const;
 
 private slots:
     void onStarted();
@@ -228,5 +253,5 @@ private:
     QString m_softwareDownloadUrl;
     QString m_softwareNotifyText;
     QList<QSslCertificate> m_extraCa;
-    bool m_manifestParsed = false;
+    std::atomic<bool> m_manifestParsed{false}; // set after the facts above are written
 };

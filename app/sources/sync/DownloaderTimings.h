@@ -8,4 +8,6 @@ struct DownloaderTimings {
     int intervalMs = 3600000;
     // From the network's return to the run it starts.
     int reconnectMs = 1000;
+    // Between two looks of the front object for a newer application in the manifest.
+    int updateCheckMs = 2000;
 };

@@ -175,6 +175,7 @@ void Utils::showInitialCloudSyncDialog()
                 view->rootContext()->setContextProperty(property, m_rootContext->contextProperty(property));
             }
         }
+        view->setTitle(QStringLiteral("Cloud Sync Settings"));
         view->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         view->setModality(Qt::ApplicationModal);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -194,9 +195,11 @@ void Utils::closeInitialCloudSyncDialog()
     QQuickView *view = m_initialCloudSyncDialog;
     m_initialCloudSyncDialog = nullptr;
     LOG_INFO("First-start cloud sync settings closed");
+    // What follows (splash, main window) is shown before this window goes, so the
+    // program never passes through a moment without a visible window, which would end it.
+    emit initialCloudSyncDialogClosed();
     view->close();
     view->deleteLater();
-    emit initialCloudSyncDialogClosed();
 }
 
 QString Utils::makeAdminCredential(const QString &user, const QString &password, int iterations)

@@ -34,7 +34,7 @@ Rectangle {
 
     // Its own configuration, which must not end the application's work when this
     // window goes away.
-    Common.GlobalConfig { id: config; ownsApplicationLifetime: false }
+    Common.GlobalConfig { id: config; objectName: "initialCloudSyncConfig"; ownsApplicationLifetime: false }
 
     color: ThemeHandler.popupPallet_color
     border.width: 1
@@ -53,12 +53,13 @@ Rectangle {
             anchors.left: parent.left
             anchors.leftMargin: 12 * popup.scaleX
             anchors.verticalCenter: parent.verticalCenter
-            lbl_text: qsTr("Cloud Sync Settings")
+            lbl_text: PR.const_CLOUD_SYNC_SETTINGS_TITLE
             lbl_pixelSize: Number(PR.const_FONT_SIZE_15)
         }
     }
 
     TovrekCloudSyncDialog {
+        objectName: "initialCloudSyncChooser"
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right

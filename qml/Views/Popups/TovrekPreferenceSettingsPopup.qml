@@ -28,6 +28,9 @@ Item {
         var pf = cfg.pfCloudSyncList[pfBox.currentIndex]
         cfg.storeValue(PR.const_KEY_PF_SYNC_MODE, pf)
         cfg.pfCloudSyncValueType = pf
+        // the new modes take effect with a run right away
+        if (cfg.offers(cfg.ctxSyncWithCloud, "forceNewSync"))
+            cfg.ctxSyncWithCloud.forceNewSync()
         closePage()
     }
 

@@ -247,6 +247,25 @@ Item {
             click("pageIcon_2")
             cfg.popupDmxInfoOpen("Head", "Description", "Text")
         }))
+        // the cloud sync windows, reached as the cloud object and the snapshot export lead there
+        steps.push(popupStep("cloud manifest names a newer application", PR.const_POPUP_SOFTWARE_UPDATE, function() {
+            syncWithCloud.displaySoftwareUpdateDialog("", "9.9.9", "https://example.invalid/get")
+        }))
+        steps.push(popupStep("snapshot export with lists not synced", PR.const_POPUP_EXPORT_CLOUD_SYNC, function() {
+            area.exportSnapshot()
+        }))
+        steps.push({
+            name: "popup " + PR.const_POPUP_CLOUD_SYNC + " (download before the snapshot export)",
+            run: function() {
+                area.exportSnapshot()
+                var prepare = area.popupLoaderItem.item
+                prepare.fwChoice = 1
+                prepare.confirm()
+            },
+            done: function() { return popupShown(area.subPopupLoaderItem, PR.const_POPUP_CLOUD_SYNC) },
+            after: closeOpened,
+            settled: nothingOpen
+        })
         steps.push({
             name: "folder dialog (logging popup's export)",
             run: function() {

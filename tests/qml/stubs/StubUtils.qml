@@ -12,6 +12,10 @@ QtObject {
         StandInLog.record("utils.setSplashProgress", percent)
     }
     function openUrl(text) { StandInLog.record("utils.openUrl", text) }
+    // records what the cloud object was asked before the window closed
+    function closeInitialCloudSyncDialog() {
+        StandInLog.record("utils.closeInitialCloudSyncDialog", StandInLog.of("syncWithCloud").join(","))
+    }
     function releaseNotesDisplay() { return "# Notes" }
     function setInstructionPage(pageNumber) { instructionText = "page " + pageNumber + "\n" }
     function checkAdminCredentials(user, password) {

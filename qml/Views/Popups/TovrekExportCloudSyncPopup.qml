@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Quarvo.theme 1.0
+import "../../Components"
+import "../../../other/QuarvoConst.js" as PR
+
+// Before a library snapshot export whose firmware or parts-finder packages are not
+// all downloaded: the user chooses to export what is there or to download first.
+// The choices are the sync modes of the run the frame then starts.
+Item {
+    id: popup
+    property var globalConfig: null
+    readonly property var cfg: globalConfig
+    readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
+    // as the sync object reports them when the window opens
+    property bool hasFwSynced: cloudSync ? cloudSync.hasFwSynced === true : true
+    property bool hasPfSynced: cloudSync ? cloudSync.hasPfSynced === true : true
+    // firmware: 2 MANUAL, 1 AUTO_DOWNLOAD_LATEST, 0 AUTO_DOWNLOAD_ALL; parts finder:
+    // 1 MANUAL, 0 AUTO_DOWNLOAD_ALL. The first choice of each group is MANUAL.
+    property int fwChoice: 2
+    property int pfChoice: 1
+    readonly property bool downloadFirst: fwChoice !== 2 || pfChoice !== 1
+    readonly property string mainButtonText: downloadFirst ? PR.const_EXPORT_DOWNLOAD_AND_EXPORT : PR.const_EXPORT_ONLY
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
+
+    signal closePage()
+    signal forceCloudSyncBeforeExport(int fwSync, int pfSync, int fixSync, int gdtfSync)
+    signal exportCloud()
+
+    function confirm() {
+        if (downloadFirst)
+            forceCloudSyncBeforeExport(fwChoice, pfChoice, 0, 0)
+        else
+            exportCloud()
+        closePage()
+    }
+
+    anchors.fill: parent
+
+    TovrekPopupFrame {
+        headerText: PR.const_EXPORT_PREPARE_TITLE
+        boxWidth: PR.const_EXPORT_PREPARE_POPUP_WIDTH
+        boxHeight: PR.const_EXPORT_PREPARE_POPUP_HEIGHT
+        scaleX: popup.scaleX
+        scaleY: popup.scaleY
+        onCloseRequested: popup.closePage()
+
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 8 * popup.scaleY
+            Text {
+                width: parent.width
+                text: PR.const_EXPORT_PREPARE_MESSAGE
+                wrapMode: Text.WordWrap
+                color: ThemeHandler.popupText_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_13) * popup.scaleY
+            }
+            Column {
+                objectName: "exportFirmwareGroup"
+                visible: !popup.hasFwSynced
+                width: parent.width
+                TovrekTitleLabel { lbl_text: PR.const_EXPORT_PREPARE_FW_GROUP }
+                ButtonGroup { id: fwGroup }
+                RadioButton {
+                    objectName: "fwOnlyDownloaded"
+                    ButtonGroup.group: fwGroup
+                    text: PR.const_EXPORT_ONLY_DOWNLOADED
+                    checked: popup.fwChoice === 2
+                    onClicked: popup.fwChoice = 2
+                }
+                RadioButton {
+                    objectName: "fwLatest"
+                    ButtonGroup.group: fwGroup
+                    text: PR.const_EXPORT_FW_LATEST
+                    checked: popup.fwChoice === 1
+                    onClicked: popup.fwChoice = 1
+                }
+                RadioButton {
+                    objectName: "fwAll"
+                    ButtonGroup.group: fwGroup
+                    text: PR.const_EXPORT_FW_ALL
+                    checked: popup.fwChoice === 0
+                    onClicked: popup.fwChoice = 0
+                }
+            }
+            Column {
+                objectName: "exportPartsFinderGroup"
+                visible: !popup.hasPfSynced
+                width: parent.width
+                TovrekTitleLabel { lbl_text: PR.const_EXPORT_PREPARE_PF_GROUP }
+                ButtonGroup { id: pfGroup }
+                RadioButton {
+                    objectName: "pfOnlyDownloaded"
+                    ButtonGroup.group: pfGroup
+                    text: PR.const_EXPORT_ONLY_DOWNLOADED
+                    checked: popup.pfChoice === 1
+                    onClicked: popup.pfChoice = 1
+                }
+                RadioButton {
+                    objectName: "pfAll"
+                    ButtonGroup.group: pfGroup
+                    text: PR.const_EXPORT_PF_ALL
+                    checked: popup.pfChoice === 0
+                    onClicked: popup.pfChoice = 0
+                }
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 8 * popup.scaleX
+            TovrekButton {
+                objectName: "exportPrepareMain"
+                width: Math.max(implicitWidth, 130 * popup.scaleX)
+                lbl_text: popup.mainButtonText
+                onClickedList: popup.confirm()
+            }
+            TovrekButton { objectName: "exportPrepareCancel"; lbl_text: PR.const_CANCEL; onClickedList: popup.closePage() }
+        }
+    }
+}
