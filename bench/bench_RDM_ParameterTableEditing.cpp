@@ -46,9 +46,13 @@ struct Table
 void BM_EditOfAllSelected(benchmark::State &state)
 {
     Table t(state.range(0) != 0);
+    qsizetype targets = 0;
+    QObject::connect(&t.model, &RDM_ParameterTableModel::setRDMParameter, &t.model,
+                     [&targets](const SetRDMParameter &r) { targets = r.deviceList.size(); });
     int n = 0;
     for (auto _ : state)
         t.model.valueChanged(0, C::LABEL_ID, QStringLiteral("Label %1").arg(++n));
+    state.counters["targets"] = double(targets);
     if (t.resets != 0)
         state.SkipWithError("the model was reset");
 }
