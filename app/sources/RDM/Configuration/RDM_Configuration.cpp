@@ -63,6 +63,8 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
     connect(this, &RDM_Configuration::emitUpdateEthPacket, m_parameterVM, &RDM_ParametersVM::emitUpdateEthPacket,
             Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
+            Qt::DirectConnection);
     connect(m_reader, &RDM_Parameters_Get::sendModifiedModeList, m_parameterVM,
             qOverload<QString, QString, QString, ushort>(&RDM_ParametersVM::onReceivedModifiedList),
             Qt::QueuedConnection);

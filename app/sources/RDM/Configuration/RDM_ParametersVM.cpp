@@ -1,18 +1,41 @@
 #include "RDM_ParametersVM.h"
 
 #include "LogMacros.h"
+#include "RDM/records/RDM_Pid.h"
 #include "RDM_ParameterTableModel.h"
+#include "RDM_Table_Parameters.h"
+
+namespace RDM_ParametersVMDetail {
+const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
+const QString kEthernetFilterWord = QStringLiteral("Ethernet");
+const QStringList kTabs{QStringLiteral("Patch"),   QStringLiteral("UCM"),     QStringLiteral("Light & Color"),
+                        QStringLiteral("Power"),   QStringLiteral("Display"), QStringLiteral("Control"),
+                        QStringLiteral("Pan/Tilt Limits"), QStringLiteral("Outdoor"), QStringLiteral("Service"),
+                        QStringLiteral("Details")};
+} // namespace RDM_ParametersVMDetail
+namespace VMDetail = RDM_ParametersVMDetail;
+
+const QStringList &RDM_ParametersVM::groupNames()
+{
+    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                                   QStringLiteral("Model"), QStringLiteral("Label")};
+    return names;
+}
 
 RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
     : QObject(parent), m_tableModel(new RDM_ParameterTableModel(QStringLiteral("Patch"), this))
 {
+    for (const QString &group : groupNames())
+        m_filters.insert(group, Filter_Parameters());
     using T = RDM_ParameterTableModel;
     // Queued even on one thread: the table applies an update one turn after the view
     // model has seen it.
     const auto queued = Qt::QueuedConnection;
     connect(this, &RDM_ParametersVM::emitUpdateEthPacket, m_tableModel, &T::onUpdateEthPacket, queued);
+    // A new fixture enters the table at once, as a removal leaves it at once: a
+    // removal handled right after an insertion then always finds the row.
     connect(this, &RDM_ParametersVM::emitNewFixtureParameters, m_tableModel, &T::onNewFixtureParametersReceived,
-            queued);
+            Qt::DirectConnection);
     connect(this, &RDM_ParametersVM::emitRemoveAllFixture, m_tableModel, &T::onRemoveAllFixture, queued);
     connect(m_tableModel, &T::setRDMParameter, this, &RDM_ParametersVM::onSetRDMParameter, queued);
     connect(this, &RDM_ParametersVM::sendModifiedFixtureParameters, m_tableModel, &T::onModifiedParametersReceived,
@@ -26,6 +49,197 @@ RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
     connect(m_tableModel, &T::sendUniversePacket, this, &RDM_ParametersVM::sendUniversePacket, queued);
     // The table tells when its rows change; the counts follow.
     connect(m_tableModel, &T::dicoveredFixtureCountChanged, this, &RDM_ParametersVM::recountLinks);
+
+    // The page's view shows the proxy; its selection model is built over it.
+    m_proxy = new RDM_ParameterSortFilter(m_tableModel, QStringLiteral("RDM_PAGE"));
+    m_proxy->setSortRole(RDM_ParameterTableModel::ParameterValueRole);
+    // While rows go or the view is rebuilt the selection model moves its current
+    // index to a neighbour: that is no choice of the user's. (Connected before the
+    // selection model exists, so the flag is up before it reacts.)
+    auto changing = [this] { m_rowsChanging = true; };
+    auto changed = [this] { m_rowsChanging = false; };
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, changed);
+    connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, changing);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, changed);
+    m_selectionModel = new QItemSelectionModel(m_proxy);
+    connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this, [this] { scheduleSelection(false); });
+    connect(m_selectionModel, &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_rowsChanging)
+            scheduleSelection(true);
+    });
+}
+
+RDM_ParametersVM::~RDM_ParametersVM()
+{
+    delete m_selectionModel;
+    delete m_proxy;
+}
+
+void RDM_ParametersVM::scheduleSelection(bool withCurrent)
+{
+    m_pendingWithCurrent = m_pendingWithCurrent || withCurrent;
+    if (m_selectionPending)
+        return;
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, &RDM_ParametersVM::applySelection, Qt::QueuedConnection);
+}
+
+void RDM_ParametersVM::applySelection()
+{
+    QModelIndexList indexes = m_selectionModel->selectedIndexes();
+    if (m_pendingWithCurrent && m_selectionModel->currentIndex().isValid())
+        indexes.append(m_selectionModel->currentIndex());
+    m_selectionPending = false;
+    m_pendingWithCurrent = false;
+    m_tableModel->clickedOnCell(indexes);
+}
+
+Filter_Parameters &RDM_ParametersVM::filterGroup(int group)
+{
+    return m_filters[groupNames().at(qBound(0, group, 3))];
+}
+
+void RDM_ParametersVM::emitListChanged(int group)
+{
+    switch (group) {
+    case CONNECTION:
+        emit connectionListChanged();
+        break;
+    case MANUFACTURER:
+        emit manufacturerListChanged();
+        break;
+    case MODEL:
+        emit modelListChanged();
+        break;
+    default:
+        emit labelListChanged();
+        break;
+    }
+}
+
+void RDM_ParametersVM::emitSelectedAllChanged(int group)
+{
+    switch (group) {
+    case CONNECTION:
+        emit isConnectionSelectedAllChanged();
+        break;
+    case MANUFACTURER:
+        emit isManufacturerSelectedAllChanged();
+        break;
+    case MODEL:
+        emit isModelSelectedAllChanged();
+        break;
+    default:
+        emit isLabelSelectedAllChanged();
+        break;
+    }
+}
+
+void RDM_ParametersVM::setSelectedAll(int group, bool on)
+{
+    if (group < 0 || group > 3)
+        return;
+    m_selectedAll[group] = on;
+    emitSelectedAllChanged(group);
+}
+
+bool RDM_ParametersVM::checkSelection(int grpType, const QString &str) const
+{
+    if (grpType < 0 || grpType > 3)
+        return false;
+    return m_filters.value(groupNames().at(grpType)).selectedValues.contains(str);
+}
+
+// What the filters compare: the texts the table shows ("N/A" for a name never read).
+QStringList RDM_ParametersVM::filterTexts(const RDM_ConfigParameters &record)
+{
+    const QString na = QStringLiteral("N/A");
+    QString connection;
+    if (record.connectionType == USB_CABLE)
+        connection = VMDetail::kCableFilterWord;
+    else if (record.connectionType == ETHERNET || record.connectionType == ETHERNET_ARTNET)
+        connection = VMDetail::kEthernetFilterWord;
+    return {connection, record.manufacturer.valid() ? record.manufacturerText() : na,
+            record.model.valid() ? record.modelText() : na, record.label.valid() ? record.label.value : na};
+}
+
+void RDM_ParametersVM::reparseFilterMap()
+{
+    for (const QString &group : groupNames())
+        m_filters[group].availableValues.clear();
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        addFilterValues(m_tableModel->record(row));
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+}
+
+void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
+{
+    const QStringList texts = filterTexts(record);
+    for (int g = 0; g < 4; ++g) {
+        QStringList &available = m_filters[groupNames().at(g)].availableValues;
+        if (!available.contains(texts.at(g)))
+            available.append(texts.at(g));
+    }
+}
+
+void RDM_ParametersVM::refreshFilter()
+{
+    LOG_INFO("Filter refreshing.....,");
+    for (int g = 0; g < 4; ++g) {
+        Filter_Parameters &group = m_filters[groupNames().at(g)];
+        group.selectedValues.removeIf([&group](const QString &v) { return !group.availableValues.contains(v); });
+        if (!group.availableValues.isEmpty()) {
+            m_selectedAll[g] = group.selectedValues.size() == group.availableValues.size();
+            emitListChanged(g);
+            emitSelectedAllChanged(g);
+        }
+        m_proxy->filterRow(g, m_filters);
+    }
+}
+
+void RDM_ParametersVM::tabModified(const QString &tab)
+{
+    if (!VMDetail::kTabs.contains(tab)) {
+        LOG_INFO("Something went wrong. Wrong tab modified");
+        return;
+    }
+    m_proxy->filterColumn(m_tableModel->tabColumns(tab));
+}
+
+void RDM_ParametersVM::sendIdentify(const RDM_ConfigParameters &record, bool on)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    request.data[0] = on ? 1 : 0;
+    request.length = 1;
+    request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+    emit setRDMParameter(request);
+}
+
+// The highlight stays on only while the user has it on; a fixture found meanwhile
+// identifies itself alone.
+void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort subDev)
+{
+    Q_UNUSED(subDev);
+    m_highlight = isSelectAll && value;
+    if (!isSelectAll)
+        return;
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        sendIdentify(m_tableModel->record(row), value);
+}
+
+void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value)
+{
+    highlightFixture(isSelectAll, value, 0);
+}
+
+void RDM_ParametersVM::updateModel()
+{
+    m_tableModel->updateModel();
 }
 
 int RDM_ParametersVM::discoveredFixtureCount() const
@@ -67,12 +281,26 @@ void RDM_ParametersVM::recountLinks()
 
 void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters parameters)
 {
+    emit emitDiscoveryStarted(true);
+    addFilterValues(parameters);
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+    emit emitDiscoveryStarted(false);
+    refreshFilter();
+    const bool known = m_tableModel->getRowValueFromList(parameters.devUID.value, parameters.subDevice) >= 0;
     emit emitNewFixtureParameters(parameters);
+    if (m_highlight && !known)
+        sendIdentify(parameters, true);
 }
 
 void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
 {
+    emit emitDiscoveryStarted(true);
     m_tableModel->onExistingFixtureRemoved(devUID, subDev);
+    reparseFilterMap();
+    refreshFilter();
+    emit discoveredFixtureCountChanged();
+    emit emitDiscoveryStarted(false);
 }
 
 void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID)
@@ -120,7 +348,7 @@ void RDM_ParametersVM::onLatestVersionUpdated(qlonglong devUID, ushort subDev, L
 void RDM_ParametersVM::onAbortOperations(bool isUSB)
 {
     LOG_INFO(Q_FUNC_INFO, isUSB);
-    m_tableModel->clickedOnCell({});
+    m_selectionModel->clear();
 }
 
 void RDM_ParametersVM::onFixtureSensorDataFetchTriggered(qlonglong devUID)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QItemSelectionModel>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "RDM/discovery/ETH_Packet.h"
 #include "RDM/records/Fixture_ConnectionType.h"
@@ -9,6 +12,8 @@
 #include "RDM/records/RDM_ConfigParameters.h"
 #include "RDM/records/SetRDMParameter.h"
 #include "RDM/records/Sensors.h"
+#include "Filter_Parameters.h"
+#include "RDM_ParameterSortFilter.h"
 #include "RDM_ParameterTableModel.h"
 #include "utility/LatestVersion.h"
 
@@ -20,17 +25,62 @@
 class RDM_ParametersVM : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QItemSelectionModel *parametersTableSelectionModel READ parametersTableSelectionModel CONSTANT)
     Q_PROPERTY(RDM_ParameterTableModel *parametersTableModel READ parametersTableModel
                    NOTIFY parametersTableModelChanged)
+    Q_PROPERTY(RDM_ParameterSortFilter *parameterTableSortFilterProxyModel READ parameterTableSortFilterProxyModel
+                   CONSTANT)
+    Q_PROPERTY(QStringList connectionList READ connectionList NOTIFY connectionListChanged)
+    Q_PROPERTY(QStringList manufacturerList READ manufacturerList NOTIFY manufacturerListChanged)
+    Q_PROPERTY(QStringList modelList READ modelList NOTIFY modelListChanged)
+    Q_PROPERTY(QStringList labelList READ labelList NOTIFY labelListChanged)
+    Q_PROPERTY(bool isConnectionSelectedAll READ isConnectionSelectedAll NOTIFY isConnectionSelectedAllChanged)
+    Q_PROPERTY(bool isManufacturerSelectedAll READ isManufacturerSelectedAll NOTIFY isManufacturerSelectedAllChanged)
+    Q_PROPERTY(bool isModelSelectedAll READ isModelSelectedAll NOTIFY isModelSelectedAllChanged)
+    Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int discoveredFixtureCount READ discoveredFixtureCount NOTIFY discoveredFixtureCountChanged)
     Q_PROPERTY(int artNetDeviceDiscoveredCount READ artNetDeviceDiscoveredCount
                    WRITE setArtNetDeviceDiscoveredCount NOTIFY artNetDeviceDiscoveredChanged)
     Q_PROPERTY(int orbanisCableDeviceDiscoveredCount READ orbanisCableDeviceDiscoveredCount
                    WRITE setOrbanisCableDeviceDiscoveredCount NOTIFY orbanisCableDeviceDiscoveredChanged)
 public:
+    // The filter groups, in the order of the page's filter panel.
+    enum FilterTypes { CONNECTION = 0, MANUFACTURER = 1, MODEL = 2, LABEL = 3 };
+    Q_ENUM(FilterTypes)
+    static const QStringList &groupNames();
+
     explicit RDM_ParametersVM(QObject *parent = nullptr);
+    ~RDM_ParametersVM() override;
 
     RDM_ParameterTableModel *parametersTableModel() const { return m_tableModel; }
+    RDM_ParameterSortFilter *parameterTableSortFilterProxyModel() const { return m_proxy; }
+    QItemSelectionModel *parametersTableSelectionModel() const { return m_selectionModel; }
+    Q_INVOKABLE QStringList connectionList() const { return availableOf(CONNECTION); }
+    Q_INVOKABLE QStringList manufacturerList() const { return availableOf(MANUFACTURER); }
+    Q_INVOKABLE QStringList modelList() const { return availableOf(MODEL); }
+    Q_INVOKABLE QStringList labelList() const { return availableOf(LABEL); }
+    Q_INVOKABLE bool isConnectionSelectedAll() const { return m_selectedAll[CONNECTION]; }
+    Q_INVOKABLE bool isManufacturerSelectedAll() const { return m_selectedAll[MANUFACTURER]; }
+    Q_INVOKABLE bool isModelSelectedAll() const { return m_selectedAll[MODEL]; }
+    Q_INVOKABLE bool isLabelSelectedAll() const { return m_selectedAll[LABEL]; }
+    // The filter groups, keyed "Connection", "Manufacturer", "Model", "Label".
+    QMap<QString, Filter_Parameters> filterMap() const { return m_filters; }
+    Filter_Parameters &filterGroup(int group);
+    // Sets a group's selected-all flag (as the hub's filter operation derives it).
+    void setSelectedAll(int group, bool on);
+    bool highlight() const { return m_highlight; }
+
+    // Whether a group's selected values hold `str`; false for an unknown group.
+    Q_INVOKABLE bool checkSelection(int grpType, const QString &str) const;
+    // Shows the columns of a tab ("Patch", "UCM", ...).
+    Q_INVOKABLE void tabModified(const QString &tab);
+    // Identify on or off for every fixture of the table (isSelectAll), and for each
+    // fixture found while it is on.
+    Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value, ushort subDev);
+    Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value);
+    // Drops selected filter values no fixture has any more and filters again.
+    Q_INVOKABLE void refreshFilter();
+    Q_INVOKABLE void updateModel();
     int discoveredFixtureCount() const;
     int artNetDeviceDiscoveredCount() const { return m_artNetDeviceDiscoveredCount; }
     void setArtNetDeviceDiscoveredCount(int count);
@@ -51,6 +101,8 @@ public slots:
     void onAbortOperations(bool isUSB);
     void onFixtureSensorDataFetchTriggered(qlonglong devUID);
     void onFixtureSensorDataFetchStop();
+    // The filter values again from the table's shown texts.
+    void reparseFilterMap();
 
 signals:
     void artNetDeviceDiscoveredChanged();
@@ -68,11 +120,40 @@ signals:
     void triggerFixtureSensorDataFetch(qlonglong devUID);
     void stopFixtureSensorDataFecth();
     void sendUpdatedFixtureSensorData(Sensors data);
+    void emitDiscoveryStarted(bool started);
+    void connectionListChanged();
+    void manufacturerListChanged();
+    void modelListChanged();
+    void labelListChanged();
+    void isConnectionSelectedAllChanged();
+    void isManufacturerSelectedAllChanged();
+    void isModelSelectedAllChanged();
+    void isLabelSelectedAllChanged();
 
 private:
     // The per-link counts from the table's rows: each row (fixture or sub-device)
     // counts once, on the link it was found on.
     void recountLinks();
+    QStringList availableOf(int group) const { return m_filters.value(groupNames().at(group)).availableValues; }
+    void emitListChanged(int group);
+    void emitSelectedAllChanged(int group);
+    // The four filter texts of a record, as the table shows them.
+    static QStringList filterTexts(const RDM_ConfigParameters &record);
+    // Adds a record's texts to the groups that lack them.
+    void addFilterValues(const RDM_ConfigParameters &record);
+    void sendIdentify(const RDM_ConfigParameters &record, bool on);
+    // The view's selection reaches the table once the change that moved it has ended.
+    void scheduleSelection(bool withCurrent);
+    void applySelection();
+
+    RDM_ParameterSortFilter *m_proxy = nullptr;
+    QItemSelectionModel *m_selectionModel = nullptr;
+    QMap<QString, Filter_Parameters> m_filters;
+    bool m_selectedAll[4] = {false, false, false, false};
+    bool m_highlight = false;
+    bool m_rowsChanging = false;
+    bool m_selectionPending = false;
+    bool m_pendingWithCurrent = false;
 
     RDM_ParameterTableModel *m_tableModel = nullptr;
     int m_artNetDeviceDiscoveredCount = 0;
