@@ -187,6 +187,81 @@ private slots:
         QTRY_VERIFY(vm.parametersTableModel()->selectedRows().isEmpty());
     }
 
+    // ------------------------------------------------------------------ template rows
+
+    void templateRowsFromFixtures()
+    {
+        VM vm;
+        QSignalSpy added(&vm, &VM::emitNewFixtureTemplateTableParameters);
+        QSignalSpy modified(&vm, &VM::emitModifyTemplateTableParameters);
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 0, ETHERNET_ARTNET, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 1, ETHERNET_ARTNET, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 2, ETHERNET_ARTNET, "Spot", "One"));
+        const QList<DetectedFixturesData> rows = vm.detectedRows();
+        QCOMPARE(rows.size(), 2); // the links' texts differ
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(rows.at(0).quantity.value, 2);
+        QCOMPARE(rows.at(0).parameters.devUID.value, kA); // the second does not replace the first
+        QCOMPARE(rows.at(1).quantity.value, 3);
+        QCOMPARE(rows.at(1).subDeviceMap.value(kC), (QList<int>{0, 1, 2}));
+        QCOMPARE(modified.size(), 3);
+        QCOMPARE(modified.last().at(0).toInt(), 1);
+
+        QSignalSpy removed(&vm, &VM::emitExistingFixtureTemplateTableRemoved);
+        vm.onExistingFixtureRemoved(kC, 2);
+        QCOMPARE(vm.detectedRows().at(1).quantity.value, 2);
+        vm.onExistingFixtureRemoved(kC);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toInt(), 1);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        vm.onExistingFixtureRemoved(kA);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
+    }
+
+    // Renaming the only fixture of a row moves it to a row of its new label; a
+    // refused rename moves nothing and keeps the label.
+    void renameMovesTheFixture()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "Two"));
+        vm.filterGroup(VM::MODEL).selectedValues = {"Spot"};
+        vm.refreshFilter();
+        QSignalSpy added(&vm, &VM::emitNewFixtureTemplateTableParameters);
+        QSignalSpy removed(&vm, &VM::emitExistingFixtureTemplateTableRemoved);
+        QSignalSpy unchanged(&vm, &VM::modifyConfigParameters);
+        SetRDMParameter refusedCell;
+        refusedCell.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        refusedCell.nack = 1;
+        ModifiedFixture refused;
+        refused.devUID = kA;
+        refused.modifiedParameters[0] = {refusedCell};
+        vm.onReceivedModifiedParameters(refused);
+        QCOMPARE(vm.parametersTableModel()->cellText(0, C::LABEL_ID), QStringLiteral("One"));
+        QCOMPARE(removed.size() + added.size(), 0);
+        QCOMPARE(unchanged.size(), 1);
+
+        SetRDMParameter renamed;
+        renamed.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const QByteArray two("Two");
+        std::copy(two.begin(), two.end(), renamed.data.begin());
+        renamed.length = quint8(two.size());
+        ModifiedFixture accepted;
+        accepted.devUID = kA;
+        accepted.modifiedParameters[0] = {renamed};
+        vm.onReceivedModifiedParameters(accepted);
+        QCOMPARE(vm.parametersTableModel()->cellText(0, C::LABEL_ID), QStringLiteral("Two"));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 2);
+        QCOMPARE(unchanged.size(), 1); // a fixture moved
+        // "Two" was offered but not selected in the label group: every filter is cleared.
+        QVERIFY(vm.filterMap().value("Model").selectedValues.isEmpty());
+        QCOMPARE(vm.labelList(), QStringList{"Two"});
+    }
+
     // Edits of the table leave through the view model.
     void editsLeaveThroughTheViewModel()
     {

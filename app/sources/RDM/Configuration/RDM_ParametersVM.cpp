@@ -1,5 +1,7 @@
 #include "RDM_ParametersVM.h"
 
+#include <algorithm>
+
 #include "LogMacros.h"
 #include "RDM/records/RDM_Pid.h"
 #include "RDM_ParameterTableModel.h"
@@ -38,8 +40,6 @@ RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
             Qt::DirectConnection);
     connect(this, &RDM_ParametersVM::emitRemoveAllFixture, m_tableModel, &T::onRemoveAllFixture, queued);
     connect(m_tableModel, &T::setRDMParameter, this, &RDM_ParametersVM::onSetRDMParameter, queued);
-    connect(this, &RDM_ParametersVM::sendModifiedFixtureParameters, m_tableModel, &T::onModifiedParametersReceived,
-            queued);
     connect(this, &RDM_ParametersVM::sendModifiedFixtureList, m_tableModel,
             qOverload<const QString &, const QString &, const QString &, ushort>(&T::onModifiedListsReceived), queued);
     connect(m_tableModel, &T::stopFixtureSensorDataFecth, this, &RDM_ParametersVM::onFixtureSensorDataFetchStop,
@@ -283,6 +283,7 @@ void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters param
 {
     emit emitDiscoveryStarted(true);
     addFilterValues(parameters);
+    collectRequiredFixtureData(parameters);
     for (int g = 0; g < 4; ++g)
         emitListChanged(g);
     emit emitDiscoveryStarted(false);
@@ -299,6 +300,18 @@ void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
     m_tableModel->onExistingFixtureRemoved(devUID, subDev);
     reparseFilterMap();
     refreshFilter();
+    for (int i = 0; i < m_detectedRows.size();) {
+        DetectedFixturesData &row = m_detectedRows[i];
+        const auto subs = row.subDeviceMap.constFind(devUID);
+        if (subs == row.subDeviceMap.cend() || (subDev != 0 && !subs->contains(subDev))) {
+            ++i;
+            continue;
+        }
+        // Sub-device 0 is the fixture itself: all of it leaves.
+        leaveRow(row, devUID, subDev, subDev == 0);
+        if (!reportRow(i))
+            ++i;
+    }
     emit discoveredFixtureCountChanged();
     emit emitDiscoveryStarted(false);
 }
@@ -308,9 +321,154 @@ void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID)
     onExistingFixtureRemoved(devUID, 0);
 }
 
+bool RDM_ParametersVM::isNeedRecheckRow() const
+{
+    for (const Filter_Parameters &group : m_filters) {
+        if (!group.selectedValues.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaObj)
+{
+    const qint64 uid = rdmParaObj.devUID.value;
+    const int sub = rdmParaObj.subDevice;
+    const QString model = rdmParaObj.modelText();
+    for (int i = 0; i < m_detectedRows.size(); ++i) {
+        DetectedFixturesData &row = m_detectedRows[i];
+        if (row.connection.value != rdmParaObj.connection.value || row.modelText() != model
+            || row.label.value != rdmParaObj.label.value)
+            continue;
+        row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+        if (!row.subDeviceMap[uid].contains(sub))
+            row.subDeviceMap[uid].append(sub);
+        qint32 pairs = 0;
+        for (const QList<int> &subs : std::as_const(row.subDeviceMap))
+            pairs += qint32(subs.size());
+        row.quantity.value = pairs;
+        if (pairs == 1)
+            row.parameters = rdmParaObj;
+        emit emitModifyTemplateTableParameters(i, row, isNeedRecheckRow());
+        return;
+    }
+    DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(rdmParaObj);
+    row.subDeviceMap[uid] = {sub};
+    row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+    row.quantity.value = 1;
+    m_detectedRows.append(row);
+    emit emitNewFixtureTemplateTableParameters(row);
+}
+
+void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture)
+{
+    if (wholeFixture) {
+        row.subDeviceMap.remove(uid);
+        row.connectionTypeMap.remove(uid);
+    } else {
+        auto subs = row.subDeviceMap.find(uid);
+        if (subs != row.subDeviceMap.end()) {
+            subs->removeAll(subDev);
+            if (subs->isEmpty())
+                row.subDeviceMap.erase(subs);
+        }
+        auto types = row.connectionTypeMap.find(uid);
+        if (types != row.connectionTypeMap.end()) {
+            types->remove(subDev);
+            if (types->isEmpty())
+                row.connectionTypeMap.erase(types);
+        }
+    }
+    qint32 pairs = 0;
+    for (const QList<int> &subs : std::as_const(row.subDeviceMap))
+        pairs += qint32(subs.size());
+    row.quantity.value = pairs;
+}
+
+bool RDM_ParametersVM::reportRow(int index)
+{
+    const DetectedFixturesData row = m_detectedRows.at(index);
+    if (row.quantity.value > 0) {
+        emit emitModifyTemplateTableParameters(index, row, isNeedRecheckRow());
+        return false;
+    }
+    emit emitExistingFixtureTemplateTableRemoved(index, row, isNeedRecheckRow());
+    m_detectedRows.removeAt(index);
+    return true;
+}
+
+void RDM_ParametersVM::clearFilters()
+{
+    LOG_INFO("Filter Clearing.....,");
+    for (Filter_Parameters &group : m_filters)
+        group.selectedValues.clear();
+    refreshFilter();
+}
+
+// Change records reach the table; a renamed fixture moves to the template row of its
+// new label. Only accepted renames count: a refused one carries no label.
 void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixture)
 {
+    struct Rename
+    {
+        int sub;
+        QString label;
+    };
+    QList<Rename> renames;
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int row = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (row < 0)
+            continue;
+        for (const SetRDMParameter &cell : it.value()) {
+            if (cell.pid != RDM_Pid::held(RDM_Pid::DEVICE_LABEL) || cell.nack != 0)
+                continue;
+            const int length = qMin(int(cell.length), SetRDMParameter::kDataSize);
+            const auto *begin = reinterpret_cast<const char *>(cell.data.data());
+            const QString label = RDM_ConfigParameters::fromFixtureText(
+                QByteArray(begin, int(std::find(begin, begin + length, '\0') - begin)));
+            if (m_tableModel->record(row).label.value != label)
+                renames.append({it.key(), m_tableModel->record(row).label.value});
+            break;
+        }
+    }
+    // The table first, so that what follows reads the new labels.
+    m_tableModel->onModifiedParametersReceived(modifiedFixture);
+    bool moved = false;
+    for (const Rename &rename : std::as_const(renames)) {
+        const int tableRow = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(rename.sub));
+        if (tableRow < 0)
+            continue;
+        const RDM_ConfigParameters record = m_tableModel->record(tableRow);
+        reparseFilterMap();
+        int index = -1;
+        for (int i = 0; i < m_detectedRows.size() && index < 0; ++i) {
+            if (m_detectedRows.at(i).subDeviceMap.value(modifiedFixture.devUID).contains(rename.sub))
+                index = i;
+        }
+        if (index >= 0 && m_detectedRows.at(index).label.value != record.label.value) {
+            DetectedFixturesData &row = m_detectedRows[index];
+            leaveRow(row, modifiedFixture.devUID, rename.sub, false);
+            if (row.quantity.value == 1) {
+                const qint64 uid = row.subDeviceMap.firstKey();
+                const int left = m_tableModel->getRowValueFromList(uid, ushort(row.subDeviceMap.first().first()));
+                if (left >= 0)
+                    row.parameters = m_tableModel->record(left);
+            }
+            if (reportRow(index)) {
+                const Filter_Parameters &labels = m_filters.value(groupNames().at(LABEL));
+                if (!labels.selectedValues.contains(record.label.value)
+                    && labels.availableValues.contains(record.label.value))
+                    clearFilters();
+            }
+            collectRequiredFixtureData(record);
+            moved = true;
+        }
+        refreshFilter();
+    }
     emit sendModifiedFixtureParameters(modifiedFixture);
+    if (!moved)
+        emit modifyConfigParameters(modifiedFixture);
 }
 
 void RDM_ParametersVM::onReceivedModifiedList(QString UID, QString slotsDescriptionList, QString slotsDescriptionRaw,

@@ -12,6 +12,7 @@
 #include "RDM/records/RDM_ConfigParameters.h"
 #include "RDM/records/SetRDMParameter.h"
 #include "RDM/records/Sensors.h"
+#include "DetectedFixturesData.h"
 #include "Filter_Parameters.h"
 #include "RDM_ParameterSortFilter.h"
 #include "RDM_ParameterTableModel.h"
@@ -69,6 +70,8 @@ public:
     // Sets a group's selected-all flag (as the hub's filter operation derives it).
     void setSelectedAll(int group, bool on);
     bool highlight() const { return m_highlight; }
+    // The settings-template rows: one per connection text, model and label.
+    QList<DetectedFixturesData> detectedRows() const { return m_detectedRows; }
 
     // Whether a group's selected values hold `str`; false for an unknown group.
     Q_INVOKABLE bool checkSelection(int grpType, const QString &str) const;
@@ -89,6 +92,8 @@ public:
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters parameters);
+    // Files a fixture into the template rows.
+    void collectRequiredFixtureData(RDM_ConfigParameters rdmParaObj);
     void onExistingFixtureRemoved(qlonglong devUID, ushort subDev);
     void onExistingFixtureRemoved(qlonglong devUID);
     void onReceivedModifiedParameters(ModifiedFixture modifiedFixture);
@@ -121,6 +126,10 @@ signals:
     void stopFixtureSensorDataFecth();
     void sendUpdatedFixtureSensorData(Sensors data);
     void emitDiscoveryStarted(bool started);
+    void emitNewFixtureTemplateTableParameters(DetectedFixturesData rdmParaObj);
+    void emitModifyTemplateTableParameters(int row, DetectedFixturesData rdmParaObj, bool isNeedRecheckRow);
+    void emitExistingFixtureTemplateTableRemoved(int row, DetectedFixturesData rdmParaObj, bool isNeedRecheckRow);
+    void modifyConfigParameters(ModifiedFixture modifiedFixture);
     void connectionListChanged();
     void manufacturerListChanged();
     void modelListChanged();
@@ -141,6 +150,17 @@ private:
     static QStringList filterTexts(const RDM_ConfigParameters &record);
     // Adds a record's texts to the groups that lack them.
     void addFilterValues(const RDM_ConfigParameters &record);
+    // True when any filter group has values selected.
+    bool isNeedRecheckRow() const;
+    // Takes (uid, sub-device), or the whole fixture, out of a template row and
+    // recounts the row's quantity.
+    static void leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture);
+    // Reports a template row changed, or removes it when no fixture is left in it;
+    // true when it was removed.
+    bool reportRow(int index);
+    void clearFilters();
+
+    QList<DetectedFixturesData> m_detectedRows;
     void sendIdentify(const RDM_ConfigParameters &record, bool on);
     // The view's selection reaches the table once the change that moved it has ended.
     void scheduleSelection(bool withCurrent);
