@@ -275,3 +275,25 @@ void RDM_Configuration::startPolling(bool isUSB)
     // destructor can wait for the pass to end.
     m_poller->startPollPass(isUSB);
 }
+
+void RDM_Configuration::filterRow(int column, const QString &param, bool selection, bool clearSelection)
+{
+    LOG_INFO(Q_FUNC_INFO, column, param, selection, clearSelection);
+    if (clearSelection)
+        m_parameterVM->clearTableSelection();
+    m_parameterVM->applyFilterChoice(column, param, selection);
+}
+
+void RDM_Configuration::clearFilter()
+{
+    LOG_INFO("Filter Clearing.....,");
+    for (int group = 0; group < 4; ++group) {
+        Filter_Parameters &values = m_parameterVM->filterGroup(group);
+        if (values.selectedValues.isEmpty())
+            continue;
+        values.selectedValues.clear();
+        filterRow(group, QString(), false, true);
+    }
+    for (int group = 0; group < 4; ++group)
+        m_parameterVM->setSelectedAll(group, m_parameterVM->isSelectedAll(group));
+}

@@ -186,19 +186,42 @@ void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
     }
 }
 
+void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection)
+{
+    if (group < 0 || group > 3)
+        return;
+    Filter_Parameters &values = m_filters[groupNames().at(group)];
+    const bool offered = values.availableValues.contains(param)
+                         || (param.isEmpty() && !selection && !values.availableValues.isEmpty());
+    if (!offered)
+        return;
+    if (selection) {
+        if (!values.selectedValues.contains(param))
+            values.selectedValues.append(param);
+    } else {
+        values.selectedValues.removeOne(param);
+    }
+    m_selectedAll[group] = values.selectedValues.size() == values.availableValues.size();
+    emitListChanged(group);
+    emitSelectedAllChanged(group);
+    m_proxy->filterRow(group, m_filters);
+}
+
+void RDM_ParametersVM::clearTableSelection()
+{
+    m_selectionModel->clear();
+}
+
 void RDM_ParametersVM::refreshFilter()
 {
     LOG_INFO("Filter refreshing.....,");
     for (int g = 0; g < 4; ++g) {
         Filter_Parameters &group = m_filters[groupNames().at(g)];
         group.selectedValues.removeIf([&group](const QString &v) { return !group.availableValues.contains(v); });
-        if (!group.availableValues.isEmpty()) {
-            m_selectedAll[g] = group.selectedValues.size() == group.availableValues.size();
-            emitListChanged(g);
-            emitSelectedAllChanged(g);
-        }
-        m_proxy->filterRow(g, m_filters);
+        applyFilterChoice(g, QString(), false);
     }
+    // A group that offers nothing still filters with what it has left.
+    m_proxy->filterRow(0, m_filters);
 }
 
 void RDM_ParametersVM::tabModified(const QString &tab)
@@ -506,7 +529,7 @@ void RDM_ParametersVM::onLatestVersionUpdated(qlonglong devUID, ushort subDev, L
 void RDM_ParametersVM::onAbortOperations(bool isUSB)
 {
     LOG_INFO(Q_FUNC_INFO, isUSB);
-    m_selectionModel->clear();
+    clearTableSelection();
 }
 
 void RDM_ParametersVM::onFixtureSensorDataFetchTriggered(qlonglong devUID)

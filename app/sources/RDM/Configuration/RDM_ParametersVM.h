@@ -67,6 +67,7 @@ public:
     // The filter groups, keyed "Connection", "Manufacturer", "Model", "Label".
     QMap<QString, Filter_Parameters> filterMap() const { return m_filters; }
     Filter_Parameters &filterGroup(int group);
+    bool isSelectedAll(int group) const { return group >= 0 && group < 4 && m_selectedAll[group]; }
     // Sets a group's selected-all flag (as the hub's filter operation derives it).
     void setSelectedAll(int group, bool on);
     bool highlight() const { return m_highlight; }
@@ -81,6 +82,12 @@ public:
     // fixture found while it is on.
     Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value, ushort subDev);
     Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value);
+    // One choice in a filter group: `param` joins (selection) or leaves the group's
+    // selected values when the group offers it (an empty param with no selection only
+    // filters again); the selected-all flag is derived and the proxy filtered.
+    void applyFilterChoice(int group, const QString &param, bool selection);
+    // Empties the page's selection (the view's selection model).
+    void clearTableSelection();
     // Drops selected filter values no fixture has any more and filters again.
     Q_INVOKABLE void refreshFilter();
     Q_INVOKABLE void updateModel();
