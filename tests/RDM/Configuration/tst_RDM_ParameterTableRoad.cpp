@@ -156,6 +156,33 @@ private slots:
         QCOMPARE(road.simLabel(kThird, 0), QString::fromLatin1("B\xc3\xbchne"));
     }
 
+    // Discovery fills the page's filter lists and template rows; the filter panel
+    // filters what the page shows.
+    void filtersOfFoundFixtures_data() { links(); }
+    void filtersOfFoundFixtures()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const bool cable = Link(link) == Link::Cable;
+        QCOMPARE(vm->connectionList(), QStringList{cable ? QStringLiteral("Tovrek Orbanis Cable") : QStringLiteral("Ethernet")});
+        QCOMPARE(vm->labelList().size(), 5);
+        int quantity = 0;
+        for (const DetectedFixturesData &row : vm->detectedRows())
+            quantity += row.quantity.value;
+        QCOMPARE(quantity, 5);
+        // On the cable "Ethernet" is no choice; over Art-Net every fixture is one.
+        road.hub->filterRow(0, QStringLiteral("Ethernet"), true);
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+        QCOMPARE(vm->checkSelection(0, QStringLiteral("Ethernet")), !cable);
+        road.hub->filterRow(2, vm->modelList().first(), true);
+        QVERIFY(vm->parameterTableSortFilterProxyModel()->rowCount() < 5);
+        road.hub->clearFilter();
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+    }
+
     // A mode whose footprint no longer fits behind the start address moves the
     // address, on the fixture and in the table.
     void modeChangeMovesTheAddress_data() { links(); }
