@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "PollerRecorder.h"
+#include "RdmRecordBuilder.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/records/RDM_MetaTypes.h"
@@ -116,6 +117,39 @@ private slots:
         hub.onNewFixtureDetected(0x545200000001LL, ETHERNET_ARTNET, node);
         QCOMPARE(detected.size(), 1);
         QCOMPARE(detected.first().at(2).value<ETH_Packet>(), node);
+    }
+
+    // The filter panel's choices reach the page's filter groups and its proxy.
+    void filterChoices()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_ParametersVM *vm = hub.getParameterVM();
+        vm->onNewFixtureParametersReceived(
+            RdmRecordBuilder(0x545200000001LL).connection(QStringLiteral("Orbanis Cable"), USB_CABLE));
+        vm->onNewFixtureParametersReceived(
+            RdmRecordBuilder(0x545200000002LL).connection(QStringLiteral("Art-Net"), ETHERNET_ARTNET));
+        RDM_ParameterSortFilter *proxy = vm->parameterTableSortFilterProxyModel();
+        QCOMPARE(proxy->rowCount(), 2);
+        QSignalSpy selectedAll(vm, &RDM_ParametersVM::isConnectionSelectedAllChanged);
+        hub.filterRow(0, QStringLiteral("Ethernet"), true);
+        QCOMPARE(proxy->rowCount(), 1);
+        QVERIFY(vm->checkSelection(0, QStringLiteral("Ethernet")));
+        QVERIFY(!vm->isConnectionSelectedAll());
+        hub.filterRow(0, QStringLiteral("Tovrek Orbanis Cable"), true, false);
+        QVERIFY(vm->isConnectionSelectedAll());
+        QCOMPARE(proxy->rowCount(), 2);
+        hub.filterRow(0, QStringLiteral("Ethernet"), false);
+        QCOMPARE(proxy->rowCount(), 1);
+        // A value no fixture has is no choice.
+        hub.filterRow(0, QStringLiteral("Nowhere"), true);
+        QCOMPARE(vm->filterMap().value(QStringLiteral("Connection")).selectedValues,
+                 QStringList{QStringLiteral("Tovrek Orbanis Cable")});
+        QVERIFY(selectedAll.size() >= 3);
+        hub.clearFilter();
+        QVERIFY(vm->filterMap().value(QStringLiteral("Connection")).selectedValues.isEmpty());
+        QCOMPARE(proxy->rowCount(), 2);
     }
 
     // After the window is gone the poller is deleted; a late poll request is dropped.

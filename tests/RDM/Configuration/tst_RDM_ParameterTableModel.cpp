@@ -430,7 +430,8 @@ private slots:
         row("category 0x1234", B(kUid).value(P::PRODUCT_CATEGORY_ID, 0x1234), P::PRODUCT_CATEGORY_ID, "0x1234");
         row("firmware", B(kUid).text(P::FIRMWARE_VERSION_ID, "1.2\n3"), P::FIRMWARE_VERSION_ID, "1.2\n3");
         row("latest", B(kUid).latestFirmware("2.0.1", 1, 2, 3), P::LATEST_FIRMWARE_ID, "2.0.1");
-        row("sub-devices int", B(kUid).subDeviceCount(4), P::SUB_DEVICE_COUNT_ID, 4);
+        // The root counts the sub-device rows the table shows, whatever DEVICE_INFO said.
+        row("sub-devices int", B(kUid).subDeviceCount(4), P::SUB_DEVICE_COUNT_ID, 0);
         row("status OK", B(kUid).status(0), P::STATUS_ID, "OK");
         row("status NOK", B(kUid).status(1), P::STATUS_ID, "NOK");
         row("hours uint", B(kUid).value(P::DEVICE_HOURS_ID, 4000000000LL), P::DEVICE_HOURS_ID, 4000000000u);
@@ -637,7 +638,7 @@ private slots:
         QCOMPARE(model.getIP(0), QString());
         QCOMPARE(model.getIP(9), QString());
 
-        QCOMPARE(model.getSelectedColumn(), -1);
+        QCOMPARE(model.getSelectedColumn(), 0);
         QCOMPARE(model.dmxSlotDescriptionList(), (QStringList{"1. first", "2. Second", "3.Third"}));
         model.select(7, {0, 2});
         QVERIFY(model.isThisCellSelected(2, 7));

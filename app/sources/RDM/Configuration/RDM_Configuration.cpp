@@ -51,8 +51,23 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(m_reader, &RDM_Parameters_Get::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
             Qt::DirectConnection);
 
-    // The RDM page's view model (its connections come with its tables).
+    // The RDM page's view model.
     m_parameterVM = new RDM_ParametersVM(this);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_parameterVM,
+            qOverload<qlonglong, ushort>(&RDM_ParametersVM::onExistingFixtureRemoved), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_parameterVM,
+            &RDM_ParametersVM::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::setRDMParameter, this, &RDM_Configuration::onSetRDMParameter,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_parameterVM, &RDM_ParametersVM::onAbortOperations,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitUpdateEthPacket, m_parameterVM, &RDM_ParametersVM::emitUpdateEthPacket,
+            Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
+            Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::sendModifiedModeList, m_parameterVM,
+            qOverload<QString, QString, QString, ushort>(&RDM_ParametersVM::onReceivedModifiedList),
+            Qt::QueuedConnection);
 
     // The setter.
     m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter);
@@ -66,6 +81,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_ParametersSet::onIdentifyCommandReceived, Qt::QueuedConnection);
     connect(m_setter, &RDM_ParametersSet::removeFixture, this, &RDM_Configuration::removeFixture,
             Qt::DirectConnection);
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
 
     // The poller.
     m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller, latestFirmware);
@@ -86,6 +105,19 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_ParametersPoll::onNewFixtureParametersReceived, Qt::QueuedConnection);
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_poller,
             qOverload<qlonglong, ushort>(&RDM_ParametersPoll::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedModeList, m_parameterVM,
+            qOverload<QString, QString, QString, ushort>(&RDM_ParametersVM::onReceivedModifiedList),
+            Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::onLatestVersionUpdated, m_parameterVM,
+            &RDM_ParametersVM::onLatestVersionUpdated, Qt::QueuedConnection);
+    connect(m_parameterVM->parametersTableModel(), &RDM_ParameterTableModel::triggerFixtureSensorDataFetch, m_poller,
+            &RDM_ParametersPoll::onFixtureSensorDataFetchTriggered, Qt::UniqueConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::stopFixtureSensorDataFecth, m_poller,
+            &RDM_ParametersPoll::onFixtureSensorDataFetchStop, Qt::UniqueConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendUpdatedsensorData, m_parameterVM,
+            &RDM_ParametersVM::onUpdatedFixtureSensorDataReceived, Qt::QueuedConnection);
 
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
@@ -242,4 +274,26 @@ void RDM_Configuration::startPolling(bool isUSB)
     // The poller runs the pass on the global pool and keeps count of it, so that its
     // destructor can wait for the pass to end.
     m_poller->startPollPass(isUSB);
+}
+
+void RDM_Configuration::filterRow(int column, const QString &param, bool selection, bool clearSelection)
+{
+    LOG_INFO(Q_FUNC_INFO, column, param, selection, clearSelection);
+    if (clearSelection)
+        m_parameterVM->clearTableSelection();
+    m_parameterVM->applyFilterChoice(column, param, selection);
+}
+
+void RDM_Configuration::clearFilter()
+{
+    LOG_INFO("Filter Clearing.....,");
+    for (int group = 0; group < 4; ++group) {
+        Filter_Parameters &values = m_parameterVM->filterGroup(group);
+        if (values.selectedValues.isEmpty())
+            continue;
+        values.selectedValues.clear();
+        filterRow(group, QString(), false, true);
+    }
+    for (int group = 0; group < 4; ++group)
+        m_parameterVM->setSelectedAll(group, m_parameterVM->isSelectedAll(group));
 }

@@ -56,6 +56,11 @@ public:
     // The window frame calls this when the main window goes: the poller's thread
     // would otherwise hold up the quit.
     Q_INVOKABLE void forceKillApp();
+    // The filter panel: one value of group `column` (0 connection, 1 manufacturer,
+    // 2 model, 3 label) chosen or dropped; clearSelection first empties the page's
+    // selection. The tables of the other pages join when they exist.
+    Q_INVOKABLE void filterRow(int column, const QString &param, bool selection, bool clearSelection = true);
+    Q_INVOKABLE void clearFilter();
 
 signals:
     void emitUpdateCurrentPage(Main_PageNames::Page page);

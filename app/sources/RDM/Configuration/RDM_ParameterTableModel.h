@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include "RDM/discovery/ETH_Packet.h"
+#include "RDM/records/ModifiedFixture.h"
 #include "RDM/records/RDM_ConfigParameters.h"
 #include "RDM/records/RDM_ParameterCatalog.h"
 #include "RDM/records/SetRDMParameter.h"
@@ -20,9 +22,9 @@
 class RDM_ParameterTableModel : public QAbstractTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount NOTIFY dicoveredFixtureCountChanged)
-    Q_PROPERTY(QStringList dmxSlotDescriptionList READ dmxSlotDescriptionList NOTIFY dmxSlotDescriptionListChanged)
-    Q_PROPERTY(QStringList getEnablePanTiltSts READ getEnablePanTiltSts NOTIFY enablePanTiltStsChanged)
+    Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount NOTIFY dicoveredFixtureCountChanged)
+    Q_PROPERTY(QStringList dmxSlotDescriptionList READ dmxSlotDescriptionList WRITE setDmxSlotDescriptionList NOTIFY dmxSlotDescriptionListChanged)
+    Q_PROPERTY(QStringList getEnablePanTiltSts READ getEnablePanTiltSts NOTIFY enableStatusChanged)
     Q_PROPERTY(bool fanCleanSTS READ fanCleanSTS NOTIFY fanCleanSTSChanged)
     // The actions panel, the self tests, the status table and the sensor panel.
     Q_PROPERTY(QList<int> supportedActions READ supportedActions NOTIFY supportedActionsChanged)
@@ -32,17 +34,17 @@ class RDM_ParameterTableModel : public QAbstractTableModel
     Q_PROPERTY(bool actionsResetIPSTS READ actionsResetIPSTS WRITE setActionsResetIPSTS NOTIFY actionsResetIPSTSChanged)
     Q_PROPERTY(QStringList selfTestList READ selfTestList NOTIFY selfTestListChanged)
     Q_PROPERTY(int selfTestActions READ selfTestActions NOTIFY selfTestActionsChanged)
-    Q_PROPERTY(QStringList statusMsgTypes READ statusMsgTypes NOTIFY statusMsgTypesChanged)
-    Q_PROPERTY(QStringList statusMsgList READ statusMsgList NOTIFY statusMsgListChanged)
+    Q_PROPERTY(QStringList statusMsgTypes READ statusMsgTypes WRITE setStatusMsgTypes NOTIFY statusMsgTypesChanged)
+    Q_PROPERTY(QStringList statusMsgList READ statusMsgList WRITE setStatusMsgList NOTIFY statusMsgListChanged)
     Q_PROPERTY(bool sensorState READ sensorState NOTIFY sensorStateChanged)
-    Q_PROPERTY(quint8 sensorCount READ sensorCount NOTIFY sensorCountChanged)
-    Q_PROPERTY(QStringList sensorNameList READ sensorNameList NOTIFY sensorNameListChanged)
+    Q_PROPERTY(quint8 sensorCount READ sensorCount WRITE setSensorCount NOTIFY sensorCountChanged)
+    Q_PROPERTY(QStringList sensorNameList READ sensorNameList WRITE setSensorNameList NOTIFY sensorNameListChanged)
     Q_PROPERTY(QStringList sensorValueList READ sensorValueList NOTIFY sensorValueListChanged)
-    Q_PROPERTY(QStringList sensorPercentList READ sensorPercentList NOTIFY sensorPercentListChanged)
-    Q_PROPERTY(QStringList sensorMinList READ sensorMinList NOTIFY sensorMinListChanged)
-    Q_PROPERTY(QStringList sensorMaxList READ sensorMaxList NOTIFY sensorMaxListChanged)
-    Q_PROPERTY(QStringList sensorNormalStsList READ sensorNormalStsList NOTIFY sensorNormalStsListChanged)
-    Q_PROPERTY(QStringList sensorTypeList READ sensorTypeList NOTIFY sensorTypeListChanged)
+    Q_PROPERTY(QStringList sensorPercentList READ sensorPercentList WRITE setSensorPercentList NOTIFY sensorPercentListChanged)
+    Q_PROPERTY(QStringList sensorMinList READ sensorMinList WRITE setSensorMinList NOTIFY sensorMinListChanged)
+    Q_PROPERTY(QStringList sensorMaxList READ sensorMaxList WRITE setSensorMaxList NOTIFY sensorMaxListChanged)
+    Q_PROPERTY(QStringList sensorNormalStsList READ sensorNormalStsList WRITE setSensorNormalStsList NOTIFY sensorNormalStsListChanged)
+    Q_PROPERTY(QStringList sensorTypeList READ sensorTypeList WRITE setSensorTypeList NOTIFY sensorTypeListChanged)
 
 public:
     enum Role {
@@ -109,6 +111,8 @@ public:
     Q_INVOKABLE int getFixtureIndex(int row) const;
     Q_INVOKABLE int getVersionIndex(int row) const;
     Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
+    // The selected source rows, in the order they joined the selection.
+    QList<int> selectedRows() const { return m_selectedRows; }
     Q_INVOKABLE bool isThisCellSelected(int row, int column) const;
     Q_INVOKABLE int getRowValueFromList(qlonglong devUID, ushort subDev = 0) const;
     Q_INVOKABLE QList<int> getRowValueListFromList(qlonglong devUID, ushort subDev = 0) const;
@@ -124,6 +128,15 @@ public:
     bool actionsFactoryDefaultSTS() const { return m_actionsFactoryDefaultSts; }
     bool actionsResetIPSTS() const { return m_actionsResetIpSts; }
     void setActionsResetIPSTS(bool on);
+    // Plain setters of the page's properties: each stores and announces the value.
+    void setDicoveredFixtureCount(uint count);
+    void setDmxSlotDescriptionList(const QStringList &list);
+    void setStatusMsgTypes(const QStringList &list);
+    void setStatusMsgList(const QStringList &list);
+    void setSensorCount(quint8 count);
+    void setActionsFactoryDefaultSTS(bool on);
+    void setOutdoorActions(const QString &text);
+    void setFanCleanSTS(bool on);
     QStringList selfTestList() const;
     int selfTestActions() const;
     QStringList statusMsgTypes() const { return m_statusMsgTypes; }
@@ -139,6 +152,22 @@ public:
     QStringList sensorTypeList() const { return m_sensorTypes; }
     // The fixtures the actions address: UID in decimal -> sub-devices chosen.
     QMap<QString, QList<int>> fixtureActions() const { return m_fixtureActions; }
+
+    // One edit of a cell: one parameter change for every selected fixture and
+    // sub-device that needs the new value (an Art-Net universe: one node update per
+    // fixture). The targets' cells are marked modified until the answer comes back.
+    Q_INVOKABLE void valueChanged(int row, int column, const QVariant &variantData);
+    // Fills the targets of an edit of (row, column) and marks their cells modified.
+    void updateSetParameterDeviceList(int row, int column, SetRDMParameter &setParameter);
+    // The view's selected cells (indexes of the page's proxy or of this model): rows
+    // that join send identify on, rows that leave identify off.
+    Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
+    // The view re-reads every cell; the selection the view drops with it is dropped here.
+    Q_INVOKABLE void updateModel();
+    Q_INVOKABLE void setTabName(const QString &tabName) { m_tabName = tabName; }
+    // The pan/tilt-limits status text of a row, as the page shows it.
+    Q_INVOKABLE void setEnablePanTiltSts(int row, const QString &sts);
+    void setSelfTestActions(int row);
 
     // Sends one fixture action to every fixture of the actions map.
     Q_INVOKABLE void actionChanged(int action, const QVariant &variantData);
@@ -163,12 +192,34 @@ public slots:
     void fetchFixtureSensorData();
     // A new fixture or sub-device: appended as the last row.
     void onNewFixtureParametersReceived(const RDM_ConfigParameters &parameters);
+    // A change record: each changed cell written (or, refused, left) and unmarked.
+    void onModifiedParametersReceived(const ModifiedFixture &modifiedFixture);
+    // The slot descriptions of a fixture's current mode.
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
+                                 const QString &slotsDescriptionRaw, ushort subDev);
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
+                                 const QString &slotsDescriptionRaw);
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList);
+    // One sub-device's row, or with sub-device 0 every row of the fixture.
+    void onExistingFixtureRemoved(qlonglong devUID, ushort subDev);
+    void onExistingFixtureRemoved(qlonglong devUID);
+    void onRemoveAllFixture();
+    // An Art-Net node's universe and OEM code for every row of the fixture.
+    void onUpdateEthPacket(qlonglong devUID, const ETH_Packet &eth);
+    void onLatestVersionUpdated(qlonglong devUID, ushort subDev, const LatestVersion &ver);
     // A row's fixture joins or leaves the fixtures the actions address.
     void setSupportedActions(int row);
     void clearSupportedAction(int row);
     // Recomputes what the actions panel offers and shows.
     void refreshSupportedAction();
     void prepareSelfTestList(int row);
+    void setSensorNameList(const QStringList &list);
+    void setSensorMinList(const QStringList &list);
+    void setSensorMaxList(const QStringList &list);
+    void setSensorNormalStsList(const QStringList &list);
+    void setSensorTypeList(const QStringList &list);
+    void setSensorPercentList(const QStringList &list);
+    void setSensorValueList(const QStringList &list);
     // Sensor readings of the fixture on display: stored in its row, shown while fetching.
     void onUpdatedFixtureDataReceived(const Sensors &sensorData);
 
@@ -177,7 +228,9 @@ signals:
     void triggerFixtureSensorDataFetch(qlonglong devUID);
     void dicoveredFixtureCountChanged();
     void dmxSlotDescriptionListChanged();
-    void enablePanTiltStsChanged();
+    void enableStatusChanged();
+    void modeListAvailabilityChanged();
+    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void fanCleanSTSChanged();
     void setRDMParameter(const SetRDMParameter &setParameter);
     void supportedActionsChanged();
@@ -201,14 +254,40 @@ signals:
 
 protected:
     // The view's selected cells: one column and its rows (source rows). Kept by the
-    // page's cell clicks.
-    int m_selectedColumn = -1;
+    // page's cell clicks, and in step with every row that goes.
+    int m_selectedColumn = 0;
     QList<int> m_selectedRows;
 
 private:
     using Entry = RDM_ParameterCatalog::Entry;
 
     bool inRange(int row) const { return row >= 0 && row < m_rows.size(); }
+    // The source row and column of an index of this model or of a proxy over it.
+    std::pair<int, int> sourceCell(const QModelIndex &index) const;
+    // The cell's value, selected and modified roles changed, from `first` to `last`.
+    void emitCellChanged(int row, int first, int last = -1);
+    CellFlags *cellFlags(int row, int column);
+    // An edit; `rowAlone` addresses the edited row only (an address the table corrects).
+    void editCell(int row, int column, const QVariant &value, bool rowAlone);
+    void editUniverseOverArtNet(int row, const QVariant &value, bool rowAlone);
+    void editSubnetMask(int row, int column, const SetRDMParameter &encoded);
+    // The edit may reach the selection: its cell is selected or its column is.
+    bool editReachesSelection(int row, int column) const;
+    // Adds row r as a target unless it already holds the value; marks its cell.
+    void addTargetRow(int r, int column, SetRDMParameter &setParameter);
+    void sendIdentify(int row, bool on);
+    // A row's fixture joins or leaves the actions map; true when the map changed.
+    bool addActionFixture(int row);
+    bool removeActionFixture(int row);
+    // The rows' numbers the table keeps, after row `removed` left.
+    void forgetRow(int removed);
+    void dropSelection();
+    // Sets the root row's sub-device count from the fixture's rows; its row when it changed.
+    int recountSubDevices(qint64 uid);
+    // One changed cell of a change record.
+    void applyChange(int row, const SetRDMParameter &cell);
+    void applyPersonality(int row, const SetRDMParameter &cell);
+    void applyAction(int row, const SetRDMParameter &cell);
     bool ownIndex(const QModelIndex &index) const;
     // Role 1 of a cell: text, int or uint as the column says; "N/A" for an invalid cell.
     QVariant shownValue(const RDM_ConfigParameters &record, const Entry &entry) const;
@@ -233,6 +312,10 @@ private:
     QHash<QString, QMap<quint16, QString>> m_headTexts;
     QHash<QString, QString> m_ipTexts;
     QHash<QString, QString> m_subnetTexts;
+
+    QMap<qint64, QList<int>> m_subDevices;  // UID -> sub-devices with a row, in insertion order
+    bool m_inClickedOnCell = false;
+    QList<int> m_panTiltStsRows;  // the row of each text of m_enablePanTiltSts
 
     int m_sensorRow = -1;
     qint64 m_sensorUid = 0;

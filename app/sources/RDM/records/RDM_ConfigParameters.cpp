@@ -1,5 +1,7 @@
 #include "RDM_ConfigParameters.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 RDM_ConfigParameters::FixedText RDM_ConfigParameters::toFixedText(const QString &text)
@@ -15,4 +17,11 @@ QString RDM_ConfigParameters::fromFixedText(const FixedText &bytes)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), quint8(0));
     return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), end - bytes.begin());
+}
+
+QString RDM_ConfigParameters::fromFixtureText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }

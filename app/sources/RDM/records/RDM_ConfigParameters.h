@@ -152,6 +152,10 @@ struct RDM_ConfigParameters
     // array without a terminator.
     static FixedText toFixedText(const QString &text);
     static QString fromFixedText(const FixedText &bytes);
+    // A name a fixture reports (label, maker, model) or a label change: UTF-8, as the
+    // program writes labels; bytes that are no valid UTF-8 come from a fixture that
+    // keeps Latin-1 and are read as such.
+    static QString fromFixtureText(const QByteArray &bytes);
 
     void setManufacturerText(const QString &text) { manufacturer.value = toFixedText(text); }
     QString manufacturerText() const { return fromFixedText(manufacturer.value); }

@@ -20,16 +20,34 @@ namespace RDM_Parameters_GetDetail {
 
 using RDM_Hex::hex;
 
-// Bytes from `from` up to the first zero byte or the PDL, as Latin-1 characters.
-QString latin1UpToZero(const RDM_Packet &reply, int from)
+// Bytes from `from` up to the first zero byte or the PDL.
+QByteArray bytesUpToZero(const RDM_Packet &reply, int from)
 {
     const int pdl = reply.pdl();
     int end = from;
     while (end < pdl && reply.parameterData()[end] != 0)
         ++end;
     if (end <= from)
-        return QString();
-    return QString::fromLatin1(reinterpret_cast<const char *>(reply.parameterData() + from), end - from);
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(reply.parameterData() + from), end - from);
+}
+
+// The same as Latin-1 characters.
+QString latin1UpToZero(const RDM_Packet &reply, int from)
+{
+    return QString::fromLatin1(bytesUpToZero(reply, from));
+}
+
+// A fixture's own names (label, maker, model): UTF-8, as the table writes a label back.
+QString nameUpToZero(const RDM_Packet &reply, int from)
+{
+    return RDM_ConfigParameters::fromFixtureText(bytesUpToZero(reply, from));
+}
+
+bool isFixtureName(quint16 wirePid)
+{
+    return wirePid == RDM_Pid::DEVICE_LABEL || wirePid == RDM_Pid::MANUFACTURER_LABEL
+           || wirePid == RDM_Pid::DEVICE_MODEL_DESCRIPTION;
 }
 
 // Bytes from `from` to PDL - 1 as Latin-1 characters, zero bytes included.
@@ -382,7 +400,8 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
                 text = RDM_Parameters_GetNs::latin1UpToZero(frame, 1);
         } else if (replyWire == pid) {
             if (frame.pdl() != 0)
-                text = RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
+                text = RDM_Parameters_GetNs::isFixtureName(pid) ? RDM_Parameters_GetNs::nameUpToZero(frame, 0)
+                                                                 : RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
         } else {
             LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
             m_noAnswer = true;

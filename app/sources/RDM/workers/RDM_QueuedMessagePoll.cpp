@@ -183,13 +183,20 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
         LOG_INFO("PRESET_PLAYBACK_LIMIT ", QueuedDetail::uint16At(cell->data.data()),
             QueuedDetail::uint16At(cell->data.data() + 2));
     if (RDM_ChangeConversion::ruleFor(heldPid).kind == RDM_ChangeConversion::Kind::Text) {
-        const QString text = filterLabel(QueuedDetail::latin1Text(cell->data.data(), cell->length));
+        // A label is UTF-8 both ways (the table decodes it so); other texts are Latin-1.
+        const bool label = wirePid == RDM_Pid::DEVICE_LABEL;
+        const QString raw =
+            label ? RDM_ConfigParameters::fromFixtureText(
+                        QByteArray(reinterpret_cast<const char *>(cell->data.data()), cell->length))
+                  : QueuedDetail::latin1Text(cell->data.data(), cell->length);
+        const QString text = filterLabel(raw);
         if (text.isEmpty())
             return;
-        const QByteArray bytes = text.toLatin1();
+        const QByteArray bytes = label ? text.toUtf8() : text.toLatin1();
         cell->data.fill(0);
-        std::copy(bytes.begin(), bytes.end(), cell->data.begin());
-        cell->length = quint8(bytes.size());
+        const int kept = int(std::min<qsizetype>(bytes.size(), SetRDMParameter::kDataSize));
+        std::copy_n(bytes.begin(), kept, cell->data.begin());
+        cell->length = quint8(kept);
     }
     appendCell(record, devUID, namedSub, *cell);
 }

@@ -1,0 +1,259 @@
+// The RDM page's table on the whole road, on the cable and over Art-Net: fixtures
+// found by the reader fill the table through the hub and the view model; an edit
+// leaves as one request, the setter changes the simulated fixtures, and the change
+// records bring the new values back into the table.
+#include <QtTest>
+
+#include "communication/ConnectionSettings.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterTableModel.h"
+#include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_Table_Parameters.h"
+#include "RDM/discovery/RDM_Discovery_Thread.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/records/RDM_Pid.h"
+#include "RDM/transport/RDM_ARTNET_Communication.h"
+#include "RDM/workers/RDM_ParametersSet.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+#include "communication/ConnectionLinkSettings.h"
+#include "utility/FwFilehandler.h"
+
+using Link = SimLinkRig::Link;
+using C = RDM_Table_Parameters;
+using P = RDM_Pid;
+using Model = RDM_ParameterTableModel;
+
+namespace {
+constexpr qint64 kFirst = 0x7FF440000001LL; // two sub-devices; on Art-Net the node itself
+constexpr qint64 kSecond = 0x7FF440000002LL;
+constexpr qint64 kThird = 0x545200000003LL;
+constexpr int kWait = 30000;
+
+RDM_ConfigurationTimings quietPoller()
+{
+    RDM_ConfigurationTimings t;
+    t.reader.retryIntervalMs = 50;
+    t.poller.pollIntervalMs = 600000;
+    t.poller.newFixtureWindowMs = 600000;
+    return t;
+}
+
+struct Road
+{
+    explicit Road(Link link) : rig(link)
+    {
+        rig.makeNodeFixture(rig.addFullFixture(kFirst, 2, 1));
+        rig.addFullFixture(kSecond, 0, 2);
+        rig.addFullFixture(kThird, 0, 3);
+    }
+    bool start()
+    {
+        if (!rig.start())
+            return false;
+        hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        table = hub->getParameterVM()->parametersTableModel();
+        for (qint64 uid : rig.uids())
+            hub->onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        return true;
+    }
+    int row(qint64 uid, int sub = 0) const { return table->getRowValueFromList(uid, ushort(sub)); }
+    void select(int column, const QList<int> &rows)
+    {
+        QModelIndexList indexes;
+        for (int r : rows)
+            indexes.append(table->index(r, column));
+        table->clickedOnCell(indexes);
+    }
+    QString simLabel(qint64 uid, int sub)
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        return rig.find(uid)->device(quint16(sub)).label;
+    }
+    bool marked(int row, int column) const
+    {
+        return table->data(table->index(row, column), Model::ModifiedRole).toBool()
+               || table->data(table->index(row, column), Model::SelectionRole).toBool();
+    }
+
+    SimLinkRig rig;
+    std::unique_ptr<RDM_Configuration> hub;
+    Model *table = nullptr;
+};
+} // namespace
+
+class TestRDM_ParameterTableRoad : public QObject
+{
+    Q_OBJECT
+
+    static void links()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
+
+    void labelsEditedAtOnce_data() { links(); }
+    void labelsEditedAtOnce()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        // A fixture that holds its label as UTF-8 bytes (the simulated fixture keeps
+        // bytes as Latin-1 characters).
+        road.rig.find(kThird)->device(0).label = QString::fromLatin1("B\xc3\xbchne");
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        QCOMPARE(road.hub->getParameterVM()->discoveredFixtureCount(), 5);
+        QCOMPARE(road.table->cellText(road.row(kThird), C::LABEL_ID), QStringLiteral("B\u00fchne"));
+
+        // Three labels (one of a sub-device) in one edit: one request.
+        const QList<int> rows{road.row(kFirst), road.row(kFirst, 1), road.row(kSecond)};
+        road.select(C::LABEL_ID, rows);
+        QSignalSpy toSetter(road.hub.get(), &RDM_Configuration::setRDMParameter);
+        road.table->valueChanged(rows.first(), C::LABEL_ID, QStringLiteral("Front-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(road.table->cellText(road.row(kSecond), C::LABEL_ID) == QStringLiteral("Front1")
+                                     && road.table->cellText(road.row(kFirst, 1), C::LABEL_ID) == QStringLiteral("Front1")
+                                     && road.table->cellText(road.row(kFirst), C::LABEL_ID) == QStringLiteral("Front1"),
+                                 kWait);
+        int labelRequests = 0;
+        for (const QList<QVariant> &args : std::as_const(toSetter))
+            labelRequests += args.first().value<SetRDMParameter>().pid == P::held(P::DEVICE_LABEL) ? 1 : 0;
+        QCOMPARE(labelRequests, 1);
+        QCOMPARE(road.simLabel(kFirst, 0), QStringLiteral("Front1"));
+        QCOMPARE(road.simLabel(kFirst, 1), QStringLiteral("Front1"));
+        QCOMPARE(road.simLabel(kSecond, 0), QStringLiteral("Front1"));
+        // The counts per link follow the table's rows.
+        const bool cable = Link(link) == Link::Cable;
+        QCOMPARE(road.hub->getParameterVM()->orbanisCableDeviceDiscoveredCount(), cable ? 5 : 0);
+        QCOMPARE(road.hub->getParameterVM()->artNetDeviceDiscoveredCount(), cable ? 0 : 5);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.table->data(road.table->index(rows.last(), C::LABEL_ID), Model::ModifiedRole).toBool(),
+                                 kWait);
+        for (int r : rows)
+            QVERIFY(!road.marked(r, C::LABEL_ID));
+
+        // One fixture refuses: its label stays, the marks of both end.
+        const QString thirdLabel = road.table->cellText(road.row(kThird), C::LABEL_ID);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimFault refuse;
+            refuse.kind = SimFault::Nack;
+            refuse.pid = P::DEVICE_LABEL;
+            refuse.param = P::NR_DATA_OUT_OF_RANGE;
+            road.rig.find(kThird)->addFault(refuse);
+        }
+        const QList<int> two{road.row(kSecond), road.row(kThird)};
+        road.select(C::LABEL_ID, two);
+        road.table->valueChanged(two.first(), C::LABEL_ID, QStringLiteral("R\u00fcck"));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(two.at(0), C::LABEL_ID) && !road.marked(two.at(1), C::LABEL_ID)
+                                     && road.table->cellText(two.at(0), C::LABEL_ID) == QStringLiteral("R\u00fcck"),
+                                 kWait);
+        QCOMPARE(road.simLabel(kSecond, 0), QString::fromLatin1("R\xc3\xbc" "ck"));
+        QCOMPARE(road.table->cellText(two.at(1), C::LABEL_ID), thirdLabel);
+        QCOMPARE(road.simLabel(kThird, 0), QString::fromLatin1("B\xc3\xbchne"));
+    }
+
+    // Discovery fills the page's filter lists and template rows; the filter panel
+    // filters what the page shows.
+    void filtersOfFoundFixtures_data() { links(); }
+    void filtersOfFoundFixtures()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const bool cable = Link(link) == Link::Cable;
+        QCOMPARE(vm->connectionList(), QStringList{cable ? QStringLiteral("Tovrek Orbanis Cable") : QStringLiteral("Ethernet")});
+        QCOMPARE(vm->labelList().size(), 5);
+        int quantity = 0;
+        for (const DetectedFixturesData &row : vm->detectedRows())
+            quantity += row.quantity.value;
+        QCOMPARE(quantity, 5);
+        // On the cable "Ethernet" is no choice; over Art-Net every fixture is one.
+        road.hub->filterRow(0, QStringLiteral("Ethernet"), true);
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+        QCOMPARE(vm->checkSelection(0, QStringLiteral("Ethernet")), !cable);
+        road.hub->filterRow(2, vm->modelList().first(), true);
+        QVERIFY(vm->parameterTableSortFilterProxyModel()->rowCount() < 5);
+        road.hub->clearFilter();
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+    }
+
+    // A mode whose footprint no longer fits behind the start address moves the
+    // address, on the fixture and in the table.
+    void modeChangeMovesTheAddress_data() { links(); }
+    void modeChangeMovesTheAddress()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        road.select(C::ADDRESS_ID, {row});
+        road.table->valueChanged(row, C::ADDRESS_ID, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::ADDRESS_ID), QStringLiteral("500"), kWait);
+
+        const PersonalityInfo modes = road.table->record(row).personality.value;
+        int largest = 0;
+        for (int i = 1; i < modes.footprints.size(); ++i)
+            if (modes.footprints.at(i) > modes.footprints.at(largest))
+                largest = i;
+        const int footprint = modes.footprints.at(largest);
+        QVERIFY2(500 > 513 - footprint, "the fixture needs a mode that does not fit behind 500");
+        QVERIFY(modes.current != largest + 1);
+        road.select(C::MODE_ID, {row});
+        road.table->valueChanged(row, C::MODE_ID, largest);
+        const QString moved = QString::number(513 - footprint);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::ADDRESS_ID), moved, kWait);
+        QCOMPARE(road.table->record(row).personality.value.current, quint8(largest + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(row, C::ADDRESS_ID) && !road.marked(row, C::MODE_ID), kWait);
+        std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+        QCOMPARE(int(road.rig.find(kSecond)->device(0).dmxAddress), 513 - footprint);
+        QCOMPARE(int(road.rig.find(kSecond)->device(0).personality), largest + 1);
+    }
+
+    // A universe edit of an Art-Net fixture reprograms the node's port; the table
+    // shows the universe the node then reports.
+    void universeReachesTheNode()
+    {
+        Road road{Link::ArtNet};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_ARTNET_Communication *transport = road.rig.artNetRig->transport.get();
+        RDM_Discovery_Thread discovery(nullptr, transport, nullptr, {},
+                                       ConnectionLinkSettings::of(road.rig.artNetRig->settings.get()));
+        connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        connect(transport, &RDM_ARTNET_Communication::emitNewFixture, &discovery,
+                &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        // Every node answer is followed by a request for its table of devices.
+        connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                [transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                    RDM_Packet scratch;
+                    transport->sendArtTodRequest(scratch, ip, bindIndex);
+                });
+        connect(&discovery, &RDM_Discovery_Thread::emitUpdateEthPacket, road.hub.get(),
+                &RDM_Configuration::emitUpdateEthPacket, Qt::QueuedConnection);
+        QSignalSpy added(&discovery, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QVERIFY(transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, kWait);
+
+        const int row = road.row(kSecond);
+        const quint16 before = road.table->record(row).universe;
+        const int wanted = before + 6;
+        road.select(C::UNIVERSE_ID, {row});
+        road.table->valueChanged(row, C::UNIVERSE_ID, QString::number(wanted));
+        QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), wanted - 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::UNIVERSE_ID), QString::number(wanted), kWait);
+        // Every fixture behind the node moved with its port.
+        QCOMPARE(int(road.table->record(road.row(kFirst, 2)).universe), wanted);
+        QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
+    }
+};
+
+QTEST_MAIN(TestRDM_ParameterTableRoad)
+#include "tst_RDM_ParameterTableRoad.moc"
