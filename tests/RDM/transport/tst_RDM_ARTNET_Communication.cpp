@@ -338,6 +338,56 @@ private slots:
                  (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
     }
 
+    // Requests to several fixtures share one wait: every one reaches the node while the
+    // batch is still waiting, each answering fixture's reply lands in its own packet and
+    // the silent UIDs (the node's dead entries) fail.
+    void batchSharesOneWait()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 1500;
+        timings.secondWaitMs = 1500;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(47, 2);
+        const QList<qint64> silent{0x545200000A01LL, 0x545200000A02LL, 0x545200000A03LL, 0x545200000A04LL};
+        node.port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(6));
+        const QList<qint64> order{silent[0], silent[1], 0x545200000001LL, silent[2], silent[3], 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> done{false};
+        int arrivedWhileWaiting = 0;
+        connect(&node, &SimArtNetNode::datagramReceived, this, [&](quint16 opCode) {
+            if (opCode == RDM_ARTNET_Communication::kOpRdm && !done.load())
+                ++arrivedWhileWaiting;
+        });
+        node.clearReceived();
+        QList<int> results;
+        std::thread worker([&] {
+            results = rig.transport->send_And_Receive_RDM_Messages(packets);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        worker.join();
+        QCOMPARE(arrivedWhileWaiting, int(order.size()));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), int(order.size()));
+        QCOMPARE(results.size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            if (silent.contains(order[i])) {
+                QCOMPARE(results[i], int(RDM_Packet::ResultFailed));
+                QCOMPARE(bytesOf(packets[i]), QByteArray(RDM_Packet::kSize, '\0'));
+            } else {
+                QCOMPARE(results[i], int(RDM_Packet::ResultSuccess));
+                QCOMPARE(packets[i].source(), order[i]);
+                QCOMPARE(packets[i].heldPid(), kHeldEchoPid);
+                QCOMPARE(int(packets[i].commandClass()), int(RDM_Packet::GET_COMMAND_RESPONSE));
+            }
+        }
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+    }
+
     // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.
     void highBindIndexAndOem()
     {

@@ -573,7 +573,12 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         LOG_INFO(QStringLiteral(" abortOperation"));
         return RDM_Packet::ResultFailed;
     }
-    switch (receiveReply(key, asked, sentTo, packet, exchangeLog())) {
+    return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
+}
+
+int RDM_ARTNET_Communication::resultOf(Received received)
+{
+    switch (received) {
     case Received::Frame:
         return RDM_Packet::ResultSuccess;
     case Received::Busy:
@@ -586,6 +591,79 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         break;
     }
     return RDM_Packet::ResultFailed;
+}
+
+QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+{
+    LOG_FUNCTION();
+    QList<int> results(packets.size(), int(RDM_Packet::ResultFailed));
+    if (!m_initStatus.load() || packets.isEmpty())
+        return results;
+    QMutexLocker request(&s_requestMutex);
+
+    struct Sent
+    {
+        qint64 asked = 0;
+        QString sentTo;
+        uint16_t key = 0;
+        bool done = false;
+    };
+    QList<Sent> sent;
+    sent.reserve(packets.size());
+    for (RDM_Packet &packet : packets) {
+        const qint64 asked = packet.destination();
+        const Target target = targetFor(asked);
+        packet[RDM_Packet::PortIdResponseType] = target.port.port;
+        packet.writeChecksum();
+        const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
+        const uint16_t key = packet.heldPid();
+        {
+            // A reply left over from an earlier exchange must not answer this one.
+            QMutexLocker wait(&s_waitMutex);
+            while (m_replies.find(key, asked, target.ip))
+                m_replies.remove(key, asked, target.ip);
+        }
+        sent.append(Sent{asked, target.ip, key, false});
+        emit emitWrite(ip, artRdm(target.port, packet));
+    }
+    // The link stays held for the wait: an exchange of QUEUED_MESSAGE takes any reply
+    // of its fixture, so it must not run while these replies are on their way.
+
+    QMutexLocker wait(&s_waitMutex);
+    int open = int(sent.size());
+    // Takes every reply that came in out of the store at once: a large batch never
+    // crowds the store's per-PID limit, whatever the number of fixtures that answer.
+    auto harvest = [&] {
+        for (int i = 0; i < sent.size(); ++i) {
+            Sent &s = sent[i];
+            if (s.done)
+                continue;
+            const StoredReply *stored = m_replies.find(s.key, s.asked, s.sentTo);
+            if (!stored || stored->datagram.isEmpty())
+                continue;
+            packets[i].clear();
+            results[i] = resultOf(receiveReply(s.key, s.asked, s.sentTo, packets[i], exchangeLog()));
+            s.done = true;
+            --open;
+        }
+        return open == 0;
+    };
+    waitFor(m_timings.firstWaitMs, harvest);
+    if (open > 0 && !s_abort.load()) {
+        LOG_INFO(QStringLiteral("Not received for "), open, QStringLiteral(" of "), int(sent.size()),
+                 QStringLiteral(". Waiting once more"));
+        waitFor(m_timings.secondWaitMs, harvest);
+    }
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).done)
+            continue;
+        packets[i].clear();
+        m_replies.remove(sent.at(i).key, sent.at(i).asked, sent.at(i).sentTo);
+    }
+    if (s_abort.load())
+        LOG_INFO(QStringLiteral(" abortOperation"));
+    LOG_INFO(QStringLiteral("Answered "), int(sent.size()) - open, QStringLiteral(" of "), int(sent.size()));
+    return results;
 }
 
 bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)

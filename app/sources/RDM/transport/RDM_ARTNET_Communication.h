@@ -70,6 +70,11 @@ public:
     bool recv_RDM_Message(RDM_Packet &packet) override;
     int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) override;
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
+    // Replies are kept per responder, so requests to several fixtures can share one wait.
+    bool overlapsExchanges() const override { return true; }
+    // Sends every request, then waits the exchange's two waits once for all replies,
+    // taking each out of the store as it arrives. Holds the link for that one exchange.
+    QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
@@ -174,6 +179,8 @@ private:
     // s_waitMutex to be held.
     Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
                           const ReceiveLog &log);
+    // The exchange's result code for how a reply was read.
+    static int resultOf(Received received);
     static const ReceiveLog &exchangeLog();
     static const ReceiveLog &readLog();
     // Waits at most ms for the predicate under s_waitMutex (held by the caller);
