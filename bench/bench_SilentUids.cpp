@@ -1,8 +1,8 @@
 // Silent UIDs (a node's dead entries) against real work on Art-Net, with the product's
 // waits: the time from a table of devices being announced to the first record of the
-// one real fixture in it, and the latency of one SET issued while the reader works on
-// that table, each with 0, 10 and 200 silent UIDs listed beside the fixture. The
-// fixture comes last in the table, behind every silent UID. The ratio counter is the
+// one new real fixture in it, and the latency of one SET to a fixture read earlier,
+// issued while the reader works on that table, each with 0, 10 and 200 silent UIDs
+// listed beside the new fixture. The new fixture comes last, behind every silent UID. The ratio counter is the
 // run's time over the 0-silent run's of the same benchmark (run in order 0, 10, 200).
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 
 namespace BenchSilentUids {
 constexpr qint64 kFixture = 0x7FF440000001LL;
+constexpr qint64 kKnown = 0x7FF440000002LL; // read earlier; the user's SET goes to it
 constexpr int kWaitMs = 600000;
 
 struct Table
@@ -33,6 +34,7 @@ Table makeTable(int silent)
     Table t;
     t.rig = std::make_unique<SimLinkRig>(SimLinkRig::Link::ArtNet, RDM_USB_Timings{}, RDM_ARTNET_Timings{});
     t.rig->addFullFixture(kFixture, 0, 1);
+    t.rig->addFullFixture(kKnown, 0, 2);
     for (int i = 1; i <= silent; ++i)
         t.announced << 0x545200000A00LL + i;
     t.rig->node->port(0).silentUids = t.announced;
@@ -43,9 +45,9 @@ Table makeTable(int silent)
     }
     // Every UID of the table is known to the transport before it is announced.
     QDeadlineTimer deadline(30000);
-    while (t.rig->artNetRig->transport->uidToIp().size() < t.announced.size() && !deadline.hasExpired())
+    while (t.rig->artNetRig->transport->uidToIp().size() <= t.announced.size() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (t.rig->artNetRig->transport->uidToIp().size() < t.announced.size())
+    if (t.rig->artNetRig->transport->uidToIp().size() <= t.announced.size())
         t.rig.reset();
     return t;
 }
@@ -100,8 +102,9 @@ static void BM_FirstRecord(benchmark::State &state)
 BENCHMARK(BM_FirstRecord)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Iterations(1)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
-// The SET goes out once the reader's first request of the table reached the node: with
-// silent UIDs that is their shared first probe, without any the fixture's reading.
+// The SET, to a fixture read earlier, goes out once the reader's first request of the
+// table reached the node: with silent UIDs that is their shared first probe, without
+// any the new fixture's reading.
 static void BM_SetWhileReading(benchmark::State &state)
 {
     static double zeroSilentMs = 0;
@@ -117,7 +120,7 @@ static void BM_SetWhileReading(benchmark::State &state)
     request.length = 2;
     request.data[0] = 0;
     request.data[1] = 42;
-    request.addTarget(kFixture, 0, ETHERNET_ARTNET);
+    request.addTarget(kKnown, 0, ETHERNET_ARTNET);
     double ms = 0;
     for (auto _ : state) {
         RDM_Parameters_Get reader(t.rig->usb(), t.rig->artNet());

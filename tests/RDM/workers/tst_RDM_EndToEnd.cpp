@@ -439,7 +439,8 @@ private slots:
             QCOMPARE(requests.at(i), (QPair<qint64, int>{table.at(i), int(P::DEVICE_INFO)}));
         for (int i = int(table.size()); i < requests.size(); ++i)
             QCOMPARE(requests.at(i).first, kSecond);
-        QCOMPARE(int(reader.pendingRetries().size()), silentCount);
+        // The silent ones go to retry after the fixture's reading.
+        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
     }
 
     // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's

@@ -545,8 +545,11 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const QString sentTo = target.ip; // empty: sent to every node
     const uint16_t sentKey = packet.heldPid();
     {
-        // A reply left over from an earlier exchange must not answer this one.
         QMutexLocker wait(&s_waitMutex);
+        // A batch still waiting for this fixture keeps its replies: this exchange (which
+        // would clear or take them) waits until the batch is done with it.
+        waitFor(m_timings.firstWaitMs + m_timings.secondWaitMs, [&] { return !batchAwaits(asked); });
+        // A reply left over from an earlier exchange must not answer this one.
         if (sentKey == kHeldQueuedMessage) {
             for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
                 m_replies.remove(uint16_t(key), asked, sentTo);
@@ -574,6 +577,14 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         return RDM_Packet::ResultFailed;
     }
     return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
+}
+
+bool RDM_ARTNET_Communication::batchAwaits(qint64 asked) const
+{
+    for (auto it = m_batchAwaited.cbegin(); it != m_batchAwaited.cend(); ++it)
+        if (ArtNetReplyStore::sourceMatches(it.key(), asked) || ArtNetReplyStore::sourceMatches(asked, it.key()))
+            return true;
+    return false;
 }
 
 int RDM_ARTNET_Communication::resultOf(Received received)
@@ -622,12 +633,14 @@ QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Pac
             QMutexLocker wait(&s_waitMutex);
             while (m_replies.find(key, asked, target.ip))
                 m_replies.remove(key, asked, target.ip);
+            ++m_batchAwaited[asked];
         }
         sent.append(Sent{asked, target.ip, key, false});
         emit emitWrite(ip, artRdm(target.port, packet));
     }
-    // The link stays held for the wait: an exchange of QUEUED_MESSAGE takes any reply
-    // of its fixture, so it must not run while these replies are on their way.
+    // The link is free for other exchanges (a user's SET) while the batch waits out its
+    // silent entries; an exchange to a fixture of the batch waits for the batch first.
+    request.unlock();
 
     QMutexLocker wait(&s_waitMutex);
     int open = int(sent.size());
@@ -655,11 +668,15 @@ QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Pac
         waitFor(m_timings.secondWaitMs, harvest);
     }
     for (int i = 0; i < sent.size(); ++i) {
+        const qint64 asked = sent.at(i).asked;
+        if (--m_batchAwaited[asked] <= 0)
+            m_batchAwaited.remove(asked);
         if (sent.at(i).done)
             continue;
         packets[i].clear();
-        m_replies.remove(sent.at(i).key, sent.at(i).asked, sent.at(i).sentTo);
+        m_replies.remove(sent.at(i).key, asked, sent.at(i).sentTo);
     }
+    m_replyReady.wakeAll(); // exchanges that waited for this batch go on
     if (s_abort.load())
         LOG_INFO(QStringLiteral(" abortOperation"));
     LOG_INFO(QStringLiteral("Answered "), int(sent.size()) - open, QStringLiteral(" of "), int(sent.size()));
