@@ -58,6 +58,34 @@ void ScriptedRdmTransport::clearRequests()
 {
     QMutexLocker lock(&m_lock);
     m_requests.clear();
+    m_batches.clear();
+}
+
+void ScriptedRdmTransport::setOverlapsExchanges(bool overlaps)
+{
+    QMutexLocker lock(&m_lock);
+    m_overlaps = overlaps;
+}
+
+bool ScriptedRdmTransport::overlapsExchanges() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_overlaps;
+}
+
+QList<int> ScriptedRdmTransport::send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_batches.append(Batch{int(m_requests.size()), int(packets.size())});
+    }
+    return RDM_Communication::send_And_Receive_RDM_Messages(packets);
+}
+
+QList<ScriptedRdmTransport::Batch> ScriptedRdmTransport::batches() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_batches;
 }
 
 int ScriptedRdmTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)

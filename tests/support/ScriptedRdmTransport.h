@@ -46,6 +46,19 @@ public:
 
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
 
+    // As a link whose replies are told apart by source (Art-Net): requests sent
+    // together share one wait. Each request of a batch is answered as above.
+    void setOverlapsExchanges(bool overlaps);
+    bool overlapsExchanges() const override;
+    QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
+    // The batches sent together: the index of the first request and their number.
+    struct Batch
+    {
+        int first = 0;
+        int count = 0;
+    };
+    QList<Batch> batches() const;
+
     int init_Device() override { return 0; }
     void deinit_Device() override {}
     bool send_Start_DMX_Message() override { return true; }
@@ -74,6 +87,8 @@ private:
     QList<int> m_nextResults;
     QHash<quint16, QPair<int, int>> m_pidFailures;  // PID -> (count left, result)
     int m_failAll = 0;
+    bool m_overlaps = false;
+    QList<Batch> m_batches;
     QList<FakeRdmFixture *> m_fixtures;
     std::function<void(int, const Request &)> m_beforeExchange;
 };

@@ -73,6 +73,20 @@ void ScriptedWorkerTransport::setDefaultReply(const Reply &reply)
     m_default = reply;
 }
 
+bool ScriptedWorkerTransport::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                               int connectionType)
+{
+    std::lock_guard lock(m_lock);
+    m_broadcasts.append(Broadcast{packet, expectReply, uids, connectionType});
+    return true;
+}
+
+QList<ScriptedWorkerTransport::Broadcast> ScriptedWorkerTransport::broadcasts() const
+{
+    std::lock_guard lock(m_lock);
+    return m_broadcasts;
+}
+
 QList<ScriptedWorkerTransport::Call> ScriptedWorkerTransport::calls() const
 {
     std::lock_guard guard(m_lock);

@@ -66,6 +66,15 @@ public:
     void setDefaultReply(const Reply &reply);
 
     QList<Call> calls() const;
+    // The frames sent without a reply read (send_RDM_Message), with its arguments.
+    struct Broadcast
+    {
+        RDM_Packet frame;
+        bool expectReply = false;
+        QList<qint64> uids;
+        int connectionType = -1;
+    };
+    QList<Broadcast> broadcasts() const;
     QList<Call> callsFor(quint16 wirePid) const;
     int callCount() const;
     void clearCalls();
@@ -82,7 +91,9 @@ public:
     bool send_Start_DMX_Message() override { return true; }
     bool send_Start_RDM_Message() override { return true; }
     bool send_Stop_RDM_Message() override { return true; }
-    bool send_RDM_Message(RDM_Packet &, bool, const QList<qint64> &, int) override { return false; }
+    // Recorded (see broadcasts()); taken as sent.
+    bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                          int connectionType) override;
     bool recv_RDM_Message(RDM_Packet &) override { return false; }
     int recv_RDM_Brodcast_Response(RDM_Packet &, uint32_t &) override { return -1; }
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
@@ -112,6 +123,7 @@ private:
     QMap<QPair<qint64, quint16>, std::function<Reply(const RDM_Packet &)>> m_responders;
     Reply m_default;
     QList<Call> m_calls;
+    QList<Broadcast> m_broadcasts;
     QList<QPair<qint64, quint16>> m_artAddresses;
     bool m_held = false;
     int m_waiting = 0;

@@ -59,6 +59,7 @@ private slots:
         }
         QCOMPARE(r.dmxAddress.value, quint16(1));
         QCOMPARE(r.showFixtureIndex, -1);
+        QCOMPARE(r.presetNumber, quint16(65535)); // no current scene
         QCOMPARE(r.devUID.value, 0);
         QVERIFY(r.manufacturerText().isEmpty());
         QCOMPARE(r.sensors.sensorCount, quint8(0));

@@ -338,6 +338,86 @@ private slots:
                  (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
     }
 
+    // Requests to several fixtures share one wait: every one reaches the node while the
+    // batch is still waiting, each answering fixture's reply lands in its own packet,
+    // the silent UIDs (the node's dead entries) fail, and the link serves other
+    // exchanges meanwhile.
+    void batchSharesOneWait()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 1500;
+        timings.secondWaitMs = 1500;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(47, 3);
+        const QList<qint64> silent{0x545200000A01LL, 0x545200000A02LL, 0x545200000A03LL, 0x545200000A04LL};
+        node.port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(7));
+        const qint64 outside = 0x545200000003LL; // not in the batch
+        const QList<qint64> order{silent[0], silent[1], 0x545200000001LL, silent[2], silent[3], 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> done{false};
+        int arrivedWhileWaiting = 0;
+        connect(&node, &SimArtNetNode::datagramReceived, this, [&](quint16 opCode) {
+            if (opCode == RDM_ARTNET_Communication::kOpRdm && !done.load())
+                ++arrivedWhileWaiting;
+        });
+        node.clearReceived();
+        QList<int> results;
+        std::thread worker([&] {
+            results = rig.transport->send_And_Receive_RDM_Messages(packets);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpRdm) == order.size(), 30000);
+        // While the batch waits out its silent entries the link is free: an exchange to
+        // another fixture ends before the batch; one to a fixture of the batch (another
+        // PID, so the replies stay apart) waits for the batch and takes none of its replies.
+        auto deviceInfo = [](qint64 uid) {
+            RDM_Packet p;
+            p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(0x0060), 0, nullptr, 0);
+            return p;
+        };
+        RDM_Packet toOutside = deviceInfo(outside);
+        RDM_Packet toBatch = deviceInfo(0x545200000001LL);
+        std::atomic<int> outsideResult{99}, batchUidResult{99};
+        std::atomic<bool> outsideBeforeBatch{false}, batchUidAfterBatch{false}, outsideDone{false}, batchUidDone{false};
+        std::thread other([&] {
+            outsideResult = rig.transport->send_And_Receive_RDM_Message(toOutside);
+            outsideBeforeBatch = !done.load();
+            outsideDone = true;
+            batchUidResult = rig.transport->send_And_Receive_RDM_Message(toBatch);
+            batchUidAfterBatch = done.load();
+            batchUidDone = true;
+        });
+        Joiner joiner{{&worker, &other}};
+        QTRY_VERIFY_WITH_TIMEOUT(done.load() && batchUidDone.load(), 30000);
+        worker.join();
+        other.join();
+        QCOMPARE(outsideResult.load(), int(RDM_Packet::ResultSuccess));
+        QVERIFY(outsideBeforeBatch.load());
+        QCOMPARE(toOutside.source(), outside);
+        QCOMPARE(batchUidResult.load(), int(RDM_Packet::ResultSuccess));
+        QVERIFY(batchUidAfterBatch.load());
+        QCOMPARE(toBatch.heldPid(), RDM_Packet::swapPid(0x0060));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), int(order.size()) + 2);
+        QCOMPARE(results.size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            if (silent.contains(order[i])) {
+                QCOMPARE(results[i], int(RDM_Packet::ResultFailed));
+                QCOMPARE(bytesOf(packets[i]), QByteArray(RDM_Packet::kSize, '\0'));
+            } else {
+                QCOMPARE(results[i], int(RDM_Packet::ResultSuccess));
+                QCOMPARE(packets[i].source(), order[i]);
+                QCOMPARE(packets[i].heldPid(), kHeldEchoPid);
+                QCOMPARE(int(packets[i].commandClass()), int(RDM_Packet::GET_COMMAND_RESPONSE));
+            }
+        }
+        QCOMPARE(arrivedWhileWaiting, int(order.size()) + 1); // the batch's and the outside one
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+    }
+
     // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.
     void highBindIndexAndOem()
     {

@@ -393,6 +393,56 @@ private slots:
         }
     }
 
+    // A node's table lists dead entries ahead of a real fixture, all announced at once:
+    // their first probes go out together (one shared wait), then the fixture is read;
+    // no silent UID is asked again before the fixture's record.
+    void fixtureAfterSilentUidsInOneTable_data()
+    {
+        QTest::addColumn<int>("silentCount");
+        QTest::newRow("10 silent") << 10;
+        QTest::newRow("200 silent") << 200;
+    }
+    void fixtureAfterSilentUidsInOneTable()
+    {
+        QFETCH(int, silentCount);
+        SimLinkRig rig{Link::ArtNet};
+        rig.addFullFixture(kSecond, 0, 2);
+        QList<qint64> table;
+        for (int i = 1; i <= silentCount; ++i)
+            table << 0x545200000A00LL + i;
+        rig.node->port(0).silentUids = table;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), silentCount + 1, kWait);
+        table << kSecond;
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet());
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        rig.node->clearReceived();
+        const ETH_Packet eth = rig.ethPacket();
+        for (qint64 uid : std::as_const(table))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
+        QCOMPARE(records.first().first().value<RDM_ConfigParameters>().devUID.value, kSecond);
+        // The ArtRdm requests in arrival order: (destination, PID).
+        QList<QPair<qint64, int>> requests;
+        for (const auto &r : rig.node->received()) {
+            if (r.opCode != RDM_ARTNET_Communication::kOpRdm || r.data.size() < 46)
+                continue;
+            qint64 destination = 0;
+            for (int b = 0; b < 6; ++b)
+                destination = destination << 8 | quint8(r.data[26 + b]);
+            requests.append({destination, quint8(r.data[44]) << 8 | quint8(r.data[45])});
+        }
+        QVERIFY(requests.size() > table.size());
+        for (int i = 0; i < table.size(); ++i)
+            QCOMPARE(requests.at(i), (QPair<qint64, int>{table.at(i), int(P::DEVICE_INFO)}));
+        for (int i = int(table.size()); i < requests.size(); ++i)
+            QCOMPARE(requests.at(i).first, kSecond);
+        // The silent ones go to retry after the fixture's reading.
+        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
+    }
+
     // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's
     // label change waits for the probe in flight, not for the stream of probes after it.
     void setIsNotHeldUpBySilentUids()

@@ -368,6 +368,89 @@ private slots:
         m_usb->setBeforeExchange({});
     }
 
+    // A node's table of devices lists dead entries ahead of or behind a real fixture,
+    // all announced at once: their first probes go out together and share one wait, so
+    // the fixture is read right after that one exchange, whatever its place, and each
+    // silent UID costs that one probe and goes to retry.
+    void announcedTableSharesFirstProbes_data()
+    {
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<bool>("fixtureFirst");
+        for (int n : {0, 10, 200}) {
+            QTest::addRow("%d silent, fixture first in the table", n) << n << true;
+            QTest::addRow("%d silent, fixture after them", n) << n << false;
+        }
+    }
+    void announcedTableSharesFirstProbes()
+    {
+        QFETCH(int, silent);
+        QFETCH(bool, fixtureFirst);
+        minimalDevice(*m_fixture, 0);
+        m_artnet->addFixture(m_fixture.get());
+        m_artnet->setOverlapsExchanges(true);
+        QList<qint64> table;
+        for (int i = 1; i <= silent; ++i)
+            table << kUid + 0x100 + i;
+        QList<qint64> silentUids = table;
+        table.insert(fixtureFirst ? 0 : int(table.size()), kUid);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        // The whole table is on its way before the reader takes the first of it.
+        onWorker([reader, table] {
+            for (qint64 uid : table)
+                QMetaObject::invokeMethod(
+                    reader, [reader, uid] { reader->onNewFixtureDetected(uid, ETHERNET_ARTNET, ETH_Packet()); },
+                    Qt::QueuedConnection);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), silent, 30000);
+        QCOMPARE(emitted.first().first().value<RDM_ConfigParameters>().devUID.value, kUid);
+        std::sort(silentUids.begin(), silentUids.end());
+        QCOMPARE(m_reader->pendingRetries().keys(), silentUids);
+        QCOMPARE(m_usb->exchangeCount(), 0);
+        const QList<ScriptedRdmTransport::Request> requests = m_artnet->requests();
+        const QList<ScriptedRdmTransport::Batch> batches = m_artnet->batches();
+        if (silent == 0) {
+            QVERIFY(batches.isEmpty()); // a fixture alone is read as before
+        } else {
+            QCOMPARE(batches.size(), 1);
+            QCOMPARE(batches.first().first, 0);
+            QCOMPARE(batches.first().count, silent + 1);
+            QList<qint64> probed;
+            for (int i = 0; i <= silent; ++i) {
+                probed << requests.at(i).destination;
+                QCOMPARE(requests.at(i).wirePid, P::DEVICE_INFO);
+                QCOMPARE(requests.at(i).subDevice, quint16(0));
+            }
+            QCOMPARE(probed, table);
+        }
+        // After the shared probe only the fixture is asked: no silent UID is probed again,
+        // none of its sub-devices either.
+        for (int i = silent == 0 ? 0 : silent + 1; i < requests.size(); ++i)
+            QCOMPARE(requests.at(i).destination, kUid);
+    }
+
+    // A discovery refresh drops the announcements that still wait for their first probe,
+    // as the hub drops the calls still on their way.
+    void refreshDropsWaitingAnnouncements()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_artnet->addFixture(m_fixture.get());
+        m_artnet->setOverlapsExchanges(true);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        onWorker([reader] {
+            reader->onNewFixtureDetected(kUid + 1, ETHERNET_ARTNET, ETH_Packet());
+            reader->onNewFixtureDetected(kUid, ETHERNET_ARTNET, ETH_Packet());
+            reader->onDiscoveryRefresh(false);
+        });
+        onWorker([] {}); // the queued reading has run by now
+        QCOMPARE(m_artnet->exchangeCount(), 0);
+        onWorker([reader] { reader->onNewFixtureDetected(kUid, ETHERNET_ARTNET, ETH_Packet()); });
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+    }
+
     void abortEndsRetryPass()
     {
         m_reader->m_pendingRetry[kUid][0] = FixtureConnection();

@@ -135,7 +135,7 @@ struct RDM_ConfigParameters
     CellFlags manualModeSupported;      // 0x8220 supported
     CellFlags capturePresetSupported;   // CAPTURE_PRESET 0x1030 supported
     CellFlags presetPlaybackSupported;  // PRESET_PLAYBACK 0x1031 supported
-    quint16 presetNumber = 0;
+    quint16 presetNumber = 0xFFFF;  // the scene editor's current scene index; 65535: none
     quint16 presetCount = 0;  // 0x810B first value
     quint16 presetLimit = 0;  // 0x810B second value
     CellFlags presetFlags;

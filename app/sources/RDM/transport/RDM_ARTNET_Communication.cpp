@@ -545,8 +545,11 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const QString sentTo = target.ip; // empty: sent to every node
     const uint16_t sentKey = packet.heldPid();
     {
-        // A reply left over from an earlier exchange must not answer this one.
         QMutexLocker wait(&s_waitMutex);
+        // A batch still waiting for this fixture keeps its replies: this exchange (which
+        // would clear or take them) waits until the batch is done with it.
+        waitFor(m_timings.firstWaitMs + m_timings.secondWaitMs, [&] { return !batchAwaits(asked); });
+        // A reply left over from an earlier exchange must not answer this one.
         if (sentKey == kHeldQueuedMessage) {
             for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
                 m_replies.remove(uint16_t(key), asked, sentTo);
@@ -573,7 +576,20 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         LOG_INFO(QStringLiteral(" abortOperation"));
         return RDM_Packet::ResultFailed;
     }
-    switch (receiveReply(key, asked, sentTo, packet, exchangeLog())) {
+    return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
+}
+
+bool RDM_ARTNET_Communication::batchAwaits(qint64 asked) const
+{
+    for (auto it = m_batchAwaited.cbegin(); it != m_batchAwaited.cend(); ++it)
+        if (ArtNetReplyStore::sourceMatches(it.key(), asked) || ArtNetReplyStore::sourceMatches(asked, it.key()))
+            return true;
+    return false;
+}
+
+int RDM_ARTNET_Communication::resultOf(Received received)
+{
+    switch (received) {
     case Received::Frame:
         return RDM_Packet::ResultSuccess;
     case Received::Busy:
@@ -586,6 +602,85 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         break;
     }
     return RDM_Packet::ResultFailed;
+}
+
+QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+{
+    LOG_FUNCTION();
+    QList<int> results(packets.size(), int(RDM_Packet::ResultFailed));
+    if (!m_initStatus.load() || packets.isEmpty())
+        return results;
+    QMutexLocker request(&s_requestMutex);
+
+    struct Sent
+    {
+        qint64 asked = 0;
+        QString sentTo;
+        uint16_t key = 0;
+        bool done = false;
+    };
+    QList<Sent> sent;
+    sent.reserve(packets.size());
+    for (RDM_Packet &packet : packets) {
+        const qint64 asked = packet.destination();
+        const Target target = targetFor(asked);
+        packet[RDM_Packet::PortIdResponseType] = target.port.port;
+        packet.writeChecksum();
+        const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
+        const uint16_t key = packet.heldPid();
+        {
+            // A reply left over from an earlier exchange must not answer this one.
+            QMutexLocker wait(&s_waitMutex);
+            while (m_replies.find(key, asked, target.ip))
+                m_replies.remove(key, asked, target.ip);
+            ++m_batchAwaited[asked];
+        }
+        sent.append(Sent{asked, target.ip, key, false});
+        emit emitWrite(ip, artRdm(target.port, packet));
+    }
+    // The link is free for other exchanges (a user's SET) while the batch waits out its
+    // silent entries; an exchange to a fixture of the batch waits for the batch first.
+    request.unlock();
+
+    QMutexLocker wait(&s_waitMutex);
+    int open = int(sent.size());
+    // Takes every reply that came in out of the store at once: a large batch never
+    // crowds the store's per-PID limit, whatever the number of fixtures that answer.
+    auto harvest = [&] {
+        for (int i = 0; i < sent.size(); ++i) {
+            Sent &s = sent[i];
+            if (s.done)
+                continue;
+            const StoredReply *stored = m_replies.find(s.key, s.asked, s.sentTo);
+            if (!stored || stored->datagram.isEmpty())
+                continue;
+            packets[i].clear();
+            results[i] = resultOf(receiveReply(s.key, s.asked, s.sentTo, packets[i], exchangeLog()));
+            s.done = true;
+            --open;
+        }
+        return open == 0;
+    };
+    waitFor(m_timings.firstWaitMs, harvest);
+    if (open > 0 && !s_abort.load()) {
+        LOG_INFO(QStringLiteral("Not received for "), open, QStringLiteral(" of "), int(sent.size()),
+                 QStringLiteral(". Waiting once more"));
+        waitFor(m_timings.secondWaitMs, harvest);
+    }
+    for (int i = 0; i < sent.size(); ++i) {
+        const qint64 asked = sent.at(i).asked;
+        if (--m_batchAwaited[asked] <= 0)
+            m_batchAwaited.remove(asked);
+        if (sent.at(i).done)
+            continue;
+        packets[i].clear();
+        m_replies.remove(sent.at(i).key, asked, sent.at(i).sentTo);
+    }
+    m_replyReady.wakeAll(); // exchanges that waited for this batch go on
+    if (s_abort.load())
+        LOG_INFO(QStringLiteral(" abortOperation"));
+    LOG_INFO(QStringLiteral("Answered "), int(sent.size()) - open, QStringLiteral(" of "), int(sent.size()));
+    return results;
 }
 
 bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)

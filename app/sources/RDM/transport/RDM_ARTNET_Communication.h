@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -70,6 +71,13 @@ public:
     bool recv_RDM_Message(RDM_Packet &packet) override;
     int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) override;
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
+    // Replies are kept per responder, so requests to several fixtures can share one wait.
+    bool overlapsExchanges() const override { return true; }
+    // Sends every request, then waits the exchange's two waits once for all replies,
+    // taking each out of the store as it arrives. Holds the link only while sending:
+    // other exchanges go on during the wait, except those to a fixture of the batch,
+    // which wait for it.
+    QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
@@ -174,6 +182,8 @@ private:
     // s_waitMutex to be held.
     Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
                           const ReceiveLog &log);
+    // The exchange's result code for how a reply was read.
+    static int resultOf(Received received);
     static const ReceiveLog &exchangeLog();
     static const ReceiveLog &readLog();
     // Waits at most ms for the predicate under s_waitMutex (held by the caller);
@@ -191,6 +201,9 @@ private:
     int m_bindRetryCount = 0;
     QWaitCondition m_replyReady;
     quint64 m_wakeGeneration = 0; // guarded by s_waitMutex; bumped by the wakes that end waits
+    // Fixtures a batch of requests still waits for (with their count). Guarded by s_waitMutex.
+    QHash<qint64, int> m_batchAwaited;
+    bool batchAwaits(qint64 asked) const;
     ArtNetDatagramSocket::Factory m_makeSocket;
     ArtNetDatagramSocket *m_socket = nullptr;
     QTimer m_retryTimer;

@@ -30,6 +30,21 @@ public:
     virtual bool recv_RDM_Message(RDM_Packet &packet) = 0;
     virtual int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) = 0;
     virtual int send_And_Receive_RDM_Message(RDM_Packet &packet) = 0;
+    // Whether requests to several responders can be in flight at once on this link
+    // (their replies told apart by source), so that send_And_Receive_RDM_Messages
+    // waits once for all of them instead of once for each.
+    virtual bool overlapsExchanges() const { return false; }
+    // Sends every packet and receives each one's reply into it; the results, in the
+    // packets' order, are those of send_And_Receive_RDM_Message. Here one exchange
+    // after the other; a link that overlaps exchanges sends them all, then waits.
+    virtual QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+    {
+        QList<int> results;
+        results.reserve(packets.size());
+        for (RDM_Packet &packet : packets)
+            results.append(send_And_Receive_RDM_Message(packet));
+        return results;
+    }
     virtual int sendArtAddress(qint64 uid, quint16 universe) = 0;
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;

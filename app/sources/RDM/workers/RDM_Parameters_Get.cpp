@@ -847,6 +847,7 @@ void RDM_Parameters_Get::onDiscoveryRefresh(bool state)
     LOG_FUNCTION();
     LOG_INFO(" state ", state, " refresh ", m_discoveryRefresh.load(), " known ", knownDevices().keys());
     m_discoveryRefresh = state;
+    ++m_refreshGeneration;
     m_links.abortFlag(RDM_Links::Cable) = false;
     m_links.abortFlag(RDM_Links::Ethernet) = false;
 }
@@ -938,7 +939,11 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
                 continue;
             devices.insert(n, FixtureConnection{eth, type});
         }
-        if (getSupportedParameters(devUID, list, ushort(n), false))
+        // A root that gave no answer to the shared first probe is not asked again now.
+        const bool screenedSilent = n == 0 && m_screenedSilent == devUID;
+        if (screenedSilent)
+            m_nackReceived = false;
+        else if (getSupportedParameters(devUID, list, ushort(n), false))
             return n;
         // A responder that gives no answer at all at its root gives none for its
         // sub-devices either: probing them would cost 31 more waits for nothing.
@@ -971,6 +976,83 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
         m_discoveryRefresh = false;
         return;
     }
+    if (!m_inRetryPass) {
+        RDM_Communication *link = m_links.transportFor(type);
+        if (link && link->overlapsExchanges()) {
+            // Taken together with the others announced in the same breath (a node's
+            // table of devices arrives as a run of announcements).
+            const quint64 generation = m_refreshGeneration.load();
+            m_announced.append(Announcement{devUID, type, eth, generation});
+            if (!m_announcedDrainQueued || m_drainGeneration != generation) {
+                m_announcedDrainQueued = true;
+                m_drainGeneration = generation;
+                QMetaObject::invokeMethod(this, [this] { readAnnounced(); }, Qt::QueuedConnection);
+            }
+            return;
+        }
+    }
+    readFixture(devUID, type, eth);
+}
+
+void RDM_Parameters_Get::readAnnounced()
+{
+    LOG_FUNCTION();
+    m_announcedDrainQueued = false;
+    const quint64 generation = m_refreshGeneration.load();
+    m_announced.removeIf([generation](const Announcement &a) { return a.generation != generation; });
+    if (m_announced.isEmpty())
+        return;
+    RDM_Communication *link = m_links.transportFor(m_announced.first().type);
+    QList<Announcement> batch;
+    QSet<qint64> taken;
+    for (auto it = m_announced.begin(); it != m_announced.end() && batch.size() < kMaxFirstProbeBatch;) {
+        if (m_links.transportFor(it->type) != link) {
+            ++it;
+            continue;
+        }
+        if (!taken.contains(it->uid)) {
+            taken.insert(it->uid);
+            batch.append(*it);
+        }
+        it = m_announced.erase(it);
+    }
+    if (!m_announced.isEmpty()) {
+        // The rest after whatever arrived meanwhile.
+        m_announcedDrainQueued = true;
+        m_drainGeneration = generation;
+        QMetaObject::invokeMethod(this, [this] { readAnnounced(); }, Qt::QueuedConnection);
+    }
+    QSet<qint64> silent;
+    if (batch.size() > 1 && link) {
+        QList<RDM_Packet> probes(batch.size());
+        for (int i = 0; i < batch.size(); ++i)
+            probes[i].prepare(batch.at(i).uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0,
+                              nullptr, 0);
+        const QList<int> results = link->send_And_Receive_RDM_Messages(probes);
+        for (int i = 0; i < batch.size() && i < results.size(); ++i) {
+            // Nothing came back, or the node reported that the fixture did not answer.
+            if (results.at(i) == RDM_Packet::ResultFailed || results.at(i) == RDM_Packet::ResultTimeout)
+                silent.insert(batch.at(i).uid);
+        }
+        LOG_INFO(" first probe of", batch.size(), " announced fixtures:", silent.size(), " gave no answer");
+    }
+    // Those that answered first; then the silent ones go to retry without a further wait.
+    for (bool silentOnes : {false, true}) {
+        for (const Announcement &a : std::as_const(batch)) {
+            if (silent.contains(a.uid) != silentOnes)
+                continue;
+            if (m_refreshGeneration.load() != generation)
+                return; // a discovery refresh dropped them
+            if (silentOnes)
+                m_screenedSilent = a.uid;
+            readFixture(a.uid, a.type, a.eth);
+            m_screenedSilent.reset();
+        }
+    }
+}
+
+void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth)
+{
     const bool announced = !m_inRetryPass;
     if (announced) {
         // Announced (anew) by discovery: a UID given up as silent is probed again.

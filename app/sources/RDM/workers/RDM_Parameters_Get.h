@@ -55,6 +55,11 @@ public:
     // A UID whose root gave no answer at all on its announcement and in this many retry
     // passes is no longer probed until discovery announces it anew (it stays listed).
     static constexpr int kSilentRetryPasses = 3;
+    // Fixtures announced together on a link that overlaps exchanges are first asked
+    // for their DEVICE_INFO in one shared wait, at most this many at a time (one
+    // ArtTodData block and more), so a node's dead entries listed ahead of a real
+    // fixture cost one wait together instead of one each.
+    static constexpr int kMaxFirstProbeBatch = 256;
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
@@ -163,6 +168,12 @@ private:
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
     void retryNextFixture(std::optional<qint64> after);
+    // The reading of one fixture, announced or on a retry pass.
+    void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
+    // Takes the announced fixtures that wait (one link, up to kMaxFirstProbeBatch),
+    // asks them all at once whether they answer, reads those that do, then saves the
+    // silent ones for retry without further probes.
+    void readAnnounced();
     // Counts a retry pass in which the UID's root gave no answer; true (and the UID
     // leaves the retries) once it has stayed silent through kSilentRetryPasses.
     bool givenUpAsSilent(qint64 devUID, bool announced);
@@ -200,4 +211,18 @@ private:
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
     bool m_inRetryPass = false;     // onNewFixtureDetected runs for the retry pass
     bool m_retryPassRunning = false; // a pass goes on fixture by fixture
+    struct Announcement
+    {
+        qint64 uid = 0;
+        Fixture_ConnectionType type = USB_CABLE;
+        ETH_Packet eth;
+        quint64 generation = 0;
+    };
+    QList<Announcement> m_announced;   // waiting for their first probe
+    bool m_announcedDrainQueued = false;
+    quint64 m_drainGeneration = 0;
+    std::optional<qint64> m_screenedSilent; // gave no answer to the shared first probe
+    // Bumped by every discovery refresh: announcements from before it are dropped,
+    // as the hub drops the calls still on their way.
+    std::atomic<quint64> m_refreshGeneration{0};
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "SimRdmResponder.h"
+
+// The stand-alone parameters of a fixture, installed on a SimRdmResponder (over any
+// handlers it had for them): presets 1..max captured and read back (CAPTURE_PRESET:
+// the 8 header bytes, then the channel values), the preset playback limit 0x810B
+// (available count, largest count; a count above the largest is refused), the manual
+// channel output 0x8220 (flag, then values; GET gives the output), PRESET_PLAYBACK
+// (3 or 9 bytes, also as a maker broadcast to sub-device 0xFFFF), the DMX lost mode
+// 0x810C and the stand-alone mode 0x8101. Every command it took is logged.
+//
+// The state is shared with the handlers; read it while holding the bus's mutex or
+// once the workers are done.
+class SimStandAloneModel
+{
+public:
+    struct Command
+    {
+        uint8_t commandClass = 0;
+        uint16_t pid = 0;
+        uint16_t subDevice = 0;
+        QByteArray data;
+    };
+    struct State
+    {
+        int maxPresets = 0;
+        uint16_t available = 0;
+        QMap<int, QByteArray> presets; // scene number -> the whole CAPTURE_PRESET data
+        bool manual = false;
+        QByteArray output;             // the channel values shown now
+        QByteArray playback;           // the last PRESET_PLAYBACK data
+        uint8_t dmxLostMode = 1;
+        uint8_t standAloneMode = 0;
+        QList<Command> log;
+    };
+
+    SimStandAloneModel(SimRdmResponder &fixture, int maxPresets, int channels);
+
+    // What the fixture shows now: the manual output while manual mode is on.
+    QByteArray shownOutput() const;
+    State state() const;
+    void setModes(uint8_t dmxLostMode, uint8_t standAloneMode);
+
+private:
+    struct Shared
+    {
+        mutable std::mutex lock;
+        State state;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
