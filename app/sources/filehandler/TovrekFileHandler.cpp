@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "LogMacros.h"
+#include "utility/SaveFileCommit.h"
 
 namespace TovrekFileHandlerDetail {
 constexpr int kBlockCountOffset = 26;
@@ -104,8 +105,9 @@ int TovrekFileHandler::MU3toXU3(const QString &mu3Path, const QString &xu3Path)
         LOG_ERROR(QStringLiteral("MU3toXU3: inflation failed"), mu3Path, result);
         return result;
     }
-    if (!destination.commit()) {
-        LOG_ERROR(QStringLiteral("MU3toXU3: failed to write destination file"), xu3Path, destination.errorString());
+    QString why;
+    if (!SaveFileCommit::commit(destination, &why)) {
+        LOG_ERROR(QStringLiteral("MU3toXU3: failed to write destination file"), xu3Path, why);
         return -1;
     }
     return 0;

@@ -44,6 +44,7 @@
 #include "utility/FwFilehandler.h"
 #include "utility/ImportFileFromLocal.h"
 #include "utility/ParseXML.h"
+#include "utility/SaveFileCommit.h"
 #include "utility/LibraryPaths.h"
 #include "utility/PartsFinderController.h"
 #include "utility/PfFileHandler.h"
@@ -808,8 +809,15 @@ QStringList Controller::reparseMultiInOneFile(QString file)
         const QString name = info.absolutePath() + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(i) +
                              (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         QSaveFile part(name);
-        if (!part.open(QIODevice::WriteOnly) || part.write(contents.at(i)) != contents.at(i).size() || !part.commit()) {
-            LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), part.errorString(), name);
+        QString why;
+        bool written = part.open(QIODevice::WriteOnly) && part.write(contents.at(i)) == contents.at(i).size();
+        if (!written) {
+            why = part.errorString();
+            part.cancelWriting();
+        }
+        written = written && SaveFileCommit::commit(part, &why);
+        if (!written) {
+            LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), why, name);
             return {};
         }
         parts.append(name);

@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "platform/DiskSync.h"
 #include "utility/FolderCompressor.h"
+#include "utility/SaveFileCommit.h"
 
 QString PackageExport::exportSubFolder(const QString &filePath)
 {
@@ -70,8 +71,9 @@ bool PackageExport::copyDurably(const QString &source, const QString &target)
     }
     if (in.error() != QFileDevice::NoError)
         out.cancelWriting();
-    if (!out.commit()) {
-        LOG_ERROR("Copy failed:", source, "->", target, out.errorString());
+    QString why;
+    if (!SaveFileCommit::commit(out, &why)) {
+        LOG_ERROR("Copy failed:", source, "->", target, why);
         return false;
     }
     if (!DiskSync::syncFilesystem(target)) {

@@ -30,6 +30,7 @@
 #include "utility/PackageFiles.h"
 #include "utility/PfFileHandler.h"
 #include "utility/QVSettings.h"
+#include "utility/SaveFileCommit.h"
 #include "utility/TfFilehandler.h"
 
 namespace DownloaderPrivateDetail {
@@ -713,8 +714,9 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         std::unique_ptr<QSaveFile> file = std::move(m_packageFile);
         const QString path = file->fileName();
         releaseReply();
-        if (!file->commit()) {
-            LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path);
+        QString why;
+        if (!SaveFileCommit::commit(*file, &why)) {
+            LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path, why);
             endRunWithError(QStringLiteral("Synchronization Error"));
             return;
         }

@@ -11,6 +11,7 @@
 
 #include "LogMacros.h"
 #include "sync/BlobConnectionString.h"
+#include "utility/SaveFileCommit.h"
 
 namespace {
 QString now()
@@ -328,7 +329,7 @@ void Uploader::startDownload()
                 failDownload(answer.succeeded() ? QStringLiteral("the blob arrived incomplete") : answer.describe());
                 return;
             }
-            if (!m_target->commit()) {
+            if (!SaveFileCommit::commit(*m_target)) {
                 failDownload(QStringLiteral("the local file could not be written"));
                 return;
             }

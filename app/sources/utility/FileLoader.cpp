@@ -11,6 +11,7 @@
 
 #include "LibraryPaths.h"
 #include "LogMacros.h"
+#include "SaveFileCommit.h"
 
 namespace FileLoaderDetail {
 constexpr QFileDevice::Permissions OwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -88,17 +89,11 @@ bool FileLoader::writeBufToFile(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return false;
     }
-    // Qt 6.4's commit() does not look at the flush of the buffered tail (a small write
-    // is all tail): a failed flush would be renamed into place cut short. Flush first.
-    if (!file.flush()) {
-        LOG_CRITICAL(" ", path, " File write error : ", file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    // commit() syncs the temporary file and renames it over the old one; on failure
-    // the old file is untouched.
-    if (!file.commit()) {
-        LOG_CRITICAL(" ", path, " File commit error : ", file.errorString());
+    // Synced and renamed over the old file only when the flush succeeded; on a
+    // failure the old file is untouched.
+    QString why;
+    if (!SaveFileCommit::commit(file, &why)) {
+        LOG_CRITICAL(" ", path, " File commit error : ", why);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "LogMacros.h"
+#include "SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
 
 namespace FolderCompressorDetail {
@@ -300,8 +301,9 @@ bool FolderCompressor::packFolderToFile(const QString &folderPath, const QString
         container.commit();
         return false;
     }
-    if (!container.commit()) {
-        LOG_ERROR("Failed to write package:", containerPath, container.errorString());
+    QString why;
+    if (!SaveFileCommit::commit(container, &why)) {
+        LOG_ERROR("Failed to write package:", containerPath, why);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "LogMacros.h"
+#include "SaveFileCommit.h"
 
 bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
 {
@@ -34,14 +35,8 @@ bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
             return fail(why);
         }
     }
-    // Qt 6.4's commit does not look at the flush of the buffered tail: a failed
-    // flush would be renamed into place cut short. Flush first and check it.
-    if (!out.flush()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
+    QString why;
+    if (!SaveFileCommit::commit(out, &why))
         return fail(why);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
     return true;
 }

@@ -12,6 +12,7 @@
 #include "RDM_Table_Parameters.h"
 #include "RDM/records/RDM_Pid.h"
 #include "utility/FileUrl.h"
+#include "utility/SaveFileCommit.h"
 
 namespace {
 using Catalog = RDM_ParameterCatalog;
@@ -627,9 +628,15 @@ void RDM_ParameterTableModel::exportCSV(const QString &url)
         emit exportStatus(ExportFailed);
         return;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        LOG_WARN(Q_FUNC_INFO, "cannot write", path, file.errorString());
+    QString why;
+    bool written = file.write(bytes) == bytes.size();
+    if (!written) {
+        why = file.errorString();
         file.cancelWriting();
+    }
+    written = written && SaveFileCommit::commit(file, &why);
+    if (!written) {
+        LOG_WARN(Q_FUNC_INFO, "cannot write", path, why);
         emit exportStatus(ExportFailed);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "LogMacros.h"
+#include "utility/SaveFileCommit.h"
 
 namespace SettingsTemplateFileDetail {
 // How a parameter's "Support" (and for some its "PID") is decided.
@@ -232,15 +233,13 @@ bool SettingsTemplateFile::write(const QString &path, const QJsonObject &documen
         return false;
     }
     const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    // Qt 6.4's commit does not look at the flush of the buffered tail: a failed
-    // flush would be renamed into place cut short. Flush first and check it.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    if (file.write(bytes) != bytes.size()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return true;
+    return SaveFileCommit::commit(file, error);
 }
 
 QJsonObject SettingsTemplateFile::read(const QString &path)
