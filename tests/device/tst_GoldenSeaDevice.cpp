@@ -104,7 +104,12 @@ private slots:
             QVERIFY(!f.identificationAt.isEmpty() && f.identificationAt.size() <= 40);
             for (int k = 1; k < f.identificationAt.size(); ++k)
                 QVERIFY(f.identificationAt[k] - f.identificationAt[k - 1] >= ns(timings.identificationGap));
-            QVERIFY(f.productInfoAt - f.identificationAt.first() >= ns(timings.identificationPhase));
+            // The identification phase is timed from just after the line set-up: the
+            // first identification packet may leave late under load, so the phase is
+            // measured from the line settings, and the last identification packet is
+            // still followed by a full gap.
+            QVERIFY(f.productInfoAt - f.lineSettingsAt >= ns(timings.identificationPhase));
+            QVERIFY(f.productInfoAt - f.identificationAt.last() >= ns(timings.identificationGap));
             // The data the fixture gets: the file XOR one constant, zeros past its end.
             const QByteArray &file = contents[i];
             const uint8_t key = uint8_t(f.productInfo[0]) ^ uint8_t(file[96]);

@@ -29,10 +29,11 @@ void SimPacket37Bootloader::controlWord(uint16_t value, uint16_t index, qint64)
     m_words.append({value, index});
 }
 
-void SimPacket37Bootloader::lineSettings(const LineSettings &settings, qint64)
+void SimPacket37Bootloader::lineSettings(const LineSettings &settings, qint64 atNs)
 {
     std::lock_guard lock(m_lock);
     File f;
+    f.lineSettingsAt = atNs;
     f.words = m_words;
     m_words.clear();
     f.lineSettingsOk = settings.raw == kLineSettings;

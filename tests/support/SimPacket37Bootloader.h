@@ -40,6 +40,7 @@ public:
     {
         QList<QPair<uint16_t, uint16_t>> words;
         bool lineSettingsOk = false;
+        qint64 lineSettingsAt = -1;
         QList<Break> breaks;
         int startPackets = 0; // ZID's start-data-transfer or REZ's reset packets
         QList<qint64> startAt;
