@@ -30,6 +30,9 @@
 #include "communication/InterfacesTypes.h"
 #include "sync/CloudCredential.h"
 #include "sync/Downloader.h"
+#include "sync/FWcloudHandler.h"
+#include "sync/PFcloudHandler.h"
+#include "sync/TFcloudHandler.h"
 #include "model/FWFixtureModel.h"
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
@@ -121,6 +124,9 @@ void AppInitializer::registerQmlTypes()
     qmlRegisterType<PfRangeModel>("PFRangeModel", 1, 0, "PFRangeModel");
     qmlRegisterType<PfProductModel>("PFProductModel", 1, 0, "PFProductModel");
     qmlRegisterType<PfComponentModel>("PFComponentModel", 1, 0, "PFComponentModel");
+    qmlRegisterType<FWcloudHandler>("FWcloudHandler", 1, 0, "FWcloudHandler");
+    qmlRegisterType<TFcloudHandler>("TFcloudHandler", 1, 0, "TFcloudHandler");
+    qmlRegisterType<PFcloudHandler>("PFcloudHandler", 1, 0, "PFcloudHandler");
 
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",
