@@ -6,6 +6,10 @@
 #include "RdmRecordBuilder.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "RDM/Configuration/RDM_Table_Parameters.h"
+#include "RDM/records/RDM_Pid.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "RDM/workers/RDM_ParametersPoll.h"
 #include "RDM/workers/RDM_ParametersSet.h"
@@ -150,6 +154,111 @@ private slots:
         hub.clearFilter();
         QVERIFY(vm->filterMap().value(QStringLiteral("Connection")).selectedValues.isEmpty());
         QCOMPARE(proxy->rowCount(), 2);
+    }
+
+    // The selection table's side of the wiring: a reader record reaches the view model
+    // and then the selection table on the GUI thread; a removal follows the same road;
+    // the table's edits leave through the hub's one signal, once each.
+    void selectionTableWiring()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        QVERIFY(table);
+        QCOMPARE(hub.stSelectModelSortFilter()->sourceModel(), table);
+        QCOMPARE(hub.stSelectModelSortFilter()->pageName(), QStringLiteral("STANDALONE_PAGE"));
+        QCOMPARE(hub.stSelectViewTableSelectionModel()->model(), table);
+        QList<QString> order;
+        QThread *tableThread = nullptr;
+        connect(hub.getParameterVM()->parametersTableModel(), &QAbstractItemModel::rowsInserted, this,
+                [&] { order.append(QStringLiteral("vm")); });
+        connect(table, &QAbstractItemModel::rowsInserted, this, [&] {
+            order.append(QStringLiteral("select"));
+            tableThread = QThread::currentThread();
+        });
+        const qint64 uid = 0x545200000077LL;
+        RDM_ConfigParameters r = RdmRecordBuilder(uid).connection(QStringLiteral("Orbanis Cable"), USB_CABLE);
+        r.isMakerFixture = 1;
+        for (CellFlags *bit : {&r.manualModeSupported, &r.capturePresetSupported, &r.presetPlaybackSupported,
+                               &r.presetFlags, &r.standAloneMode.flags, &r.dmxLostModeAgain.flags})
+            bit->setValid(true);
+        emit hub.parameterReader()->emitNewFixtureParameters(r);
+        QTRY_COMPARE(table->rowCount(), 1);
+        QCOMPARE(order, (QList<QString>{QStringLiteral("vm"), QStringLiteral("select")}));
+        QCOMPARE(tableThread, QThread::currentThread());
+
+        QSignalSpy edits(&hub, &RDM_Configuration::setRDMParameter);
+        table->valueChanged(0, RDM_Table_Parameters::SELECT_FIXTURE_ID_ID, 12);
+        QCOMPARE(edits.size(), 0);  // queued
+        QTRY_COMPARE(edits.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(edits.size(), 1);
+
+        // The setter's change record comes back to the table.
+        ModifiedFixture back;
+        back.devUID = uid;
+        SetRDMParameter id;
+        id.pid = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+        id.data[1] = 12;
+        id.length = 2;
+        back.modifiedParameters[0].append(id);
+        emit hub.parameterSetter()->sendModifiedFixture(back);
+        QTRY_COMPARE(table->data(table->index(0, 5), 1).toInt(), 12);
+
+        emit hub.parameterReader()->removeExistingFixture(uid, 0);
+        QTRY_COMPARE(table->rowCount(), 0);
+    }
+
+    // The filter choice over the RDM page's groups and the selection table's groups.
+    void filterOverBothTables()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_ParametersVM *vm = hub.getParameterVM();
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        vm->onNewFixtureParametersReceived(
+            RdmRecordBuilder(0x545200000002LL).connection(QStringLiteral("Art-Net"), ETHERNET_ARTNET));
+        RDM_ConfigParameters r = RdmRecordBuilder(0x545200000001LL).connection(QStringLiteral("Orbanis Cable"), USB_CABLE);
+        r.isMakerFixture = 1;
+        for (CellFlags *bit : {&r.manualModeSupported, &r.capturePresetSupported, &r.presetPlaybackSupported,
+                               &r.presetFlags, &r.standAloneMode.flags, &r.dmxLostModeAgain.flags})
+            bit->setValid(true);
+        table->onNewFixtureParametersReceived(r);
+        table->onNewFixtureParametersReceived(RDM_ConfigParameters(RdmRecordBuilder(0x545200000003LL)));
+        QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
+        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        QVERIFY(selection->hasSelection());
+
+        // Only the page's map offers "Ethernet": only it takes the choice.
+        QSignalSpy tableFlag(table, &RDM_SelectTableModel::isConnectionSelectedAllChanged);
+        hub.filterRow(0, QStringLiteral("Ethernet"), true);
+        QVERIFY(!selection->hasSelection());
+        QVERIFY(vm->checkSelection(0, QStringLiteral("Ethernet")));
+        QVERIFY(!table->checkSelection(0, QStringLiteral("Ethernet")));
+        QCOMPARE(tableFlag.size(), 0);
+
+        // A value only the selection table offers filters its proxy.
+        hub.filterRow(0, QStringLiteral("Tovrek Orbanis Cable"), true);
+        QVERIFY(table->checkSelection(0, QStringLiteral("Tovrek Orbanis Cable")));
+        QVERIFY(table->isConnectionSelectedAll());
+        QCOMPARE(tableFlag.size(), 1);
+        QCOMPARE(hub.stSelectModelSortFilter()->rowCount(), 1);
+
+        // No such group: the selections are cleared and nothing else changes.
+        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        hub.filterRow(5, QStringLiteral("x"), true);
+        QVERIFY(!selection->hasSelection());
+
+        hub.clearFilter();
+        QVERIFY(!vm->checkSelection(0, QStringLiteral("Ethernet")));
+        QVERIFY(!table->checkSelection(0, QStringLiteral("Tovrek Orbanis Cable")));
+        QCOMPARE(tableFlag.size(), 3);  // through filterRow, then the clear's own
+        // Nothing ticked anywhere: nothing to announce.
+        QSignalSpy pageFlag(vm, &RDM_ParametersVM::isConnectionSelectedAllChanged);
+        hub.clearFilter();
+        QCOMPARE(pageFlag.size() + tableFlag.size(), 3);
     }
 
     // After the window is gone the poller is deleted; a late poll request is dropped.

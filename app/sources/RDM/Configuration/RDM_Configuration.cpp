@@ -10,7 +10,10 @@
 #include "RDM/workers/RDM_ParametersPoll.h"
 #include "RDM/workers/RDM_ParametersSet.h"
 #include "RDM/workers/RDM_Parameters_Get.h"
+#include "GdtfLibrary.h"
+#include "RDM_ParameterSortFilter.h"
 #include "RDM_ParametersVM.h"
+#include "RDM_SelectTableModel.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -119,6 +122,39 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(m_poller, &RDM_ParametersPoll::sendUpdatedsensorData, m_parameterVM,
             &RDM_ParametersVM::onUpdatedFixtureSensorDataReceived, Qt::QueuedConnection);
 
+    // The stand-alone page's fixture selection table, its selection model (over the
+    // table itself) and its proxy.
+    m_selectTable = new RDM_SelectTableModel(usbComm, artnetComm, nullptr);
+    m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
+    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
+    connect(m_selectSelection.get(), &QItemSelectionModel::selectionChanged, m_selectTable,
+            [this] { m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes()); });
+    connect(m_selectSelection.get(), &QItemSelectionModel::currentChanged, m_selectTable, [this] {
+        m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes() << m_selectSelection->currentIndex());
+    });
+    m_selectProxy = std::make_shared<RDM_ParameterSortFilter>(m_selectTable, QStringLiteral("STANDALONE_PAGE"));
+    m_selectProxy->setSortRole(RDM_SelectTableModel::ParameterValueRole);
+    m_selectTable->setSelectionProxy(m_selectProxy.get());
+    m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
+            &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitRemoveAllFixture, m_selectTable,
+            &RDM_SelectTableModel::onRemoveAllFixture, Qt::UniqueConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_selectTable,
+            qOverload<qlonglong, ushort>(&RDM_SelectTableModel::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedModeList, m_selectTable,
+            qOverload<QString, QString, QString, ushort>(&RDM_SelectTableModel::onModifiedListsReceived),
+            Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::sendModifiedModeList, m_selectTable,
+            qOverload<QString, QString, QString, ushort>(&RDM_SelectTableModel::onModifiedListsReceived),
+            Qt::QueuedConnection);
+
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
     auto handoff = [this](std::function<void()> done) {
@@ -156,6 +192,13 @@ RDM_Configuration::~RDM_Configuration()
     m_reader = nullptr;
     delete m_setter;
     m_setter = nullptr;
+    // The proxy and the selection model go before the table they look at.
+    m_selectSelection.reset();
+    if (m_selectProxy)
+        m_selectProxy->setSourceModel(nullptr);
+    m_selectProxy.reset();
+    delete m_selectTable;
+    m_selectTable = nullptr;
 }
 
 QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &modelName) const
@@ -276,24 +319,63 @@ void RDM_Configuration::startPolling(bool isUSB)
     m_poller->startPollPass(isUSB);
 }
 
+namespace RDM_ConfigurationDetail {
+// Whether one table's filter group takes part in a choice: it offers the value, or the
+// choice only filters again (no value, no selection).
+bool takesPart(const Filter_Parameters &group, const QString &param, bool selection)
+{
+    return !group.availableValues.isEmpty()
+           && (group.availableValues.contains(param) || (!selection && param.isEmpty()));
+}
+} // namespace RDM_ConfigurationDetail
+
 void RDM_Configuration::filterRow(int column, const QString &param, bool selection, bool clearSelection)
 {
     LOG_INFO(Q_FUNC_INFO, column, param, selection, clearSelection);
-    if (clearSelection)
+    if (clearSelection) {
         m_parameterVM->clearTableSelection();
-    m_parameterVM->applyFilterChoice(column, param, selection);
+        m_selectSelection->clear();
+    }
+    if (column < 0 || column > 3)
+        return;
+    Filter_Parameters &pageGroup = m_parameterVM->filterGroup(column);
+    Filter_Parameters &selectGroup = m_selectTable->filterGroup(column);
+    const bool pageTakesPart = RDM_ConfigurationDetail::takesPart(pageGroup, param, selection);
+    const bool selectTakesPart = RDM_ConfigurationDetail::takesPart(selectGroup, param, selection);
+    if (!pageTakesPart && !selectTakesPart)
+        return;
+    if (pageTakesPart)
+        m_parameterVM->applyFilterChoice(column, param, selection);
+    else if (!selection)
+        pageGroup.selectedValues.removeOne(param);
+    if (selectTakesPart) {
+        if (!selection)
+            selectGroup.selectedValues.removeOne(param);
+        else if (!selectGroup.selectedValues.contains(param))
+            selectGroup.selectedValues.append(param);
+        m_selectTable->setSelectedAll(column, selectGroup.selectedValues.size() == selectGroup.availableValues.size());
+        m_selectProxy->filterRow(column, m_selectTable->filterMap());
+    } else if (!selection) {
+        selectGroup.selectedValues.removeOne(param);
+    }
 }
 
 void RDM_Configuration::clearFilter()
 {
     LOG_INFO("Filter Clearing.....,");
     for (int group = 0; group < 4; ++group) {
-        Filter_Parameters &values = m_parameterVM->filterGroup(group);
-        if (values.selectedValues.isEmpty())
-            continue;
-        values.selectedValues.clear();
-        filterRow(group, QString(), false, true);
+        Filter_Parameters &pageGroup = m_parameterVM->filterGroup(group);
+        Filter_Parameters &selectGroup = m_selectTable->filterGroup(group);
+        if (!pageGroup.selectedValues.isEmpty()) {
+            pageGroup.selectedValues.clear();
+            selectGroup.selectedValues.clear();
+            filterRow(group, QString(), false, true);
+            m_parameterVM->setSelectedAll(group, m_parameterVM->isSelectedAll(group));
+            m_selectTable->setSelectedAll(group, m_selectTable->isSelectedAll(group));
+        } else if (!selectGroup.selectedValues.isEmpty()) {
+            selectGroup.selectedValues.clear();
+            filterRow(group, QString(), false, true);
+            m_selectTable->setSelectedAll(group, m_selectTable->isSelectedAll(group));
+        }
     }
-    for (int group = 0; group < 4; ++group)
-        m_parameterVM->setSelectedAll(group, m_parameterVM->isSelectedAll(group));
 }

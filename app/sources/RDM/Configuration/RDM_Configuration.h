@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 #include "RDM/workers/RDM_LatestFirmwareLookup.h"
 #include "RDM/discovery/ETH_Packet.h"
@@ -20,6 +22,8 @@ class RDM_Parameters_Get;
 class RDM_ParametersPoll;
 class RDM_ParametersSet;
 class RDM_ParametersVM;
+class RDM_ParameterSortFilter;
+class RDM_SelectTableModel;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -32,6 +36,11 @@ class RDM_ParametersVM;
 class RDM_Configuration : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("RDM/Configuration/RDM_ParameterSortFilter.h")
+    Q_MOC_INCLUDE("RDM/Configuration/RDM_SelectTableModel.h")
+    Q_PROPERTY(QItemSelectionModel *stSelectViewTableSelectionModel READ stSelectViewTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stSelectModelSortFilter READ stSelectModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_SelectTableModel *selectTableModel READ selectTableModel NOTIFY selectTableModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -44,6 +53,10 @@ public:
     RDM_Parameters_Get *parameterReader() const { return m_reader; }
     RDM_ParametersSet *parameterSetter() const { return m_setter; }
     RDM_ParametersPoll *parameterPoller() const { return m_poller; }
+    // The stand-alone page's fixture selection table, its proxy and its selection model.
+    RDM_SelectTableModel *selectTableModel() const { return m_selectTable; }
+    RDM_ParameterSortFilter *stSelectModelSortFilter() const { return m_selectProxy.get(); }
+    QItemSelectionModel *stSelectViewTableSelectionModel() const { return m_selectSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Takes the identify-off hand-over back from the transports: an abort after this
@@ -77,6 +90,8 @@ signals:
     void emitFixtureIdentifyMode(bool flag);
     void abortOperations(bool isUSB);
     void emitDiscoveryStarted(bool started);
+    // For QML binding only: the table never changes.
+    void selectTableModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -104,4 +119,7 @@ private:
     RDM_ParametersVM *m_parameterVM = nullptr;
     RDM_ParametersPoll *m_poller = nullptr;
     std::atomic<int> m_pendingIdentifyOff{0};
+    std::shared_ptr<QItemSelectionModel> m_selectSelection;
+    RDM_SelectTableModel *m_selectTable = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_selectProxy;
 };

@@ -1,0 +1,897 @@
+#include "RDM_SelectTableModel.h"
+
+#include <algorithm>
+
+#include "GdtfLibrary.h"
+#include "LogMacros.h"
+#include "RDM/records/RDM_Pid.h"
+#include "RDM_ParameterEditRules.h"
+#include "RDM_ParameterSortFilter.h"
+#include "RDM_Table_Parameters.h"
+
+namespace RDM_SelectTableModelDetail {
+using SelectColumns = RDM_Table_Parameters;
+const QString kSelectCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
+const QString kSelectEthernetFilterWord = QStringLiteral("Ethernet");
+const QString kSelectNoValue = QStringLiteral("N/A");
+const QString kSelectEndMark = QStringLiteral("**End**");
+const QString kSelectEmptyInfo = QStringLiteral("\n\n\n Empty \n\n\n");
+constexpr quint16 kSelectHeldFixtureId = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+constexpr quint16 kSelectHeldLabel = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+constexpr quint16 kSelectHeldPersonality = RDM_Pid::held(RDM_Pid::DMX_PERSONALITY);
+constexpr quint16 kSelectHeldStandAlone = RDM_Pid::held(RDM_Pid::STAND_ALONE_MODE);
+constexpr quint16 kSelectHeldDmxLost = RDM_Pid::held(RDM_Pid::DMX_LOST_MODE);
+constexpr quint16 kSelectMaxFixtureId = 9999;
+
+quint16 selectBigEndian(const SetRDMParameter &p, int at)
+{
+    return quint16((p.data[at] << 8) | p.data[at + 1]);
+}
+} // namespace RDM_SelectTableModelDetail
+
+using namespace RDM_SelectTableModelDetail;
+
+RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_usb(usb)
+    , m_artNet(artNet)
+    , m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Fixture ID"),
+               QStringLiteral("Mode")}
+    , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
+{
+    for (const QString &group : groupNames())
+        m_filters.insert(group, Filter_Parameters());
+}
+
+RDM_SelectTableModel::~RDM_SelectTableModel() = default;
+
+const QStringList &RDM_SelectTableModel::groupNames()
+{
+    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                                   QStringLiteral("Model"), QStringLiteral("Label")};
+    return names;
+}
+
+void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
+{
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = library;
+    if (m_library)
+        connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
+}
+
+// ---- the table --------------------------------------------------------------------
+
+int RDM_SelectTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RDM_SelectTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
+{
+    return {{ParameterValueRole, "parameterValue"},
+            {SelectionRole, "selection"},
+            {ModifiedRole, "modified"},
+            {DeviceModeTypeListRole, "deviceModeTypeList"}};
+}
+
+QVariant RDM_SelectTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return QVariant();
+    return m_titles.at(section);
+}
+
+const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
+{
+    if (!inRange(row))
+        return nullptr;
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    switch (column) {
+    case SelectColumns::SELECT_SELECT_ID:
+        return &r.selectMark;
+    case SelectColumns::SELECT_CONNECTION_ID:
+        return &r.connection.flags;
+    case SelectColumns::SELECT_MANUFACTURER_ID:
+        return &r.manufacturer.flags;
+    case SelectColumns::SELECT_MODEL_ID:
+        return &r.model.flags;
+    case SelectColumns::SELECT_LABEL_ID:
+        return &r.label.flags;
+    case SelectColumns::SELECT_FIXTURE_ID_ID:
+        return &r.fixtureId.flags;
+    case SelectColumns::SELECT_MODE_ID:
+        return &r.personality.flags;
+    default:
+        return nullptr;
+    }
+}
+
+CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
+{
+    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+}
+
+QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (!inRange(row))
+        return QVariant();
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (role == DeviceModeTypeListRole) {
+        if (column != SelectColumns::SELECT_MODE_ID || r.personality.value.count != r.personality.value.descriptions.size())
+            return QVariant();
+        QStringList modes;
+        for (int i = 0; i < r.personality.value.descriptions.size(); ++i)
+            modes.append(QStringLiteral("%1: %2").arg(i + 1).arg(r.personality.value.descriptions.at(i)));
+        return modes;
+    }
+    const CellFlags *flags = cellFlags(row, column);
+    if (!flags)
+        return QVariant();
+    if (role == SelectionRole)
+        return flags->selected();
+    if (role == ModifiedRole)
+        return flags->modified();
+    if (role != ParameterValueRole)
+        return QVariant();
+    switch (column) {
+    case SelectColumns::SELECT_SELECT_ID:
+        return r.selectMark.valid();
+    case SelectColumns::SELECT_CONNECTION_ID:
+        return r.connection.value;
+    case SelectColumns::SELECT_MANUFACTURER_ID:
+        return r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue;
+    case SelectColumns::SELECT_MODEL_ID:
+        return r.model.valid() ? r.modelText() : kSelectNoValue;
+    case SelectColumns::SELECT_LABEL_ID:
+        return r.label.valid() ? QVariant(r.label.value) : QVariant(kSelectNoValue);
+    case SelectColumns::SELECT_FIXTURE_ID_ID:
+        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(kSelectNoValue);
+    default:
+        return r.personality.valid() ? r.personality.value.modeText : kSelectNoValue;
+    }
+}
+
+bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int row = index.row();
+    const int column = index.column();
+    CellFlags *flags = cellFlags(row, column);
+    if (!flags || role < ParameterValueRole || role > ModifiedRole)
+        return false;
+    if (role == SelectionRole)
+        sendIdentify(m_rows.at(row), value.toBool());
+    const bool on = value.toBool();
+    if (column == SelectColumns::SELECT_SELECT_ID) {
+        if (role == ParameterValueRole)
+            flags->setValid(on);
+        else if (role == SelectionRole)
+            flags->setSelected(on);
+        else
+            flags->setModified(on);
+    } else if (role == SelectionRole) {
+        flags->setSelected(on);
+    } else if (role == ModifiedRole && column != SelectColumns::SELECT_MANUFACTURER_ID && column != SelectColumns::SELECT_MODEL_ID) {
+        flags->setModified(on);
+    }
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+void RDM_SelectTableModel::sendIdentify(const RDM_ConfigParameters &row, bool on)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    request.length = 1;
+    request.data[0] = on ? 1 : 0;
+    request.addTarget(row.devUID.value, row.subDevice, row.connectionType);
+    emit setRDMParameter(request);
+}
+
+// ---- admission, insertion and removal ---------------------------------------------
+
+bool RDM_SelectTableModel::admitted(const RDM_ConfigParameters &r)
+{
+    return r.isMakerFixture && r.manualModeSupported.valid() && r.capturePresetSupported.valid()
+           && r.presetPlaybackSupported.valid() && r.presetFlags.valid() && r.standAloneMode.valid()
+           && r.dmxLostModeAgain.valid();
+}
+
+void RDM_SelectTableModel::onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj)
+{
+    if (!admitted(rdmParaObj)) {
+        LOG_INFO("RDM_SelectTableModel::onNewFixtureParametersReceived Not supported",
+                 QString::number(rdmParaObj.devUID.value, 16), rdmParaObj.isMakerFixture,
+                 rdmParaObj.manualModeSupported.valid(), rdmParaObj.capturePresetSupported.valid(),
+                 rdmParaObj.presetPlaybackSupported.valid(), rdmParaObj.presetFlags.valid(),
+                 rdmParaObj.standAloneMode.valid(), rdmParaObj.dmxLostModeAgain.valid());
+        return;
+    }
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    m_parked[uid][rdmParaObj.subDevice] = rdmParaObj;
+    check_ZELTIX1499(uid);
+}
+
+void RDM_SelectTableModel::check_ZELTIX1499(QString devUID)
+{
+    const auto it = m_parked.constFind(devUID);
+    if (it == m_parked.cend())
+        return;
+    if (it->size() == 1) {
+        if (!m_shown.contains(devUID))
+            processNewFixtureParameters(it->first());
+        return;
+    }
+    const QList<int> subDevices = it->keys();
+    for (int sub : subDevices) {
+        if (m_shown.value(devUID).contains(sub))
+            processRemoveFixtureParameters(devUID.toLongLong(), ushort(sub));
+    }
+}
+
+QStringList RDM_SelectTableModel::filterValues(const RDM_ConfigParameters &r)
+{
+    QString connection;
+    if (r.connectionType == USB_CABLE)
+        connection = kSelectCableFilterWord;
+    else if (r.connectionType == ETHERNET || r.connectionType == ETHERNET_ARTNET)
+        connection = kSelectEthernetFilterWord;
+    // The texts the table shows, so that the proxy compares like with like.
+    return {connection, r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue,
+            r.model.valid() ? r.modelText() : kSelectNoValue, r.label.valid() ? r.label.value : kSelectNoValue};
+}
+
+void RDM_SelectTableModel::appendFilterValues(const RDM_ConfigParameters &record)
+{
+    const QStringList values = filterValues(record);
+    for (int g = 0; g < 4; ++g) {
+        QStringList &available = m_filters[groupNames().at(g)].availableValues;
+        if (!available.contains(values.at(g)))
+            available.append(values.at(g));
+    }
+}
+
+void RDM_SelectTableModel::processNewFixtureParameters(RDM_ConfigParameters rdmParaObj)
+{
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    if (m_shown.value(uid).contains(rdmParaObj.subDevice))
+        return;
+    m_shown[uid].append(rdmParaObj.subDevice);
+    appendFilterValues(rdmParaObj);
+    emitListsChanged();
+    refreshFilter();
+    addDiscoverdFixture(rdmParaObj);
+    // While highlight-all is on, every row identifies, the new one included.
+    if (m_highlightOn)
+        highlightFixture(true, true);
+}
+
+void RDM_SelectTableModel::addDiscoverdFixture(RDM_ConfigParameters rdmParaObj)
+{
+    const int n = int(m_rows.size());
+    beginInsertRows(QModelIndex(), n, n);
+    rdmParaObj.selectMark.setValid(false);
+    rdmParaObj.selectMark.setSelected(false);
+    for (int column = SelectColumns::SELECT_CONNECTION_ID; column <= SelectColumns::SELECT_MODE_ID; ++column) {
+        // The marks of the cells of the new record (not yet a row).
+        CellFlags *flags = nullptr;
+        switch (column) {
+        case SelectColumns::SELECT_CONNECTION_ID: flags = &rdmParaObj.connection.flags; break;
+        case SelectColumns::SELECT_MANUFACTURER_ID: flags = &rdmParaObj.manufacturer.flags; break;
+        case SelectColumns::SELECT_MODEL_ID: flags = &rdmParaObj.model.flags; break;
+        case SelectColumns::SELECT_LABEL_ID: flags = &rdmParaObj.label.flags; break;
+        case SelectColumns::SELECT_FIXTURE_ID_ID: flags = &rdmParaObj.fixtureId.flags; break;
+        default: flags = &rdmParaObj.personality.flags; break;
+        }
+        flags->setSelected(false);
+    }
+    LOG_INFO("add discoverd ", rdmParaObj.subDevice);
+    ++m_standAloneCount;
+    emit standAloneDeviceDiscoveredChanged();
+    rdmParaObj.gdtfLink.value.gdtfFolder.clear();
+    linkRow(rdmParaObj, false);
+    m_rows.append(rdmParaObj);
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    const QString mode = rdmParaObj.personality.value.modeText;
+    if (mode.contains(QLatin1Char(':')))
+        m_modeNames[uid][rdmParaObj.subDevice] = mode.section(QLatin1Char(':'), 1);
+    m_rowCountMirror = uint(m_rows.size());
+    emit dicoveredFixtureCountChanged();
+    endInsertRows();
+}
+
+void RDM_SelectTableModel::linkRow(RDM_ConfigParameters &row, bool isRecopy) const
+{
+    if (m_library)
+        m_library->linkRecord(row, isRecopy);
+}
+
+void RDM_SelectTableModel::relinkGdtf()
+{
+    for (RDM_ConfigParameters &row : m_rows)
+        linkRow(row, true);
+}
+
+void RDM_SelectTableModel::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    const QString uid = uidKey(devUID);
+    if (m_parked.contains(uid)) {
+        QMap<int, RDM_ConfigParameters> &entry = m_parked[uid];
+        entry.remove(subDev);
+        if (entry.isEmpty() || subDev == 0)
+            m_parked.remove(uid);
+        processRemoveFixtureParameters(devUID, subDev);
+    }
+    check_ZELTIX1499(uid);
+}
+
+void RDM_SelectTableModel::onExistingFixtureDisconnected(qlonglong devUID)
+{
+    onExistingFixtureDisconnected(devUID, 0);
+}
+
+void RDM_SelectTableModel::processRemoveFixtureParameters(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    const QString uid = uidKey(devUID);
+    if (m_shown.contains(uid)) {
+        QList<int> &subs = m_shown[uid];
+        subs.removeOne(subDev);
+        if (subs.isEmpty() || subDev == 0)
+            m_shown.remove(uid);
+    }
+    removeDiscoverdFixture(devUID, subDev);
+    reparseFilterMap();
+    refreshFilter();
+    emit discoveredFixtureCountChanged();
+}
+
+void RDM_SelectTableModel::removeDiscoverdFixture(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        if (r.devUID.value != devUID || (subDev != 0 && r.subDevice != subDev))
+            continue;
+        clearSlotMaps(uidKey(devUID), r.subDevice);
+        beginRemoveRows(QModelIndex(), row, row);
+        if (m_standAloneCount > 0) {
+            --m_standAloneCount;
+            emit standAloneDeviceDiscoveredChanged();
+        }
+        m_rows.removeAt(row);
+        // The selected-row list speaks row numbers: rows below the removed one move up.
+        m_selectedRows.removeAll(row);
+        for (int &selected : m_selectedRows) {
+            if (selected > row)
+                --selected;
+        }
+        m_rowCountMirror = uint(m_rows.size());
+        emit dicoveredFixtureCountChanged();
+        endRemoveRows();
+    }
+}
+
+void RDM_SelectTableModel::onRemoveAllFixture()
+{
+    // Every fixture may come back with its next record.
+    m_shown.clear();
+    if (m_rows.isEmpty())
+        return;
+    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+    if (m_standAloneCount != 0) {
+        m_standAloneCount = 0;
+        emit standAloneDeviceDiscoveredChanged();
+    }
+    m_rows.clear();
+    m_selectedRows.clear();
+    m_rowCountMirror = 0;
+    emit dicoveredFixtureCountChanged();
+    endRemoveRows();
+}
+
+int RDM_SelectTableModel::getRowValueFromList(qlonglong devUID, ushort subDev) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        if (r.devUID.value == devUID && (subDev == 0 || r.subDevice == subDev))
+            return row;
+    }
+    return -1;
+}
+
+QList<int> RDM_SelectTableModel::getRowValueListFromList(qlonglong devUID) const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).devUID.value == devUID)
+            rows.append(row);
+    }
+    return rows;
+}
+
+void RDM_SelectTableModel::setDicoveredFixtureCount(uint count)
+{
+    m_rowCountMirror = count;
+    emit dicoveredFixtureCountChanged();
+}
+
+void RDM_SelectTableModel::setStandAloneDiscoverdCount(int count)
+{
+    if (count == m_standAloneCount || count < 0)
+        return;
+    m_standAloneCount = count;
+    emit standAloneDeviceDiscoveredChanged();
+}
+
+void RDM_SelectTableModel::setCreateAvailable(bool on)
+{
+    if (m_createAvailable == on)
+        return;
+    m_createAvailable = on;
+    emit isCreateAvailableChanged();
+}
+
+void RDM_SelectTableModel::setEditAvailable(bool on)
+{
+    if (m_editAvailable == on)
+        return;
+    m_editAvailable = on;
+    emit isEditAvailableChanged();
+}
+
+// ---- edits and identify -----------------------------------------------------------
+
+void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &variantData)
+{
+    if (!inRange(row))
+        return;
+    if (column == SelectColumns::SELECT_SELECT_ID) {
+        QList<int> ticked;
+        for (int r = 0; r < m_rows.size(); ++r) {
+            if (m_rows.at(r).selectMark.selected())
+                ticked.append(r);
+        }
+        if (ticked.isEmpty())
+            ticked.append(row);
+        for (int r : std::as_const(ticked))
+            setData(index(r, 0), variantData.toBool(), ParameterValueRole);
+        return;
+    }
+    SetRDMParameter request;
+    if (column == SelectColumns::SELECT_LABEL_ID) {
+        const QByteArray bytes = RDM_ParameterEditRules::labelBytes(variantData.toString());
+        std::copy(bytes.begin(), bytes.end(), request.data.begin());
+        request.pid = kSelectHeldLabel;
+        request.length = RDM_ParameterEditRules::kLabelBytes;
+    } else if (column == SelectColumns::SELECT_FIXTURE_ID_ID) {
+        const qint64 asked = variantData.toLongLong();
+        const quint16 n = (asked < 0 || asked > kSelectMaxFixtureId) ? kSelectMaxFixtureId : quint16(asked);
+        request.pid = kSelectHeldFixtureId;
+        request.data[0] = quint8(n >> 8);
+        request.data[1] = quint8(n & 0xFF);
+        request.length = 2;
+    } else if (column == SelectColumns::SELECT_MODE_ID) {
+        // The whole index counts: 256 is not personality 1 and a negative one is none.
+        bool ok = false;
+        const qint64 i = variantData.toLongLong(&ok);
+        if (!ok || i < 0 || i >= m_rows.at(row).personality.value.count)
+            return;
+        request.pid = kSelectHeldPersonality;
+        request.data[0] = quint8(i + 1);
+        request.length = 1;
+        setCreateAvailable(false);
+        setEditAvailable(false);
+    } else {
+        return;
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const CellFlags *flags = cellFlags(r, column);
+        if (!flags || !flags->selected())
+            continue;
+        const RDM_ConfigParameters &target = m_rows.at(r);
+        request.addTarget(target.devUID.value, target.subDevice, target.connectionType);
+        setData(index(r, column), true, ModifiedRole);
+    }
+    const RDM_ConfigParameters &edited = m_rows.at(row);
+    request.addTarget(edited.devUID.value, edited.subDevice, edited.connectionType);
+    emit setRDMParameter(request);
+}
+
+void RDM_SelectTableModel::uncheckCombo(int row, int column, const QVariant &variantData)
+{
+    if (column == SelectColumns::SELECT_SELECT_ID && inRange(row))
+        setData(index(row, 0), variantData.toBool(), ParameterValueRole);
+}
+
+void RDM_SelectTableModel::clearSelectedCells()
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        setData(index(r, 0), false, ParameterValueRole);
+}
+
+void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
+{
+    m_highlightAll = isSelectAll;
+    m_highlightOn = isSelectAll && value;
+    if (!isSelectAll)
+        return;
+    for (const RDM_ConfigParameters &row : std::as_const(m_rows))
+        sendIdentify(row, value);
+}
+
+int RDM_SelectTableModel::getCurrentModeTypeIndex(int row) const
+{
+    if (!inRange(row))
+        return -1;
+    const PersonalityInfo &p = m_rows.at(row).personality.value;
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return -1;
+    return p.current - 1;
+}
+
+// ---- filter groups ----------------------------------------------------------------
+
+Filter_Parameters &RDM_SelectTableModel::filterGroup(int group)
+{
+    return m_filters[groupNames().at(qBound(0, group, 3))];
+}
+
+void RDM_SelectTableModel::setSelectedAll(int group, bool on)
+{
+    if (group < 0 || group > 3)
+        return;
+    m_selectedAll[group] = on;
+    emitListChanged(group);
+    emitSelectedAllChanged(group);
+}
+
+bool RDM_SelectTableModel::checkSelection(int grpType, const QString &str) const
+{
+    if (grpType < 0 || grpType > 3)
+        return false;
+    return m_filters.value(groupNames().at(grpType)).selectedValues.contains(str);
+}
+
+void RDM_SelectTableModel::emitListChanged(int group)
+{
+    switch (group) {
+    case 0: emit connectionListChanged(); break;
+    case 1: emit manufacturerListChanged(); break;
+    case 2: emit modelListChanged(); break;
+    default: emit labelListChanged(); break;
+    }
+}
+
+void RDM_SelectTableModel::emitSelectedAllChanged(int group)
+{
+    switch (group) {
+    case 0: emit isConnectionSelectedAllChanged(); break;
+    case 1: emit isManufacturerSelectedAllChanged(); break;
+    case 2: emit isModelSelectedAllChanged(); break;
+    default: emit isLabelSelectedAllChanged(); break;
+    }
+}
+
+void RDM_SelectTableModel::emitListsChanged()
+{
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+}
+
+void RDM_SelectTableModel::reparseFilterMap()
+{
+    for (const QString &group : groupNames())
+        m_filters[group].availableValues.clear();
+    for (const RDM_ConfigParameters &row : std::as_const(m_rows))
+        appendFilterValues(row);
+    emitListsChanged();
+}
+
+void RDM_SelectTableModel::refreshFilter()
+{
+    LOG_INFO("Filter refreshing.....,");
+    for (const QString &name : groupNames()) {
+        Filter_Parameters &group = m_filters[name];
+        group.selectedValues.removeIf([&group](const QString &v) { return !group.availableValues.contains(v); });
+    }
+    if (!m_refreshGroup)
+        return;
+    for (int g = 0; g < 4; ++g)
+        m_refreshGroup(g);
+}
+
+// ---- cell selection ---------------------------------------------------------------
+
+void RDM_SelectTableModel::clickedOnCell(const QModelIndexList &selectedIndexes)
+{
+    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
+    if (m_inClickedOnCell)
+        return;
+    m_inClickedOnCell = true;
+    int column = m_selectedColumn;
+    QList<int> newRows;
+    for (const QModelIndex &index : selectedIndexes) {
+        if (index.row() < 0 || index.row() >= m_rows.size())
+            continue;
+        const int sourceColumn = m_proxy ? m_proxy->getSourceModelColumn(index.column()) : index.column();
+        const int sourceRow = m_proxy ? m_proxy->getSourceModelRow(index.row()) : index.row();
+        // An index the proxy no longer maps names no cell.
+        if (sourceColumn < 0 || sourceColumn >= kColumnCount || !inRange(sourceRow))
+            continue;
+        column = sourceColumn;
+        if (!newRows.contains(sourceRow))
+            newRows.append(sourceRow);
+    }
+    LOG_INFO(" => newSelectedRows:", newRows);
+    const int previousColumn = m_selectedColumn;
+    m_selectedColumn = column;
+
+    const QList<int> before = m_selectedRows;
+    for (int row : before) {
+        if (!inRange(row) || newRows.contains(row))
+            continue;
+        // The mark goes where it was set: in the column selected before.
+        setData(index(row, previousColumn >= 0 ? previousColumn : column), false, SelectionRole);
+        m_selectedRows.removeOne(row);
+    }
+    LOG_INFO(" => m_selectedColumnRowsPair af delete :", m_selectedRows);
+    if (column != previousColumn && previousColumn >= 0) {
+        // Rows that stay selected move their mark to the new column; an edit there
+        // must never reach a fixture whose mark was left behind. Identify stays on.
+        for (int row : std::as_const(m_selectedRows)) {
+            if (CellFlags *old = cellFlags(row, previousColumn)) {
+                old->setSelected(false);
+                emit dataChanged(index(row, previousColumn), index(row, previousColumn), {SelectionRole});
+            }
+            if (CellFlags *now = cellFlags(row, column)) {
+                now->setSelected(true);
+                emit dataChanged(index(row, column), index(row, column), {SelectionRole});
+            }
+        }
+    }
+    for (int row : std::as_const(newRows)) {
+        if (m_selectedRows.contains(row))
+            continue;
+        m_selectedRows.append(row);
+        setData(index(row, column), true, SelectionRole);
+    }
+    LOG_INFO(" => m_selectedColumnRowsPair:", m_selectedRows);
+    m_inClickedOnCell = false;
+}
+
+// ---- column widths ----------------------------------------------------------------
+
+int RDM_SelectTableModel::getColumnWidth(int column) const
+{
+    return m_widths.width(column);
+}
+
+void RDM_SelectTableModel::setColumnWidth(int column, int width)
+{
+    if (m_widths.setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_SelectTableModel::getTotalWidth() const
+{
+    return m_widths.totalWidth();
+}
+
+int RDM_SelectTableModel::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths.neighbour(index, is_increment != 0);
+}
+
+// ---- change records and slot descriptions -----------------------------------------
+
+void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
+{
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int row = getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (row < 0)
+            continue;
+        for (const SetRDMParameter &change : it.value()) {
+            const bool refused = change.nack != 0;
+            RDM_ConfigParameters &r = m_rows[row];
+            switch (change.pid) {
+            case kSelectHeldStandAlone:
+                if (!refused)
+                    r.standAloneMode.value = change.data[0];
+                break;
+            case kSelectHeldDmxLost:
+                if (!refused) {
+                    r.dmxLostModeAgain.value = change.data[0];
+                    r.dmxLostMode.value = change.data[0];
+                }
+                break;
+            case kSelectHeldFixtureId:
+                if (!refused)
+                    r.fixtureId.setRead(selectBigEndian(change, 0));
+                r.fixtureId.flags.setModified(false);
+                emit dataChanged(index(row, SelectColumns::SELECT_FIXTURE_ID_ID), index(row, SelectColumns::SELECT_FIXTURE_ID_ID),
+                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                break;
+            case kSelectHeldLabel: {
+                const int length = std::min<int>(change.length, RDM_ParameterEditRules::kLabelBytes);
+                QByteArray bytes(reinterpret_cast<const char *>(change.data.data()), length);
+                const qsizetype zero = bytes.indexOf('\0');
+                if (zero >= 0)
+                    bytes.truncate(zero);
+                if (!refused)
+                    r.label.setRead(RDM_ConfigParameters::fromFixtureText(bytes));
+                r.label.flags.setModified(false);
+                reparseFilterMap();
+                refreshFilter();
+                emit dataChanged(index(row, SelectColumns::SELECT_LABEL_ID), index(row, SelectColumns::SELECT_LABEL_ID),
+                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                break;
+            }
+            case kSelectHeldPersonality:
+                // A mode the fixture took updates the row; no scene-editor entry waits on
+                // it yet, so the page's failure notice is cleared either way.
+                if (!refused)
+                    applyPersonality(row, change);
+                emit emitClearFailedMessage();
+                setCreateAvailable(true);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &change)
+{
+    RDM_ConfigParameters &r = m_rows[row];
+    PersonalityInfo &p = r.personality.value;
+    const quint8 before = p.current;
+    p.current = change.data[0];
+    // The footprint only when the record carries it.
+    if (change.length >= 3)
+        p.footprint = selectBigEndian(change, 1);
+    if (p.current != before)
+        clearSlotMaps(uidKey(r.devUID.value), r.subDevice);
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return false;
+    p.modeText = p.composeModeText();
+    r.personality.flags.setValid(true);
+    r.personality.flags.setModified(false);
+    emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID), index(row, SelectColumns::SELECT_MODE_ID),
+                     {ParameterValueRole, SelectionRole, ModifiedRole});
+    emit modeListAvailabilityChanged();
+    return true;
+}
+
+void RDM_SelectTableModel::clearSlotMaps(const QString &uid, int subDev)
+{
+    m_slotListText[uid].remove(subDev);
+    m_slotListComplete[uid].remove(subDev);
+    m_slotDescriptions[uid].remove(subDev);
+    m_fineSlots[uid].remove(subDev);
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
+                                                   QString slotsDescriptionRaw, ushort subDev)
+{
+    if (m_slotListComplete.value(UID).value(subDev)) {
+        m_slotListComplete[UID][subDev] = false;
+        m_slotDescriptions[UID][subDev].clear();
+        m_fineSlots[UID][subDev].clear();
+    }
+    m_slotListText[UID][subDev] = slotsDescriptionList;
+    if (!slotsDescriptionRaw.isEmpty()) {
+        QStringList &known = m_slotDescriptions[UID][subDev];
+        // The slot before a fine one is its coarse half; a first slot has none.
+        if (slotsDescriptionRaw.toUpper().contains(QLatin1String("FINE")) && !known.isEmpty())
+            m_fineSlots[UID][subDev].insert(int(known.size()) - 1);
+        known.append(slotsDescriptionRaw);
+    }
+    if (slotsDescriptionList.contains(kSelectEndMark))
+        m_slotListComplete[UID][subDev] = true;
+    const int row = getRowValueFromList(UID.toLongLong(), subDev);
+    if (row >= 0) {
+        const QString mode = m_rows.at(row).personality.value.modeText;
+        if (mode.contains(QLatin1Char(':')))
+            m_modeNames[UID][subDev] = mode.section(QLatin1Char(':'), 1);
+    }
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
+                                                   QString slotsDescriptionRaw)
+{
+    onModifiedListsReceived(UID, slotsDescriptionList, slotsDescriptionRaw, 0);
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList)
+{
+    onModifiedListsReceived(UID, slotsDescriptionList, QString(), 0);
+}
+
+QStringList RDM_SelectTableModel::slotDescriptions(const QString &uid, int subDev) const
+{
+    return m_slotDescriptions.value(uid).value(subDev);
+}
+
+QSet<int> RDM_SelectTableModel::fineSlots(const QString &uid, int subDev) const
+{
+    return m_fineSlots.value(uid).value(subDev);
+}
+
+QString RDM_SelectTableModel::modeName(const QString &uid, int subDev) const
+{
+    return m_modeNames.value(uid).value(subDev);
+}
+
+// ---- information texts ------------------------------------------------------------
+
+QString RDM_SelectTableModel::getHead(int row) const
+{
+    if (!inRange(row))
+        return QString();
+    const PersonalityInfo &p = m_rows.at(row).personality.value;
+    if (p.footprint == 0)
+        return kSelectEmptyInfo;
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return QString();
+    return p.descriptions.at(p.current - 1);
+}
+
+QString RDM_SelectTableModel::getList(int row) const
+{
+    if (!inRange(row))
+        return QString();
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (r.personality.value.footprint == 0)
+        return kSelectEmptyInfo;
+    return m_slotListText.value(uidKey(r.devUID.value)).value(r.subDevice);
+}
+
+bool RDM_SelectTableModel::getListAvailability(int row) const
+{
+    if (!inRange(row))
+        return false;
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (r.personality.value.footprint == 0)
+        return false;
+    const auto it = m_slotListText.constFind(uidKey(r.devUID.value));
+    return it != m_slotListText.cend() && !it->isEmpty();
+}
+
+QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel, QString mode) const
+{
+    if (!inRange(row) || !m_library)
+        return QString();
+    const QMap<quint16, QMap<QString, QString>> descriptions = m_library->modeDescriptionMap();
+    if (descriptions.isEmpty())
+        return QString();
+    quint16 model = quint16(devmodel);
+    if (isSelectTable != 0) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        model = r.deviceModelId.value;
+        mode.clear();
+        const PersonalityInfo &p = r.personality.value;
+        if (p.current != 0 && p.current - 1 < p.descriptions.size()) {
+            QStringList kept;
+            for (const QString &word : p.descriptions.at(p.current - 1).split(QLatin1Char(' '))) {
+                if (!word.isEmpty() && word != QLatin1String("MODE") && !word.contains(QLatin1String("ch")))
+                    kept.append(word);
+            }
+            mode = kept.join(QLatin1Char(' '));
+        }
+    }
+    return descriptions.value(model).value(mode.toUpper());
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "ColumnWidthStore.h"
+#include "Filter_Parameters.h"
+#include "RDM/records/ModifiedFixture.h"
+#include "RDM/records/RDM_ConfigParameters.h"
+#include "RDM/records/SetRDMParameter.h"
+
+class GdtfLibrary;
+class RDM_Communication;
+class RDM_ParameterSortFilter;
+
+// The fixture selection table of the stand-alone page: one row per discovered fixture
+// (or sub-device) that can be programmed for stand-alone play, with the columns
+// Select, Connection, Manufacturer, Model, Label, Fixture ID and Mode. Labels, fixture
+// IDs and modes of the selected cells are edited together; a cell that becomes
+// selected makes its fixture identify. The table changes its own values only when the
+// setter's or the poller's change record comes back.
+//
+// A fixture shows only while exactly one record is parked for its UID: a fixture that
+// also reports sub-devices leaves the table, and comes back when they go.
+//
+// Everything runs on the GUI thread.
+class RDM_SelectTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
+    Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount
+                   NOTIFY dicoveredFixtureCountChanged)
+    Q_PROPERTY(int discoveredFixtureCount READ discoveredFixtureCount NOTIFY discoveredFixtureCountChanged)
+    Q_PROPERTY(int standAloneDeviceDiscoveredCount READ standAloneDeviceDiscoveredCount
+                   WRITE setStandAloneDiscoverdCount NOTIFY standAloneDeviceDiscoveredChanged)
+    Q_PROPERTY(bool isCreateAvailable READ isCreateAvailable NOTIFY isCreateAvailableChanged)
+    Q_PROPERTY(bool isEditAvailable READ isEditAvailable NOTIFY isEditAvailableChanged)
+    Q_PROPERTY(QStringList connectionList READ connectionList NOTIFY connectionListChanged)
+    Q_PROPERTY(QStringList manufacturerList READ manufacturerList NOTIFY manufacturerListChanged)
+    Q_PROPERTY(QStringList modelList READ modelList NOTIFY modelListChanged)
+    Q_PROPERTY(QStringList labelList READ labelList NOTIFY labelListChanged)
+    Q_PROPERTY(bool isConnectionSelectedAll READ isConnectionSelectedAll NOTIFY isConnectionSelectedAllChanged)
+    Q_PROPERTY(bool isManufacturerSelectedAll READ isManufacturerSelectedAll NOTIFY isManufacturerSelectedAllChanged)
+    Q_PROPERTY(bool isModelSelectedAll READ isModelSelectedAll NOTIFY isModelSelectedAllChanged)
+    Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
+public:
+    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
+    static constexpr int kColumnCount = 7;
+
+    RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent = nullptr);
+    ~RDM_SelectTableModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The GDTF library the rows are linked with (none: rows stay unlinked).
+    void setGdtfLibrary(GdtfLibrary *library);
+    // The proxy the page's view shows this table through: cell selections arrive in
+    // its row and column numbers.
+    void setSelectionProxy(RDM_ParameterSortFilter *proxy) { m_proxy = proxy; }
+    // Re-applies one filter group over every table (the hub's filterRow with an empty
+    // value, keeping selections).
+    void setFilterRefresher(std::function<void(int group)> refresher) { m_refreshGroup = std::move(refresher); }
+
+    const RDM_ConfigParameters &record(int row) const { return m_rows.at(row); }
+    QMap<QString, QMap<int, RDM_ConfigParameters>> parkedRecords() const { return m_parked; }
+    QMap<QString, QList<int>> shownFixtures() const { return m_shown; }
+    bool highlightAll() const { return m_highlightAll; }
+
+    // Filter groups (0 Connection, 1 Manufacturer, 2 Model, 3 Label).
+    static const QStringList &groupNames();
+    QMap<QString, Filter_Parameters> filterMap() const { return m_filters; }
+    Filter_Parameters &filterGroup(int group);
+    bool isSelectedAll(int group) const { return group >= 0 && group < 4 && m_selectedAll[group]; }
+    // Sets a group's all-selected flag and announces the group's lists and flag.
+    void setSelectedAll(int group, bool on);
+    QStringList connectionList() const { return m_filters.value(groupNames().at(0)).availableValues; }
+    QStringList manufacturerList() const { return m_filters.value(groupNames().at(1)).availableValues; }
+    QStringList modelList() const { return m_filters.value(groupNames().at(2)).availableValues; }
+    QStringList labelList() const { return m_filters.value(groupNames().at(3)).availableValues; }
+    bool isConnectionSelectedAll() const { return m_selectedAll[0]; }
+    bool isManufacturerSelectedAll() const { return m_selectedAll[1]; }
+    bool isModelSelectedAll() const { return m_selectedAll[2]; }
+    bool isLabelSelectedAll() const { return m_selectedAll[3]; }
+    Q_INVOKABLE bool checkSelection(int grpType, const QString &str) const;
+
+    uint dicoveredFixtureCount() const { return m_rowCountMirror; }
+    int discoveredFixtureCount() const { return int(m_rows.size()); }
+    int standAloneDeviceDiscoveredCount() const { return m_standAloneCount; }
+    void setStandAloneDiscoverdCount(int count);
+    bool isCreateAvailable() const { return m_createAvailable; }
+    bool isEditAvailable() const { return m_editAvailable; }
+
+    // Slot descriptions of a fixture, as the reader and the poller sent them.
+    QStringList slotDescriptions(const QString &uid, int subDev) const;
+    QSet<int> fineSlots(const QString &uid, int subDev) const;
+    QString modeName(const QString &uid, int subDev) const;
+
+    Q_INVOKABLE void valueChanged(int row, int column, const QVariant &variantData);
+    Q_INVOKABLE void uncheckCombo(int row, int column, const QVariant &variantData);
+    Q_INVOKABLE void clearSelectedCells();
+    Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value);
+    Q_INVOKABLE int getCurrentModeTypeIndex(int row) const;
+    Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
+    QList<int> selectedRows() const { return m_selectedRows; }
+
+    Q_INVOKABLE void refreshFilter();
+    Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
+    Q_INVOKABLE int getColumnWidth(int column) const;
+    Q_INVOKABLE void setColumnWidth(int column, int width);
+    int getTotalWidth() const;
+    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
+
+    Q_INVOKABLE QString getHead(int row) const;
+    Q_INVOKABLE QString getList(int row) const;
+    Q_INVOKABLE bool getListAvailability(int row) const;
+    Q_INVOKABLE QString getDes(int isSelectTable, int row, short devmodel, QString mode) const;
+
+public slots:
+    void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
+    void check_ZELTIX1499(QString devUID);
+    void processNewFixtureParameters(RDM_ConfigParameters rdmParaObj);
+    void addDiscoverdFixture(RDM_ConfigParameters rdmParaObj);
+    void onExistingFixtureDisconnected(qlonglong devUID, ushort subDev);
+    void onExistingFixtureDisconnected(qlonglong devUID);
+    void processRemoveFixtureParameters(qlonglong devUID, ushort subDev);
+    void removeDiscoverdFixture(qlonglong devUID, ushort subDev);
+    void onRemoveAllFixture();
+    int getRowValueFromList(qlonglong devUID, ushort subDev = 0) const;
+    QList<int> getRowValueListFromList(qlonglong devUID) const;
+    void setDicoveredFixtureCount(uint count);
+    void reparseFilterMap();
+    void onModifiedParametersReceived(ModifiedFixture modifiedFixture);
+    void onModifiedListsReceived(QString UID, QString slotsDescriptionList, QString slotsDescriptionRaw,
+                                 ushort subDev);
+    void onModifiedListsReceived(QString UID, QString slotsDescriptionList, QString slotsDescriptionRaw);
+    void onModifiedListsReceived(QString UID, QString slotsDescriptionList);
+    // Links every row again after the library rebuilt its link map.
+    void relinkGdtf();
+
+signals:
+    void setRDMParameter(SetRDMParameter setParameter);
+    void emitRemoveAllFixture();
+    void dicoveredFixtureCountChanged();
+    void discoveredFixtureCountChanged();
+    void standAloneDeviceDiscoveredChanged();
+    void emitModifiedList(int row, int column);
+    void sendModifiedModeList();
+    void modeListAvailabilityChanged();
+    void emitCreateEditFailedMessage(QString str);
+    void emitClearFailedMessage();
+    void isCreateAvailableChanged();
+    void isEditAvailableChanged();
+    void TotalWidthChanged();
+    void connectionListChanged();
+    void manufacturerListChanged();
+    void modelListChanged();
+    void labelListChanged();
+    void isConnectionSelectedAllChanged();
+    void isManufacturerSelectedAllChanged();
+    void isModelSelectedAllChanged();
+    void isLabelSelectedAllChanged();
+
+private:
+    static QString uidKey(qint64 uid) { return QString::number(uid); }
+    static bool admitted(const RDM_ConfigParameters &record);
+    // The record's value in each filter group.
+    static QStringList filterValues(const RDM_ConfigParameters &record);
+    void appendFilterValues(const RDM_ConfigParameters &record);
+    void emitListsChanged();
+    void emitListChanged(int group);
+    void emitSelectedAllChanged(int group);
+    bool inRange(int row) const { return row >= 0 && row < m_rows.size(); }
+    CellFlags *cellFlags(int row, int column);
+    const CellFlags *cellFlags(int row, int column) const;
+    void sendIdentify(const RDM_ConfigParameters &row, bool on);
+    void linkRow(RDM_ConfigParameters &row, bool isRecopy) const;
+    void clearSlotMaps(const QString &uid, int subDev);
+    void setCreateAvailable(bool on);
+    void setEditAvailable(bool on);
+    // Personality record of a change; false when it named no known personality.
+    bool applyPersonality(int row, const SetRDMParameter &change);
+
+    RDM_Communication *m_usb;
+    RDM_Communication *m_artNet;
+    GdtfLibrary *m_library = nullptr;
+    RDM_ParameterSortFilter *m_proxy = nullptr;
+    std::function<void(int)> m_refreshGroup;
+
+    QList<RDM_ConfigParameters> m_rows;
+    QStringList m_titles;
+    QMap<QString, QMap<int, RDM_ConfigParameters>> m_parked;
+    QMap<QString, QList<int>> m_shown;
+    uint m_rowCountMirror = 0;
+    int m_standAloneCount = 0;
+    bool m_highlightAll = false;
+    bool m_highlightOn = false;
+    bool m_createAvailable = false;
+    bool m_editAvailable = false;
+
+    QMap<QString, Filter_Parameters> m_filters;
+    bool m_selectedAll[4] = {false, false, false, false};
+    bool m_inClickedOnCell = false;
+    int m_selectedColumn = -1;
+    QList<int> m_selectedRows;
+    ColumnWidthStore m_widths;
+
+    QMap<QString, QMap<int, QString>> m_slotListText;
+    QMap<QString, QMap<int, bool>> m_slotListComplete;
+    QMap<QString, QMap<int, QStringList>> m_slotDescriptions;
+    QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
+    QMap<QString, QMap<int, QString>> m_modeNames;
+};
