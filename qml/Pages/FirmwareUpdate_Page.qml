@@ -418,6 +418,7 @@ Rectangle {
         } else if (nick === "Boot mode Selected") {
             closeDialog(cableDialogObject)
             bootSwitch.checked = false
+            bootSwitchToggled(false)
             setUploading(false)
         } else {
             closeDialog(cableDialogObject)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FakeFolderChooser.h"
+#include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "utility/LibraryPaths.h"
@@ -17,20 +18,6 @@
 #include "utility/WindowsLogger.h"
 
 namespace {
-QStringList g_qmlProblems;
-QtMessageHandler g_previousHandler = nullptr;
-
-// Every warning a QML or script file reports is a failure of the page.
-void recordQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
-                         || message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String(".js:"))
-                         || message.contains(QLatin1String("TypeError")) || message.contains(QLatin1String("ReferenceError"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_qmlProblems << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 const QString Abort = QStringLiteral("ABORT OR STOP");
 } // namespace
@@ -121,7 +108,7 @@ private slots:
         QVERIFY(m_picked.isValid());
         for (const QString &folder : AppInitializer::appDataFolders())
             QVERIFY(QDir().mkpath(folder));
-        g_previousHandler = qInstallMessageHandler(recordQmlProblems);
+        QmlPageHost::startRecording();
 
         m_engine = new QQmlApplicationEngine(this);
         WindowsLogger::instance()->initializeLogging(m_engine);
@@ -137,19 +124,9 @@ private slots:
         importPackage("Alpha", "Beam", "1.0", "Tovrek", true, false);
         importPackage("Rho", "Spot", "2.0", "Tovrek RDM", true, true);
 
-        QQmlComponent host(m_engine);
-        host.setData("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
-                     "Window {\n"
-                     "  width: 1400; height: 900; visible: true\n"
-                     "  property alias cfg: config\n"
-                     "  property alias page: pageLoader.item\n"
-                     "  Common.GlobalConfig { id: config }\n"
-                     "  Loader { id: pageLoader; anchors.fill: parent\n"
-                     "    Component.onCompleted: setSource(\"qrc:/qml/Pages/FirmwareUpdate_Page.qml\", { globalConfig: config }) }\n"
-                     "}\n",
-                     QUrl(QStringLiteral("qrc:/fw_page_host.qml")));
-        m_host.reset(host.create());
-        QVERIFY2(m_host, qPrintable(host.errorString()));
+        QString error;
+        m_host = QmlPageHost::create(m_engine, QStringLiteral("FirmwareUpdate_Page.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
         QTRY_VERIFY(m_host->property("page").value<QObject *>());
         m_page = m_host->property("page").value<QObject *>();
         m_cfg = m_host->property("cfg").value<QObject *>();
@@ -162,8 +139,8 @@ private slots:
     {
         m_sent.reset();
         m_host.reset();
-        qInstallMessageHandler(g_previousHandler);
-        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
 
     void init()
@@ -178,7 +155,7 @@ private slots:
             if (shown(dialog))
                 QMetaObject::invokeMethod(prop(dialog), "close");
         setUploading(false);
-        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
 
     // The selected version: its text, its source for the frame's menu, its actions.
@@ -547,6 +524,29 @@ private slots:
         QVERIFY(!uploading());
     }
 
+    // The boot-mode switch warns; Cancel switches it off again.
+    void bootModeSwitch()
+    {
+        call("bootSwitchToggled", {true});
+        QVERIFY(m_page->property("bootSwitchOn").toBool());
+        QCOMPARE(nick("cableDialog"), QStringLiteral("Boot mode Selected"));
+        QCOMPARE(prop("cableDialog")->property("messageText").toString(),
+                 QStringLiteral("<b>Do not</b> switch fixtures to boot mode until prompted to do so."));
+        call("cableCancelled");
+        QVERIFY(!shown("cableDialog"));
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+        QVERIFY(!child("fwBootSwitch")->property("checked").toBool());
+        // a package without a boot mode still takes the ordinary road with the switch on
+        call("bootSwitchToggled", {true});
+        call("cableAccepted");
+        call("startUpdate", {false});
+        call("cableAccepted");
+        QCOMPARE(nick("cableDialog"), QStringLiteral("DMX Mode"));
+        call("cableCancelled");
+        call("bootSwitchToggled", {false});
+        QVERIFY(!uploading());
+    }
+
     // The export offers per device type, and OK without a choice.
     void exportOffers()
     {
@@ -579,6 +579,19 @@ private slots:
         call("noticeAnswered", {true});
         QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
         QVERIFY(QFile::exists(folder + "/Alpha_Beam_1.0.TovrekFirmware"));
+        call("noticeAnswered", {true});
+
+        // the extracted firmware file: the first file of the extraction, by its own name
+        m_chooser->answers = {folder};
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+        prop("noticeDialog")->setProperty("checkbox2Checked", true);
+        call("noticeAnswered", {true});
+        QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
+        QDirIterator found(folder, {"*.MU3"}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(found.hasNext());
+        QFile exported(found.next());
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), QByteArray("image 1.0"));
         call("noticeAnswered", {true});
     }
 
