@@ -323,9 +323,11 @@ Item {
         { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw && offers(controller, "importFile"),
           action: function() { showFileDialog(PR.const_DLG_IMPORT_FIRMWARE, PR.const_FILTER_FIRMWARE, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_FIRMWARE, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: onFw && cfg.totalFwFiles > 0 && (cfg.fwFileSource === Enums.DOWNLOADED || cfg.fwFileSource === Enums.LOCAL),
+          enabled: onFw && cfg.totalFwFiles > 0 && (cfg.fwFileSource === Enums.DOWNLOADED || cfg.fwFileSource === Enums.LOCAL)
+                   && offers(controller, "copyTFW"),
           action: function() { cfg.exportFw() } },
-        { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE, enabled: onFw && cfg.totalFwFiles > 0,
+        { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE,
+          enabled: onFw && cfg.totalFwFiles > 0 && offers(controller, "removeFromLocal"),
           action: function() { cfg.deleteFw() } },
         { label: PR.const_EXPORT_RDM_PATCH, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
           enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0,

@@ -26,6 +26,8 @@ Popup {
     property bool showWarningImage: false
     property bool showLoadingAnimation: false
     property bool showBusyIndicator: false
+    property bool showProgress: false
+    property real progressValue: 0
     property bool showTextfield: false
     property string textfieldText: ""
     property string hintText: ""
@@ -131,6 +133,15 @@ Popup {
         CheckBox { id: check1; x: 12 * dialog.scaleX; visible: dialog.showCheckbox; text: dialog.checkboxText }
         CheckBox { id: check2; x: 12 * dialog.scaleX; visible: dialog.showCheckbox2; text: dialog.checkbox2Text }
         CheckBox { id: check3; x: 12 * dialog.scaleX; visible: dialog.showCheckbox3; text: dialog.checkbox3Text }
+        ProgressBar {
+            objectName: "dialogProgress"
+            visible: dialog.showProgress
+            x: 12 * dialog.scaleX
+            width: parent.width - 24 * dialog.scaleX
+            from: 0
+            to: 100
+            value: dialog.progressValue
+        }
         ProgressBar {
             visible: dialog.showLoadingAnimation
             x: 12 * dialog.scaleX

@@ -146,6 +146,16 @@ private slots:
             QVERIFY2(shown.contains(QLatin1String(other)), other);
     }
 
+    // The firmware page's own steps ran, and the cancelled update left no flag behind
+    // (the frame refuses page changes while it is set, so the later pages prove it).
+    void firmwarePageStepsRan()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        for (const char *step : {"firmware page: search typed and cleared",
+                                 "firmware page: update asks for the cable, cancel ends it"})
+            QVERIFY2(shown.contains(QLatin1String(step)), step);
+    }
+
     // Closing the main window ended the RDM work once, before the program ended.
     void closingEndsTheRdmWorkOnce()
     {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "DesktopOpenRecorder.h"
 #include "TestEnvironment.h"
@@ -23,20 +24,6 @@
 
 namespace {
 using TestEnvironment::writeFile;
-QStringList g_qmlProblems;
-QtMessageHandler g_previousHandler = nullptr;
-
-// Every warning a QML or script file reports is a failure of the page.
-void recordQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
-                         || message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String(".js:"))
-                         || message.contains(QLatin1String("TypeError")) || message.contains(QLatin1String("ReferenceError"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_qmlProblems << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 class AnsweringChooser : public FolderChooser
 {
@@ -131,7 +118,7 @@ private slots:
         QVERIFY(m_picked.isValid());
         for (const QString &folder : AppInitializer::appDataFolders())
             QVERIFY(QDir().mkpath(folder));
-        g_previousHandler = qInstallMessageHandler(recordQmlProblems);
+        QmlPageHost::startRecording();
         QDesktopServices::setUrlHandler("file", &m_urls, "open");
 
         m_engine = new QQmlApplicationEngine(this);
@@ -146,19 +133,9 @@ private slots:
         m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
         m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
 
-        QQmlComponent host(m_engine);
-        host.setData("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
-                     "Window {\n"
-                     "  width: 1400; height: 900; visible: true\n"
-                     "  property alias cfg: config\n"
-                     "  property alias page: pageLoader.item\n"
-                     "  Common.GlobalConfig { id: config }\n"
-                     "  Loader { id: pageLoader; anchors.fill: parent\n"
-                     "    Component.onCompleted: setSource(\"qrc:/qml/Pages/PartsFinder_Page.qml\", { globalConfig: config }) }\n"
-                     "}\n",
-                     QUrl(QStringLiteral("qrc:/pf_page_host.qml")));
-        m_host.reset(host.create());
-        QVERIFY2(m_host, qPrintable(host.errorString()));
+        QString error;
+        m_host = QmlPageHost::create(m_engine, QStringLiteral("PartsFinder_Page.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
         QTRY_VERIFY(m_host->property("page").value<QObject *>());
         m_page = m_host->property("page").value<QObject *>();
         m_cfg = m_host->property("cfg").value<QObject *>();
@@ -177,12 +154,12 @@ private slots:
     {
         m_host.reset();
         QDesktopServices::unsetUrlHandler("file");
-        qInstallMessageHandler(g_previousHandler);
-        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
 
     void init() { m_urls.opened.clear(); }
-    void cleanup() { QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n'))); }
+    void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
 
     void listsFollowTheLibrary()
     {

@@ -14,6 +14,9 @@
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
 #include "main/Controller.h"
+#include "model/FWFixtureModel.h"
+#include "model/FWSeriesModel.h"
+#include "model/FWVersionModel.h"
 #include "model/PfComponentModel.h"
 #include "model/PfProductModel.h"
 #include "model/PfRangeModel.h"
@@ -55,6 +58,9 @@ class TestStandIns : public QObject
         {"PFRangeModel/PFRangeModel.qml", &PfRangeModel::staticMetaObject},
         {"PFProductModel/PFProductModel.qml", &PfProductModel::staticMetaObject},
         {"PFComponentModel/PFComponentModel.qml", &PfComponentModel::staticMetaObject},
+        {"FWSeriesModel/FWSeriesModel.qml", &FWSeriesModel::staticMetaObject},
+        {"FWFixtureModel/FWFixtureModel.qml", &FWFixtureModel::staticMetaObject},
+        {"FWVersionModel/FWVersionModel.qml", &FWVersionModel::staticMetaObject},
     };
 
     static QString stubsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/stubs"); }

@@ -22,6 +22,13 @@ Item {
     // ---------------------------------------------------------------- steps of the pages
     // Filled by the pages' own issues: each runs with its page shown.
     readonly property var pageSteps: [
+        { name: "firmware page: search typed and cleared", page: 1,
+          run: function() { var f = find("fwSearchField"); f.text = "Spot"; f.text = "" },
+          done: function() { return find("fwSearchField").text === "" && find("firmwarePage").visible } },
+        { name: "firmware page: update asks for the cable, cancel ends it", page: 1,
+          run: function() { find("firmwarePage").startUpdate(false) },
+          done: function() { var d = find("fwCableDialog"); return d.visible && d.nickname === "M-DMXConnection" && cfg.isFwUploading },
+          after: function() { find("firmwarePage").cableCancelled() } },
         { name: "parts finder: search typed and cleared", page: 6,
           run: function() { var f = find("pfSearchField"); f.text = "Beam"; f.text = "" },
           done: function() { return find("pfSearchField").text === "" && find("partsFinderPage").visible } }

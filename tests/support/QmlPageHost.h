@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+// Shared pieces of the tests that load one real page of the program offscreen: the
+// record of QML warnings (any of them fails such a test) and the window that holds
+// the page with the frame's shared configuration beside it.
+namespace QmlPageHost {
+
+inline QStringList &problems()
+{
+    static QStringList recorded;
+    return recorded;
+}
+
+inline QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// Every warning a QML or script file reports is a failure of the page.
+inline void recordQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
+                         || message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String(".js:"))
+                         || message.contains(QLatin1String("TypeError")) || message.contains(QLatin1String("ReferenceError"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        problems() << message;
+    if (previousHandler())
+        previousHandler()(type, context, message);
+}
+
+inline void startRecording() { previousHandler() = qInstallMessageHandler(recordQmlProblems); }
+inline void stopRecording() { qInstallMessageHandler(previousHandler()); }
+
+// A window with the frame's shared configuration ("cfg") and the page from the
+// program's resources ("page", given the configuration as the frame gives it).
+inline std::unique_ptr<QObject> create(QQmlEngine *engine, const QString &pageFile, QString *error)
+{
+    QQmlComponent host(engine);
+    host.setData(QByteArray("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
+                            "Window {\n"
+                            "  width: 1400; height: 900; visible: true\n"
+                            "  property alias cfg: config\n"
+                            "  property alias page: pageLoader.item\n"
+                            "  Common.GlobalConfig { id: config }\n"
+                            "  Loader { id: pageLoader; anchors.fill: parent\n"
+                            "    Component.onCompleted: setSource(\"qrc:/qml/Pages/")
+                     + pageFile.toUtf8() + "\", { globalConfig: config }) }\n}\n",
+                 QUrl(QStringLiteral("qrc:/page_host.qml")));
+    std::unique_ptr<QObject> window(host.create());
+    if (!window && error)
+        *error = host.errorString();
+    return window;
+}
+
+} // namespace QmlPageHost
