@@ -13,6 +13,7 @@
 #include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
+#include "utility/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 #include "utility/ParseXML.h"
 #include "utility/WindowsLogger.h"
@@ -123,6 +124,14 @@ private slots:
 
         importPackage("Alpha", "Beam", "1.0", "Tovrek", true, false);
         importPackage("Rho", "Spot", "2.0", "Tovrek RDM", true, true);
+        // a version only in the cloud
+        FwToken cloud;
+        cloud.path = "/Zeta/Wash/3.0";
+        cloud.key = "Zeta_Wash_3.0.TovrekFirmware";
+        cloud.fileSource = Enums::CLOUD;
+        cloud.deviceModelID = QStringLiteral("0x0101");
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(cloud.key, cloud) > 0);
+        QTRY_VERIFY(controller()->getFwListMap().contains(cloud.key));
 
         QString error;
         m_host = QmlPageHost::create(m_engine, QStringLiteral("FirmwareUpdate_Page.qml"), &error);
@@ -132,7 +141,7 @@ private slots:
         m_cfg = m_host->property("cfg").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
         m_sent = std::make_unique<QSignalSpy>(m_page, SIGNAL(commandSent(QString)));
-        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 2);
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 3);
     }
 
     void cleanupTestCase()
@@ -176,6 +185,25 @@ private slots:
         call("seriesClicked", {1});
         QCOMPARE(prop("versionModel")->property("seriesName").toString(), QStringLiteral("Rho"));
         QCOMPARE(prop("fixtureModel")->property("manufacturer").toString(), QStringLiteral("Tovrek RDM"));
+    }
+
+    // A version only in the cloud: no actions, the centred notes, the download prompt
+    // (its button waits: no cloud object in this test).
+    void cloudVersionOffersTheDownload()
+    {
+        select(2, 0, 0);
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Zeta_Wash_3.0.TovrekFirmware"));
+        QVERIFY(!m_page->property("actionsEnabled").toBool());
+        QVERIFY(!child("fwUpdateDmxButton")->property("enabled").toBool());
+        QCOMPARE(child("fwReleaseNotes")->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
+        QTRY_VERIFY(shown("downloadDialog"));
+        QVERIFY(prop("downloadDialog")->property("showDownload").toBool());
+        QCOMPARE(prop("downloadDialog")->property("messageText").toString(), QStringLiteral("Firmware not downloaded from cloud"));
+        QVERIFY(prop("downloadDialog")->property("isCloudSyncing").toBool());
+        QCOMPARE(call("downloadKey").toString(), QStringLiteral("Zeta_Wash_3.0.TovrekFirmware"));
+        select(0, 0, 0);
+        QTRY_VERIFY(!shown("downloadDialog"));
+        QCOMPARE(child("fwReleaseNotes")->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
     }
 
     // The cable road's dialogs up to the mode dialog, and a cancel that ends the flow.
@@ -604,7 +632,7 @@ private slots:
         QCOMPARE(prop("noticeDialog")->property("messageText").toString(), QStringLiteral("Are you sure to delete Spot 2.0 ? "));
         call("noticeAnswered", {true});
         QTRY_VERIFY(!controller()->getFwListMap().contains("Rho_Spot_2.0.TovrekFirmware"));
-        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 1);
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 2);
     }
 };
 
