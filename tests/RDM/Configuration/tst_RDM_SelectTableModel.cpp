@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         SetRDMParameter label = requests(sent).at(0);
         QCOMPARE(label.pid, RDM_Pid::held(RDM_Pid::DEVICE_LABEL));
-        QCOMPARE(label.length, quint8(32));
+        QCOMPARE(label.length, quint8(11));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(label.data.data()), 32),
                  QByteArray("FrontLeft 1").leftJustified(32, '\0'));
         QCOMPARE(label.deviceList.keys(), (QList<qint64>{kUid, kUid + 1, kUid + 2}));
@@ -209,6 +209,7 @@ private slots:
         table.valueChanged(3, 4, QString(40, QLatin1Char('x')));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(requests(sent).at(0).data.data()), 33),
                  QByteArray(32, 'x') + QByteArray(1, '\0'));
+        QCOMPARE(requests(sent).at(0).length, quint8(32));
 
         for (const QVariant &id : {QVariant(12345), QVariant(-1)}) {
             sent.clear();

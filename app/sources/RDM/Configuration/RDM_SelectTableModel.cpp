@@ -58,8 +58,27 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
     if (m_library)
         disconnect(m_library, nullptr, this, nullptr);
     m_library = library;
+    if (!m_library)
+        return;
+    connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
+    connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
+    connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
+}
+
+int RDM_SelectTableModel::gdtfFilesCount() const
+{
+    return m_library ? m_library->gdtfFilesCount() : 0;
+}
+
+QStringList RDM_SelectTableModel::fwTopImage() const
+{
+    return m_library ? m_library->fwTopImage() : QStringList();
+}
+
+void RDM_SelectTableModel::setFwImage(QString devid)
+{
     if (m_library)
-        connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
+        m_library->setFwImage(devid);
 }
 
 // ---- the table --------------------------------------------------------------------
@@ -474,7 +493,9 @@ void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &var
         const QByteArray bytes = RDM_ParameterEditRules::labelBytes(variantData.toString());
         std::copy(bytes.begin(), bytes.end(), request.data.begin());
         request.pid = kSelectHeldLabel;
-        request.length = RDM_ParameterEditRules::kLabelBytes;
+        // The text's own bytes, as the RDM page sends a label: a fixture keeps what it
+        // is sent, zero bytes included.
+        request.length = quint8(bytes.size());
     } else if (column == SelectColumns::SELECT_FIXTURE_ID_ID) {
         const qint64 asked = variantData.toLongLong();
         const quint16 n = (asked < 0 || asked > kSelectMaxFixtureId) ? kSelectMaxFixtureId : quint16(asked);

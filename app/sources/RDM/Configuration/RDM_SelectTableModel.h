@@ -51,6 +51,8 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(bool isManufacturerSelectedAll READ isManufacturerSelectedAll NOTIFY isManufacturerSelectedAllChanged)
     Q_PROPERTY(bool isModelSelectedAll READ isModelSelectedAll NOTIFY isModelSelectedAllChanged)
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
+    Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
+    Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
@@ -102,6 +104,11 @@ public:
     void setStandAloneDiscoverdCount(int count);
     bool isCreateAvailable() const { return m_createAvailable; }
     bool isEditAvailable() const { return m_editAvailable; }
+
+    // Of the GDTF library (0 and nothing without one).
+    int gdtfFilesCount() const;
+    QStringList fwTopImage() const;
+    Q_INVOKABLE void setFwImage(QString devid);
 
     // Slot descriptions of a fixture, as the reader and the poller sent them.
     QStringList slotDescriptions(const QString &uid, int subDev) const;
@@ -172,6 +179,8 @@ signals:
     void isManufacturerSelectedAllChanged();
     void isModelSelectedAllChanged();
     void isLabelSelectedAllChanged();
+    void gdtfFilesCountChanged();
+    void fwTopImageChanged();
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
