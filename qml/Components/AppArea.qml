@@ -328,7 +328,8 @@ Item {
         { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE, enabled: onFw && cfg.totalFwFiles > 0,
           action: function() { cfg.deleteFw() } },
         { label: PR.const_EXPORT_RDM_PATCH, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
-          enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0,
+          enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0
+                   && offers(cfg.ctxRdmParameterVM.parametersTableModel, "exportCSV"),
           action: function() { cfg.exportRDMList() } },
         { label: PR.const_IMPORT_FIXTURE_CONFIG, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onFixtureConfig,
           action: function() { cfg.importTemplate() } },

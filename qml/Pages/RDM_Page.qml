@@ -222,15 +222,7 @@ Rectangle {
     }
 
     // ------------------------------------------------------------ other reactions
-    Connections {
-        target: page.cfg ? page.cfg.ctxController : null
-        ignoreUnknownSignals: true
-        function onDeviceStatus(status) {
-            if ((status !== 0 && status !== 1) || !page.offers(page.cfg.ctxSettings, "set_USBSTS"))
-                return
-            page.cfg.ctxSettings.set_USBSTS(status === 1)
-        }
-    }
+    // The cable status reaches the connection settings through the frame, once.
     onPopupInfoStateChanged: function(enable) {
         leftColumn.enabled = !enable
         if (cfg)
