@@ -508,3 +508,42 @@ var const_IMG_PF_LOCAL = const_IMG_ROOT + "datafromLocal.svg"
 
 // family name inside the Titillium Web font files loaded by GlobalConfig
 var const_FONT_FAMILY = "Titillium Web"
+
+// ---------------------------------------------------------------- RDM page
+var const_RDM_FIXTURE_FILTER = qsTr("FIXTURE FILTER")
+var const_RDM_SENSORS = qsTr("SENSORS")
+var const_RDM_FIXTURE_ACTIONS = qsTr("FIXTURE ACTIONS")
+var const_RDM_CLEAR_FILTERS = qsTr("Clear Filters")
+var const_RDM_HIGHLIGHT = qsTr("Highlight Fixture")
+var const_RDM_HIGHLIGHT_ALL = qsTr("Highlight All Fixture")
+var const_RDM_EXPAND_FILTERS = qsTr("Expand Filters")
+var const_RDM_COLLAPSE_FILTERS = qsTr("Collapse Filters")
+var const_RDM_FILTER_GROUPS = [qsTr("Connection"), qsTr("Manufacturer"), qsTr("Model"), qsTr("Label")]
+var const_RDM_SENSOR_DISABLED = qsTr("Select any fixture in spread sheet to enable switch")
+var const_RDM_SENSOR_STOP = qsTr("Click to stop reading sensor data")
+var const_RDM_SENSOR_START = qsTr("Click to start reading sensor data")
+var const_RDM_NO_FIXTURES = qsTr("No Fixtures Discovered")
+var const_RDM_NO_MATCH = qsTr("No fixtures matching current fixture filter")
+var const_RDM_TABS = ["Patch", "UCM", "Light & Color", "Control", "Display", "Power", "Outdoor",
+                      "Pan/Tilt Limits", "Details", "Service"]
+var const_RDM_OK = qsTr("OK")
+var const_RDM_DMX_WAIT = "\n          Please wait ......"
+var const_RDM_DMX_END = "**End**"
+var const_RDM_CSV_FILTER = "*.csv"
+var const_DLG_EXPORT_RDM = "Export RDM Patch List"
+var const_IMG_CLEAR_FILTER = const_IMG_ROOT + "clear_filter.svg"
+var const_IMG_HIGHLIGHT = const_IMG_ROOT + "highlight.svg"
+var const_IMG_HIGHLIGHT_ALL = const_IMG_ROOT + "highlight_all.svg"
+var const_IMG_EXPAND = const_IMG_ROOT + "expand.svg"
+var const_IMG_COLLAPSE = const_IMG_ROOT + "collapse.svg"
+var const_IMG_EXPAND_COLLAPSE = const_IMG_ROOT + "expand_collapse.svg"
+// sensor type text -> icon name; the status text ("green", "orange", "red") completes it
+var const_RDM_SENSOR_ICONS = { "TEMPERATURE": "temp", "VOLTAGE": "volt", "CURRENT": "amps",
+                               "FREQUENCY": "hz", "COUNTER": "cycle", "TIME": "second" }
+var const_RDM_SENSOR_STATES = ["green", "orange", "red"]
+function rdmSensorIcon(type, state) {
+    var base = const_RDM_SENSOR_ICONS[type]
+    if (base === undefined || const_RDM_SENSOR_STATES.indexOf(state) < 0)
+        return ""
+    return const_IMG_ROOT + base + "_" + state + ".svg"
+}

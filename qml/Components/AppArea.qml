@@ -330,7 +330,8 @@ Item {
           enabled: onFw && cfg.totalFwFiles > 0 && offers(controller, "removeFromLocal"),
           action: function() { cfg.deleteFw() } },
         { label: PR.const_EXPORT_RDM_PATCH, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
-          enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0,
+          enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0
+                   && offers(cfg.ctxRdmParameterVM.parametersTableModel, "exportCSV"),
           action: function() { cfg.exportRDMList() } },
         { label: PR.const_IMPORT_FIXTURE_CONFIG, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onFixtureConfig,
           action: function() { cfg.importTemplate() } },

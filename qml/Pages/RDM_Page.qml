@@ -1,31 +1,638 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Qt5Compat.GraphicalEffects
+import Qt.labs.platform as Platform
 import Quarvo.theme 1.0
 import "../Components"
+import "../Views/RDM"
 import "../../other/QuarvoConst.js" as PR
 
-// Page shell: its title over the page body and the shared footer.
+// The RDM page: every fixture and sub-device found by RDM in the tabbed parameter
+// table, with the fixture filter, the sensor readout and the fixture actions on the
+// left. The page does no work of its own: it binds to the RDM page's view model, its
+// table model and proxy, and calls the configuration hub for the filter. Any of the
+// application objects may be missing (tests, early start).
 Rectangle {
     id: page
+    objectName: "rdmPage"
     property var globalConfig: null
+    readonly property var cfg: globalConfig
     readonly property string pageTitle: PR.const_PAGE_TITLE_RDM
-    readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
+
+    readonly property var vm: cfg ? cfg.ctxRdmParameterVM : null
+    readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
+    readonly property var tableModel: vm ? vm.parametersTableModel : null
+    readonly property var proxy: vm ? vm.parameterTableSortFilterProxyModel : null
+    readonly property var selectionModel: vm ? vm.parametersTableSelectionModel : null
+    readonly property var selectTable: hub ? (hub.selectTableModel || null) : null
+
+    property string tabName: PR.const_RDM_TABS[0]
+    property int editRowIndex: -1
+    property int editColumnIndex: -1
+    property bool sensorsOn: false
+    readonly property int discoveredFixtureCount: vm ? vm.discoveredFixtureCount : 0
+    readonly property string tableStateText: discoveredFixtureCount === 0 ? PR.const_RDM_NO_FIXTURES : PR.const_RDM_NO_MATCH
+    readonly property alias tabBar: tabs
+    readonly property alias exportDialog: csvDialog
+    readonly property alias dmxTimer: dmxInfoTimer
+    readonly property var table: tableLoader.item
+
+    signal tabNameModified(string name)
+    signal setTableFocus()
+    signal popupInfoStateChanged(bool enable)
+    signal sensorButtonsClicked()
+    // the filter rows of a group ask `checkSelection` again; -1: every group
+    signal filterRecheck(int group)
+    signal filtersCleared()
 
     color: ThemeHandler.pallete_color2
 
-    TovrekTitleLabel {
-        id: title
-        objectName: "pageTitle"
+    function dpX(value) { return value * scaleX }
+    function dpY(value) { return value * scaleY }
+    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
+
+    // ------------------------------------------------------------ filter
+    readonly property var groupSelectedAll: vm ? [vm.isConnectionSelectedAll, vm.isManufacturerSelectedAll,
+                                                  vm.isModelSelectedAll, vm.isLabelSelectedAll] : [false, false, false, false]
+    readonly property var groupOpenKeys: ["isConnectionVisible", "isManufactureVisible", "isModelVisible", "isLabelVisible"]
+    function groupOpen(group) { return cfg !== null && cfg[groupOpenKeys[group]] === true }
+    function setGroupOpen(group, open) { if (cfg) cfg[groupOpenKeys[group]] = open }
+    function setAllGroupsOpen(open) { for (var g = 0; g < 4; ++g) setGroupOpen(g, open) }
+    function isValueSelected(group, value) { return vm !== null && vm.checkSelection(group, value) }
+    function filterValueClicked(group, value, selected) {
+        if (offers(hub, "filterRow"))
+            hub.filterRow(group, value, selected)
+    }
+    function clearFilters() {
+        filtersCleared()
+        if (offers(hub, "clearFilter"))
+            hub.clearFilter()
+    }
+
+    Connections {
+        target: page.vm
+        ignoreUnknownSignals: true
+        function onIsConnectionSelectedAllChanged() { page.filterRecheck(0) }
+        function onIsManufacturerSelectedAllChanged() { page.filterRecheck(1) }
+        function onIsModelSelectedAllChanged() { page.filterRecheck(2) }
+        function onIsLabelSelectedAllChanged() { page.filterRecheck(3) }
+    }
+
+    // ------------------------------------------------------------ highlight
+    function clickHighlight() {
+        if (!cfg)
+            return
+        if (cfg.isHighlightAll)
+            clickHighlightAll()
+        cfg.qRDM_FixtureIdentify = !cfg.qRDM_FixtureIdentify
+        cfg.isHighlight = !cfg.isHighlight
+    }
+    function clickHighlightAll() {
+        if (!cfg)
+            return
+        if (cfg.isHighlight)
+            clickHighlight()
+        cfg.qRDM_FixtureIdentify = !cfg.qRDM_FixtureIdentify
+        cfg.isHighlightAll = !cfg.isHighlightAll
+        if (offers(vm, "highlightFixture"))
+            vm.highlightFixture(true, cfg.isHighlightAll)
+    }
+    Connections {
+        target: page.cfg ? page.cfg.ctxRdmController : null
+        ignoreUnknownSignals: true
+        function onRdmPageEntered() {
+            if (!page.visible || !page.cfg)
+                return
+            if (page.cfg.isHighlightAll)
+                page.clickHighlightAll()
+            if (page.cfg.isHighlight)
+                page.clickHighlight()
+        }
+    }
+
+    // ------------------------------------------------------------ sensors
+    readonly property bool sensorState: tableModel !== null && tableModel.sensorState === true
+    readonly property string sensorToolTip: !sensorState ? PR.const_RDM_SENSOR_DISABLED
+                                            : sensorsOn ? PR.const_RDM_SENSOR_STOP : PR.const_RDM_SENSOR_START
+    function setSensors(on) {
+        if (sensorsOn === on || !tableModel)
+            return
+        sensorsOn = on
+        if (on) {
+            tableModel.fetchFixtureSensorData()
+        } else {
+            tableModel.clearSensorsData()
+            tableModel.stopFixtureSensorData()
+        }
+    }
+    function sensorSwitchClicked() {
+        sensorButtonsClicked()
+        if (sensorState)
+            setSensors(!sensorsOn)
+    }
+    onSensorStateChanged: if (!sensorState && sensorsOn) setSensors(false)
+    function sensorText(text) { return String(text).replace(/\(deg\)/g, "\u00B0") }
+
+    // ------------------------------------------------------------ actions
+    function runAction(action, value) {
+        if (offers(tableModel, "actionChanged"))
+            tableModel.actionChanged(action, value)
+    }
+
+    // ------------------------------------------------------------ tabs
+    function tabChanged(index) {
+        if (sensorsOn)
+            setSensors(false)
+        tabNameModified(PR.const_RDM_TABS[index])
+        if (selectionModel)
+            selectionModel.clear()
+    }
+    onTabNameModified: function(name) {
+        tabName = name
+        if (!tabTimer.running)
+            tabTimer.start()
+        if (table)
+            table.positionViewAtBegining()
+    }
+    Timer {
+        id: tabTimer
+        interval: 100
+        onTriggered: {
+            if (page.offers(page.vm, "tabModified"))
+                page.vm.tabModified(page.tabName)
+            if (page.table)
+                page.table.forceLayout()
+        }
+    }
+
+    // ------------------------------------------------------------ DMX information
+    function dmxInfoTick() {
+        if (!tableModel || !proxy || !selectionModel || !cfg)
+            return
+        var current = selectionModel.currentIndex
+        var row = proxy.getSourceModelRow(current.valid ? current.row : -1)
+        var head = tableModel.getHead(row)
+        var description = offers(selectTable, "getDes")
+                ? selectTable.getDes(0, row, tableModel.getModel(row), tableModel.getMode(row)) : ""
+        var text = tableModel.getList(row)
+        if (text.indexOf(PR.const_RDM_DMX_END) >= 0) {
+            dmxInfoTimer.stop()
+            text = text.replace(PR.const_RDM_DMX_END, "")
+        }
+        if (text === "")
+            text = PR.const_RDM_DMX_WAIT
+        cfg.popupDmxInfoUpdate(head, description, text)
+    }
+    Timer {
+        id: dmxInfoTimer
+        interval: 100
+        repeat: true
+        running: page.cfg !== null && page.cfg.dmxInfoVisible && page.visible
+        onTriggered: page.dmxInfoTick()
+    }
+
+    // ------------------------------------------------------------ export
+    // The chosen file URL, with ".csv" added when the name has no suffix (the
+    // non-native dialog adds none).
+    function withCsvSuffix(url) {
+        var text = String(url)
+        var name = text.substring(text.lastIndexOf("/") + 1)
+        return name.indexOf(".") >= 0 ? text : text + ".csv"
+    }
+    function exportAccepted(url) {
+        if (offers(tableModel, "exportCSV"))
+            tableModel.exportCSV(withCsvSuffix(url))
+    }
+    Connections {
+        target: page.cfg
+        ignoreUnknownSignals: true
+        function onExportRDMList() { csvDialog.open() }
+    }
+    FileDialog {
+        id: csvDialog
+        title: PR.const_DLG_EXPORT_RDM
+        fileMode: FileDialog.SaveFile
+        nameFilters: [PR.const_RDM_CSV_FILTER]
+        // a documents folder URL built by the platform, never by joining texts
+        currentFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        onAccepted: page.exportAccepted(selectedFile)
+    }
+
+    // ------------------------------------------------------------ other reactions
+    // The cable status reaches the connection settings through the frame, once.
+    onPopupInfoStateChanged: function(enable) {
+        leftColumn.enabled = !enable
+        if (cfg)
+            cfg.isFwUploading = enable
+    }
+
+    // ------------------------------------------------------------ layout
+    Item {
+        id: leftColumn
+        objectName: "rdmLeftColumn"
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.leftMargin: 16 * (page.globalConfig ? page.globalConfig.screenScaleX : 1.0)
-        anchors.topMargin: 10 * page.scaleY
-        lbl_text: page.pageTitle
-        lbl_pixelSize: Number(PR.const_FONT_SIZE_22)
+        anchors.bottom: parent.bottom
+        width: page.dpX(299)
+        readonly property real areaHeight: height / 2.7
+
+        // ---------------- filter area
+        Item {
+            id: filterArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: leftColumn.areaHeight
+
+            Rectangle {
+                id: filterHeader
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: page.dpY(28)
+                color: ThemeHandler.sidePalletHeader_color
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: page.dpX(6)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: PR.const_RDM_FIXTURE_FILTER
+                    color: ThemeHandler.text_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: page.dpX(4)
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: page.dpX(4)
+                    Repeater {
+                        model: [
+                            { name: "rdmClearFilters", tip: PR.const_RDM_CLEAR_FILTERS, pic: PR.const_IMG_CLEAR_FILTER },
+                            { name: "rdmHighlight", tip: PR.const_RDM_HIGHLIGHT, pic: PR.const_IMG_HIGHLIGHT },
+                            { name: "rdmHighlightAll", tip: PR.const_RDM_HIGHLIGHT_ALL, pic: PR.const_IMG_HIGHLIGHT_ALL },
+                            { name: "rdmExpandFilters", tip: PR.const_RDM_EXPAND_FILTERS, pic: PR.const_IMG_EXPAND },
+                            { name: "rdmCollapseFilters", tip: PR.const_RDM_COLLAPSE_FILTERS, pic: PR.const_IMG_COLLAPSE }
+                        ]
+                        delegate: Item {
+                            id: menuIcon
+                            required property var modelData
+                            required property int index
+                            objectName: modelData.name
+                            width: page.dpX(20)
+                            height: page.dpY(20)
+                            activeFocusOnTab: true
+                            onActiveFocusChanged: if (activeFocus) page.setTableFocus()
+                            readonly property bool glowing: page.cfg !== null
+                                                            && ((index === 1 && page.cfg.isHighlight)
+                                                                || (index === 2 && page.cfg.isHighlightAll))
+                            TovrekImage { id: menuPic; anchors.fill: parent; source: menuIcon.modelData.pic }
+                            Glow {
+                                anchors.fill: menuPic
+                                source: menuPic
+                                visible: menuIcon.glowing
+                                samples: 31
+                                radius: 8
+                                transparentBorder: true
+                                color: ThemeHandler.selected_color
+                            }
+                            MouseArea {
+                                id: menuMouse
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                onClicked: menuIcon.clicked()
+                            }
+                            ToolTip.visible: menuMouse.containsMouse
+                            ToolTip.text: modelData.tip
+                            ToolTip.delay: 500
+                            function clicked() {
+                                switch (index) {
+                                case 0: page.clearFilters(); break
+                                case 1: page.clickHighlight(); break
+                                case 2: page.clickHighlightAll(); break
+                                case 3: page.setAllGroupsOpen(true); break
+                                case 4: page.setAllGroupsOpen(false); break
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Flickable {
+                id: filterFlick
+                anchors.top: filterHeader.bottom
+                anchors.topMargin: page.dpY(6)
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: page.dpX(4)
+                anchors.rightMargin: page.dpX(4)
+                anchors.bottom: parent.bottom
+                clip: true
+                contentHeight: groupColumn.height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: TovrekScrollbar {}
+                Column {
+                    id: groupColumn
+                    width: filterFlick.width
+                    Repeater {
+                        model: 4
+                        delegate: Column {
+                            id: group
+                            required property int index
+                            readonly property bool open: page.groupOpen(index)
+                            width: groupColumn.width
+                            Rectangle {
+                                objectName: "rdmFilterGroup" + group.index
+                                width: parent.width
+                                height: page.dpY(20)
+                                color: page.groupSelectedAll[group.index] ? ThemeHandler.filterSelected_color
+                                                                          : ThemeHandler.filterUnselected_color
+                                TovrekImage {
+                                    id: arrow
+                                    anchors.left: parent.left
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: page.dpX(12)
+                                    height: page.dpY(12)
+                                    source: PR.const_IMG_EXPAND_COLLAPSE
+                                    rotation: group.open ? 0 : -90
+                                    Behavior on rotation { NumberAnimation { duration: 250 } }
+                                }
+                                Text {
+                                    anchors.left: arrow.right
+                                    anchors.leftMargin: page.dpX(4)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: PR.const_RDM_FILTER_GROUPS[group.index]
+                                    color: page.groupSelectedAll[group.index] ? ThemeHandler.filterSelectedText_color
+                                                                              : ThemeHandler.text_color
+                                    font.family: PR.const_FONT_FAMILY
+                                    font.pixelSize: 12
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: page.setGroupOpen(group.index, !group.open)
+                                }
+                            }
+                            // a closed group builds no rows (the label list grows with every fixture)
+                            Repeater {
+                                model: !group.open || !page.vm ? []
+                                       : group.index === 0 ? page.vm.connectionList
+                                       : group.index === 1 ? page.vm.manufacturerList
+                                       : group.index === 2 ? page.vm.modelList : page.vm.labelList
+                                delegate: Rectangle {
+                                    id: valueRow
+                                    required property string modelData
+                                    property bool shownSelected: page.isValueSelected(group.index, modelData)
+                                    objectName: "rdmFilterValue" + group.index + "_" + modelData
+                                    width: group.width
+                                    height: group.open ? page.dpY(20) : 0
+                                    visible: height > 0
+                                    clip: true
+                                    activeFocusOnTab: true
+                                    onActiveFocusChanged: if (activeFocus) page.setTableFocus()
+                                    Behavior on height { NumberAnimation { duration: 250 } }
+                                    color: shownSelected ? ThemeHandler.filterSelected_color : ThemeHandler.filterUnselected_color
+                                    Text {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: page.dpX(20)
+                                        text: valueRow.modelData
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: valueRow.shownSelected ? ThemeHandler.filterSelectedText_color : ThemeHandler.text_color
+                                        font.family: PR.const_FONT_FAMILY
+                                        font.pixelSize: 11
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        onClicked: valueRow.clicked()
+                                    }
+                                    function clicked() {
+                                        shownSelected = !shownSelected
+                                        page.filterValueClicked(group.index, modelData, shownSelected)
+                                    }
+                                    Connections {
+                                        target: page
+                                        function onFilterRecheck(g) {
+                                            if (g === group.index || g < 0)
+                                                valueRow.shownSelected = page.isValueSelected(group.index, valueRow.modelData)
+                                        }
+                                        function onFiltersCleared() { valueRow.shownSelected = false }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---------------- sensor area
+        Item {
+            id: sensorArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: filterArea.bottom
+            height: leftColumn.areaHeight
+            Rectangle {
+                id: sensorHeader
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: page.dpY(28)
+                color: ThemeHandler.sidePalletHeader_color
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: page.dpX(6)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: PR.const_RDM_SENSORS
+                    color: ThemeHandler.text_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+                Switch {
+                    id: sensorSwitch
+                    objectName: "rdmSensorSwitch"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    checkable: false
+                    checked: page.sensorsOn
+                    opacity: page.sensorState ? 1.0 : 0.5
+                    onClicked: page.sensorSwitchClicked()
+                    ToolTip.visible: hovered
+                    ToolTip.text: page.sensorToolTip
+                    ToolTip.delay: 500
+                }
+            }
+            ListView {
+                id: sensorList
+                objectName: "rdmSensorList"
+                anchors.top: sensorHeader.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                clip: true
+                flickableDirection: Flickable.AutoFlickDirection
+                contentWidth: Math.max(width, contentItem.childrenRect.width)
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.tableModel ? page.tableModel.sensorNameList : []
+                delegate: Row {
+                    id: sensorRow
+                    required property int index
+                    required property string modelData
+                    readonly property string iconSource: page.tableModel
+                        ? PR.rdmSensorIcon(String(page.tableModel.sensorTypeList[index]),
+                                           String(page.tableModel.sensorNormalStsList[index])) : ""
+                    height: page.dpY(24)
+                    spacing: page.dpX(6)
+                    TovrekImage {
+                        objectName: "rdmSensorIcon" + sensorRow.index
+                        width: page.dpX(20)
+                        height: page.dpY(20)
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: sensorRow.iconSource
+                        visible: sensorRow.iconSource !== ""
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.tableModel ? page.sensorText(page.tableModel.sensorValueList[sensorRow.index] || "") : ""
+                        textFormat: Text.PlainText
+                        color: ThemeHandler.text_color
+                        font.family: PR.const_FONT_FAMILY
+                        font.pixelSize: 11
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.sensorText(sensorRow.modelData)
+                        textFormat: Text.PlainText
+                        color: ThemeHandler.text_color
+                        font.family: PR.const_FONT_FAMILY
+                        font.pixelSize: 11
+                    }
+                }
+            }
+        }
+
+        // ---------------- action area
+        Item {
+            id: actionArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: sensorArea.bottom
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: page.dpY(24)
+            Rectangle {
+                id: actionHeader
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: page.dpY(28)
+                color: ThemeHandler.sidePalletHeader_color
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: page.dpX(6)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: PR.const_RDM_FIXTURE_ACTIONS
+                    color: ThemeHandler.text_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+            }
+            ListView {
+                id: actionList
+                objectName: "rdmActionList"
+                anchors.top: actionHeader.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                clip: true
+                spacing: 2.9
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: TovrekScrollbar {}
+                model: page.tableModel ? page.tableModel.supportedActionsCnt : 0
+                delegate: RdmActionRow {
+                    required property int index
+                    width: actionList.width
+                    height: page.dpY(30)
+                    rdmPage: page
+                    action: page.tableModel ? page.tableModel.supportedActions[index] : -1
+                }
+            }
+        }
     }
+
+    // ---------------- right area
+    Item {
+        id: rightArea
+        anchors.left: leftColumn.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: page.dpY(24)
+
+        TabBar {
+            id: tabs
+            objectName: "rdmTabBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: page.dpY(24)
+            currentIndex: -1
+            onCurrentIndexChanged: if (currentIndex >= 0) page.tabChanged(currentIndex)
+            Repeater {
+                model: PR.const_RDM_TABS
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: 11
+                }
+            }
+        }
+
+        Component {
+            id: cellDelegate
+            RdmTableDelegate {
+                proxy: page.proxy
+                tableModel: page.tableModel
+                selectionModel: page.selectionModel
+                rdmPage: page
+            }
+        }
+        Loader {
+            id: tableLoader
+            anchors.top: tabs.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            sourceComponent: TovrekTableView {
+                objectName: "rdmTableView"
+                tableModel: page.proxy
+                tableSelectionModel: page.selectionModel
+                tableDelegate: cellDelegate
+                tableStateText: page.tableStateText
+                Component.onCompleted: {
+                    if (!page.proxy)
+                        return
+                    // the tab's columns first: the proxy sorts by a source column
+                    // through the visible column list
+                    if (page.offers(page.vm, "tabModified"))
+                        page.vm.tabModified(page.tabName)
+                    if (page.proxy.sortColumn === -1)
+                        page.proxy.sort(2, Qt.AscendingOrder)   // MODEL_ID
+                    lastSortColumn = page.proxy.sortColumn
+                    lastSortOrder = page.proxy.sortOrder
+                }
+            }
+            onLoaded: tabs.currentIndex = 0
+        }
+    }
+
     TovrekPageFooter {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        globalConfig: page.globalConfig
+        globalConfig: page.cfg
     }
 }

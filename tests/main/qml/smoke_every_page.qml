@@ -31,7 +31,11 @@ Item {
           after: function() { find("firmwarePage").cableCancelled() } },
         { name: "parts finder: search typed and cleared", page: 6,
           run: function() { var f = find("pfSearchField"); f.text = "Beam"; f.text = "" },
-          done: function() { return find("pfSearchField").text === "" && find("partsFinderPage").visible } }
+          done: function() { return find("pfSearchField").text === "" && find("partsFinderPage").visible } },
+        { name: "rdm: tab changed", page: 2,
+          run: function() { find("rdmTabBar").currentIndex = 1 },
+          done: function() { return find("rdmPage").tabName === "UCM" },
+          after: function() { find("rdmTabBar").currentIndex = 0 } }
     ]
 
     // Entries that leave the program (web pages in the user's browser) are not chosen.

@@ -1,0 +1,334 @@
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+
+#include "main/AppInitializer.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterTableModel.h"
+#include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_Table_Parameters.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RdmRecordBuilder.h"
+#include "ScriptedRdmTransport.h"
+#include "utility/WindowsLogger.h"
+
+namespace {
+QStringList g_qmlProblems;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Every warning a QML or script file reports is a failure of the page.
+void recordQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
+                         || message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String(".js:"))
+                         || message.contains(QLatin1String("TypeError")) || message.contains(QLatin1String("ReferenceError"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        g_qmlProblems << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+using A = RDM_Table_Parameters;
+
+QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &test)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (test(root))
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << itemsWhere(child, test);
+    return found;
+}
+} // namespace
+
+// The real RDM page from the program's resources, offscreen, over the real
+// configuration hub, its view model, table model and proxy, fed with fixture records
+// as the RDM workers deliver them.
+class TestRdmPage : public QObject
+{
+    Q_OBJECT
+
+    ScriptedRdmTransport m_usb;
+    ScriptedRdmTransport m_artnet;
+    std::unique_ptr<RDM_Configuration> m_hub;
+    QQmlApplicationEngine *m_engine = nullptr;
+    std::unique_ptr<QObject> m_host;
+    QQuickItem *m_page = nullptr;
+    QObject *m_cfg = nullptr;
+    QTemporaryDir m_out;
+
+    RDM_ParametersVM *vm() { return m_hub->getParameterVM(); }
+    RDM_ParameterTableModel *table() { return vm()->parametersTableModel(); }
+    // By object name in the drawn item tree (delegates of repeaters and lists too).
+    QQuickItem *child(const char *name)
+    {
+        const QString wanted = QString::fromUtf8(name);
+        return itemsWhere(m_page, [&](QQuickItem *i) { return i->objectName() == wanted; }).value(0);
+    }
+    QVariant call(const char *function, QVariantList args = {})
+    {
+        QVariant result;
+        bool ok = false;
+        switch (args.size()) {
+        case 0: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result)); break;
+        case 1: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0])); break;
+        case 3:
+            ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
+            break;
+        default: break;
+        }
+        if (!ok)
+            qWarning("page function %s not called", function);
+        return result;
+    }
+    // The table's cells as drawn.
+    QList<QQuickItem *> cells()
+    {
+        return itemsWhere(m_page, [](QQuickItem *i) { return i->isVisible() && i->property("sourceColumn").isValid()
+                                                             && i->property("shownText").isValid(); });
+    }
+    QList<QQuickItem *> cellsOfColumn(int column)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *c : cells())
+            if (c->property("sourceColumn").toInt() == column)
+                found << c;
+        return found;
+    }
+    void addFixture(qint64 uid, const QString &label, const QString &connection, Fixture_ConnectionType type)
+    {
+        RdmRecordBuilder b(uid);
+        b.connection(connection, type).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label)
+            .modes(1, {"Basic", "Extended"}, {16, 24}).universe(1).address(quint16(1 + uid % 400));
+        vm()->onNewFixtureParametersReceived(b.build());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_out.isValid());
+        RDM_MetaTypes::registerAll();
+        g_previousHandler = qInstallMessageHandler(recordQmlProblems);
+        RDM_ConfigurationTimings quiet;
+        quiet.poller.pollIntervalMs = 600000;
+        quiet.poller.newFixtureWindowMs = 600000;
+        m_hub = std::make_unique<RDM_Configuration>(&m_usb, &m_artnet, nullptr, quiet);
+
+        m_engine = new QQmlApplicationEngine(this);
+        WindowsLogger::instance()->initializeLogging(m_engine);
+        AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_engine,
+                                   [] { return false; });
+        initializer.registerQmlTypes();
+        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
+        m_engine->rootContext()->setContextProperty("RDM_ParameterVM", vm());
+        m_engine->rootContext()->setContextProperty("RDM_ConfigureObj", m_hub.get());
+        m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
+        m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
+
+        QQmlComponent host(m_engine);
+        host.setData("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
+                     "Window {\n"
+                     "  width: 1400; height: 900; visible: true\n"
+                     "  property alias cfg: config\n"
+                     "  property alias page: pageLoader.item\n"
+                     "  Common.GlobalConfig { id: config }\n"
+                     "  Loader { id: pageLoader; anchors.fill: parent\n"
+                     "    Component.onCompleted: setSource(\"qrc:/qml/Pages/RDM_Page.qml\", { globalConfig: config }) }\n"
+                     "}\n",
+                     QUrl(QStringLiteral("qrc:/rdm_page_host.qml")));
+        m_host.reset(host.create());
+        QVERIFY2(m_host, qPrintable(host.errorString()));
+        QTRY_VERIFY(m_host->property("page").value<QObject *>());
+        m_page = qobject_cast<QQuickItem *>(m_host->property("page").value<QObject *>());
+        m_cfg = m_host->property("cfg").value<QObject *>();
+        QVERIFY(m_page);
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.reset();
+        delete m_engine;
+        m_engine = nullptr;
+        m_hub.reset();
+        qInstallMessageHandler(g_previousHandler);
+        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+    }
+
+    void cleanup() { QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n'))); }
+
+    // No fixture: the "no fixtures" text, sorted by model, the first tab.
+    void startsEmptyOnThePatchTab()
+    {
+        QCOMPARE(m_page->property("tableStateText").toString(), QStringLiteral("No Fixtures Discovered"));
+        QCOMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
+        QCOMPARE(child("rdmTabBar")->property("currentIndex").toInt(), 0);
+        QCOMPARE(vm()->parameterTableSortFilterProxyModel()->property("sortColumn").toInt(), int(A::MODEL_ID));
+    }
+
+    // 200 records over both links: rows drawn, filter lists and counts follow; a
+    // label and a connection text with markup show as plain text.
+    void fixturesFillTheTableAndFilters()
+    {
+        for (int i = 1; i <= 19; ++i)
+            addFixture(0x1000 + i, QStringLiteral("Spot %1").arg(i), "Orbanis Cable", USB_CABLE);
+        addFixture(0x2000, QStringLiteral("<b>bold</b><img src=\"http://x/y.png\">"), "<i>Node</i>", ETHERNET_ARTNET);
+        QTRY_COMPARE(table()->rowCount(), 20);
+        QTRY_COMPARE(m_page->property("discoveredFixtureCount").toInt(), 20);
+        QCOMPARE(m_page->property("tableStateText").toString(),
+                 QStringLiteral("No fixtures matching current fixture filter"));
+        QTRY_VERIFY(!cells().isEmpty());
+        QCOMPARE(vm()->connectionList().size(), 2);
+
+        // sorted by label: the marked-up label comes first
+        vm()->parameterTableSortFilterProxyModel()->sort(A::LABEL_ID, Qt::AscendingOrder);
+        QTRY_VERIFY(!cellsOfColumn(A::LABEL_ID).isEmpty());
+        QQuickItem *markup = nullptr;
+        QTRY_VERIFY((markup = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("shownText").toString().startsWith("<b>"))
+                    return c;
+            return nullptr;
+        }()));
+        const auto texts = itemsWhere(markup, [](QQuickItem *i) { return i->objectName() == "rdmCellText"; });
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0)->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(texts.at(0)->property("text").toString(), markup->property("shownText").toString());
+
+        // the filter value with markup: plain text too
+        m_cfg->setProperty("isLabelVisible", true);
+        QQuickItem *nodeRow = nullptr;
+        QTRY_VERIFY((nodeRow = child("rdmFilterValue3_<b>bold</b><img src=\"http://x/y.png\">")));
+        const auto rowTexts = itemsWhere(nodeRow, [](QQuickItem *i) { return i->property("textFormat").isValid(); });
+        QCOMPARE(rowTexts.size(), 1);
+        QCOMPARE(rowTexts.at(0)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // A click on a filter value ("Ethernet") filters through the hub; another click undoes it;
+    // "Clear Filters" shows every row as not selected.
+    void filterValueClicksReachTheHub()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        QTRY_COMPARE(proxy->rowCount(), 20);
+        m_cfg->setProperty("isConnectionVisible", true);
+        QQuickItem *nodeRow = nullptr;
+        QTRY_VERIFY((nodeRow = child("rdmFilterValue0_Ethernet")));
+        QVERIFY(QMetaObject::invokeMethod(nodeRow, "clicked"));
+        QVERIFY(nodeRow->property("shownSelected").toBool());
+        QVERIFY(vm()->checkSelection(RDM_ParametersVM::CONNECTION, "Ethernet"));
+        QTRY_COMPARE(proxy->rowCount(), 1);
+        QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+        QVERIFY(!nodeRow->property("shownSelected").toBool());
+        QTRY_COMPARE(proxy->rowCount(), 20);
+        QVERIFY(!vm()->checkSelection(RDM_ParametersVM::CONNECTION, "Ethernet"));
+    }
+
+    // A Mode cell in editing, an entry picked: one parameter change.
+    void modeEditSendsOneChange()
+    {
+        QSignalSpy sent(vm(), &RDM_ParametersVM::setRDMParameter);
+        QQuickItem *mode = nullptr;
+        QTRY_VERIFY((mode = cellsOfColumn(A::MODE_ID).value(0)));
+        // what a double click on the cell does: the page's edited cell
+        m_page->setProperty("editRowIndex", mode->property("row"));
+        m_page->setProperty("editColumnIndex", mode->property("column"));
+        QTRY_VERIFY((mode = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::MODE_ID))
+                if (c->property("editing").toBool())
+                    return c;
+            return nullptr;
+        }()));
+        QQuickItem *combo = nullptr;
+        QTRY_VERIFY((combo = itemsWhere(mode, [](QQuickItem *i) { return i->objectName() == "rdmListEditor"; }).value(0)));
+        QCOMPARE(combo->property("count").toInt(), 2);
+        QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
+        QTRY_COMPARE(sent.size(), 1);
+        QVERIFY(!mode->property("editing").toBool());
+        QCOMPARE(m_page->property("editRowIndex").toInt(), -1);
+    }
+
+    // Highlight all while highlight is on leaves only highlight-all; again switches
+    // the identify of every fixture off.
+    void highlightModes()
+    {
+        call("clickHighlight");
+        QVERIFY(m_cfg->property("isHighlight").toBool());
+        QVERIFY(m_cfg->property("qRDM_FixtureIdentify").toBool());
+        call("clickHighlightAll");
+        QVERIFY(!m_cfg->property("isHighlight").toBool());
+        QVERIFY(m_cfg->property("isHighlightAll").toBool());
+        QVERIFY(m_cfg->property("qRDM_FixtureIdentify").toBool());
+        QVERIFY(vm()->highlight());
+        call("clickHighlightAll");
+        QVERIFY(!m_cfg->property("isHighlightAll").toBool());
+        QVERIFY(!m_cfg->property("qRDM_FixtureIdentify").toBool());
+        QVERIFY(!vm()->highlight());
+    }
+
+    // The icon comes from the type and status texts; another status shows none.
+    void sensorIcons()
+    {
+        table()->setSensorTypeList({"TIME", "TEMPERATURE", "PRESSURE"});
+        table()->setSensorNormalStsList({"orange", "blue", "red"});
+        table()->setSensorNameList({"Run (deg)", "Head", "Air"});
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = child("rdmSensorIcon0")));
+        QCOMPARE(first->property("source").toUrl(), QUrl("qrc:/images/second_orange.svg"));
+        QVERIFY(first->isVisible());
+        QTRY_VERIFY(child("rdmSensorIcon2"));
+        for (const char *name : {"rdmSensorIcon1", "rdmSensorIcon2"})
+            QVERIFY(!child(name)->isVisible());
+        table()->clearSensorsData();
+    }
+
+    // A tab change stops the sensor reading and clears the selection.
+    void tabChangeStopsSensorsAndClearsSelection()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        vm()->parametersTableSelectionModel()->setCurrentIndex(proxy->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QTRY_VERIFY(table()->sensorState());
+        QCOMPARE(m_page->property("sensorToolTip").toString(), QStringLiteral("Click to start reading sensor data"));
+        call("sensorSwitchClicked");
+        QVERIFY(m_page->property("sensorsOn").toBool());
+        QVERIFY(table()->sensorFetchOn());
+        child("rdmTabBar")->setProperty("currentIndex", 4);
+        QVERIFY(!m_page->property("sensorsOn").toBool());
+        QVERIFY(!table()->sensorFetchOn());
+        QVERIFY(!vm()->parametersTableSelectionModel()->hasSelection());
+        QCOMPARE(m_page->property("tabName").toString(), QStringLiteral("Display"));
+        child("rdmTabBar")->setProperty("currentIndex", 0);
+        QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
+    }
+
+    // The export dialog starts in the documents folder (a proper file URL); a name
+    // without suffix gets ".csv".
+    void exportWritesTheCsv()
+    {
+        QObject *dialog = m_page->property("exportDialog").value<QObject *>();
+        QVERIFY(dialog);
+        const QUrl folder = dialog->property("currentFolder").toUrl();
+        QCOMPARE(folder, QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        QVERIFY(!folder.toString().startsWith("file:////"));
+        const QUrl chosen = QUrl::fromLocalFile(m_out.filePath("patch list"));
+        call("exportAccepted", {chosen});
+        QTRY_VERIFY(QFile::exists(m_out.filePath("patch list.csv")));
+        QFile csv(m_out.filePath("patch list.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().count('\n') >= 20);
+    }
+};
+
+QTEST_MAIN(TestRdmPage)
+#include "tst_RdmPage.moc"
