@@ -260,7 +260,7 @@ private slots:
         QTest::qWaitFor([&] { return (mainWindow = visibleWindow(QStringLiteral("ORBANIS"))) != 0
                                      || program.state() != QProcess::Running; }, DeadlineMs);
         QVERIFY2(mainWindow != 0, qPrintable(output()));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Cloud Sync Settings")), quint32(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Cloud Sync Settings")), quint32(0), DeadlineMs);
         QSettings settings(settingsFile, QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("firmwarefiles_SyncMode")).toString(), QStringLiteral("Auto-Download Latest Only"));
         QCOMPARE(settings.value(QStringLiteral("partsfinderfiles_SyncMode")).toString(), QStringLiteral("Manual Download Only"));

@@ -155,7 +155,7 @@ private slots:
         QVERIFY(fetched.open(QIODevice::ReadOnly));
         QCOMPARE(fetched.readAll(), p.bytes());
         QVERIFY(!QFile::exists(p.created()));
-        QVERIFY(!QFile::exists(LibraryPaths::dataFolder() + "/FirmwareEntries.json"));
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
 
         log.events.clear();
         handler->deleteFromCloud(p.key());
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(int(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource), localSource);
         QCOMPARE(QFile::exists(p.created()), createdKept);
         QCOMPARE(cloudFiles().contains(p.key()), listed);
-        QVERIFY(!QFile::exists(LibraryPaths::dataFolder() + "/FirmwareEntries.json"));
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
     }
 
     // A missing list stops the upload with the page told; nothing local is lost.

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include "LogMacros.h"
 #include "main/Controller.h"
 #include "sync/Uploader.h"
 #include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
 
 namespace {
 const QString AdminUploadHead = QStringLiteral("Error In Uploading");
@@ -300,4 +303,12 @@ void CloudAdminHandler::onWorkerError(QString err)
         fail(head(), QStringLiteral("The cloud transfer failed: ") + err);
         return;
     }
+}
+
+QString CloudAdminHandler::workCopyPath(const QString &listFileName)
+{
+    static std::atomic<int> next{0};
+    const QFileInfo name(listFileName);
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + name.completeBaseName() + QStringLiteral(".work")
+        + QString::number(next.fetch_add(1) + 1) + QLatin1Char('.') + name.suffix();
 }

@@ -61,6 +61,9 @@ signals:
     void error(QString head, QString msg);
 
 protected:
+    // The handler's own work copy of a cloud list in the data folder: two handlers of one
+    // kind (two pages) must never download into, edit or delete each other's copy.
+    static QString workCopyPath(const QString &listFileName);
     CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
                       QObject *parent);
 

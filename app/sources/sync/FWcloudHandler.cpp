@@ -26,7 +26,7 @@ FWcloudHandler::FWcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits
                                BlobTransferTimings timings, QObject *parent)
     : CloudAdminHandler(endpoint, limits, timings, parent)
 {
-    m_entriesWorkPath = LibraryPaths::dataFolder() + QStringLiteral("/FirmwareEntries.json");
+    m_entriesWorkPath = workCopyPath(QStringLiteral("FirmwareEntries.json"));
     connect(this, &FWcloudHandler::updateNewPackageName, FwFilehandler::getInstance(), &FwFilehandler::newPackageName);
     Controller::getInstance()->loadMapCloud();
 }

@@ -25,7 +25,7 @@ PFcloudHandler::PFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits
                                BlobTransferTimings timings, QObject *parent)
     : CloudAdminHandler(endpoint, limits, timings, parent)
 {
-    m_entriesWorkPath = LibraryPaths::dataFolder() + QStringLiteral("/PartsFinderEntries.json");
+    m_entriesWorkPath = workCopyPath(QStringLiteral("PartsFinderEntries.json"));
     connect(this, &PFcloudHandler::updateNewPackageName, PfFileHandler::getInstance(), &PfFileHandler::newPackageName);
 }
 

@@ -55,7 +55,7 @@ TFcloudHandler::TFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits
                                BlobTransferTimings timings, QObject *parent)
     : CloudAdminHandler(endpoint, limits, timings, parent)
 {
-    m_entriesWorkPath = LibraryPaths::dataFolder() + QStringLiteral("/FixtureEntries.json");
+    m_entriesWorkPath = workCopyPath(QStringLiteral("FixtureEntries.json"));
     connect(this, &TFcloudHandler::updateNewPackageName, TfFilehandler::getInstance(), &TfFilehandler::newPackageName);
 }
 
