@@ -9,6 +9,7 @@
 
 #include "LogMacros.h"
 #include "main/Controller.h"
+#include "sync/BlobName.h"
 #include "sync/Uploader.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -311,4 +312,17 @@ QString CloudAdminHandler::workCopyPath(const QString &listFileName)
     const QFileInfo name(listFileName);
     return LibraryPaths::dataFolder() + QLatin1Char('/') + name.completeBaseName() + QStringLiteral(".work")
         + QString::number(next.fetch_add(1) + 1) + QLatin1Char('.') + name.suffix();
+}
+
+CloudAdminHandler::UploadPaths CloudAdminHandler::uploadPaths(LibraryPaths::Library library, const QString &basePath,
+                                                              const QString &path, int nameCount, const QString &key)
+{
+    UploadPaths p;
+    p.created = LibraryPaths::resolve(LibraryPaths::localRoot(library), path, nameCount, key);
+    p.blob = basePath + path + QLatin1Char('/') + key;
+    const QString downloadRoot = LibraryPaths::downloadedRoot(library);
+    QDir().mkpath(downloadRoot);
+    p.target = LibraryPaths::resolve(downloadRoot, path, nameCount, key);
+    p.valid = !p.created.isEmpty() && QFile::exists(p.created) && BlobName::isValidPath(p.blob) && !p.target.isEmpty();
+    return p;
 }

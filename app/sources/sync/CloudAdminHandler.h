@@ -11,6 +11,7 @@
 #include "sync/BlobTransferLimits.h"
 #include "sync/BlobTransferTimings.h"
 #include "sync/CloudEndpoint.h"
+#include "utility/LibraryPaths.h"
 
 class Uploader;
 
@@ -94,6 +95,17 @@ protected:
     bool mayStartLocal(const QString &head);
     // m_lastModified = now (UTC, text date).
     void stampLastModified();
+    // Where a package made here lies (created), its blob (basePath + path + "/" + key)
+    // and where the upload fetches it back (target, its library's download root made).
+    // valid: every path inside its root, the created file present, the blob name sound.
+    struct UploadPaths {
+        QString created;
+        QString blob;
+        QString target;
+        bool valid = false;
+    };
+    static UploadPaths uploadPaths(LibraryPaths::Library library, const QString &basePath, const QString &path, int nameCount,
+                                   const QString &key);
     // Uploads source to packageBlob; then the list; then fetches packageBlob into
     // fetchTarget (its folder made). superseded blobs are deleted at the end.
     void startUpload(const QString &source, const QString &packageBlob, const QString &fetchTarget,

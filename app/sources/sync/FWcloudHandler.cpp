@@ -88,23 +88,17 @@ void FWcloudHandler::uploadFirmwareFile(QString name)
     }
     // Only a package made here and still lying in the local library goes up; a
     // package that came from the cloud is there already.
-    const QString created = LibraryPaths::resolve(LibraryPaths::localRoot(Library::Firmware), m_newEntry.path,
-                                                  FwCloudPathNames, m_newEntry.key);
-    const QString blob = CloudManifest::current().firmwareBasePath + m_newEntry.path + QLatin1Char('/') + m_newEntry.key;
-    const QString downloadRoot = LibraryPaths::downloadedRoot(Library::Firmware);
-    QDir().mkpath(downloadRoot);
-    const QString target = LibraryPaths::resolve(downloadRoot, m_newEntry.path, FwCloudPathNames, m_newEntry.key);
-    if (m_newEntry.fileSource != Enums::LOCAL || created.isEmpty() || !QFile::exists(created)
-        || !BlobName::isValidPath(blob) || target.isEmpty()) {
+    const UploadPaths paths = uploadPaths(Library::Firmware, CloudManifest::current().firmwareBasePath, m_newEntry.path, FwCloudPathNames, m_newEntry.key);
+    if (m_newEntry.fileSource != Enums::LOCAL || !paths.valid) {
         LOG_CRITICAL("Upload refused: not a created package with its file ", name);
         emit error(head, QStringLiteral("Only a created package with its file can be uploaded"));
         return;
     }
-    m_createdFile = created;
+    m_createdFile = paths.created;
     m_newEntry.fileSource = Enums::CLOUD;
     stampLastModified();
     emit uploadStarted();
-    startUpload(created, blob, target);
+    startUpload(paths.created, paths.blob, paths.target);
 }
 
 void FWcloudHandler::deleteFromCloud(QString name)

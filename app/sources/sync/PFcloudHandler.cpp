@@ -74,22 +74,16 @@ void PFcloudHandler::uploadToCloud(QString name)
         emit error(head, QStringLiteral("File already in exists"));
         return;
     }
-    const QString created = LibraryPaths::resolve(LibraryPaths::localRoot(Library::PartsFinder), m_newEntry.path,
-                                                  PfCloudPathNames, m_newEntry.key);
-    const QString blob = CloudManifest::current().partsFinderBasePath + m_newEntry.path + QLatin1Char('/') + m_newEntry.key;
-    const QString downloadRoot = LibraryPaths::downloadedRoot(Library::PartsFinder);
-    QDir().mkpath(downloadRoot);
-    const QString target = LibraryPaths::resolve(downloadRoot, m_newEntry.path, PfCloudPathNames, m_newEntry.key);
-    if (m_newEntry.fileSource != Enums::LOCAL || created.isEmpty() || !QFile::exists(created)
-        || !BlobName::isValidPath(blob) || target.isEmpty()) {
+    const UploadPaths paths = uploadPaths(Library::PartsFinder, CloudManifest::current().partsFinderBasePath, m_newEntry.path, PfCloudPathNames, m_newEntry.key);
+    if (m_newEntry.fileSource != Enums::LOCAL || !paths.valid) {
         LOG_CRITICAL("Upload refused: not a created package with its file ", name);
         emit error(head, QStringLiteral("Only a created package with its file can be uploaded"));
         return;
     }
-    m_createdFile = created;
+    m_createdFile = paths.created;
     m_newEntry.fileSource = Enums::CLOUD;
     stampLastModified();
-    startUpload(created, blob, target);
+    startUpload(paths.created, paths.blob, paths.target);
 }
 
 void PFcloudHandler::deletePartsFinderFile(QString partsFinderKey)

@@ -210,14 +210,8 @@ void TFcloudHandler::uploadFixtureFile(QString name)
         return;
     }
     const QString base = CloudManifest::current().fixtureBasePath;
-    const QString created = LibraryPaths::resolve(LibraryPaths::localRoot(Library::Fixture), m_newEntry.path,
-                                                  tfCloudPathNamesOf(m_newEntry), m_newEntry.key);
-    const QString blob = base + m_newEntry.path + QLatin1Char('/') + m_newEntry.key;
-    const QString downloadRoot = LibraryPaths::downloadedRoot(Library::Fixture);
-    QDir().mkpath(downloadRoot);
-    const QString target = LibraryPaths::resolve(downloadRoot, m_newEntry.path, tfCloudPathNamesOf(m_newEntry), m_newEntry.key);
-    if (m_newEntry.fileSource != Enums::LOCAL || created.isEmpty() || !QFile::exists(created)
-        || !BlobName::isValidPath(blob) || target.isEmpty()) {
+    const UploadPaths paths = uploadPaths(Library::Fixture, base, m_newEntry.path, tfCloudPathNamesOf(m_newEntry), m_newEntry.key);
+    if (m_newEntry.fileSource != Enums::LOCAL || !paths.valid) {
         LOG_CRITICAL("Upload refused: not a created file that is still there ", name);
         emit error(head, QStringLiteral("Only a created file that is still there can be uploaded"));
         return;
@@ -235,10 +229,10 @@ void TFcloudHandler::uploadFixtureFile(QString name)
         if (BlobName::isValidPath(oldBlob))
             superseded << oldBlob;
     }
-    m_createdFile = created;
+    m_createdFile = paths.created;
     m_newEntry.fileSource = Enums::CLOUD;
     stampLastModified();
-    startUpload(created, blob, target, superseded);
+    startUpload(paths.created, paths.blob, paths.target, superseded);
 }
 
 void TFcloudHandler::deleteFromCloud(QString name)
