@@ -141,7 +141,6 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     }
     emit updateNewPackageName(token.series + QLatin1Char('/') + token.fixture + QLatin1Char('/') + token.version);
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    QFile::remove(destination);
     QString why;
     if (!SafeFileCopy::copy(source, destination, &why)) {
         LOG_CRITICAL("File Copy Failed Src : ", source, " \nDes : ", destination, "\n Error : ", why);
