@@ -262,6 +262,39 @@ private slots:
         QCOMPARE(pageFlag.size() + tableFlag.size(), 3);
     }
 
+    // A group re-applied without a value (the selection table's refresh): every proxy
+    // whose map has values of the group filters again; no ticked value and no
+    // selection changes.
+    void filterRefreshKeepsTicksAndSelections()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        const QStringList makers{QStringLiteral("Tovrek"), QStringLiteral("Other")};
+        for (int n = 0; n < makers.size(); ++n) {
+            RDM_ConfigParameters r = RdmRecordBuilder(0x545200000010LL + n)
+                                         .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                         .manufacturer(makers.at(n));
+            r.isMakerFixture = 1;
+            for (CellFlags *bit : {&r.manualModeSupported, &r.capturePresetSupported, &r.presetPlaybackSupported,
+                                   &r.presetFlags, &r.standAloneMode.flags, &r.dmxLostModeAgain.flags})
+                bit->setValid(true);
+            table->onNewFixtureParametersReceived(r);
+        }
+        RDM_ParameterSortFilter *proxy = hub.stSelectModelSortFilter();
+        QCOMPARE(proxy->rowCount(), 2);
+        table->filterGroup(1).selectedValues = {QStringLiteral("Tovrek")};
+        QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
+        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        QCOMPARE(proxy->rowCount(), 2);  // not applied yet
+
+        hub.filterRow(1, QString(), false, false);
+        QCOMPARE(proxy->rowCount(), 1);
+        QCOMPARE(table->filterGroup(1).selectedValues, QStringList{QStringLiteral("Tovrek")});
+        QVERIFY(selection->hasSelection());
+    }
+
     // The hub's wiring rows with an observable arrival, as one table: each sender's
     // signal, emitted once on the GUI thread, arrives once, on the GUI thread, and
     // before the emit returns (Direct) or only after the event loop ran (Queued).
