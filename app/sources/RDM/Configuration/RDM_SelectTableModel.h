@@ -37,7 +37,9 @@ class RDM_ParameterSortFilter;
 // A fixture shows only while exactly one record is parked for its UID: a fixture that
 // also reports sub-devices leaves the table, and comes back when they go.
 //
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread, except the channel reading of scene-editor
+// fixtures (`ExtractGDTFDMX`), which the scene jobs run on pool threads: it works on
+// its own copy of the fixture and writes the result back under the list's lock.
 class RDM_SelectTableModel : public QAbstractTableModel
 {
     Q_OBJECT
