@@ -229,6 +229,13 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_page, "modeClicked", Q_ARG(QVariant, 0), Q_ARG(QVariant, 1)));
         QCOMPARE(list("channelNames").size(), 2);
 
+        // A header border dragged to a new width: the width is taken as it is.
+        auto *dmx = qobject_cast<GDTF_TableModel *>(modes);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "resizeColumn", Q_ARG(QVariant, 2), Q_ARG(QVariant, 300)));
+        QCOMPARE(dmx->getColumnWidth(2), 300);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "resizeColumn", Q_ARG(QVariant, 2), Q_ARG(QVariant, 300)));
+        QCOMPARE(dmx->getColumnWidth(2), 300);
+
         // Wheels: the slot with an image shows it, the other its colour.
         QTRY_COMPARE(itemsNamed(rootItem(), "gdtfSlot").size(), 2);
         QVERIFY(!child("gdtfNoWheels")->property("visible").toBool());
