@@ -63,6 +63,8 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
     connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
     connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
     connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
+    // Firmware page pictures
+    connect(m_library, &GdtfLibrary::gdtfReadComplete, this, &RDM_SelectTableModel::gdtfReadComplete);
 }
 
 int RDM_SelectTableModel::gdtfFilesCount() const

@@ -181,6 +181,8 @@ signals:
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
     void fwTopImageChanged();
+    // Firmware page pictures: the GDTF library was read again (its pictures may differ)
+    void gdtfReadComplete();
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
