@@ -25,6 +25,7 @@
 #include "device/TovrekDevice.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
+#include "utility/FwFilehandler.h"
 #include "utility/WindowsLogger.h"
 
 // The configuration hub as the firmware page reaches it: its selection table.
@@ -38,6 +39,19 @@ public:
 
 private:
     QObject *m_table;
+};
+
+// The cloud download object as the firmware page reaches it: the manual download of
+// one package, recorded.
+class FirmwarePageCloudStandIn : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasFwSynced READ hasFwSynced CONSTANT)
+public:
+    using QObject::QObject;
+    bool hasFwSynced() const { return true; }
+    Q_INVOKABLE void forceManualDownload(const QString &key) { downloads.append(key); }
+    QStringList downloads;
 };
 
 namespace {
@@ -93,6 +107,7 @@ class TestFirmwarePageLive : public QObject
     std::unique_ptr<ConnectionSettings> m_settings;
     GdtfLibrary *m_gdtf = nullptr;
     RDM_SelectTableModel *m_table = nullptr;
+    FirmwarePageCloudStandIn *m_cloud = nullptr;
 
     QObject *prop(const char *name) { return m_page->property(name).value<QObject *>(); }
     QQuickItem *item(const char *name) { return m_page->findChild<QQuickItem *>(QLatin1String(name)); }
@@ -199,6 +214,8 @@ private slots:
         context->setContextProperty("Controller", m_live.get());
         context->setContextProperty("Settings", m_settings.get());
         context->setContextProperty("RDM_ConfigureObj", hub);
+        m_cloud = new FirmwarePageCloudStandIn(this);
+        context->setContextProperty("syncWithCloud", m_cloud);
         context->setContextProperty("screenDpiX", 1.0);
         context->setContextProperty("screenDpiY", 1.0);
 
@@ -248,6 +265,15 @@ private slots:
             QVERIFY2(FirmwarePageDriver::importPackage(m_live.get(), m_work.path(), p, &why), qPrintable(why));
         }
 
+        // a version only in the cloud
+        FwToken cloud;
+        cloud.path = "/Zeta/Wash/3.0";
+        cloud.key = "Zeta_Wash_3.0.TovrekFirmware";
+        cloud.fileSource = Enums::CLOUD;
+        cloud.deviceModelID = QStringLiteral("0x0101");
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(cloud.key, cloud) > 0);
+        QTRY_VERIFY(m_live->getFwListMap().contains(cloud.key));
+
         m_host = QmlPageHost::create(m_engine, QStringLiteral("FirmwareUpdate_Page.qml"), &error);
         QVERIFY2(m_host, qPrintable(error));
         QTRY_VERIFY(m_host->property("page").value<QObject *>());
@@ -255,7 +281,7 @@ private slots:
         m_cfg = m_host->property("cfg").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
         m_sent = std::make_unique<QSignalSpy>(m_page, SIGNAL(commandSent(QString)));
-        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 3);
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 4);
     }
 
     void cleanupTestCase()
@@ -446,6 +472,28 @@ private slots:
         QVERIFY(FirmwarePageDriver::click(bootSwitch));
         QVERIFY(!bootSwitch->property("checked").toBool());
         QVERIFY(!m_page->property("bootSwitchOn").toBool());
+    }
+
+    // A version only in the cloud offers its download; the button asks the cloud
+    // download object for the version's package, and waits while a sync runs.
+    void downloadPromptAsksForThePackage()
+    {
+        select("Zeta", "Wash", "3.0");
+        QObject *d = prop("downloadDialog");
+        QTRY_VERIFY(d->property("visible").toBool());
+        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Firmware not downloaded from cloud"));
+        QQuickItem *content = d->property("contentItem").value<QQuickItem *>();
+        const QString label = d->property("downloadText").toString();
+        m_cfg->setProperty("isCloudSyncing", true);
+        QQuickItem *button = FirmwarePageDriver::buttonIn(content, label);
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        m_cfg->setProperty("isCloudSyncing", false);
+        QVERIFY(FirmwarePageDriver::click(button));
+        QCOMPARE(m_cloud->downloads, QStringList{"Zeta_Wash_3.0.TovrekFirmware"});
+        QVERIFY(!item("fwUpdateDmxButton")->isEnabled());
+        select("Rho", "Spot", "2.1.7");
+        QTRY_VERIFY(!d->property("visible").toBool());
     }
 
     // The pictures of the selected version come from the selection table's GDTF
