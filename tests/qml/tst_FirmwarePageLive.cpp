@@ -392,6 +392,8 @@ private slots:
                                     "Update Status: All the fixture(s) are updated succesfully"}));
         QVERIFY(!prop("rdmDialog")->property("visible").toBool());
         QVERIFY(!uploading());
+        // "COMPLETED" follows "Update Status" from the worker's thread
+        QTRY_COMPARE_WITH_TIMEOUT(m_sent->count(), 8, 20000);
         QStringList commands = sent();
         QCOMPARE(commands.mid(0, 6), (QStringList{"TRIGGER", "RESUME", "Retry", "RESUME", "Continue", "RESUME"}));
         // "COMPLETED" and the OK on the status each stop the worker
@@ -430,7 +432,8 @@ private slots:
                                            "Verify End: Update to  2  fixture(s) completed",
                                            "Update Status: All the fixture(s) are updated succesfully"}));
         QVERIFY(!uploading());
-        QCOMPARE(sent().mid(0, 2), (QStringList{"TRIGGER", "RESUME"}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sent->count(), 4, 20000);
+        QCOMPARE(sent(), (QStringList{"TRIGGER", "RESUME", Abort, Abort}));
         QVERIFY(m_live->waitForRdmWorkerRetired(20000));
         checkImages(rig);
     }
