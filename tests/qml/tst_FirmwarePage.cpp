@@ -947,6 +947,26 @@ private slots:
         QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Rho_Spot_2.0.TovrekFirmware"));
     }
 
+    // A search narrows the lists; hiding the page ends it and the lists show the whole
+    // library again; the field is closed while an upload runs.
+    void hidingThePageEndsTheSearch()
+    {
+        auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
+        QCOMPARE(series->rowCount(), 4);
+        prop("searchField")->setProperty("text", "Beam");
+        QTRY_COMPARE(series->rowCount(), 1);
+        QVERIFY(controller()->searchObj()->isSearchActive());
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
+        setUploading(true);
+        QVERIFY(!prop("searchField")->property("enabled").toBool());
+        setUploading(false);
+        m_page->setProperty("visible", false);
+        QCOMPARE(prop("searchField")->property("text").toString(), QString());
+        QVERIFY(!controller()->searchObj()->isSearchActive());
+        QTRY_COMPARE(series->rowCount(), 4);
+        m_page->setProperty("visible", true);
+    }
+
     // Delete asks with the version's names and takes the package out. An import the
     // user declined to replace is still remembered: the library then announces the
     // change by selecting that package, and the lists must follow all the same.
