@@ -553,7 +553,7 @@ function rdmSensorIcon(type, state) {
 var const_ADMIN_HEADER = qsTr("ADMIN CREDENTIALS")
 var const_ADMIN_PROMPT = qsTr("Please enter admin user name & password")
 var const_ADMIN_USER_NAME = qsTr("User Name")
-var const_ADMIN_PASSWORD = qsTr("Password")
+var const_ADMIN_PASS_LABEL = qsTr("Password")
 var const_ADMIN_OK = qsTr("OK")
 var const_ADMIN_CANCEL = qsTr("Cancel")
 var const_ADMIN_LOG_HIGH = "Higher level "

@@ -156,7 +156,7 @@ Item {
                 TovrekTitleLabel {
                     width: page.dpX(100)
                     height: password.height
-                    lbl_text: PR.const_ADMIN_PASSWORD
+                    lbl_text: PR.const_ADMIN_PASS_LABEL
                     lbl_pixelSize: Number(PR.const_FONT_SIZE_12)
                 }
                 TovrekTextField {
