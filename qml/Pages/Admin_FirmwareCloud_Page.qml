@@ -75,7 +75,7 @@ Rectangle {
     readonly property bool oldToList: controller !== null && controller.isOldToList === true
     readonly property int selectedSource: versionModelObject.fileSource
     readonly property bool versionSelected: versionModelObject.cloudVersionIndex >= 0
-                                            && versionModelObject.cloudVersionIndex < versionList.count
+                                            && versionModelObject.cloudVersionIndex < versionCount.count
 
     readonly property bool createEnabled: ((protocol === PR.const_FWA_PROTOCOL_RDM && currentDeviceModels().length > 0)
                                            || protocol === PR.const_FWA_PROTOCOL_FILE_ONLY || firmwareFiles !== "")
@@ -111,6 +111,7 @@ Rectangle {
     CloudSeriesModel { id: seriesModelObject }
     CloudFixtureModel { id: fixtureModelObject }
     CloudVersionModel { id: versionModelObject }
+    AdminRowCount { id: versionCount; model: versionModelObject }
 
     function refreshModels(search) {
         seriesModelObject.refreshCloudSeriesView(search === true)
@@ -571,7 +572,6 @@ Rectangle {
             }
         }
     }
-    readonly property var versionList: versionPanel.listView
 
     Flickable {
         id: formArea

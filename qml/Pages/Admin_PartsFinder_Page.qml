@@ -63,7 +63,7 @@ Rectangle {
 
     property string readMeText: ""
     property bool readMeIsMarkdown: false
-    readonly property int componentRows: componentPanel.listView.count
+    readonly property int componentRows: componentCount.count
     readonly property int selectedSource: componentModelObject.fileSource
 
     readonly property bool createEnabled: Forms.nameAccepted(fixtureText, PR.const_ADMIN_REFUSED_NAME_CHARS)
@@ -83,6 +83,7 @@ Rectangle {
     CloudPFRangeModel { id: rangeModelObject }
     CloudPFProductModel { id: productModelObject }
     CloudPFComponentModel { id: componentModelObject }
+    AdminRowCount { id: componentCount; model: componentModelObject }
 
     function refreshView(search) {
         rangeModelObject.refreshCloudRangeView(search === true)
