@@ -296,6 +296,7 @@ Rectangle {
             pfController.showReadMe(releaseNotesFile, componentModelObject.fileSource, true)
     }
 
+    Component.onCompleted: followModel()
     onVisibleChanged: {
         if (visible) {
             clearForm()
