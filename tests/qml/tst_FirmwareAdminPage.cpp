@@ -306,6 +306,43 @@ private slots:
         QCOMPARE(prop("readMeText").toString(), QString());
         QVERIFY(!dialog()->property("visible").toBool());
     }
+
+    // A version only in the cloud: its own texts, empty file lists, and the download
+    // question once its release notes arrive; a local version closes the question.
+    void cloudVersionAsksForTheDownload()
+    {
+        login("High");
+        FwToken cloud;
+        cloud.path = "/Zeta/Wash/3.0";
+        cloud.key = "Zeta_Wash_3.0.TovrekFirmware";
+        cloud.comment = "Cy : from the cloud";
+        cloud.fileSource = Enums::CLOUD;
+        cloud.deviceModelID = QStringLiteral("0x0101,0x0202");
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(cloud.key, cloud) > 0);
+        QTRY_VERIFY(controller()->getFwListMap().contains(cloud.key));
+        call("refreshModels", {false});
+        QAbstractItemModel *series = qobject_cast<QAbstractItemModel *>(model("seriesModel"));
+        int zeta = -1;
+        for (int row = 0; row < series->rowCount(); ++row)
+            if (series->data(series->index(row, 0), Qt::UserRole + 3).toString() == "Zeta")
+                zeta = row;
+        QVERIFY(zeta >= 0);
+        call("seriesClicked", {zeta});
+        QObject *versions = model("versionModel");
+        QCOMPARE(versions->property("cloudVersionName").toString(), QStringLiteral("3.0"));
+        QCOMPARE(versions->property("fwPath").toString(), QString());
+        QCOMPARE(prop("authorText").toString(), QStringLiteral("Cy"));
+        QCOMPARE(prop("commentsText").toString(), QStringLiteral("from the cloud"));
+        QCOMPARE(child("fwaDeviceModel")->property("text").toString(), QStringLiteral("0x0101,0x0202"));
+        QVERIFY(!prop("uploadEnabled").toBool());
+        QObject *download = m_page->property("downloadDialog").value<QObject *>();
+        QTRY_VERIFY(download->property("visible").toBool());
+        QCOMPARE(download->property("messageText").toString(), QStringLiteral("Firmware not downloaded from cloud"));
+        QVERIFY(download->property("showDownload").toBool());
+        call("seriesClicked", {0});  // "Spot": the local package made by CLEAR ALL's test
+        QCOMPARE(versions->property("fileSource").toInt(), int(Enums::LOCAL));
+        QTRY_VERIFY(!download->property("visible").toBool());
+    }
 };
 
 QTEST_MAIN(TestFirmwareAdminPage)
