@@ -11,6 +11,12 @@
 
 #include <functional>
 
+// Scene editor
+#include <QRecursiveMutex>
+#include <QThreadPool>
+
+#include "StandAlone/StandAlone_SceneStoreEntry.h"
+
 #include "ColumnWidthStore.h"
 #include "Filter_Parameters.h"
 #include "RDM/records/ModifiedFixture.h"
@@ -20,6 +26,7 @@
 class GdtfLibrary;
 class RDM_Communication;
 class RDM_ParameterSortFilter;
+class StandAlone_Commands;
 
 // The fixture selection table of the stand-alone page: one row per discovered fixture
 // (or sub-device) that can be programmed for stand-alone play, with the columns
@@ -53,6 +60,8 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
+    // Scene editor
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionCountChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
@@ -114,6 +123,8 @@ public:
     QStringList slotDescriptions(const QString &uid, int subDev) const;
     QSet<int> fineSlots(const QString &uid, int subDev) const;
     QString modeName(const QString &uid, int subDev) const;
+    // Scene editor: the latest slot-description text of a fixture (its DMX list).
+    QString slotListText(const QString &uid, int subDev) const { return m_slotListText.value(uid).value(subDev); }
 
     Q_INVOKABLE void valueChanged(int row, int column, const QVariant &variantData);
     Q_INVOKABLE void uncheckCombo(int row, int column, const QVariant &variantData);
@@ -134,6 +145,35 @@ public:
     Q_INVOKABLE QString getList(int row) const;
     Q_INVOKABLE bool getListAvailability(int row) const;
     Q_INVOKABLE QString getDes(int isSelectTable, int row, short devmodel, QString mode) const;
+
+    // Scene editor: the fixtures taken into stand-alone programming (the editor list)
+    // and their scenes (the scene store). One mutex guards both; it is recursive, so a
+    // caller holding it may call any of the accessors below. Jobs copy what they need
+    // under it (the lists are implicitly shared), talk RDM without it and write back
+    // under it. Jobs run one after another on one queue (`runJob`).
+    QRecursiveMutex &editorMutex() const { return m_editorLock; }
+    QList<RDM_ConfigParameters> editorFixtures() const;
+    int selectionCount() const;
+    // The editor list's position of (UID, sub-device), -1 when not there.
+    int editorIndex(qlonglong devUID, ushort subDev) const;
+    StandAlone_SceneStore sceneStore() const;
+    // Fills the editor list and the scene store at once (the scene jobs' result) and
+    // announces the new editor content; on any thread.
+    void setEditorContent(const QList<RDM_ConfigParameters> &fixtures, const StandAlone_SceneStore &store);
+    // Runs `fn` with the editor list and the scene store under the mutex.
+    void withEditor(const std::function<void(QList<RDM_ConfigParameters> &, StandAlone_SceneStore &)> &fn);
+    // Takes the editor entry of (UID, sub-device) out of the list; false when absent.
+    // The scene editor calls it between its own begin/endRemoveRows.
+    bool takeEditorEntry(qlonglong devUID, ushort subDev);
+    // Queues a job on the table's one job thread; jobs run in the order queued.
+    void runJob(std::function<void()> job);
+    // Waits for every queued job (tests; the destructor).
+    void waitForJobs();
+    bool readoutPending() const;
+    bool unsupportedMode() const;
+    StandAlone_Commands *standAloneCommands() const { return m_commands; }
+    Q_INVOKABLE void setCreateAvailability(bool on) { setCreateAvailable(on); }
+    Q_INVOKABLE void setEditAvailability(bool on) { setEditAvailable(on); }
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -156,6 +196,15 @@ public slots:
     void onModifiedListsReceived(QString UID, QString slotsDescriptionList);
     // Links every row again after the library rebuilt its link map.
     void relinkGdtf();
+    // Scene editor
+    void checkEditBtn();
+    void removeCTIndex(qlonglong devUID, ushort subDev, bool isRemoveAll = false, bool isDisconnected = false);
+    void removeAllCTFixture();
+    // The stand-alone commands the editor uses (the rest through standAloneCommands()).
+    bool setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);
+    bool getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback, ushort subDev = 0);
 
 signals:
     void setRDMParameter(SetRDMParameter setParameter);
@@ -181,6 +230,11 @@ signals:
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
     void fwTopImageChanged();
+    // Scene editor
+    void emitNewFixtureParameters();
+    void emitExistingFixtureRemoved(qlonglong devUID, ushort subDev);
+    void selectionRemoved();
+    void selectionCountChanged();
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -231,4 +285,22 @@ private:
     QMap<QString, QMap<int, QStringList>> m_slotDescriptions;
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
     QMap<QString, QMap<int, QString>> m_modeNames;
+
+    // Scene editor
+    void runOnGui(std::function<void()> fn);
+    // The editor flags over the whole list (readout pending, unsupported mode).
+    void refreshEditorFlags();
+    void emitEditorCheckMessage();
+    mutable QRecursiveMutex m_editorLock;
+    QList<RDM_ConfigParameters> m_editorRows;
+    StandAlone_SceneStore m_sceneStore;
+    // The connection type of every shown row, for the commands' lookups from jobs.
+    QMap<QPair<qlonglong, int>, int> m_connectionTypes;
+    bool m_readoutFlag = false;
+    bool m_unsupportedFlag = false;
+    // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
+    QSet<QPair<qlonglong, int>> m_labelLatch;
+    QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
+    StandAlone_Commands *m_commands = nullptr;
+    QThreadPool m_jobs;
 };
