@@ -552,6 +552,11 @@ private slots:
         rig.editor.setChannelValue(0, 70000);
         rig.editor.setChannelValue(2, 300);
         QCOMPARE(rig.editor.getFaderValue(), QStringList({"65535", "2", "255"}));
+        // An added scene is a deep copy: editing it leaves the scene it came from.
+        rig.editor.addScene();
+        rig.editor.setChannelValue(1, 99);
+        QCOMPARE(rig.scenesOf(kA).at(0).channels.at(1).value, QStringLiteral("2"));
+        QCOMPARE(rig.scenesOf(kA).at(1).channels.at(1).value, QStringLiteral("99"));
     }
 };
 
