@@ -66,6 +66,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!toSetter.isEmpty(), 10000);
         QCOMPARE(toSetter.first().first().value<SetRDMParameter>().pid, RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE));
 
+        // A label change of the editor's fixture reaches its Label cell (row 67).
+        table->onNewFixtureParametersReceived(r);
+        QSignalSpy changed(editor, &QAbstractItemModel::dataChanged);
+        SetRDMParameter label;
+        label.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        label.length = 3;
+        label.data[0] = 'N';
+        label.data[1] = 'e';
+        label.data[2] = 'w';
+        ModifiedFixture change;
+        change.devUID = kA;
+        change.modifiedParameters[0].append(label);
+        table->onModifiedParametersReceived(change);
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 10000);
+        QCOMPARE(changed.first().at(0).toModelIndex(), editor->index(0, 4));
+        QCOMPARE(editor->data(editor->index(0, 4), RDM_CreateTableModel::ParameterValueRole).toString(),
+                 QStringLiteral("New"));
+
         // A filter click empties the editor (rows leave through the editor).
         QSignalSpy removed(editor, &QAbstractItemModel::rowsRemoved);
         hub.filterRow(0, QStringLiteral("Tovrek Orbanis Cable"), true);
