@@ -24,6 +24,7 @@ class RDM_ParametersSet;
 class RDM_ParametersVM;
 class RDM_ParameterSortFilter;
 class RDM_SelectTableModel;
+class RDM_CreateTableModel;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -41,6 +42,11 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QItemSelectionModel *stSelectViewTableSelectionModel READ stSelectViewTableSelectionModel CONSTANT)
     Q_PROPERTY(RDM_ParameterSortFilter *stSelectModelSortFilter READ stSelectModelSortFilter CONSTANT)
     Q_PROPERTY(RDM_SelectTableModel *selectTableModel READ selectTableModel NOTIFY selectTableModelChanged)
+    // Scene editor
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_CreateTableModel.h")
+    Q_PROPERTY(QItemSelectionModel *stShowViewTableSelectionModel READ stShowViewTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowModelSortFilter READ stShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_CreateTableModel *createTableModel READ createTableModel NOTIFY createTableModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -57,6 +63,10 @@ public:
     RDM_SelectTableModel *selectTableModel() const { return m_selectTable; }
     RDM_ParameterSortFilter *stSelectModelSortFilter() const { return m_selectProxy.get(); }
     QItemSelectionModel *stSelectViewTableSelectionModel() const { return m_selectSelection.get(); }
+    // Scene editor: the model, its proxy and its selection model.
+    RDM_CreateTableModel *createTableModel() const { return m_createTable; }
+    RDM_ParameterSortFilter *stShowModelSortFilter() const { return m_showProxy.get(); }
+    QItemSelectionModel *stShowViewTableSelectionModel() const { return m_showSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Takes the identify-off hand-over back from the transports: an abort after this
@@ -92,6 +102,8 @@ signals:
     void emitDiscoveryStarted(bool started);
     // For QML binding only: the table never changes.
     void selectTableModelChanged();
+    // Scene editor: for QML binding only.
+    void createTableModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -122,4 +134,8 @@ private:
     std::shared_ptr<QItemSelectionModel> m_selectSelection;
     RDM_SelectTableModel *m_selectTable = nullptr;
     std::shared_ptr<RDM_ParameterSortFilter> m_selectProxy;
+    // Scene editor
+    RDM_CreateTableModel *m_createTable = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_showProxy;
+    std::shared_ptr<QItemSelectionModel> m_showSelection;
 };
