@@ -1,9 +1,9 @@
 // Silent UIDs (a node's dead entries) against real work on Art-Net, with the product's
 // waits: the time from a table of devices being announced to the first record of the
 // one new real fixture in it, and the latency of one SET to a fixture read earlier,
-// issued while the reader works on that table, each with 0, 10 and 200 silent UIDs
+// issued while the reader works on that table, each with 0, 10, 200 and 600 silent UIDs
 // listed beside the new fixture. The new fixture comes last, behind every silent UID. The ratio counter is the
-// run's time over the 0-silent run's of the same benchmark (run in order 0, 10, 200).
+// run's time over the 0-silent run's of the same benchmark (run in order 0, 10, 200, 600).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -99,7 +99,7 @@ static void BM_FirstRecord(benchmark::State &state)
     }
     report(state, ms, zeroSilentMs);
 }
-BENCHMARK(BM_FirstRecord)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Iterations(1)->UseRealTime()->Unit(
+BENCHMARK(BM_FirstRecord)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Arg(600)->Iterations(1)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 // The SET, to a fixture read earlier, goes out once the reader's first request of the
@@ -141,7 +141,7 @@ static void BM_SetWhileReading(benchmark::State &state)
     }
     report(state, ms, zeroSilentMs);
 }
-BENCHMARK(BM_SetWhileReading)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Iterations(1)->UseRealTime()->Unit(
+BENCHMARK(BM_SetWhileReading)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Arg(600)->Iterations(1)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -394,13 +394,15 @@ private slots:
     }
 
     // A node's table lists dead entries ahead of a real fixture, all announced at once:
-    // their first probes go out together (one shared wait), then the fixture is read;
-    // no silent UID is asked again before the fixture's record.
+    // their first probes all go out at once (one shared wait, more than one ArtTodData
+    // block's worth too), then the fixture is read; no silent UID is asked again before
+    // the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
         QTest::newRow("10 silent") << 10;
         QTest::newRow("200 silent") << 200;
+        QTest::newRow("600 silent") << 600;
     }
     void fixtureAfterSilentUidsInOneTable()
     {
