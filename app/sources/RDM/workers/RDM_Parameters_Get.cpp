@@ -1000,7 +1000,8 @@ void RDM_Parameters_Get::queueProbeStep()
 void RDM_Parameters_Get::dropFirstProbes()
 {
     for (const FirstProbes &probes : std::as_const(m_firstProbes))
-        probes.link->endExchanges(probes.batch);
+        if (probes.batch != 0)
+            probes.link->endExchanges(probes.batch);
     m_firstProbes.clear();
 }
 
@@ -1035,18 +1036,19 @@ void RDM_Parameters_Get::probeAnnounced()
             }
             it = m_announced.erase(it);
         }
-        QList<RDM_Packet> requests(probes.fixtures.size());
-        for (int i = 0; i < probes.fixtures.size(); ++i)
-            requests[i].prepare(probes.fixtures.at(i).uid, RDM_Packet::GET_COMMAND,
-                                RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
-        probes.batch = probes.link ? probes.link->beginExchanges(requests) : 0;
-        probes.states.fill(FirstProbes::Waiting, probes.fixtures.size());
-        // Nothing sent (the link is down): none of them can answer now.
-        probes.over = probes.batch == 0;
-        LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures sent:", probes.batch != 0);
-        m_lastProbeBurst.start();
-        if (!probes.fixtures.isEmpty())
+        if (!probes.fixtures.isEmpty()) {
+            QList<RDM_Packet> requests(probes.fixtures.size());
+            for (int i = 0; i < probes.fixtures.size(); ++i)
+                requests[i].prepare(probes.fixtures.at(i).uid, RDM_Packet::GET_COMMAND,
+                                    RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            probes.batch = probes.link ? probes.link->beginExchanges(requests) : 0;
+            probes.states.fill(FirstProbes::Waiting, probes.fixtures.size());
+            // Nothing sent (the link is down): none of them can answer now.
+            probes.over = probes.batch == 0;
+            LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures sent:", probes.batch != 0);
+            m_lastProbeBurst.start();
             m_firstProbes.append(probes);
+        }
     }
 
     // The answers that came in.
