@@ -199,7 +199,8 @@ bool RDM_TemplateApply::runFactorySequence()
         int length;
     };
     const Step steps[] = {{RDM_Pid::held(RDM_Pid::FACTORY_DEFAULTS), 0},
-                          {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 32},
+                          // An empty label (no data): 32 zero bytes would be kept as the label.
+                          {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 0},
                           {SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5}};
     for (int i = 0; i < 3; ++i) {
         if (s_abort)
