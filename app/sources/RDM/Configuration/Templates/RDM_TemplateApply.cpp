@@ -48,19 +48,36 @@ QList<ApplyFixture> checkedFixtures(RDM_FixtureTemplateModel *table, const QStri
     return table ? table->getSelectedFixtures(model) : QList<ApplyFixture>();
 }
 
-QStringList firstCheckedModes(RDM_FixtureTemplateModel *table)
+// Whether a row holds one of the run's fixtures.
+bool holdsRunFixture(const DetectedFixturesData &row, const QList<ApplyFixture> &fixtures)
 {
-    return table ? table->getAvaialbeDMXModesList(table->getSelectedRow()) : QStringList();
+    return std::any_of(fixtures.cbegin(), fixtures.cend(), [&row](const ApplyFixture &f) {
+        return row.subDeviceMap.value(f.uid).contains(f.subDevice);
+    });
 }
 
-// The largest current footprint among the checked rows' fixtures.
-int checkedFootprint(RDM_FixtureTemplateModel *table)
+// The DMX modes of the run's fixtures: those of the first row holding one of them
+// (rows a change record moved are no longer checked), else of the first checked row.
+QStringList firstCheckedModes(RDM_FixtureTemplateModel *table, const QString &model)
+{
+    if (!table)
+        return {};
+    const QList<ApplyFixture> fixtures = table->getSelectedFixtures(model);
+    for (const DetectedFixturesData &row : table->rows())
+        if (holdsRunFixture(row, fixtures) && !row.dmxModeList.isEmpty())
+            return row.dmxModeList;
+    return table->getAvaialbeDMXModesList(table->getSelectedRow());
+}
+
+// The largest current footprint among the run's fixtures.
+int checkedFootprint(RDM_FixtureTemplateModel *table, const QString &model)
 {
     int footprint = 0;
     if (!table)
         return footprint;
+    const QList<ApplyFixture> fixtures = table->getSelectedFixtures(model);
     for (const DetectedFixturesData &row : table->rows())
-        if (row.selectValue)
+        if (row.selectValue || holdsRunFixture(row, fixtures))
             footprint = qMax(footprint, int(row.parameters.personality.value.footprint));
     return footprint;
 }
@@ -70,7 +87,7 @@ int checkedFootprint(RDM_FixtureTemplateModel *table)
 RDM_TemplateApply::RDM_TemplateApply(RDM_Configuration *hub, RDM_FixtureTemplateModel *table,
                                      QString fixtureModelName, QString templateFileName, QObject *parent)
     : RDM_TemplateApply(hub ? hub->getUSBCommunication() : nullptr, hub ? hub->getETHCommunication() : nullptr,
-                        RDM_TemplateApplyDetail::checkedFixtures(table, fixtureModelName), RDM_TemplateApplyDetail::firstCheckedModes(table), RDM_TemplateApplyDetail::checkedFootprint(table),
+                        RDM_TemplateApplyDetail::checkedFixtures(table, fixtureModelName), RDM_TemplateApplyDetail::firstCheckedModes(table, fixtureModelName), RDM_TemplateApplyDetail::checkedFootprint(table, fixtureModelName),
                         DocumentsFolder::path(), fixtureModelName, templateFileName, parent)
 {
 }
