@@ -149,6 +149,24 @@ private slots:
         QVERIFY(table.selectedCellRows().isEmpty());
     }
 
+    void allRowsRemoved()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.onRemoveAllFixture();  // nothing to do
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.valueChanged(0, 0, true);
+        table.storeFixtureUID();
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.onRemoveAllFixture();
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(identifyRecords(records).size(), 12);
+        QCOMPARE(table.fixture_selectionCount(), 0);
+        // The operation's fixtures stay stored: they come back checked when found again.
+        QCOMPARE(table.getSelectedFixtures({}).size(), 1);
+    }
+
     void replacedRowComesBackUnchecked()
     {
         RDM_FixtureTemplateModel table(nullptr);

@@ -118,6 +118,19 @@ private slots:
                                 + QStringLiteral("_Factory Default.json");
         QVERIFY(QFile::exists(factory));
 
+        // A filter click unchecks the rows, clears the selection and filters the rows.
+        table->valueChanged(0, 0, true);
+        hub.fcSelectViewTableSelectionModel()->select(hub.templateTableModelSortFilter()->index(0, 1),
+                                                      QItemSelectionModel::Select);
+        hub.filterRow(3, QStringLiteral("Spot 2"), true);
+        QCOMPARE(table->fixture_selectionCount(), 0);
+        QVERIFY(!hub.fcSelectViewTableSelectionModel()->hasSelection());
+        QCOMPARE(hub.templateTableModelSortFilter()->rowCount(), 1);
+        QCOMPARE(table->getFixtureLabelName(hub.templateTableModelSortFilter()->getSourceModelRow(0)),
+                 QStringLiteral("Spot 2"));
+        hub.clearFilter();
+        QCOMPARE(hub.templateTableModelSortFilter()->rowCount(), 3);
+
         for (int r = 0; r < 3; ++r)
             table->valueChanged(r, 0, true);
         QCOMPARE(table->fixture_selectionCount(), 3);

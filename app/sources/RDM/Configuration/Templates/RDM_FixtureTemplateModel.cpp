@@ -160,8 +160,10 @@ int RDM_FixtureTemplateModel::rowByKey(const DetectedFixturesData &key) const
 void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesData rdmParaObj)
 {
     const int row = int(m_rows.size());
+    // The row is announced whole before the check rules change cells of it.
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(rdmParaObj);
+    endInsertRows();
     refreshActiveSelection();
     bool stored = false;
     for (auto it = rdmParaObj.subDeviceMap.cbegin(); it != rdmParaObj.subDeviceMap.cend() && !stored; ++it)
@@ -172,7 +174,6 @@ void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesDa
         valueChanged(row, 0, true);
     createFactoryDefaultTemplate(m_rows[row].manufacturerText(), m_rows[row].modelText(),
                                  Fixture_ConnectionType(getConnectionType(row)));
-    endInsertRows();
 }
 
 void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixturesData rdmParaObj,
@@ -208,21 +209,22 @@ void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFi
     valueChanged(row, 0, false);
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
-    refreshActiveSelection();
     endRemoveRows();
+    refreshActiveSelection();
 }
 
 void RDM_FixtureTemplateModel::onRemoveAllFixture()
 {
     if (m_rows.isEmpty())
         return;
-    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+    // Identify goes off and the rows are unchecked before the rows go.
     for (int row = 0; row < m_rows.size(); ++row) {
         for (int c = 0; c < kColumnCount; ++c)
             setData(index(row, c), false, SelectionRole);
         setData(index(row, 0), false, FixtureDataRole);
         valueChanged(row, 0, false);
     }
+    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
     m_rows.clear();
     m_selectedColumnRowsPair.clear();
     endRemoveRows();
