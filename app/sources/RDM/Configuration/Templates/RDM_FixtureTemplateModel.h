@@ -30,6 +30,8 @@ class RDM_FixtureTemplateModel : public QAbstractTableModel
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
     Q_PROPERTY(QStringList getLists READ getLists NOTIFY getListsChanged)
     Q_PROPERTY(QList<bool> selectedTemplate READ selectedTemplate NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString getSelectedTemplate READ getSelectedTemplate NOTIFY getSelectedTemplateChanged)
     Q_PROPERTY(int fixture_selectionCount READ fixture_selectionCount NOTIFY fixture_selectionCountChanged)
     Q_PROPERTY(QList<bool> getActiveTemplatesList READ getActiveTemplatesList NOTIFY getActiveTemplatesListChanged)
 public:
@@ -62,6 +64,9 @@ public:
     QStringList getLists() const { return m_templateDisplayNames; }
     QList<bool> selectedTemplate() const { return m_templateSelected; }
     QList<bool> getActiveTemplatesList() const { return m_templateActive; }
+    // The number of selected templates, counted from their flags.
+    Q_INVOKABLE int selectionCount() const { return int(m_templateSelected.count(true)); }
+    Q_INVOKABLE QString getSelectedTemplate() const { return m_selectedTemplateName; }
     Q_INVOKABLE void deselectAllTemplate();
 
     Q_INVOKABLE void refreshActiveSelection();
@@ -135,6 +140,7 @@ private:
     QStringList m_templateDisplayNames;
     QList<bool> m_templateSelected;
     QList<bool> m_templateActive;
+    QString m_selectedTemplateName;
     std::unique_ptr<ColumnWidthStore> m_widths;
     QMap<qint64, QList<int>> m_storedFixtures;
     QList<DetectedFixturesData> m_rows;
