@@ -220,8 +220,8 @@ private slots:
             << QByteArray("QtObject { function importEverything(url) {} }") << &Controller::staticMetaObject
             << QStringList{QStringLiteral("function importEverything/1")};
         QTest::newRow("table the hub lacks")
-            << QByteArray("QtObject { property var templateTableModel: null }") << &RDM_Configuration::staticMetaObject
-            << QStringList{QStringLiteral("property templateTableModel")};
+            << QByteArray("QtObject { property var retiredTableModel: null }") << &RDM_Configuration::staticMetaObject
+            << QStringList{QStringLiteral("property retiredTableModel")};
         QTest::newRow("signal the real object lacks")
             << QByteArray("QtObject { signal syncProgress(string message, int count, int total) }")
             << &Downloader::staticMetaObject << QStringList{QStringLiteral("signal syncProgress/3")};

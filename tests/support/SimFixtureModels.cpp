@@ -436,6 +436,8 @@ void SimFixtureModels::fullFeatured(SimRdmResponder &r, int subDevices, int seri
     installNetwork(r);
     installListed(r);
     r.setSupportedParameters(rootPids());
+    // Template runs: out-of-range SETs
+    installRangeChecks(r);
 }
 
 void SimFixtureModels::setMac(SimRdmResponder &r, qint64 mac)
@@ -484,4 +486,39 @@ bool SimFixtureModels::changeOnFixture(SimRdmResponder &r, uint16_t subDevice, u
         request = interfaceId();
     r.queueMessage(SimQueuedMessage{pid, subDevice, SimRdm::GET_COMMAND_RESPONSE, getData(r, subDevice, pid, request)});
     return true;
+}
+
+// Template runs: out-of-range SETs
+
+const QList<SimFixtureModels::Range> &SimFixtureModels::ranges()
+{
+    using P = RDM_Pid;
+    static const QList<Range> list = {
+        {P::FIXTURE_ID, 2, 0, 9999},         {P::COLOR_MODE, 1, 0, 3},       {P::PAN_INVERT, 1, 0, 1},
+        {P::TILT_INVERT, 1, 0, 1},           {P::PAN_TILT_SWAP, 1, 0, 1},    {P::DISPLAY_INVERT, 1, 0, 2},
+        {P::MANUAL_CTC, 2, 1000, 12850, 0},  {P::SHOW_ID, 2, 1, 9999},
+    };
+    return list;
+}
+
+void SimFixtureModels::installRangeChecks(SimRdmResponder &r)
+{
+    using Reply = SimRdmResponder::Reply;
+    for (const Range &range : ranges()) {
+        const uint16_t pid = range.pid;
+        r.setHandlers(pid, SimRdmResponder::PidHandlers{
+                               [pid](SimRdmResponder &s, const SimRdm::Request &q) {
+                                   return Reply::ack(s.device(q.subDevice).values.value(pid));
+                               },
+                               [range](SimRdmResponder &s, const SimRdm::Request &q) {
+                                   if (q.data.size() != range.length)
+                                       return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                   const int v = range.length == 1 ? int(uint8_t(q.data[0]))
+                                                                   : int(SimFixtureModelsDetail::readBe16(q.data, 0));
+                                   if ((v < range.min || v > range.max) && v != range.alsoAllowed)
+                                       return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                   s.device(q.subDevice).values.insert(range.pid, q.data);
+                                   return Reply::ack();
+                               }});
+    }
 }

@@ -64,4 +64,19 @@ public:
 
     // The interface identifier E1.37-2 requests carry (interface 1).
     static QByteArray interfaceId();
+
+    // Template runs: out-of-range SETs. The full model refuses a SET of one of these
+    // stored parameters with NACK FORMAT_ERROR when its length is wrong and with
+    // DATA_OUT_OF_RANGE when its value is outside what a real fixture takes, and keeps
+    // its value.
+    struct Range
+    {
+        uint16_t pid;
+        int length;  // 1 or 2 bytes
+        int min;
+        int max;
+        int alsoAllowed = -1;  // one value outside min..max that is valid (CTC "DMX controlled")
+    };
+    static const QList<Range> &ranges();
+    static void installRangeChecks(SimRdmResponder &r);
 };

@@ -15,6 +15,10 @@
 #include "RDM_ParametersVM.h"
 #include "RDM_SelectTableModel.h"
 #include "StandAlone/RDM_CreateTableModel.h"
+// Template runs
+#include "Templates/RDM_AutoIncrement.h"
+#include "Templates/RDM_FixtureTemplateModel.h"
+#include "Templates/RDM_TemplateApply.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -184,6 +188,30 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_CreateTableModel::onModifiedList, Qt::QueuedConnection);
     connect(m_createTable, &RDM_CreateTableModel::emitChValues, m_selectTable, &RDM_SelectTableModel::setManualMode,
             Qt::QueuedConnection);
+    // Template runs: the settings-template table fed by the view model's template
+    // rows, its proxy and its selection model (over the proxy the view shows).
+    m_templateTable = new RDM_FixtureTemplateModel(this);
+    connect(m_parameterVM, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitRemoveAllFixture, m_templateTable,
+            &RDM_FixtureTemplateModel::onRemoveAllFixture);
+    connect(m_parameterVM, &RDM_ParametersVM::emitModifyTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifyParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::modifyConfigParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifiedParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, m_templateTable,
+            &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
+    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
+            &RDM_ParametersSet::onSetParameterReceived);
+    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
+    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
+    m_templateTable->setSelectionProxy(m_templateProxy.get());
+    m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
+    connect(m_templateSelection.get(), &QItemSelectionModel::selectionChanged, m_templateTable,
+            [this] { m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes()); });
+    connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
+        m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
+    });
 
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
@@ -236,6 +264,16 @@ RDM_Configuration::~RDM_Configuration()
     m_selectProxy.reset();
     delete m_selectTable;
     m_selectTable = nullptr;
+    // Template runs: a write still running ends at its next request; the table waits
+    // for it before the run goes.
+    if (m_templateRun)
+        RDM_TemplateApply::requestAbort();
+    dropAutoIncrementPage();
+    dropTemplateRun();
+    m_templateSelection.reset();
+    if (m_templateProxy)
+        m_templateProxy->setSourceModel(nullptr);
+    m_templateProxy.reset();
 }
 
 QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &modelName) const
@@ -374,6 +412,9 @@ void RDM_Configuration::filterRow(int column, const QString &param, bool selecti
         m_selectSelection->clear();
         // Scene editor: a filter click empties the editor's fixture list.
         m_selectTable->removeAllCTFixture();
+        // Template runs
+        m_templateSelection->clear();
+        m_templateTable->uncheckAllFixtures();
     }
     if (column < 0 || column > 3)
         return;
@@ -383,8 +424,11 @@ void RDM_Configuration::filterRow(int column, const QString &param, bool selecti
     const bool selectTakesPart = RDM_ConfigurationDetail::takesPart(selectGroup, param, selection);
     if (!pageTakesPart && !selectTakesPart)
         return;
-    if (pageTakesPart)
+    if (pageTakesPart) {
         m_parameterVM->applyFilterChoice(column, param, selection);
+        // Template runs
+        m_templateProxy->filterRow(column, m_parameterVM->filterMap());
+    }
     else if (!selection)
         pageGroup.selectedValues.removeOne(param);
     if (selectTakesPart) {
@@ -417,4 +461,111 @@ void RDM_Configuration::clearFilter()
             m_selectTable->setSelectedAll(group, m_selectTable->isSelectedAll(group));
         }
     }
+}
+
+// ---- Template runs -----------------------------------------------------------------
+
+bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, const QString &templateFileName)
+{
+    LOG_INFO(Q_FUNC_INFO, fixtureModelName, templateFileName);
+    if (m_templateRun) {
+        // A run still on its own thread, or a fixture being written, keeps its run.
+        const bool running = m_templateRun->thread() != thread();
+        const bool writing = m_autoIncrTable && m_autoIncrTable->updateStatus();
+        if (running || writing) {
+            LOG_WARN("Settings template refused: another run is still writing");
+            return false;
+        }
+        dropAutoIncrementPage();
+        dropTemplateRun();
+    }
+    m_templateRun = new RDM_TemplateApply(this, m_templateTable, fixtureModelName, templateFileName);
+    connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this,
+            &RDM_Configuration::onSettingsTemplateProgressMessage, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,
+            &RDM_Configuration::onSettingsTemplateCompleted, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::showAutoIncrement, this, &RDM_Configuration::loadAutoIncrementPage,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(m_templateRun, &RDM_TemplateApply::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    m_templateRun->startThread();
+    return true;
+}
+
+void RDM_Configuration::abortSettingsTemplate()
+{
+    if (m_templateRun)
+        RDM_TemplateApply::requestAbort();
+}
+
+void RDM_Configuration::onSettingsTemplateProgressMessage(QString msg, int percent)
+{
+    m_templateProgressMsg = msg;
+    m_templateProgress = percent;
+    emit settingsTemplateProgressMsgChanged();
+}
+
+void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
+{
+    LOG_INFO("Settings Template isSuccess = ", isSuccess);
+    const QString text = (isSuccess ? QStringLiteral("Successfully Applied Settings Template To ")
+                                    : QStringLiteral("Failed To Apply Settings Template To "))
+                         + (m_templateRun ? m_templateRun->getFixtureModelName() : QString());
+    dropTemplateRun();
+    m_templateProgressMsg = text;
+    m_templateProgress = 100;
+    emit settingsTemplateProgressMsgChanged();
+    emit settingTemplateDone(isSuccess);
+}
+
+void RDM_Configuration::dropTemplateRun()
+{
+    if (!m_templateRun)
+        return;
+    m_templateRun->stopThread();
+    delete m_templateRun;
+    m_templateRun = nullptr;
+}
+
+void RDM_Configuration::dropAutoIncrementPage()
+{
+    delete m_autoIncrSelection;
+    m_autoIncrSelection = nullptr;
+    if (m_autoIncrProxy)
+        m_autoIncrProxy->setSourceModel(nullptr);
+    delete m_autoIncrProxy;
+    m_autoIncrProxy = nullptr;
+    // Waits for a write still running.
+    delete m_autoIncrTable;
+    m_autoIncrTable = nullptr;
+}
+
+void RDM_Configuration::loadAutoIncrementPage()
+{
+    LOG_FUNCTION();
+    // Only a run that handed over (a late hand-over of a run already replaced is not).
+    if (!m_templateRun || m_templateRun->thread() != thread() || !m_templateRun->autoIncrementFlag())
+        return;
+    m_templateRun->stopThread();
+    dropAutoIncrementPage();
+    m_templateRun->generateAutoTable();
+    m_autoIncrTable = new RDM_AutoIncrement(m_templateRun);
+    m_autoIncrProxy = new RDM_ParameterSortFilter(m_autoIncrTable, QStringLiteral("FC_AUTO_PAGE"));
+    m_autoIncrProxy->setSortRole(RDM_AutoIncrement::ParameterValueRole);
+    m_autoIncrProxy->filterColumn(m_autoIncrTable->getFilterColumns());
+    m_autoIncrSelection = new QItemSelectionModel(m_autoIncrProxy);
+    connect(this, &RDM_Configuration::emitUpdateAutoIncrModel, m_autoIncrTable, &RDM_AutoIncrement::onUpdateModel,
+            Qt::DirectConnection);
+    connect(m_autoIncrTable, &RDM_AutoIncrement::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    // The write reports from a pool thread; the table changes on the GUI thread only.
+    connect(m_templateRun, &RDM_TemplateApply::setAutoIncProgress, m_autoIncrTable, &RDM_AutoIncrement::setProgressBar,
+            Qt::QueuedConnection);
+    emit openAICPage();
+    emit autoIncrTableModelChanged();
+    emit emitUpdateAutoIncrModel();
 }

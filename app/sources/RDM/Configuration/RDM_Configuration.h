@@ -25,6 +25,10 @@ class RDM_ParametersVM;
 class RDM_ParameterSortFilter;
 class RDM_SelectTableModel;
 class RDM_CreateTableModel;
+// Template runs
+class RDM_FixtureTemplateModel;
+class RDM_TemplateApply;
+class RDM_AutoIncrement;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -47,6 +51,20 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QItemSelectionModel *stShowViewTableSelectionModel READ stShowViewTableSelectionModel CONSTANT)
     Q_PROPERTY(RDM_ParameterSortFilter *stShowModelSortFilter READ stShowModelSortFilter CONSTANT)
     Q_PROPERTY(RDM_CreateTableModel *createTableModel READ createTableModel NOTIFY createTableModelChanged)
+    // Template runs
+    Q_MOC_INCLUDE("RDM/Configuration/Templates/RDM_FixtureTemplateModel.h")
+    Q_MOC_INCLUDE("RDM/Configuration/Templates/RDM_AutoIncrement.h")
+    Q_PROPERTY(QItemSelectionModel *fcSelectViewTableSelectionModel READ fcSelectViewTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *templateTableModelSortFilter READ templateTableModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_FixtureTemplateModel *templateTableModel READ templateTableModel NOTIFY templateTableModelChanged)
+    Q_PROPERTY(QItemSelectionModel *autoIncrTableSelectionModel READ autoIncrTableSelectionModel NOTIFY
+                   autoIncrTableModelChanged)
+    Q_PROPERTY(RDM_ParameterSortFilter *autoIncrModelSortFilter READ autoIncrModelSortFilter NOTIFY
+                   autoIncrTableModelChanged)
+    Q_PROPERTY(RDM_AutoIncrement *autoIncrTableModel READ autoIncrTableModel NOTIFY autoIncrTableModelChanged)
+    Q_PROPERTY(QString settingsTemplateProgressMsg READ settingsTemplateProgressMsg NOTIFY
+                   settingsTemplateProgressMsgChanged)
+    Q_PROPERTY(int settingsTemplateProgress READ settingsTemplateProgress NOTIFY settingsTemplateProgressMsgChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -69,6 +87,16 @@ public:
     QItemSelectionModel *stShowViewTableSelectionModel() const { return m_showSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
+    // Template runs
+    RDM_FixtureTemplateModel *templateTableModel() const { return m_templateTable; }
+    RDM_ParameterSortFilter *templateTableModelSortFilter() const { return m_templateProxy.get(); }
+    QItemSelectionModel *fcSelectViewTableSelectionModel() const { return m_templateSelection.get(); }
+    RDM_AutoIncrement *autoIncrTableModel() const { return m_autoIncrTable; }
+    RDM_ParameterSortFilter *autoIncrModelSortFilter() const { return m_autoIncrProxy; }
+    QItemSelectionModel *autoIncrTableSelectionModel() const { return m_autoIncrSelection; }
+    QString settingsTemplateProgressMsg() const { return m_templateProgressMsg; }
+    int settingsTemplateProgress() const { return m_templateProgress; }
+    RDM_TemplateApply *templateRun() const { return m_templateRun; }
     // Takes the identify-off hand-over back from the transports: an abort after this
     // raises the transport's flag at once. The destructor does it too.
     void detachIdentifyOff();
@@ -84,6 +112,10 @@ public:
     // selection. The tables of the other pages join when they exist.
     Q_INVOKABLE void filterRow(int column, const QString &param, bool selection, bool clearSelection = true);
     Q_INVOKABLE void clearFilter();
+    // Template runs: writes a template (or the factory defaults) into the fixtures the
+    // template table stored; refused (false) while a run is writing.
+    Q_INVOKABLE bool applySettingsTemplate(const QString &fixtureModelName, const QString &templateFileName);
+    Q_INVOKABLE void abortSettingsTemplate();
 
 signals:
     void emitUpdateCurrentPage(Main_PageNames::Page page);
@@ -104,6 +136,13 @@ signals:
     void selectTableModelChanged();
     // Scene editor: for QML binding only.
     void createTableModelChanged();
+    // Template runs
+    void templateTableModelChanged();
+    void autoIncrTableModelChanged();
+    void emitUpdateAutoIncrModel();
+    void openAICPage();
+    void settingsTemplateProgressMsgChanged();
+    void settingTemplateDone(bool status);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -120,6 +159,10 @@ public slots:
     void restartRecollectTimer(bool isJustStop);
     void restartRecollectTimer();
     void startPolling(bool isUSB);
+    // Template runs
+    void onSettingsTemplateProgressMessage(QString msg, int percent);
+    void onSettingsTemplateCompleted(bool isSuccess);
+    void loadAutoIncrementPage();
 
 private:
     RDM_ParametersSet *m_setter = nullptr;
@@ -138,4 +181,16 @@ private:
     RDM_CreateTableModel *m_createTable = nullptr;
     std::shared_ptr<RDM_ParameterSortFilter> m_showProxy;
     std::shared_ptr<QItemSelectionModel> m_showSelection;
+    // Template runs
+    void dropAutoIncrementPage();
+    void dropTemplateRun();
+    RDM_FixtureTemplateModel *m_templateTable = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_templateProxy;
+    std::shared_ptr<QItemSelectionModel> m_templateSelection;
+    RDM_TemplateApply *m_templateRun = nullptr;
+    RDM_AutoIncrement *m_autoIncrTable = nullptr;
+    RDM_ParameterSortFilter *m_autoIncrProxy = nullptr;
+    QItemSelectionModel *m_autoIncrSelection = nullptr;
+    int m_templateProgress = 0;
+    QString m_templateProgressMsg = QStringLiteral("Preparing Please wait ......,");
 };

@@ -127,6 +127,11 @@ QString SettingsTemplateFile::storedFileName(const QString &manufacturer, const 
     return manufacturer + QLatin1Char('_') + model + QLatin1Char('_') + templateName + QStringLiteral(".json");
 }
 
+bool SettingsTemplateFile::isSafeNamePart(const QString &part)
+{
+    return !part.isEmpty() && !unsafePart(part);
+}
+
 bool SettingsTemplateFile::isFactoryDefault(const QString &workingName)
 {
     return workingName.contains(QLatin1String("Factory Default"));

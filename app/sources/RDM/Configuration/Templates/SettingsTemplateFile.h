@@ -26,6 +26,9 @@ public:
     // A stored template's file name: manufacturer, model and template name joined by
     // "_" with ".json"; empty when a part holds "/", "\", NUL or is "." or "..".
     static QString storedFileName(const QString &manufacturer, const QString &model, const QString &templateName);
+    // Whether a name may be one part of a template's file name: not empty, not "." or
+    // "..", no "/", "\\" or NUL.
+    static bool isSafeNamePart(const QString &part);
     // Whether a working name stands for a factory-default template.
     static bool isFactoryDefault(const QString &workingName);
 

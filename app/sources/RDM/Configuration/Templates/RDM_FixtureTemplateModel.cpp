@@ -1,0 +1,545 @@
+#include "RDM_FixtureTemplateModel.h"
+
+#include <QFile>
+
+#include "LogMacros.h"
+#include "RDM/Configuration/ColumnWidthStore.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
+#include "RDM/records/RDM_Pid.h"
+#include "RDM_TemplateCreateEdit.h"
+#include "SettingsTemplateFile.h"
+#include "utility/DocumentsFolder.h"
+
+namespace RDM_FixtureTemplateModelDetail {
+const QList<int> kDefaultWidths = {80, 157, 220, 164, 100, 220};
+const QString kFactoryDefault = QStringLiteral("Factory Default");
+} // namespace RDM_FixtureTemplateModelDetail
+
+
+RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(RDM_Configuration *hub)
+    : QAbstractTableModel(hub), m_hub(hub),
+      m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("FIXTURECONFIG_CA_Width-"), RDM_FixtureTemplateModelDetail::kDefaultWidths,
+                                                  QList<int>{0, 1, 2, 3, 4, 5})),
+      m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Quantity\nDetected")}
+{
+}
+
+RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel() = default;
+
+int RDM_FixtureTemplateModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RDM_FixtureTemplateModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+const CellFlags *RDM_FixtureTemplateModel::cellFlags(int row, int column) const
+{
+    if (!inRange(row))
+        return nullptr;
+    const DetectedFixturesData &r = m_rows[row];
+    switch (column) {
+    case 0: return &r.selectFlags;
+    case 1: return &r.connection.flags;
+    case 2: return &r.manufacturer.flags;
+    case 3: return &r.model.flags;
+    case 4: return &r.label.flags;
+    case 5: return &r.quantity.flags;
+    default: return nullptr;
+    }
+}
+
+CellFlags *RDM_FixtureTemplateModel::cellFlags(int row, int column)
+{
+    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+}
+
+QVariant RDM_FixtureTemplateModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !inRange(index.row()) || index.column() < 0 || index.column() >= kColumnCount)
+        return {};
+    const DetectedFixturesData &r = m_rows[index.row()];
+    switch (role) {
+    case FixtureDataRole:
+        switch (index.column()) {
+        case 0: return bool(r.selectValue);
+        case 1: return r.connection.value;
+        case 2: return r.manufacturerText();
+        case 3: return r.modelText();
+        case 4: return r.label.value;
+        case 5: return uint(r.quantity.value);
+        }
+        return {};
+    case HeaderDataRole:
+        return m_titles.value(index.column());
+    case EnableButtonRole:
+        return index.column() == 0 ? QVariant(bool(r.enableButton)) : QVariant();
+    case SelectionRole:
+        return cellFlags(index.row(), index.column())->selected();
+    case ModifiedRole:
+        return cellFlags(index.row(), index.column())->modified();
+    default:
+        return {};
+    }
+}
+
+bool RDM_FixtureTemplateModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (!inRange(row) || column < 0 || column >= kColumnCount
+        || (role != FixtureDataRole && role != EnableButtonRole && role != SelectionRole && role != ModifiedRole))
+        return false;
+    DetectedFixturesData &r = m_rows[row];
+    if (role == SelectionRole) {
+        // Selecting a cell lights every fixture of its row.
+        for (auto it = r.subDeviceMap.cbegin(); it != r.subDeviceMap.cend(); ++it)
+            for (int sub : it.value())
+                sendIdentifyCommand(it.key(), value.toBool(),
+                                    Fixture_ConnectionType(r.connectionTypeMap.value(it.key()).value(sub, 0)),
+                                    ushort(sub));
+    }
+    if (role == FixtureDataRole && column == 0)
+        r.selectValue = value.toBool() ? 1 : 0;
+    else if (role == EnableButtonRole && column == 0)
+        r.enableButton = value.toBool() ? 1 : 0;
+    else if (role == SelectionRole)
+        cellFlags(row, column)->setSelected(value.toBool());
+    else if (role == ModifiedRole && column == 4)
+        r.label.flags.setModified(value.toBool());
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+QVariant RDM_FixtureTemplateModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return {};
+    return m_titles[section];
+}
+
+QHash<int, QByteArray> RDM_FixtureTemplateModel::roleNames() const
+{
+    return {{FixtureDataRole, "fixtureData"},
+            {HeaderDataRole, "headerData"},
+            {EnableButtonRole, "EnableButton"},
+            {SelectionRole, "selection"},
+            {ModifiedRole, "modified"}};
+}
+
+void RDM_FixtureTemplateModel::sendIdentifyCommand(qlonglong UID, bool identify, Fixture_ConnectionType con_type,
+                                                   ushort subDev)
+{
+    SetRDMParameter record;
+    record.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    record.length = 1;
+    record.data[0] = identify ? 1 : 0;
+    record.addTarget(UID, subDev, con_type);
+    emit setRDMParameter(record);
+}
+
+// ---- rows --------------------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::rowByKey(const DetectedFixturesData &key) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const DetectedFixturesData &r = m_rows[i];
+        if (r.connection.value == key.connection.value && r.manufacturer.value == key.manufacturer.value
+            && r.model.value == key.model.value && r.label.value == key.label.value)
+            return i;
+    }
+    return -1;
+}
+
+void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesData rdmParaObj)
+{
+    const int row = int(m_rows.size());
+    // The row is announced whole before the check rules change cells of it.
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.append(rdmParaObj);
+    endInsertRows();
+    refreshActiveSelection();
+    bool stored = false;
+    for (auto it = rdmParaObj.subDeviceMap.cbegin(); it != rdmParaObj.subDeviceMap.cend() && !stored; ++it)
+        for (int sub : it.value())
+            stored = stored || m_storedFixtures.value(it.key()).contains(sub);
+    // A fixture an operation re-detected comes back checked.
+    if (stored && m_rows[row].enableButton)
+        valueChanged(row, 0, true);
+    createFactoryDefaultTemplate(m_rows[row].manufacturerText(), m_rows[row].modelText(),
+                                 Fixture_ConnectionType(getConnectionType(row)));
+}
+
+void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixturesData rdmParaObj,
+                                                          bool isNeedRecheckRow)
+{
+    if (isNeedRecheckRow)
+        row = rowByKey(rdmParaObj);
+    if (!inRange(row))
+        return;
+    m_rows[row] = rdmParaObj;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (CellFlags *f = cellFlags(row, c)) {
+            f->setSelected(false);
+            f->setModified(false);
+        }
+    emit valueModified(QStringLiteral("Fixture Label"));
+    for (int c = 0; c < kColumnCount; ++c)
+        emit dataChanged(index(row, c), index(row, c), {FixtureDataRole, SelectionRole, ModifiedRole});
+}
+
+void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj,
+                                                             bool isNeedRecheckRow)
+{
+    if (isNeedRecheckRow)
+        row = rowByKey(rdmParaObj);
+    if (!inRange(row))
+        return;
+    for (int c = 0; c < kColumnCount; ++c)
+        setData(index(row, c), false, SelectionRole);
+    m_selectedColumn = -1;
+    m_selectedColumnRowsPair.clear();
+    setData(index(row, 0), false, FixtureDataRole);
+    valueChanged(row, 0, false);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    refreshActiveSelection();
+}
+
+void RDM_FixtureTemplateModel::onRemoveAllFixture()
+{
+    if (m_rows.isEmpty())
+        return;
+    // Identify goes off and the rows are unchecked before the rows go.
+    for (int row = 0; row < m_rows.size(); ++row) {
+        for (int c = 0; c < kColumnCount; ++c)
+            setData(index(row, c), false, SelectionRole);
+        setData(index(row, 0), false, FixtureDataRole);
+        valueChanged(row, 0, false);
+    }
+    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+    m_rows.clear();
+    m_selectedColumnRowsPair.clear();
+    endRemoveRows();
+}
+
+void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
+{
+    // The rows' own record follows the view model's row signals; the cells a change
+    // record carries are shown by the template window's value reads.
+    LOG_INFO(Q_FUNC_INFO, QString::number(modifiedFixture.devUID, 16), modifiedFixture.modifiedParameters.size());
+}
+
+// ---- checking ----------------------------------------------------------------------
+
+bool RDM_FixtureTemplateModel::sameModel(int a, int b) const
+{
+    return m_rows[a].manufacturerText() == m_rows[b].manufacturerText()
+           && m_rows[a].modelText() == m_rows[b].modelText();
+}
+
+void RDM_FixtureTemplateModel::refreshActiveSelection()
+{
+    const int first = getSelectedRow();
+    if (first < 0)
+        LOG_INFO(" Nothing selected. ", m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        setData(index(row, 0), first < 0 || sameModel(row, first), EnableButtonRole);
+}
+
+void RDM_FixtureTemplateModel::setTemplatesActiveFor(int row)
+{
+    // A template is offered for the checked model when its display name ("model -
+    // name") names that model exactly.
+    const QString model = inRange(row) ? m_rows[row].modelText() : QString();
+    for (int i = 0; i < m_templateActive.size(); ++i) {
+        m_templateActive[i] = row < 0 || m_templateDisplayNames.value(i).section(QStringLiteral(" - "), 0, 0) == model;
+        emit getActiveTemplatesListChanged();
+    }
+}
+
+void RDM_FixtureTemplateModel::valueChanged(int row, int column, const QVariant &variantData)
+{
+    if (!inRange(row) || column != 0)
+        return;
+    const bool value = variantData.toBool();
+    deselectAllTemplate();
+    setData(index(row, 0), true, EnableButtonRole);
+    setData(index(row, 0), value, FixtureDataRole);
+    if (fixture_selectionCount() > 0) {
+        int remembered = -1;
+        for (int k = 0; k < m_rows.size(); ++k) {
+            if (value) {
+                const bool same = sameModel(k, row);
+                setData(index(k, 0), same, EnableButtonRole);
+                if (same)
+                    remembered = k;
+            } else {
+                setData(index(k, 0), true, EnableButtonRole);
+            }
+        }
+        setTemplatesActiveFor(remembered);
+    } else {
+        for (int k = 0; k < m_rows.size(); ++k)
+            setData(index(k, 0), true, EnableButtonRole);
+        setTemplatesActiveFor(-1);
+    }
+    // Toggling one box of a multi-row cell selection toggles the others that may take it.
+    for (int h : std::as_const(m_selectedColumnRowsPair))
+        if (h != row && inRange(h) && m_rows[h].enableButton)
+            setData(index(h, 0), value, FixtureDataRole);
+    emit fixture_selectionCountChanged();
+}
+
+void RDM_FixtureTemplateModel::uncheckAllFixtures()
+{
+    deselectAllTemplate();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        setData(index(row, 0), false, FixtureDataRole);
+        setData(index(row, 0), true, EnableButtonRole);
+    }
+    emit fixture_selectionCountChanged();
+    setTemplatesActiveFor(-1);
+}
+
+void RDM_FixtureTemplateModel::deselectAllTemplate()
+{
+    for (bool &selected : m_templateSelected)
+        selected = false;
+    emit selectionChanged();
+}
+
+// ---- cell selection ----------------------------------------------------------------
+
+void RDM_FixtureTemplateModel::clickedOnCell(const QModelIndexList &selectedIndexes)
+{
+    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
+    if (m_inClickedOnCell)
+        return;
+    m_inClickedOnCell = true;
+    int column = m_selectedColumn;
+    QList<int> newRows;
+    for (const QModelIndex &index : selectedIndexes) {
+        if (index.row() < 0 || index.row() >= m_rows.size())
+            continue;
+        const int sourceColumn = m_proxy ? m_proxy->getSourceModelColumn(index.column()) : index.column();
+        const int sourceRow = m_proxy ? m_proxy->getSourceModelRow(index.row()) : index.row();
+        if (sourceColumn < 0 || sourceColumn >= kColumnCount || !inRange(sourceRow))
+            continue;
+        column = sourceColumn;
+        if (!newRows.contains(sourceRow))
+            newRows.append(sourceRow);
+    }
+    LOG_INFO(" => newSelectedRows:", newRows);
+    const int previousColumn = m_selectedColumn;
+    m_selectedColumn = column;
+    const QList<int> before = m_selectedColumnRowsPair;
+    for (int row : before) {
+        if (!inRange(row) || newRows.contains(row))
+            continue;
+        // The mark goes where it was set.
+        setData(index(row, previousColumn >= 0 ? previousColumn : column), false, SelectionRole);
+        m_selectedColumnRowsPair.removeOne(row);
+    }
+    LOG_INFO(" => m_selectedColumnRowsPair af delete :", m_selectedColumnRowsPair);
+    if (column != previousColumn && previousColumn >= 0) {
+        // Rows that stay selected move their mark to the new column; identify stays on.
+        for (int row : std::as_const(m_selectedColumnRowsPair)) {
+            cellFlags(row, previousColumn)->setSelected(false);
+            cellFlags(row, column)->setSelected(true);
+            emit dataChanged(index(row, previousColumn), index(row, previousColumn), {SelectionRole});
+            emit dataChanged(index(row, column), index(row, column), {SelectionRole});
+        }
+    }
+    for (int row : std::as_const(newRows)) {
+        if (m_selectedColumnRowsPair.contains(row))
+            continue;
+        m_selectedColumnRowsPair.append(row);
+        setData(index(row, column), true, SelectionRole);
+    }
+    LOG_INFO(" => m_selectedColumnRowsPair:", m_selectedColumnRowsPair);
+    m_inClickedOnCell = false;
+}
+
+// ---- fixture snapshot --------------------------------------------------------------
+
+void RDM_FixtureTemplateModel::storeFixtureUID()
+{
+    // Each operation starts afresh: fixtures of an earlier operation are not its own.
+    m_storedFixtures.clear();
+    for (const DetectedFixturesData &r : std::as_const(m_rows)) {
+        if (!r.selectValue)
+            continue;
+        for (auto it = r.subDeviceMap.cbegin(); it != r.subDeviceMap.cend(); ++it)
+            for (int sub : it.value())
+                if (!m_storedFixtures[it.key()].contains(sub))
+                    m_storedFixtures[it.key()].append(sub);
+    }
+}
+
+void RDM_FixtureTemplateModel::clearFixtureUID()
+{
+    m_storedFixtures.clear();
+}
+
+QList<ApplyFixture> RDM_FixtureTemplateModel::getSelectedFixtures(const QString &modelName) const
+{
+    Q_UNUSED(modelName);
+    QList<ApplyFixture> out;
+    for (auto it = m_storedFixtures.cbegin(); it != m_storedFixtures.cend(); ++it) {
+        for (int sub : it.value()) {
+            ApplyFixture f;
+            f.connectionType = Fixture_ConnectionType(getConnectionType(it.key(), sub));
+            f.uid = it.key();
+            f.subDevice = sub;
+            if (!out.contains(f))
+                out.append(f);
+        }
+    }
+    return out;
+}
+
+// ---- widths ------------------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::getColumnWidth(int column) const
+{
+    return m_widths->width(column);
+}
+
+void RDM_FixtureTemplateModel::setColumnWidth(int column, int width)
+{
+    if (m_widths->setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_FixtureTemplateModel::getTotalWidth() const
+{
+    return m_widths->totalWidth();
+}
+
+int RDM_FixtureTemplateModel::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths->neighbour(index, is_increment != 0);
+}
+
+void RDM_FixtureTemplateModel::updateTable()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 4), index(int(m_rows.size()) - 1, 4), {EnableButtonRole});
+}
+
+void RDM_FixtureTemplateModel::updateTableEditCell(int row, int column)
+{
+    if (!inRange(row) || column < 0 || column >= kColumnCount)
+        return;
+    emit dataChanged(index(row, column), index(row, column), {EnableButtonRole});
+    emit dataChanged(index(row, 5), index(row, 5), {EnableButtonRole});
+}
+
+// ---- row accessors -----------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::fixture_selectionCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+                             [](const DetectedFixturesData &r) { return r.selectValue != 0; }));
+}
+
+int RDM_FixtureTemplateModel::getSelectedRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].selectValue)
+            return i;
+    return -1;
+}
+
+int RDM_FixtureTemplateModel::getDeductedQty(int row) const
+{
+    return inRange(row) ? m_rows[row].quantity.value : -1;
+}
+
+QString RDM_FixtureTemplateModel::getFixtureManufacturerName(int row) const
+{
+    return inRange(row) ? m_rows[row].manufacturerText() : QString();
+}
+
+QString RDM_FixtureTemplateModel::getFixtureModelName(int row) const
+{
+    return inRange(row) ? m_rows[row].modelText() : QString();
+}
+
+QString RDM_FixtureTemplateModel::getFixtureLabelName(int row) const
+{
+    return inRange(row) ? m_rows[row].label.value : QString();
+}
+
+int RDM_FixtureTemplateModel::getConnectionType(int row) const
+{
+    if (!inRange(row) || m_rows[row].connectionTypeMap.isEmpty())
+        return 0;
+    const QMap<int, quint32> &subs = m_rows[row].connectionTypeMap.first();
+    return subs.isEmpty() ? 0 : int(subs.first());
+}
+
+int RDM_FixtureTemplateModel::getConnectionType(qlonglong key, int sub_key) const
+{
+    for (const DetectedFixturesData &r : m_rows)
+        if (r.subDeviceMap.value(key).contains(sub_key))
+            return int(r.connectionTypeMap.value(key).value(sub_key, 0));
+    return 0;
+}
+
+bool RDM_FixtureTemplateModel::getFactoryDefaultSupportSts(int row) const
+{
+    return inRange(row) && m_rows[row].factoryDefaultSupport != 0;
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDMXModesList(int row) const
+{
+    return inRange(row) ? m_rows[row].dmxModeList : QStringList();
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDMXMaxList(int row) const
+{
+    return inRange(row) ? m_rows[row].dmxFootprintList : QStringList();
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDimmerList(int row) const
+{
+    if (!inRange(row))
+        return {};
+    const DimmerCurveInfo &curve = m_rows[row].parameters.dimmerCurve.value;
+    return curve.hasCurveList ? curve.descriptions : DimmerCurveInfo::builtInCurveNames();
+}
+
+QStringList RDM_FixtureTemplateModel::getSelfTestList(int row) const
+{
+    return inRange(row) ? m_rows[row].parameters.selfTest.value.descriptions : QStringList();
+}
+
+// ---- factory-default template ------------------------------------------------------
+
+void RDM_FixtureTemplateModel::createFactoryDefaultTemplate(const QString &manufacturer, const QString &model,
+                                                            Fixture_ConnectionType connectionType)
+{
+    // Names a fixture reports become file names: refused when unsafe.
+    const QString name = SettingsTemplateFile::storedFileName(manufacturer, model, RDM_FixtureTemplateModelDetail::kFactoryDefault);
+    if (name.isEmpty() || manufacturer.isEmpty() || model.isEmpty())
+        return;
+    const QString folder = DocumentsFolder::path();
+    if (folder.isEmpty() || QFile::exists(folder + QLatin1Char('/') + name))
+        return;
+    RDM_TemplateCreateEdit editor;
+    editor.setFixtureTemplateName(RDM_FixtureTemplateModelDetail::kFactoryDefault + QStringLiteral(".json"));
+    editor.setFixtureManufacturerName(manufacturer);
+    editor.setFixtureModelName(model);
+    editor.setUserTemplateFileName(RDM_FixtureTemplateModelDetail::kFactoryDefault);
+    editor.createLocalDefaultTemplateFileWithSupportedParameters(m_hub, connectionType);
+    editor.createSettingsTemplate(true);
+}

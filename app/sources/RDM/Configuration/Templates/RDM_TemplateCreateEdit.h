@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "RDM/records/Fixture_ConnectionType.h"
+
+class RDM_Configuration;
+
+// The settings-template editor: it writes a model's default template as a working
+// copy in the documents data folder and saves the working copy under its final name
+// (manufacturer, model and template name joined by "_", ".json" appended). The
+// template table uses a short-lived one to have each new model's factory-default
+// template written.
+//
+// Saving replaces an existing template only through a copy renamed over it, so a
+// failed save keeps the earlier template and the working copy.
+class RDM_TemplateCreateEdit : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isCreateWindow READ isCreateWindow WRITE setIsCreateWindow)
+    Q_PROPERTY(QString fixtureTemplateName READ fixtureTemplateName WRITE setFixtureTemplateName)
+    Q_PROPERTY(QString fixtureModelName READ fixtureModelName WRITE setFixtureModelName)
+    Q_PROPERTY(QString fixtureManufacturerName READ fixtureManufacturerName WRITE setFixtureManufacturerName)
+public:
+    // What createSettingsTemplate answers.
+    enum SaveResult { Saved = 0, NameTaken = 1, Failed = -1 };
+
+    explicit RDM_TemplateCreateEdit(QObject *parent = nullptr);
+
+    bool isCreateWindow() const { return m_isCreateWindow; }
+    void setIsCreateWindow(bool on) { m_isCreateWindow = on; }
+    QString fixtureTemplateName() const { return m_fixtureTemplateName; }
+    void setFixtureTemplateName(const QString &name);
+    QString fixtureModelName() const { return m_fixtureModelName; }
+    void setFixtureModelName(const QString &name);
+    QString fixtureManufacturerName() const { return m_fixtureManufacturerName; }
+    void setFixtureManufacturerName(const QString &name);
+    QString userTemplateFileName() const { return m_userTemplateName; }
+
+    // Saves the working copy under its final name: 0 saved (the working copy goes),
+    // 1 the name is taken and overwrite is false, -1 anything else (nothing changed).
+    Q_INVOKABLE int createSettingsTemplate(bool overwrite);
+    Q_INVOKABLE void setUserTemplateFileName(const QString &fileName);
+    // Writes the model's default template as the working copy, from the supported
+    // parameters the hub recorded for the model (none: every parameter unsupported
+    // but the start address).
+    Q_INVOKABLE void createLocalDefaultTemplateFileWithSupportedParameters(RDM_Configuration *rdmConfigObj,
+                                                                          Fixture_ConnectionType conType);
+    // The default template of the supported parameters under the working name.
+    void createDefaultTemplateJsonFile(QStringList supportedParameters, Fixture_ConnectionType conType);
+
+    // The working copy's path; empty when the folder cannot be made or a name is unsafe.
+    QString workingCopyPath() const;
+    // The final name's path; empty when the folder cannot be made or a name is unsafe.
+    QString destinationPath() const;
+
+signals:
+    void fixtureTemplatesListChanged();
+
+private:
+    bool m_isCreateWindow = true;
+    QString m_userTemplateName;
+    QString m_fixtureTemplateName;
+    QString m_fixtureModelName;
+    QString m_fixtureManufacturerName;
+};
