@@ -14,6 +14,9 @@
 #include "RDM_ParameterSortFilter.h"
 #include "RDM_ParametersVM.h"
 #include "RDM_SelectTableModel.h"
+// Timing and show loading
+#include "StandAlone/RDM_LoadShow.h"
+#include "StandAlone/RDM_SetTiming.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -169,6 +172,41 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
         usbComm->setIdentifyOffHandoff(handoff);
     if (artnetComm)
         artnetComm->setIdentifyOffHandoff(handoff);
+
+    // Show list: listed once now; later refreshes come with the settings-template
+    // table's ten-second check.
+    m_selectTable->checkForShowListAndUpdate();
+
+    // Timing and show loading. Both reach the scene editor's fixtures and scenes
+    // through the editor seam, filled where the scene editor lives.
+    m_setTiming = new RDM_SetTiming(m_selectTable, StandAlone_EditorSeam());
+    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
+    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
+    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
+    connect(m_timingSelection.get(), &QItemSelectionModel::selectionChanged, m_setTiming,
+            [this] { m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes()); });
+    connect(m_timingSelection.get(), &QItemSelectionModel::currentChanged, m_setTiming, [this] {
+        m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes() << m_timingSelection->currentIndex());
+    });
+    connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    m_loadShow = new RDM_LoadShow(m_selectTable, StandAlone_EditorSeam());
+    m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
+    m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
+    m_loadShowSelection = std::make_shared<QItemSelectionModel>(m_loadShowProxy.get());
+    // All queued: the link job emits the progress and the automatic start from its
+    // pool thread, and the step machine with its timers belongs to the GUI thread.
+    connect(m_selectTable, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_loadShow, &RDM_LoadShow::onUpdateModel,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::setLoadShowProgress, m_loadShow, &RDM_LoadShow::setProgressBar,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
+            Qt::QueuedConnection);
+    connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
 }
 
 void RDM_Configuration::detachIdentifyOff()
@@ -197,6 +235,19 @@ RDM_Configuration::~RDM_Configuration()
     if (m_selectProxy)
         m_selectProxy->setSourceModel(nullptr);
     m_selectProxy.reset();
+    // Timing and show loading go before the selection table they read.
+    m_timingSelection.reset();
+    m_loadShowSelection.reset();
+    if (m_timingProxy)
+        m_timingProxy->setSourceModel(nullptr);
+    if (m_loadShowProxy)
+        m_loadShowProxy->setSourceModel(nullptr);
+    m_timingProxy.reset();
+    m_loadShowProxy.reset();
+    delete m_loadShow;
+    m_loadShow = nullptr;
+    delete m_setTiming;
+    m_setTiming = nullptr;
     delete m_selectTable;
     m_selectTable = nullptr;
 }

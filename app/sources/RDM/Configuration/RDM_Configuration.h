@@ -24,6 +24,9 @@ class RDM_ParametersSet;
 class RDM_ParametersVM;
 class RDM_ParameterSortFilter;
 class RDM_SelectTableModel;
+// Timing and show loading
+class RDM_LoadShow;
+class RDM_SetTiming;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -41,6 +44,15 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QItemSelectionModel *stSelectViewTableSelectionModel READ stSelectViewTableSelectionModel CONSTANT)
     Q_PROPERTY(RDM_ParameterSortFilter *stSelectModelSortFilter READ stSelectModelSortFilter CONSTANT)
     Q_PROPERTY(RDM_SelectTableModel *selectTableModel READ selectTableModel NOTIFY selectTableModelChanged)
+    // Timing and show loading
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_LoadShow.h")
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_SetTiming.h")
+    Q_PROPERTY(QItemSelectionModel *stShowTimingTableSelectionModel READ stShowTimingTableSelectionModel CONSTANT)
+    Q_PROPERTY(QItemSelectionModel *stLoadShowTableSelectionModel READ stLoadShowTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowTimingModelSortFilter READ stShowTimingModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stLoadShowModelSortFilter READ stLoadShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_SetTiming *setTimingTableModel READ setTimingTableModel NOTIFY setTimingTableModelChanged)
+    Q_PROPERTY(RDM_LoadShow *loadShowTableModel READ loadShowTableModel NOTIFY loadShowModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -57,6 +69,14 @@ public:
     RDM_SelectTableModel *selectTableModel() const { return m_selectTable; }
     RDM_ParameterSortFilter *stSelectModelSortFilter() const { return m_selectProxy.get(); }
     QItemSelectionModel *stSelectViewTableSelectionModel() const { return m_selectSelection.get(); }
+    // Timing and show loading: the tables, their proxies and selection models (over
+    // the proxies the views show).
+    RDM_SetTiming *setTimingTableModel() const { return m_setTiming; }
+    RDM_LoadShow *loadShowTableModel() const { return m_loadShow; }
+    RDM_ParameterSortFilter *stShowTimingModelSortFilter() const { return m_timingProxy.get(); }
+    RDM_ParameterSortFilter *stLoadShowModelSortFilter() const { return m_loadShowProxy.get(); }
+    QItemSelectionModel *stShowTimingTableSelectionModel() const { return m_timingSelection.get(); }
+    QItemSelectionModel *stLoadShowTableSelectionModel() const { return m_loadShowSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Takes the identify-off hand-over back from the transports: an abort after this
@@ -92,6 +112,9 @@ signals:
     void emitDiscoveryStarted(bool started);
     // For QML binding only: the table never changes.
     void selectTableModelChanged();
+    // Timing and show loading: for QML binding only.
+    void setTimingTableModelChanged();
+    void loadShowModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -122,4 +145,11 @@ private:
     std::shared_ptr<QItemSelectionModel> m_selectSelection;
     RDM_SelectTableModel *m_selectTable = nullptr;
     std::shared_ptr<RDM_ParameterSortFilter> m_selectProxy;
+    // Timing and show loading
+    RDM_SetTiming *m_setTiming = nullptr;
+    RDM_LoadShow *m_loadShow = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_timingProxy;
+    std::shared_ptr<RDM_ParameterSortFilter> m_loadShowProxy;
+    std::shared_ptr<QItemSelectionModel> m_timingSelection;
+    std::shared_ptr<QItemSelectionModel> m_loadShowSelection;
 };

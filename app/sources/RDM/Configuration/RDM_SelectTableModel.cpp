@@ -8,6 +8,18 @@
 #include "RDM_ParameterEditRules.h"
 #include "RDM_ParameterSortFilter.h"
 #include "RDM_Table_Parameters.h"
+// Show files
+#include "StandAlone/StandAlone_ShowFile.h"
+#include "StandAlone/StandAlone_ShowModelLookup.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/LibraryPaths.h"
+// Show list
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "utility/FileUrl.h"
+#include "utility/SafeFileCopy.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -915,4 +927,310 @@ QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel,
         }
     }
     return descriptions.value(model).value(mode.toUpper());
+}
+
+// ---- Show files -------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+const QString kSelectShowSuffix = QStringLiteral(".StandAloneShow");
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::loadedShowName() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedShowName;
+}
+
+QList<StandAlone_ShowFixture> RDM_SelectTableModel::showFixtures() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showFixtures;
+}
+
+int RDM_SelectTableModel::showFixtureCount() const
+{
+    QMutexLocker lock(&m_showLock);
+    return int(m_showFixtures.size());
+}
+
+void RDM_SelectTableModel::withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn)
+{
+    QMutexLocker lock(&m_showLock);
+    fn(m_showFixtures);
+}
+
+bool RDM_SelectTableModel::readShowFile(QString file)
+{
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedShowName.clear();
+        m_showFixtures.clear();
+    }
+    if (!file.endsWith(kSelectShowSuffix))
+        file += kSelectShowSuffix;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
+        LOG_WARN("Failed to open file:", file);
+        return false;
+    }
+    StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
+    const StandAlone_ShowModelLookup::ModeLabelMap labels =
+        m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap();
+    for (StandAlone_ShowFixture &fixture : read.fixtures)
+        StandAlone_ShowModelLookup::apply(fixture, m_rows, labels);
+    if (!read.error.isEmpty())
+        LOG_WARN(read.error, file);
+    LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
+    for (const StandAlone_ShowFixture &f : read.fixtures) {
+        LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
+                 "scenes", f.scenes.size());
+        for (const StandAlone_ShowScene &scene : f.scenes)
+            LOG_INFO("  scene", scene.hold, scene.fade, scene.values.toHex(' '));
+    }
+    QMutexLocker lock(&m_showLock);
+    m_loadedShowName = read.name;
+    m_showFixtures = read.fixtures;
+    return read.error.isEmpty();
+}
+
+// ---- Show list --------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+// The show name of a file name: up to its first ".".
+QString selectShowNameOf(const QString &fileName)
+{
+    return fileName.section(QLatin1Char('.'), 0, 0);
+}
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::getSelectedShow() const
+{
+    return selectShowNameOf(m_selectedShowFile);
+}
+
+QString RDM_SelectTableModel::selectedShowFile() const
+{
+    return m_selectedShowFile;
+}
+
+void RDM_SelectTableModel::recountShowSelection()
+{
+    m_showSelectionCount = int(std::count(m_showMarks.cbegin(), m_showMarks.cend(), true));
+    QString only;
+    if (m_showSelectionCount == 1)
+        only = m_showFileNames.at(m_showMarks.indexOf(true));
+    if (only != m_selectedShowFile) {
+        m_selectedShowFile = only;
+        emit selectedShowChanged();
+    }
+}
+
+void RDM_SelectTableModel::removeShowEntry(int row)
+{
+    m_showFileNames.removeAt(row);
+    m_showNames.removeAt(row);
+    m_showMarks.removeAt(row);
+    if (m_showLastClicked == row)
+        m_showLastClicked = -1;
+    else if (m_showLastClicked > row)
+        --m_showLastClicked;
+}
+
+void RDM_SelectTableModel::checkForShowListAndUpdate()
+{
+    const QString folder = DocumentsFolder::showsFolderPath();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        emit restartTemplateCheckTimer();
+        return;
+    }
+    const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
+                                                       QDir::Files, QDir::Unsorted);
+    if (listed != m_showFileNames) {
+        for (const QString &file : listed) {
+            if (m_showFileNames.contains(file))
+                continue;
+            m_showFileNames.append(file);
+            m_showNames.append(selectShowNameOf(file));
+            m_showMarks.append(false);
+            emit getListsChanged();
+        }
+    }
+    bool removed = false;
+    for (int row = 0; row < m_showFileNames.size();) {
+        if (listed.contains(m_showFileNames.at(row))) {
+            ++row;
+            continue;
+        }
+        removeShowEntry(row);
+        removed = true;
+        emit getListsChanged();
+    }
+    if (removed) {
+        recountShowSelection();
+        emit selectionChanged();
+    }
+    emit restartTemplateCheckTimer();
+}
+
+bool RDM_SelectTableModel::selectShow(bool isCntl, bool isShift, int row)
+{
+    if (row < 0 || row >= m_showNames.size() || row >= m_showMarks.size())
+        return false;
+    if (!isCntl && !isShift) {
+        m_showMarks.fill(false);
+        m_showSelectionCount = 0;
+        emit selectionChanged();
+    }
+    bool marked;
+    if ((!m_showMarks.at(row) && row != m_showLastClicked) || isShift) {
+        m_showMarks[row] = true;
+        marked = true;
+    } else {
+        m_showMarks[row] = false;
+        marked = false;
+    }
+    // The count is the number of marks: Shift over an already marked row does not
+    // count it twice.
+    const QString before = m_selectedShowFile;
+    recountShowSelection();
+    if (before == m_selectedShowFile)
+        emit selectedShowChanged();
+    m_showLastClicked = marked ? row : -1;
+    emit selectionChanged();
+    return marked;
+}
+
+void RDM_SelectTableModel::deselectAllShow()
+{
+    m_showMarks.fill(false);
+    recountShowSelection();
+    emit selectionChanged();
+}
+
+void RDM_SelectTableModel::setSelectedShow(int row)
+{
+    if (thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(this, [this, row] { setSelectedShow(row); }, Qt::QueuedConnection);
+        return;
+    }
+    if (row == -1)
+        m_selectedShowFile.clear();
+    else if (row >= 0 && row < m_showFileNames.size())
+        m_selectedShowFile = m_showFileNames.at(row);
+    emit selectedShowChanged();
+}
+
+int RDM_SelectTableModel::importSelectedShow(QString importFilePath, bool overwrite)
+{
+    m_showSkippedImports.clear();
+    if (importFilePath.isEmpty())
+        return 2;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty())
+        return 0;
+    bool failed = false;
+    const QStringList paths = importFilePath.split(QLatin1Char(','));
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = FileUrl::toLocalPath(paths.at(i));
+        const QFileInfo source(path);
+        if (!source.isFile()) {
+            LOG_WARN("Failed to Imported ", i, " : file", path);
+            failed = true;
+            continue;
+        }
+        const QString target = folder + QLatin1Char('/') + source.fileName();
+        if (QFileInfo::exists(target) && !overwrite) {
+            if (!m_showSkippedImports.isEmpty())
+                m_showSkippedImports += QLatin1Char(',');
+            m_showSkippedImports += paths.at(i);
+            continue;
+        }
+        // Through a temporary file renamed over the target: a failed copy keeps an
+        // earlier show as it was.
+        if (!SafeFileCopy::copy(path, target)) {
+            LOG_WARN("Failed to Imported ", i, " : file", target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Imported ", i, " : file", target);
+    }
+    if (failed)
+        return 0;
+    return m_showSkippedImports.isEmpty() ? 1 : 2;
+}
+
+int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
+{
+    const QString folder = FileUrl::toLocalPath(importFilePath);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        LOG_WARN("failed Exported 2", folder);
+        return 0;
+    }
+    const QString shows = DocumentsFolder::showsFolderPath();
+    bool any = false;
+    bool failed = false;
+    bool skipped = false;
+    for (int row = 0; row < m_showMarks.size() && row < m_showFileNames.size(); ++row) {
+        if (!m_showMarks.at(row))
+            continue;
+        any = true;
+        const QString source = shows + QLatin1Char('/') + m_showFileNames.at(row);
+        const QString target = folder + QLatin1Char('/') + m_showFileNames.at(row);
+        if (QFileInfo::exists(target) && !overwrite) {
+            skipped = true;
+            continue;
+        }
+        if (!SafeFileCopy::copy(source, target)) {
+            LOG_WARN("failed Exported 1 ", source, target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Exported ", source, target);
+    }
+    if (!any || failed) {
+        LOG_WARN("failed Exported 2");
+        return 0;
+    }
+    return skipped ? 2 : 1;
+}
+
+int RDM_SelectTableModel::deleteSelectedShow(int row)
+{
+    if (row < 0 || row >= m_showMarks.size() || row >= m_showFileNames.size() || row >= m_showNames.size())
+        return 0;
+    if (!m_showMarks.at(row))
+        return 2;
+    const QString path = DocumentsFolder::showsFolderPath() + QLatin1Char('/') + m_showFileNames.at(row);
+    if (!QFileInfo::exists(path) || !QFile::remove(path))
+        return 0;
+    LOG_INFO(" deleted ", path);
+    removeShowEntry(row);
+    recountShowSelection();
+    emit getListsChanged();
+    emit selectionChanged();
+    return 1;
+}
+
+// ---- Show loading -----------------------------------------------------------------
+
+QMap<int, int> RDM_SelectTableModel::showLinkMap() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showLinks;
+}
+
+void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
+{
+    QMutexLocker lock(&m_showLock);
+    m_showLinks = links;
+}
+
+bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
+{
+    QMutexLocker lock(&m_showLock);
+    if (m_showLinks.isEmpty())
+        return false;
+    showRow = m_showLinks.firstKey();
+    editorRow = m_showLinks.take(showRow);
+    return true;
 }

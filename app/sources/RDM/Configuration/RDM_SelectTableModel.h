@@ -11,6 +11,11 @@
 
 #include <functional>
 
+// Show files
+#include <QMutex>
+
+#include "StandAlone/StandAlone_ShowFixture.h"
+
 #include "ColumnWidthStore.h"
 #include "Filter_Parameters.h"
 #include "RDM/records/ModifiedFixture.h"
@@ -53,6 +58,11 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
+    // Show list
+    Q_PROPERTY(QStringList getLists READ getLists NOTIFY getListsChanged)
+    Q_PROPERTY(QList<bool> selectedShow READ selectedShow NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionShowCount READ selectionShowCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString getSelectedShow READ getSelectedShow NOTIFY selectedShowChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
@@ -135,6 +145,41 @@ public:
     Q_INVOKABLE bool getListAvailability(int row) const;
     Q_INVOKABLE QString getDes(int isSelectTable, int row, short devmodel, QString mode) const;
 
+    // Show files: the show last read and its fixtures (guarded: the link job reads a
+    // show on a pool thread, the show-loading table changes the fixtures' marks).
+    QString loadedShowName() const;
+    QList<StandAlone_ShowFixture> showFixtures() const;
+    int showFixtureCount() const;
+    // Runs `fn` over the show fixture list under its lock.
+    void withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn);
+
+    // Show list: the show files of the shows folder in the order first seen. Each
+    // entry keeps its file name, so a name with a further "." ("A.b.StandAloneShow",
+    // shown as "A") still reaches its own file. Runs on the GUI thread.
+    QStringList getLists() const { return m_showNames; }
+    QStringList showFileNames() const { return m_showFileNames; }
+    QList<bool> selectedShow() const { return m_showMarks; }
+    int selectionShowCount() const { return m_showSelectionCount; }
+    QString getSelectedShow() const;
+    // The file name of the selected show (what the link job reads), empty when none.
+    QString selectedShowFile() const;
+    Q_INVOKABLE bool selectShow(bool isCntl, bool isShift, int row);
+    Q_INVOKABLE void deselectAllShow();
+    // Paths or file URLs joined by ","; 1 all copied, 2 some skipped (already there,
+    // see getPrevIgnoreList) or nothing given, 0 a failure.
+    Q_INVOKABLE int importSelectedShow(QString importFilePath, bool overwrite = false);
+    // Into a folder (path or URL): 1 all copied, 2 some skipped, 0 none marked or a failure.
+    Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
+    // 1 deleted, 2 row not selected, 0 failure.
+    Q_INVOKABLE int deleteSelectedShow(int row);
+    Q_INVOKABLE QString getPrevIgnoreList() const { return m_showSkippedImports; }
+
+    // Show loading: the links automatic linking found, show row -> editor row.
+    QMap<int, int> showLinkMap() const;
+    void setShowLinkMap(const QMap<int, int> &links);
+    // Takes the link with the smallest show row out of the map; false when empty.
+    bool takeFirstShowLink(int &showRow, int &editorRow);
+
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
     void check_ZELTIX1499(QString devUID);
@@ -156,6 +201,16 @@ public slots:
     void onModifiedListsReceived(QString UID, QString slotsDescriptionList);
     // Links every row again after the library rebuilt its link map.
     void relinkGdtf();
+    // Show files: reads a show of the shows folder (its file name, or the name without
+    // ".StandAloneShow") into the loaded show name and the show fixture list, naming
+    // each fixture's model from the rows or the GDTF mode labels. False when the file
+    // was not read whole; what came before the fault is kept. The model lookup reads
+    // the rows: call it on the GUI thread or while the rows cannot change.
+    bool readShowFile(QString file);
+    // Show list: re-lists the shows folder; ends with restartTemplateCheckTimer().
+    void checkForShowListAndUpdate();
+    // -1 empties the selected show, a show row selects it; from any thread.
+    void setSelectedShow(int row);
 
 signals:
     void setRDMParameter(SetRDMParameter setParameter);
@@ -181,6 +236,15 @@ signals:
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
     void fwTopImageChanged();
+    // Show list
+    void getListsChanged();
+    void selectionChanged();
+    void selectedShowChanged();
+    void restartTemplateCheckTimer();
+    // Show loading
+    void emitUpdateLoadShowModel();
+    void setLoadShowProgress(int percent, bool forceUpdate = false);
+    void configForAutoLink();
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -231,4 +295,24 @@ private:
     QMap<QString, QMap<int, QStringList>> m_slotDescriptions;
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
     QMap<QString, QMap<int, QString>> m_modeNames;
+
+    // Show files
+    mutable QMutex m_showLock;
+    QString m_loadedShowName;
+    QList<StandAlone_ShowFixture> m_showFixtures;
+
+    // Show list
+    // Selection count and selected show follow the marks (count = marks).
+    void recountShowSelection();
+    void removeShowEntry(int row);
+    QStringList m_showFileNames;
+    QStringList m_showNames;
+    QList<bool> m_showMarks;
+    int m_showSelectionCount = 0;
+    int m_showLastClicked = -1;
+    QString m_selectedShowFile;  // the only marked entry's file name, or empty
+    QString m_showSkippedImports;
+
+    // Show loading
+    QMap<int, int> m_showLinks;  // guarded by m_showLock
 };
