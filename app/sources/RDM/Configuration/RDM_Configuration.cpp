@@ -179,7 +179,12 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
 
     // Timing and show loading. Both reach the scene editor's fixtures and scenes
     // through the editor seam, filled where the scene editor lives.
-    m_setTiming = new RDM_SetTiming(m_selectTable, StandAlone_EditorSeam());
+    // The editor fixtures, scene store and job queue of stand-alone programming, as the
+    // timing table, the show-loading table and the link job see them (empty until the
+    // scene editor's list is there).
+    const StandAlone_EditorSeam editor;
+    m_selectTable->setShowEditor(editor);
+    m_setTiming = new RDM_SetTiming(m_selectTable, editor);
     m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
     m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
     m_setTiming->setSelectionProxy(m_timingProxy.get());
@@ -191,7 +196,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     });
     connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
             Qt::QueuedConnection);
-    m_loadShow = new RDM_LoadShow(m_selectTable, StandAlone_EditorSeam());
+    m_loadShow = new RDM_LoadShow(m_selectTable, editor);
     m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
     m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
     m_loadShowSelection = std::make_shared<QItemSelectionModel>(m_loadShowProxy.get());

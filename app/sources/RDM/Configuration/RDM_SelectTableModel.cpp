@@ -10,7 +10,9 @@
 #include "RDM_Table_Parameters.h"
 // Show files
 #include "StandAlone/StandAlone_ShowFile.h"
+#include "StandAlone/StandAlone_ShowLinker.h"
 #include "StandAlone/StandAlone_ShowModelLookup.h"
+#include "StandAlone_Commands.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
 // Show list
@@ -961,6 +963,13 @@ void RDM_SelectTableModel::withShowFixtures(const std::function<void(QList<Stand
 
 bool RDM_SelectTableModel::readShowFile(QString file)
 {
+    return readShowFileWith(file, m_rows,
+                            m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
+                                            const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
     {
         QMutexLocker lock(&m_showLock);
         m_loadedShowName.clear();
@@ -974,10 +983,8 @@ bool RDM_SelectTableModel::readShowFile(QString file)
         return false;
     }
     StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
-    const StandAlone_ShowModelLookup::ModeLabelMap labels =
-        m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap();
     for (StandAlone_ShowFixture &fixture : read.fixtures)
-        StandAlone_ShowModelLookup::apply(fixture, m_rows, labels);
+        StandAlone_ShowModelLookup::apply(fixture, rows, modeLabels);
     if (!read.error.isEmpty())
         LOG_WARN(read.error, file);
     LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
@@ -1233,4 +1240,48 @@ bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
     showRow = m_showLinks.firstKey();
     editorRow = m_showLinks.take(showRow);
     return true;
+}
+
+bool RDM_SelectTableModel::checkForAutoLink()
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    bool automatic = false;
+    withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        automatic = StandAlone_ShowLinker::checkForAutoLink(show, editor);
+    });
+    return automatic;
+}
+
+void RDM_SelectTableModel::loadShowClicked()
+{
+    // The rows and the GDTF mode labels are taken here, on the GUI thread; the job
+    // reads only these copies.
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const StandAlone_ShowModelLookup::ModeLabelMap labels =
+        m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap();
+    const QString file = m_selectedShowFile;
+    m_showEditor.run([this, file, rows, labels] { linkWith(file, rows, labels); });
+}
+
+void RDM_SelectTableModel::linkThread()
+{
+    linkWith(m_selectedShowFile, m_rows,
+             m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
+                                    const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    if (m_showEditor.commands)
+        m_showEditor.commands->saveFixtureStates(rows);
+    readShowFileWith(file, rows, modeLabels);
+    setShowLinkMap({});
+    if (!checkForAutoLink()) {
+        emit emitUpdateLoadShowModel();
+        emit emitSceneFetchMessage(QStringLiteral(" Manual-Link "), 0);
+        return;
+    }
+    setShowLinkMap(StandAlone_ShowLinker::linkMap(showFixtures(), int(m_showEditor.fixtures().size())));
+    emit configForAutoLink();
 }

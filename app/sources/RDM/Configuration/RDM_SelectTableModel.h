@@ -14,6 +14,7 @@
 // Show files
 #include <QMutex>
 
+#include "StandAlone/StandAlone_EditorSeam.h"
 #include "StandAlone/StandAlone_ShowFixture.h"
 
 #include "ColumnWidthStore.h"
@@ -179,6 +180,12 @@ public:
     void setShowLinkMap(const QMap<int, int> &links);
     // Takes the link with the smallest show row out of the map; false when empty.
     bool takeFirstShowLink(int &showRow, int &editorRow);
+    // The editor fixtures and the job queue the link job uses.
+    void setShowEditor(StandAlone_EditorSeam editor) { m_showEditor = std::move(editor); }
+    // Starts the link job for the selected show.
+    Q_INVOKABLE void loadShowClicked();
+    // Links the show fixtures to the editor fixtures automatically; false: by hand.
+    bool checkForAutoLink();
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -207,6 +214,9 @@ public slots:
     // was not read whole; what came before the fault is kept. The model lookup reads
     // the rows: call it on the GUI thread or while the rows cannot change.
     bool readShowFile(QString file);
+    // Show loading: the link job (on the caller's thread): the restore map, the show
+    // read, then automatic loading or the manual-link view.
+    void linkThread();
     // Show list: re-lists the shows folder; ends with restartTemplateCheckTimer().
     void checkForShowListAndUpdate();
     // -1 empties the selected show, a show row selects it; from any thread.
@@ -245,6 +255,7 @@ signals:
     void emitUpdateLoadShowModel();
     void setLoadShowProgress(int percent, bool forceUpdate = false);
     void configForAutoLink();
+    void emitSceneFetchMessage(QString str, int perc = 0);
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -315,4 +326,9 @@ private:
 
     // Show loading
     QMap<int, int> m_showLinks;  // guarded by m_showLock
+    StandAlone_EditorSeam m_showEditor;
+    bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
+                          const QMap<QString, QPair<QString, QStringList>> &modeLabels);
+    void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
+                  const QMap<QString, QPair<QString, QStringList>> &modeLabels);
 };

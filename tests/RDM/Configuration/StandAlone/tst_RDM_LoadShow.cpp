@@ -10,7 +10,9 @@
 #include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "RDM/records/RDM_Pid.h"
+#include "RDM/Configuration/StandAlone/StandAlone_ShowFile.h"
 #include "RdmRecordBuilder.h"
+#include "utility/DocumentsFolder.h"
 #include "ScriptedRdmTransport.h"
 
 // Show loading: the cells, the label / fixture ID / mode steps with their
@@ -376,6 +378,60 @@ private slots:
         QVERIFY(!m_load->identifyTimerActive());
         QCOMPARE(m_select->showFixtureCount(), 0);
         QCOMPARE(m_load->rowCount(), 0);
+    }
+
+    // The link job reads the selected show and either starts automatic loading, which
+    // runs to the end, or leaves linking to the user.
+    void linkJob_data()
+    {
+        QTest::addColumn<QList<int>>("editorIds");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("by fixture ID") << QList<int>{11, 10} << true;
+        QTest::newRow("two editor fixtures share an ID") << QList<int>{10, 10} << false;
+    }
+
+    void linkJob()
+    {
+        QFETCH(QList<int>, editorIds);
+        QFETCH(bool, automatic);
+        StandAlone_ShowFile::Fixture a;
+        a.fixtureId = 10;
+        a.deviceModelId = 0x0A11;
+        a.label = QStringLiteral("S0");
+        a.mode = 1; // the show names no modes here (no discovered fixture of its model)
+        a.channelCount = 1;
+        StandAlone_ShowFile::Fixture b = a;
+        b.fixtureId = 11;
+        b.label = QStringLiteral("S1");
+        StandAlone_Scenes timing;
+        timing.duration = 20;
+        const QByteArray image = StandAlone_ShowFile::build(QStringLiteral("Linked"), {timing}, {a, b});
+        const QString folder = DocumentsFolder::showsFolder();
+        QCOMPARE(StandAlone_ShowFile::write(folder + QStringLiteral("/Linked.StandAloneShow"), image, true),
+                 StandAlone_ShowFile::Written);
+        m_select->checkForShowListAndUpdate();
+        m_select->selectShow(false, false, int(m_select->showFileNames().indexOf("Linked.StandAloneShow")));
+        QCOMPARE(m_select->getSelectedShow(), QStringLiteral("Linked"));
+
+        m_editor->setFixtures({physical(0, "P0", quint16(editorIds.at(0))), physical(1, "P1", quint16(editorIds.at(1)))});
+        m_select->setShowEditor(m_editor->seam());
+        connect(m_select, &RDM_SelectTableModel::configForAutoLink, m_load, &RDM_LoadShow::configureAutoLink,
+                Qt::QueuedConnection);
+        connect(m_select, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_load, &RDM_LoadShow::onUpdateModel,
+                Qt::QueuedConnection);
+        QSignalSpy messages(m_select, &RDM_SelectTableModel::emitSceneFetchMessage);
+        m_select->loadShowClicked();
+        if (automatic) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+            QCOMPARE(m_loaded, (QList<QPair<int, int>>{{1, 0}, {0, 1}}));
+            QCOMPARE(m_editor->fixtures().at(0).label.value, QStringLiteral("S1"));
+            QCOMPARE(m_editor->fixtures().at(1).label.value, QStringLiteral("S0"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_load->rowCount(), 2, 10000);
+            QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Manual-Link "));
+            QVERIFY(m_loaded.isEmpty());
+        }
+        QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Open"));
     }
 
     // The hub builds both tables with their proxies and selection models and carries
