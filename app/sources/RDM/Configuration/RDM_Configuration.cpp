@@ -182,8 +182,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // The editor fixtures, scene store and job queue of stand-alone programming, as the
     // timing table, the show-loading table and the link job see them (empty until the
     // scene editor's list is there).
-    const StandAlone_EditorSeam editor;
+    StandAlone_EditorSeam editor;
     m_selectTable->setShowEditor(editor);
+    editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
+    editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
     m_setTiming = new RDM_SetTiming(m_selectTable, editor);
     m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
     m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);

@@ -1285,3 +1285,173 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
     setShowLinkMap(StandAlone_ShowLinker::linkMap(showFixtures(), int(m_showEditor.fixtures().size())));
     emit configForAutoLink();
 }
+
+namespace RDM_SelectTableModelDetail {
+// A scene's channel bytes sit in an RDM buffer of this size from this offset on.
+constexpr int kSelectSceneBuffer = StandAlone_Commands::kValueBufferSize;
+constexpr int kSelectSceneValuesAt = 8;
+
+// Channel k's value from a scene buffer: two bytes for the coarse half of a 16-bit
+// pair, else one; nothing is read past the buffer.
+QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
+{
+    const int at = kSelectSceneValuesAt + k;
+    if (k < 0 || at >= buffer.size())
+        return QStringLiteral("0");
+    const int high = quint8(buffer.at(at));
+    if (!coarse)
+        return QString::number(high);
+    const int low = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) : 0;
+    return QString::number(high * 256 + low);
+}
+
+// Ready for the editor: no selected or changed marks on the shown cells, the row
+// enabled and not ticked.
+void selectMarkReady(RDM_ConfigParameters &r)
+{
+    for (CellFlags *f : {&r.manufacturer.flags, &r.model.flags, &r.label.flags, &r.fixtureId.flags,
+                         &r.personality.flags}) {
+        f->setSelected(false);
+        f->setModified(false);
+    }
+    r.selectMark.bits = quint8((r.selectMark.bits & ~(0x01 | CellFlags::Selected | CellFlags::Modified)) | 0x02);
+}
+} // namespace RDM_SelectTableModelDetail
+
+StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedScenes;
+}
+
+bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const QList<StandAlone_ShowFixture> show = showFixtures();
+    if (phyRow < 0 || phyRow >= editor.size() || showFixRow < 0 || showFixRow >= show.size())
+        return false;
+    emit setLoadShowProgress(75);
+    const StandAlone_ShowFixture &source = show.at(showFixRow);
+    RDM_ConfigParameters record = editor.at(phyRow);
+    const QString uid = uidKey(record.devUID.value);
+    const int sub = record.subDevice;
+    // A show longer than the fixture's preset memory would be cut short by the
+    // fixture; it is refused here instead (a limit of 0 was never read).
+    if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
+        LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
+        emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
+        return false;
+    }
+    emit setLoadShowProgress(80);
+    emit setLoadShowProgress(85);
+    GdtfLinkInfo &gdtf = record.gdtfLink.value;
+    const QStringList slotNames = slotDescriptions(uid, sub);
+    const QSet<int> fine = fineSlots(uid, sub);
+    StandAlone_SceneStoreEntry entry;
+    for (int l = 0; l < source.scenes.size(); ++l) {
+        const StandAlone_ShowScene &stored = source.scenes.at(l);
+        QByteArray buffer(kSelectSceneBuffer, 0);
+        const QByteArray values = stored.values.left(kSelectSceneBuffer - kSelectSceneValuesAt);
+        buffer.replace(kSelectSceneValuesAt, values.size(), values);
+        StandAlone_Scenes scene;
+        scene.sceneNumber = qint16(l);
+        scene.upFade = scene.downFade = stored.fade;
+        scene.duration = stored.fade + stored.hold;
+        if (gdtf.gdtfAvailable) {
+            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+            for (int k = 0; k < count; ++k) {
+                gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                StandAlone_Channel channel = gdtf.channels.at(k);
+                channel.dmxChannelName.clear();
+                scene.channels.append(channel);
+            }
+        } else {
+            for (int k = 0; k < slotNames.size(); ++k) {
+                StandAlone_Channel channel;
+                channel.value = selectSceneValue(buffer, k, fine.contains(k));
+                scene.channels.append(channel);
+            }
+        }
+        entry.scenes.append(scene);
+    }
+    entry.sceneCount = quint16(entry.scenes.size());
+    entry.largestSceneCount = record.presetLimit;
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes[uid][sub] = entry;
+    }
+    emit setLoadShowProgress(90);
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : fixtures) {
+            if (r.devUID.value != record.devUID.value || r.subDevice != record.subDevice)
+                continue;
+            r.presetCount = quint16(source.scenes.size());
+            r.presetNumber = 0;
+            r.gdtfLink.value = gdtf;
+            selectMarkReady(r);
+        }
+    });
+    emit setLoadShowProgress(95);
+    return true;
+}
+
+void RDM_SelectTableModel::loadShowTableRefresh()
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    m_showEditor.run([this, rows] { refreshAfterLoading(rows); });
+}
+
+void RDM_SelectTableModel::removeInvalidAndrefreshCreateEditTable()
+{
+    refreshAfterLoading(m_rows);
+}
+
+void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters> &rows)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    for (const RDM_ConfigParameters &r : m_showEditor.fixtures()) {
+        if (r.showLoadState != 0)
+            continue;
+        if (commands)
+            commands->setOffline(r.devUID.value, 2, r.subDevice);
+        if (m_showEditor.removeEditorFixture) {
+            m_showEditor.removeEditorFixture(r.devUID.value, r.subDevice);
+        } else {
+            m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                fixtures.removeIf([&](const RDM_ConfigParameters &e) {
+                    return e.devUID.value == r.devUID.value && e.subDevice == r.subDevice;
+                });
+            });
+        }
+    }
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const StandAlone_SceneStore loaded = loadedScenes();
+    const int n = int(rows.size());
+    for (int h = 0; h < n; ++h) {
+        const RDM_ConfigParameters &row = rows.at(h);
+        // Each loaded (UID, sub-device) on its own: sub-devices of one fixture keep
+        // their own scenes.
+        const bool isLoaded = std::any_of(editor.cbegin(), editor.cend(), [&](const RDM_ConfigParameters &e) {
+            return e.devUID.value == row.devUID.value && e.subDevice == row.subDevice && e.showLoadState != 0;
+        });
+        if (commands)
+            commands->setOffline(row.devUID.value, isLoaded ? 0 : 2, row.subDevice);
+        emit emitSceneFetchMessage(QStringLiteral("Preparing Fixture(s)") + QString::number(h) + QStringLiteral(" / ")
+                                       + QString::number(n) + QStringLiteral(")"),
+                                   n > 0 ? int(qint64(h) * 100 / n) : 0);
+    }
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &store) {
+        for (const RDM_ConfigParameters &e : std::as_const(fixtures)) {
+            const QString uid = uidKey(e.devUID.value);
+            if (e.showLoadState != 0 && loaded.value(uid).contains(e.subDevice))
+                store[uid][e.subDevice] = loaded.value(uid).value(e.subDevice);
+        }
+    });
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes.clear();
+    }
+    emit sendModifiedModeList();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}

@@ -186,6 +186,15 @@ public:
     Q_INVOKABLE void loadShowClicked();
     // Links the show fixtures to the editor fixtures automatically; false: by hand.
     bool checkForAutoLink();
+    // The load step: a show fixture's scenes into the loaded-scene map for editor row
+    // `phyRow` (no RDM); false for rows outside the lists or more scenes than the
+    // fixture holds.
+    bool loadThread(int phyRow, int showFixRow);
+    // After loading: fixtures not loaded leave the editor, the loaded scenes replace the
+    // scene store's (a job).
+    Q_INVOKABLE void loadShowTableRefresh();
+    void removeInvalidAndrefreshCreateEditTable();
+    StandAlone_SceneStore loadedScenes() const;
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -327,6 +336,8 @@ private:
     // Show loading
     QMap<int, int> m_showLinks;  // guarded by m_showLock
     StandAlone_EditorSeam m_showEditor;
+    StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
+    void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
     bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
                           const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,

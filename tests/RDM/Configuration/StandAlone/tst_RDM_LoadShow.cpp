@@ -434,6 +434,95 @@ private slots:
         QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Open"));
     }
 
+    // The load step builds the fixture's scenes from the show's bytes (16-bit pairs
+    // from two bytes, fine halves from their own), never reads past its buffer, and
+    // refuses a show longer than the fixture's preset memory; the refresh then moves
+    // the loaded scenes into the scene store and drops the fixtures not loaded.
+    void loadStepAndRefresh()
+    {
+        RDM_ConfigParameters loaded = physical(0);
+        loaded.presetLimit = 10;
+        GdtfLinkInfo &g = loaded.gdtfLink.value;
+        g.gdtfAvailable = 1;
+        g.channelNames = {QStringLiteral("Dimmer"), QStringLiteral("Pan"), QStringLiteral("Pan fine")};
+        g.channels.resize(3);
+        g.channels[1].dmxChannelName = QStringLiteral("Pan");
+        g.fineChannels.insert(1, 2);
+        RDM_ConfigParameters other = physical(1);
+        m_editor->setFixtures({loaded, other});
+        StandAlone_ShowFixture f = showFixture("S0", 1, 1);
+        StandAlone_ShowScene a{30, 20, QByteArray::fromHex("100201")};
+        StandAlone_ShowScene b{5, 0, QByteArray::fromHex("ff0005")};
+        f.scenes = {a, b};
+        setShow({f});
+        m_select->setShowEditor(m_editor->seam());
+        QSignalSpy progress(m_select, &RDM_SelectTableModel::setLoadShowProgress);
+
+        QVERIFY(!m_select->loadThread(2, 0));
+        QVERIFY(!m_select->loadThread(0, 1));
+        QCOMPARE(progress.size(), 0);
+        QVERIFY(m_select->loadThread(0, 0));
+        QList<int> steps;
+        for (const QList<QVariant> &p : progress)
+            steps.append(p.at(0).toInt());
+        QCOMPARE(steps, (QList<int>{75, 80, 85, 90, 95}));
+        const QList<StandAlone_Scenes> scenes = m_select->loadedScenes().value(QString::number(kUid)).value(0).scenes;
+        QCOMPARE(scenes.size(), 2);
+        QStringList values;
+        for (const StandAlone_Channel &c : scenes.at(0).channels)
+            values.append(c.value);
+        QCOMPARE(values, QStringList({"16", "513", "1"}));
+        QCOMPARE(scenes.at(0).duration, 50);
+        QCOMPARE(scenes.at(0).upFade, 20);
+        QCOMPARE(scenes.at(1).sceneNumber, qint16(1));
+        QCOMPARE(scenes.at(0).channels.at(1).dmxChannelName, QString());
+        const RDM_ConfigParameters after = m_editor->fixtures().first();
+        QCOMPARE(after.presetCount, quint16(2));
+        QCOMPARE(after.gdtfLink.value.channels.at(1).value, QStringLiteral("5")); // the last scene's
+        QCOMPARE(after.selectMark.bits & 0x03, 0x02);
+
+        // The refresh: the loaded fixture's scenes reach the store, the other leaves.
+        m_editor->edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) { list[0].showLoadState = 1; });
+        QSignalSpy messages(m_select, &RDM_SelectTableModel::emitSceneFetchMessage);
+        m_select->removeInvalidAndrefreshCreateEditTable();
+        QCOMPARE(m_editor->fixtures().size(), 1);
+        QCOMPARE(m_editor->store().value(QString::number(kUid)).value(0).scenes, scenes);
+        QVERIFY(m_select->loadedScenes().isEmpty());
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
+    }
+
+    void loadStepLimits()
+    {
+        RDM_ConfigParameters r = physical(0);
+        r.presetLimit = 1;
+        // A description longer than any RDM footprint, a 16-bit pair in its last place.
+        GdtfLinkInfo &g = r.gdtfLink.value;
+        g.gdtfAvailable = 1;
+        for (int k = 0; k < 240; ++k)
+            g.channelNames.append(QStringLiteral("c%1").arg(k));
+        g.channels.resize(240);
+        g.fineChannels.insert(239, 240);
+        m_editor->setFixtures({r});
+        StandAlone_ShowFixture f = showFixture("S0", 1, 1);
+        f.scenes = {StandAlone_ShowScene{1, 1, QByteArray(223, 7)}};
+        setShow({f});
+        m_select->setShowEditor(m_editor->seam());
+        QVERIFY(m_select->loadThread(0, 0));
+        const QList<StandAlone_Channel> channels =
+            m_select->loadedScenes().value(QString::number(kUid)).value(0).scenes.first().channels;
+        QCOMPARE(channels.size(), 240);
+        QCOMPARE(channels.at(222).value, QStringLiteral("7"));
+        QCOMPARE(channels.at(223).value, QStringLiteral("0"));
+        QCOMPARE(channels.at(239).value, QStringLiteral("0"));
+
+        f.scenes.append(f.scenes.first());
+        setShow({f});
+        QSignalSpy refused(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QVERIFY(!m_select->loadThread(0, 0));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(0).toString(), QStringLiteral("You've reached Maximum scene Limit"));
+    }
+
     // The hub builds both tables with their proxies and selection models and carries
     // the selection table's show-loading signals queued.
     void hubWiring()
