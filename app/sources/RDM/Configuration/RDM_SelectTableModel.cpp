@@ -1455,3 +1455,65 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
     emit sendModifiedModeList();
     emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
 }
+
+// ---- Scene erase ------------------------------------------------------------------
+
+void RDM_SelectTableModel::eraseFixture(int row)
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : rows)
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    m_showEditor.run([this, row, rows, channels] { eraseWith(row, rows, channels); });
+}
+
+void RDM_SelectTableModel::eraseFixtureData(int row)
+{
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : std::as_const(m_rows))
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    eraseWith(row, m_rows, channels);
+}
+
+void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts)
+{
+    emit emitSceneDeleteMessage(QStringLiteral("Open"), 0);
+    QList<int> targets;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).selectMark.valid())
+            targets.append(i);
+    }
+    const bool ticked = !targets.isEmpty();
+    // Nothing ticked: the row asked for, when it is one.
+    if (!ticked && row >= 0 && row < rows.size())
+        targets.append(row);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    const int total = int(targets.size());
+    for (int t = 0; t < total && commands; ++t) {
+        const int i = targets.at(t);
+        const RDM_ConfigParameters &r = rows.at(i);
+        const qlonglong uid = r.devUID.value;
+        commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        commands->setSynchronized(uid, 0, r.subDevice);
+        commands->setOffline(uid, 2, r.subDevice);
+        const int m = r.presetLimit;
+        // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
+        const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
+        const qint64 k = qint64(m) * total;
+        for (int j = 0; j < m; ++j) {
+            QByteArray data(8 + c, 0);
+            data[0] = char(((j + 1) >> 8) & 0xFF);
+            data[1] = char((j + 1) & 0xFF);
+            commands->setCapturePreset(uid, uchar(data.size()), reinterpret_cast<uchar *>(data.data()), r.subDevice);
+            if (ticked) {
+                const qint64 done = j + qint64(m) * t;
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(done).arg(k),
+                                            k > 0 ? int(done * 100 / k) : 0);
+            } else {
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(j).arg(m), m > 0 ? j * 100 / m : 0);
+            }
+        }
+        emit emitSceneDeleted(i);
+    }
+    emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
+}

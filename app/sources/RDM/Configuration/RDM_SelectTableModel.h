@@ -195,6 +195,10 @@ public:
     Q_INVOKABLE void loadShowTableRefresh();
     void removeInvalidAndrefreshCreateEditTable();
     StandAlone_SceneStore loadedScenes() const;
+    // Scene erase: clears every preset of the ticked fixtures (or of `row` alone when
+    // none is ticked) as a job.
+    Q_INVOKABLE void eraseFixture(int row);
+    void eraseFixtureData(int row);
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -265,6 +269,9 @@ signals:
     void setLoadShowProgress(int percent, bool forceUpdate = false);
     void configForAutoLink();
     void emitSceneFetchMessage(QString str, int perc = 0);
+    // Scene erase
+    void emitSceneDeleteMessage(QString str, int perc = 0);
+    void emitSceneDeleted(int row);
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -338,6 +345,7 @@ private:
     StandAlone_EditorSeam m_showEditor;
     StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
     void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
+    void eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts);
     bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
                           const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
