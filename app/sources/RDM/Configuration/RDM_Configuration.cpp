@@ -19,6 +19,9 @@
 #include "Templates/RDM_AutoIncrement.h"
 #include "Templates/RDM_FixtureTemplateModel.h"
 #include "Templates/RDM_TemplateApply.h"
+// Timing and show loading
+#include "StandAlone/RDM_LoadShow.h"
+#include "StandAlone/RDM_SetTiming.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -227,6 +230,59 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
         usbComm->setIdentifyOffHandoff(handoff);
     if (artnetComm)
         artnetComm->setIdentifyOffHandoff(handoff);
+
+    // Show list: listed once now; later refreshes come with the settings-template
+    // table's ten-second check.
+    m_selectTable->checkForShowListAndUpdate();
+    connect(m_templateTable, &RDM_FixtureTemplateModel::checkShowList, m_selectTable,
+            &RDM_SelectTableModel::checkForShowListAndUpdate);
+
+    // Timing and show loading. Both reach the scene editor's fixtures and scenes
+    // through the editor seam, filled where the scene editor lives.
+    // The editor fixtures, scene store and job queue of stand-alone programming, as the
+    // timing table, the show-loading table and the link job see them (empty until the
+    // scene editor's list is there).
+    StandAlone_EditorSeam editor;
+    RDM_SelectTableModel *const selectTable = m_selectTable;
+    editor.editorFixtures = [selectTable] { return selectTable->editorFixtures(); };
+    editor.sceneStore = [selectTable] { return selectTable->sceneStore(); };
+    editor.withEditor = [selectTable](const StandAlone_EditorSeam::EditorEdit &fn) { selectTable->withEditor(fn); };
+    editor.runJob = [selectTable](std::function<void()> job) { selectTable->runJob(std::move(job)); };
+    editor.removeEditorFixture = [selectTable](qlonglong devUID, ushort subDev) {
+        selectTable->removeCTIndex(devUID, subDev, false, false);
+    };
+    editor.commands = selectTable->standAloneCommands();
+    m_selectTable->setShowEditor(editor);
+    editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
+    editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
+    m_setTiming = new RDM_SetTiming(m_selectTable, editor);
+    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
+    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
+    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
+    connect(m_timingSelection.get(), &QItemSelectionModel::selectionChanged, m_setTiming,
+            [this] { m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes()); });
+    connect(m_timingSelection.get(), &QItemSelectionModel::currentChanged, m_setTiming, [this] {
+        m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes() << m_timingSelection->currentIndex());
+    });
+    connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    m_loadShow = new RDM_LoadShow(m_selectTable, editor);
+    m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
+    m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
+    m_loadShowSelection = std::make_shared<QItemSelectionModel>(m_loadShowProxy.get());
+    // All queued: the link job emits the progress and the automatic start from its
+    // pool thread, and the step machine with its timers belongs to the GUI thread.
+    connect(m_selectTable, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_loadShow, &RDM_LoadShow::onUpdateModel,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::setLoadShowProgress, m_loadShow, &RDM_LoadShow::setProgressBar,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
+            Qt::QueuedConnection);
+    connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
 }
 
 void RDM_Configuration::detachIdentifyOff()
@@ -262,6 +318,19 @@ RDM_Configuration::~RDM_Configuration()
     if (m_selectProxy)
         m_selectProxy->setSourceModel(nullptr);
     m_selectProxy.reset();
+    // Timing and show loading go before the selection table they read.
+    m_timingSelection.reset();
+    m_loadShowSelection.reset();
+    if (m_timingProxy)
+        m_timingProxy->setSourceModel(nullptr);
+    if (m_loadShowProxy)
+        m_loadShowProxy->setSourceModel(nullptr);
+    m_timingProxy.reset();
+    m_loadShowProxy.reset();
+    delete m_loadShow;
+    m_loadShow = nullptr;
+    delete m_setTiming;
+    m_setTiming = nullptr;
     delete m_selectTable;
     m_selectTable = nullptr;
     // Template runs: a write still running ends at its next request; the table waits

@@ -29,6 +29,9 @@ class RDM_CreateTableModel;
 class RDM_FixtureTemplateModel;
 class RDM_TemplateApply;
 class RDM_AutoIncrement;
+// Timing and show loading
+class RDM_LoadShow;
+class RDM_SetTiming;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -65,6 +68,15 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QString settingsTemplateProgressMsg READ settingsTemplateProgressMsg NOTIFY
                    settingsTemplateProgressMsgChanged)
     Q_PROPERTY(int settingsTemplateProgress READ settingsTemplateProgress NOTIFY settingsTemplateProgressMsgChanged)
+    // Timing and show loading
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_LoadShow.h")
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_SetTiming.h")
+    Q_PROPERTY(QItemSelectionModel *stShowTimingTableSelectionModel READ stShowTimingTableSelectionModel CONSTANT)
+    Q_PROPERTY(QItemSelectionModel *stLoadShowTableSelectionModel READ stLoadShowTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowTimingModelSortFilter READ stShowTimingModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stLoadShowModelSortFilter READ stLoadShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_SetTiming *setTimingTableModel READ setTimingTableModel NOTIFY setTimingTableModelChanged)
+    Q_PROPERTY(RDM_LoadShow *loadShowTableModel READ loadShowTableModel NOTIFY loadShowModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -85,6 +97,14 @@ public:
     RDM_CreateTableModel *createTableModel() const { return m_createTable; }
     RDM_ParameterSortFilter *stShowModelSortFilter() const { return m_showProxy.get(); }
     QItemSelectionModel *stShowViewTableSelectionModel() const { return m_showSelection.get(); }
+    // Timing and show loading: the tables, their proxies and selection models (over
+    // the proxies the views show).
+    RDM_SetTiming *setTimingTableModel() const { return m_setTiming; }
+    RDM_LoadShow *loadShowTableModel() const { return m_loadShow; }
+    RDM_ParameterSortFilter *stShowTimingModelSortFilter() const { return m_timingProxy.get(); }
+    RDM_ParameterSortFilter *stLoadShowModelSortFilter() const { return m_loadShowProxy.get(); }
+    QItemSelectionModel *stShowTimingTableSelectionModel() const { return m_timingSelection.get(); }
+    QItemSelectionModel *stLoadShowTableSelectionModel() const { return m_loadShowSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Template runs
@@ -143,6 +163,9 @@ signals:
     void openAICPage();
     void settingsTemplateProgressMsgChanged();
     void settingTemplateDone(bool status);
+    // Timing and show loading: for QML binding only.
+    void setTimingTableModelChanged();
+    void loadShowModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -193,4 +216,11 @@ private:
     QItemSelectionModel *m_autoIncrSelection = nullptr;
     int m_templateProgress = 0;
     QString m_templateProgressMsg = QStringLiteral("Preparing Please wait ......,");
+    // Timing and show loading
+    RDM_SetTiming *m_setTiming = nullptr;
+    RDM_LoadShow *m_loadShow = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_timingProxy;
+    std::shared_ptr<RDM_ParameterSortFilter> m_loadShowProxy;
+    std::shared_ptr<QItemSelectionModel> m_timingSelection;
+    std::shared_ptr<QItemSelectionModel> m_loadShowSelection;
 };
