@@ -1457,6 +1457,8 @@ bool RDM_SelectTableModel::getPresetPlaybackLimit(qlonglong devUID, ushort &avai
                                                   ushort subDev)
 {
     return m_commands->getPresetPlaybackLimit(devUID, availablePlayback, maxPlayback, subDev);
+}
+
 // ---- Show files -------------------------------------------------------------------
 
 namespace RDM_SelectTableModelDetail {
