@@ -4,4 +4,8 @@ import StandInLog 1.0
 // Stand-in for the configuration hub ("RDM_ConfigureObj").
 QtObject {
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
+    function filterRow(column, param, selection) {
+        StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])
+    }
+    function clearFilter() { StandInLog.record("RDM_ConfigureObj.clearFilter", true) }
 }
