@@ -195,6 +195,26 @@ TestCase {
             verify(String(icon.source).endsWith(data.icon))
     }
 
+    // Sensor names and values come from the fixture: plain text, "(deg)" as the sign.
+    function test_sensor_texts_are_plain() {
+        table.sensorTypeList = ["TEMPERATURE"]
+        table.sensorNormalStsList = ["green"]
+        table.sensorValueList = ["<b>40</b> (deg)C"]
+        table.sensorNameList = ["<img src=\"http://x/y.png\">Head"]
+        var icon = null
+        tryVerify(function() { icon = find(page, "rdmSensorIcon0"); return icon !== null })
+        var texts = []
+        var kids = icon.parent.children
+        for (var i = 0; i < kids.length; ++i)
+            if (kids[i].textFormat !== undefined)
+                texts.push(kids[i])
+        compare(texts.length, 2)
+        compare(texts[0].text, "<b>40</b> \u00B0C")
+        compare(texts[1].text, "<img src=\"http://x/y.png\">Head")
+        compare(texts[0].textFormat, Text.PlainText)
+        compare(texts[1].textFormat, Text.PlainText)
+    }
+
     function test_tab_change_stops_sensors_and_clears_selection() {
         addRow("Spot 1")
         table.sensorState = true
