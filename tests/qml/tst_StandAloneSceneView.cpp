@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <thread>
@@ -27,6 +28,7 @@ namespace {
 namespace F = StandAloneEditorFixtures;
 constexpr qint64 kSceneViewA = 0x7FF400000011LL;
 constexpr qint64 kSceneViewB = 0x7FF400000012LL;
+constexpr qint64 kSceneViewG = 0x7FF400000021LL;
 
 QList<QQuickItem *> sceneViewItems(QQuickItem *root, const QString &name)
 {
@@ -216,6 +218,36 @@ private slots:
         QVERIFY(!item("sceneAdd")->isEnabled());
         QVERIFY(click("sceneDelete"));
         QTRY_COMPARE(text("sceneLine"), QString("Scene 3 of 3"));
+    }
+
+    // A fixture with a GDTF description: function lists instead of sliders; a typed
+    // value that belongs to another function of the channel switches to it.
+    void describedFixture()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const GdtfLinkInfo area = F::readGdtfArea(dir.filePath(QStringLiteral("spot")));
+        QCOMPARE(area.gdtfAvailable, quint8(1));
+        RDM_ConfigParameters g = F::fixture(kSceneViewG);
+        F::ready(g, 0, 1, 5);
+        g.gdtfLink.value = area;
+        StandAlone_SceneStore store;
+        store[QString::number(kSceneViewG)][0].scenes = F::scenes(area.channels, 1);
+        table()->setEditorContent({g}, store);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hub->stShowModelSortFilter()->rowCount(), 1, 10000);
+        QTRY_VERIFY(item(QStringLiteral("sceneTick_0")));
+        QVERIFY(click(QStringLiteral("sceneTick_0")));
+        QTRY_VERIFY(editor()->isGDTFAvailable());
+        QTRY_VERIFY(item("faderFunctions_3"));
+        QVERIFY(!item("faderSlider_3"));
+        QCOMPARE(item("faderFunctions_3")->property("currentText").toString(), QString("Wheel"));
+
+        QVERIFY(QMetaObject::invokeMethod(m_view, "valueBoxEdited",
+                                          Q_ARG(QVariant, QVariant::fromValue<QObject *>(item("fader_3"))),
+                                          Q_ARG(QVariant, 150)));
+        QTRY_COMPARE(item("faderFunctions_3")->property("currentText").toString(), QString("Spin"));
+        QCOMPARE(editor()->current_setList().value(3), QString("150"));
+        QTRY_COMPARE(item("faderValue_3")->property("value").toInt(), 150);
     }
 
     // The editor's scene-limit message, sent from a job's thread, opens the dialog.

@@ -71,9 +71,16 @@ Item {
                 value = Values.capRaw(boxValue, fader.range)
             }
             editor.set_channelList(index, value)
+            // a value of another function of the channel switches to that function
             var entry = editor.check_Range(index, value)
-            if (entry !== -1)
+            if (entry !== -1) {
                 editor.set_functionsList(index, entry, true, editor.channel_functionsList(index)[entry])
+                fader.listRevision++
+                // the switch starts the function at its first value: keep the typed one
+                editor.set_channelList(index, value)
+            } else if (value > editor.current_DmxToList(index)) {
+                editor.set_channelList(index, editor.current_DmxToList(index))
+            }
         } else {
             var raw = percentMode ? Values.rawOfRangePercent(boxValue, fader.range) : Values.capRaw(boxValue, fader.range)
             editor.setChannelValue(index, raw)

@@ -29,6 +29,29 @@ Item {
         return isNaN(v) ? 0 : v
     }
 
+    // bumped when the editor changed this channel's functions (a mode master moved)
+    property int listRevision: 0
+    function functionsOffered() {
+        return listRevision >= 0 && described && editor ? editor.channel_functionsList(index) : []
+    }
+    Connections {
+        target: fader.described ? fader.editor : null
+        function onEmitFunChanged(ch) {
+            if (ch !== fader.index)
+                return
+            fader.listRevision++
+            var list = fader.editor.current_functionsList
+            var entry = list && fader.index < list.length ? list[fader.index] : 0
+            fader.editor.set_functionsList(fader.index, entry, false, fader.functionsOffered()[entry])
+        }
+        function onEmitFunManualChanged(ch, comb_index, is_manual) {
+            if (ch !== fader.index)
+                return
+            fader.listRevision++
+            fader.editor.set_functionsList(fader.index, comb_index, is_manual, fader.functionsOffered()[comb_index])
+        }
+    }
+
     visible: !hiddenFine
     width: hiddenFine ? 0 : PR.const_SA_FADER_WIDTH
     height: ListView.view ? ListView.view.height : 300
@@ -102,7 +125,7 @@ Item {
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
-                model: fader.described && fader.editor ? fader.editor.channel_functionsList(fader.index) : []
+                model: fader.functionsOffered()
                 currentIndex: {
                     var list = fader.described && fader.editor ? fader.editor.current_functionsList : []
                     return list && fader.index < list.length ? list[fader.index] : -1
@@ -110,6 +133,7 @@ Item {
                 onActivated: function (entry) {
                     fader.view.editStarted()
                     fader.editor.set_functionsList(fader.index, entry, true, textAt(entry))
+                    fader.listRevision++
                 }
             }
             Slider {
