@@ -109,17 +109,9 @@ private slots:
         m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
         m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
 
-        QQmlComponent host(m_engine);
-        host.setData("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
-                     "Window {\n  width: 1400; height: 900; visible: true\n"
-                     "  property alias cfg: config\n  property alias view: viewLoader.item\n"
-                     "  Common.GlobalConfig { id: config }\n"
-                     "  Loader { id: viewLoader; anchors.fill: parent\n"
-                     "    Component.onCompleted: setSource(\"qrc:/qml/Views/StandAlone/CreateEditShowView.qml\","
-                     " { globalConfig: config }) }\n}\n",
-                     QUrl(QStringLiteral("qrc:/scene_view_host.qml")));
-        m_host.reset(host.create());
-        QVERIFY2(m_host, qPrintable(host.errorString()));
+        QString error;
+        m_host = QmlPageHost::createView(m_engine, QStringLiteral("Views/StandAlone/CreateEditShowView.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
         QTRY_VERIFY(m_host->property("view").value<QObject *>());
         m_view = m_host->property("view").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
