@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "RDM/Configuration/CellSelectionRule.h"
 #include "LogMacros.h"
 #include "RDM/Configuration/ColumnWidthStore.h"
 #include "RDM/Configuration/RDM_Configuration.h"
@@ -324,47 +325,24 @@ void RDM_FixtureTemplateModel::clickedOnCell(const QModelIndexList &selectedInde
     if (m_inClickedOnCell)
         return;
     m_inClickedOnCell = true;
-    int column = m_selectedColumn;
-    QList<int> newRows;
-    for (const QModelIndex &index : selectedIndexes) {
-        if (index.row() < 0 || index.row() >= m_rows.size())
-            continue;
-        const int sourceColumn = m_proxy ? m_proxy->getSourceModelColumn(index.column()) : index.column();
-        const int sourceRow = m_proxy ? m_proxy->getSourceModelRow(index.row()) : index.row();
-        if (sourceColumn < 0 || sourceColumn >= kColumnCount || !inRange(sourceRow))
-            continue;
-        column = sourceColumn;
-        if (!newRows.contains(sourceRow))
-            newRows.append(sourceRow);
-    }
-    LOG_INFO(" => newSelectedRows:", newRows);
-    const int previousColumn = m_selectedColumn;
-    m_selectedColumn = column;
-    const QList<int> before = m_selectedColumnRowsPair;
-    for (int row : before) {
-        if (!inRange(row) || newRows.contains(row))
-            continue;
-        // The mark goes where it was set.
-        setData(index(row, previousColumn >= 0 ? previousColumn : column), false, SelectionRole);
-        m_selectedColumnRowsPair.removeOne(row);
-    }
-    LOG_INFO(" => m_selectedColumnRowsPair af delete :", m_selectedColumnRowsPair);
-    if (column != previousColumn && previousColumn >= 0) {
-        // Rows that stay selected move their mark to the new column; identify stays on.
-        for (int row : std::as_const(m_selectedColumnRowsPair)) {
-            cellFlags(row, previousColumn)->setSelected(false);
-            cellFlags(row, column)->setSelected(true);
-            emit dataChanged(index(row, previousColumn), index(row, previousColumn), {SelectionRole});
-            emit dataChanged(index(row, column), index(row, column), {SelectionRole});
+    CellSelectionRule::Table table;
+    table.proxy = m_proxy;
+    table.rowCount = int(m_rows.size());
+    table.columnCount = kColumnCount;
+    table.inRange = [this](int row) { return inRange(row); };
+    table.mark = [this](int row, int column, bool selected) { setData(index(row, column), selected, SelectionRole); };
+    table.moveMark = [this](int row, int from, int to) {
+        // Identify stays on: only the mark moves.
+        if (CellFlags *old = cellFlags(row, from)) {
+            old->setSelected(false);
+            emit dataChanged(index(row, from), index(row, from), {SelectionRole});
         }
-    }
-    for (int row : std::as_const(newRows)) {
-        if (m_selectedColumnRowsPair.contains(row))
-            continue;
-        m_selectedColumnRowsPair.append(row);
-        setData(index(row, column), true, SelectionRole);
-    }
-    LOG_INFO(" => m_selectedColumnRowsPair:", m_selectedColumnRowsPair);
+        if (CellFlags *now = cellFlags(row, to)) {
+            now->setSelected(true);
+            emit dataChanged(index(row, to), index(row, to), {SelectionRole});
+        }
+    };
+    CellSelectionRule::apply(selectedIndexes, table, m_selectedColumn, m_selectedColumnRowsPair);
     m_inClickedOnCell = false;
 }
 
