@@ -547,3 +547,31 @@ function rdmSensorIcon(type, state) {
         return ""
     return const_IMG_ROOT + base + "_" + state + ".svg"
 }
+
+// ---------------------------------------------------------------- GDTF page
+var const_GDTF_SEARCH_LABEL = qsTr("SEARCH:")
+var const_GDTF_RANGE_HEADER = qsTr("PRODUCT RANGE")
+var const_GDTF_PRODUCT_HEADER = qsTr("PRODUCT")
+var const_GDTF_VERSION_HEADER = qsTr("VERSION")
+var const_GDTF_ACTIONS = qsTr("ACTIONS")
+var const_GDTF_STATUS = qsTr("STATUS")
+var const_GDTF_RANGE = qsTr("Range : ")
+var const_GDTF_FIXTURE = qsTr("Fixture : ")
+var const_GDTF_DEVICE_MODEL = qsTr("RDM Device Model ID : ")
+var const_GDTF_FILE_VERSION = qsTr("GDTF File Version : ")
+var const_GDTF_EXPORT_BUTTON = qsTr("EXPORT GDTF FILE")
+var const_GDTF_CHANNEL = qsTr("CHANNEL")
+var const_GDTF_PARAMETER = qsTr("PARAMETER")
+var const_GDTF_WHEELS = qsTr("WHEELS")
+var const_GDTF_NO_WHEELS = qsTr("No Wheels found")
+var const_GDTF_DLG_BUSY = "Downloading"
+var const_GDTF_MSG_BUSY = qsTr("Downloading GDTF")
+var const_GDTF_DLG_STATUS = "File Download Status"
+var const_GDTF_DLG_EXPORT_ALL = "Exporting GDTF Files"
+var const_GDTF_DLG_ALL_EXPORTED = "All Files Exported"
+var const_GDTF_MSG_ALL_EXPORTED = qsTr("All Files Exported Successfully")
+var const_GDTF_SEARCH_HEIGHT = 30
+var const_GDTF_ROW_HEIGHT = 19
+var const_GDTF_SLOT_SIZE = 100
+var const_GDTF_CELL_HEIGHT = 24
+var const_GDTF_MIN_COLUMN_WIDTH = 50

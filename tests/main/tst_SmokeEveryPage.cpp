@@ -156,6 +156,13 @@ private slots:
             QVERIFY2(shown.contains(QLatin1String(step)), step);
     }
 
+    // GDTF page
+    void gdtfPageStepRan()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QLatin1String("gdtf page: search typed and cleared")), qPrintable(shown));
+    }
+
     // Closing the main window ended the RDM work once, before the program ended.
     void closingEndsTheRdmWorkOnce()
     {

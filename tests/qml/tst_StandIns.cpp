@@ -10,6 +10,7 @@
 
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -47,6 +48,7 @@ class TestStandIns : public QObject
         {"StubParameterVM.qml", &RDM_ParametersVM::staticMetaObject},    // "RDM_ParameterVM"
         {"StubRdmConfigure.qml", &RDM_Configuration::staticMetaObject},  // "RDM_ConfigureObj"
         {"StubRdmController.qml", &RDM_Controller::staticMetaObject},    // "RDM_ControllerObj"
+        {"StubSelectTable.qml", &RDM_SelectTableModel::staticMetaObject},  // "RDM_ConfigureObj.selectTableModel"
         {"StubSettings.qml", &ConnectionSettings::staticMetaObject},     // "Settings"
         {"StubSplash.qml", &QQuickWidget::staticMetaObject},             // "splashscreen"
         {"StubSyncWithCloud.qml", &Downloader::staticMetaObject},        // "syncWithCloud"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 
 #include "PollerRecorder.h"
 #include "RdmRecordBuilder.h"
@@ -259,6 +260,130 @@ private slots:
         QSignalSpy pageFlag(vm, &RDM_ParametersVM::isConnectionSelectedAllChanged);
         hub.clearFilter();
         QCOMPARE(pageFlag.size() + tableFlag.size(), 3);
+    }
+
+    // A group re-applied without a value (the selection table's refresh): every proxy
+    // whose map has values of the group filters again; no ticked value and no
+    // selection changes.
+    void filterRefreshKeepsTicksAndSelections()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        const QStringList makers{QStringLiteral("Tovrek"), QStringLiteral("Other")};
+        for (int n = 0; n < makers.size(); ++n) {
+            RDM_ConfigParameters r = RdmRecordBuilder(0x545200000010LL + n)
+                                         .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                         .manufacturer(makers.at(n));
+            r.isMakerFixture = 1;
+            for (CellFlags *bit : {&r.manualModeSupported, &r.capturePresetSupported, &r.presetPlaybackSupported,
+                                   &r.presetFlags, &r.standAloneMode.flags, &r.dmxLostModeAgain.flags})
+                bit->setValid(true);
+            table->onNewFixtureParametersReceived(r);
+        }
+        RDM_ParameterSortFilter *proxy = hub.stSelectModelSortFilter();
+        QCOMPARE(proxy->rowCount(), 2);
+        table->filterGroup(1).selectedValues = {QStringLiteral("Tovrek")};
+        QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
+        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        QCOMPARE(proxy->rowCount(), 2);  // not applied yet
+
+        hub.filterRow(1, QString(), false, false);
+        QCOMPARE(proxy->rowCount(), 1);
+        QCOMPARE(table->filterGroup(1).selectedValues, QStringList{QStringLiteral("Tovrek")});
+        QVERIFY(selection->hasSelection());
+    }
+
+    // The hub's wiring rows with an observable arrival, as one table: each sender's
+    // signal, emitted once on the GUI thread, arrives once, on the GUI thread, and
+    // before the emit returns (Direct) or only after the event loop ran (Queued).
+    void wiringTable()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_Parameters_Get *reader = hub.parameterReader();
+        RDM_ParametersSet *setter = hub.parameterSetter();
+        RDM_ParametersPoll *poller = hub.parameterPoller();
+        RDM_ParametersVM *vm = hub.getParameterVM();
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        const qint64 uid = 0x545200000088LL;
+        RDM_ConfigParameters shown = RdmRecordBuilder(uid).connection(QStringLiteral("Orbanis Cable"), USB_CABLE);
+        shown.isMakerFixture = 1;
+        for (CellFlags *bit : {&shown.manualModeSupported, &shown.capturePresetSupported, &shown.presetPlaybackSupported,
+                               &shown.presetFlags, &shown.standAloneMode.flags, &shown.dmxLostModeAgain.flags})
+            bit->setValid(true);
+        ModifiedFixture label;
+        label.devUID = uid;
+        SetRDMParameter named;
+        named.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        named.data[0] = 'Q';
+        named.length = 1;
+        label.modifiedParameters[0].append(named);
+
+        struct Row
+        {
+            const char *name;
+            bool direct;
+            std::function<void()> emitIt;
+            // Connects the observer of the arrival; it is called once per arrival.
+            std::function<QMetaObject::Connection(std::function<void()>)> observe;
+        };
+        auto onHub = [&hub](auto signal) {
+            return [&hub, signal](std::function<void()> seen) { return QObject::connect(&hub, signal, &hub, seen); };
+        };
+        auto onTable = [table](auto signal) {
+            return [table, signal](std::function<void()> seen) { return QObject::connect(table, signal, table, seen); };
+        };
+        const QList<Row> rows = {
+            {"1 reader removeExistingFixture -> hub", false, [&] { emit reader->removeExistingFixture(uid + 1, 0); },
+             onHub(&RDM_Configuration::emitExistingFixtureRemoved)},
+            {"7 reader emitNewFixtureParameters -> hub", false,
+             [&] { emit reader->emitNewFixtureParameters(RdmRecordBuilder(uid + 2)); },
+             onHub(&RDM_Configuration::emitNewFixtureParameters)},
+            {"10 reader emitUpdateFixtureType -> hub", true, [&] { emit reader->emitUpdateFixtureType(uid, USB_CABLE); },
+             onHub(&RDM_Configuration::emitUpdateFixtureType)},
+            {"11 reader emitDiscoveryStarted -> hub", true, [&] { emit reader->emitDiscoveryStarted(true); },
+             onHub(&RDM_Configuration::emitDiscoveryStarted)},
+            {"14 view model setRDMParameter -> hub", true, [&] { emit vm->setRDMParameter(named); },
+             onHub(&RDM_Configuration::setRDMParameter)},
+            {"17 view model emitDiscoveryStarted -> hub", true, [&] { emit vm->emitDiscoveryStarted(false); },
+             onHub(&RDM_Configuration::emitDiscoveryStarted)},
+            {"24 setter removeFixture -> hub", true, [&] { emit setter->removeFixture(uid); },
+             onHub(&RDM_Configuration::removeFixture)},
+            {"53 hub emitNewFixtureParameters -> table", false, [&] { emit hub.emitNewFixtureParameters(shown); },
+             onTable(&QAbstractItemModel::rowsInserted)},
+            {"56 table setRDMParameter -> hub", false, [&] { emit table->setRDMParameter(named); },
+             onHub(&RDM_Configuration::setRDMParameter)},
+            {"57 setter sendModifiedFixture -> table", false, [&] { emit setter->sendModifiedFixture(label); },
+             onTable(&QAbstractItemModel::dataChanged)},
+            {"58 poller sendModifiedFixture -> table", false, [&] { emit poller->sendModifiedFixture(label); },
+             onTable(&QAbstractItemModel::dataChanged)},
+            {"54 table emitRemoveAllFixture -> table", true, [&] { emit table->emitRemoveAllFixture(); },
+             onTable(&QAbstractItemModel::rowsRemoved)},
+            {"55 hub emitExistingFixtureRemoved -> table", false, [&] { emit hub.emitExistingFixtureRemoved(uid, 0); },
+             onTable(&QAbstractItemModel::rowsRemoved)},
+        };
+        for (const Row &row : rows) {
+            if (QByteArray(row.name).startsWith("55")) {  // the row to remove is back first
+                table->onNewFixtureParametersReceived(shown);
+                QCOMPARE(table->rowCount(), 1);
+            }
+            int arrivals = 0;
+            QThread *thread = nullptr;
+            const QMetaObject::Connection seen = row.observe([&] {
+                ++arrivals;
+                thread = QThread::currentThread();
+            });
+            row.emitIt();
+            QVERIFY2(arrivals == (row.direct ? 1 : 0), row.name);
+            QVERIFY2(QTest::qWaitFor([&] { return arrivals >= 1; }, 5000), row.name);
+            QTest::qWait(20);
+            QVERIFY2(arrivals == 1, row.name);
+            QVERIFY2(thread == QThread::currentThread(), row.name);
+            QObject::disconnect(seen);
+        }
     }
 
     // After the window is gone the poller is deleted; a late poll request is dropped.

@@ -35,7 +35,12 @@ Item {
         { name: "rdm: tab changed", page: 2,
           run: function() { find("rdmTabBar").currentIndex = 1 },
           done: function() { return find("rdmPage").tabName === "UCM" },
-          after: function() { find("rdmTabBar").currentIndex = 0 } }
+          after: function() { find("rdmTabBar").currentIndex = 0 } },
+        // GDTF page
+        { name: "gdtf page: search typed and cleared", page: 5,
+          run: function() { var f = find("gdtfSearchField"); f.text = "Spot"; f.text = "" },
+          done: function() { return find("gdtfSearchField").text === "" && find("gdtfPage").visible
+                                    && find("gdtfNoWheels") !== null } }
     ]
 
     // Entries that leave the program (web pages in the user's browser) are not chosen.

@@ -3,5 +3,7 @@ import StandInLog 1.0
 
 // Stand-in for the configuration hub ("RDM_ConfigureObj").
 QtObject {
+    // the GDTF page's table (a StubSelectTable where a test gives one)
+    property var selectTableModel: null
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
 }

@@ -349,20 +349,50 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
 
     if (isSelected)
         setSelectedImages(file.topImage, file.bottomImage);
+    fileViewMaps(view);
+}
+
+void GdtfLibrary::fileViewMaps(const GdtfDescriptionReader::ViewReading &view)
+{
     if (!view.hasRdm)
         return;
-    const QString deviceModel = file.deviceModel;
+    const QString deviceModel = view.view.deviceModel;
+    const QString topImage = view.view.topImage;
     if (const auto number = GdtfDescriptionReader::deviceModelNumber(deviceModel))
         m_modeDescriptions.insert(*number, view.modeDescriptions);
     emit selectedDevModChanged();
-    if (!file.topImage.isEmpty()) {
+    if (!topImage.isEmpty()) {
         QStringList &images = m_images[normalizeHex(deviceModel)];
-        if (!images.contains(file.topImage))
-            images.append(file.topImage);
+        if (!images.contains(topImage))
+            images.append(topImage);
     }
     const QString labelKey = deviceModel.toUpper();
     if (!m_modeLabels.contains(labelKey))
         m_modeLabels.insert(labelKey, {view.fixtureTypeName, view.modeLabels});
+}
+
+void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing)
+{
+    if (!buf)
+        return;
+    const QString name = buf->name;
+    if (!LibraryPaths::isPlainName(name)) {
+        LOG_INFO("ExtractGDTF_View refused, not a plain folder name: ", name);
+        return;
+    }
+    const QString folder = convertedFolder() + QLatin1Char('/') + name;
+    const GdtfDescriptionReader::ViewReading view = GdtfDescriptionReader::readView(folder, name, m_limits);
+    *buf = view.view;
+    buf->name = name;
+    if (isSelected)
+        setSelectedImages(buf->topImage, buf->bottomImage);
+    fileViewMaps(view);
+    if (!isPreparing || !view.hasRdm)
+        return;
+    constexpr quint16 makerId = 0x7FF4;
+    const auto model = GdtfDescriptionReader::deviceModelNumber(buf->deviceModel);
+    if (model && GdtfDescriptionReader::deviceModelNumber(view.manufacturerId) == makerId)
+        m_links.insert(*model, folder);
 }
 
 void GdtfLibrary::loadFile(QString file)

@@ -104,6 +104,11 @@ public:
     void linkRecord(RDM_ConfigParameters &record, bool isRecopy) const;
     QMap<quint16, QString> linkMap() const { return m_links; }
 
+    // Reads buf->name's converted folder for the viewer into *buf and files what the
+    // reading found (mode descriptions, images, mode labels; with isSelected the
+    // selected thumbnails, with isPreparing the link map). On the GUI thread only.
+    void extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing);
+
     // Maps the viewer reading fills for the selection table.
     QMap<quint16, QMap<QString, QString>> modeDescriptionMap() const { return m_modeDescriptions; }
     QMap<QString, QStringList> imageMap() const { return m_images; }
@@ -198,6 +203,7 @@ private:
 
     void applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links);
     void applyReading(const FolderReading &reading, bool isSelected);
+    void fileViewMaps(const GdtfDescriptionReader::ViewReading &view);
     void applyLibrary(const QList<FolderReading> &readings);
     const Library &source() const { return m_filterActive ? m_filtered : m_library; }
     const gdtfModelViewStruct *selectedFile() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GdtfDescriptionReader.h"
 #include "GdtfLibrary.h"
 #include "LogMacros.h"
 #include "RDM/records/RDM_Pid.h"
@@ -63,6 +64,27 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
     connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
     connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
     connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
+    // GDTF viewer and library
+    connect(m_library, &GdtfLibrary::gdtfDownloadSts, this, &RDM_SelectTableModel::gdtfDownloadSts);
+    connect(m_library, &GdtfLibrary::syncStatus, this, &RDM_SelectTableModel::syncStatus);
+    connect(m_library, &GdtfLibrary::refreshTable, this, &RDM_SelectTableModel::refreshTable);
+    connect(m_library, &GdtfLibrary::gdtfReadComplete, this, &RDM_SelectTableModel::gdtfReadComplete);
+    connect(m_library, &GdtfLibrary::prepareGDTFViews, this, &RDM_SelectTableModel::prepareGDTFViews);
+    connect(m_library, &GdtfLibrary::fixtureIndexChanged, this, &RDM_SelectTableModel::fixtureIndexChanged);
+    connect(m_library, &GdtfLibrary::seriesIndexChanged, this, &RDM_SelectTableModel::seriesIndexChanged);
+    connect(m_library, &GdtfLibrary::versionIndexChanged, this, &RDM_SelectTableModel::versionIndexChanged);
+    connect(m_library, &GdtfLibrary::fixtureListChanged, this, &RDM_SelectTableModel::fixtureListChanged);
+    connect(m_library, &GdtfLibrary::seriesListChanged, this, &RDM_SelectTableModel::seriesListChanged);
+    connect(m_library, &GdtfLibrary::versionListChanged, this, &RDM_SelectTableModel::versionListChanged);
+    connect(m_library, &GdtfLibrary::selectedRangeChanged, this, &RDM_SelectTableModel::selectedRangeChanged);
+    connect(m_library, &GdtfLibrary::selectedFixtureChanged, this, &RDM_SelectTableModel::selectedFixtureChanged);
+    connect(m_library, &GdtfLibrary::selectedFileVersionChanged, this,
+            &RDM_SelectTableModel::selectedFileVersionChanged);
+    connect(m_library, &GdtfLibrary::selectedDevModChanged, this, &RDM_SelectTableModel::selectedDevModChanged);
+    connect(m_library, &GdtfLibrary::selectedTopImageChanged, this, &RDM_SelectTableModel::selectedTopImageChanged);
+    connect(m_library, &GdtfLibrary::selectedBotImageChanged, this, &RDM_SelectTableModel::selectedBotImageChanged);
+    connect(m_library, &GdtfLibrary::selectedWheelsChanged, this, &RDM_SelectTableModel::selectedWheelsChanged);
+    emit dmxTableModelChanged();
 }
 
 int RDM_SelectTableModel::gdtfFilesCount() const
@@ -337,8 +359,7 @@ void RDM_SelectTableModel::linkRow(RDM_ConfigParameters &row, bool isRecopy) con
 
 void RDM_SelectTableModel::relinkGdtf()
 {
-    for (RDM_ConfigParameters &row : m_rows)
-        linkRow(row, true);
+    LinkGDTF(true);
 }
 
 void RDM_SelectTableModel::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
@@ -915,4 +936,211 @@ QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel,
         }
     }
     return descriptions.value(model).value(mode.toUpper());
+}
+
+// ---- GDTF viewer and library ------------------------------------------------------
+
+QStringList RDM_SelectTableModel::fixtureList() const { return m_library ? m_library->fixtureList() : QStringList(); }
+QStringList RDM_SelectTableModel::seriesList() const { return m_library ? m_library->seriesList() : QStringList(); }
+QStringList RDM_SelectTableModel::versionList() const { return m_library ? m_library->versionList() : QStringList(); }
+int RDM_SelectTableModel::fixtureIndex() const { return m_library ? m_library->fixtureIndex() : 0; }
+int RDM_SelectTableModel::seriesIndex() const { return m_library ? m_library->seriesIndex() : 0; }
+int RDM_SelectTableModel::versionIndex() const { return m_library ? m_library->versionIndex() : 0; }
+QString RDM_SelectTableModel::selectedRange() const { return m_library ? m_library->selectedRange() : QString(); }
+QString RDM_SelectTableModel::selectedFixture() const { return m_library ? m_library->selectedFixture() : QString(); }
+
+QString RDM_SelectTableModel::selectedFileVersion() const
+{
+    return m_library ? m_library->selectedFileVersion() : QString();
+}
+
+QString RDM_SelectTableModel::selectedTopImage() const
+{
+    return m_library ? m_library->selectedTopImage() : QString();
+}
+
+QString RDM_SelectTableModel::selectedBotImage() const
+{
+    return m_library ? m_library->selectedBotImage() : QString();
+}
+
+QString RDM_SelectTableModel::selectedDevModel() const
+{
+    return m_library ? m_library->selectedDevModel() : QString();
+}
+
+QStringList RDM_SelectTableModel::wheelsName() const { return m_library ? m_library->wheelsName() : QStringList(); }
+GDTF_TableModel *RDM_SelectTableModel::dmxTableModel() const { return m_library ? m_library->dmxTableModel() : nullptr; }
+
+QStringList RDM_SelectTableModel::wheelSlotsName(int index) const
+{
+    return m_library ? m_library->wheelSlotsName(index) : QStringList();
+}
+
+QStringList RDM_SelectTableModel::wheelSlotsImage(int index) const
+{
+    return m_library ? m_library->wheelSlotsImage(index) : QStringList();
+}
+
+QStringList RDM_SelectTableModel::wheelSlotsColor(int index) const
+{
+    return m_library ? m_library->wheelSlotsColor(index) : QStringList();
+}
+
+QString RDM_SelectTableModel::normalizeHex(const QString &hex)
+{
+    return GdtfLibrary::normalizeHex(hex);
+}
+
+bool RDM_SelectTableModel::unzipGDTF(const QString &fileName, const QString &sourceDir)
+{
+    return m_library && m_library->unzipGDTF(fileName, sourceDir);
+}
+
+void RDM_SelectTableModel::LinkGDTF(bool isRecopy)
+{
+    for (RDM_ConfigParameters &row : m_rows)
+        linkRow(row, isRecopy);
+}
+
+void RDM_SelectTableModel::setGdtfFilesCount(int count)
+{
+    if (m_library)
+        m_library->setGdtfFilesCount(count);
+}
+
+void RDM_SelectTableModel::loadFile(QString file)
+{
+    if (m_library)
+        m_library->loadFile(file);
+}
+
+void RDM_SelectTableModel::unloadFile(QString fName)
+{
+    if (m_library)
+        m_library->unloadFile(fName);
+}
+
+void RDM_SelectTableModel::loadGDTFView()
+{
+    if (m_library)
+        m_library->loadGDTFView();
+}
+
+void RDM_SelectTableModel::handleGDTFView(QString fileName)
+{
+    if (m_library)
+        m_library->handleGDTFView(fileName);
+}
+
+void RDM_SelectTableModel::readGDTFLinkBuffer(QString path)
+{
+    if (m_library)
+        m_library->readGDTFLinkBuffer(path);
+}
+
+void RDM_SelectTableModel::unzipAndReparseGdtf(QString path)
+{
+    if (m_library)
+        m_library->unzipAndReparseGdtf(path);
+}
+
+void RDM_SelectTableModel::setCurrentIndex(int r_index, int s_index, int m_index)
+{
+    if (m_library)
+        m_library->setCurrentIndex(r_index, s_index, m_index);
+}
+
+void RDM_SelectTableModel::exportGDTF(QString destinationPath)
+{
+    if (m_library)
+        m_library->exportGDTF(destinationPath);
+    else
+        emit gdtfDownloadSts(QStringLiteral("GDTF File Export Failed"));
+}
+
+void RDM_SelectTableModel::performSearchFilterOperation(QString searchString)
+{
+    if (m_library)
+        m_library->performSearchFilterOperation(searchString);
+}
+
+void RDM_SelectTableModel::ExtractGDTF_View(gdtfModelViewStruct *buf_ptr, bool isSelected, bool isPreparing)
+{
+    if (m_library)
+        m_library->extractView(buf_ptr, isSelected, isPreparing);
+}
+
+GdtfGeometryMaps RDM_SelectTableModel::getGeometries(QXmlStreamReader &reader)
+{
+    return GdtfDescriptionReader::readGeometries(reader);
+}
+
+Slots RDM_SelectTableModel::getWheelSlots(QXmlStreamReader &reader)
+{
+    Slots slot = GdtfDescriptionReader::readWheelSlot(reader, QString());
+    slot.image.clear();
+    return slot;
+}
+
+void RDM_SelectTableModel::readGdtfArea(RDM_ConfigParameters &fixture)
+{
+    GdtfLinkInfo &area = fixture.gdtfLink.value;
+    const QString folder = area.gdtfFolder;
+    area = GdtfLinkInfo();
+    area.gdtfFolder = folder;
+    if (folder.isEmpty()) {
+        LOG_INFO("ExtractGDTFDMX::File not exists ", folder + QStringLiteral("/description.xml"));
+        return;
+    }
+    const PersonalityInfo &p = fixture.personality.value;
+    GdtfDescriptionReader::DmxReading reading = GdtfDescriptionReader::readDmxMode(folder, p.current, p.descriptions);
+    area = std::move(reading.area);
+    area.gdtfFolder = folder;
+}
+
+void RDM_SelectTableModel::ExtractGDTFDMX(int row)
+{
+    RDM_ConfigParameters fixture;
+    {
+        QMutexLocker lock(&m_sceneEditorLock);
+        if (row < 0 || row >= m_sceneEditorFixtures.size()) {
+            LOG_INFO("ExtractGDTFDMX: invalid row ", row, " size ", m_sceneEditorFixtures.size());
+            return;
+        }
+        fixture = m_sceneEditorFixtures.at(row);
+    }
+    // The file is read without the lock: the list stays usable meanwhile.
+    readGdtfArea(fixture);
+    QMutexLocker lock(&m_sceneEditorLock);
+    // The entry may have moved or gone while the file was read.
+    for (RDM_ConfigParameters &entry : m_sceneEditorFixtures) {
+        if (entry.devUID.value == fixture.devUID.value && entry.subDevice == fixture.subDevice) {
+            entry.gdtfLink.value = fixture.gdtfLink.value;
+            return;
+        }
+    }
+}
+
+// ---- scene-editor fixture list ----------------------------------------------------
+
+int RDM_SelectTableModel::selectionCount() const
+{
+    QMutexLocker lock(&m_sceneEditorLock);
+    return int(m_sceneEditorFixtures.size());
+}
+
+QList<RDM_ConfigParameters> RDM_SelectTableModel::sceneEditorFixtures() const
+{
+    QMutexLocker lock(&m_sceneEditorLock);
+    return m_sceneEditorFixtures;
+}
+
+void RDM_SelectTableModel::appendSceneEditorFixture(const RDM_ConfigParameters &fixture)
+{
+    {
+        QMutexLocker lock(&m_sceneEditorLock);
+        m_sceneEditorFixtures.append(fixture);
+    }
+    emit selectionCountChanged();
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -16,8 +17,13 @@
 #include "RDM/records/ModifiedFixture.h"
 #include "RDM/records/RDM_ConfigParameters.h"
 #include "RDM/records/SetRDMParameter.h"
+#include "GdtfGeometryMaps.h"
+#include "Slots.h"
+#include "gdtfModelViewStruct.h"
 
 class GdtfLibrary;
+class GDTF_TableModel;
+class QXmlStreamReader;
 class RDM_Communication;
 class RDM_ParameterSortFilter;
 
@@ -31,7 +37,9 @@ class RDM_ParameterSortFilter;
 // A fixture shows only while exactly one record is parked for its UID: a fixture that
 // also reports sub-devices leaves the table, and comes back when they go.
 //
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread, except the channel reading of scene-editor
+// fixtures (`ExtractGDTFDMX`), which the scene jobs run on pool threads: it works on
+// its own copy of the fixture and writes the result back under the list's lock.
 class RDM_SelectTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -53,6 +61,24 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
+    // GDTF viewer
+    Q_MOC_INCLUDE("RDM/Configuration/GDTF_TableModel.h")
+    Q_PROPERTY(QStringList fixtureList READ fixtureList NOTIFY fixtureListChanged)
+    Q_PROPERTY(QStringList seriesList READ seriesList NOTIFY seriesListChanged)
+    Q_PROPERTY(QStringList versionList READ versionList NOTIFY versionListChanged)
+    Q_PROPERTY(int fixtureIndex READ fixtureIndex NOTIFY fixtureIndexChanged)
+    Q_PROPERTY(int seriesIndex READ seriesIndex NOTIFY seriesIndexChanged)
+    Q_PROPERTY(int versionIndex READ versionIndex NOTIFY versionIndexChanged)
+    Q_PROPERTY(QString selectedRange READ selectedRange NOTIFY selectedRangeChanged)
+    Q_PROPERTY(QString selectedFixture READ selectedFixture NOTIFY selectedFixtureChanged)
+    Q_PROPERTY(QString selectedFileVersion READ selectedFileVersion NOTIFY selectedFileVersionChanged)
+    Q_PROPERTY(QString selectedTopImage READ selectedTopImage NOTIFY selectedTopImageChanged)
+    Q_PROPERTY(QString selectedBotImage READ selectedBotImage NOTIFY selectedBotImageChanged)
+    Q_PROPERTY(QString selectedDevModel READ selectedDevModel NOTIFY selectedDevModChanged)
+    Q_PROPERTY(QStringList wheelsName READ wheelsName NOTIFY selectedWheelsChanged)
+    Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel NOTIFY dmxTableModelChanged)
+    // Scene-editor fixture list
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionCountChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
@@ -110,6 +136,47 @@ public:
     QStringList fwTopImage() const;
     Q_INVOKABLE void setFwImage(QString devid);
 
+    // GDTF viewer and library: the library's state and operations, seen through the
+    // table as the pages and the stand-alone shows know them (empty without a library).
+    QStringList fixtureList() const;
+    QStringList seriesList() const;
+    QStringList versionList() const;
+    int fixtureIndex() const;
+    int seriesIndex() const;
+    int versionIndex() const;
+    QString selectedRange() const;
+    QString selectedFixture() const;
+    QString selectedFileVersion() const;
+    QString selectedTopImage() const;
+    QString selectedBotImage() const;
+    QString selectedDevModel() const;
+    QStringList wheelsName() const;
+    GDTF_TableModel *dmxTableModel() const;
+    Q_INVOKABLE QStringList wheelSlotsName(int index) const;
+    Q_INVOKABLE QStringList wheelSlotsImage(int index) const;
+    Q_INVOKABLE QStringList wheelSlotsColor(int index) const;
+    Q_INVOKABLE static QString normalizeHex(const QString &hex);
+    Q_INVOKABLE bool unzipGDTF(const QString &fileName, const QString &sourceDir);
+    // The channels of scene-editor fixture `row`'s current DMX mode, read from its
+    // linked description into the fixture's GDTF area. Any thread: the scene jobs
+    // call it from the pool; the editor entry is written back under its lock.
+    void ExtractGDTFDMX(int row);
+    // The viewer's reading of buf_ptr->name's converted folder (GUI thread).
+    void ExtractGDTF_View(gdtfModelViewStruct *buf_ptr, bool isSelected = false, bool isPreparing = false);
+    // Called on a "Geometries" start element; the maps of that one reading.
+    static GdtfGeometryMaps getGeometries(QXmlStreamReader &reader);
+    // Called on a "Slot" start element; the image is left to the caller.
+    static Slots getWheelSlots(QXmlStreamReader &reader);
+    // The GDTF area of one fixture record, read for its current DMX mode.
+    static void readGdtfArea(RDM_ConfigParameters &fixture);
+
+    // Scene-editor fixture list: copies of the selection rows taken into the scene
+    // editor, in the order taken. Guarded by its own lock, as the scene jobs read and
+    // write it from the pool.
+    int selectionCount() const;
+    QList<RDM_ConfigParameters> sceneEditorFixtures() const;
+    void appendSceneEditorFixture(const RDM_ConfigParameters &fixture);
+
     // Slot descriptions of a fixture, as the reader and the poller sent them.
     QStringList slotDescriptions(const QString &uid, int subDev) const;
     QSet<int> fineSlots(const QString &uid, int subDev) const;
@@ -156,6 +223,18 @@ public slots:
     void onModifiedListsReceived(QString UID, QString slotsDescriptionList);
     // Links every row again after the library rebuilt its link map.
     void relinkGdtf();
+    // GDTF viewer and library
+    void LinkGDTF(bool isRecopy);
+    void setGdtfFilesCount(int count);
+    void loadFile(QString file);
+    void unloadFile(QString fName);
+    void loadGDTFView();
+    void handleGDTFView(QString fileName);
+    void readGDTFLinkBuffer(QString path);
+    void unzipAndReparseGdtf(QString path);
+    void setCurrentIndex(int r_index, int s_index, int m_index);
+    void exportGDTF(QString destinationPath);
+    void performSearchFilterOperation(QString searchString);
 
 signals:
     void setRDMParameter(SetRDMParameter setParameter);
@@ -181,6 +260,28 @@ signals:
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
     void fwTopImageChanged();
+    // GDTF viewer and library
+    void gdtfDownloadSts(QString sts);
+    void syncStatus(QString type, int count, int total);
+    void refreshTable(gdtfModelViewStruct gdtfStruct);
+    void gdtfReadComplete();
+    void prepareGDTFViews();
+    void fixtureIndexChanged();
+    void seriesIndexChanged();
+    void versionIndexChanged();
+    void fixtureListChanged();
+    void seriesListChanged();
+    void versionListChanged();
+    void selectedRangeChanged();
+    void selectedFixtureChanged();
+    void selectedFileVersionChanged();
+    void selectedDevModChanged();
+    void selectedTopImageChanged();
+    void selectedBotImageChanged();
+    void selectedWheelsChanged();
+    void dmxTableModelChanged();
+    // Scene-editor fixture list
+    void selectionCountChanged();
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -231,4 +332,8 @@ private:
     QMap<QString, QMap<int, QStringList>> m_slotDescriptions;
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
     QMap<QString, QMap<int, QString>> m_modeNames;
+
+    // Scene-editor fixture list
+    mutable QMutex m_sceneEditorLock;
+    QList<RDM_ConfigParameters> m_sceneEditorFixtures;
 };

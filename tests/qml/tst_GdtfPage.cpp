@@ -1,0 +1,327 @@
+#include <QtTest>
+
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "GdtfBuilder.h"
+#include "QmlPageHost.h"
+#include "RDM/Configuration/GDTF_TableModel.h"
+#include "RDM/Configuration/GdtfLibrary.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "ScriptedRdmTransport.h"
+#include "main/AppInitializer.h"
+#include "main/Controller.h"
+#include "utility/WindowsLogger.h"
+
+namespace {
+// One mode with two channels, a wheel with an image slot and a colour slot.
+QByteArray gdtfDescription(const QString &typeName, const QString &model, bool wheels)
+{
+    const QString wheelText =
+        wheels ? QStringLiteral("<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" "
+                                "MediaFileName=\"open\"/><Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>")
+               : QString();
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+               "<FixtureType Name=\"%1\" Manufacturer=\"Maker\"><Wheels>%3</Wheels>"
+               "<Geometries><Geometry Name=\"Base\"/></Geometries><DMXModes>"
+               "<DMXMode Name=\"Standard\" Description=\"Standard text\" Geometry=\"Base\"><DMXChannels>"
+               "<DMXChannel Offset=\"1\" InitialFunction=\"Base_Dimmer.Dimmer.Dimmer 1\" Geometry=\"Base\">"
+               "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"Dimmer 1\" OriginalAttribute=\"Dimmer\" "
+               "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+               "<DMXChannel Offset=\"2\" InitialFunction=\"Base_Gobo.Gobo.Gobo 1\" Geometry=\"Base\">"
+               "<LogicalChannel Attribute=\"Gobo1\"><ChannelFunction Name=\"Gobo 1\" OriginalAttribute=\"Gobo1\" "
+               "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+               "</DMXChannels></DMXMode></DMXModes>"
+               "<Protocols><FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"%2\"/></Protocols></FixtureType></GDTF>")
+        .arg(typeName, model, wheelText)
+        .toUtf8();
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name, bool visibleOnly = true)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (root->objectName() == name && (root->isVisible() || !visibleOnly))
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << itemsNamed(child, name, visibleOnly);
+    return found;
+}
+} // namespace
+
+// The real GDTF page from the program's resources, offscreen, over the real
+// configuration hub, its selection table and the process's GDTF library, with
+// archives imported from the library's user folder.
+class TestGdtfPage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_target;
+    QQmlApplicationEngine *m_engine = nullptr;
+    ScriptedRdmTransport m_usb;
+    ScriptedRdmTransport m_artnet;
+    std::unique_ptr<RDM_Configuration> m_hub;
+    std::unique_ptr<QObject> m_host;
+    QObject *m_page = nullptr;
+
+    GdtfLibrary *library() { return GdtfLibrary::instance(); }
+    RDM_SelectTableModel *table() { return m_hub->selectTableModel(); }
+    QObject *prop(const char *name)
+    {
+        QObject *found = m_page->property(name).value<QObject *>();
+        if (!found)
+            qFatal("no %s on the page", name);
+        return found;
+    }
+    QObject *child(const char *name)
+    {
+        QObject *found = m_page->findChild<QObject *>(QLatin1String(name));
+        if (!found) {
+            const QList<QQuickItem *> items = itemsNamed(rootItem(), QLatin1String(name), false);
+            found = items.isEmpty() ? nullptr : items.first();
+        }
+        if (!found)
+            qFatal("no %s on the page", name);
+        return found;
+    }
+    QQuickItem *rootItem() { return qobject_cast<QQuickWindow *>(m_host.get())->contentItem(); }
+    QStringList list(const char *name)
+    {
+        QVariant value = m_page->property(name);
+        if (value.canConvert<QJSValue>())
+            value = value.value<QJSValue>().toVariant();
+        return value.toStringList();
+    }
+    bool call(const char *function, QVariantList args = {})
+    {
+        switch (args.size()) {
+        case 0: return QMetaObject::invokeMethod(m_page, function);
+        case 1: return QMetaObject::invokeMethod(m_page, function, Q_ARG(QVariant, args.at(0)));
+        default: return false;
+        }
+    }
+    bool settled()
+    {
+        QCoreApplication::sendPostedEvents(library());
+        return QTest::qWaitFor([this] { return library()->pendingWork() == 0; }, 20000);
+    }
+    static void writeArchive(const QString &name, const QByteArray &xml, bool image)
+    {
+        GdtfBuilder builder;
+        builder.description(xml).file("thumbnail.png", png(Qt::blue));
+        if (image)
+            builder.file("wheels/open.png", png(Qt::white));
+        QString error;
+        QVERIFY2(builder.write(GdtfLibrary::userFolder() + "/" + name, &error), qPrintable(error));
+    }
+
+    static QByteArray png(Qt::GlobalColor colour)
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_target.isValid());
+        RDM_MetaTypes::registerAll();
+        for (const QString &folder : AppInitializer::appDataFolders())
+            QVERIFY(QDir().mkpath(folder));
+        QDir(GdtfLibrary::gdtfFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(GdtfLibrary::userFolder()));
+        QVERIFY(QDir().mkpath(GdtfLibrary::shareFolder()));
+        QmlPageHost::startRecording();
+
+        m_engine = new QQmlApplicationEngine(this);
+        WindowsLogger::instance()->initializeLogging(m_engine);
+        AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_engine,
+                                   [] { return false; });
+        initializer.registerQmlTypes();
+        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
+        RDM_ConfigurationTimings quiet;
+        quiet.poller.pollIntervalMs = 60000;
+        quiet.poller.newFixtureWindowMs = 60000;
+        m_hub = std::make_unique<RDM_Configuration>(&m_usb, &m_artnet, nullptr, quiet);
+        m_engine->rootContext()->setContextProperty("RDM_ConfigureObj", m_hub.get());
+        m_engine->rootContext()->setContextProperty("Controller", Controller::getInstance());
+        m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
+        m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
+
+        QString error;
+        m_host = QmlPageHost::create(m_engine, QStringLiteral("GDTF_Page.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
+        QTRY_VERIFY(m_host->property("page").value<QObject *>());
+        m_page = m_host->property("page").value<QObject *>();
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.reset();
+        m_hub.reset();
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
+
+    // First, before anything is imported.
+    void emptyLibrary()
+    {
+        QVERIFY(list("rangeList").isEmpty());
+        QVERIFY(list("productList").isEmpty());
+        QVERIFY(list("versionList").isEmpty());
+        QVERIFY(!child("gdtfExportButton")->property("enabled").toBool());
+        QVERIFY(child("gdtfNoWheels")->property("visible").toBool());
+        QVERIFY(!child("gdtfTopImage")->property("visible").toBool());
+        QCOMPARE(child("gdtfRangeText")->property("text").toString(), QString("Range : "));
+    }
+
+    void libraryShownAndChosen()
+    {
+        writeArchive("Maker@Beam_Spot@1.2.gdtf", gdtfDescription("Spot", "0xA3", true), true);
+        writeArchive("Maker@Beam_Wash@2.gdtf", gdtfDescription("Wash", "0xB4", false), false);
+        writeArchive("Maker@Zoom@1.gdtf", gdtfDescription("Zoom", "0xC5", false), false);
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_COMPARE(list("rangeList"), QStringList({"Beam", "Zoom"}));
+        QCOMPARE(list("productList"), QStringList({"Beam Spot", "Beam Wash"}));
+        QCOMPARE(list("versionList"), QStringList({"1.2"}));
+        QVERIFY(child("gdtfExportButton")->property("enabled").toBool());
+        QCOMPARE(child("gdtfDeviceModelText")->property("text").toString(), QString("RDM Device Model ID : 0x00A3"));
+        QCOMPARE(child("gdtfFixtureText")->property("text").toString(), QString("Fixture : Beam Spot"));
+        QVERIFY(child("gdtfTopImage")->property("visible").toBool());
+
+        // The mode table and the channels of its first mode.
+        auto *modes = qobject_cast<QAbstractItemModel *>(prop("dmxTable"));
+        QVERIFY(modes);
+        QCOMPARE(modes->rowCount(), 1);
+        QCOMPARE(list("channelNames"), QStringList({"Dimmer", "Gobo1"}));
+        QCOMPARE(list("channelNumbers"), QStringList({"001", "002"}));
+        QTRY_COMPARE(itemsNamed(rootItem(), "gdtfChannelList").size(), 1);
+
+        // Clicking the selected mode deselects it, the channel list empties.
+        QVERIFY(call("modePressed"));
+        QVERIFY(QMetaObject::invokeMethod(m_page, "modeClicked", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0)));
+        QVERIFY(list("channelNames").isEmpty());
+        QVERIFY(QMetaObject::invokeMethod(m_page, "modeClicked", Q_ARG(QVariant, 0), Q_ARG(QVariant, 1)));
+        QCOMPARE(list("channelNames").size(), 2);
+
+        // A header border dragged to a new width: the width is taken as it is.
+        auto *dmx = qobject_cast<GDTF_TableModel *>(modes);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "resizeColumn", Q_ARG(QVariant, 2), Q_ARG(QVariant, 300)));
+        QCOMPARE(dmx->getColumnWidth(2), 300);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "resizeColumn", Q_ARG(QVariant, 2), Q_ARG(QVariant, 300)));
+        QCOMPARE(dmx->getColumnWidth(2), 300);
+
+        // Wheels: the slot with an image shows it, the other its colour.
+        QTRY_COMPARE(itemsNamed(rootItem(), "gdtfSlot").size(), 2);
+        QVERIFY(!child("gdtfNoWheels")->property("visible").toBool());
+        const QList<QQuickItem *> slotItems = itemsNamed(rootItem(), "gdtfSlot");
+        QCOMPARE(itemsNamed(slotItems.at(0), "gdtfSlotImage").size(), 1);
+        QCOMPARE(itemsNamed(slotItems.at(1), "gdtfSlotImage").size(), 0);
+        QCOMPARE(slotItems.at(1)->property("color").value<QColor>(), QColor("#ff0000"));
+
+        // The second product, then the second range: the lists follow the choices.
+        QVERIFY(call("productClicked", {1}));
+        QCOMPARE(child("gdtfFixtureText")->property("text").toString(), QString("Fixture : Beam Wash"));
+        QCOMPARE(child("gdtfVersionText")->property("text").toString(), QString("GDTF File Version : 2"));
+        QTRY_VERIFY(child("gdtfNoWheels")->property("visible").toBool());
+        QVERIFY(call("rangeClicked", {1}));
+        QCOMPARE(list("productList"), QStringList({"Zoom"}));
+        QCOMPARE(m_page->property("rangeIndex").toInt(), 1);
+        QVERIFY(call("rangeClicked", {0}));
+    }
+
+    // Typing narrows the lists; leaving the page shows the whole library again.
+    void searchAndLeavingThePage()
+    {
+        QObject *field = child("gdtfSearchField");
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("zo"));
+        QTRY_COMPARE(list("rangeList"), QStringList({"Zoom"}));
+        field->setProperty("text", QStringLiteral("nothing like it"));
+        QTRY_VERIFY(list("rangeList").isEmpty());
+        QVERIFY(!child("gdtfExportButton")->property("enabled").toBool());
+        QCOMPARE(qobject_cast<QAbstractItemModel *>(prop("dmxTable"))->rowCount(), 0);
+
+        m_page->setProperty("visible", false);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(list("rangeList"), QStringList({"Beam", "Zoom"}));
+        m_page->setProperty("visible", true);
+    }
+
+    // The export to a chosen folder URL ends the busy dialog with the result.
+    void exportToAFolder()
+    {
+        QVERIFY(call("rangeClicked", {0}));
+        const QString folder = m_target.filePath("with space");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(call("exportTo", {QUrl::fromLocalFile(folder)}));
+        QVERIFY(prop("busyDialog")->property("visible").toBool() || prop("statusDialog")->property("visible").toBool());
+        QVERIFY(settled());
+        QTRY_VERIFY(prop("statusDialog")->property("visible").toBool());
+        QVERIFY(!prop("busyDialog")->property("visible").toBool());
+        QCOMPARE(prop("statusDialog")->property("headingText").toString(), QString("File Download Status"));
+        QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("GDTF File Export Success"));
+        QVERIFY(QFile::exists(folder + "/Maker@Beam_Spot@1.2.gdtf"));
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+
+        // A folder that is not there: the failure is shown, not success.
+        QVERIFY(call("exportTo", {QUrl::fromLocalFile(m_target.filePath("missing"))}));
+        QVERIFY(settled());
+        QTRY_COMPARE(prop("statusDialog")->property("messageText").toString(), QString("GDTF File Export Failed"));
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+    }
+
+    // The menu's single-file export opens the folder dialog; the export of all files
+    // shows its progress here while the page is shown.
+    void frameExports()
+    {
+        QObject *cfg = m_host->property("cfg").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(cfg, "exportOneGDTF"));
+        QTRY_VERIFY(prop("exportDialog")->property("visible").toBool());
+        QMetaObject::invokeMethod(prop("exportDialog"), "close");
+
+        emit Controller::getInstance()->filesExportedMessage(40, QStringLiteral("Exporting Spot"));
+        QTRY_VERIFY(prop("progressDialog")->property("visible").toBool());
+        QCOMPARE(prop("progressDialog")->property("messageText").toString(), QString("Exporting Spot"));
+        QCOMPARE(prop("progressDialog")->property("progressValue").toDouble(), 0.4);
+        emit Controller::getInstance()->allFilesExported();
+        QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
+        QCOMPARE(prop("statusDialog")->property("headingText").toString(), QString("All Files Exported"));
+        QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+
+        // Hidden, the page shows no progress.
+        m_page->setProperty("visible", false);
+        emit Controller::getInstance()->filesExportedMessage(10, QStringLiteral("Exporting Wash"));
+        QVERIFY(!prop("progressDialog")->property("visible").toBool());
+        m_page->setProperty("visible", true);
+    }
+};
+
+QTEST_MAIN(TestGdtfPage)
+#include "tst_GdtfPage.moc"
