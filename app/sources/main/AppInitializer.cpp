@@ -54,6 +54,8 @@
 #include "filehandler/Enums.h"
 #include "utility/PfFileHandler.h"
 #include "utility/TfFilehandler.h"
+// Template window
+#include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
 
 namespace AppInitializerDetail {
 const char *const NotCreatableEnum = "Not creatable as it is an enum type";
@@ -127,6 +129,8 @@ void AppInitializer::registerQmlTypes()
     qmlRegisterType<FWcloudHandler>("FWcloudHandler", 1, 0, "FWcloudHandler");
     qmlRegisterType<TFcloudHandler>("TFcloudHandler", 1, 0, "TFcloudHandler");
     qmlRegisterType<PFcloudHandler>("PFcloudHandler", 1, 0, "PFcloudHandler");
+    // Template window: one editor per opened window.
+    qmlRegisterType<RDM_TemplateCreateEdit>("RDM_TemplateCreateEdit", 1, 0, "RDM_TemplateCreateEdit");
 
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",
