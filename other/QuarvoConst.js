@@ -575,3 +575,133 @@ var const_GDTF_ROW_HEIGHT = 19
 var const_GDTF_SLOT_SIZE = 100
 var const_GDTF_CELL_HEIGHT = 24
 var const_GDTF_MIN_COLUMN_WIDTH = 50
+
+// ---------------------------------------------------------------- administration pages
+// Login overlay
+var const_ADMIN_HEADER = qsTr("ADMIN CREDENTIALS")
+var const_ADMIN_PROMPT = qsTr("Please enter admin user name & password")
+var const_ADMIN_USER_NAME = qsTr("User Name")
+var const_ADMIN_PASS_LABEL = qsTr("Password")
+var const_ADMIN_OK = qsTr("OK")
+var const_ADMIN_CANCEL = qsTr("Cancel")
+var const_ADMIN_LOG_HIGH = "Higher level "
+var const_ADMIN_LOG_LOW = "Lower level "
+var const_ADMIN_PANEL_WIDTH = 420
+var const_ADMIN_PANEL_HEIGHT = 250
+var const_ADMIN_BUTTON_WIDTH = 66
+var const_ADMIN_BUTTON_HEIGHT = 30
+var const_ADMIN_SHOW_MS = 250
+// The maker's product ranges, in their fixed order; the first is the parts-finder
+// administration's default range name (the component model's DefaultRangeName).
+var const_ADMIN_RANGES = ["Spot", "Beam", "Wash", "Hybrid", "Profile", "Strobe", "Blinder", "Bar", "Fresnel",
+                          "Par", "Effect", "Laser", "Accessory"]
+// Characters a fixture, version, component or author name may not hold: the package
+// key splits at "_", the index entry at "|", paths at "/" and "\\".
+var const_ADMIN_REFUSED_CHARS = "\\~`!@#$%^&*()=+{}[];:,<>/?|\"'"
+var const_ADMIN_REFUSED_NAME_CHARS = const_ADMIN_REFUSED_CHARS + "_"
+// Shared texts of the three administration pages
+var const_ADMIN_SEARCH = qsTr("SEARCH:")
+var const_ADMIN_RANGE_HEADER = qsTr("PRODUCT RANGE")
+var const_ADMIN_PRODUCT_HEADER = qsTr("PRODUCT")
+var const_ADMIN_COMPONENT_HEADER = qsTr("COMPONENT")
+var const_ADMIN_VERSION_HEADER = qsTr("VERSION")
+var const_ADMIN_ACTIONS = qsTr("ACTIONS")
+var const_ADMIN_STATUS = qsTr("STATUS")
+var const_ADMIN_CREATE = qsTr("CREATE")
+var const_ADMIN_CLEAR_ALL = qsTr("CLEAR ALL")
+var const_ADMIN_UPLOAD = qsTr("UPLOAD TO CLOUD")
+var const_ADMIN_DELETE = qsTr("DELETE")
+var const_ADMIN_RELEASE_NOTES = qsTr("RELEASE NOTES")
+var const_ADMIN_BROWSE = qsTr("...")
+var const_ADMIN_NEED_HIGH = qsTr("You need High level permission to perform this action")
+var const_ADMIN_DLG_UPLOAD_TITLE = qsTr("Upload File")
+var const_ADMIN_DLG_UPLOAD_MSG = qsTr("Do you want to upload ")
+var const_ADMIN_DLG_UPLOAD_BUTTON = qsTr("Upload")
+var const_ADMIN_DLG_CANCEL_BUTTON = qsTr("Cancel")
+var const_ADMIN_DLG_UPLOADING = qsTr("Upload In Progress")
+var const_ADMIN_DLG_UPLOADED = qsTr("Package Uploaded")
+var const_ADMIN_DLG_DELETED = qsTr("Package Deleted")
+var const_ADMIN_DLG_CREATED = qsTr("Package Created")
+var const_ADMIN_DLG_DELETE_MSG = qsTr("Are you sure to delete ")
+var const_ADMIN_DLG_DELETE_END = " ? "
+var const_ADMIN_DLG_QUESTION_END = " ?"
+var const_ADMIN_NICK_UPLOADING = "Uploading"
+var const_ADMIN_NICK_DELETING = "Deleting"
+var const_ADMIN_NICK_ERROR = "AdminError"
+var const_ADMIN_COMMA_HEAD = qsTr("File Not Accepted")
+var const_ADMIN_COMMA_MSG = qsTr("A chosen file's name holds \",\", which separates the files of a package: please rename it")
+var const_ADMIN_FIELD_HEIGHT = 24
+var const_ADMIN_LABEL_WIDTH = 130
+var const_ADMIN_ROW_HEIGHT = 19
+// Firmware administration
+var const_FWA_PROTOCOLS = ["Tovrek MU3", "RARO", "Golden Sea", "DTS", "AbleLight", "ZID", "REZ", "Tovrek RDM", "File Only"]
+var const_FWA_PROTOCOL_MU3 = "Tovrek MU3"
+var const_FWA_PROTOCOL_RDM = "Tovrek RDM"
+var const_FWA_PROTOCOL_FILE_ONLY = "File Only"
+var const_FWA_MANUFACTURER_TOVREK = "Tovrek"
+var const_FWA_BOOTMODES = [qsTr("Not Supported"), qsTr("Supported")]
+var const_FWA_PROTOCOL = qsTr("Protocol")
+var const_FWA_FIRMWARE_FILE = qsTr("Firmware File")
+var const_FWA_VIA_DMX = qsTr("Update via DMX")
+var const_FWA_VIA_NETWORK = qsTr("Update via Network")
+var const_FWA_USB_FILE = qsTr("USB Stick File")
+var const_FWA_K7_FILE = qsTr("K7FW File")
+var const_FWA_RANGE = qsTr("Range")
+var const_FWA_FIXTURE = qsTr("Fixture")
+var const_FWA_FIXTURE_HINT = qsTr("Fixture Name")
+var const_FWA_VERSION = qsTr("Version")
+var const_FWA_DEVICE_MODEL = qsTr("Device Model ID")
+var const_FWA_BOOTMODE = qsTr("Bootmode")
+var const_FWA_BOOT_DEVICE_MODEL = qsTr("Bootloader \nDevice Model ID")
+var const_FWA_AUTHOR = qsTr("Author")
+var const_FWA_DATE = qsTr("Date Modified")
+var const_FWA_FILE_NAME = qsTr("File Name")
+var const_FWA_COMMENTS = qsTr("Comments")
+var const_FWA_VERSION_MAX = 30
+var const_FWA_AUTHOR_MAX = 35
+var const_FWA_DLG_FIRMWARE = qsTr("Select firmware file(s)")
+var const_FWA_FILTER_FIRMWARE = ["*.MU3 *.REZ *.YFU *.GSD *.MRT *.ABL *.bank"]
+var const_FWA_DLG_README = qsTr("Select readme file(s)")
+var const_FWA_FILTER_README = ["(*.txt *.md)"]
+var const_FWA_DLG_USB = qsTr("Select USB Stick file(s)")
+var const_FWA_FILTER_USB = ["*.bank *.ZIP"]
+var const_FWA_DLG_K7 = qsTr("Select K7FW file(s)")
+var const_FWA_FILTER_K7 = ["(*.k7fw)"]
+var const_FWA_NOT_DOWNLOADED = qsTr("Firmware not downloaded from cloud")
+var const_FWA_NICK_DOWNLOAD = "FwAdminDownload"
+var const_FWA_NICK_UPLOAD_QUESTION = "UploadQuestion"
+var const_FWA_NICK_DELETE_QUESTION = "DeleteQuestion"
+var const_FWA_NICK_NOTICE = "Notice"
+var const_FWA_EXPORT_SUCCESS = qsTr("Export Successful")
+var const_FWA_EXPORT_FAILED = qsTr("Export Failed")
+var const_FWA_ALL_EXPORTED = qsTr("All Files Exported Successfully")
+var const_FWA_SUFFIX = ".TovrekFirmware"
+var const_FWA_CREATE_FAILED_HEAD = qsTr("Error In Creation")
+var const_FWA_CREATE_FAILED = qsTr("The package could not be created from the chosen files")
+// Fixture-file administration (series row 0 holds the parameter-mapping files)
+var const_TFA_LIST_HEADER = [qsTr("XML File"), "*.TovrekFixture"]
+var const_TFA_FILE_LABEL = [qsTr("Tovrek Parameter Mapping"), qsTr("Tovrek Fixture")]
+var const_TFA_DLG_TITLE = [qsTr("Select memory mapping file"), qsTr("Select tovrek fixture file")]
+var const_TFA_FILTER = [["*.xml"], ["*.TovrekFixture"]]
+var const_TFA_TYPE = ["Memory Mapping", "Tovrek Fixture"]
+var const_TFA_SUFFIX = [".xml", ".TovrekFixture"]
+var const_TFA_PREVIEW = qsTr("File Preview")
+var const_TFA_NICK_CREATING = "Package Creation In-Progress"
+var const_TFA_NICK_DELETE_QUESTION = "DeleteVersion"
+var const_TFA_DELETING = qsTr("Delete In Progress")
+var const_TFA_LOG_LOCAL_FINISHED = "Local Finished "
+// Parts-finder administration
+var const_PFA_COMPONENT = qsTr("Component")
+var const_PFA_COMPONENT_HINT = qsTr("Component Name")
+var const_PFA_RELEASE_NOTES = qsTr("Release Notes")
+var const_PFA_PAYLOAD = qsTr("Payload")
+var const_PFA_FILE_HINT = qsTr("File Location ...")
+var const_PFA_FILTER_README = ["(*.txt *.md)"]
+var const_PFA_FILTER_PAYLOAD = ["(*)"]
+var const_PFA_DLG_README = qsTr("Select release notes file")
+var const_PFA_DLG_PAYLOAD = qsTr("Select payload file(s)")
+var const_PFA_SUFFIX = ".TovrekPartsFinder"
+var const_PFA_NICK_DOWNLOAD = "DOWNLOAD"
+var const_PFA_NICK_DELETE_QUESTION = "DeleteComponent"
+var const_PFA_NOT_DOWNLOADED = qsTr("Component not downloaded from Cloud")
+var const_PFA_LOG_EXISTS = "Created Package ALready exist ---------->>>"

@@ -5,6 +5,7 @@ import Quarvo.screenid 1.0
 import Main.PageNames 1.0
 import FileSource 1.0
 import "../../other/QuarvoConst.js" as PR
+import "FileUrl.js" as FileUrl
 import "../../libs/zuvi_logger/src/qml/RQLogger.js" as Log
 
 // The page area: builds the ten pages one after another behind the splash,
@@ -78,14 +79,7 @@ Item {
     function setSplash(percent) { if (cfg && cfg.ctxUtils) cfg.ctxUtils.setSplashProgress(percent) }
     function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     // A local path from a file URL: "file:///C:/x" gives "C:/x", "file:///home/x" gives "/home/x".
-    function urlToLocalPath(url) {
-        var text = String(url)
-        if (/^file:\/\/\/[A-Za-z]:/.test(text))
-            text = text.substring(8)
-        else if (text.indexOf("file://") === 0)
-            text = text.substring(7)
-        return decodeURIComponent(text)
-    }
+    function urlToLocalPath(url) { return FileUrl.toLocalPath(url) }
 
     // ------------------------------------------------------------ building the pages
     function startPage(row, asynchronous) {

@@ -60,6 +60,7 @@ Rectangle {
     // work that waits for the end of an upload flow
     property bool refreshPending: false
     property bool resetPending: false
+    property var selectionPending: null
 
     property string readMeText: ""
     property bool readMeIsMarkdown: false
@@ -261,7 +262,15 @@ Rectangle {
         versionModelObject.setVersionIndex(row)
         refreshViewInfo()
     }
+    // The library selects a package by its indexes in the tree as it is now: the lists
+    // read that tree first (an announcement may have changed it without a list
+    // refresh). An upload keeps its selection until its flow ends.
     function selectPackage(s, f, v) {
+        if (uploading) {
+            selectionPending = [s, f, v]
+            return
+        }
+        refreshView()
         seriesModelObject.setSeriesIndex(s)
         fixtureModelObject.setSeriesIndex(s, false)
         versionModelObject.setSeriesIndex(s)
@@ -347,6 +356,11 @@ Rectangle {
             if (page.refreshPending) {
                 page.refreshPending = false
                 page.listUpdated()
+            }
+            if (page.selectionPending !== null) {
+                var selection = page.selectionPending
+                page.selectionPending = null
+                page.selectPackage(selection[0], selection[1], selection[2])
             }
             if (page.resetPending) {
                 page.resetPending = false
@@ -603,7 +617,9 @@ Rectangle {
             }
         } else if (nick === "File Already Exists" && ok) {
             closeDialog(noticeDialogObject)
-            if (fileToBeRemoved.indexOf(PR.const_FW_DOWNLOAD_KEY_END) >= 0) {
+            // an import names the library key; an export names its target path, which
+            // for the package also ends in ".TovrekFirmware"
+            if (fileToBeRemoved.indexOf(PR.const_FW_DOWNLOAD_KEY_END) >= 0 && fileToBeRemoved.indexOf("/") < 0) {
                 controller.removeFromLocal(fileToBeRemoved)
                 controller.importFile(controller.getLastImportFilePath())
                 controller.clearLastImportFilePath()
@@ -675,7 +691,13 @@ Rectangle {
         function onTfwCopied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
         function onMu3Copied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
-        function onImportFailed() { page.notice("Import Failed", "", PR.const_FW_MSG_IMPORT_FAILED) }
+        function onImportFailed() {
+            // nothing was imported: the controller must not keep selecting it on every
+            // later change of the library instead of announcing the new lists
+            if (page.offers(page.controller, "clearLastImportFilePath"))
+                page.controller.clearLastImportFilePath()
+            page.notice("Import Failed", "", PR.const_FW_MSG_IMPORT_FAILED)
+        }
         function onFileAlreadyExist(name, source) {
             page.fileToBeRemoved = name
             page.fileToBeRemovedSource = source === undefined ? Enums.NONE : source
@@ -1065,6 +1087,7 @@ Rectangle {
 
     FolderDialog {
         id: usbFolderDialog
+        objectName: "fwUsbFolderDialog"
         title: PR.const_FW_FOLDER_USB
         currentFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
         onAccepted: page.exportToFolder("BankFile", selectedFolder)
@@ -1072,6 +1095,7 @@ Rectangle {
     }
     FolderDialog {
         id: k7FolderDialog
+        objectName: "fwK7FolderDialog"
         title: PR.const_FW_FOLDER_K7
         currentFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
         onAccepted: page.exportToFolder("K7FWFile", selectedFolder)

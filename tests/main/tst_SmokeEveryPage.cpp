@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "utility/Utils.h"
+
 // The real program, offscreen, with its real QML and its real context objects, in
 // private data, settings and temporary folders with both sync modes stored: the
 // walker (tests/main/qml/smoke_every_page.qml, loaded in place of the main window,
@@ -74,6 +76,9 @@ private slots:
             settings.setValue(QStringLiteral("firmwarefiles_SyncMode"), QStringLiteral("Manual Download Only"));
             settings.setValue(QStringLiteral("partsfinderfiles_SyncMode"), QStringLiteral("Manual Download Only"));
             settings.setValue(QStringLiteral("Logging/LogLevel"), QStringLiteral("Debug"));
+            // the walk signs in through the login page with a pair of its own
+            settings.setValue(QStringLiteral("Admin/HighCredential"),
+                              Utils::makeAdminCredential(QStringLiteral("smoke-admin"), QStringLiteral("smoke-walk-pass")));
         }
 
         QProcess program;

@@ -196,6 +196,35 @@ TestCase {
         compare(lastPage(), PageNames.ADMIN)
         verify(!loaderOf(ScreenIds.password).visible)
     }
+    // Administrator login: the overlay from the shortcut signs in through the
+    // application's check, closes, opens screen 8; the shortcut then goes there directly.
+    function test_admin_login_through_overlay() {
+        setUpFrame()
+        area.adminShortcut()
+        var login = loaderOf(ScreenIds.password).item
+        verify(login !== null)
+        findChild(login, "adminUserName").text = "someone"
+        findChild(login, "adminPassword").text = "x"
+        login.accept()
+        compare(findChild(login, "adminMessage").text, PR.const_CREDENTIAL_MISMATCH)
+        verify(!fx.controller.authenticate)
+        verify(loaderOf(ScreenIds.password).visible)
+
+        findChild(login, "adminUserName").text = "boss"
+        findChild(login, "adminPassword").text = "secret"
+        login.accept()
+        verify(fx.controller.authenticate)
+        compare(fx.controller.authenticateLevel, "High")
+        verify(!loaderOf(ScreenIds.password).visible, "the overlay closed")
+        compare(cfg.currentPage, ScreenIds.fileManagement)
+        compare(lastPage(), PageNames.ADMIN)
+        compare(StandInLog.of("utils.checkAdminCredentials"), ["someone", "boss"])
+
+        area.navigatePage(ScreenIds.fixtureUpdate)
+        area.adminShortcut()
+        compare(cfg.currentPage, ScreenIds.fileManagement)
+        verify(!loaderOf(ScreenIds.password).visible)
+    }
     function test_theme_shortcut() {
         setUpFrame({ "Theme/Mode": "Follow System" })
         area.themeShortcut()

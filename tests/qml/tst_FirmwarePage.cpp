@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FakeFolderChooser.h"
+#include "FirmwarePageDriver.h"
 #include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
@@ -51,6 +52,10 @@ class TestFirmwarePage : public QObject
         switch (args.size()) {
         case 0: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result)); break;
         case 1: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a[0])); break;
+        case 2:
+            ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a[0]),
+                                           Q_ARG(QVariant, a[1]));
+            break;
         case 3:
             ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a[0]),
                                            Q_ARG(QVariant, a[1]), Q_ARG(QVariant, a[2]));
@@ -78,23 +83,54 @@ class TestFirmwarePage : public QObject
         emit controller()->displayTovrekRDMFwUpldDialog(title, msg, msg1, prog);
     }
     // A package made by package creation, imported the way the frame's menu imports it.
+    void importPackage(const FirmwarePageDriver::Package &package)
+    {
+        QString why;
+        QVERIFY2(FirmwarePageDriver::importPackage(controller(), m_picked.path(), package, &why), qPrintable(why));
+    }
     void importPackage(const QString &series, const QString &fixture, const QString &version, const QString &type,
                        bool viaDmx, bool viaNetwork)
     {
-        QFile fw(m_picked.filePath(version + ".MU3"));
-        QVERIFY(fw.open(QIODevice::WriteOnly));
-        fw.write("image " + version.toUtf8());
-        fw.close();
-        ParseXML creator;
-        const QString key = creator.createXMLAndCompressFile(series, fixture, version, fw.fileName(), "0", type, QString(),
-                                                             QString(), QString(), {"1a2b"}, QString(), viaDmx, viaNetwork);
-        QCOMPARE(key, series + "_" + fixture + "_" + version + ".TovrekFirmware");
-        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
-        QVERIFY(QFile::rename(root + "/" + series + "/" + fixture + "/" + version + "/" + key, m_picked.filePath(key)));
-        QDir(root + "/" + series).removeRecursively();
-        controller()->importFile(QUrl::fromLocalFile(m_picked.filePath(key)).toString());
-        QTRY_VERIFY(controller()->getFwListMap().contains(key));
-        controller()->clearLastImportFilePath();
+        FirmwarePageDriver::Package p;
+        p.series = series;
+        p.fixture = fixture;
+        p.version = version;
+        p.type = type;
+        p.viaDmx = viaDmx;
+        p.viaNetwork = viaNetwork;
+        importPackage(p);
+    }
+    // A package of the series "Types": one fixture per device type and file set.
+    void importTypePackage(const QString &fixture, const QString &type, bool bank, bool k7)
+    {
+        FirmwarePageDriver::Package p;
+        p.series = QStringLiteral("Types");
+        p.fixture = fixture;
+        p.version = QStringLiteral("1.0");
+        p.type = type;
+        p.firmwareName = fixture + ".MU3";
+        if (bank)
+            p.bank = "bank of " + fixture.toUtf8();
+        if (k7)
+            p.k7 = "k7 of " + fixture.toUtf8();
+        importPackage(p);
+    }
+    void selectType(const QString &fixture)
+    {
+        QVERIFY2(FirmwarePageDriver::select(m_page, "Types", fixture, "1.0"), qPrintable(fixture));
+    }
+    // The file of that name below the folder (the exports make sub-folders).
+    static QString findBelow(const QString &folder, const QString &name)
+    {
+        QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    // The notice dialog shows that nickname (it keeps its last one when closed).
+    bool noticeShows(const QString &nickname) { return shown("noticeDialog") && nick("noticeDialog") == nickname; }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void select(int s, int f, int v)
     {
@@ -124,6 +160,20 @@ private slots:
 
         importPackage("Alpha", "Beam", "1.0", "Tovrek", true, false);
         importPackage("Rho", "Spot", "2.0", "Tovrek RDM", true, true);
+        // the other device types, with and without bank and K7 files
+        importTypePackage("Able", "AbleLight", false, false);
+        importTypePackage("Dts", "DTS", false, false);
+        importTypePackage("Gold", "Golden Sea", true, false);
+        importTypePackage("Loose", "File Only", true, true);
+        importTypePackage("Odd", "Mystery", false, false);
+        importTypePackage("Raro", "RARO", false, false);
+        importTypePackage("RdmAll", "Tovrek RDM", true, true);
+        importTypePackage("RdmBank", "Tovrek RDM", true, false);
+        importTypePackage("RdmK7", "Tovrek RDM", false, true);
+        importTypePackage("Rez", "REZ", false, false);
+        importTypePackage("Tov", "Tovrek", true, false);
+        importTypePackage("Zid", "ZID", false, false);
+        importTypePackage("ZidBank", "ZID", true, false);
         // a version only in the cloud
         FwToken cloud;
         cloud.path = "/Zeta/Wash/3.0";
@@ -141,7 +191,7 @@ private slots:
         m_cfg = m_host->property("cfg").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
         m_sent = std::make_unique<QSignalSpy>(m_page, SIGNAL(commandSent(QString)));
-        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 3);
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 4);
     }
 
     void cleanupTestCase()
@@ -191,8 +241,7 @@ private slots:
     // (its button waits: no cloud object in this test).
     void cloudVersionOffersTheDownload()
     {
-        select(2, 0, 0);
-        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Zeta_Wash_3.0.TovrekFirmware"));
+        QVERIFY(FirmwarePageDriver::select(m_page, "Zeta", "Wash", "3.0"));
         QVERIFY(!m_page->property("actionsEnabled").toBool());
         QVERIFY(!child("fwUpdateDmxButton")->property("enabled").toBool());
         QCOMPARE(child("fwReleaseNotes")->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
@@ -575,25 +624,91 @@ private slots:
         QVERIFY(!uploading());
     }
 
-    // The export offers per device type, and OK without a choice.
+    // The mode dialog of each further device type; a type without a road ends the flow.
+    void modeDialogPerFamily_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("heading"); // empty: no road, the flow ends
+        QTest::addColumn<QString>("message");
+        const QString reset = QStringLiteral("Make sure fixtures have finished resetting before uploading");
+        QTest::newRow("ZID") << "Zid" << "Firmware Update"
+                             << "Please make sure the fixture is not inside any menu. It should be on the main screen, "
+                                "showing its DMX address.";
+        QTest::newRow("Golden Sea") << "Gold" << "Firmware Update" << reset;
+        QTest::newRow("REZ") << "Rez" << "Firmware Update" << reset;
+        QTest::newRow("DTS") << "Dts" << "Firmware Update" << reset;
+        QTest::newRow("AbleLight") << "Able" << "Firmware Update" << reset;
+        QTest::newRow("RARO") << "Raro" << "Firmware Update" << reset;
+        QTest::newRow("unknown type") << "Odd" << "" << "";
+    }
+    void modeDialogPerFamily()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, heading);
+        selectType(fixture);
+        call("startUpdate", {false});
+        call("cableAccepted");
+        if (heading.isEmpty()) {
+            QVERIFY(!shown("cableDialog"));
+            QVERIFY(!uploading());
+            return;
+        }
+        QObject *d = prop("cableDialog");
+        QCOMPARE(nick("cableDialog"), QStringLiteral("DMX Mode"));
+        QCOMPARE(d->property("headingText").toString(), heading);
+        QTEST(d->property("messageText").toString(), "message");
+        QVERIFY(d->property("showOK").toBool());
+        QVERIFY(d->property("showCancel").toBool());
+        call("cableCancelled");
+        QVERIFY(!shown("cableDialog"));
+        QVERIFY(!uploading());
+    }
+
+    // The export offers per device type and file set; OK without a choice exports
+    // nothing.
+    void exportOffers_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("offered"); // empty: the package only, without a choice
+        const QString tfw = ".TovrekFirmware", mu3 = ".MU3", usb = "USB Stick File", k7 = "K7FW File";
+        QTest::newRow("Tovrek") << "Alpha" << "Beam" << "1.0" << QStringList{tfw, mu3};
+        QTest::newRow("Tovrek with bank") << "Types" << "Tov" << "1.0" << QStringList{tfw, mu3, usb};
+        QTest::newRow("ZID with bank") << "Types" << "ZidBank" << "1.0" << QStringList{tfw, usb};
+        QTest::newRow("ZID without bank") << "Types" << "Zid" << "1.0" << QStringList();
+        QTest::newRow("Tovrek RDM, bank and K7") << "Types" << "RdmAll" << "1.0" << QStringList{tfw, usb, k7};
+        QTest::newRow("Tovrek RDM, bank") << "Types" << "RdmBank" << "1.0" << QStringList{tfw, usb};
+        QTest::newRow("Tovrek RDM, K7") << "Types" << "RdmK7" << "1.0" << QStringList{tfw, k7};
+        QTest::newRow("Tovrek RDM, neither") << "Rho" << "Spot" << "2.0" << QStringList();
+        QTest::newRow("File Only, bank and K7") << "Types" << "Loose" << "1.0" << QStringList{tfw, usb, k7};
+        QTest::newRow("Golden Sea with bank") << "Types" << "Gold" << "1.0" << QStringList();
+    }
     void exportOffers()
     {
+        QFETCH(QString, series);
+        QFETCH(QString, fixture);
+        QFETCH(QString, version);
+        QFETCH(QStringList, offered);
+        QVERIFY(FirmwarePageDriver::select(m_page, series, fixture, version));
         QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
         QObject *d = prop("noticeDialog");
         QCOMPARE(nick("noticeDialog"), QStringLiteral("EXPORT"));
-        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Please select the file type to be exported"));
-        QCOMPARE(d->property("checkboxText").toString(), QStringLiteral(".TovrekFirmware"));
-        QCOMPARE(d->property("checkbox2Text").toString(), QStringLiteral(".MU3"));
-        QVERIFY(!d->property("showCheckbox3").toBool());  // no bank file
-        call("noticeAnswered", {true});  // nothing chosen: nothing exported
+        QCOMPARE(d->property("headingText").toString(), QStringLiteral("EXPORT"));
+        QCOMPARE(d->property("messageText").toString(), offered.isEmpty()
+                                                            ? QStringLiteral("Exporting .TovrekFirmware file")
+                                                            : QStringLiteral("Please select the file type to be exported"));
+        const char *boxes[] = {"showCheckbox", "showCheckbox2", "showCheckbox3"};
+        const char *texts[] = {"checkboxText", "checkbox2Text", "checkbox3Text"};
+        QStringList shownChoices;
+        for (int i = 0; i < 3; ++i)
+            if (d->property(boxes[i]).toBool())
+                shownChoices << d->property(texts[i]).toString();
+        QCOMPARE(shownChoices, offered);
+        const qsizetype asked = m_chooser->asked.size();
+        call("noticeAnswered", {!offered.isEmpty()});
         QVERIFY(!shown("noticeDialog"));
-        QVERIFY(m_chooser->asked.isEmpty());
-
-        call("seriesClicked", {1});  // Tovrek RDM without bank or K7 file: the package only
-        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
-        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Exporting .TovrekFirmware file"));
-        QVERIFY(!d->property("showCheckbox").toBool());
-        call("noticeAnswered", {false});
+        QCOMPARE(m_chooser->asked.size(), asked);
     }
 
     // The package export, onto an existing file and over it.
@@ -606,7 +721,29 @@ private slots:
         prop("noticeDialog")->setProperty("checkboxChecked", true);
         call("noticeAnswered", {true});
         QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
-        QVERIFY(QFile::exists(folder + "/Alpha_Beam_1.0.TovrekFirmware"));
+        const QString exportedPackage = folder + "/Alpha_Beam_1.0.TovrekFirmware";
+        const QByteArray package = contents(LibraryPaths::localRoot(LibraryPaths::Library::Firmware)
+                                            + "/Alpha/Beam/1.0/Alpha_Beam_1.0.TovrekFirmware");
+        QVERIFY(!package.isEmpty());
+        QCOMPARE(contents(exportedPackage), package);
+        call("noticeAnswered", {true});
+
+        // Over a stale copy: the question; Cancel keeps it, OK replaces it (the
+        // target's name ends like a library key, and is still an export).
+        QVERIFY(!FirmwarePageDriver::writeFile(exportedPackage, "stale").isEmpty());
+        for (bool replace : {false, true}) {
+            m_chooser->answers = {folder};
+            QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+            prop("noticeDialog")->setProperty("checkboxChecked", true);
+            call("noticeAnswered", {true});
+            QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("File Already Exists"));
+            QCOMPARE(prop("noticeDialog")->property("messageText").toString(),
+                     QStringLiteral("File Already Exists \n Do you want to replace?"));
+            call("noticeAnswered", {replace});
+            if (replace)
+                QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
+            QCOMPARE(contents(exportedPackage), replace ? package : QByteArray("stale"));
+        }
         call("noticeAnswered", {true});
 
         // the extracted firmware file: the first file of the extraction, by its own name
@@ -623,16 +760,234 @@ private slots:
         call("noticeAnswered", {true});
     }
 
-    // Delete asks with the version's names and takes the package out.
+    // The USB-stick and K7 files of a package through the export dialog, and the
+    // replace question when a stale copy is there.
+    void exportOfBankAndK7Files_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("box"); // the ticked choice
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("USB stick file, Tovrek RDM") << "RdmAll" << QByteArray("checkbox2Checked") << "usb.bank"
+                                                    << QByteArray("bank of RdmAll");
+        QTest::newRow("K7 file, Tovrek RDM") << "RdmAll" << QByteArray("checkbox3Checked") << "k7.bin"
+                                             << QByteArray("k7 of RdmAll");
+        QTest::newRow("USB stick file, Tovrek") << "Tov" << QByteArray("checkbox3Checked") << "usb.bank"
+                                                << QByteArray("bank of Tov");
+        QTest::newRow("USB stick file, ZID") << "ZidBank" << QByteArray("checkbox2Checked") << "usb.bank"
+                                             << QByteArray("bank of ZidBank");
+    }
+    void exportOfBankAndK7Files()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, box);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        selectType(fixture);
+        QTemporaryDir out;
+        auto exportOnce = [&] {
+            m_chooser->answers = {out.path()};
+            QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+            prop("noticeDialog")->setProperty(box.constData(), true);
+            call("noticeAnswered", {true});
+        };
+        exportOnce();
+        QTRY_VERIFY(noticeShows("Export Success"));
+        const QString exported = findBelow(out.path(), file);
+        QCOMPARE(contents(exported), bytes);
+        call("noticeAnswered", {true});
+
+        QVERIFY(!FirmwarePageDriver::writeFile(exported, "stale").isEmpty());
+        for (bool replace : {false, true}) {
+            exportOnce();
+            QTRY_VERIFY(noticeShows("File Already Exists"));
+            call("noticeAnswered", {replace});
+            if (replace)
+                QTRY_VERIFY(noticeShows("Export Success"));
+            QCOMPARE(contents(exported), replace ? bytes : QByteArray("stale"));
+        }
+        call("noticeAnswered", {true});
+    }
+
+    // Importing a package the library holds asks first; Cancel keeps the stored one,
+    // OK replaces it with the imported one.
+    void importReplacesAStoredPackage()
+    {
+        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        const QString stored = root + "/Types/Able/1.0/Types_Able_1.0.TovrekFirmware";
+        const QByteArray before = contents(stored);
+        QVERIFY(!before.isEmpty());
+        // the new package is made aside: package creation writes into the library
+        QVERIFY(QDir().rename(root + "/Types/Able/1.0", m_picked.filePath("able_kept")));
+        FirmwarePageDriver::Package p;
+        p.series = "Types";
+        p.fixture = "Able";
+        p.version = "1.0";
+        p.type = "AbleLight";
+        p.firmwareName = "Able.MU3";
+        p.firmware = "a newer image";
+        QString why;
+        const QString made = FirmwarePageDriver::makePackage(m_picked.filePath("newer"), p, &why);
+        QVERIFY(QDir().rename(m_picked.filePath("able_kept"), root + "/Types/Able/1.0"));
+        QVERIFY2(!made.isEmpty(), qPrintable(why));
+        const QByteArray newer = contents(made);
+        QVERIFY(newer != before);
+
+        for (bool replace : {false, true}) {
+            controller()->importFile(QUrl::fromLocalFile(made).toString());
+            QVERIFY(noticeShows("File Already Exists"));
+            QVERIFY(shown("noticeDialog"));
+            call("noticeAnswered", {replace});
+            QTRY_VERIFY(controller()->getFwListMap().contains(p.key()));
+            QTRY_COMPARE(contents(stored), replace ? newer : before);
+        }
+        QVERIFY(controller()->getLastImportFilePath().isEmpty());
+        QVERIFY(!shown("noticeDialog"));
+    }
+
+    // A refused import and one whose file cannot be read report it.
+    void importFailures()
+    {
+        controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("missing.TovrekFirmware")).toString());
+        QVERIFY(noticeShows("Import Failed"));
+        // nothing to remember: later library changes refresh the lists again
+        QVERIFY(controller()->getLastImportFilePath().isEmpty());
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
+    // The USB-stick and K7 buttons: the folder dialog with its title and start folder;
+    // a cancel ends the flow; an accepted folder receives the file; a second export
+    // asks to replace and then writes over the stale copy.
+    void stickAndK7FolderExports_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("pleaseWait");
+        QTest::newRow("USB stick") << "fwExportUsbButton" << "fwUsbFolderDialog" << "Select USB Stick File Destination"
+                                   << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) << "usb.bank"
+                                   << QByteArray("bank of RdmAll") << true;
+        QTest::newRow("K7") << "fwExportK7Button" << "fwK7FolderDialog" << "Select K7FW File Destination"
+                            << QStandardPaths::writableLocation(QStandardPaths::HomeLocation) << "k7.bin"
+                            << QByteArray("k7 of RdmAll") << false;
+    }
+    void stickAndK7FolderExports()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, pleaseWait);
+        selectType("RdmAll");
+        auto *press = qobject_cast<QQuickItem *>(child(button.toLatin1().constData()));
+        QVERIFY(press);
+        QTRY_VERIFY(press->isEnabled());
+        QObject *folderDialog = child(dialog.toLatin1().constData());
+        QVERIFY(folderDialog);
+        QTEST(folderDialog->property("title").toString(), "title");
+        QTEST(folderDialog->property("currentFolder").toUrl().toLocalFile(), "start");
+
+        QVERIFY(FirmwarePageDriver::click(press));
+        QVERIFY(uploading());
+        QVERIFY(QMetaObject::invokeMethod(folderDialog, "reject"));
+        QVERIFY(!uploading());
+
+        QTemporaryDir out;
+        auto exportOnce = [&] {
+            QVERIFY(FirmwarePageDriver::click(press));
+            folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
+            QVERIFY(QMetaObject::invokeMethod(folderDialog, "accept"));
+            QVERIFY(!uploading());
+        };
+        exportOnce();
+        if (pleaseWait)
+            QVERIFY(noticeShows("Please Wait"));
+        QTRY_VERIFY(noticeShows("File Export Success"));
+        const QString exported = findBelow(out.path(), file);
+        QCOMPARE(contents(exported), bytes);
+        call("noticeAnswered", {true});
+
+        QVERIFY(!FirmwarePageDriver::writeFile(exported, "stale").isEmpty());
+        exportOnce();
+        QTRY_VERIFY(noticeShows("Export File Already Exists"));
+        call("noticeAnswered", {true});
+        QTRY_VERIFY(noticeShows("File Export Success"));
+        QCOMPARE(contents(exported), bytes);
+        call("noticeAnswered", {true});
+    }
+
+    // The stick export of a file that is no longer unpacked beside its package ends
+    // with a failure instead of "Please Wait" for ever.
+    void stickExportOfAMissingFileFails()
+    {
+        selectType("RdmBank");
+        const QString unpacked = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/Types/RdmBank/1.0/usb.bank";
+        QVERIFY2(QFile::exists(unpacked), qPrintable(unpacked));
+        QVERIFY(QFile::remove(unpacked));
+        QTemporaryDir out;
+        call("exportToFolder", {"BankFile", QUrl::fromLocalFile(out.path())});
+        QVERIFY(noticeShows("Please Wait"));
+        QTRY_VERIFY(noticeShows("File Export Failed"));
+        call("noticeAnswered", {true});
+    }
+
+    // A package selected by the library while an upload runs is selected when the
+    // flow ends, on the lists as they are then.
+    void selectionByTheLibraryWaitsForTheUpload()
+    {
+        setUploading(true);
+        emit controller()->triggerFwIndex(1, 0, 0);
+        QCOMPARE(prop("versionModel")->property("seriesName").toString(), QStringLiteral("Alpha"));
+        setUploading(false);
+        QCOMPARE(prop("versionModel")->property("seriesName").toString(), QStringLiteral("Rho"));
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Rho_Spot_2.0.TovrekFirmware"));
+    }
+
+    // A search narrows the lists; hiding the page ends it and the lists show the whole
+    // library again; the field is closed while an upload runs.
+    void hidingThePageEndsTheSearch()
+    {
+        auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
+        QCOMPARE(series->rowCount(), 4);
+        prop("searchField")->setProperty("text", "Beam");
+        QTRY_COMPARE(series->rowCount(), 1);
+        QVERIFY(controller()->searchObj()->isSearchActive());
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
+        setUploading(true);
+        QVERIFY(!prop("searchField")->property("enabled").toBool());
+        setUploading(false);
+        m_page->setProperty("visible", false);
+        QCOMPARE(prop("searchField")->property("text").toString(), QString());
+        QVERIFY(!controller()->searchObj()->isSearchActive());
+        QTRY_COMPARE(series->rowCount(), 4);
+        m_page->setProperty("visible", true);
+    }
+
+    // Delete asks with the version's names and takes the package out. An import the
+    // user declined to replace is still remembered: the library then announces the
+    // change by selecting that package, and the lists must follow all the same.
     void deleteVersion()
     {
+        controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("Alpha_Beam_1.0.TovrekFirmware")).toString());
+        QVERIFY(noticeShows("File Already Exists"));
+        call("noticeAnswered", {false});
+        QVERIFY(!controller()->getLastImportFilePath().isEmpty());
+
         call("seriesClicked", {1});
         QVERIFY(QMetaObject::invokeMethod(m_cfg, "deleteFw"));
         QCOMPARE(nick("noticeDialog"), QStringLiteral("DeleteVersion"));
         QCOMPARE(prop("noticeDialog")->property("messageText").toString(), QStringLiteral("Are you sure to delete Spot 2.0 ? "));
         call("noticeAnswered", {true});
         QTRY_VERIFY(!controller()->getFwListMap().contains("Rho_Spot_2.0.TovrekFirmware"));
-        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 2);
+        auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Rho") < 0);
+        QCOMPARE(series->rowCount(), 3);
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
+        controller()->clearLastImportFilePath();
     }
 };
 

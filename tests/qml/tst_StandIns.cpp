@@ -15,6 +15,15 @@
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
 #include "main/Controller.h"
+#include "model/CloudFixtureModel.h"
+#include "model/CloudPfCmponentModel.h"
+#include "model/CloudPfProductModel.h"
+#include "model/CloudPfRangeModel.h"
+#include "model/CloudSeriesModel.h"
+#include "model/CloudTFFixtureModel.h"
+#include "model/CloudTFSeriesModel.h"
+#include "model/CloudTFVersionModel.h"
+#include "model/CloudVersionModel.h"
 #include "model/FWFixtureModel.h"
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
@@ -22,6 +31,9 @@
 #include "model/PfProductModel.h"
 #include "model/PfRangeModel.h"
 #include "sync/Downloader.h"
+#include "sync/FWcloudHandler.h"
+#include "sync/PFcloudHandler.h"
+#include "sync/TFcloudHandler.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
 
@@ -63,6 +75,19 @@ class TestStandIns : public QObject
         {"FWSeriesModel/FWSeriesModel.qml", &FWSeriesModel::staticMetaObject},
         {"FWFixtureModel/FWFixtureModel.qml", &FWFixtureModel::staticMetaObject},
         {"FWVersionModel/FWVersionModel.qml", &FWVersionModel::staticMetaObject},
+        // Administration pages
+        {"CloudSeriesModel/CloudSeriesModel.qml", &CloudSeriesModel::staticMetaObject},
+        {"CloudFixtureModel/CloudFixtureModel.qml", &CloudFixtureModel::staticMetaObject},
+        {"CloudVersionModel/CloudVersionModel.qml", &CloudVersionModel::staticMetaObject},
+        {"CloudTFSeriesModel/CloudTFSeriesModel.qml", &CloudTFSeriesModel::staticMetaObject},
+        {"CloudTFFixtureModel/CloudTFFixtureModel.qml", &CloudTFFixtureModel::staticMetaObject},
+        {"CloudTFVersionModel/CloudTFVersionModel.qml", &CloudTFVersionModel::staticMetaObject},
+        {"CloudPFRangeModel/CloudPFRangeModel.qml", &CloudPfRangeModel::staticMetaObject},
+        {"CloudPFProductModel/CloudPFProductModel.qml", &CloudPfProductModel::staticMetaObject},
+        {"CloudPFComponentModel/CloudPFComponentModel.qml", &CloudPfCmponentModel::staticMetaObject},
+        {"FWcloudHandler/FWcloudHandler.qml", &FWcloudHandler::staticMetaObject},
+        {"TFcloudHandler/TFcloudHandler.qml", &TFcloudHandler::staticMetaObject},
+        {"PFcloudHandler/PFcloudHandler.qml", &PFcloudHandler::staticMetaObject},
     };
 
     static QString stubsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/stubs"); }

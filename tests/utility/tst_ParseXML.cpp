@@ -429,6 +429,11 @@ private slots:
                                                   QString(), QString(), {}, QString(), true, false), QString());
         QCOMPARE(creator.createXMLAndCompressFile("S", "..", "1.0", firmware, "1", "Tovrek RDM", readme,
                                                   QString(), QString(), {}, QString(), true, false), QString());
+        // a name with "_" could not be split back out of the package key
+        QCOMPARE(creator.createXMLAndCompressFile("S", "Spot_X", "1.0", firmware, "1", "Tovrek RDM", readme,
+                                                  QString(), QString(), {}, QString(), true, false), QString());
+        QCOMPARE(creator.partsFinder_createXMLAndCompressPackage("S", "F", "Part_2", {}, readme, firmware, "a : b"),
+                 QString());
         QCOMPARE([&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }(), first);
         QVERIFY(!QFileInfo::exists(LibraryPaths::dataFolder() + "/Files"));
         QVERIFY(!QFileInfo::exists(package + ".part"));

@@ -280,20 +280,20 @@ private slots:
 
         const QString absent;
         const QString alice = Utils::makeAdminCredential("alice", "correct horse");
-        QTest::newRow("default low") << absent << absent << "TovrekLow" << "Service-Low-2026" << "Low";
-        QTest::newRow("default high") << absent << absent << "TovrekHigh" << "Service-High-2026" << "High";
-        QTest::newRow("wrong password") << absent << absent << "TovrekHigh" << "Service-High-2025" << "";
-        QTest::newRow("other level's password") << absent << absent << "TovrekHigh" << "Service-Low-2026" << "";
-        QTest::newRow("wrong user") << absent << absent << "TovrekAdmin" << "Service-High-2026" << "";
-        QTest::newRow("user differs in case") << absent << absent << "tovreklow" << "Service-Low-2026" << "";
+        QTest::newRow("default low") << absent << absent << "Tier7Keeper" << "CrispOrange7391" << "Low";
+        QTest::newRow("default high") << absent << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
+        QTest::newRow("password with a trailing blank") << absent << absent << "Rank4Warden" << "Harbour#Lantern " << "";
+        QTest::newRow("other level's password") << absent << absent << "Rank4Warden" << "CrispOrange7391" << "";
+        QTest::newRow("user with a trailing blank") << absent << absent << "Rank4Warden " << "Harbour#Lantern" << "";
+        QTest::newRow("user differs in case") << absent << absent << "tier7keeper" << "CrispOrange7391" << "";
         QTest::newRow("empty") << absent << absent << "" << "" << "";
         QTest::newRow("changed low") << alice << absent << "alice" << "correct horse" << "Low";
-        QTest::newRow("changed low, old default") << alice << absent << "TovrekLow" << "Service-Low-2026" << "";
-        QTest::newRow("changed low, high default kept") << alice << absent << "TovrekHigh" << "Service-High-2026" << "High";
+        QTest::newRow("changed low, old default") << alice << absent << "Tier7Keeper" << "CrispOrange7391" << "";
+        QTest::newRow("changed low, high default kept") << alice << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
         QTest::newRow("changed high") << absent << Utils::makeAdminCredential("boss", "pw") << "boss" << "pw" << "High";
         // A damaged value locks its level rather than bringing back the default.
-        QTest::newRow("malformed: text") << "garbage" << absent << "TovrekLow" << "Service-Low-2026" << "";
-        QTest::newRow("malformed: empty") << "" << absent << "TovrekLow" << "Service-Low-2026" << "";
+        QTest::newRow("malformed: text") << "garbage" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
+        QTest::newRow("malformed: empty") << "" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
         QString cut = alice;
         cut.chop(2);
         QTest::newRow("malformed: short hash") << cut << absent << "alice" << "correct horse" << "";

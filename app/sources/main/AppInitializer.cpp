@@ -33,6 +33,15 @@
 #include "sync/FWcloudHandler.h"
 #include "sync/PFcloudHandler.h"
 #include "sync/TFcloudHandler.h"
+#include "model/CloudFixtureModel.h"
+#include "model/CloudPfCmponentModel.h"
+#include "model/CloudPfProductModel.h"
+#include "model/CloudPfRangeModel.h"
+#include "model/CloudSeriesModel.h"
+#include "model/CloudTFFixtureModel.h"
+#include "model/CloudTFSeriesModel.h"
+#include "model/CloudTFVersionModel.h"
+#include "model/CloudVersionModel.h"
 #include "model/FWFixtureModel.h"
 #include "model/FWSeriesModel.h"
 #include "model/FWVersionModel.h"
@@ -129,6 +138,16 @@ void AppInitializer::registerQmlTypes()
     qmlRegisterType<FWcloudHandler>("FWcloudHandler", 1, 0, "FWcloudHandler");
     qmlRegisterType<TFcloudHandler>("TFcloudHandler", 1, 0, "TFcloudHandler");
     qmlRegisterType<PFcloudHandler>("PFcloudHandler", 1, 0, "PFcloudHandler");
+    // The administration pages' list models
+    qmlRegisterType<CloudSeriesModel>("CloudSeriesModel", 1, 0, "CloudSeriesModel");
+    qmlRegisterType<CloudFixtureModel>("CloudFixtureModel", 1, 0, "CloudFixtureModel");
+    qmlRegisterType<CloudVersionModel>("CloudVersionModel", 1, 0, "CloudVersionModel");
+    qmlRegisterType<CloudTFSeriesModel>("CloudTFSeriesModel", 1, 0, "CloudTFSeriesModel");
+    qmlRegisterType<CloudTFFixtureModel>("CloudTFFixtureModel", 1, 0, "CloudTFFixtureModel");
+    qmlRegisterType<CloudTFVersionModel>("CloudTFVersionModel", 1, 0, "CloudTFVersionModel");
+    qmlRegisterType<CloudPfRangeModel>("CloudPFRangeModel", 1, 0, "CloudPFRangeModel");
+    qmlRegisterType<CloudPfProductModel>("CloudPFProductModel", 1, 0, "CloudPFProductModel");
+    qmlRegisterType<CloudPfCmponentModel>("CloudPFComponentModel", 1, 0, "CloudPFComponentModel");
     // Template window: one editor per opened window.
     qmlRegisterType<RDM_TemplateCreateEdit>("RDM_TemplateCreateEdit", 1, 0, "RDM_TemplateCreateEdit");
 

@@ -1130,7 +1130,9 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         return;
     }
     if (!QFileInfo(source).isFile()) {
+        // Said, not only logged: the page waits for an answer with "Please Wait".
         LOG_ERROR(" -> No such file exist", source);
+        emit downloadFileFail();
         return;
     }
     const QString fileName = QFileInfo(source).fileName();

@@ -6,3 +6,8 @@ FirmwareListSource FirmwareListSources::controller()
 {
     return [] { return Controller::getInstance()->seriesList(); };
 }
+
+FirmwareListSource FirmwareListSources::fixtureFiles()
+{
+    return [] { return Controller::getInstance()->fixtureSeriesList(); };
+}

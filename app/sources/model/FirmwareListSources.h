@@ -15,4 +15,7 @@ class FirmwareListSources
 {
 public:
     static FirmwareListSource controller();
+    // The main controller's fixture-file tree (the search result while its search is
+    // active): the same records, another library.
+    static FirmwareListSource fixtureFiles();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 // The correction every selection of the firmware list models makes to a requested
 // index before storing it. Which stored index counts as beyond the list is the one
 // difference between the models' selections, kept as data.
@@ -22,6 +24,14 @@ public:
     {
         return clamp(requested, count, current, false, Beyond::AtOrAfterEnd);
     }
+    // The three rules of the cloud administration lists, one table: A and B keep a
+    // stored index beyond the list while a search runs (B moves only an index equal
+    // to the count); C has no keep flag.
+    enum class Rule { A, B, C };
+    static int apply(Rule rule, int requested, int count, int stored, bool keep);
+    // An index QML handed in as unsigned: -1 arrives as 4294967295; anything beyond
+    // the int range designates no row.
+    static int fromQml(uint index) { return index > uint(INT_MAX) ? -1 : int(index); }
     // Whether index is a row of a list of count rows.
     static bool inside(int index, int count) { return index >= 0 && index < count; }
 };

@@ -15,4 +15,7 @@ class PartsFinderListSources
 {
 public:
     static PartsFinderListSource controller();
+    // The parts-finder library handler's list (its search result while its search is
+    // active), which the administration lists read directly.
+    static PartsFinderListSource libraryHandler();
 };

@@ -13,6 +13,8 @@ struct FixtureVersion
     QString versionName;
     QString filePath;        // the entry's path + "/" + key
     QString key;
+    QString author;          // firmware entries: the comment field's text before the first ":"
+    QString comment;         // and after it
     QString deviceModelIDs;  // the entry's device model ID text
     Enums::FileSource fileSource = Enums::NONE;
     bool hasBankFile = false;

@@ -393,6 +393,10 @@ void FwFilehandler::appendModelLocked(const QString &key, const FwToken &token)
     version.versionName = token.version;
     version.filePath = token.path + QLatin1Char('/') + key;
     version.key = token.key;
+    // Package creation stores author + " : " + comments in the entry's comment field.
+    const qsizetype colon = token.comment.indexOf(QLatin1Char(':'));
+    version.author = (colon < 0 ? token.comment : token.comment.left(colon)).trimmed();
+    version.comment = colon < 0 ? QString() : token.comment.mid(colon + 1).trimmed();
     version.deviceModelIDs = token.deviceModelID;
     version.fileSource = token.fileSource;
     version.hasBankFile = token.hasBankFile != 0;

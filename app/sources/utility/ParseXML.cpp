@@ -20,6 +20,13 @@ bool isEntryName(const QString &name)
         && !name.contains(QLatin1Char('\r'));
 }
 
+// One of the three names of a package being created: a key joins them with "_" and is
+// split back at "_", so a name holding "_" would be found as another package or never.
+bool isKeyName(const QString &name)
+{
+    return isEntryName(name) && !name.contains(QLatin1Char('_'));
+}
+
 // A field of an index entry: no separator, no line break.
 bool isEntryField(const QString &text)
 {
@@ -481,7 +488,7 @@ QString ParseXML::createXMLAndCompressFile(const QString &series, const QString 
 {
     using namespace ParseXMLDetail;
     LOG_INFO(Q_FUNC_INFO, series, fixture, version, manufacturer);
-    if (!isEntryName(series) || !isEntryName(fixture) || !isEntryName(version) || !isEntryField(manufacturer)
+    if (!isKeyName(series) || !isKeyName(fixture) || !isKeyName(version) || !isEntryField(manufacturer)
         || !isEntryField(bootMode) || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
         LOG_WARN("Refused package names or fields:", series, fixture, version);
         return QString();
@@ -521,7 +528,7 @@ QString ParseXML::partsFinder_createXMLAndCompressPackage(const QString &range, 
 {
     using namespace ParseXMLDetail;
     LOG_INFO(Q_FUNC_INFO, range, fixture, component);
-    if (!isEntryName(range) || !isEntryName(fixture) || !isEntryName(component) || !isEntryField(authorAndComment)
+    if (!isKeyName(range) || !isKeyName(fixture) || !isKeyName(component) || !isEntryField(authorAndComment)
         || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
         LOG_WARN("Refused package names or fields:", range, fixture, component);
         return QString();

@@ -28,11 +28,11 @@ const char *const dialogProperties[] = {
 const char *const lowCredentialKey = "Admin/LowCredential";
 const char *const highCredentialKey = "Admin/HighCredential";
 const char *const defaultLowCredential =
-    "TovrekLow:d6a9360065b73ed74af3ba27413a964e:120000:"
-    "fcae9a0599abcc0789eca60e772083bced21bfb00cc9771e778da6cab5c4b17f";
+    "Tier7Keeper:a129b4a9bacdc1ef20aa13a0b1186325:120000:"
+    "3a14a494bde64ec5ac7df6c8a4659b7acf3ecb2c098a73b4c8c9caf38fb65e42";
 const char *const defaultHighCredential =
-    "TovrekHigh:8c5f2f73e1bf026b2073befc07073d1e:120000:"
-    "1400eb40c1db34364bde847e09ef766a4ee27f65593e9341011cfbb44c2351b8";
+    "Rank4Warden:cdcd9ee302ae0959e094e1618f8efbf1:120000:"
+    "9d2aefd977b90eed74f0fc32532ce50607b19e70140fa79aba8e10620bca1f3e";
 constexpr int saltBytes = 16;
 constexpr int hashBytes = 32;
 

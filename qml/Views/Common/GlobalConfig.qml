@@ -28,6 +28,11 @@ Item {
     property var ctxDfuModel: typeof DfuModel !== "undefined" ? DfuModel : null
     property var ctxLogger: typeof TovrekLogger !== "undefined" ? TovrekLogger : null
     property var ctxSplash: typeof splashscreen !== "undefined" ? splashscreen : null
+    // Administration pages
+    property var ctxFwFilehandler: typeof FwFilehandler !== "undefined" ? FwFilehandler : null
+    property var ctxTfFilehandler: typeof TfFilehandler !== "undefined" ? TfFilehandler : null
+    property var ctxPfFilehandler: typeof pfFilehandler !== "undefined" ? pfFilehandler : null
+    property var ctxXmlParse: typeof XMLParse !== "undefined" ? XMLParse : null
     property real screenScaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     property real screenScaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
     property bool adminMode: typeof IsAdminMode !== "undefined" ? IsAdminMode : false

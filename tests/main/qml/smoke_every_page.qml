@@ -32,6 +32,19 @@ Item {
         { name: "parts finder: search typed and cleared", page: 6,
           run: function() { var f = find("pfSearchField"); f.text = "Beam"; f.text = "" },
           done: function() { return find("pfSearchField").text === "" && find("partsFinderPage").visible } },
+        // Administration pages
+        { name: "firmware admin: search typed and cleared", page: 8,
+          run: function() { var f = find("fwaSearchField"); f.text = "Spot"; f.text = "" },
+          done: function() { return find("fwaSearchField").text === "" && find("firmwareAdminPage").visible } },
+        { name: "firmware admin: protocol chosen, form cleared", page: 8,
+          run: function() { var p = find("firmwareAdminPage"); p.protocolChosen("File Only"); p.clearAll() },
+          done: function() { var p = find("firmwareAdminPage"); return p.nothingSelected && p.protocol === "Tovrek MU3" } },
+        { name: "fixture-file admin: search typed and cleared", page: 9,
+          run: function() { var f = find("tfaSearchField"); f.text = "Spot"; f.text = "" },
+          done: function() { return find("tfaSearchField").text === "" && find("fixtureAdminPage").visible } },
+        { name: "parts-finder admin: search typed, form cleared", page: 10,
+          run: function() { var f = find("pfaSearchField"); f.text = "Beam"; f.text = ""; find("partsFinderAdminPage").clearForm() },
+          done: function() { return find("pfaSearchField").text === "" && find("partsFinderAdminPage").removeListViewHighting } },
         { name: "rdm: tab changed", page: 2,
           run: function() { find("rdmTabBar").currentIndex = 1 },
           done: function() { return find("rdmPage").tabName === "UCM" },
@@ -242,13 +255,19 @@ Item {
             settled: function() { return !area.pageLoaderOf(loginPage).visible }
         })
         steps.push({
-            name: "administrator signed in",
-            // what a successful sign-in on the login page leaves behind
+            name: "administrator signed in through the login page",
+            // the walk's own pair, stored as a credential in the program's settings by the test
             run: function() {
-                Controller.authenticateLevel = "High"
-                Controller.authenticate = true
+                activateShortcut("adminShortcut")
+                var login = area.pageLoaderOf(loginPage).item
+                findIn(login, "adminUserName").text = "smoke-admin"
+                findIn(login, "adminPassword").text = "smoke-walk-pass"
+                login.accept()
             },
-            done: function() { return find("pageIcon_" + adminPages[0]).visible }
+            done: function() {
+                return find("pageIcon_" + adminPages[0]).visible && Controller.authenticateLevel === "High"
+                    && cfg.currentPage === adminPages[0]
+            }
         })
         for (var a = 0; a < adminPages.length; ++a)
             steps.push(pageStep(adminPages[a]))

@@ -37,4 +37,31 @@ QtObject {
     function setBootMode(value) { StandInLog.record("Controller", "setBootMode " + value) }
     function showReadMe(filePath, fileSource, isAbsPath) {}
     function removeFromLocal(key) { StandInLog.record("Controller", "removeFromLocal " + key) }
+    // the firmware page: cable road, exports and import results
+    signal fileAlreadyExist(string name, int source)
+    signal firmwareUploadedPercentValueChanged()
+    signal downloadFileAlreadyExist(string sourceFile, string destinationFile)
+    function fixtureModelObjectReceived(model) {}
+    function readXmlFileAndSetFirmwareBtnAvailability(filePath, fileSource) {}
+    function bootModeUpdateFirmware() { StandInLog.record("Controller", "bootModeUpdateFirmware") }
+    function deleteDevice() { StandInLog.record("Controller", "deleteDevice") }
+    function setExportFilePath(fileName, fileType) { return "" }
+    function checkIfBankorZipFile(fileName) { return "" }
+    function extractToMU3(filePath, fileSource) { return [] }
+    function extractBankFile(filePath, fileSource) { return [] }
+    function extractK7FWFile(filePath, fileSource) { return [] }
+    function copyTFW(firmwareFile, newFileName, fileSource) { StandInLog.record("Controller", "copyTFW " + newFileName) }
+    function copyMU3(firmwareFile, newFileName) { StandInLog.record("Controller", "copyMU3 " + newFileName) }
+    function copyZIP(sourceZipFile, selectedFolderPath, alreadyExist) {
+        StandInLog.record("Controller", "copyZIP " + selectedFolderPath)
+    }
+    function removeExistingFile(file) { StandInLog.record("Controller", "removeExistingFile " + file) }
+    function downloadFirmwareFileToDestination(destinationFolder, fileSource, file, tag, attribute) {
+        StandInLog.record("Controller", "downloadFirmwareFileToDestination " + tag)
+    }
+    function forceDownloadFiles(sourceFile, destinationFile) {
+        StandInLog.record("Controller", "forceDownloadFiles " + destinationFile)
+    }
+    function getLastImportFilePath() { return "" }
+    function clearLastImportFilePath() {}
 }

@@ -1,0 +1,3 @@
+#include "CloudTFSeriesModel.h"
+
+CloudTFSeriesModel::CloudTFSeriesModel(QObject *parent) : CloudSeriesModel(FirmwareListSources::fixtureFiles(), parent) {}

@@ -1,0 +1,15 @@
+import QtQml
+import StandInLog 1.0
+
+// Stand-in for the administration cloud handler: calls are recorded under "PFcloudHandler",
+// answers come from StandInLog.answers; tests emit its signals themselves.
+QtObject {
+    signal localUpdateFinished()
+    signal uploadFinished()
+    signal deleteFinished()
+    signal error(string head, string msg)
+    function uploadToLocal(fileName, entryPath, authorAndComment, deviceModelIDs, payloadsType) { StandInLog.record("PFcloudHandler", ["uploadToLocal"].concat([fileName, entryPath, authorAndComment, deviceModelIDs, payloadsType])); }
+    function checkIfSamePartsFinderExistAlready(fileName) { StandInLog.record("PFcloudHandler", ["checkIfSamePartsFinderExistAlready"].concat([fileName])); return StandInLog.answers["PFcloudHandler.checkIfSamePartsFinderExistAlready"] === true; }
+    function uploadToCloud(name) { StandInLog.record("PFcloudHandler", ["uploadToCloud"].concat([name])); }
+    function deletePartsFinderFile(partsFinderKey) { StandInLog.record("PFcloudHandler", ["deletePartsFinderFile"].concat([partsFinderKey])); }
+}

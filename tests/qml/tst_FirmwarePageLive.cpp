@@ -1,0 +1,535 @@
+#include <QtTest>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "FirmwarePageDriver.h"
+#include "GdtfBuilder.h"
+#include "QmlPageHost.h"
+#include "QuietConnectionSettings.h"
+#include "SimFirmwareLinkRig.h"
+#include "SimTovrekBootloader.h"
+#include "SimulatedCable.h"
+#include "TovrekImageBuilder.h"
+#include "RDM/Configuration/GdtfLibrary.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "communication/Communication.h"
+#include "communication/ConnectionSettings.h"
+#include "device/TovrekDevice.h"
+#include "main/AppInitializer.h"
+#include "main/Controller.h"
+#include "utility/FwFilehandler.h"
+#include "utility/WindowsLogger.h"
+
+// The configuration hub as the firmware page reaches it: its selection table.
+class FirmwarePageHubStandIn : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *selectTableModel READ selectTableModel CONSTANT)
+public:
+    explicit FirmwarePageHubStandIn(QObject *table, QObject *parent) : QObject(parent), m_table(table) {}
+    QObject *selectTableModel() const { return m_table; }
+
+private:
+    QObject *m_table;
+};
+
+// The cloud download object as the firmware page reaches it: the manual download of
+// one package, recorded.
+class FirmwarePageCloudStandIn : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasFwSynced READ hasFwSynced CONSTANT)
+public:
+    using QObject::QObject;
+    bool hasFwSynced() const { return true; }
+    Q_INVOKABLE void forceManualDownload(const QString &key) { downloads.append(key); }
+    QStringList downloads;
+};
+
+namespace {
+using Link = SimFirmwareLinkRig::Link;
+using B = TovrekImageBuilder;
+const QString Abort = QStringLiteral("ABORT OR STOP");
+const QByteArray RdmImage = SimFirmwareTarget::imageOf(1001);
+const QList<B::Block> BootBlocks{{B::blockBytes(600, 1), 0}, {B::blockBytes(30, 2), 0}};
+
+QByteArray png(Qt::GlobalColor colour)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray gdtfDescription(const QString &name, const QString &model)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+                          "<FixtureType Name=\"%1\" Manufacturer=\"Maker\"><Geometries><Geometry Name=\"Base\"/>"
+                          "</Geometries><DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels/></DMXMode>"
+                          "</DMXModes><Protocols><FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"%2\"/></Protocols>"
+                          "</FixtureType></GDTF>")
+        .arg(name, model)
+        .toUtf8();
+}
+} // namespace
+
+// The real firmware page over a main controller whose firmware upload over RDM runs
+// against simulated fixtures (behind simulated Art-Net nodes or on the simulated
+// cable) and whose cable road drives the maker's simulated bootloader; the test only
+// clicks the page's buttons. Beside it the real selection table with its GDTF library
+// for the pictures, and the connection settings for the adapter and cable states.
+class TestFirmwarePageLive : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QQmlApplicationEngine *m_engine = nullptr;
+    std::unique_ptr<QObject> m_host;
+    QObject *m_page = nullptr;
+    QObject *m_cfg = nullptr;
+    std::unique_ptr<QSignalSpy> m_sent;
+
+    SimulatedCable *m_usb = nullptr;
+    std::unique_ptr<Communication> m_comm;
+    SimTovrekBootloader m_boot;
+    std::unique_ptr<Controller> m_live;
+    std::unique_ptr<ConnectionSettings> m_settings;
+    GdtfLibrary *m_gdtf = nullptr;
+    RDM_SelectTableModel *m_table = nullptr;
+    FirmwarePageCloudStandIn *m_cloud = nullptr;
+
+    QObject *prop(const char *name) { return m_page->property(name).value<QObject *>(); }
+    QQuickItem *item(const char *name) { return m_page->findChild<QQuickItem *>(QLatin1String(name)); }
+    bool uploading() { return m_cfg->property("isFwUploading").toBool(); }
+    QStringList sent()
+    {
+        QStringList commands;
+        for (const QList<QVariant> &args : *m_sent)
+            commands << args.at(0).toString();
+        m_sent->clear();
+        return commands;
+    }
+    void select(const QString &series, const QString &fixture, const QString &version)
+    {
+        QVERIFY2(FirmwarePageDriver::select(m_page, series, fixture, version), qPrintable(series + "/" + fixture));
+    }
+
+    // Presses the named buttons of a dialog in turn, each once the dialog shows that
+    // nickname; records "nickname: message" of each.
+    struct Answer
+    {
+        QString nickname;
+        const char *button;
+    };
+    bool answer(const char *dialog, const QList<Answer> &answers, QStringList *seen)
+    {
+        QObject *d = prop(dialog);
+        for (const Answer &a : answers) {
+            const bool shown = QTest::qWaitFor(
+                [&] { return d->property("visible").toBool() && d->property("nickname").toString() == a.nickname; },
+                60000);
+            if (!shown) {
+                qWarning() << "waited in vain for" << a.nickname << "- shown:" << d->property("nickname").toString()
+                           << d->property("messageText").toString();
+                return false;
+            }
+            seen->append(a.nickname + ": " + d->property("messageText").toString());
+            if (!FirmwarePageDriver::press(d, a.button)) {
+                qWarning() << "no button" << a.button << "on" << a.nickname;
+                return false;
+            }
+        }
+        return true;
+    }
+    // The RDM road of the live controller on the rig's link.
+    void useRig(SimFirmwareLinkRig &rig)
+    {
+        TovrekRDM::Link link;
+        link.makeTransport = rig.transportFactory();
+        if (rig.isArtNet()) {
+            link.settings = rig.artNet->settings.get();
+            link.releasePageTransport = [] {};
+        } else {
+            link.cable = rig.cable->communication.get();
+        }
+        link.discoveryRefresh = [] {};
+        RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
+        timings.verifySettleMs = 300; // a loaded machine delivers the session stop first
+        m_live->setRdmUploadSeams({}, link, timings);
+    }
+    void checkImages(SimFirmwareLinkRig &rig)
+    {
+        for (int i = 0; i < int(rig.targets.size()); ++i) {
+            std::lock_guard lock(rig.mutexOf(i));
+            QVERIFY2(rig.targets[size_t(i)]->lastImage == RdmImage, qPrintable(QString::number(i)));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_work.isValid());
+        for (const QString &folder : AppInitializer::appDataFolders())
+            QVERIFY(QDir().mkpath(folder));
+        QmlPageHost::startRecording();
+
+        m_engine = new QQmlApplicationEngine(this);
+        WindowsLogger::instance()->initializeLogging(m_engine);
+        AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_engine,
+                                   [] { return false; });
+        initializer.registerQmlTypes();
+        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
+
+        // The lists read the process-wide controller's library; the page talks to this one.
+        Controller::getInstance();
+        auto usb = std::make_unique<SimulatedCable>();
+        m_usb = usb.get();
+        m_usb->setBulkWireTime(std::chrono::nanoseconds(100));
+        m_comm = std::make_unique<Communication>(std::move(usb), CableTimings{600000, 600000});
+        m_usb->attachBootloader(&m_boot);
+        Communication *c = m_comm.get();
+        m_live = std::make_unique<Controller>(
+            QList<DeviceFactory::Row>{{QStringLiteral("Tovrek"),
+                                       [c](Locker *l) {
+                                           return std::make_shared<TovrekDevice>(l, TovrekTimings{}.scaled(0.01), c);
+                                       }}},
+            c);
+        m_settings = QuietConnectionSettings::make();
+        m_gdtf = new GdtfLibrary(this);
+        m_table = new RDM_SelectTableModel(nullptr, nullptr, this);
+        m_table->setGdtfLibrary(m_gdtf);
+        auto *hub = new FirmwarePageHubStandIn(m_table, this);
+        QQmlContext *context = m_engine->rootContext();
+        context->setContextProperty("Controller", m_live.get());
+        context->setContextProperty("Settings", m_settings.get());
+        context->setContextProperty("RDM_ConfigureObj", hub);
+        m_cloud = new FirmwarePageCloudStandIn(this);
+        context->setContextProperty("syncWithCloud", m_cloud);
+        context->setContextProperty("screenDpiX", 1.0);
+        context->setContextProperty("screenDpiY", 1.0);
+
+        // Two device models with a picture each, read only when a test asks.
+        QVERIFY(QDir().mkpath(GdtfLibrary::userFolder()));
+        QString error;
+        QVERIFY2(GdtfBuilder()
+                     .description(gdtfDescription("Spot", "0x0101"))
+                     .file("thumbnail.png", png(Qt::red))
+                     .write(GdtfLibrary::userFolder() + "/Maker@Spot@1.gdtf", &error),
+                 qPrintable(error));
+        QVERIFY2(GdtfBuilder()
+                     .description(gdtfDescription("Wash", "0x0102"))
+                     .file("thumbnail.png", png(Qt::blue))
+                     .write(GdtfLibrary::userFolder() + "/Maker@Wash@1.gdtf", &error),
+                 qPrintable(error));
+
+        FirmwarePageDriver::Package rdm;
+        rdm.series = "Rho";
+        rdm.fixture = "Spot";
+        rdm.version = "2.1.7"; // what the fixtures report after the upload
+        rdm.type = "Tovrek RDM";
+        rdm.viaNetwork = true;
+        rdm.firmware = RdmImage;
+        rdm.firmwareName = "spot.bin";
+        rdm.models = {"0101", "0102"};
+        rdm.bootModel = "B101";
+        FirmwarePageDriver::Package boot;
+        boot.series = "Boot";
+        boot.fixture = "Beam";
+        boot.version = "1.0";
+        boot.type = "Tovrek";
+        boot.bootMode = "1";
+        boot.firmware = B::mu3(B::image(BootBlocks));
+        boot.firmwareName = "fw.MU3";
+        boot.models = {"0103"};
+        FirmwarePageDriver::Package local;
+        local.series = "Net";
+        local.fixture = "Wash";
+        local.version = "1.0";
+        local.type = "Tovrek RDM";
+        local.viaDmx = false;
+        local.models = {"0104"};
+        local.bootModel = "B104";
+        for (const auto &p : {rdm, boot, local}) {
+            QString why;
+            QVERIFY2(FirmwarePageDriver::importPackage(m_live.get(), m_work.path(), p, &why), qPrintable(why));
+        }
+
+        // a version only in the cloud
+        FwToken cloud;
+        cloud.path = "/Zeta/Wash/3.0";
+        cloud.key = "Zeta_Wash_3.0.TovrekFirmware";
+        cloud.fileSource = Enums::CLOUD;
+        cloud.deviceModelID = QStringLiteral("0x0101");
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(cloud.key, cloud) > 0);
+        QTRY_VERIFY(m_live->getFwListMap().contains(cloud.key));
+
+        m_host = QmlPageHost::create(m_engine, QStringLiteral("FirmwareUpdate_Page.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
+        QTRY_VERIFY(m_host->property("page").value<QObject *>());
+        m_page = m_host->property("page").value<QObject *>();
+        m_cfg = m_host->property("cfg").value<QObject *>();
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
+        m_sent = std::make_unique<QSignalSpy>(m_page, SIGNAL(commandSent(QString)));
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 4);
+    }
+
+    void cleanupTestCase()
+    {
+        m_sent.reset();
+        m_host.reset();
+        if (m_live)
+            QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        m_live.reset();
+        m_usb->attachBootloader(nullptr);
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    void init()
+    {
+        m_settings->set_EthSTS(true);
+        m_settings->set_USBSTS(false); // the cable is there
+        sent();
+    }
+    void cleanup()
+    {
+        for (const char *dialog : {"cableDialog", "rdmDialog", "noticeDialog"})
+            if (prop(dialog)->property("visible").toBool())
+                QMetaObject::invokeMethod(prop(dialog), "close");
+        m_cfg->setProperty("isFwUploading", false);
+        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // The two update buttons follow the cable, the adapter (the connection settings'
+    // Ethernet state) and what the package allows; a disabled one takes no click.
+    void updateButtonsFollowLinksAndPackage_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("eth");
+        QTest::addColumn<bool>("cable");
+        QTest::addColumn<bool>("dmx");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("RDM package, cable and adapter") << "Rho" << "Spot" << "2.1.7" << true << true << true << true;
+        QTest::newRow("RDM package, no adapter") << "Rho" << "Spot" << "2.1.7" << false << true << true << false;
+        QTest::newRow("RDM package, no cable") << "Rho" << "Spot" << "2.1.7" << true << false << false << true;
+        QTest::newRow("neither link") << "Rho" << "Spot" << "2.1.7" << false << false << false << false;
+        QTest::newRow("package with no road of either") << "Net" << "Wash" << "1.0" << true << true << false << false;
+        QTest::newRow("cable family package") << "Boot" << "Beam" << "1.0" << true << true << true << false;
+    }
+    void updateButtonsFollowLinksAndPackage()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, fixture);
+        QFETCH(QString, version);
+        QFETCH(bool, eth);
+        QFETCH(bool, cable);
+        QFETCH(bool, network);
+        select(series, fixture, version);
+        m_settings->set_EthSTS(eth);
+        m_settings->set_USBSTS(!cable);
+        QCOMPARE(m_cfg->property("ethConnectionStatus").toBool(), eth);
+        QTEST(item("fwUpdateDmxButton")->isEnabled(), "dmx");
+        QCOMPARE(item("fwUpdateNetworkButton")->isEnabled(), network);
+        if (!network) {
+            QQuickItem *button = item("fwUpdateNetworkButton");
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(button->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+            QVERIFY(!uploading());
+            QVERIFY(!prop("cableDialog")->property("visible").toBool());
+        }
+    }
+
+    // "UPDATE FIRMWARE VIA NETWORK" to "Update Status" through the page's buttons, with
+    // two fixtures keeping their old version after the first pass: the retry pass
+    // retries the first, then asks with its other title to continue with the second.
+    void networkUploadWithRetryPass()
+    {
+        SimFirmwareLinkRig rig(Link::ArtNet);
+        for (int i = 0; i < 3; ++i)
+            rig.add(0x7FF400000001LL + i, SimFirmwareTarget::Config(), 0x02010700);
+        rig.targets[0]->faults.keepOldVersionTimes = 1;
+        rig.targets[2]->faults.keepOldVersionTimes = 1;
+        useRig(rig);
+        select("Rho", "Spot", "2.1.7");
+
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateNetworkButton")));
+        QVERIFY(uploading());
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"ArtNet-Connection", "ok"}, {"RDM Mode", "ok"}}, &seen));
+        QVERIFY(answer("rdmDialog",
+                       {{"DiscoveredFixtures", "ok"},
+                        {"TriggerFWUpload", "yes"},
+                        {"Verify End", "ok"},
+                        {"Retry Firmware Upload", "yes"},
+                        {"Verify End", "ok"},
+                        {"Continue FW Upload", "yes"},
+                        {"Verify End", "ok"},
+                        {"Update Status", "ok"}},
+                       &seen));
+        QCOMPARE(seen, (QStringList{"ArtNet-Connection: Please connect Network cable to fixture(s)",
+                                    "RDM Mode: Make sure fixtures have finished resetting before uploading",
+                                    "DiscoveredFixtures: 3  Spot  found,  3  require(s) firmware update",
+                                    "TriggerFWUpload: Start Firmware Update ?",
+                                    "Verify End: Update to  1  fixture(s) completed, 2  fixture(s) failed",
+                                    "Retry Firmware Upload: Retry  2  remaining fixture(s) ?",
+                                    "Verify End: Update to 1 fixture completed",
+                                    "Continue FW Upload: Continue with  1  remaining fixture(s) ?",
+                                    "Verify End: Update to 1 fixture completed",
+                                    "Update Status: All the fixture(s) are updated succesfully"}));
+        QVERIFY(!prop("rdmDialog")->property("visible").toBool());
+        QVERIFY(!uploading());
+        // "COMPLETED" follows "Update Status" from the worker's thread
+        QTRY_COMPARE_WITH_TIMEOUT(m_sent->count(), 8, 20000);
+        QStringList commands = sent();
+        QCOMPARE(commands.mid(0, 6), (QStringList{"TRIGGER", "RESUME", "Retry", "RESUME", "Continue", "RESUME"}));
+        // "COMPLETED" and the OK on the status each stop the worker
+        QCOMPARE(commands.mid(6), (QStringList{Abort, Abort}));
+        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        QVERIFY(!m_live->rdmWorker());
+        checkImages(rig);
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(rig.mutexOf(i));
+            QCOMPARE(rig.targets[size_t(i)]->uploadsCompleted, i == 1 ? 1 : 2);
+        }
+    }
+
+    // The same road over the simulated cable, started with "UPDATE FIRMWARE VIA DMX".
+    void cableUploadOfAnRdmPackage()
+    {
+        SimFirmwareLinkRig rig(Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.add(0x7FF400000011LL + i, SimFirmwareTarget::Config(), 0x02010700);
+        QVERIFY(rig.start());
+        useRig(rig);
+        select("Rho", "Spot", "2.1.7");
+
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"RDM Mode", "ok"}}, &seen));
+        QVERIFY(!m_page->property("isArtNetUpdate").toBool());
+        QVERIFY(answer("rdmDialog",
+                       {{"DiscoveredFixtures", "ok"},
+                        {"TriggerFWUpload", "yes"},
+                        {"Verify End", "ok"},
+                        {"Update Status", "ok"}},
+                       &seen));
+        QCOMPARE(seen.mid(2), (QStringList{"DiscoveredFixtures: 2  Spot  found,  2  require(s) firmware update",
+                                           "TriggerFWUpload: Start Firmware Update ?",
+                                           "Verify End: Update to  2  fixture(s) completed",
+                                           "Update Status: All the fixture(s) are updated succesfully"}));
+        QVERIFY(!uploading());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sent->count(), 4, 20000);
+        QCOMPARE(sent(), (QStringList{"TRIGGER", "RESUME", Abort, Abort}));
+        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        checkImages(rig);
+    }
+
+    // The boot-mode road of a cable family: the switch warns, the update starts at
+    // once and waits for the fixture; OK sends the data in boot mode to the end.
+    void bootModeRoad()
+    {
+        select("Boot", "Beam", "1.0");
+        QQuickItem *bootSwitch = item("fwBootSwitch");
+        QTRY_VERIFY(bootSwitch->isVisible());
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QVERIFY(bootSwitch->property("checked").toBool());
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"Boot mode Selected", "ok"}}, &seen));
+        QVERIFY(!prop("cableDialog")->property("visible").toBool());
+
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        QObject *d = prop("cableDialog");
+        QCOMPARE(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"));
+        QCOMPARE(d->property("headingText").toString(), QStringLiteral("Boot Mode"));
+        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Turn Fixture to Boot Mode now"));
+        // the upload was started with the question: the line is set up, no data yet
+        QTRY_COMPARE_WITH_TIMEOUT(m_usb->lineSettings().size(), 1, 20000);
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(uploading());
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("headingText").toString(), QStringLiteral("Update Complete"), 30000);
+        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Please wait till the Fixture resets"));
+        QVERIFY(!uploading());
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(!d->property("visible").toBool());
+        const auto files = m_boot.files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().data(), BootBlocks[0].bytes + BootBlocks[1].bytes);
+        QCOMPARE(files.first().frames(), 0); // boot mode: no frame headers
+        QCOMPARE(m_boot.errors(), 0);
+
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QVERIFY(!bootSwitch->property("checked").toBool());
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+    }
+
+    // A version only in the cloud offers its download; the button asks the cloud
+    // download object for the version's package, and waits while a sync runs.
+    void downloadPromptAsksForThePackage()
+    {
+        select("Zeta", "Wash", "3.0");
+        QObject *d = prop("downloadDialog");
+        QTRY_VERIFY(d->property("visible").toBool());
+        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Firmware not downloaded from cloud"));
+        QQuickItem *content = d->property("contentItem").value<QQuickItem *>();
+        const QString label = d->property("downloadText").toString();
+        m_cfg->setProperty("isCloudSyncing", true);
+        QQuickItem *button = FirmwarePageDriver::buttonIn(content, label);
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        m_cfg->setProperty("isCloudSyncing", false);
+        QVERIFY(FirmwarePageDriver::click(button));
+        QCOMPARE(m_cloud->downloads, QStringList{"Zeta_Wash_3.0.TovrekFirmware"});
+        QVERIFY(!item("fwUpdateDmxButton")->isEnabled());
+        select("Rho", "Spot", "2.1.7");
+        QTRY_VERIFY(!d->property("visible").toBool());
+    }
+
+    // The pictures of the selected version come from the selection table's GDTF
+    // library, follow the selection and a later read of the library, and cycle.
+    void picturesFollowTheSelectionAndCycle()
+    {
+        QQuickItem *view = item("fwPictureView");
+        select("Rho", "Spot", "2.1.7");
+        QCOMPARE(m_page->property("pictures").toStringList(), QStringList());
+        QCOMPARE(view->property("count").toInt(), 0);
+
+        // read after the selection: the page asks again on its own
+        m_gdtf->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        const QString converted = GdtfLibrary::convertedFolder();
+        const QStringList both{QUrl::fromLocalFile(converted + "/Maker@Spot@1/thumbnail.png").toString(),
+                               QUrl::fromLocalFile(converted + "/Maker@Wash@1/thumbnail.png").toString()};
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("pictures").toStringList(), both, 20000);
+        QTRY_COMPARE(view->property("count").toInt(), 2);
+
+        QCOMPARE(m_page->property("pictureInterval").toInt(), 5000);
+        QCOMPARE(view->property("currentIndex").toInt(), 0);
+        m_page->setProperty("pictureInterval", 50);
+        QTRY_COMPARE(view->property("currentIndex").toInt(), 1);
+        QTRY_COMPARE(view->property("currentIndex").toInt(), 0); // back to the first
+
+        select("Boot", "Beam", "1.0"); // a model without a description
+        QCOMPARE(m_page->property("pictures").toStringList(), QStringList());
+        QTRY_COMPARE(view->property("count").toInt(), 0);
+        select("Rho", "Spot", "2.1.7");
+        QCOMPARE(m_page->property("pictures").toStringList(), both);
+        m_page->setProperty("pictureInterval", 5000);
+    }
+};
+
+QTEST_MAIN(TestFirmwarePageLive)
+#include "tst_FirmwarePageLive.moc"
