@@ -31,6 +31,9 @@ RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(RDM_Configuration *hub)
       m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
                QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Quantity\nDetected")}
 {
+    // Template list: the first check once the hub has wired its tables; each check
+    // arranges the next.
+    QTimer::singleShot(0, this, &RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate);
 }
 
 RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel()
