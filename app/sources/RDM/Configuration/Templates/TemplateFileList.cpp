@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "LogMacros.h"
 #include "SettingsTemplateFile.h"
@@ -50,19 +51,21 @@ bool TemplateFileList::relist(const QString &folder)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     const QStringList files = tflFilesOf(folder);
+    const QSet<QString> present(files.cbegin(), files.cend());
+    QSet<QString> known;
+    for (const Entry &e : std::as_const(m_entries))
+        known.insert(e.fileName);
     bool changed = false;
     for (const QString &name : files) {
-        const bool known = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                       [&](const Entry &e) { return e.fileName == name; });
         Entry entry;
-        if (known || !parseFileName(name, &entry))
+        if (known.contains(name) || !parseFileName(name, &entry))
             continue;
         m_entries.append(entry);
         changed = true;
     }
     // Every template whose file has gone leaves the list.
     for (int i = 0; i < m_entries.size();) {
-        if (files.contains(m_entries[i].fileName)) {
+        if (present.contains(m_entries[i].fileName)) {
             ++i;
             continue;
         }
