@@ -509,7 +509,8 @@ void RDM_Configuration::dropAutoIncrementPage()
 void RDM_Configuration::loadAutoIncrementPage()
 {
     LOG_FUNCTION();
-    if (!m_templateRun)
+    // Only a run that handed over (a late hand-over of a run already replaced is not).
+    if (!m_templateRun || m_templateRun->thread() != thread() || !m_templateRun->autoIncrementFlag())
         return;
     m_templateRun->stopThread();
     dropAutoIncrementPage();

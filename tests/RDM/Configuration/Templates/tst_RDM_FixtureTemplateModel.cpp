@@ -218,6 +218,8 @@ private slots:
         QCOMPARE(table.headerData(5, Qt::Horizontal, 0).toString(), QStringLiteral("Quantity\nDetected"));
         QVERIFY(!table.headerData(0, Qt::Vertical, 0).isValid());
         QCOMPARE(table.getColumnWidth(6), 0);
+        QCOMPARE(table.property("selectionCount").toInt(), 0);
+        QVERIFY(table.property("getSelectedTemplate").toString().isEmpty());
     }
 
     void factoryDefaultWrittenOncePerModel()

@@ -192,6 +192,9 @@ private slots:
             QVERIFY(aicTable->data(aicTable->index(row, C::AINC_DONE_ID), 1).toBool());
         }
         QVERIFY(aicTable->doneStatus());
+        // All written: the first row's fixture lights up again.
+        QCOMPARE(aicTable->getLastRowIndex(), 0);
+        QCOMPARE(aicTable->getCurrentTableRowIndex(), 0);
         for (int i = 0; i < 3; ++i) {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             SimRdmResponder *f = rig.find(kUids[i]);

@@ -345,11 +345,12 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int
     emit updateTimer(false);
     identify(m_currentFixture, true);
     emit updateTimer(true);
+    // The write is over: the hand-back to the first row is no longer refused.
+    setUpdateStatus(false);
     if (m_doneStatus) {
         LOG_INFO("All fixture(s) programmed ");
         setCurrentPhyFixture(m_run->autoIncrementRows().first().fixtureIndex);
     }
-    setUpdateStatus(false);
 }
 
 // ---- moving between fixtures -------------------------------------------------------

@@ -33,11 +33,10 @@ class RDM_FixtureTemplateModel : public QAbstractTableModel
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
     Q_PROPERTY(QStringList getLists READ getLists NOTIFY getListsChanged)
     Q_PROPERTY(QList<bool> selectedTemplate READ selectedTemplate NOTIFY selectionChanged)
-    Q_PROPERTY(int fixture_selectionCount READ fixture_selectionCount NOTIFY fixture_selectionCountChanged)
-    Q_PROPERTY(QList<bool> getActiveTemplatesList READ getActiveTemplatesList NOTIFY getActiveTemplatesListChanged)
-    // Template list
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(QString getSelectedTemplate READ getSelectedTemplate NOTIFY getSelectedTemplateChanged)
+    Q_PROPERTY(int fixture_selectionCount READ fixture_selectionCount NOTIFY fixture_selectionCountChanged)
+    Q_PROPERTY(QList<bool> getActiveTemplatesList READ getActiveTemplatesList NOTIFY getActiveTemplatesListChanged)
 public:
     enum Roles {
         FixtureDataRole = 257,
