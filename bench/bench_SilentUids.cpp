@@ -1,14 +1,15 @@
 // Silent UIDs (a node's dead entries) against real work on Art-Net, with the product's
 // waits: the time from a table of devices being announced to the first record of the
 // one new real fixture in it, and the latency of one SET to a fixture read earlier,
-// issued while the reader works on that table, each with 0, 10 and 200 silent UIDs
+// issued while the reader works on that table, each with 0, 10, 200 and 600 silent UIDs
 // listed beside the new fixture. The new fixture comes last, behind every silent UID. The ratio counter is the
-// run's time over the 0-silent run's of the same benchmark (run in order 0, 10, 200).
+// median time of five runs over the 0-silent one's of the same benchmark (run in order 0, 10, 200, 600).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
 
 #include "RDM/records/RDM_MetaTypes.h"
@@ -66,8 +67,12 @@ double msSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(benchmark::State &state, double ms, double &zeroSilentMs)
+// The median of the runs: one run of a few tens of milliseconds on a busy machine is
+// too noisy for a ratio.
+void report(benchmark::State &state, QList<double> runs, double &zeroSilentMs)
 {
+    std::sort(runs.begin(), runs.end());
+    const double ms = runs.isEmpty() ? 0.0 : runs.at(runs.size() / 2);
     if (state.range(0) == 0)
         zeroSilentMs = ms;
     state.counters["ms"] = ms;
@@ -85,7 +90,7 @@ static void BM_FirstRecord(benchmark::State &state)
         state.SkipWithError("the simulated node's table was not found");
         return;
     }
-    double ms = 0;
+    QList<double> runs;
     for (auto _ : state) {
         RDM_Parameters_Get reader(t.rig->usb(), t.rig->artNet());
         QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
@@ -95,11 +100,11 @@ static void BM_FirstRecord(benchmark::State &state)
             state.SkipWithError("no record");
             return;
         }
-        ms = msSince(start);
+        runs.append(msSince(start));
     }
-    report(state, ms, zeroSilentMs);
+    report(state, runs, zeroSilentMs);
 }
-BENCHMARK(BM_FirstRecord)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Iterations(1)->UseRealTime()->Unit(
+BENCHMARK(BM_FirstRecord)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Arg(600)->Iterations(5)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 // The SET, to a fixture read earlier, goes out once the reader's first request of the
@@ -121,7 +126,7 @@ static void BM_SetWhileReading(benchmark::State &state)
     request.data[0] = 0;
     request.data[1] = 42;
     request.addTarget(kKnown, 0, ETHERNET_ARTNET);
-    double ms = 0;
+    QList<double> runs;
     for (auto _ : state) {
         RDM_Parameters_Get reader(t.rig->usb(), t.rig->artNet());
         const int before = t.rig->node->receivedCount(RDM_ARTNET_Communication::kOpRdm);
@@ -136,12 +141,12 @@ static void BM_SetWhileReading(benchmark::State &state)
             state.SkipWithError("no change record");
             return;
         }
-        ms = msSince(start);
+        runs.append(msSince(start));
         changes.clear();
     }
-    report(state, ms, zeroSilentMs);
+    report(state, runs, zeroSilentMs);
 }
-BENCHMARK(BM_SetWhileReading)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Iterations(1)->UseRealTime()->Unit(
+BENCHMARK(BM_SetWhileReading)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Arg(600)->Iterations(5)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -82,6 +82,65 @@ QList<int> ScriptedRdmTransport::send_And_Receive_RDM_Messages(QList<RDM_Packet>
     return RDM_Communication::send_And_Receive_RDM_Messages(packets);
 }
 
+quint64 ScriptedRdmTransport::beginExchanges(const QList<RDM_Packet> &packets)
+{
+    quint64 batch;
+    {
+        QMutexLocker lock(&m_lock);
+        m_batches.append(Batch{int(m_requests.size()), int(packets.size())});
+        batch = ++m_lastBatch;
+        m_open.insert(batch, OpenBatch());
+    }
+    OpenBatch answered;
+    for (int i = 0; i < packets.size(); ++i) {
+        RDM_Packet packet = packets.at(i);
+        const int result = send_And_Receive_RDM_Message(packet);
+        if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultTimeout)
+            answered.silentLeft = true;
+        else
+            answered.answers.append(BatchReply{i, result, packet});
+    }
+    QMutexLocker lock(&m_lock);
+    m_open[batch] = answered;
+    return batch;
+}
+
+QList<RDM_Communication::BatchReply> ScriptedRdmTransport::takeReplies(quint64 batch, int waitMs, bool &over)
+{
+    QMutexLocker lock(&m_lock);
+    auto it = m_open.find(batch);
+    if (it == m_open.end()) {
+        over = true;
+        return {};
+    }
+    if (it->answers.isEmpty() && it->silentLeft && m_holdSilent)
+        m_released.wait(&m_lock, QDeadlineTimer(waitMs));
+    it = m_open.find(batch);
+    const QList<BatchReply> answers = it->answers;
+    it->answers.clear();
+    over = !it->silentLeft || !m_holdSilent;
+    return answers;
+}
+
+void ScriptedRdmTransport::endExchanges(quint64 batch)
+{
+    QMutexLocker lock(&m_lock);
+    m_open.remove(batch);
+}
+
+void ScriptedRdmTransport::setHoldSilent(bool hold)
+{
+    QMutexLocker lock(&m_lock);
+    m_holdSilent = hold;
+    m_released.wakeAll();
+}
+
+int ScriptedRdmTransport::openBatchCount() const
+{
+    QMutexLocker lock(&m_lock);
+    return int(m_open.size());
+}
+
 QList<ScriptedRdmTransport::Batch> ScriptedRdmTransport::batches() const
 {
     QMutexLocker lock(&m_lock);

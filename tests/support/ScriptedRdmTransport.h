@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include "RDM/transport/RDM_Communication.h"
 
@@ -51,6 +53,15 @@ public:
     void setOverlapsExchanges(bool overlaps);
     bool overlapsExchanges() const override;
     QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
+    // A batch is answered when it is sent; its answers are handed over on the first
+    // take. Those that fail count as still waiting while silent ones are held (then the
+    // batch stays open until released), else the batch is over at once.
+    quint64 beginExchanges(const QList<RDM_Packet> &packets) override;
+    QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over) override;
+    void endExchanges(quint64 batch) override;
+    void setHoldSilent(bool hold);
+    // Batches begun and not ended.
+    int openBatchCount() const;
     // The batches sent together: the index of the first request and their number.
     struct Batch
     {
@@ -89,6 +100,15 @@ private:
     int m_failAll = 0;
     bool m_overlaps = false;
     QList<Batch> m_batches;
+    struct OpenBatch
+    {
+        QList<BatchReply> answers; // not taken yet
+        bool silentLeft = false;
+    };
+    QMap<quint64, OpenBatch> m_open;
+    quint64 m_lastBatch = 0;
+    bool m_holdSilent = false;
+    QWaitCondition m_released;
     QList<FakeRdmFixture *> m_fixtures;
     std::function<void(int, const Request &)> m_beforeExchange;
 };

@@ -4,14 +4,26 @@
 
 SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timings netTimings) : link(which)
 {
-    if (link == Link::Cable) {
+    if (link != Link::ArtNet) {
         cable = std::make_unique<SimRig>(0, usbTimings);
         m_bus = &cable->bus;
-    } else {
+    }
+    if (link != Link::Cable) {
         artNetRig = std::make_unique<SimArtNetRig>(netTimings);
         node = &artNetRig->addNode(10, 0);
-        m_bus = node->port(0).bus.get();
+        m_netBus = node->port(0).bus.get();
+        if (!m_bus)
+            m_bus = m_netBus;
     }
+}
+
+SimRdmResponder &SimLinkRig::addFullFixtureOn(Link on, qint64 uid, int subDevices, int serial)
+{
+    SimRdmBus &bus = busOf(on);
+    std::lock_guard<std::recursive_mutex> lock(bus.mutex());
+    SimRdmResponder &r = bus.add(uid, 0);
+    SimFixtureModels::fullFeatured(r, subDevices, serial);
+    return r;
 }
 
 SimLinkRig::~SimLinkRig() = default;
@@ -38,9 +50,9 @@ void SimLinkRig::makeNodeFixture(SimRdmResponder &fixture)
 
 bool SimLinkRig::start()
 {
-    if (link == Link::Cable)
-        return cable->start();
-    return artNetRig->start() && artNetRig->discover(int(m_bus->uids().size()));
+    if (cable && !cable->start())
+        return false;
+    return !artNetRig || (artNetRig->start() && artNetRig->discover(int(m_netBus->uids().size())));
 }
 
 RDM_Communication *SimLinkRig::usb() const
@@ -55,7 +67,7 @@ RDM_Communication *SimLinkRig::artNet() const
 
 Fixture_ConnectionType SimLinkRig::announcedType() const
 {
-    return link == Link::Cable ? USB_CABLE : ETHERNET_ARTNET;
+    return link == Link::ArtNet ? ETHERNET_ARTNET : USB_CABLE;
 }
 
 ETH_Packet SimLinkRig::ethPacket() const
@@ -66,7 +78,7 @@ ETH_Packet SimLinkRig::ethPacket() const
     eth.MAC = node->mac;
     eth.universe = quint16(node->port(0).portAddress() + 1);
     eth.OEM = qint16(node->oem);
-    eth.UIDs = m_bus->uids();
+    eth.UIDs = m_netBus->uids();
     eth.longName = node->longName;
     eth.IP = node->address();
     return eth;

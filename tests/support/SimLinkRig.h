@@ -14,12 +14,14 @@ class RDM_Communication;
 
 // Simulated fixtures on either link behind one face, for tests and benchmarks that
 // run the RDM workers end to end: on the cable (SimRig) or behind one simulated
-// Art-Net node at 127.0.0.10 (SimArtNetRig). Built and used on the thread that runs
-// the event loop; the workers exchange from their own threads.
+// Art-Net node at 127.0.0.10 (SimArtNetRig), or both links at once (Both: each has
+// its own line of fixtures; the plain accessors then speak of the cable's). Built and
+// used on the thread that runs the event loop; the workers exchange from their own
+// threads.
 class SimLinkRig
 {
 public:
-    enum class Link { Cable, ArtNet };
+    enum class Link { Cable, ArtNet, Both };
 
     explicit SimLinkRig(Link link, RDM_USB_Timings usbTimings = SimRig::fastTimings(),
                         RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings());
@@ -31,6 +33,11 @@ public:
     void addPlainFixtures(int count, uint16_t manufacturer, uint32_t firstDevice);
     // On Art-Net: the fixture is the node itself (its RDM MAC is the node's).
     void makeNodeFixture(SimRdmResponder &fixture);
+
+    // With both links: a full-featured fixture on one of them (Cable or ArtNet).
+    SimRdmResponder &addFullFixtureOn(Link on, qint64 uid, int subDevices, int serial);
+    SimRdmBus &busOf(Link on) { return on == Link::ArtNet ? *m_netBus : *m_bus; }
+    static Fixture_ConnectionType typeOf(Link on) { return on == Link::ArtNet ? ETHERNET_ARTNET : USB_CABLE; }
 
     // Starts RDM on the link; on Art-Net also finds every fixture as discovery does.
     bool start();
@@ -55,4 +62,5 @@ public:
 
 private:
     SimRdmBus *m_bus = nullptr;
+    SimRdmBus *m_netBus = nullptr;
 };

@@ -5,7 +5,8 @@
 //
 //   orbanis_simrig [--fixtures N] [--sub-devices K] [--real-gaps] [--silent I]
 // With the Art-Net node's own options it runs a simulated Art-Net node instead;
-// with --firmware a whole firmware upload over RDM to the maker's fixtures.
+// with --firmware a whole firmware upload over RDM to the maker's fixtures; with
+// --stand-alone live output and capture of scenes through the scene editor.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,6 +17,7 @@
 #include "SimRig.h"
 #include "SimArtNetProgram.h"
 #include "SimFirmwareProgram.h"
+#include "SimStandAloneProgram.h"
 
 namespace SimRigMain {
 QString uidText(qint64 uid)
@@ -105,6 +107,10 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     if (SimArtNetProgram::handles(arguments))
         return SimArtNetProgram::run(arguments);
+    if (SimStandAloneProgram::handles(arguments)) {
+        QTextStream out(stdout);
+        return SimStandAloneProgram::run(arguments, out);
+    }
     if (SimFirmwareProgram::handles(arguments)) {
         QTextStream out(stdout);
         return SimFirmwareProgram::runCable(arguments, out);

@@ -165,16 +165,15 @@ private slots:
         RDM_ConfigParameters linked = fixture(kGdtfUid, 0xA3, 2);
         rig.library.linkRecord(linked, true);
         QCOMPARE(linked.gdtfLink.value.gdtfFolder, spotFolder());
-        rig.table.appendSceneEditorFixture(linked);
-        rig.table.appendSceneEditorFixture(fixture(kGdtfUid + 1, 0x1F04, 1));  // no description
+        rig.table.setEditorContent({linked, fixture(kGdtfUid + 1, 0x1F04, 1)}, {});  // the second has no description
         QCOMPARE(rig.table.selectionCount(), 2);
-        QCOMPARE(count.size(), 2);
+        QCOMPARE(count.size(), 1);
 
         rig.table.ExtractGDTFDMX(0);
         rig.table.ExtractGDTFDMX(1);
         rig.table.ExtractGDTFDMX(2);   // outside: nothing
         rig.table.ExtractGDTFDMX(-1);
-        const QList<RDM_ConfigParameters> editor = rig.table.sceneEditorFixtures();
+        const QList<RDM_ConfigParameters> editor = rig.table.editorFixtures();
         QCOMPARE(editor.size(), 2);
         const GdtfLinkInfo &area = editor.at(0).gdtfLink.value;
         QCOMPARE(area.gdtfAvailable, quint8(1));
@@ -202,11 +201,13 @@ private slots:
         Rig rig;
         rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
         QVERIFY(settled(rig.library));
+        QList<RDM_ConfigParameters> editorRows;
         for (int i = 0; i < 8; ++i) {
             RDM_ConfigParameters f = fixture(kGdtfUid + i, 0xA3, 2);
             rig.library.linkRecord(f, true);
-            rig.table.appendSceneEditorFixture(f);
+            editorRows.append(f);
         }
+        rig.table.setEditorContent(editorRows, {});
         QThreadPool pool;
         pool.setMaxThreadCount(4);
         for (int round = 0; round < 5; ++round) {
@@ -218,7 +219,7 @@ private slots:
             QCOMPARE(view.modeNames, QStringList({"Basic", "Extended"}));
         }
         QVERIFY(pool.waitForDone(60000));
-        for (const RDM_ConfigParameters &f : rig.table.sceneEditorFixtures())
+        for (const RDM_ConfigParameters &f : rig.table.editorFixtures())
             QCOMPARE(f.gdtfLink.value.channels.size(), 4);
     }
 

@@ -372,36 +372,43 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpRdm) == order.size(), 30000);
         // While the batch waits out its silent entries the link is free: an exchange to
-        // another fixture ends before the batch; one to a fixture of the batch (another
-        // PID, so the replies stay apart) waits for the batch and takes none of its replies.
+        // another fixture, and one to a fixture of the batch that has answered, end before
+        // the batch; one to a fixture the batch still waits for goes out only once the
+        // batch's wait is over. None takes a reply of the batch.
         auto deviceInfo = [](qint64 uid) {
             RDM_Packet p;
             p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(0x0060), 0, nullptr, 0);
             return p;
         };
         RDM_Packet toOutside = deviceInfo(outside);
-        RDM_Packet toBatch = deviceInfo(0x545200000001LL);
-        std::atomic<int> outsideResult{99}, batchUidResult{99};
-        std::atomic<bool> outsideBeforeBatch{false}, batchUidAfterBatch{false}, outsideDone{false}, batchUidDone{false};
+        RDM_Packet toAnswered = deviceInfo(0x545200000001LL);
+        RDM_Packet toSilent = deviceInfo(silent[3]);
+        std::atomic<int> outsideResult{99}, answeredResult{99}, silentResult{99};
+        std::atomic<bool> outsideBeforeBatch{false}, answeredBeforeBatch{false}, silentAfterBatch{false},
+            otherDone{false};
         std::thread other([&] {
             outsideResult = rig.transport->send_And_Receive_RDM_Message(toOutside);
             outsideBeforeBatch = !done.load();
-            outsideDone = true;
-            batchUidResult = rig.transport->send_And_Receive_RDM_Message(toBatch);
-            batchUidAfterBatch = done.load();
-            batchUidDone = true;
+            answeredResult = rig.transport->send_And_Receive_RDM_Message(toAnswered);
+            answeredBeforeBatch = !done.load();
+            silentResult = rig.transport->send_And_Receive_RDM_Message(toSilent);
+            silentAfterBatch = done.load();
+            otherDone = true;
         });
         Joiner joiner{{&worker, &other}};
-        QTRY_VERIFY_WITH_TIMEOUT(done.load() && batchUidDone.load(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.load() && otherDone.load(), 30000);
         worker.join();
         other.join();
         QCOMPARE(outsideResult.load(), int(RDM_Packet::ResultSuccess));
         QVERIFY(outsideBeforeBatch.load());
         QCOMPARE(toOutside.source(), outside);
-        QCOMPARE(batchUidResult.load(), int(RDM_Packet::ResultSuccess));
-        QVERIFY(batchUidAfterBatch.load());
-        QCOMPARE(toBatch.heldPid(), RDM_Packet::swapPid(0x0060));
-        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), int(order.size()) + 2);
+        QCOMPARE(answeredResult.load(), int(RDM_Packet::ResultSuccess));
+        QVERIFY(answeredBeforeBatch.load());
+        QCOMPARE(toAnswered.source(), 0x545200000001LL);
+        QCOMPARE(toAnswered.heldPid(), RDM_Packet::swapPid(0x0060));
+        QCOMPARE(silentResult.load(), int(RDM_Packet::ResultFailed));
+        QVERIFY(silentAfterBatch.load());
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), int(order.size()) + 3);
         QCOMPARE(results.size(), order.size());
         for (int i = 0; i < order.size(); ++i) {
             if (silent.contains(order[i])) {
@@ -414,8 +421,71 @@ private slots:
                 QCOMPARE(int(packets[i].commandClass()), int(RDM_Packet::GET_COMMAND_RESPONSE));
             }
         }
-        QCOMPARE(arrivedWhileWaiting, int(order.size()) + 1); // the batch's and the outside one
+        // The batch's, the outside one and the answered fixture's; the silent fixture's
+        // goes out as the batch's wait ends.
+        QVERIFY2(arrivedWhileWaiting >= int(order.size()) + 2 && arrivedWhileWaiting <= int(order.size()) + 3,
+                 qPrintable(QString::number(arrivedWhileWaiting)));
         QCOMPARE(rig.transport->storedReplyCount(), 0);
+    }
+
+    // Taken apart, a batch hands over each answer as it comes, long before its wait for
+    // the silent entries is over; a reply that arrives while its caller does something
+    // else (here an exchange of the same PID to another fixture) is kept for the batch.
+    void batchHandsOverEachAnswerAsItArrives()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 60000; // the silent entries' wait never ends in this test
+        timings.secondWaitMs = 60000;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(48, 3);
+        const qint64 silentUid = 0x545200000A01LL;
+        node.port(0).silentUids = {silentUid};
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(4));
+        const QList<qint64> order{silentUid, 0x545200000001LL, 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> finished{false};
+        quint64 batch = 0;
+        QList<RDM_Communication::BatchReply> replies;
+        bool overSeen = false;
+        int outsideResult = 99;
+        RDM_Packet toOutside = echoRequest(0x545200000003LL);
+        std::thread worker([&] {
+            batch = rig.transport->beginExchanges(packets);
+            // Same PID as the batch: its reply must not be confused with the batch's.
+            outsideResult = rig.transport->send_And_Receive_RDM_Message(toOutside);
+            QDeadlineTimer deadline(30000);
+            while (replies.size() < 2 && !deadline.hasExpired()) {
+                bool over = false;
+                replies += rig.transport->takeReplies(batch, 1000, over);
+                overSeen = overSeen || over;
+            }
+            rig.transport->endExchanges(batch);
+            finished = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 30000);
+        worker.join();
+        QVERIFY(batch != 0);
+        QCOMPARE(outsideResult, int(RDM_Packet::ResultSuccess));
+        QCOMPARE(toOutside.source(), 0x545200000003LL);
+        QVERIFY(!overSeen); // the silent entry still waited
+        QCOMPARE(replies.size(), 2);
+        std::sort(replies.begin(), replies.end(),
+                  [](const RDM_Communication::BatchReply &a, const RDM_Communication::BatchReply &b) { return a.index < b.index; });
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(replies.at(i).index, i + 1);
+            QCOMPARE(replies.at(i).result, int(RDM_Packet::ResultSuccess));
+            QCOMPARE(replies.at(i).reply.source(), order.at(i + 1));
+            QCOMPARE(replies.at(i).reply.heldPid(), kHeldEchoPid);
+        }
+        // Ended, the batch is gone and left nothing in the store.
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+        bool over = false;
+        QVERIFY(rig.transport->takeReplies(batch, 0, over).isEmpty());
+        QVERIFY(over);
     }
 
     // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.

@@ -393,18 +393,24 @@ private slots:
         }
     }
 
-    // A node's table lists dead entries ahead of a real fixture, all announced at once:
-    // their first probes go out together (one shared wait), then the fixture is read;
-    // no silent UID is asked again before the fixture's record.
+    // A node's table lists dead entries ahead of or behind a real fixture, all announced
+    // at once: their first probes all go out at once (one shared wait, more than one
+    // ArtTodData block's worth too) and the fixture is read as soon as it answers; no
+    // silent UID is asked again before the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
-        QTest::newRow("10 silent") << 10;
-        QTest::newRow("200 silent") << 200;
+        QTest::addColumn<bool>("fixtureFirst");
+        for (int n : {0, 10, 200}) {
+            QTest::addRow("%d silent, fixture before them", n) << n << true;
+            QTest::addRow("%d silent, fixture after them", n) << n << false;
+        }
+        QTest::newRow("600 silent, fixture after them") << 600 << false;
     }
     void fixtureAfterSilentUidsInOneTable()
     {
         QFETCH(int, silentCount);
+        QFETCH(bool, fixtureFirst);
         SimLinkRig rig{Link::ArtNet};
         rig.addFullFixture(kSecond, 0, 2);
         QList<qint64> table;
@@ -413,7 +419,7 @@ private slots:
         rig.node->port(0).silentUids = table;
         QVERIFY(rig.start());
         QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), silentCount + 1, kWait);
-        table << kSecond;
+        table.insert(fixtureFirst ? 0 : int(table.size()), kSecond);
         RDM_Parameters_Get reader(rig.usb(), rig.artNet());
         QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
         rig.node->clearReceived();
@@ -434,13 +440,60 @@ private slots:
                 destination = destination << 8 | quint8(r.data[26 + b]);
             requests.append({destination, quint8(r.data[44]) << 8 | quint8(r.data[45])});
         }
+        // One DEVICE_INFO probe per UID in the table's order; every other request goes to
+        // the fixture (its reading may come between two bursts of probes).
         QVERIFY(requests.size() > table.size());
-        for (int i = 0; i < table.size(); ++i)
-            QCOMPARE(requests.at(i), (QPair<qint64, int>{table.at(i), int(P::DEVICE_INFO)}));
-        for (int i = int(table.size()); i < requests.size(); ++i)
-            QCOMPARE(requests.at(i).first, kSecond);
+        QList<qint64> probed;
+        for (const auto &r : std::as_const(requests)) {
+            if (r.first != kSecond || (probed.size() < table.size() && table.at(probed.size()) == kSecond
+                                       && r.second == int(P::DEVICE_INFO))) {
+                QCOMPARE(r.second, int(P::DEVICE_INFO));
+                probed << r.first;
+            }
+        }
+        QCOMPARE(probed, table);
         // The silent ones go to retry after the fixture's reading.
         QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
+    }
+
+    // While the first probes of a table of silent UIDs wait out their answers, a user's
+    // label change goes out and completes: it does not wait for their wait.
+    void setIsNotHeldUpByFirstProbes()
+    {
+        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings();
+        netTimings.firstWaitMs = 10000;
+        netTimings.secondWaitMs = 10000;
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), netTimings};
+        rig.addFullFixture(kSecond, 0, 2);
+        QList<qint64> silent;
+        for (int i = 1; i <= 200; ++i)
+            silent << 0x545200000A00LL + i;
+        rig.node->port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), 201, kWait);
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        QSignalSpy changed(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        rig.node->clearReceived();
+        const ETH_Packet eth = rig.ethPacket();
+        for (qint64 uid : std::as_const(silent))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.node->receivedCount(RDM_ARTNET_Communication::kOpRdm) >= 1, kWait);
+        const QByteArray label("Truss 4");
+        SetRDMParameter request;
+        request.pid = P::held(P::DEVICE_LABEL);
+        request.length = quint8(label.size());
+        std::copy(label.begin(), label.end(), request.data.begin());
+        request.addTarget(kSecond, 0, ETHERNET_ARTNET);
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kWait);
+        // The probes still wait: none of the silent UIDs has gone to retry yet.
+        QVERIFY(reader.pendingRetries().isEmpty());
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(rig.find(kSecond)->device(0).label, QString::fromLatin1(label));
     }
 
     // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's

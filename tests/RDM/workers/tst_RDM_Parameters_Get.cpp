@@ -369,14 +369,15 @@ private slots:
     }
 
     // A node's table of devices lists dead entries ahead of or behind a real fixture,
-    // all announced at once: their first probes go out together and share one wait, so
-    // the fixture is read right after that one exchange, whatever its place, and each
-    // silent UID costs that one probe and goes to retry.
+    // all announced at once: their first probes all go out at once (in bursts of at most
+    // kMaxFirstProbeBatch), the fixture is read as soon as its answer is in, while the
+    // probes of the silent UIDs still wait, and each silent UID costs that one probe and
+    // goes to retry once the wait is over.
     void announcedTableSharesFirstProbes_data()
     {
         QTest::addColumn<int>("silent");
         QTest::addColumn<bool>("fixtureFirst");
-        for (int n : {0, 10, 200}) {
+        for (int n : {0, 10, 200, 600}) {
             QTest::addRow("%d silent, fixture first in the table", n) << n << true;
             QTest::addRow("%d silent, fixture after them", n) << n << false;
         }
@@ -388,9 +389,10 @@ private slots:
         minimalDevice(*m_fixture, 0);
         m_artnet->addFixture(m_fixture.get());
         m_artnet->setOverlapsExchanges(true);
+        m_artnet->setHoldSilent(true); // the silent probes wait until released
         QList<qint64> table;
         for (int i = 1; i <= silent; ++i)
-            table << kUid + 0x100 + i;
+            table << kUid + 0x1000 + i;
         QList<qint64> silentUids = table;
         table.insert(fixtureFirst ? 0 : int(table.size()), kUid);
         RDM_Parameters_Get *reader = m_reader.get();
@@ -403,31 +405,73 @@ private slots:
                     Qt::QueuedConnection);
         });
         QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), silent, 30000);
         QCOMPARE(emitted.first().first().value<RDM_ConfigParameters>().devUID.value, kUid);
+        // Read while the silent ones' probes still wait.
+        const int bursts = (int(table.size()) + RDM_Parameters_Get::kMaxFirstProbeBatch - 1)
+                           / RDM_Parameters_Get::kMaxFirstProbeBatch;
+        if (silent > 0)
+            QVERIFY(m_artnet->openBatchCount() >= 1);
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        m_artnet->setHoldSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), silent, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->openBatchCount(), 0, 30000);
         std::sort(silentUids.begin(), silentUids.end());
         QCOMPARE(m_reader->pendingRetries().keys(), silentUids);
         QCOMPARE(m_usb->exchangeCount(), 0);
         const QList<ScriptedRdmTransport::Request> requests = m_artnet->requests();
         const QList<ScriptedRdmTransport::Batch> batches = m_artnet->batches();
-        if (silent == 0) {
-            QVERIFY(batches.isEmpty()); // a fixture alone is read as before
-        } else {
-            QCOMPARE(batches.size(), 1);
-            QCOMPARE(batches.first().first, 0);
-            QCOMPARE(batches.first().count, silent + 1);
-            QList<qint64> probed;
-            for (int i = 0; i <= silent; ++i) {
+        // One probe per fixture, in the table's order, in full bursts; the fixture's
+        // reading may come between two bursts.
+        QCOMPARE(batches.size(), bursts);
+        QList<qint64> probed;
+        QSet<int> probeIndexes;
+        for (int b = 0; b < bursts; ++b) {
+            QCOMPARE(batches.at(b).count,
+                     qMin(RDM_Parameters_Get::kMaxFirstProbeBatch,
+                          int(table.size()) - b * RDM_Parameters_Get::kMaxFirstProbeBatch));
+            for (int i = batches.at(b).first; i < batches.at(b).first + batches.at(b).count; ++i) {
                 probed << requests.at(i).destination;
+                probeIndexes.insert(i);
                 QCOMPARE(requests.at(i).wirePid, P::DEVICE_INFO);
                 QCOMPARE(requests.at(i).subDevice, quint16(0));
             }
-            QCOMPARE(probed, table);
         }
-        // After the shared probe only the fixture is asked: no silent UID is probed again,
-        // none of its sub-devices either.
-        for (int i = silent == 0 ? 0 : silent + 1; i < requests.size(); ++i)
+        QCOMPARE(probed, table);
+        // Besides the probes only the fixture is asked: no silent UID is probed again,
+        // none of its sub-devices either, and the fixture is read after its own probe.
+        int fixtureProbe = -1;
+        for (int i : std::as_const(probeIndexes))
+            if (requests.at(i).destination == kUid)
+                fixtureProbe = i;
+        for (int i = 0; i < requests.size(); ++i) {
+            if (probeIndexes.contains(i))
+                continue;
             QCOMPARE(requests.at(i).destination, kUid);
+            QVERIFY(i > fixtureProbe);
+        }
+    }
+
+    // A fixture announced while the first probes of silent UIDs still wait is probed and
+    // read at once, not after their wait.
+    void fixtureAnnouncedLaterIsNotHeldUpByWaitingProbes()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_artnet->addFixture(m_fixture.get());
+        m_artnet->setOverlapsExchanges(true);
+        m_artnet->setHoldSilent(true);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        onWorker([reader] {
+            for (int i = 1; i <= 10; ++i)
+                reader->onNewFixtureDetected(kUid + 0x1000 + i, ETHERNET_ARTNET, ETH_Packet());
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->exchangeCount(), 10, 30000);
+        onWorker([reader] { reader->onNewFixtureDetected(kUid, ETHERNET_ARTNET, ETH_Packet()); });
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
+        QCOMPARE(m_artnet->openBatchCount(), 1); // the silent ones' probes still wait
+        QCOMPARE(m_artnet->batches().size(), 2);
+        m_artnet->setHoldSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), 10, 30000);
     }
 
     // A discovery refresh drops the announcements that still wait for their first probe,

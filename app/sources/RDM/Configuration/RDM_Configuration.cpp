@@ -18,6 +18,7 @@
 #include "Templates/RDM_AutoIncrement.h"
 #include "Templates/RDM_FixtureTemplateModel.h"
 #include "Templates/RDM_TemplateApply.h"
+#include "StandAlone/RDM_CreateTableModel.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -183,6 +184,34 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
         m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
     });
+    // Scene editor: the model over the selection table's editor list, its proxy and
+    // selection model, and its rows of the wiring. The editor's reset and slot copy
+    // (rows 63, 66) are queued: the scene jobs emit them from the job thread, and a
+    // model changes only on the GUI thread. Removals (row 64) arrive directly: the
+    // selection table removes editor entries only on the GUI thread, and the editor
+    // takes each one out between its own begin/endRemoveRows.
+    m_createTable = new RDM_CreateTableModel(m_selectTable, nullptr);
+    m_showProxy = std::make_shared<RDM_ParameterSortFilter>(m_createTable, QStringLiteral("STANDALONE_PAGE"));
+    m_showProxy->setSortRole(RDM_CreateTableModel::ParameterValueRole);
+    m_createTable->setSelectionProxy(m_showProxy.get());
+    m_showSelection = std::make_shared<QItemSelectionModel>(m_createTable);
+    connect(m_showSelection.get(), &QItemSelectionModel::selectionChanged, m_createTable,
+            [this] { m_createTable->clickedOnCell(m_showSelection->selectedIndexes()); });
+    connect(m_showSelection.get(), &QItemSelectionModel::currentChanged, m_createTable, [this] {
+        m_createTable->clickedOnCell(m_showSelection->selectedIndexes() << m_showSelection->currentIndex());
+    });
+    connect(m_selectTable, &RDM_SelectTableModel::emitNewFixtureParameters, m_createTable,
+            &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitExistingFixtureRemoved, m_createTable,
+            &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
+    connect(m_createTable, &RDM_CreateTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::sendModifiedModeList, m_createTable,
+            &RDM_CreateTableModel::onModifiedListsReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_createTable,
+            &RDM_CreateTableModel::onModifiedList, Qt::QueuedConnection);
+    connect(m_createTable, &RDM_CreateTableModel::emitChValues, m_selectTable, &RDM_SelectTableModel::setManualMode,
+            Qt::QueuedConnection);
 
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
@@ -221,6 +250,13 @@ RDM_Configuration::~RDM_Configuration()
     m_reader = nullptr;
     delete m_setter;
     m_setter = nullptr;
+    // Scene editor: it goes before the selection table it reads.
+    m_showSelection.reset();
+    if (m_showProxy)
+        m_showProxy->setSourceModel(nullptr);
+    m_showProxy.reset();
+    delete m_createTable;
+    m_createTable = nullptr;
     // The proxy and the selection model go before the table they look at.
     m_selectSelection.reset();
     if (m_selectProxy)
@@ -377,6 +413,8 @@ void RDM_Configuration::filterRow(int column, const QString &param, bool selecti
         // Template runs
         m_templateSelection->clear();
         m_templateTable->uncheckAllFixtures();
+        // Scene editor: a filter click empties the editor's fixture list.
+        m_selectTable->removeAllCTFixture();
     }
     if (column < 0 || column > 3)
         return;

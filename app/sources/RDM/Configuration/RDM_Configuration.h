@@ -28,6 +28,7 @@ class RDM_SelectTableModel;
 class RDM_FixtureTemplateModel;
 class RDM_TemplateApply;
 class RDM_AutoIncrement;
+class RDM_CreateTableModel;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -59,6 +60,11 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QString settingsTemplateProgressMsg READ settingsTemplateProgressMsg NOTIFY
                    settingsTemplateProgressMsgChanged)
     Q_PROPERTY(int settingsTemplateProgress READ settingsTemplateProgress NOTIFY settingsTemplateProgressMsgChanged)
+    // Scene editor
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_CreateTableModel.h")
+    Q_PROPERTY(QItemSelectionModel *stShowViewTableSelectionModel READ stShowViewTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowModelSortFilter READ stShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_CreateTableModel *createTableModel READ createTableModel NOTIFY createTableModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -75,6 +81,10 @@ public:
     RDM_SelectTableModel *selectTableModel() const { return m_selectTable; }
     RDM_ParameterSortFilter *stSelectModelSortFilter() const { return m_selectProxy.get(); }
     QItemSelectionModel *stSelectViewTableSelectionModel() const { return m_selectSelection.get(); }
+    // Scene editor: the model, its proxy and its selection model.
+    RDM_CreateTableModel *createTableModel() const { return m_createTable; }
+    RDM_ParameterSortFilter *stShowModelSortFilter() const { return m_showProxy.get(); }
+    QItemSelectionModel *stShowViewTableSelectionModel() const { return m_showSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Template runs
@@ -131,6 +141,8 @@ signals:
     void openAICPage();
     void settingsTemplateProgressMsgChanged();
     void settingTemplateDone(bool status);
+    // Scene editor: for QML binding only.
+    void createTableModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -177,4 +189,8 @@ private:
     QItemSelectionModel *m_autoIncrSelection = nullptr;
     int m_templateProgress = 0;
     QString m_templateProgressMsg = QStringLiteral("Preparing Please wait ......,");
+    // Scene editor
+    RDM_CreateTableModel *m_createTable = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_showProxy;
+    std::shared_ptr<QItemSelectionModel> m_showSelection;
 };

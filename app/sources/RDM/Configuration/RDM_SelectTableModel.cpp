@@ -9,6 +9,11 @@
 #include "RDM_ParameterEditRules.h"
 #include "RDM_ParameterSortFilter.h"
 #include "RDM_Table_Parameters.h"
+// Scene editor
+#include <QMutexLocker>
+#include <QThread>
+
+#include "StandAlone_Commands.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -23,6 +28,14 @@ constexpr quint16 kSelectHeldPersonality = RDM_Pid::held(RDM_Pid::DMX_PERSONALIT
 constexpr quint16 kSelectHeldStandAlone = RDM_Pid::held(RDM_Pid::STAND_ALONE_MODE);
 constexpr quint16 kSelectHeldDmxLost = RDM_Pid::held(RDM_Pid::DMX_LOST_MODE);
 constexpr quint16 kSelectMaxFixtureId = 9999;
+// Scene editor
+constexpr quint16 kSelectHeldPresetLimit = RDM_Pid::held(RDM_Pid::PRESET_PLAYBACK_LIMIT);
+// Live output and capture refuse a mode of this many channels or more.
+constexpr int kSelectEditorChannelLimit = 223;
+const QString kSelectReadoutText = QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+const QString kSelectUnsupportedText = QStringLiteral(
+    "Stand-Alone Programming not supported in the selected DMX Mode(s). Please select a DMX Mode with less "
+    "channels for Stand-Alone Programming.");
 
 quint16 selectBigEndian(const SetRDMParameter &p, int at)
 {
@@ -43,9 +56,25 @@ RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communica
 {
     for (const QString &group : groupNames())
         m_filters.insert(group, Filter_Parameters());
+    // Scene editor: one job thread; the commands find a fixture's link by its row.
+    m_jobs.setMaxThreadCount(1);
+    m_commands = new StandAlone_Commands(
+        usb, artNet,
+        [this](qlonglong devUID, ushort subDev) -> std::optional<int> {
+            QMutexLocker lock(&m_editorLock);
+            for (auto it = m_connectionTypes.cbegin(); it != m_connectionTypes.cend(); ++it) {
+                if (it.key().first == devUID && (subDev == 0 || it.key().second == subDev))
+                    return it.value();
+            }
+            return std::nullopt;
+        },
+        StandAlone_CommandsTimings{}, this);
 }
 
-RDM_SelectTableModel::~RDM_SelectTableModel() = default;
+RDM_SelectTableModel::~RDM_SelectTableModel()
+{
+    waitForJobs();
+}
 
 const QStringList &RDM_SelectTableModel::groupNames()
 {
@@ -342,6 +371,10 @@ void RDM_SelectTableModel::addDiscoverdFixture(RDM_ConfigParameters rdmParaObj)
     rdmParaObj.gdtfLink.value.gdtfFolder.clear();
     linkRow(rdmParaObj, false);
     m_rows.append(rdmParaObj);
+    {
+        QMutexLocker lock(&m_editorLock);
+        m_connectionTypes.insert({rdmParaObj.devUID.value, rdmParaObj.subDevice}, rdmParaObj.connectionType);
+    }
     const QString uid = uidKey(rdmParaObj.devUID.value);
     const QString mode = rdmParaObj.personality.value.modeText;
     if (mode.contains(QLatin1Char(':')))
@@ -405,6 +438,12 @@ void RDM_SelectTableModel::removeDiscoverdFixture(qlonglong devUID, ushort subDe
         if (r.devUID.value != devUID || (subDev != 0 && r.subDevice != subDev))
             continue;
         clearSlotMaps(uidKey(devUID), r.subDevice);
+        // The fixture leaves the scene editor as disconnected.
+        removeCTIndex(devUID, r.subDevice, false, true);
+        {
+            QMutexLocker lock(&m_editorLock);
+            m_connectionTypes.remove({devUID, r.subDevice});
+        }
         beginRemoveRows(QModelIndex(), row, row);
         if (m_standAloneCount > 0) {
             --m_standAloneCount;
@@ -427,6 +466,10 @@ void RDM_SelectTableModel::onRemoveAllFixture()
 {
     // Every fixture may come back with its next record.
     m_shown.clear();
+    {
+        QMutexLocker lock(&m_editorLock);
+        m_connectionTypes.clear();
+    }
     if (m_rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
@@ -740,14 +783,34 @@ int RDM_SelectTableModel::getCurrentPosWidth(int index, int is_increment) const
 
 void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
 {
+    const bool fromSetter = modifiedFixture.hasChanges == 0;
     for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
          ++it) {
-        const int row = getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        const ushort subDev = ushort(it.key());
+        const int row = getRowValueFromList(modifiedFixture.devUID, subDev);
         if (row < 0)
             continue;
+        const QPair<qlonglong, int> key{modifiedFixture.devUID, subDev};
         for (const SetRDMParameter &change : it.value()) {
             const bool refused = change.nack != 0;
+            // The editor entry of this fixture, looked up afresh: a job may have changed the list.
+            const int editor = editorIndex(modifiedFixture.devUID, subDev);
             RDM_ConfigParameters &r = m_rows[row];
+            // An edit is announced once: the setter's record arms the latch, the echo
+            // by polling that follows disarms it without a second announcement.
+            auto announce = [&](QSet<QPair<qlonglong, int>> &latch, int column) {
+                if (editor < 0)
+                    return;
+                if (!latch.contains(key) || fromSetter) {
+                    emit emitModifiedList(editor, column);
+                    if (fromSetter)
+                        latch.insert(key);
+                    else
+                        latch.remove(key);
+                } else {
+                    latch.remove(key);
+                }
+            };
             switch (change.pid) {
             case kSelectHeldStandAlone:
                 if (!refused)
@@ -759,9 +822,31 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                     r.dmxLostMode.value = change.data[0];
                 }
                 break;
+            case kSelectHeldPresetLimit:
+                if (!refused && editor >= 0 && change.length >= 4) {
+                    QMutexLocker lock(&m_editorLock);
+                    RDM_ConfigParameters &e = m_editorRows[editor];
+                    r.presetCount = selectBigEndian(change, 0);
+                    r.presetLimit = selectBigEndian(change, 2);
+                    r.presetNumber = e.presetNumber;
+                    StandAlone_SceneStoreEntry &entry = m_sceneStore[uidKey(r.devUID.value)][r.subDevice];
+                    entry.sceneCount = r.presetCount;
+                    entry.largestSceneCount = r.presetLimit;
+                    e.presetNumber = r.presetNumber;
+                    e.presetCount = r.presetCount;
+                    e.presetLimit = r.presetLimit;
+                    e.presetFlags = r.presetFlags;
+                }
+                break;
             case kSelectHeldFixtureId:
-                if (!refused)
+                if (!refused) {
                     r.fixtureId.setRead(selectBigEndian(change, 0));
+                    if (editor >= 0) {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].fixtureId.value = r.fixtureId.value;
+                    }
+                }
+                announce(m_fixtureIdLatch, SelectColumns::SELECT_FIXTURE_ID_ID);
                 r.fixtureId.flags.setModified(false);
                 emit dataChanged(index(row, SelectColumns::SELECT_FIXTURE_ID_ID), index(row, SelectColumns::SELECT_FIXTURE_ID_ID),
                                  {ParameterValueRole, SelectionRole, ModifiedRole});
@@ -772,23 +857,46 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 const qsizetype zero = bytes.indexOf('\0');
                 if (zero >= 0)
                     bytes.truncate(zero);
-                if (!refused)
+                if (!refused) {
                     r.label.setRead(RDM_ConfigParameters::fromFixtureText(bytes));
-                r.label.flags.setModified(false);
+                    if (editor >= 0) {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].label.value = r.label.value;
+                    }
+                }
                 reparseFilterMap();
                 refreshFilter();
+                announce(m_labelLatch, SelectColumns::SELECT_LABEL_ID);
+                m_rows[row].label.flags.setModified(false);
                 emit dataChanged(index(row, SelectColumns::SELECT_LABEL_ID), index(row, SelectColumns::SELECT_LABEL_ID),
                                  {ParameterValueRole, SelectionRole, ModifiedRole});
                 break;
             }
-            case kSelectHeldPersonality:
-                // A mode the fixture took updates the row; no scene-editor entry waits on
-                // it yet, so the page's failure notice is cleared either way.
-                if (!refused)
-                    applyPersonality(row, change);
-                emit emitClearFailedMessage();
+            case kSelectHeldPersonality: {
+                bool finalSteps = true;
+                if (refused) {
+                    emit emitClearFailedMessage();
+                } else if (!applyPersonality(row, change) || editor < 0) {
+                    emit emitClearFailedMessage();
+                    finalSteps = false;
+                } else {
+                    {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].personality.value = m_rows.at(row).personality.value;
+                        refreshEditorFlags();
+                    }
+                    emitEditorCheckMessage();
+                    emit sendModifiedModeList();
+                }
+                // A mode edit took Create away; whatever came back, it is offered again.
                 setCreateAvailable(true);
+                if (finalSteps) {
+                    runJob([this] { checkEditBtn(); });
+                    if (!fromSetter && editor >= 0)
+                        emit emitModifiedList(editor, SelectColumns::SELECT_MODE_ID);
+                }
                 break;
+            }
             default:
                 break;
             }
@@ -1103,18 +1211,18 @@ void RDM_SelectTableModel::ExtractGDTFDMX(int row)
 {
     RDM_ConfigParameters fixture;
     {
-        QMutexLocker lock(&m_sceneEditorLock);
-        if (row < 0 || row >= m_sceneEditorFixtures.size()) {
-            LOG_INFO("ExtractGDTFDMX: invalid row ", row, " size ", m_sceneEditorFixtures.size());
+        QMutexLocker lock(&m_editorLock);
+        if (row < 0 || row >= m_editorRows.size()) {
+            LOG_INFO("ExtractGDTFDMX: invalid row ", row, " size ", m_editorRows.size());
             return;
         }
-        fixture = m_sceneEditorFixtures.at(row);
+        fixture = m_editorRows.at(row);
     }
     // The file is read without the lock: the list stays usable meanwhile.
     readGdtfArea(fixture);
-    QMutexLocker lock(&m_sceneEditorLock);
+    QMutexLocker lock(&m_editorLock);
     // The entry may have moved or gone while the file was read.
-    for (RDM_ConfigParameters &entry : m_sceneEditorFixtures) {
+    for (RDM_ConfigParameters &entry : m_editorRows) {
         if (entry.devUID.value == fixture.devUID.value && entry.subDevice == fixture.subDevice) {
             entry.gdtfLink.value = fixture.gdtfLink.value;
             return;
@@ -1122,25 +1230,217 @@ void RDM_SelectTableModel::ExtractGDTFDMX(int row)
     }
 }
 
-// ---- scene-editor fixture list ----------------------------------------------------
+// ---- scene editor -----------------------------------------------------------------
+
+void RDM_SelectTableModel::runOnGui(std::function<void()> fn)
+{
+    if (QThread::currentThread() == thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void RDM_SelectTableModel::runJob(std::function<void()> job)
+{
+    m_jobs.start(std::move(job));
+}
+
+void RDM_SelectTableModel::waitForJobs()
+{
+    m_jobs.waitForDone();
+}
+
+QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_editorRows;
+}
 
 int RDM_SelectTableModel::selectionCount() const
 {
-    QMutexLocker lock(&m_sceneEditorLock);
-    return int(m_sceneEditorFixtures.size());
+    QMutexLocker lock(&m_editorLock);
+    return int(m_editorRows.size());
 }
 
-QList<RDM_ConfigParameters> RDM_SelectTableModel::sceneEditorFixtures() const
+int RDM_SelectTableModel::editorIndex(qlonglong devUID, ushort subDev) const
 {
-    QMutexLocker lock(&m_sceneEditorLock);
-    return m_sceneEditorFixtures;
+    QMutexLocker lock(&m_editorLock);
+    for (int i = int(m_editorRows.size()) - 1; i >= 0; --i) {
+        if (m_editorRows.at(i).devUID.value == devUID && m_editorRows.at(i).subDevice == subDev)
+            return i;
+    }
+    return -1;
 }
 
-void RDM_SelectTableModel::appendSceneEditorFixture(const RDM_ConfigParameters &fixture)
+StandAlone_SceneStore RDM_SelectTableModel::sceneStore() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_sceneStore;
+}
+
+void RDM_SelectTableModel::withEditor(
+    const std::function<void(QList<RDM_ConfigParameters> &, StandAlone_SceneStore &)> &fn)
+{
+    QMutexLocker lock(&m_editorLock);
+    fn(m_editorRows, m_sceneStore);
+}
+
+void RDM_SelectTableModel::setEditorContent(const QList<RDM_ConfigParameters> &fixtures,
+                                            const StandAlone_SceneStore &store)
 {
     {
-        QMutexLocker lock(&m_sceneEditorLock);
-        m_sceneEditorFixtures.append(fixture);
+        QMutexLocker lock(&m_editorLock);
+        m_editorRows = fixtures;
+        m_sceneStore = store;
+        refreshEditorFlags();
     }
+    runOnGui([this] {
+        emit sendModifiedModeList();
+        emit emitNewFixtureParameters();
+        emit selectionCountChanged();
+    });
+}
+
+bool RDM_SelectTableModel::takeEditorEntry(qlonglong devUID, ushort subDev)
+{
+    QMutexLocker lock(&m_editorLock);
+    for (int i = 0; i < m_editorRows.size(); ++i) {
+        if (m_editorRows.at(i).devUID.value == devUID && m_editorRows.at(i).subDevice == subDev) {
+            m_editorRows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RDM_SelectTableModel::readoutPending() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_readoutFlag;
+}
+
+bool RDM_SelectTableModel::unsupportedMode() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_unsupportedFlag;
+}
+
+void RDM_SelectTableModel::refreshEditorFlags()
+{
+    QMutexLocker lock(&m_editorLock);
+    m_readoutFlag = false;
+    m_unsupportedFlag = false;
+    for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
+        if (e.personality.value.footprint == 0)
+            m_readoutFlag = true;
+        // Live output and capture refuse such a mode; so does the check.
+        if (e.personality.value.footprint >= kSelectEditorChannelLimit)
+            m_unsupportedFlag = true;
+    }
+}
+
+void RDM_SelectTableModel::emitEditorCheckMessage()
+{
+    if (readoutPending())
+        emit emitCreateEditFailedMessage(kSelectReadoutText);
+    else if (unsupportedMode())
+        emit emitCreateEditFailedMessage(kSelectUnsupportedText);
+    else
+        emit emitClearFailedMessage();
+}
+
+void RDM_SelectTableModel::checkEditBtn()
+{
+    QList<QPair<qlonglong, ushort>> fixtures;
+    {
+        QMutexLocker lock(&m_editorLock);
+        refreshEditorFlags();
+        for (const RDM_ConfigParameters &e : std::as_const(m_editorRows))
+            fixtures.append({e.devUID.value, e.subDevice});
+    }
+    // The RDM exchanges run without the lock; the counts are written back by key, as
+    // the list may have changed meanwhile.
+    for (const auto &[uid, subDev] : std::as_const(fixtures)) {
+        ushort available = 0;
+        ushort largest = 0;
+        if (!getPresetPlaybackLimit(uid, available, largest, subDev))
+            continue;
+        QMutexLocker lock(&m_editorLock);
+        for (RDM_ConfigParameters &e : m_editorRows) {
+            if (e.devUID.value == uid && e.subDevice == subDev) {
+                e.presetCount = available;
+                e.presetLimit = largest;
+            }
+        }
+    }
+    bool anyScenes = false;
+    {
+        QMutexLocker lock(&m_editorLock);
+        for (const RDM_ConfigParameters &e : std::as_const(m_editorRows))
+            anyScenes = anyScenes || e.presetCount > 0;
+    }
+    runOnGui([this, anyScenes] { setEditAvailable(anyScenes); });
+}
+
+void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool isRemoveAll, bool isDisconnected)
+{
+    // The scene editor's rows are this list: they leave on the GUI thread, where the
+    // editor announces each removal around it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { removeCTIndex(devUID, subDev, isRemoveAll, isDisconnected); }, Qt::QueuedConnection);
+        return;
+    }
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev, isRemoveAll, isDisconnected);
+    QMutexLocker lock(&m_editorLock);
+    QList<QPair<qlonglong, ushort>> removed;
+    for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
+        if (isRemoveAll || (e.devUID.value == devUID && (subDev == 0 || e.subDevice == subDev))) {
+            removed.append({e.devUID.value, e.subDevice});
+            if (!isRemoveAll && subDev != 0)
+                break;
+        }
+    }
+    for (const auto &[uid, sub] : std::as_const(removed)) {
+        // The scene editor (connected directly) takes the entry out between its own
+        // begin/endRemoveRows; without one it goes here.
+        emit emitExistingFixtureRemoved(uid, sub);
+        takeEditorEntry(uid, sub);
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
+                setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+        }
+        if (isDisconnected)
+            emit selectionRemoved();
+    }
+    refreshEditorFlags();
+    lock.unlock();
+    runJob([this] { checkEditBtn(); });
     emit selectionCountChanged();
+}
+
+void RDM_SelectTableModel::removeAllCTFixture()
+{
+    removeCTIndex(0, 0, true, true);
+}
+
+bool RDM_SelectTableModel::setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    return m_commands->setManualMode(devUID, size, chVal, subDev);
+}
+
+bool RDM_SelectTableModel::setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    return m_commands->setCapturePreset(devUID, size, chVal, subDev);
+}
+
+bool RDM_SelectTableModel::setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev)
+{
+    return m_commands->setPresetPlaybackLimit(devUID, playback, subDev);
+}
+
+bool RDM_SelectTableModel::getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback,
+                                                  ushort subDev)
+{
+    return m_commands->getPresetPlaybackLimit(devUID, availablePlayback, maxPlayback, subDev);
 }

@@ -12,6 +12,12 @@
 
 #include <functional>
 
+// Scene editor
+#include <QRecursiveMutex>
+#include <QThreadPool>
+
+#include "StandAlone/StandAlone_SceneStoreEntry.h"
+
 #include "ColumnWidthStore.h"
 #include "Filter_Parameters.h"
 #include "RDM/records/ModifiedFixture.h"
@@ -26,6 +32,7 @@ class GDTF_TableModel;
 class QXmlStreamReader;
 class RDM_Communication;
 class RDM_ParameterSortFilter;
+class StandAlone_Commands;
 
 // The fixture selection table of the stand-alone page: one row per discovered fixture
 // (or sub-device) that can be programmed for stand-alone play, with the columns
@@ -78,6 +85,7 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(QStringList wheelsName READ wheelsName NOTIFY selectedWheelsChanged)
     Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel NOTIFY dmxTableModelChanged)
     // Scene-editor fixture list
+    // Scene editor
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionCountChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
@@ -170,17 +178,12 @@ public:
     // The GDTF area of one fixture record, read for its current DMX mode.
     static void readGdtfArea(RDM_ConfigParameters &fixture);
 
-    // Scene-editor fixture list: copies of the selection rows taken into the scene
-    // editor, in the order taken. Guarded by its own lock, as the scene jobs read and
-    // write it from the pool.
-    int selectionCount() const;
-    QList<RDM_ConfigParameters> sceneEditorFixtures() const;
-    void appendSceneEditorFixture(const RDM_ConfigParameters &fixture);
-
     // Slot descriptions of a fixture, as the reader and the poller sent them.
     QStringList slotDescriptions(const QString &uid, int subDev) const;
     QSet<int> fineSlots(const QString &uid, int subDev) const;
     QString modeName(const QString &uid, int subDev) const;
+    // Scene editor: the latest slot-description text of a fixture (its DMX list).
+    QString slotListText(const QString &uid, int subDev) const { return m_slotListText.value(uid).value(subDev); }
 
     Q_INVOKABLE void valueChanged(int row, int column, const QVariant &variantData);
     Q_INVOKABLE void uncheckCombo(int row, int column, const QVariant &variantData);
@@ -201,6 +204,35 @@ public:
     Q_INVOKABLE QString getList(int row) const;
     Q_INVOKABLE bool getListAvailability(int row) const;
     Q_INVOKABLE QString getDes(int isSelectTable, int row, short devmodel, QString mode) const;
+
+    // Scene editor: the fixtures taken into stand-alone programming (the editor list)
+    // and their scenes (the scene store). One mutex guards both; it is recursive, so a
+    // caller holding it may call any of the accessors below. Jobs copy what they need
+    // under it (the lists are implicitly shared), talk RDM without it and write back
+    // under it. Jobs run one after another on one queue (`runJob`).
+    QRecursiveMutex &editorMutex() const { return m_editorLock; }
+    QList<RDM_ConfigParameters> editorFixtures() const;
+    int selectionCount() const;
+    // The editor list's position of (UID, sub-device), -1 when not there.
+    int editorIndex(qlonglong devUID, ushort subDev) const;
+    StandAlone_SceneStore sceneStore() const;
+    // Fills the editor list and the scene store at once (the scene jobs' result) and
+    // announces the new editor content; on any thread.
+    void setEditorContent(const QList<RDM_ConfigParameters> &fixtures, const StandAlone_SceneStore &store);
+    // Runs `fn` with the editor list and the scene store under the mutex.
+    void withEditor(const std::function<void(QList<RDM_ConfigParameters> &, StandAlone_SceneStore &)> &fn);
+    // Takes the editor entry of (UID, sub-device) out of the list; false when absent.
+    // The scene editor calls it between its own begin/endRemoveRows.
+    bool takeEditorEntry(qlonglong devUID, ushort subDev);
+    // Queues a job on the table's one job thread; jobs run in the order queued.
+    void runJob(std::function<void()> job);
+    // Waits for every queued job (tests; the destructor).
+    void waitForJobs();
+    bool readoutPending() const;
+    bool unsupportedMode() const;
+    StandAlone_Commands *standAloneCommands() const { return m_commands; }
+    Q_INVOKABLE void setCreateAvailability(bool on) { setCreateAvailable(on); }
+    Q_INVOKABLE void setEditAvailability(bool on) { setEditAvailable(on); }
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -235,6 +267,15 @@ public slots:
     void setCurrentIndex(int r_index, int s_index, int m_index);
     void exportGDTF(QString destinationPath);
     void performSearchFilterOperation(QString searchString);
+    // Scene editor
+    void checkEditBtn();
+    void removeCTIndex(qlonglong devUID, ushort subDev, bool isRemoveAll = false, bool isDisconnected = false);
+    void removeAllCTFixture();
+    // The stand-alone commands the editor uses (the rest through standAloneCommands()).
+    bool setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);
+    bool getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback, ushort subDev = 0);
 
 signals:
     void setRDMParameter(SetRDMParameter setParameter);
@@ -281,6 +322,10 @@ signals:
     void selectedWheelsChanged();
     void dmxTableModelChanged();
     // Scene-editor fixture list
+    // Scene editor
+    void emitNewFixtureParameters();
+    void emitExistingFixtureRemoved(qlonglong devUID, ushort subDev);
+    void selectionRemoved();
     void selectionCountChanged();
 
 private:
@@ -333,7 +378,21 @@ private:
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
     QMap<QString, QMap<int, QString>> m_modeNames;
 
-    // Scene-editor fixture list
-    mutable QMutex m_sceneEditorLock;
-    QList<RDM_ConfigParameters> m_sceneEditorFixtures;
+    // Scene editor
+    void runOnGui(std::function<void()> fn);
+    // The editor flags over the whole list (readout pending, unsupported mode).
+    void refreshEditorFlags();
+    void emitEditorCheckMessage();
+    mutable QRecursiveMutex m_editorLock;
+    QList<RDM_ConfigParameters> m_editorRows;
+    StandAlone_SceneStore m_sceneStore;
+    // The connection type of every shown row, for the commands' lookups from jobs.
+    QMap<QPair<qlonglong, int>, int> m_connectionTypes;
+    bool m_readoutFlag = false;
+    bool m_unsupportedFlag = false;
+    // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
+    QSet<QPair<qlonglong, int>> m_labelLatch;
+    QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
+    StandAlone_Commands *m_commands = nullptr;
+    QThreadPool m_jobs;
 };

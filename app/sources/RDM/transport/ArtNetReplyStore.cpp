@@ -32,14 +32,17 @@ bool ArtNetReplyStore::isStatusReply(const QByteArray &datagram)
            && ArtNetPackets::byteAt(datagram, h + 2) == 0xFF;
 }
 
+bool ArtNetReplyStore::answers(const StoredReply &reply, qint64 asked, const QString &sentTo)
+{
+    // A status reply names no fixture: it counts when it comes from the node asked.
+    return isStatusReply(reply.datagram) ? (sentTo.isEmpty() || reply.sender == sentTo)
+                                         : sourceMatches(reply.sourceUid, asked);
+}
+
 int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo)
 {
     for (int i = 0; i < entries.size(); ++i) {
-        const StoredReply &entry = entries.at(i);
-        // A status reply names no fixture: it counts when it comes from the node asked.
-        const bool accepted = isStatusReply(entry.datagram) ? (sentTo.isEmpty() || entry.sender == sentTo)
-                                                            : sourceMatches(entry.sourceUid, asked);
-        if (accepted)
+        if (answers(entries.at(i), asked, sentTo))
             return i;
     }
     return -1;

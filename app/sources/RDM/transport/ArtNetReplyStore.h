@@ -39,6 +39,8 @@ public:
     // Whether a reply from `source` answers a request to `asked` (all-call and
     // manufacturer broadcasts included).
     static bool sourceMatches(qint64 source, qint64 asked);
+    // Whether `reply` answers a request to `asked` sent to `sentTo` (empty: to every node).
+    static bool answers(const StoredReply &reply, qint64 asked, const QString &sentTo);
     // A node's status reply (0xFF 0xFF 0xFF, then the status byte) instead of an RDM frame.
     static bool isStatusReply(const QByteArray &datagram);
 

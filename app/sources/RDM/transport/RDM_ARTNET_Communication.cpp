@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 #include "RDM_Hex.h"
@@ -437,7 +438,9 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             return;
         }
         QMutexLocker wait(&s_waitMutex);
-        m_replies.store(rdm->heldPid, StoredReply{data, sender, rdm->sourceUid});
+        const StoredReply reply{data, sender, rdm->sourceUid};
+        if (!deliverToBatch(rdm->heldPid, reply))
+            m_replies.store(rdm->heldPid, reply);
         m_replyReady.wakeAll();
         return;
     }
@@ -546,9 +549,10 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const uint16_t sentKey = packet.heldPid();
     {
         QMutexLocker wait(&s_waitMutex);
-        // A batch still waiting for this fixture keeps its replies: this exchange (which
-        // would clear or take them) waits until the batch is done with it.
-        waitFor(m_timings.firstWaitMs + m_timings.secondWaitMs, [&] { return !batchAwaits(asked); });
+        // A batch still waiting for this fixture's reply goes first: this exchange's own
+        // reply could otherwise be filed with the batch.
+        waitFor(int(qMin<qint64>(batchWaitLeftMs(asked), m_timings.firstWaitMs + m_timings.secondWaitMs)),
+                [&] { return batchWaitLeftMs(asked) == 0; });
         // A reply left over from an earlier exchange must not answer this one.
         if (sentKey == kHeldQueuedMessage) {
             for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
@@ -579,11 +583,41 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
 }
 
-bool RDM_ARTNET_Communication::batchAwaits(qint64 asked) const
+bool RDM_ARTNET_Communication::batchOver(const OpenBatch &batch) const
 {
-    for (auto it = m_batchAwaited.cbegin(); it != m_batchAwaited.cend(); ++it)
-        if (ArtNetReplyStore::sourceMatches(it.key(), asked) || ArtNetReplyStore::sourceMatches(asked, it.key()))
-            return true;
+    return batch.deadline.hasExpired() || s_abort.load() || batch.wakeGeneration != m_wakeGeneration;
+}
+
+qint64 RDM_ARTNET_Communication::batchWaitLeftMs(qint64 asked) const
+{
+    qint64 left = 0;
+    for (const OpenBatch &batch : m_batches) {
+        if (batchOver(batch))
+            continue;
+        for (const BatchEntry &entry : batch.entries) {
+            if (entry.state == BatchEntry::Waiting
+                && (ArtNetReplyStore::sourceMatches(entry.asked, asked) || ArtNetReplyStore::sourceMatches(asked, entry.asked)))
+                left = qMax(left, batch.deadline.isForever() ? qint64(m_timings.firstWaitMs + m_timings.secondWaitMs)
+                                                             : qMax<qint64>(1, batch.deadline.remainingTime()));
+        }
+    }
+    return left;
+}
+
+bool RDM_ARTNET_Communication::deliverToBatch(uint16_t key, const StoredReply &reply)
+{
+    for (OpenBatch &batch : m_batches) {
+        if (batchOver(batch))
+            continue; // late: the batch no longer waits for it
+        for (BatchEntry &entry : batch.entries) {
+            if (entry.state == BatchEntry::Waiting && entry.key == key
+                && ArtNetReplyStore::answers(reply, entry.asked, entry.sentTo)) {
+                entry.state = BatchEntry::Arrived;
+                entry.datagram = reply.datagram;
+                return true;
+            }
+        }
+    }
     return false;
 }
 
@@ -608,20 +642,41 @@ QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Pac
 {
     LOG_FUNCTION();
     QList<int> results(packets.size(), int(RDM_Packet::ResultFailed));
-    if (!m_initStatus.load() || packets.isEmpty())
+    const quint64 batch = beginExchanges(packets);
+    for (RDM_Packet &packet : packets)
+        packet.clear();
+    if (batch == 0)
         return results;
-    QMutexLocker request(&s_requestMutex);
+    for (bool over = false; !over;) {
+        for (BatchReply &reply : takeReplies(batch, m_timings.firstWaitMs + m_timings.secondWaitMs, over)) {
+            results[reply.index] = reply.result;
+            packets[reply.index] = reply.reply;
+        }
+    }
+    endExchanges(batch);
+    return results;
+}
 
-    struct Sent
+quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packets)
+{
+    LOG_FUNCTION();
+    if (!m_initStatus.load() || packets.isEmpty())
+        return 0;
+    QMutexLocker request(&s_requestMutex);
+    quint64 batch;
     {
-        qint64 asked = 0;
-        QString sentTo;
-        uint16_t key = 0;
-        bool done = false;
-    };
-    QList<Sent> sent;
-    sent.reserve(packets.size());
-    for (RDM_Packet &packet : packets) {
+        QMutexLocker wait(&s_waitMutex);
+        // A batch whose wait is over with nothing left to take has nothing more to give
+        // (one whose caller went away without ending it, too).
+        m_batches.removeIf([this](const std::pair<const quint64 &, OpenBatch &> open) {
+            return batchOver(open.second)
+                   && std::none_of(open.second.entries.cbegin(), open.second.entries.cend(),
+                                   [](const BatchEntry &e) { return e.state == BatchEntry::Arrived; });
+        });
+        batch = ++m_lastBatch;
+        m_batches[batch].wakeGeneration = m_wakeGeneration;
+    }
+    for (RDM_Packet packet : packets) {
         const qint64 asked = packet.destination();
         const Target target = targetFor(asked);
         packet[RDM_Packet::PortIdResponseType] = target.port.port;
@@ -633,54 +688,73 @@ QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Pac
             QMutexLocker wait(&s_waitMutex);
             while (m_replies.find(key, asked, target.ip))
                 m_replies.remove(key, asked, target.ip);
-            ++m_batchAwaited[asked];
+            m_batches[batch].entries.append(BatchEntry{asked, target.ip, key, BatchEntry::Waiting, {}});
         }
-        sent.append(Sent{asked, target.ip, key, false});
         emit emitWrite(ip, artRdm(target.port, packet));
     }
-    // The link is free for other exchanges (a user's SET) while the batch waits out its
-    // silent entries; an exchange to a fixture of the batch waits for the batch first.
-    request.unlock();
-
     QMutexLocker wait(&s_waitMutex);
-    int open = int(sent.size());
-    // Takes every reply that came in out of the store at once: a large batch never
-    // crowds the store's per-PID limit, whatever the number of fixtures that answer.
-    auto harvest = [&] {
-        for (int i = 0; i < sent.size(); ++i) {
-            Sent &s = sent[i];
-            if (s.done)
-                continue;
-            const StoredReply *stored = m_replies.find(s.key, s.asked, s.sentTo);
-            if (!stored || stored->datagram.isEmpty())
-                continue;
-            packets[i].clear();
-            results[i] = resultOf(receiveReply(s.key, s.asked, s.sentTo, packets[i], exchangeLog()));
-            s.done = true;
-            --open;
-        }
-        return open == 0;
+    m_batches[batch].deadline.setRemainingTime(m_timings.firstWaitMs + m_timings.secondWaitMs);
+    // The link is free for other exchanges (a user's SET) while the batch waits out its
+    // silent entries.
+    return batch;
+}
+
+QList<RDM_Communication::BatchReply> RDM_ARTNET_Communication::takeReplies(quint64 batch, int waitMs, bool &over)
+{
+    QList<BatchReply> replies;
+    QMutexLocker wait(&s_waitMutex);
+    auto it = m_batches.find(batch);
+    if (it == m_batches.end()) {
+        over = true;
+        return replies;
+    }
+    // Looked up anew after every wake: the map may have changed while the wait let go of
+    // the lock (another caller's batch begun, or this one dropped once over).
+    auto arrived = [&] {
+        const auto open = m_batches.constFind(batch);
+        return open == m_batches.cend()
+               || std::any_of(open->entries.cbegin(), open->entries.cend(),
+                              [](const BatchEntry &e) { return e.state == BatchEntry::Arrived; });
     };
-    waitFor(m_timings.firstWaitMs, harvest);
-    if (open > 0 && !s_abort.load()) {
-        LOG_INFO(QStringLiteral("Not received for "), open, QStringLiteral(" of "), int(sent.size()),
-                 QStringLiteral(". Waiting once more"));
-        waitFor(m_timings.secondWaitMs, harvest);
+    const qint64 left = batchOver(*it) ? 0 : it->deadline.remainingTime();
+    waitFor(int(left < 0 ? qint64(waitMs) : qMin<qint64>(waitMs, left)), arrived);
+    it = m_batches.find(batch);
+    if (it == m_batches.end()) {
+        over = true;
+        return replies;
     }
-    for (int i = 0; i < sent.size(); ++i) {
-        const qint64 asked = sent.at(i).asked;
-        if (--m_batchAwaited[asked] <= 0)
-            m_batchAwaited.remove(asked);
-        if (sent.at(i).done)
+    bool waiting = false;
+    for (int i = 0; i < it->entries.size(); ++i) {
+        BatchEntry &entry = it->entries[i];
+        if (entry.state == BatchEntry::Waiting)
+            waiting = true;
+        if (entry.state != BatchEntry::Arrived)
             continue;
-        packets[i].clear();
-        m_replies.remove(sent.at(i).key, asked, sent.at(i).sentTo);
+        BatchReply reply;
+        reply.index = i;
+        reply.result = resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
+        entry.state = BatchEntry::Taken;
+        entry.datagram.clear();
+        replies.append(reply);
     }
-    m_replyReady.wakeAll(); // exchanges that waited for this batch go on
+    over = !waiting || batchOver(*it);
+    return replies;
+}
+
+void RDM_ARTNET_Communication::endExchanges(quint64 batch)
+{
+    QMutexLocker wait(&s_waitMutex);
+    const auto it = m_batches.constFind(batch);
+    if (it == m_batches.cend())
+        return;
+    int answered = 0;
+    for (const BatchEntry &entry : it->entries)
+        answered += entry.state == BatchEntry::Waiting ? 0 : 1;
     if (s_abort.load())
         LOG_INFO(QStringLiteral(" abortOperation"));
-    LOG_INFO(QStringLiteral("Answered "), int(sent.size()) - open, QStringLiteral(" of "), int(sent.size()));
-    return results;
+    LOG_INFO(QStringLiteral("Answered "), answered, QStringLiteral(" of "), int(it->entries.size()));
+    m_batches.erase(it);
+    m_replyReady.wakeAll(); // exchanges that waited for this batch go on
 }
 
 bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
@@ -746,8 +820,16 @@ RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16
             return Received::Failed;
         }
     }
-    const QByteArray rdm = m_replies.find(key, asked, sentTo)->datagram.mid(kArtRdmHeader);
+    const QByteArray datagram = m_replies.find(key, asked, sentTo)->datagram;
     m_replies.remove(key, asked, sentTo);
+    return readDatagram(datagram, key, packet, log);
+}
+
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::readDatagram(const QByteArray &datagram, uint16_t key,
+                                                                          RDM_Packet &packet, const ReceiveLog &log)
+{
+    packet.clear();
+    const QByteArray rdm = datagram.mid(kArtRdmHeader);
     if (s_abort.load() || rdm.size() < 24) {
         log.unreadable(key, int(rdm.size()));
         return Received::Failed;

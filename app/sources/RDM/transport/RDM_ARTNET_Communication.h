@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -74,10 +75,17 @@ public:
     // Replies are kept per responder, so requests to several fixtures can share one wait.
     bool overlapsExchanges() const override { return true; }
     // Sends every request, then waits the exchange's two waits once for all replies,
-    // taking each out of the store as it arrives. Holds the link only while sending:
-    // other exchanges go on during the wait, except those to a fixture of the batch,
-    // which wait for it.
+    // taking each as it arrives (beginExchanges, takeReplies, endExchanges).
     QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
+    // A batch holds the link only while it sends: other exchanges go on during its wait,
+    // except those to a fixture the batch still waits for, which wait for its answer or
+    // the end of the batch's wait. Replies to the batch go to the batch itself, never to
+    // the reply store, so no other exchange can take them and none is lost however long
+    // the caller takes to collect them. The wait (the exchange's two waits) runs from the
+    // last request sent; a page change away from the RDM pages or an abort ends it.
+    quint64 beginExchanges(const QList<RDM_Packet> &packets) override;
+    QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over) override;
+    void endExchanges(quint64 batch) override;
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
@@ -182,6 +190,9 @@ private:
     // s_waitMutex to be held.
     Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
                           const ReceiveLog &log);
+    // The reply part of a received datagram checked into `packet` (the end of receiveReply).
+    static Received readDatagram(const QByteArray &datagram, uint16_t key, RDM_Packet &packet,
+                                 const ReceiveLog &log);
     // The exchange's result code for how a reply was read.
     static int resultOf(Received received);
     static const ReceiveLog &exchangeLog();
@@ -201,9 +212,28 @@ private:
     int m_bindRetryCount = 0;
     QWaitCondition m_replyReady;
     quint64 m_wakeGeneration = 0; // guarded by s_waitMutex; bumped by the wakes that end waits
-    // Fixtures a batch of requests still waits for (with their count). Guarded by s_waitMutex.
-    QHash<qint64, int> m_batchAwaited;
-    bool batchAwaits(qint64 asked) const;
+    // The open batches of requests. Guarded by s_waitMutex.
+    struct BatchEntry
+    {
+        qint64 asked = 0;
+        QString sentTo; // empty: sent to every node
+        uint16_t key = 0;
+        enum State { Waiting, Arrived, Taken } state = Waiting;
+        QByteArray datagram; // once arrived
+    };
+    struct OpenBatch
+    {
+        QList<BatchEntry> entries;
+        QDeadlineTimer deadline{QDeadlineTimer::Forever}; // set once every request is out
+        quint64 wakeGeneration = 0;
+    };
+    QMap<quint64, OpenBatch> m_batches;
+    quint64 m_lastBatch = 0;
+    bool batchOver(const OpenBatch &batch) const;
+    // Files an arriving reply with the batch entry it answers; false for none.
+    bool deliverToBatch(uint16_t key, const StoredReply &reply);
+    // How long an exchange to `asked` must still wait for a batch (0: not at all).
+    qint64 batchWaitLeftMs(qint64 asked) const;
     ArtNetDatagramSocket::Factory m_makeSocket;
     ArtNetDatagramSocket *m_socket = nullptr;
     QTimer m_retryTimer;

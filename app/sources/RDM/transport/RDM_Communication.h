@@ -45,6 +45,32 @@ public:
             results.append(send_And_Receive_RDM_Message(packet));
         return results;
     }
+    // The same batch taken apart, so that the caller can act on each reply as it
+    // arrives while the rest of the batch still waits (a link that overlaps exchanges):
+    // beginExchanges sends every packet and returns the batch's number (0: nothing was
+    // sent); takeReplies waits at most waitMs for replies not taken yet and hands them
+    // over in the packets' order, `over` telling that the batch's wait has ended (every
+    // packet answered, the wait run out, an abort): what has not answered then never
+    // will; endExchanges forgets the batch. Here (no overlap) nothing is sent.
+    struct BatchReply
+    {
+        int index = -1;                        // of the packet answered
+        int result = RDM_Packet::ResultFailed; // as send_And_Receive_RDM_Message's
+        RDM_Packet reply;
+    };
+    virtual quint64 beginExchanges(const QList<RDM_Packet> &packets)
+    {
+        Q_UNUSED(packets);
+        return 0;
+    }
+    virtual QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over)
+    {
+        Q_UNUSED(batch);
+        Q_UNUSED(waitMs);
+        over = true;
+        return {};
+    }
+    virtual void endExchanges(quint64 batch) { Q_UNUSED(batch); }
     virtual int sendArtAddress(qint64 uid, quint16 universe) = 0;
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;

@@ -981,73 +981,138 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
         if (link && link->overlapsExchanges()) {
             // Taken together with the others announced in the same breath (a node's
             // table of devices arrives as a run of announcements).
-            const quint64 generation = m_refreshGeneration.load();
-            m_announced.append(Announcement{devUID, type, eth, generation});
-            if (!m_announcedDrainQueued || m_drainGeneration != generation) {
-                m_announcedDrainQueued = true;
-                m_drainGeneration = generation;
-                QMetaObject::invokeMethod(this, [this] { readAnnounced(); }, Qt::QueuedConnection);
-            }
+            m_announced.append(Announcement{devUID, type, eth, m_refreshGeneration.load()});
+            queueProbeStep();
             return;
         }
     }
     readFixture(devUID, type, eth);
 }
 
-void RDM_Parameters_Get::readAnnounced()
+void RDM_Parameters_Get::queueProbeStep()
 {
-    LOG_FUNCTION();
-    m_announcedDrainQueued = false;
-    const quint64 generation = m_refreshGeneration.load();
-    m_announced.removeIf([generation](const Announcement &a) { return a.generation != generation; });
-    if (m_announced.isEmpty())
+    if (m_probeStepQueued)
         return;
-    RDM_Communication *link = m_links.transportFor(m_announced.first().type);
-    QList<Announcement> batch;
-    QSet<qint64> taken;
-    for (auto it = m_announced.begin(); it != m_announced.end() && batch.size() < kMaxFirstProbeBatch;) {
-        if (m_links.transportFor(it->type) != link) {
+    m_probeStepQueued = true;
+    QMetaObject::invokeMethod(this, [this] { probeAnnounced(); }, Qt::QueuedConnection);
+}
+
+void RDM_Parameters_Get::dropFirstProbes()
+{
+    for (const FirstProbes &probes : std::as_const(m_firstProbes))
+        if (probes.batch != 0)
+            probes.link->endExchanges(probes.batch);
+    m_firstProbes.clear();
+}
+
+void RDM_Parameters_Get::probeAnnounced()
+{
+    m_probeStepQueued = false;
+    const quint64 generation = m_refreshGeneration.load();
+    // A discovery refresh drops what was announced before it, as the hub drops the
+    // calls still on their way.
+    m_announced.removeIf([generation](const Announcement &a) { return a.generation != generation; });
+    if (!m_firstProbes.isEmpty() && m_firstProbes.first().fixtures.first().generation != generation)
+        dropFirstProbes();
+
+    // Fixtures announced meanwhile are probed at once, whatever waits already: one burst
+    // per step, the bursts a short gap apart.
+    if (!m_announced.isEmpty()
+        && (!m_lastProbeBurst.isValid() || m_lastProbeBurst.hasExpired(kFirstProbeBurstGapMs))) {
+        FirstProbes probes;
+        probes.link = m_links.transportFor(m_announced.first().type);
+        QSet<qint64> probed;
+        for (const FirstProbes &open : std::as_const(m_firstProbes))
+            for (const Announcement &a : open.fixtures)
+                probed.insert(a.uid);
+        for (auto it = m_announced.begin(); it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
+            if (m_links.transportFor(it->type) != probes.link) {
+                ++it;
+                continue;
+            }
+            if (!probed.contains(it->uid)) {
+                probed.insert(it->uid);
+                probes.fixtures.append(*it);
+            }
+            it = m_announced.erase(it);
+        }
+        if (!probes.fixtures.isEmpty()) {
+            QList<RDM_Packet> requests(probes.fixtures.size());
+            for (int i = 0; i < probes.fixtures.size(); ++i)
+                requests[i].prepare(probes.fixtures.at(i).uid, RDM_Packet::GET_COMMAND,
+                                    RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            probes.batch = probes.link ? probes.link->beginExchanges(requests) : 0;
+            probes.states.fill(FirstProbes::Waiting, probes.fixtures.size());
+            // Nothing sent (the link is down): none of them can answer now.
+            probes.over = probes.batch == 0;
+            LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures sent:", probes.batch != 0);
+            m_lastProbeBurst.start();
+            m_firstProbes.append(probes);
+        }
+    }
+
+    // The answers that came in.
+    auto take = [](FirstProbes &probes, int waitMs) {
+        if (probes.over)
+            return;
+        bool over = false;
+        for (const RDM_Communication::BatchReply &reply : probes.link->takeReplies(probes.batch, waitMs, over)) {
+            // Nothing came back, or the node reported that the fixture did not answer;
+            // a refusal or a garbled reply still tells that a responder is there.
+            const bool silent = reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout;
+            if (reply.index >= 0 && reply.index < probes.states.size())
+                probes.states[reply.index] = silent ? FirstProbes::Silent : FirstProbes::Answered;
+        }
+        probes.over = over;
+    };
+    for (FirstProbes &probes : m_firstProbes)
+        take(probes, 0);
+
+    // The first fixture that answered is read now, whatever still waits.
+    for (FirstProbes &probes : m_firstProbes) {
+        const int i = int(probes.states.indexOf(FirstProbes::Answered));
+        if (i < 0)
+            continue;
+        probes.states[i] = FirstProbes::Read;
+        const Announcement a = probes.fixtures.at(i);
+        readFixture(a.uid, a.type, a.eth);
+        queueProbeStep();
+        return;
+    }
+
+    // Probes whose wait is over: those without an answer go to retry with no further probe.
+    for (auto it = m_firstProbes.begin(); it != m_firstProbes.end();) {
+        if (!it->over) {
             ++it;
             continue;
         }
-        if (!taken.contains(it->uid)) {
-            taken.insert(it->uid);
-            batch.append(*it);
-        }
-        it = m_announced.erase(it);
-    }
-    if (!m_announced.isEmpty()) {
-        // The rest after whatever arrived meanwhile.
-        m_announcedDrainQueued = true;
-        m_drainGeneration = generation;
-        QMetaObject::invokeMethod(this, [this] { readAnnounced(); }, Qt::QueuedConnection);
-    }
-    QSet<qint64> silent;
-    if (batch.size() > 1 && link) {
-        QList<RDM_Packet> probes(batch.size());
-        for (int i = 0; i < batch.size(); ++i)
-            probes[i].prepare(batch.at(i).uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0,
-                              nullptr, 0);
-        const QList<int> results = link->send_And_Receive_RDM_Messages(probes);
-        for (int i = 0; i < batch.size() && i < results.size(); ++i) {
-            // Nothing came back, or the node reported that the fixture did not answer.
-            if (results.at(i) == RDM_Packet::ResultFailed || results.at(i) == RDM_Packet::ResultTimeout)
-                silent.insert(batch.at(i).uid);
-        }
-        LOG_INFO(" first probe of", batch.size(), " announced fixtures:", silent.size(), " gave no answer");
-    }
-    // Those that answered first; then the silent ones go to retry without a further wait.
-    for (bool silentOnes : {false, true}) {
-        for (const Announcement &a : std::as_const(batch)) {
-            if (silent.contains(a.uid) != silentOnes)
+        const FirstProbes probes = *it;
+        it = m_firstProbes.erase(it);
+        if (probes.batch != 0)
+            probes.link->endExchanges(probes.batch);
+        int silent = 0;
+        for (int i = 0; i < probes.fixtures.size(); ++i) {
+            if (probes.states.at(i) == FirstProbes::Read)
                 continue;
             if (m_refreshGeneration.load() != generation)
-                return; // a discovery refresh dropped them
-            if (silentOnes)
-                m_screenedSilent = a.uid;
+                return;
+            ++silent;
+            const Announcement &a = probes.fixtures.at(i);
+            m_screenedSilent = a.uid;
             readFixture(a.uid, a.type, a.eth);
             m_screenedSilent.reset();
         }
+        LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures:", silent, " gave no answer");
+    }
+
+    if (!m_firstProbes.isEmpty() || !m_announced.isEmpty()) {
+        // Only waiting probes (or the next burst) are left: wait a slice for answers, then
+        // look again (also for fixtures announced meanwhile).
+        if (!m_firstProbes.isEmpty())
+            take(m_firstProbes.first(), kFirstProbeSliceMs);
+        else
+            QThread::msleep(kFirstProbeSliceMs);
+        queueProbeStep();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -55,11 +56,19 @@ public:
     // A UID whose root gave no answer at all on its announcement and in this many retry
     // passes is no longer probed until discovery announces it anew (it stays listed).
     static constexpr int kSilentRetryPasses = 3;
-    // Fixtures announced together on a link that overlaps exchanges are first asked
-    // for their DEVICE_INFO in one shared wait, at most this many at a time (one
-    // ArtTodData block and more), so a node's dead entries listed ahead of a real
-    // fixture cost one wait together instead of one each.
+    // Fixtures announced on a link that overlaps exchanges are first asked for their
+    // DEVICE_INFO all at once, in bursts of at most this many requests (one ArtTodData
+    // block and more), and each is read as soon as its answer is in, while the probes
+    // of the others still wait: a node's dead entries listed ahead of a real fixture
+    // cost it no wait at all, and each of them one wait, shared by all.
     static constexpr int kMaxFirstProbeBatch = 256;
+    // While first probes wait and nothing else is to be done, the reader looks for
+    // answers and for newly announced fixtures this often.
+    static constexpr int kFirstProbeSliceMs = 20;
+    // Bursts of first probes go out at least this far apart, so that a node (and the
+    // socket in front of it) takes in one burst before the next arrives; a longer table
+    // costs its last fixtures this gap per burst ahead of them, not a whole wait.
+    static constexpr int kFirstProbeBurstGapMs = 50;
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
@@ -170,10 +179,15 @@ private:
     void retryNextFixture(std::optional<qint64> after);
     // The reading of one fixture, announced or on a retry pass.
     void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
-    // Takes the announced fixtures that wait (one link, up to kMaxFirstProbeBatch),
-    // asks them all at once whether they answer, reads those that do, then saves the
-    // silent ones for retry without further probes.
-    void readAnnounced();
+    // One step of the first probes: sends the probes of every fixture announced since
+    // the last step, takes the answers that came in, reads the first answering fixture
+    // (in the order announced) or, with none, saves the fixtures whose probes ran out
+    // for retry without a further probe, or waits a slice for answers; then queues the
+    // next step behind whatever work arrived meanwhile.
+    void probeAnnounced();
+    void queueProbeStep();
+    // Ends the open first probes (a refresh, the reader's end).
+    void dropFirstProbes();
     // Counts a retry pass in which the UID's root gave no answer; true (and the UID
     // leaves the retries) once it has stayed silent through kSilentRetryPasses.
     bool givenUpAsSilent(qint64 devUID, bool announced);
@@ -219,8 +233,19 @@ private:
         quint64 generation = 0;
     };
     QList<Announcement> m_announced;   // waiting for their first probe
-    bool m_announcedDrainQueued = false;
-    quint64 m_drainGeneration = 0;
+    // First probes sent together on one link; their fixtures in the order announced.
+    struct FirstProbes
+    {
+        RDM_Communication *link = nullptr;
+        quint64 batch = 0;
+        QList<Announcement> fixtures;
+        enum State { Waiting, Answered, Read, Silent };
+        QList<State> states;
+        bool over = false;
+    };
+    QList<FirstProbes> m_firstProbes;
+    bool m_probeStepQueued = false;
+    QElapsedTimer m_lastProbeBurst; // when the last burst of first probes went out
     std::optional<qint64> m_screenedSilent; // gave no answer to the shared first probe
     // Bumped by every discovery refresh: announcements from before it are dropped,
     // as the hub drops the calls still on their way.
