@@ -705,3 +705,41 @@ var const_PFA_NICK_DOWNLOAD = "DOWNLOAD"
 var const_PFA_NICK_DELETE_QUESTION = "DeleteComponent"
 var const_PFA_NOT_DOWNLOADED = qsTr("Component not downloaded from Cloud")
 var const_PFA_LOG_EXISTS = "Created Package ALready exist ---------->>>"
+
+// RDM table editors: the option texts of the table's choice columns, in stored-value order
+var const_RDM_OFF_ON = ["Off", "On"]
+var const_RDM_DISABLED_ENABLED = ["Disabled", "Enabled"]
+var const_RDM_PIXEL_FLIP = ["Disable", "Enable"]
+var const_RDM_OUTPUT_POWER = ["Low", "Mid", "High", "Max"]
+var const_RDM_ANTENNA = ["Omni", "Panel", "Yagi"]
+var const_RDM_LINK_STATE = ["Search", "Locked", "Bound", "Locked & Bound"]
+var const_RDM_COLOR_MODE = ["Direct Color", "Calibrated Color", "Extended Gamut", "Linear Video"]
+var const_RDM_OUTPUT_MODE = ["High Output", "High Quality"]
+var const_RDM_KEYLIGHT = ["Automatic", "Manual", "Disable"]
+var const_RDM_DIFFUSERS = ["None", "Flat Diffuser", "Round Diffuser", "Square Diffuser", "Tube Diffuser",
+                           "Tube Smoked Diffuser"]
+var const_RDM_STROBE = ["LED", "Xenon"]
+var const_RDM_PAN_TILT_SPEED = ["Fast", "Smooth", "Standard"]
+var const_RDM_EFFECTS_SPEED = ["Follow P/T", "Fast", "Smooth", "Standard"]
+var const_RDM_FOCUS_TRACKING = ["Off", "Near", "Medium", "Far"]
+var const_RDM_FRAMING = ["Standard Mode", "Legacy Mode"]
+var const_RDM_COOLING = ["Regulated", "Constant Ultra Low", "Constant Low", "Constant Mid", "Constant Full",
+                         "Regulated High", "Regulated Medium", "Regulated Low", "Regulated Ultra Low"]
+var const_RDM_STUDIO = ["Disabled", "Studio Mode 1", "Studio Mode 2"]
+var const_RDM_BEAM_SHAPER = ["Not Attached", "Attached"]
+var const_RDM_DISPLAY_AUTO_OFF = ["Always On", "Auto-Off 2 min", "Auto-Off 5 min", "Auto-Off 10 min", "Always Off"]
+var const_RDM_SHOW_ERRORS = ["Normal", "Silent"]
+var const_RDM_DISPLAY_ROTATION = ["Normal", "Rotate 180"]
+var const_RDM_POWER_LIMIT = ["Half", "Reduced", "Full"]
+var const_RDM_DMX_LOST = ["Stand-Alone", "Hold Last State", "Blackout", "Full Output"]
+var const_RDM_STAND_ALONE = ["Individual", "Sync Host", "Sync Client"]
+var const_RDM_LAMP_ON_MODE = ["Wait Command", "Receive DMX", "Auto On", "Auto On After Init"]
+var const_RDM_LAMP_STATE = ["LAMP_OFF", "LAMP_ON", "LAMP_STRIKE", "LAMP_STANDBY", "LAMP_NOT_PRESENT", "LAMP_ERROR"]
+var const_RDM_POWER_STATE = ["POWER_STATE_FULL_OFF", "POWER_STATE_SHUTDOWN", "POWER_STATE_STANDBY", "POWER_STATE_NORMAL"]
+var const_RDM_NO_YES = ["No", "Yes"]
+var const_RDM_DMX_CONTROLLED = "DMX Controlled"
+var const_RDM_TINTS = ["-0.050", "-0.045", "-0.040", "-0.035", "-0.030", "-0.025", "-0.020", "-0.015", "-0.010",
+                       "-0.005", "-0.000", "0.005", "0.010", "0.015", "0.020", "0.025", "0.030", "0.035", "0.040",
+                       "0.045", "0.050"]
+// the text of a cell whose value was never read; no editor opens on it
+var const_RDM_NOT_AVAILABLE = "N/A"

@@ -33,6 +33,9 @@ Rectangle {
     property int editRowIndex: -1
     property int editColumnIndex: -1
     property bool sensorsOn: false
+    // counts the proxy's row and column moves; the cells map to source rows and
+    // columns again on each
+    property int proxyRevision: 0
     readonly property int discoveredFixtureCount: vm ? vm.discoveredFixtureCount : 0
     readonly property string tableStateText: discoveredFixtureCount === 0 ? PR.const_RDM_NO_FIXTURES : PR.const_RDM_NO_MATCH
     readonly property alias tabBar: tabs
@@ -79,6 +82,16 @@ Rectangle {
         function onIsManufacturerSelectedAllChanged() { page.filterRecheck(1) }
         function onIsModelSelectedAllChanged() { page.filterRecheck(2) }
         function onIsLabelSelectedAllChanged() { page.filterRecheck(3) }
+    }
+
+    Connections {
+        target: page.proxy
+        function onLayoutChanged() { ++page.proxyRevision }
+        function onModelReset() { ++page.proxyRevision }
+        function onRowsInserted() { ++page.proxyRevision }
+        function onRowsRemoved() { ++page.proxyRevision }
+        function onColumnsInserted() { ++page.proxyRevision }
+        function onColumnsRemoved() { ++page.proxyRevision }
     }
 
     // ------------------------------------------------------------ highlight
@@ -221,6 +234,18 @@ Rectangle {
         onAccepted: page.exportAccepted(selectedFile)
     }
 
+    // ------------------------------------------------------------ keyboard focus
+    // The filter panel never keeps the keyboard: focus that reaches a header, a
+    // menu icon or a filter value goes back to the table (an open cell editor
+    // closes with it).
+    // once, after the focus change has ended
+    function focusReachedPanel() { panelFocusTimer.restart() }
+    Timer { id: panelFocusTimer; interval: 0; onTriggered: page.setTableFocus() }
+    onSetTableFocus: {
+        if (table && table.tableView)
+            table.tableView.forceActiveFocus()
+    }
+
     // ------------------------------------------------------------ other reactions
     // The cable status reaches the connection settings through the frame, once.
     onPopupInfoStateChanged: function(enable) {
@@ -249,10 +274,13 @@ Rectangle {
 
             Rectangle {
                 id: filterHeader
+                objectName: "rdmFilterHeader"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 height: page.dpY(28)
                 color: ThemeHandler.sidePalletHeader_color
+                activeFocusOnTab: true
+                onActiveFocusChanged: if (activeFocus) page.focusReachedPanel()
                 Text {
                     anchors.left: parent.left
                     anchors.leftMargin: page.dpX(6)
@@ -284,7 +312,7 @@ Rectangle {
                             width: page.dpX(20)
                             height: page.dpY(20)
                             activeFocusOnTab: true
-                            onActiveFocusChanged: if (activeFocus) page.setTableFocus()
+                            onActiveFocusChanged: if (activeFocus) page.focusReachedPanel()
                             readonly property bool glowing: page.cfg !== null
                                                             && ((index === 1 && page.cfg.isHighlight)
                                                                 || (index === 2 && page.cfg.isHighlightAll))
@@ -345,9 +373,12 @@ Rectangle {
                             readonly property bool open: page.groupOpen(index)
                             width: groupColumn.width
                             Rectangle {
+                                id: groupHeader
                                 objectName: "rdmFilterGroup" + group.index
                                 width: parent.width
                                 height: page.dpY(20)
+                                activeFocusOnTab: true
+                                onActiveFocusChanged: if (activeFocus) page.focusReachedPanel()
                                 color: page.groupSelectedAll[group.index] ? ThemeHandler.filterSelected_color
                                                                           : ThemeHandler.filterUnselected_color
                                 TovrekImage {
@@ -375,15 +406,39 @@ Rectangle {
                                     onClicked: page.setGroupOpen(group.index, !group.open)
                                 }
                             }
-                            // a closed group builds no rows (the label list grows with every fixture)
-                            Repeater {
-                                model: !group.open || !page.vm ? []
+                            // A closed group builds no rows. An open one follows its list by
+                            // appending what is new (the list grows by a value per fixture
+                            // during a discovery): rebuilding every row on each change made
+                            // a discovery take time growing with the square of its size.
+                            readonly property var values: !group.open || !page.vm ? []
                                        : group.index === 0 ? page.vm.connectionList
                                        : group.index === 1 ? page.vm.manufacturerList
                                        : group.index === 2 ? page.vm.modelList : page.vm.labelList
+                            property var shown: []
+                            onValuesChanged: syncRows()
+                            Component.onCompleted: syncRows()
+                            function syncRows() {
+                                var list = values
+                                var kept = shown.length <= list.length ? shown.length : 0
+                                for (var i = 0; i < kept; ++i) {
+                                    if (shown[i] !== list[i]) {
+                                        kept = 0
+                                        break
+                                    }
+                                }
+                                if (kept < shown.length)
+                                    shownValues.clear()
+                                for (var j = kept; j < list.length; ++j)
+                                    shownValues.append({ value: String(list[j]) })
+                                shown = Array.prototype.slice.call(list)
+                            }
+                            ListModel { id: shownValues }
+                            Repeater {
+                                model: shownValues
                                 delegate: Rectangle {
                                     id: valueRow
-                                    required property string modelData
+                                    required property string value
+                                    readonly property string modelData: value
                                     property bool shownSelected: page.isValueSelected(group.index, modelData)
                                     objectName: "rdmFilterValue" + group.index + "_" + modelData
                                     width: group.width
@@ -391,7 +446,7 @@ Rectangle {
                                     visible: height > 0
                                     clip: true
                                     activeFocusOnTab: true
-                                    onActiveFocusChanged: if (activeFocus) page.setTableFocus()
+                                    onActiveFocusChanged: if (activeFocus) page.focusReachedPanel()
                                     Behavior on height { NumberAnimation { duration: 250 } }
                                     color: shownSelected ? ThemeHandler.filterSelected_color : ThemeHandler.filterUnselected_color
                                     Text {

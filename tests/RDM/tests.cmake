@@ -19,3 +19,5 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/ArtNetReceive.cmake)
+# Show files
+include(${CMAKE_CURRENT_LIST_DIR}/Configuration/StandAlone/fuzz/ShowFile.cmake)

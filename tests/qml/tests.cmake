@@ -36,3 +36,19 @@ if(ORBANIS_QMLLINT)
 else()
   message(WARNING "qmllint not found: the QML lint test is not registered")
 endif()
+
+# The RDM page tests also run drawn by a real X server (xcb under a virtual one):
+# 200 records over the hub, and the page over the simulated rig.
+find_program(ORBANIS_XVFB_RUN xvfb-run)
+if(ORBANIS_XVFB_RUN)
+  foreach(_page_test qml_tst_RdmPage qml_tst_RdmPageRig)
+    if(TARGET ${_page_test})
+      add_test(NAME ${_page_test}_xvfb
+        COMMAND ${ORBANIS_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
+                env QT_QPA_PLATFORM=xcb ${ORBANIS_ISOLATE} $<TARGET_FILE:${_page_test}>)
+      set_tests_properties(${_page_test}_xvfb PROPERTIES TIMEOUT 300 RESOURCE_LOCK orbanis_xvfb)
+    endif()
+  endforeach()
+else()
+  message(WARNING "xvfb-run not found: the RDM page tests run offscreen only")
+endif()

@@ -17,6 +17,7 @@
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
 #include "RDM/records/RDM_MetaTypes.h"
+#include "QmlPageHost.h"
 #include "RdmRecordBuilder.h"
 #include "ScriptedRdmTransport.h"
 #include "utility/WindowsLogger.h"
@@ -38,18 +39,8 @@ void recordQmlProblems(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 using A = RDM_Table_Parameters;
-
-QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &test)
-{
-    QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    if (test(root))
-        found << root;
-    for (QQuickItem *child : root->childItems())
-        found << itemsWhere(child, test);
-    return found;
-}
+constexpr int kRecords = 200;
+using QmlPageHost::itemsWhere;
 } // namespace
 
 // The real RDM page from the program's resources, offscreen, over the real
@@ -106,6 +97,13 @@ class TestRdmPage : public QObject
             if (c->property("sourceColumn").toInt() == column)
                 found << c;
         return found;
+    }
+    // The drawn rows of the label filter group.
+    int labelRows()
+    {
+        return int(itemsWhere(m_page, [](QQuickItem *i) {
+                       return i->objectName().startsWith(QLatin1String("rdmFilterValue3_"));
+                   }).size());
     }
     void addFixture(qint64 uid, const QString &label, const QString &connection, Fixture_ConnectionType type)
     {
@@ -182,11 +180,21 @@ private slots:
     // label and a connection text with markup show as plain text.
     void fixturesFillTheTableAndFilters()
     {
-        for (int i = 1; i <= 19; ++i)
+        // the label group open while they arrive: its rows follow the list
+        m_cfg->setProperty("isLabelVisible", true);
+        // (the reader's records come a few per event-loop turn)
+        for (int i = 1; i < kRecords; ++i) {
             addFixture(0x1000 + i, QStringLiteral("Spot %1").arg(i), "Orbanis Cable", USB_CABLE);
+            if (i % 10 == 0)
+                QCoreApplication::processEvents();
+        }
         addFixture(0x2000, QStringLiteral("<b>bold</b><img src=\"http://x/y.png\">"), "<i>Node</i>", ETHERNET_ARTNET);
-        QTRY_COMPARE(table()->rowCount(), 20);
-        QTRY_COMPARE(m_page->property("discoveredFixtureCount").toInt(), 20);
+        QTRY_COMPARE(table()->rowCount(), kRecords);
+        QTRY_COMPARE(m_page->property("discoveredFixtureCount").toInt(), kRecords);
+        QTRY_VERIFY(child("rdmFilterValue3_Spot 150"));
+        QCOMPARE(labelRows(), kRecords);
+        m_cfg->setProperty("isLabelVisible", false);
+        QTRY_COMPARE(labelRows(), 0);
         QCOMPARE(m_page->property("tableStateText").toString(),
                  QStringLiteral("No fixtures matching current fixture filter"));
         QTRY_VERIFY(!cells().isEmpty());
@@ -221,7 +229,7 @@ private slots:
     void filterValueClicksReachTheHub()
     {
         auto *proxy = vm()->parameterTableSortFilterProxyModel();
-        QTRY_COMPARE(proxy->rowCount(), 20);
+        QTRY_COMPARE(proxy->rowCount(), kRecords);
         m_cfg->setProperty("isConnectionVisible", true);
         QQuickItem *nodeRow = nullptr;
         QTRY_VERIFY((nodeRow = child("rdmFilterValue0_Ethernet")));
@@ -231,7 +239,7 @@ private slots:
         QTRY_COMPARE(proxy->rowCount(), 1);
         QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
         QVERIFY(!nodeRow->property("shownSelected").toBool());
-        QTRY_COMPARE(proxy->rowCount(), 20);
+        QTRY_COMPARE(proxy->rowCount(), kRecords);
         QVERIFY(!vm()->checkSelection(RDM_ParametersVM::CONNECTION, "Ethernet"));
     }
 
@@ -326,7 +334,7 @@ private slots:
         QTRY_VERIFY(QFile::exists(m_out.filePath("patch list.csv")));
         QFile csv(m_out.filePath("patch list.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QVERIFY(csv.readAll().count('\n') >= 20);
+        QVERIFY(csv.readAll().count('\n') >= kRecords);
     }
 };
 

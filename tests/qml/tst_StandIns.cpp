@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
+#include "RDM/Configuration/RDM_ParameterTableModel.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/workers/RDM_Controller.h"
@@ -58,6 +60,8 @@ class TestStandIns : public QObject
         {"StubDfuModel.qml", &DfuModel::staticMetaObject},               // "DfuModel"
         {"StubLogger.qml", &WindowsLogger::staticMetaObject},            // "TovrekLogger"
         {"StubParameterVM.qml", &RDM_ParametersVM::staticMetaObject},    // "RDM_ParameterVM"
+        {"StubParameterTable.qml", &RDM_ParameterTableModel::staticMetaObject},  // its table
+        {"StubParameterProxy.qml", &RDM_ParameterSortFilter::staticMetaObject},  // its proxy
         {"StubRdmConfigure.qml", &RDM_Configuration::staticMetaObject},  // "RDM_ConfigureObj"
         {"StubRdmController.qml", &RDM_Controller::staticMetaObject},    // "RDM_ControllerObj"
         {"StubSelectTable.qml", &RDM_SelectTableModel::staticMetaObject},  // "RDM_ConfigureObj.selectTableModel"

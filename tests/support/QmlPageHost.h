@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QQuickItem>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 // Shared pieces of the tests that load one real page of the program offscreen: the
@@ -60,6 +63,19 @@ inline std::unique_ptr<QObject> create(QQmlEngine *engine, const QString &pageFi
     if (!window && error)
         *error = host.errorString();
     return window;
+}
+
+// Items of the drawn tree under root (delegates of repeaters and views too) that pass test.
+inline QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &test)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (test(root))
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << itemsWhere(child, test);
+    return found;
 }
 
 } // namespace QmlPageHost

@@ -34,3 +34,9 @@ QString DocumentsFolder::showsFolder()
     const QString root = path();
     return root.isEmpty() ? QString() : DocumentsFolderDetail::made(root + QStringLiteral("/Stand Alone Shows"));
 }
+
+QString DocumentsFolder::showsFolderPath()
+{
+    const QString documents = userDocuments();
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Orbanis/Stand Alone Shows");
+}

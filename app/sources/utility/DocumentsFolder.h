@@ -12,6 +12,8 @@ public:
     static QString path();
     // path() + "/Stand Alone Shows", made when missing; empty when it cannot be made.
     static QString showsFolder();
+    // Where showsFolder() is, without making it (listings that must not create folders).
+    static QString showsFolderPath();
     // The desktop's own documents folder (XDG, else "~/Documents"), as it is: the
     // first folder offered for exports.
     static QString userDocuments();

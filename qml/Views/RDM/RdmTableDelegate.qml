@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Quarvo.theme 1.0
-import "../../../other/QuarvoConst.js" as PR
 import "RdmEditors.js" as Editors
 
 // One cell of the RDM table: the value as plain text (fixture-supplied texts never
 // render as rich text), selection and pending-change colours, and on a double
 // click the column's editor from the editors table. An accepted edit goes to the
-// table model as (source row, source column, value).
+// table model as (source row, source column, value). The shared constants come
+// through the editors' library script: a plain script import would be evaluated
+// again for every cell the table creates.
 Rectangle {
     id: cell
     required property int row
@@ -23,8 +24,11 @@ Rectangle {
     property var rdmPage: null
     property var selectionModel: null
 
-    readonly property int sourceRow: proxy ? proxy.getSourceModelRow(row) : row
-    readonly property int sourceColumn: proxy ? proxy.getSourceModelColumn(column) : column
+    // Re-mapped whenever the proxy's rows or columns move: a cell that keeps its
+    // place in the view may show another fixture or parameter afterwards.
+    readonly property int proxyRevision: rdmPage ? rdmPage.proxyRevision : 0
+    readonly property int sourceRow: proxyRevision, proxy ? proxy.getSourceModelRow(row) : row
+    readonly property int sourceColumn: proxyRevision, proxy ? proxy.getSourceModelColumn(column) : column
     readonly property var editor: Editors.editorOf(sourceColumn)
     readonly property bool editing: rdmPage !== null && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column
     readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
@@ -36,29 +40,83 @@ Rectangle {
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 
+    readonly property bool shownValid: shownText !== Editors.NOT_AVAILABLE
+
     function listEntries() {
-        if (!editor || editor.kind !== "list")
+        if (!editor || (editor.kind !== "list" && editor.kind !== "textList"))
             return []
         if (editor.entries !== undefined)
             return editor.entries
-        var list = editor.list === "deviceModeTypeList" ? deviceModeTypeList : dimmerTypeList
+        var list = editor.role === "deviceModeTypeList" ? deviceModeTypeList : dimmerTypeList
         return list ? list : []
     }
     function currentListIndex() {
-        if (!tableModel)
+        if (!tableModel || !editor)
             return -1
         if (sourceColumn === Editors.MODE_ID)
             return tableModel.getCurrentModeTypeIndex(sourceRow)
-        if (editor.list === "dimmerTypeList")
+        if (sourceColumn === Editors.DIMMER_CURVE_ID)
             return tableModel.getCurrentDimmerTypeIndex(sourceRow)
         return listEntries().indexOf(shownText)
     }
-    function finishEdit() { if (rdmPage) { rdmPage.editRowIndex = -1; rdmPage.editColumnIndex = -1 } }
+    // No editor on a value never read, nor on a list whose entry is not known.
+    function canEdit() {
+        if (!editor || !rdmPage || !shownValid)
+            return false
+        if (editor.kind === "list" || editor.kind === "textList")
+            return currentListIndex() >= 0
+        return true
+    }
+    function openEditor() {
+        if (!canEdit())
+            return
+        rdmPage.editRowIndex = row
+        rdmPage.editColumnIndex = column
+    }
+    function finishEdit() {
+        if (rdmPage && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column) {
+            rdmPage.editRowIndex = -1
+            rdmPage.editColumnIndex = -1
+        }
+    }
     function commit(value) {
         if (tableModel)
             tableModel.valueChanged(sourceRow, sourceColumn, value)
         finishEdit()
     }
+    // An address or mask edit sends the address and the prefix length together.
+    function commitAddress() {
+        var prefix = Editors.prefixOf(tableModel.getSUBnet(sourceRow))
+        commit(tableModel.getIP(sourceRow) + "." + prefix)
+    }
+    function acceptNumber(text) {
+        var value = Editors.numberText(editor, text)
+        if (value === "" || value === shownText.replace("%", ""))
+            finishEdit()
+        else
+            commit(value)
+    }
+    function acceptLabel(text) {
+        if (text === shownText)
+            finishEdit()
+        else
+            commit(text)
+    }
+    // The address texts the address editors start from, and the pan/tilt limits
+    // state, follow what the cells show.
+    function handOverShownText() {
+        if (!tableModel)
+            return
+        if (sourceColumn === Editors.IP_ADDRESS_ID)
+            tableModel.setIP(sourceRow, shownText)
+        else if (sourceColumn === Editors.SUBNET_MASK_ID)
+            tableModel.setSUBnet(sourceRow, shownText)
+        else if (sourceColumn === Editors.ENABLE_PAN_TILT_LIMITS_ID)
+            tableModel.setEnablePanTiltSts(sourceRow, shownText)
+    }
+    onShownTextChanged: handOverShownText()
+    onSourceColumnChanged: handOverShownText()
+    onSourceRowChanged: handOverShownText()
 
     Text {
         objectName: "rdmCellText"
@@ -69,9 +127,9 @@ Rectangle {
         text: cell.shownText
         textFormat: Text.PlainText
         color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
-        font.family: PR.const_FONT_FAMILY
+        font.family: Editors.FONT_FAMILY
         font.italic: cell.modified === true
-        font.pixelSize: Number(PR.const_FONT_SIZE_12)
+        font.pixelSize: Editors.FONT_SIZE
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
@@ -87,12 +145,7 @@ Rectangle {
                                                                : ItemSelectionModel.ClearAndSelect
             cell.selectionModel.setCurrentIndex(index, flags)
         }
-        onDoubleClicked: {
-            if (!cell.editor || !cell.rdmPage)
-                return
-            cell.rdmPage.editRowIndex = cell.row
-            cell.rdmPage.editColumnIndex = cell.column
-        }
+        onDoubleClicked: cell.openEditor()
     }
 
     Loader {
@@ -100,17 +153,28 @@ Rectangle {
         anchors.fill: parent
         active: cell.editing && cell.editor !== null
         sourceComponent: !cell.editor ? null
-                         : cell.editor.kind === "list" ? listEditor
-                         : cell.editor.kind === "number" ? numberEditor : textEditor
+                         : cell.editor.kind === "list" || cell.editor.kind === "textList" ? listEditor
+                         : cell.editor.kind === "number" ? numberEditor
+                         : cell.editor.kind === "steps" ? stepsEditor
+                         : cell.editor.kind === "ip" ? ipEditor
+                         : cell.editor.kind === "mask" ? maskEditor : textEditor
     }
 
     Component {
         id: listEditor
         ComboBox {
+            id: combo
             objectName: "rdmListEditor"
+            readonly property int openedIndex: cell.currentListIndex()
             model: cell.listEntries()
-            currentIndex: cell.currentListIndex()
-            onActivated: function(index) { cell.commit(index) }
+            currentIndex: openedIndex
+            // only a change of the chosen entry is an edit
+            onActivated: function(index) {
+                if (index === openedIndex)
+                    cell.finishEdit()
+                else
+                    cell.commit(cell.editor.kind === "textList" ? combo.textAt(index) : index)
+            }
             Component.onCompleted: popup.open()
             popup.onClosed: if (cell.editing) cell.finishEdit()
         }
@@ -119,12 +183,124 @@ Rectangle {
         id: numberEditor
         TextField {
             objectName: "rdmNumberEditor"
-            text: cell.shownText
-            validator: IntValidator { bottom: cell.editor.min; top: cell.editor.max }
+            text: cell.shownText.replace("%", "")
+            validator: RegularExpressionValidator { regularExpression: /-?[0-9,]{0,12}/ }
             selectByMouse: true
             Component.onCompleted: { forceActiveFocus(); selectAll() }
-            onAccepted: cell.commit(parseInt(text, 10))
+            onAccepted: cell.acceptNumber(text)
             Keys.onEscapePressed: cell.finishEdit()
+            onActiveFocusChanged: if (!activeFocus && cell.editing) cell.finishEdit()
+        }
+    }
+    Component {
+        id: stepsEditor
+        SpinBox {
+            id: steps
+            objectName: "rdmStepsEditor"
+            readonly property var entries: cell.editor.entries
+            from: 0
+            to: entries.length - 1
+            value: Math.max(0, entries.indexOf(cell.shownText))
+            editable: !cell.editor.readOnly
+            // a typed entry that is not in the list keeps the one shown before
+            valueFromText: function(text, locale) {
+                var i = entries.indexOf(String(text).trim())
+                return i < 0 ? steps.value : i
+            }
+            textFromValue: function(value, locale) { return entries[value] !== undefined ? entries[value] : "" }
+            function accept() {
+                var entry = entries[value]
+                if (entry === cell.shownText)
+                    cell.finishEdit()
+                else
+                    cell.commit(entry)
+            }
+            Keys.onReturnPressed: accept()
+            Keys.onEnterPressed: accept()
+            Keys.onEscapePressed: cell.finishEdit()
+            Component.onCompleted: forceActiveFocus()
+            onActiveFocusChanged: if (!activeFocus && cell.editing) cell.finishEdit()
+        }
+    }
+    Component {
+        id: ipEditor
+        Row {
+            id: octets
+            objectName: "rdmIpEditor"
+            readonly property var shown: Editors.octetsOf(cell.shownText)
+            // the four fields as typed
+            property var typed: shown.slice()
+            // the four fields as an address, each field above 255 read as 255
+            function address() { return Editors.addressOf(typed) }
+            function accept() {
+                var typed = address()
+                if (typed === shown.join(".")) {
+                    cell.finishEdit()
+                    return
+                }
+                cell.tableModel.setIP(cell.sourceRow, typed)
+                cell.commitAddress()
+            }
+            // the editor closes when the focus leaves all four fields
+            Timer {
+                id: focusFieldLeft
+                interval: 0
+                onTriggered: {
+                    for (var i = 0; i < 4; ++i)
+                        if (octetRepeater.itemAt(i) && octetRepeater.itemAt(i).activeFocus)
+                            return
+                    if (cell.editing)
+                        cell.finishEdit()
+                }
+            }
+            Repeater {
+                id: octetRepeater
+                model: 4
+                TextField {
+                    required property int index
+                    objectName: "rdmIpOctet" + index
+                    width: cell.width / 4
+                    height: cell.height
+                    text: octets.shown[index]
+                    validator: IntValidator { bottom: 0; top: 999 }
+                    selectByMouse: true
+                    Component.onCompleted: if (index === 0) { forceActiveFocus(); selectAll() }
+                    onTextChanged: { var t = octets.typed.slice(); t[index] = text; octets.typed = t }
+                    onAccepted: octets.accept()
+                    Keys.onEscapePressed: cell.finishEdit()
+                    onActiveFocusChanged: if (!activeFocus) focusFieldLeft.restart()
+                }
+            }
+        }
+    }
+    Component {
+        id: maskEditor
+        SpinBox {
+            id: mask
+            objectName: "rdmMaskEditor"
+            readonly property int shownPrefix: Editors.prefixOf(cell.shownText)
+            property bool sent: false
+            from: 0
+            to: 32
+            value: Math.max(0, shownPrefix)
+            editable: false
+            textFromValue: function(value, locale) { return Editors.maskOf(value) }
+            // the arrows move the mask one bit at a time
+            onValueModified: cell.tableModel.setSUBnet(cell.sourceRow, Editors.maskOf(value))
+            function accept() {
+                if (value === shownPrefix) {
+                    cell.finishEdit()
+                } else {
+                    sent = true
+                    cell.commitAddress()
+                }
+            }
+            // a mask stepped to but not sent is forgotten
+            Component.onDestruction: if (!sent && cell.tableModel) cell.tableModel.setSUBnet(cell.sourceRow, cell.shownText)
+            Keys.onReturnPressed: accept()
+            Keys.onEnterPressed: accept()
+            Keys.onEscapePressed: cell.finishEdit()
+            Component.onCompleted: forceActiveFocus()
             onActiveFocusChanged: if (!activeFocus && cell.editing) cell.finishEdit()
         }
     }
@@ -136,7 +312,7 @@ Rectangle {
             maximumLength: cell.editor.max !== undefined ? cell.editor.max : 32767
             selectByMouse: true
             Component.onCompleted: { forceActiveFocus(); selectAll() }
-            onAccepted: cell.commit(text)
+            onAccepted: cell.acceptLabel(text)
             Keys.onEscapePressed: cell.finishEdit()
             onActiveFocusChanged: if (!activeFocus && cell.editing) cell.finishEdit()
         }

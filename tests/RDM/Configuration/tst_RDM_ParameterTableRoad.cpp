@@ -80,6 +80,27 @@ struct Road
     std::unique_ptr<RDM_Configuration> hub;
     Model *table = nullptr;
 };
+// Discovery over the road's Art-Net transport, driven by hand: every node answer is
+// followed by a request for the node's table of devices.
+struct NodeDiscovery
+{
+    explicit NodeDiscovery(Road &road)
+        : transport(road.rig.artNetRig->transport.get()),
+          discovery(nullptr, transport, nullptr, {}, ConnectionLinkSettings::of(road.rig.artNetRig->settings.get()))
+    {
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitNewFixture, &discovery,
+                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                         [t = transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                             RDM_Packet scratch;
+                             t->sendArtTodRequest(scratch, ip, bindIndex);
+                         });
+    }
+    RDM_ARTNET_Communication *transport;
+    RDM_Discovery_Thread discovery;
+};
 } // namespace
 
 class TestRDM_ParameterTableRoad : public QObject
@@ -223,19 +244,9 @@ private slots:
         Road road{Link::ArtNet};
         QVERIFY(road.start());
         QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
-        RDM_ARTNET_Communication *transport = road.rig.artNetRig->transport.get();
-        RDM_Discovery_Thread discovery(nullptr, transport, nullptr, {},
-                                       ConnectionLinkSettings::of(road.rig.artNetRig->settings.get()));
-        connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
-                &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        connect(transport, &RDM_ARTNET_Communication::emitNewFixture, &discovery,
-                &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
-        // Every node answer is followed by a request for its table of devices.
-        connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
-                [transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
-                    RDM_Packet scratch;
-                    transport->sendArtTodRequest(scratch, ip, bindIndex);
-                });
+        NodeDiscovery nodes(road);
+        RDM_ARTNET_Communication *transport = nodes.transport;
+        RDM_Discovery_Thread &discovery = nodes.discovery;
         connect(&discovery, &RDM_Discovery_Thread::emitUpdateEthPacket, road.hub.get(),
                 &RDM_Configuration::emitUpdateEthPacket, Qt::QueuedConnection);
         QSignalSpy added(&discovery, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
@@ -252,6 +263,83 @@ private slots:
         // Every fixture behind the node moved with its port.
         QCOMPARE(int(road.table->record(road.row(kFirst, 2)).universe), wanted);
         QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
+    }
+
+    // One selected fixture, sensor reading on: the poller's readings of the simulated
+    // fixture's sensors fill the page's sensor panel; switched off, it stays empty.
+    void sensorsFillThePanel_data() { links(); }
+    void sensorsFillThePanel()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        road.select(C::LABEL_ID, {row});
+        QVERIFY(road.table->sensorState());
+        road.table->fetchFixtureSensorData();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->sensorNameList().size(), 2, kWait);
+        QVERIFY(road.table->sensorNameList().at(0).endsWith(QLatin1String("Head")));
+        QVERIFY(road.table->sensorNameList().at(1).endsWith(QLatin1String("Mains")));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->sensorValueList().size(), 2, kWait);
+        QCOMPARE(road.table->sensorTypeList(), (QStringList{"TEMPERATURE", "VOLTAGE"}));
+        // both readings inside their normal ranges
+        QCOMPARE(road.table->sensorNormalStsList(), (QStringList{"green", "green"}));
+        QCOMPARE(int(road.table->sensorCount()), 2);
+        QCOMPARE(road.table->sensorUid(), kSecond);
+
+        road.table->clearSensorsData();
+        road.table->stopFixtureSensorData();
+        QVERIFY(road.table->sensorNameList().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(road.table->sensorNameList().isEmpty());
+    }
+
+    // A fixture the node no longer lists leaves the table, the filter lists, the
+    // Art-Net count and the template rows once discovery gives it up.
+    void fixtureGoneFromTheNodeLeavesTheTable()
+    {
+        Road road{Link::ArtNet};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        NodeDiscovery nodes(road);
+        connect(&nodes.discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList, road.hub.get(),
+                qOverload<qlonglong, ushort>(&RDM_Configuration::onExistingFixtureDisconnected), Qt::QueuedConnection);
+        QSignalSpy listed(nodes.transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&nodes.discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QVERIFY(nodes.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(nodes.discovery.fixtureList().size(), 3, kWait);
+        const QString goneLabel = road.table->cellText(road.row(kSecond), C::LABEL_ID);
+        QVERIFY(vm->labelList().contains(goneLabel));
+        QCOMPARE(vm->artNetDeviceDiscoveredCount(), 5);
+
+        road.rig.bus().remove(kSecond);
+        // Three cycles in which the node lists only the other two fixtures, then the
+        // fourth check gives the missing one up.
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            nodes.discovery.checkETHFixtures();
+            const int before = int(listed.size());
+            QVERIFY(nodes.transport->sendArtPoll());
+            QTRY_VERIFY_WITH_TIMEOUT(listed.size() >= before + 2, kWait);
+        }
+        QCOMPARE(removed.size(), 0);
+        nodes.discovery.checkETHFixtures();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().first().toLongLong(), kSecond);
+
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 4, kWait);
+        QCOMPARE(road.row(kSecond), -1);
+        QVERIFY(road.row(kFirst, 2) >= 0);
+        QVERIFY(road.row(kThird) >= 0);
+        QCOMPARE(vm->discoveredFixtureCount(), 4);
+        QCOMPARE(vm->artNetDeviceDiscoveredCount(), 4);
+        QVERIFY(!vm->labelList().contains(goneLabel));
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 4);
+        int quantity = 0;
+        for (const DetectedFixturesData &row : vm->detectedRows())
+            quantity += row.quantity.value;
+        QCOMPARE(quantity, 4);
     }
 };
 

@@ -6,4 +6,8 @@ QtObject {
     // the GDTF page's table (a StubSelectTable where a test gives one)
     property var selectTableModel: null
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
+    function filterRow(column, param, selection) {
+        StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])
+    }
+    function clearFilter() { StandInLog.record("RDM_ConfigureObj.clearFilter", true) }
 }

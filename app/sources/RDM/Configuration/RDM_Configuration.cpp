@@ -14,11 +14,14 @@
 #include "RDM_ParameterSortFilter.h"
 #include "RDM_ParametersVM.h"
 #include "RDM_SelectTableModel.h"
+#include "StandAlone/RDM_CreateTableModel.h"
 // Template runs
 #include "Templates/RDM_AutoIncrement.h"
 #include "Templates/RDM_FixtureTemplateModel.h"
 #include "Templates/RDM_TemplateApply.h"
-#include "StandAlone/RDM_CreateTableModel.h"
+// Timing and show loading
+#include "StandAlone/RDM_LoadShow.h"
+#include "StandAlone/RDM_SetTiming.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -160,30 +163,6 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             qOverload<QString, QString, QString, ushort>(&RDM_SelectTableModel::onModifiedListsReceived),
             Qt::QueuedConnection);
 
-    // Template runs: the settings-template table fed by the view model's template
-    // rows, its proxy and its selection model (over the proxy the view shows).
-    m_templateTable = new RDM_FixtureTemplateModel(this);
-    connect(m_parameterVM, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, m_templateTable,
-            &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
-    connect(m_parameterVM, &RDM_ParametersVM::emitRemoveAllFixture, m_templateTable,
-            &RDM_FixtureTemplateModel::onRemoveAllFixture);
-    connect(m_parameterVM, &RDM_ParametersVM::emitModifyTemplateTableParameters, m_templateTable,
-            &RDM_FixtureTemplateModel::onModifyParametersReceived);
-    connect(m_parameterVM, &RDM_ParametersVM::modifyConfigParameters, m_templateTable,
-            &RDM_FixtureTemplateModel::onModifiedParametersReceived);
-    connect(m_parameterVM, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, m_templateTable,
-            &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
-    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
-            &RDM_ParametersSet::onSetParameterReceived);
-    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
-    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
-    m_templateTable->setSelectionProxy(m_templateProxy.get());
-    m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
-    connect(m_templateSelection.get(), &QItemSelectionModel::selectionChanged, m_templateTable,
-            [this] { m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes()); });
-    connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
-        m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
-    });
     // Scene editor: the model over the selection table's editor list, its proxy and
     // selection model, and its rows of the wiring. The editor's reset and slot copy
     // (rows 63, 66) are queued: the scene jobs emit them from the job thread, and a
@@ -212,6 +191,30 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_CreateTableModel::onModifiedList, Qt::QueuedConnection);
     connect(m_createTable, &RDM_CreateTableModel::emitChValues, m_selectTable, &RDM_SelectTableModel::setManualMode,
             Qt::QueuedConnection);
+    // Template runs: the settings-template table fed by the view model's template
+    // rows, its proxy and its selection model (over the proxy the view shows).
+    m_templateTable = new RDM_FixtureTemplateModel(this);
+    connect(m_parameterVM, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitRemoveAllFixture, m_templateTable,
+            &RDM_FixtureTemplateModel::onRemoveAllFixture);
+    connect(m_parameterVM, &RDM_ParametersVM::emitModifyTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifyParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::modifyConfigParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifiedParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, m_templateTable,
+            &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
+    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
+            &RDM_ParametersSet::onSetParameterReceived);
+    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
+    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
+    m_templateTable->setSelectionProxy(m_templateProxy.get());
+    m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
+    connect(m_templateSelection.get(), &QItemSelectionModel::selectionChanged, m_templateTable,
+            [this] { m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes()); });
+    connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
+        m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
+    });
 
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
@@ -227,6 +230,59 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
         usbComm->setIdentifyOffHandoff(handoff);
     if (artnetComm)
         artnetComm->setIdentifyOffHandoff(handoff);
+
+    // Show list: listed once now; later refreshes come with the settings-template
+    // table's ten-second check.
+    m_selectTable->checkForShowListAndUpdate();
+    connect(m_templateTable, &RDM_FixtureTemplateModel::checkShowList, m_selectTable,
+            &RDM_SelectTableModel::checkForShowListAndUpdate);
+
+    // Timing and show loading. Both reach the scene editor's fixtures and scenes
+    // through the editor seam, filled where the scene editor lives.
+    // The editor fixtures, scene store and job queue of stand-alone programming, as the
+    // timing table, the show-loading table and the link job see them (empty until the
+    // scene editor's list is there).
+    StandAlone_EditorSeam editor;
+    RDM_SelectTableModel *const selectTable = m_selectTable;
+    editor.editorFixtures = [selectTable] { return selectTable->editorFixtures(); };
+    editor.sceneStore = [selectTable] { return selectTable->sceneStore(); };
+    editor.withEditor = [selectTable](const StandAlone_EditorSeam::EditorEdit &fn) { selectTable->withEditor(fn); };
+    editor.runJob = [selectTable](std::function<void()> job) { selectTable->runJob(std::move(job)); };
+    editor.removeEditorFixture = [selectTable](qlonglong devUID, ushort subDev) {
+        selectTable->removeCTIndex(devUID, subDev, false, false);
+    };
+    editor.commands = selectTable->standAloneCommands();
+    m_selectTable->setShowEditor(editor);
+    editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
+    editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
+    m_setTiming = new RDM_SetTiming(m_selectTable, editor);
+    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
+    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
+    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
+    connect(m_timingSelection.get(), &QItemSelectionModel::selectionChanged, m_setTiming,
+            [this] { m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes()); });
+    connect(m_timingSelection.get(), &QItemSelectionModel::currentChanged, m_setTiming, [this] {
+        m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes() << m_timingSelection->currentIndex());
+    });
+    connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    m_loadShow = new RDM_LoadShow(m_selectTable, editor);
+    m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
+    m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
+    m_loadShowSelection = std::make_shared<QItemSelectionModel>(m_loadShowProxy.get());
+    // All queued: the link job emits the progress and the automatic start from its
+    // pool thread, and the step machine with its timers belongs to the GUI thread.
+    connect(m_selectTable, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_loadShow, &RDM_LoadShow::onUpdateModel,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::setLoadShowProgress, m_loadShow, &RDM_LoadShow::setProgressBar,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
+            Qt::QueuedConnection);
+    connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
 }
 
 void RDM_Configuration::detachIdentifyOff()
@@ -262,6 +318,19 @@ RDM_Configuration::~RDM_Configuration()
     if (m_selectProxy)
         m_selectProxy->setSourceModel(nullptr);
     m_selectProxy.reset();
+    // Timing and show loading go before the selection table they read.
+    m_timingSelection.reset();
+    m_loadShowSelection.reset();
+    if (m_timingProxy)
+        m_timingProxy->setSourceModel(nullptr);
+    if (m_loadShowProxy)
+        m_loadShowProxy->setSourceModel(nullptr);
+    m_timingProxy.reset();
+    m_loadShowProxy.reset();
+    delete m_loadShow;
+    m_loadShow = nullptr;
+    delete m_setTiming;
+    m_setTiming = nullptr;
     delete m_selectTable;
     m_selectTable = nullptr;
     // Template runs: a write still running ends at its next request; the table waits
@@ -410,11 +479,11 @@ void RDM_Configuration::filterRow(int column, const QString &param, bool selecti
     if (clearSelection) {
         m_parameterVM->clearTableSelection();
         m_selectSelection->clear();
+        // Scene editor: a filter click empties the editor's fixture list.
+        m_selectTable->removeAllCTFixture();
         // Template runs
         m_templateSelection->clear();
         m_templateTable->uncheckAllFixtures();
-        // Scene editor: a filter click empties the editor's fixture list.
-        m_selectTable->removeAllCTFixture();
     }
     if (column < 0 || column > 3)
         return;

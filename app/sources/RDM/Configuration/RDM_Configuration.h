@@ -24,11 +24,14 @@ class RDM_ParametersSet;
 class RDM_ParametersVM;
 class RDM_ParameterSortFilter;
 class RDM_SelectTableModel;
+class RDM_CreateTableModel;
 // Template runs
 class RDM_FixtureTemplateModel;
 class RDM_TemplateApply;
 class RDM_AutoIncrement;
-class RDM_CreateTableModel;
+// Timing and show loading
+class RDM_LoadShow;
+class RDM_SetTiming;
 
 // The hub between the RDM page controller and the RDM workers: it creates the
 // parameter reader, setter and poller with both transports, relays discovery, RDM
@@ -46,6 +49,11 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QItemSelectionModel *stSelectViewTableSelectionModel READ stSelectViewTableSelectionModel CONSTANT)
     Q_PROPERTY(RDM_ParameterSortFilter *stSelectModelSortFilter READ stSelectModelSortFilter CONSTANT)
     Q_PROPERTY(RDM_SelectTableModel *selectTableModel READ selectTableModel NOTIFY selectTableModelChanged)
+    // Scene editor
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_CreateTableModel.h")
+    Q_PROPERTY(QItemSelectionModel *stShowViewTableSelectionModel READ stShowViewTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowModelSortFilter READ stShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_CreateTableModel *createTableModel READ createTableModel NOTIFY createTableModelChanged)
     // Template runs
     Q_MOC_INCLUDE("RDM/Configuration/Templates/RDM_FixtureTemplateModel.h")
     Q_MOC_INCLUDE("RDM/Configuration/Templates/RDM_AutoIncrement.h")
@@ -60,11 +68,15 @@ class RDM_Configuration : public QObject
     Q_PROPERTY(QString settingsTemplateProgressMsg READ settingsTemplateProgressMsg NOTIFY
                    settingsTemplateProgressMsgChanged)
     Q_PROPERTY(int settingsTemplateProgress READ settingsTemplateProgress NOTIFY settingsTemplateProgressMsgChanged)
-    // Scene editor
-    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_CreateTableModel.h")
-    Q_PROPERTY(QItemSelectionModel *stShowViewTableSelectionModel READ stShowViewTableSelectionModel CONSTANT)
-    Q_PROPERTY(RDM_ParameterSortFilter *stShowModelSortFilter READ stShowModelSortFilter CONSTANT)
-    Q_PROPERTY(RDM_CreateTableModel *createTableModel READ createTableModel NOTIFY createTableModelChanged)
+    // Timing and show loading
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_LoadShow.h")
+    Q_MOC_INCLUDE("RDM/Configuration/StandAlone/RDM_SetTiming.h")
+    Q_PROPERTY(QItemSelectionModel *stShowTimingTableSelectionModel READ stShowTimingTableSelectionModel CONSTANT)
+    Q_PROPERTY(QItemSelectionModel *stLoadShowTableSelectionModel READ stLoadShowTableSelectionModel CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stShowTimingModelSortFilter READ stShowTimingModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_ParameterSortFilter *stLoadShowModelSortFilter READ stLoadShowModelSortFilter CONSTANT)
+    Q_PROPERTY(RDM_SetTiming *setTimingTableModel READ setTimingTableModel NOTIFY setTimingTableModelChanged)
+    Q_PROPERTY(RDM_LoadShow *loadShowTableModel READ loadShowTableModel NOTIFY loadShowModelChanged)
 public:
     RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
                       const RDM_ConfigurationTimings &timings = RDM_ConfigurationTimings(),
@@ -85,6 +97,14 @@ public:
     RDM_CreateTableModel *createTableModel() const { return m_createTable; }
     RDM_ParameterSortFilter *stShowModelSortFilter() const { return m_showProxy.get(); }
     QItemSelectionModel *stShowViewTableSelectionModel() const { return m_showSelection.get(); }
+    // Timing and show loading: the tables, their proxies and selection models (over
+    // the proxies the views show).
+    RDM_SetTiming *setTimingTableModel() const { return m_setTiming; }
+    RDM_LoadShow *loadShowTableModel() const { return m_loadShow; }
+    RDM_ParameterSortFilter *stShowTimingModelSortFilter() const { return m_timingProxy.get(); }
+    RDM_ParameterSortFilter *stLoadShowModelSortFilter() const { return m_loadShowProxy.get(); }
+    QItemSelectionModel *stShowTimingTableSelectionModel() const { return m_timingSelection.get(); }
+    QItemSelectionModel *stLoadShowTableSelectionModel() const { return m_loadShowSelection.get(); }
 
     QStringList getSupportedParametersOfModel(const QString &modelName) const;
     // Template runs
@@ -134,6 +154,8 @@ signals:
     void emitDiscoveryStarted(bool started);
     // For QML binding only: the table never changes.
     void selectTableModelChanged();
+    // Scene editor: for QML binding only.
+    void createTableModelChanged();
     // Template runs
     void templateTableModelChanged();
     void autoIncrTableModelChanged();
@@ -141,8 +163,9 @@ signals:
     void openAICPage();
     void settingsTemplateProgressMsgChanged();
     void settingTemplateDone(bool status);
-    // Scene editor: for QML binding only.
-    void createTableModelChanged();
+    // Timing and show loading: for QML binding only.
+    void setTimingTableModelChanged();
+    void loadShowModelChanged();
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -177,6 +200,10 @@ private:
     std::shared_ptr<QItemSelectionModel> m_selectSelection;
     RDM_SelectTableModel *m_selectTable = nullptr;
     std::shared_ptr<RDM_ParameterSortFilter> m_selectProxy;
+    // Scene editor
+    RDM_CreateTableModel *m_createTable = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_showProxy;
+    std::shared_ptr<QItemSelectionModel> m_showSelection;
     // Template runs
     void dropAutoIncrementPage();
     void dropTemplateRun();
@@ -189,8 +216,11 @@ private:
     QItemSelectionModel *m_autoIncrSelection = nullptr;
     int m_templateProgress = 0;
     QString m_templateProgressMsg = QStringLiteral("Preparing Please wait ......,");
-    // Scene editor
-    RDM_CreateTableModel *m_createTable = nullptr;
-    std::shared_ptr<RDM_ParameterSortFilter> m_showProxy;
-    std::shared_ptr<QItemSelectionModel> m_showSelection;
+    // Timing and show loading
+    RDM_SetTiming *m_setTiming = nullptr;
+    RDM_LoadShow *m_loadShow = nullptr;
+    std::shared_ptr<RDM_ParameterSortFilter> m_timingProxy;
+    std::shared_ptr<RDM_ParameterSortFilter> m_loadShowProxy;
+    std::shared_ptr<QItemSelectionModel> m_timingSelection;
+    std::shared_ptr<QItemSelectionModel> m_loadShowSelection;
 };

@@ -188,6 +188,12 @@ void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
 
 void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection)
 {
+    applyFilterChoice(group, param, selection, true, true);
+}
+
+void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection, bool refilter,
+                                         bool announce)
+{
     if (group < 0 || group > 3)
         return;
     Filter_Parameters &values = m_filters[groupNames().at(group)];
@@ -201,10 +207,16 @@ void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool s
     } else {
         values.selectedValues.removeOne(param);
     }
+    const bool wasAll = m_selectedAll[group];
     m_selectedAll[group] = values.selectedValues.size() == values.availableValues.size();
     emitListChanged(group);
-    emitSelectedAllChanged(group);
-    m_proxy->filterRow(group, m_filters);
+    // Unless told to, the flag is announced only when it changed: after a new
+    // fixture the selection is the same, and the page asks every filter value again
+    // on each announcement.
+    if (announce || wasAll != m_selectedAll[group])
+        emitSelectedAllChanged(group);
+    if (refilter)
+        m_proxy->filterRow(group, m_filters);
 }
 
 void RDM_ParametersVM::clearTableSelection()
@@ -214,14 +226,27 @@ void RDM_ParametersVM::clearTableSelection()
 
 void RDM_ParametersVM::refreshFilter()
 {
+    refreshFilter(true);
+}
+
+void RDM_ParametersVM::refreshFilter(bool always)
+{
     LOG_INFO("Filter refreshing.....,");
+    bool pruned = false;
     for (int g = 0; g < 4; ++g) {
         Filter_Parameters &group = m_filters[groupNames().at(g)];
-        group.selectedValues.removeIf([&group](const QString &v) { return !group.availableValues.contains(v); });
-        applyFilterChoice(g, QString(), false);
+        const bool dropped = group.selectedValues.removeIf([&group](const QString &v) {
+                                 return !group.availableValues.contains(v);
+                             }) > 0;
+        pruned |= dropped;
+        applyFilterChoice(g, QString(), false, false, always || dropped);
     }
-    // A group that offers nothing still filters with what it has left.
-    m_proxy->filterRow(0, m_filters);
+    // Once for all groups. After a new fixture only when a selected value left: the
+    // new row is filtered as it enters, and the other rows pass as before. Filtering
+    // every row again for each new fixture made a discovery's cost grow with the
+    // square of its size.
+    if (always || pruned)
+        m_proxy->filterRow(0, m_filters);
 }
 
 void RDM_ParametersVM::tabModified(const QString &tab)
@@ -310,7 +335,7 @@ void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters param
     for (int g = 0; g < 4; ++g)
         emitListChanged(g);
     emit emitDiscoveryStarted(false);
-    refreshFilter();
+    refreshFilter(false);
     const bool known = m_tableModel->getRowValueFromList(parameters.devUID.value, parameters.subDevice) >= 0;
     emit emitNewFixtureParameters(parameters);
     if (m_highlight && !known)

@@ -86,6 +86,11 @@ public:
     // selected values when the group offers it (an empty param with no selection only
     // filters again); the selected-all flag is derived and the proxy filtered.
     void applyFilterChoice(int group, const QString &param, bool selection);
+    // always false: the proxy filters again only when a selected value was dropped
+    void refreshFilter(bool always);
+    // refilter false: the flags and lists only, the proxy left as it is; announce
+    // false: the selected-all flag's signal only when the flag changed
+    void applyFilterChoice(int group, const QString &param, bool selection, bool refilter, bool announce);
     // Empties the page's selection (the view's selection model).
     void clearTableSelection();
     // Drops selected filter values no fixture has any more and filters again.

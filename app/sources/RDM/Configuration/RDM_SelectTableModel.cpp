@@ -14,6 +14,20 @@
 #include <QThread>
 
 #include "StandAlone_Commands.h"
+// Show files
+#include "StandAlone/StandAlone_ShowFile.h"
+#include "StandAlone/StandAlone_ShowLinker.h"
+#include "StandAlone/StandAlone_ShowModelLookup.h"
+#include "StandAlone_Commands.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/LibraryPaths.h"
+// Show list
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "utility/FileUrl.h"
+#include "utility/SafeFileCopy.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -1443,4 +1457,591 @@ bool RDM_SelectTableModel::getPresetPlaybackLimit(qlonglong devUID, ushort &avai
                                                   ushort subDev)
 {
     return m_commands->getPresetPlaybackLimit(devUID, availablePlayback, maxPlayback, subDev);
+}
+
+// ---- Show files -------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+const QString kSelectShowSuffix = QStringLiteral(".StandAloneShow");
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::loadedShowName() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedShowName;
+}
+
+QList<StandAlone_ShowFixture> RDM_SelectTableModel::showFixtures() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showFixtures;
+}
+
+int RDM_SelectTableModel::showFixtureCount() const
+{
+    QMutexLocker lock(&m_showLock);
+    return int(m_showFixtures.size());
+}
+
+void RDM_SelectTableModel::withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn)
+{
+    QMutexLocker lock(&m_showLock);
+    fn(m_showFixtures);
+}
+
+bool RDM_SelectTableModel::readShowFile(QString file)
+{
+    return readShowFileWith(file, m_rows,
+                            m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
+                                            const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedShowName.clear();
+        m_showFixtures.clear();
+    }
+    if (!file.endsWith(kSelectShowSuffix))
+        file += kSelectShowSuffix;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
+        LOG_WARN("Failed to open file:", file);
+        return false;
+    }
+    StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
+    for (StandAlone_ShowFixture &fixture : read.fixtures)
+        StandAlone_ShowModelLookup::apply(fixture, rows, modeLabels);
+    if (!read.error.isEmpty())
+        LOG_WARN(read.error, file);
+    LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
+    for (const StandAlone_ShowFixture &f : read.fixtures) {
+        LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
+                 "scenes", f.scenes.size());
+        for (const StandAlone_ShowScene &scene : f.scenes)
+            LOG_INFO("  scene", scene.hold, scene.fade, scene.values.toHex(' '));
+    }
+    QMutexLocker lock(&m_showLock);
+    m_loadedShowName = read.name;
+    m_showFixtures = read.fixtures;
+    return read.error.isEmpty();
+}
+
+// ---- Show list --------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+// The show name of a file name: up to its first ".".
+QString selectShowNameOf(const QString &fileName)
+{
+    return fileName.section(QLatin1Char('.'), 0, 0);
+}
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::getSelectedShow() const
+{
+    return selectShowNameOf(m_selectedShowFile);
+}
+
+QString RDM_SelectTableModel::selectedShowFile() const
+{
+    return m_selectedShowFile;
+}
+
+void RDM_SelectTableModel::recountShowSelection()
+{
+    m_showSelectionCount = int(std::count(m_showMarks.cbegin(), m_showMarks.cend(), true));
+    QString only;
+    if (m_showSelectionCount == 1)
+        only = m_showFileNames.at(m_showMarks.indexOf(true));
+    if (only != m_selectedShowFile) {
+        m_selectedShowFile = only;
+        emit selectedShowChanged();
+    }
+}
+
+void RDM_SelectTableModel::removeShowEntry(int row)
+{
+    m_showFileNames.removeAt(row);
+    m_showNames.removeAt(row);
+    m_showMarks.removeAt(row);
+    if (m_showLastClicked == row)
+        m_showLastClicked = -1;
+    else if (m_showLastClicked > row)
+        --m_showLastClicked;
+}
+
+void RDM_SelectTableModel::checkForShowListAndUpdate()
+{
+    const QString folder = DocumentsFolder::showsFolderPath();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        emit restartTemplateCheckTimer();
+        return;
+    }
+    const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
+                                                       QDir::Files, QDir::Unsorted);
+    if (listed != m_showFileNames) {
+        for (const QString &file : listed) {
+            if (m_showFileNames.contains(file))
+                continue;
+            m_showFileNames.append(file);
+            m_showNames.append(selectShowNameOf(file));
+            m_showMarks.append(false);
+            emit getListsChanged();
+        }
+    }
+    bool removed = false;
+    for (int row = 0; row < m_showFileNames.size();) {
+        if (listed.contains(m_showFileNames.at(row))) {
+            ++row;
+            continue;
+        }
+        removeShowEntry(row);
+        removed = true;
+        emit getListsChanged();
+    }
+    if (removed) {
+        recountShowSelection();
+        emit selectionChanged();
+    }
+    emit restartTemplateCheckTimer();
+}
+
+bool RDM_SelectTableModel::selectShow(bool isCntl, bool isShift, int row)
+{
+    if (row < 0 || row >= m_showNames.size() || row >= m_showMarks.size())
+        return false;
+    if (!isCntl && !isShift) {
+        m_showMarks.fill(false);
+        m_showSelectionCount = 0;
+        emit selectionChanged();
+    }
+    bool marked;
+    if ((!m_showMarks.at(row) && row != m_showLastClicked) || isShift) {
+        m_showMarks[row] = true;
+        marked = true;
+    } else {
+        m_showMarks[row] = false;
+        marked = false;
+    }
+    // The count is the number of marks: Shift over an already marked row does not
+    // count it twice.
+    const QString before = m_selectedShowFile;
+    recountShowSelection();
+    if (before == m_selectedShowFile)
+        emit selectedShowChanged();
+    m_showLastClicked = marked ? row : -1;
+    emit selectionChanged();
+    return marked;
+}
+
+void RDM_SelectTableModel::deselectAllShow()
+{
+    m_showMarks.fill(false);
+    recountShowSelection();
+    emit selectionChanged();
+}
+
+void RDM_SelectTableModel::setSelectedShow(int row)
+{
+    if (thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(this, [this, row] { setSelectedShow(row); }, Qt::QueuedConnection);
+        return;
+    }
+    if (row == -1)
+        m_selectedShowFile.clear();
+    else if (row >= 0 && row < m_showFileNames.size())
+        m_selectedShowFile = m_showFileNames.at(row);
+    emit selectedShowChanged();
+}
+
+int RDM_SelectTableModel::importSelectedShow(QString importFilePath, bool overwrite)
+{
+    m_showSkippedImports.clear();
+    if (importFilePath.isEmpty())
+        return 2;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty())
+        return 0;
+    bool failed = false;
+    const QStringList paths = importFilePath.split(QLatin1Char(','));
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = FileUrl::toLocalPath(paths.at(i));
+        const QFileInfo source(path);
+        if (!source.isFile()) {
+            LOG_WARN("Failed to Imported ", i, " : file", path);
+            failed = true;
+            continue;
+        }
+        const QString target = folder + QLatin1Char('/') + source.fileName();
+        if (QFileInfo::exists(target) && !overwrite) {
+            if (!m_showSkippedImports.isEmpty())
+                m_showSkippedImports += QLatin1Char(',');
+            m_showSkippedImports += paths.at(i);
+            continue;
+        }
+        // Through a temporary file renamed over the target: a failed copy keeps an
+        // earlier show as it was.
+        if (!SafeFileCopy::copy(path, target)) {
+            LOG_WARN("Failed to Imported ", i, " : file", target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Imported ", i, " : file", target);
+    }
+    if (failed)
+        return 0;
+    return m_showSkippedImports.isEmpty() ? 1 : 2;
+}
+
+int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
+{
+    const QString folder = FileUrl::toLocalPath(importFilePath);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        LOG_WARN("failed Exported 2", folder);
+        return 0;
+    }
+    const QString shows = DocumentsFolder::showsFolderPath();
+    bool any = false;
+    bool failed = false;
+    bool skipped = false;
+    for (int row = 0; row < m_showMarks.size() && row < m_showFileNames.size(); ++row) {
+        if (!m_showMarks.at(row))
+            continue;
+        any = true;
+        const QString source = shows + QLatin1Char('/') + m_showFileNames.at(row);
+        const QString target = folder + QLatin1Char('/') + m_showFileNames.at(row);
+        if (QFileInfo::exists(target) && !overwrite) {
+            skipped = true;
+            continue;
+        }
+        if (!SafeFileCopy::copy(source, target)) {
+            LOG_WARN("failed Exported 1 ", source, target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Exported ", source, target);
+    }
+    if (!any || failed) {
+        LOG_WARN("failed Exported 2");
+        return 0;
+    }
+    return skipped ? 2 : 1;
+}
+
+int RDM_SelectTableModel::deleteSelectedShow(int row)
+{
+    if (row < 0 || row >= m_showMarks.size() || row >= m_showFileNames.size() || row >= m_showNames.size())
+        return 0;
+    if (!m_showMarks.at(row))
+        return 2;
+    const QString path = DocumentsFolder::showsFolderPath() + QLatin1Char('/') + m_showFileNames.at(row);
+    if (!QFileInfo::exists(path) || !QFile::remove(path))
+        return 0;
+    LOG_INFO(" deleted ", path);
+    removeShowEntry(row);
+    recountShowSelection();
+    emit getListsChanged();
+    emit selectionChanged();
+    return 1;
+}
+
+// ---- Show loading -----------------------------------------------------------------
+
+QMap<int, int> RDM_SelectTableModel::showLinkMap() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showLinks;
+}
+
+void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
+{
+    QMutexLocker lock(&m_showLock);
+    m_showLinks = links;
+}
+
+bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
+{
+    QMutexLocker lock(&m_showLock);
+    if (m_showLinks.isEmpty())
+        return false;
+    showRow = m_showLinks.firstKey();
+    editorRow = m_showLinks.take(showRow);
+    return true;
+}
+
+bool RDM_SelectTableModel::checkForAutoLink()
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    bool automatic = false;
+    withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        automatic = StandAlone_ShowLinker::checkForAutoLink(show, editor);
+    });
+    return automatic;
+}
+
+void RDM_SelectTableModel::loadShowClicked()
+{
+    // The rows and the GDTF mode labels are taken here, on the GUI thread; the job
+    // reads only these copies.
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const StandAlone_ShowModelLookup::ModeLabelMap labels =
+        m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap();
+    const QString file = m_selectedShowFile;
+    m_showEditor.run([this, file, rows, labels] { linkWith(file, rows, labels); });
+}
+
+void RDM_SelectTableModel::linkThread()
+{
+    linkWith(m_selectedShowFile, m_rows,
+             m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
+                                    const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    if (m_showEditor.commands)
+        m_showEditor.commands->saveFixtureStates(rows);
+    readShowFileWith(file, rows, modeLabels);
+    setShowLinkMap({});
+    if (!checkForAutoLink()) {
+        emit emitUpdateLoadShowModel();
+        emit emitSceneFetchMessage(QStringLiteral(" Manual-Link "), 0);
+        return;
+    }
+    setShowLinkMap(StandAlone_ShowLinker::linkMap(showFixtures(), int(m_showEditor.fixtures().size())));
+    emit configForAutoLink();
+}
+
+namespace RDM_SelectTableModelDetail {
+// A scene's channel bytes sit in an RDM buffer of this size from this offset on.
+constexpr int kSelectSceneBuffer = StandAlone_Commands::kValueBufferSize;
+constexpr int kSelectSceneValuesAt = 8;
+
+// Channel k's value from a scene buffer: two bytes for the coarse half of a 16-bit
+// pair, else one; nothing is read past the buffer.
+QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
+{
+    const int at = kSelectSceneValuesAt + k;
+    if (k < 0 || at >= buffer.size())
+        return QStringLiteral("0");
+    const int high = quint8(buffer.at(at));
+    if (!coarse)
+        return QString::number(high);
+    const int low = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) : 0;
+    return QString::number(high * 256 + low);
+}
+
+// Ready for the editor: no selected or changed marks on the shown cells, the row
+// enabled and not ticked.
+void selectMarkReady(RDM_ConfigParameters &r)
+{
+    for (CellFlags *f : {&r.manufacturer.flags, &r.model.flags, &r.label.flags, &r.fixtureId.flags,
+                         &r.personality.flags}) {
+        f->setSelected(false);
+        f->setModified(false);
+    }
+    r.selectMark.bits = quint8((r.selectMark.bits & ~(0x01 | CellFlags::Selected | CellFlags::Modified)) | 0x02);
+}
+} // namespace RDM_SelectTableModelDetail
+
+StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedScenes;
+}
+
+bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const QList<StandAlone_ShowFixture> show = showFixtures();
+    if (phyRow < 0 || phyRow >= editor.size() || showFixRow < 0 || showFixRow >= show.size())
+        return false;
+    emit setLoadShowProgress(75);
+    const StandAlone_ShowFixture &source = show.at(showFixRow);
+    RDM_ConfigParameters record = editor.at(phyRow);
+    const QString uid = uidKey(record.devUID.value);
+    const int sub = record.subDevice;
+    // A show longer than the fixture's preset memory would be cut short by the
+    // fixture; it is refused here instead (a limit of 0 was never read).
+    if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
+        LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
+        emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
+        return false;
+    }
+    emit setLoadShowProgress(80);
+    emit setLoadShowProgress(85);
+    GdtfLinkInfo &gdtf = record.gdtfLink.value;
+    const QStringList slotNames = slotDescriptions(uid, sub);
+    const QSet<int> fine = fineSlots(uid, sub);
+    StandAlone_SceneStoreEntry entry;
+    for (int l = 0; l < source.scenes.size(); ++l) {
+        const StandAlone_ShowScene &stored = source.scenes.at(l);
+        QByteArray buffer(kSelectSceneBuffer, 0);
+        const QByteArray values = stored.values.left(kSelectSceneBuffer - kSelectSceneValuesAt);
+        buffer.replace(kSelectSceneValuesAt, values.size(), values);
+        StandAlone_Scenes scene;
+        scene.sceneNumber = qint16(l);
+        scene.upFade = scene.downFade = stored.fade;
+        scene.duration = stored.fade + stored.hold;
+        if (gdtf.gdtfAvailable) {
+            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+            for (int k = 0; k < count; ++k) {
+                gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                StandAlone_Channel channel = gdtf.channels.at(k);
+                channel.dmxChannelName.clear();
+                scene.channels.append(channel);
+            }
+        } else {
+            for (int k = 0; k < slotNames.size(); ++k) {
+                StandAlone_Channel channel;
+                channel.value = selectSceneValue(buffer, k, fine.contains(k));
+                scene.channels.append(channel);
+            }
+        }
+        entry.scenes.append(scene);
+    }
+    entry.sceneCount = quint16(entry.scenes.size());
+    entry.largestSceneCount = record.presetLimit;
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes[uid][sub] = entry;
+    }
+    emit setLoadShowProgress(90);
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : fixtures) {
+            if (r.devUID.value != record.devUID.value || r.subDevice != record.subDevice)
+                continue;
+            r.presetCount = quint16(source.scenes.size());
+            r.presetNumber = 0;
+            r.gdtfLink.value = gdtf;
+            selectMarkReady(r);
+        }
+    });
+    emit setLoadShowProgress(95);
+    return true;
+}
+
+void RDM_SelectTableModel::loadShowTableRefresh()
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    m_showEditor.run([this, rows] { refreshAfterLoading(rows); });
+}
+
+void RDM_SelectTableModel::removeInvalidAndrefreshCreateEditTable()
+{
+    refreshAfterLoading(m_rows);
+}
+
+void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters> &rows)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    for (const RDM_ConfigParameters &r : m_showEditor.fixtures()) {
+        if (r.showLoadState != 0)
+            continue;
+        if (commands)
+            commands->setOffline(r.devUID.value, 2, r.subDevice);
+        if (m_showEditor.removeEditorFixture) {
+            m_showEditor.removeEditorFixture(r.devUID.value, r.subDevice);
+        } else {
+            m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                fixtures.removeIf([&](const RDM_ConfigParameters &e) {
+                    return e.devUID.value == r.devUID.value && e.subDevice == r.subDevice;
+                });
+            });
+        }
+    }
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const StandAlone_SceneStore loaded = loadedScenes();
+    const int n = int(rows.size());
+    for (int h = 0; h < n; ++h) {
+        const RDM_ConfigParameters &row = rows.at(h);
+        // Each loaded (UID, sub-device) on its own: sub-devices of one fixture keep
+        // their own scenes.
+        const bool isLoaded = std::any_of(editor.cbegin(), editor.cend(), [&](const RDM_ConfigParameters &e) {
+            return e.devUID.value == row.devUID.value && e.subDevice == row.subDevice && e.showLoadState != 0;
+        });
+        if (commands)
+            commands->setOffline(row.devUID.value, isLoaded ? 0 : 2, row.subDevice);
+        emit emitSceneFetchMessage(QStringLiteral("Preparing Fixture(s)") + QString::number(h) + QStringLiteral(" / ")
+                                       + QString::number(n) + QStringLiteral(")"),
+                                   n > 0 ? int(qint64(h) * 100 / n) : 0);
+    }
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &store) {
+        for (const RDM_ConfigParameters &e : std::as_const(fixtures)) {
+            const QString uid = uidKey(e.devUID.value);
+            if (e.showLoadState != 0 && loaded.value(uid).contains(e.subDevice))
+                store[uid][e.subDevice] = loaded.value(uid).value(e.subDevice);
+        }
+    });
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes.clear();
+    }
+    emit sendModifiedModeList();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}
+
+// ---- Scene erase ------------------------------------------------------------------
+
+void RDM_SelectTableModel::eraseFixture(int row)
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : rows)
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    m_showEditor.run([this, row, rows, channels] { eraseWith(row, rows, channels); });
+}
+
+void RDM_SelectTableModel::eraseFixtureData(int row)
+{
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : std::as_const(m_rows))
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    eraseWith(row, m_rows, channels);
+}
+
+void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts)
+{
+    emit emitSceneDeleteMessage(QStringLiteral("Open"), 0);
+    QList<int> targets;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).selectMark.valid())
+            targets.append(i);
+    }
+    const bool ticked = !targets.isEmpty();
+    // Nothing ticked: the row asked for, when it is one.
+    if (!ticked && row >= 0 && row < rows.size())
+        targets.append(row);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    const int total = int(targets.size());
+    for (int t = 0; t < total && commands; ++t) {
+        const int i = targets.at(t);
+        const RDM_ConfigParameters &r = rows.at(i);
+        const qlonglong uid = r.devUID.value;
+        commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        commands->setSynchronized(uid, 0, r.subDevice);
+        commands->setOffline(uid, 2, r.subDevice);
+        const int m = r.presetLimit;
+        // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
+        const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
+        const qint64 k = qint64(m) * total;
+        for (int j = 0; j < m; ++j) {
+            QByteArray data(8 + c, 0);
+            data[0] = char(((j + 1) >> 8) & 0xFF);
+            data[1] = char((j + 1) & 0xFF);
+            commands->setCapturePreset(uid, uchar(data.size()), reinterpret_cast<uchar *>(data.data()), r.subDevice);
+            if (ticked) {
+                const qint64 done = j + qint64(m) * t;
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(done).arg(k),
+                                            k > 0 ? int(done * 100 / k) : 0);
+            } else {
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(j).arg(m), m > 0 ? j * 100 / m : 0);
+            }
+        }
+        emit emitSceneDeleted(i);
+    }
+    emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
 }

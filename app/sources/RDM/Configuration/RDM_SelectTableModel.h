@@ -17,6 +17,11 @@
 #include <QThreadPool>
 
 #include "StandAlone/StandAlone_SceneStoreEntry.h"
+// Show files
+#include <QMutex>
+
+#include "StandAlone/StandAlone_EditorSeam.h"
+#include "StandAlone/StandAlone_ShowFixture.h"
 
 #include "ColumnWidthStore.h"
 #include "Filter_Parameters.h"
@@ -84,9 +89,13 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(QString selectedDevModel READ selectedDevModel NOTIFY selectedDevModChanged)
     Q_PROPERTY(QStringList wheelsName READ wheelsName NOTIFY selectedWheelsChanged)
     Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel NOTIFY dmxTableModelChanged)
-    // Scene-editor fixture list
     // Scene editor
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionCountChanged)
+    // Show list
+    Q_PROPERTY(QStringList getLists READ getLists NOTIFY getListsChanged)
+    Q_PROPERTY(QList<bool> selectedShow READ selectedShow NOTIFY selectionChanged)
+    Q_PROPERTY(int selectionShowCount READ selectionShowCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString getSelectedShow READ getSelectedShow NOTIFY selectedShowChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
@@ -233,6 +242,59 @@ public:
     StandAlone_Commands *standAloneCommands() const { return m_commands; }
     Q_INVOKABLE void setCreateAvailability(bool on) { setCreateAvailable(on); }
     Q_INVOKABLE void setEditAvailability(bool on) { setEditAvailable(on); }
+    // Show files: the show last read and its fixtures (guarded: the link job reads a
+    // show on a pool thread, the show-loading table changes the fixtures' marks).
+    QString loadedShowName() const;
+    QList<StandAlone_ShowFixture> showFixtures() const;
+    int showFixtureCount() const;
+    // Runs `fn` over the show fixture list under its lock.
+    void withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn);
+
+    // Show list: the show files of the shows folder in the order first seen. Each
+    // entry keeps its file name, so a name with a further "." ("A.b.StandAloneShow",
+    // shown as "A") still reaches its own file. Runs on the GUI thread.
+    QStringList getLists() const { return m_showNames; }
+    QStringList showFileNames() const { return m_showFileNames; }
+    QList<bool> selectedShow() const { return m_showMarks; }
+    int selectionShowCount() const { return m_showSelectionCount; }
+    QString getSelectedShow() const;
+    // The file name of the selected show (what the link job reads), empty when none.
+    QString selectedShowFile() const;
+    Q_INVOKABLE bool selectShow(bool isCntl, bool isShift, int row);
+    Q_INVOKABLE void deselectAllShow();
+    // Paths or file URLs joined by ","; 1 all copied, 2 some skipped (already there,
+    // see getPrevIgnoreList) or nothing given, 0 a failure.
+    Q_INVOKABLE int importSelectedShow(QString importFilePath, bool overwrite = false);
+    // Into a folder (path or URL): 1 all copied, 2 some skipped, 0 none marked or a failure.
+    Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
+    // 1 deleted, 2 row not selected, 0 failure.
+    Q_INVOKABLE int deleteSelectedShow(int row);
+    Q_INVOKABLE QString getPrevIgnoreList() const { return m_showSkippedImports; }
+
+    // Show loading: the links automatic linking found, show row -> editor row.
+    QMap<int, int> showLinkMap() const;
+    void setShowLinkMap(const QMap<int, int> &links);
+    // Takes the link with the smallest show row out of the map; false when empty.
+    bool takeFirstShowLink(int &showRow, int &editorRow);
+    // The editor fixtures and the job queue the link job uses.
+    void setShowEditor(StandAlone_EditorSeam editor) { m_showEditor = std::move(editor); }
+    // Starts the link job for the selected show.
+    Q_INVOKABLE void loadShowClicked();
+    // Links the show fixtures to the editor fixtures automatically; false: by hand.
+    bool checkForAutoLink();
+    // The load step: a show fixture's scenes into the loaded-scene map for editor row
+    // `phyRow` (no RDM); false for rows outside the lists or more scenes than the
+    // fixture holds.
+    bool loadThread(int phyRow, int showFixRow);
+    // After loading: fixtures not loaded leave the editor, the loaded scenes replace the
+    // scene store's (a job).
+    Q_INVOKABLE void loadShowTableRefresh();
+    void removeInvalidAndrefreshCreateEditTable();
+    StandAlone_SceneStore loadedScenes() const;
+    // Scene erase: clears every preset of the ticked fixtures (or of `row` alone when
+    // none is ticked) as a job.
+    Q_INVOKABLE void eraseFixture(int row);
+    void eraseFixtureData(int row);
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -276,6 +338,19 @@ public slots:
     bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
     bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);
     bool getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback, ushort subDev = 0);
+    // Show files: reads a show of the shows folder (its file name, or the name without
+    // ".StandAloneShow") into the loaded show name and the show fixture list, naming
+    // each fixture's model from the rows or the GDTF mode labels. False when the file
+    // was not read whole; what came before the fault is kept. The model lookup reads
+    // the rows: call it on the GUI thread or while the rows cannot change.
+    bool readShowFile(QString file);
+    // Show loading: the link job (on the caller's thread): the restore map, the show
+    // read, then automatic loading or the manual-link view.
+    void linkThread();
+    // Show list: re-lists the shows folder; ends with restartTemplateCheckTimer().
+    void checkForShowListAndUpdate();
+    // -1 empties the selected show, a show row selects it; from any thread.
+    void setSelectedShow(int row);
 
 signals:
     void setRDMParameter(SetRDMParameter setParameter);
@@ -321,12 +396,24 @@ signals:
     void selectedBotImageChanged();
     void selectedWheelsChanged();
     void dmxTableModelChanged();
-    // Scene-editor fixture list
     // Scene editor
     void emitNewFixtureParameters();
     void emitExistingFixtureRemoved(qlonglong devUID, ushort subDev);
     void selectionRemoved();
     void selectionCountChanged();
+    // Show list
+    void getListsChanged();
+    void selectionChanged();
+    void selectedShowChanged();
+    void restartTemplateCheckTimer();
+    // Show loading
+    void emitUpdateLoadShowModel();
+    void setLoadShowProgress(int percent, bool forceUpdate = false);
+    void configForAutoLink();
+    void emitSceneFetchMessage(QString str, int perc = 0);
+    // Scene erase
+    void emitSceneDeleteMessage(QString str, int perc = 0);
+    void emitSceneDeleted(int row);
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -395,4 +482,31 @@ private:
     QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
     StandAlone_Commands *m_commands = nullptr;
     QThreadPool m_jobs;
+    // Show files
+    mutable QMutex m_showLock;
+    QString m_loadedShowName;
+    QList<StandAlone_ShowFixture> m_showFixtures;
+
+    // Show list
+    // Selection count and selected show follow the marks (count = marks).
+    void recountShowSelection();
+    void removeShowEntry(int row);
+    QStringList m_showFileNames;
+    QStringList m_showNames;
+    QList<bool> m_showMarks;
+    int m_showSelectionCount = 0;
+    int m_showLastClicked = -1;
+    QString m_selectedShowFile;  // the only marked entry's file name, or empty
+    QString m_showSkippedImports;
+
+    // Show loading
+    QMap<int, int> m_showLinks;  // guarded by m_showLock
+    StandAlone_EditorSeam m_showEditor;
+    StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
+    void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
+    void eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts);
+    bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
+                          const QMap<QString, QPair<QString, QStringList>> &modeLabels);
+    void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
+                  const QMap<QString, QPair<QString, QStringList>> &modeLabels);
 };

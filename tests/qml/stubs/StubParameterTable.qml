@@ -1,0 +1,41 @@
+import QtQml.Models
+import StandInLog 1.0
+
+// Stand-in for the RDM parameter table ("RDM_ParameterVM.parametersTableModel"):
+// its rows are cells of the one column the stand-in proxy shows.
+ListModel {
+    property bool sensorState: false
+    property var sensorNameList: []
+    property var sensorValueList: []
+    property var sensorTypeList: []
+    property var sensorNormalStsList: []
+    property var supportedActions: []
+    property int supportedActionsCnt: supportedActions.length
+    property string outdoorActions: ""
+    property bool actionsFactoryDefaultSTS: false
+    property bool fanCleanSTS: false
+    property var selfTestList: []
+    property int selfTestActions: 0
+    function valueChanged(row, column, variantData) {
+        StandInLog.record("ParameterTable.valueChanged", [row, column, variantData])
+    }
+    function actionChanged(action, variantData) {
+        StandInLog.record("ParameterTable.actionChanged", [action, variantData])
+    }
+    function fetchFixtureSensorData() { StandInLog.record("ParameterTable.fetchFixtureSensorData", true) }
+    function clearSensorsData() { StandInLog.record("ParameterTable.clearSensorsData", true) }
+    function stopFixtureSensorData() { StandInLog.record("ParameterTable.stopFixtureSensorData", true) }
+    function exportCSV(url) { StandInLog.record("ParameterTable.exportCSV", url) }
+    function getCurrentModeTypeIndex(row) { return -1 }
+    function getCurrentDimmerTypeIndex(row) { return -1 }
+    function getHead(row) { return StandInLog.answer("ParameterTable.getHead", "") }
+    function getList(row) { return StandInLog.answer("ParameterTable.getList", "") }
+    function getModel(row) { return 0 }
+    function getMode(row) { return "" }
+    // the address texts handed over last
+    function getIP(row) { var r = StandInLog.of("ParameterTable.setIP"); return r.length ? r[r.length - 1] : "" }
+    function getSUBnet(row) { var r = StandInLog.of("ParameterTable.setSUBnet"); return r.length ? r[r.length - 1] : "" }
+    function setIP(row, ip) { StandInLog.record("ParameterTable.setIP", ip) }
+    function setSUBnet(row, ip) { StandInLog.record("ParameterTable.setSUBnet", ip) }
+    function setEnablePanTiltSts(row, sts) {}
+}

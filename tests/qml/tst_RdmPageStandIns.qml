@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Window
+import QtQml.Models
+import QtTest
+import QVSettings 1.0
+import Logging 1.0
+import StandInLog 1.0
+import "stubs"
+import "../../qml/Pages" as Pages
+import "../../qml/Views/Common" as Common
+import "../../other/QuarvoConst.js" as PR
+
+// The RDM page over stand-ins of the view model, the hub, the table, its proxy and
+// a selection model: what the page calls and shows for each user action.
+TestCase {
+    id: testCase
+    name: "RdmPageStandIns"
+    when: windowShown
+
+    Window { id: host; width: 1400; height: 900; visible: true }
+
+    Component { id: configComponent; Common.GlobalConfig {} }
+    Component { id: vmComponent; StubParameterVM {} }
+    Component { id: hubComponent; StubRdmConfigure {} }
+    Component { id: rdmComponent; StubRdmController {} }
+    Component { id: tableComponent; StubParameterTable {} }
+    Component { id: proxyComponent; StubParameterProxy {} }
+    Component { id: selectionComponent; ItemSelectionModel {} }
+    Component { id: pageComponent; Pages.RDM_Page { width: 1400; height: 900 } }
+    Component {
+        id: frameComponent
+        QtObject {
+            property var shown: []
+            function popupDmxInfoUpdate(head, description, text) { shown = shown.concat([[head, description, text]]) }
+        }
+    }
+
+    property var vm: null
+    property var hub: null
+    property var table: null
+    property var proxy: null
+    property var cfg: null
+    property var page: null
+
+    function init() {
+        SettingsBackend.reset({})
+        host.requestActivate()
+        StandInLog.reset()
+        table = createTemporaryObject(tableComponent, testCase)
+        proxy = createTemporaryObject(proxyComponent, testCase)
+        var selection = createTemporaryObject(selectionComponent, testCase, { model: proxy })
+        vm = createTemporaryObject(vmComponent, testCase, {
+            parametersTableModel: table, parameterTableSortFilterProxyModel: proxy,
+            parametersTableSelectionModel: selection })
+        hub = createTemporaryObject(hubComponent, testCase)
+        cfg = createTemporaryObject(configComponent, host.contentItem, {
+            ctxRdmParameterVM: vm, ctxRdmConfigure: hub, ctxRdmController: createTemporaryObject(rdmComponent, testCase) })
+        page = createTemporaryObject(pageComponent, host.contentItem, { globalConfig: cfg })
+        verify(page !== null)
+        tryVerify(function() { return page.table !== null })
+    }
+
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        var kids = item.children
+        for (var i = 0; i < kids.length; ++i) {
+            var hit = find(kids[i], name)
+            if (hit)
+                return hit
+        }
+        return null
+    }
+    function addRow(text) {
+        proxy.append({ parameterValue: text, deviceModeTypeList: "", dimmerTypeList: "", selection: false, modified: false })
+        table.append({ parameterValue: text })
+        vm.discoveredFixtureCount = table.count
+    }
+
+    function test_start_sorts_by_model_on_the_patch_tab() {
+        compare(StandInLog.of("ParameterProxy.sort")[0], [2, Qt.AscendingOrder])
+        verify(StandInLog.of("RDM_ParameterVM.tabModified").indexOf("Patch") >= 0)
+        compare(page.tabBar.currentIndex, 0)
+    }
+
+    function test_state_texts() {
+        compare(page.tableStateText, "No Fixtures Discovered")
+        addRow("Spot 1")
+        compare(page.tableStateText, "No fixtures matching current fixture filter")
+    }
+
+    function test_filter_clicks_call_filterRow() {
+        vm.connectionList = ["Tovrek Orbanis Cable", "Ethernet"]
+        vm.labelList = ["Spot 1"]
+        cfg.isConnectionVisible = true
+        var row = null
+        tryVerify(function() { row = find(page, "rdmFilterValue0_Ethernet"); return row !== null })
+        // the group's column places its new rows when it is next polished
+        tryVerify(function() { return row.y > 0 })
+        mouseClick(row)
+        compare(StandInLog.of("RDM_ConfigureObj.filterRow"), [[0, "Ethernet", true]])
+        verify(row.shownSelected)
+        mouseClick(row)
+        compare(StandInLog.of("RDM_ConfigureObj.filterRow")[1], [0, "Ethernet", false])
+        // a closed group builds no rows
+        verify(find(page, "rdmFilterValue3_Spot 1") === null)
+        // the view model's selected-all signal makes the rows ask again
+        StandInLog.setAnswer("RDM_ParameterVM.checkSelection", ["0:Ethernet"])
+        vm.isConnectionSelectedAll = true
+        verify(row.shownSelected)
+        mouseClick(find(page, "rdmClearFilters"))
+        compare(StandInLog.count("RDM_ConfigureObj.clearFilter"), 1)
+        verify(!row.shownSelected)
+    }
+
+    // Keyboard focus that reaches the filter panel's header, a group header, a menu
+    // icon or a filter value goes back to the table.
+    function test_focus_on_the_filter_panel_goes_back_to_the_table_data() {
+        return [ { tag: "panel header", name: "rdmFilterHeader" }, { tag: "group header", name: "rdmFilterGroup2" },
+                 { tag: "menu icon", name: "rdmExpandFilters" }, { tag: "filter value", name: "rdmFilterValue2_Beam" } ]
+    }
+    function test_focus_on_the_filter_panel_goes_back_to_the_table(data) {
+        vm.modelList = ["Beam"]
+        cfg.isModelVisible = true
+        var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"setTableFocus\" }", testCase)
+        spy.target = page
+        var item = null
+        tryVerify(function() { item = find(page, data.name); return item !== null })
+        verify(item.activeFocusOnTab)
+        item.forceActiveFocus()
+        tryVerify(function() { return page.table.tableView.activeFocus })
+        compare(spy.count, 1)
+        verify(!item.activeFocus)
+    }
+
+    function test_action_rows_follow_supportedActions_data() {
+        return [
+            { tag: "warm reset", action: 1, expected: [1, 0] },
+            { tag: "reset pan/tilt", action: 4, expected: [4, 0] },
+            { tag: "fan clean", action: 6, expected: [6, true] },
+        ]
+    }
+    function test_action_rows_follow_supportedActions(data) {
+        table.supportedActions = [0, data.action]
+        var control = null
+        tryVerify(function() {
+            var row = find(page, "rdmAction" + data.action)
+            control = row ? find(row, "rdmActionControl") : null
+            return control !== null
+        })
+        mouseClick(control)
+        compare(StandInLog.of("ParameterTable.actionChanged"), [data.expected])
+    }
+
+    function test_factory_defaults_blocked_while_running() {
+        table.supportedActions = [0]
+        table.actionsFactoryDefaultSTS = true
+        var control = null
+        tryVerify(function() { control = find(find(page, "rdmAction0"), "rdmActionControl"); return control !== null })
+        verify(!control.enabled)
+        compare(control.opacity, 0.5)
+        mouseClick(control)
+        compare(StandInLog.count("ParameterTable.actionChanged"), 0)
+    }
+
+    function test_outdoor_pick_sends_its_index() {
+        table.supportedActions = [5]
+        table.outdoorActions = "Dry Off"
+        var box = null
+        tryVerify(function() { box = find(find(page, "rdmAction5"), "rdmActionControl"); return box !== null })
+        compare(box.currentIndex, 2)
+        box.activated(3)
+        compare(StandInLog.of("ParameterTable.actionChanged"), [[5, 3]])
+    }
+
+    function test_sensor_icons_data() {
+        return [
+            { tag: "time orange", type: "TIME", state: "orange", icon: "second_orange.svg" },
+            { tag: "voltage red", type: "VOLTAGE", state: "red", icon: "volt_red.svg" },
+            { tag: "unknown state", type: "TEMPERATURE", state: "blue", icon: "" },
+            { tag: "unknown type", type: "PRESSURE", state: "green", icon: "" },
+        ]
+    }
+    function test_sensor_icons(data) {
+        table.sensorTypeList = [data.type]
+        table.sensorNormalStsList = [data.state]
+        table.sensorValueList = ["40 (deg)C"]
+        table.sensorNameList = ["Head"]
+        var icon = null
+        tryVerify(function() { icon = find(page, "rdmSensorIcon0"); return icon !== null })
+        compare(icon.visible, data.icon !== "")
+        if (data.icon !== "")
+            verify(String(icon.source).endsWith(data.icon))
+    }
+
+    // Sensor names and values come from the fixture: plain text, "(deg)" as the sign.
+    function test_sensor_texts_are_plain() {
+        table.sensorTypeList = ["TEMPERATURE"]
+        table.sensorNormalStsList = ["green"]
+        table.sensorValueList = ["<b>40</b> (deg)C"]
+        table.sensorNameList = ["<img src=\"http://x/y.png\">Head"]
+        var icon = null
+        tryVerify(function() { icon = find(page, "rdmSensorIcon0"); return icon !== null })
+        var texts = []
+        var kids = icon.parent.children
+        for (var i = 0; i < kids.length; ++i)
+            if (kids[i].textFormat !== undefined)
+                texts.push(kids[i])
+        compare(texts.length, 2)
+        compare(texts[0].text, "<b>40</b> \u00B0C")
+        compare(texts[1].text, "<img src=\"http://x/y.png\">Head")
+        compare(texts[0].textFormat, Text.PlainText)
+        compare(texts[1].textFormat, Text.PlainText)
+    }
+
+    function test_tab_change_stops_sensors_and_clears_selection() {
+        addRow("Spot 1")
+        table.sensorState = true
+        page.sensorSwitchClicked()
+        verify(page.sensorsOn)
+        compare(StandInLog.count("ParameterTable.fetchFixtureSensorData"), 1)
+        vm.parametersTableSelectionModel.select(proxy.index(0, 0), ItemSelectionModel.Select)
+        verify(vm.parametersTableSelectionModel.hasSelection)
+        page.tabBar.currentIndex = 5
+        verify(!page.sensorsOn)
+        compare(StandInLog.count("ParameterTable.clearSensorsData"), 1)
+        compare(StandInLog.count("ParameterTable.stopFixtureSensorData"), 1)
+        verify(!vm.parametersTableSelectionModel.hasSelection)
+        compare(page.tabName, "Power")
+        tryVerify(function() { return StandInLog.of("RDM_ParameterVM.tabModified").indexOf("Power") >= 0 })
+    }
+
+    function test_sensor_switch_needs_one_fixture() {
+        compare(page.sensorToolTip, "Select any fixture in spread sheet to enable switch")
+        page.sensorSwitchClicked()
+        verify(!page.sensorsOn)
+        table.sensorState = true
+        compare(page.sensorToolTip, "Click to start reading sensor data")
+        page.sensorSwitchClicked()
+        compare(page.sensorToolTip, "Click to stop reading sensor data")
+        // the selection changes: the reading ends
+        table.sensorState = false
+        verify(!page.sensorsOn)
+        compare(StandInLog.count("ParameterTable.stopFixtureSensorData"), 1)
+    }
+
+    function test_highlight_buttons() {
+        mouseClick(find(page, "rdmHighlight"))
+        verify(cfg.isHighlight)
+        mouseClick(find(page, "rdmHighlightAll"))
+        verify(!cfg.isHighlight)
+        verify(cfg.isHighlightAll)
+        verify(cfg.qRDM_FixtureIdentify)
+        mouseClick(find(page, "rdmHighlightAll"))
+        verify(!cfg.isHighlightAll)
+        verify(!cfg.qRDM_FixtureIdentify)
+        compare(StandInLog.of("RDM_ParameterVM.highlightFixture"), [[true, true], [true, false]])
+    }
+
+    function test_dmx_popup_ticks_until_the_end_marker() {
+        addRow("Spot 1")
+        var frame = createTemporaryObject(frameComponent, testCase)
+        cfg.pageArea = frame
+        vm.parametersTableSelectionModel.setCurrentIndex(proxy.index(0, 0), ItemSelectionModel.ClearAndSelect)
+        StandInLog.setAnswer("ParameterTable.getHead", "Spot 700")
+        cfg.dmxInfoVisible = true
+        verify(page.dmxTimer.running)
+        tryVerify(function() { return frame.shown.length >= 2 })
+        compare(frame.shown[0][0], "Spot 700")
+        compare(frame.shown[0][2], "\n          Please wait ......")
+        StandInLog.setAnswer("ParameterTable.getList", "1 Dimmer\n**End**")
+        tryVerify(function() { return !page.dmxTimer.running })
+        compare(frame.shown[frame.shown.length - 1][2], "1 Dimmer\n")
+    }
+
+    function test_export_gets_a_local_csv_name() {
+        page.exportAccepted("file:///tmp/patch")
+        page.exportAccepted("file:///tmp/patch.txt")
+        compare(StandInLog.of("ParameterTable.exportCSV"), ["file:///tmp/patch.csv", "file:///tmp/patch.txt"])
+        verify(String(page.exportDialog.currentFolder).indexOf("file:////") !== 0)
+    }
+
+    // The Color Mode cell opens its list; a pick sends the entry's index.
+    function test_list_editor_of_an_enumerated_column() {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 27)
+        addRow("Extended Gamut")
+        var cell = null
+        tryVerify(function() { cell = find(page.table, "rdmCellText"); return cell !== null })
+        mouseDoubleClickSequence(cell.parent)
+        var box = null
+        tryVerify(function() { box = find(cell.parent, "rdmListEditor"); return box !== null })
+        compare(box.count, 4)
+        compare(box.currentIndex, 2)
+        box.activated(3)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 27, 3]])
+        compare(page.editRowIndex, -1)
+    }
+
+    function openEditor(column, shown, editorName) {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", column)
+        addRow(shown)
+        var cell = null
+        tryVerify(function() { cell = find(page.table, "rdmCellText"); return cell !== null })
+        mouseDoubleClickSequence(cell.parent)
+        var editor = null
+        tryVerify(function() { editor = find(cell.parent, editorName); return editor !== null })
+        return editor
+    }
+
+    // A number loses one comma and is brought into the column's range; the text the
+    // cell shows already is no edit.
+    function test_number_editor_data() {
+        return [
+            { tag: "address above 512", column: 7, shown: "10", typed: "600", sent: ["512"] },
+            { tag: "fixture ID below 0", column: 4, shown: "3", typed: "-5", sent: ["0"] },
+            { tag: "limit with a comma", column: 74, shown: "0", typed: "1,000", sent: ["1000"] },
+            { tag: "limit range given reversed", column: 76, shown: "0", typed: "-40000", sent: ["-32767"] },
+            { tag: "display level", column: 53, shown: "50%", typed: "50", sent: [] },
+        ]
+    }
+    function test_number_editor(data) {
+        var field = openEditor(data.column, data.shown, "rdmNumberEditor")
+        field.text = data.typed
+        field.accepted()
+        var sent = StandInLog.of("ParameterTable.valueChanged").map(function(c) { return c[2] })
+        compare(sent, data.sent)
+        compare(page.editRowIndex, -1)
+    }
+
+    // Show IDs and contrast steps go through their lists and send the entry.
+    function test_steps_editor_data() {
+        return [
+            { tag: "show ID past a gap", column: 17, shown: "166", sent: "201" },
+            { tag: "contrast", column: 54, shown: "35", sent: "38" },
+        ]
+    }
+    function test_steps_editor(data) {
+        var box = openEditor(data.column, data.shown, "rdmStepsEditor")
+        box.increase()
+        keyClick(Qt.Key_Return)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, data.column, data.sent]])
+    }
+
+    // Colour temperature and tint send the entry's text.
+    function test_text_list_editor() {
+        var box = openEditor(29, "5600K", "rdmListEditor")
+        compare(box.currentText, "5600K")
+        box.activated(box.currentIndex + 1)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 29, "5650K"]])
+    }
+
+    // An address edit stores the address and sends it with the prefix length of the
+    // fixture's mask; a mask edit sends the address with the new prefix length.
+    function test_address_editors() {
+        StandInLog.record("ParameterTable.setSUBnet", "255.255.255.0")
+        var octets = openEditor(14, "10.0.0.5", "rdmIpEditor")
+        var last = find(octets, "rdmIpOctet3")
+        last.text = "300"
+        last.accepted()
+        // the cell's own text was handed over first, then the typed address
+        var handed = StandInLog.of("ParameterTable.setIP")
+        compare(handed[0], "10.0.0.5")
+        compare(handed[handed.length - 1], "10.0.0.255")
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 14, "10.0.0.255.24"]])
+    }
+    function test_mask_editor() {
+        StandInLog.record("ParameterTable.setIP", "10.0.0.5")
+        var box = openEditor(15, "255.255.255.0", "rdmMaskEditor")
+        compare(box.value, 24)
+        compare(box.displayText, "255.255.255.0")
+        keyClick(Qt.Key_Up)
+        compare(box.displayText, "255.255.255.128")
+        keyClick(Qt.Key_Return)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 15, "10.0.0.5.25"]])
+    }
+
+    // No editor on a value never read.
+    function test_no_editor_on_na() {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 27)
+        addRow("N/A")
+        var cell = null
+        tryVerify(function() { cell = find(page.table, "rdmCellText"); return cell !== null })
+        mouseDoubleClickSequence(cell.parent)
+        compare(page.editRowIndex, -1)
+    }
+}
