@@ -743,3 +743,32 @@ var const_RDM_TINTS = ["-0.050", "-0.045", "-0.040", "-0.035", "-0.030", "-0.025
                        "0.045", "0.050"]
 // the text of a cell whose value was never read; no editor opens on it
 var const_RDM_NOT_AVAILABLE = "N/A"
+
+// ---------------------------------------------------------------- Stand-alone scene editor view
+var const_SA_CREATE_MODE = "CREATE MODE"
+var const_SA_EDIT_MODE = "EDIT MODE"
+var const_SA_NO_FIXTURES = qsTr("No Fixtures Discovered")
+var const_SA_NO_MATCH = qsTr("No fixtures matching current fixture filter")
+var const_SA_SCENE_SETUP = qsTr("SCENE SETUP - ")
+var const_SA_SCENE = qsTr("Scene ")
+var const_SA_OF = qsTr(" of ")
+var const_SA_PREVIOUS = qsTr("PREVIOUS")
+var const_SA_NEXT = qsTr("NEXT")
+var const_SA_ADD_SCENE = qsTr("ADD SCENE")
+var const_SA_DELETE_SCENE = qsTr("DELETE SCENE")
+var const_SA_CHANNEL = qsTr("Channel : ")
+var const_SA_LOADING = qsTr("Loading...")
+var const_SA_TIMING_AREA = qsTr("SCENE TIMINGS")
+var const_SA_STATUS = qsTr("STATUS")
+var const_SA_SAVING_HEAD = "Saving Scene(s)"
+var const_SA_SAVING_TEXT = qsTr("Saving Scene(s) In fixture - ")
+var const_SA_INFORMATION = "Information"
+var const_SA_DISCONNECT_TEXT = qsTr("Disconnect DMX cable from fixtures to start show")
+var const_SA_MSG_OPEN = "Open"
+var const_SA_MSG_COMPLETED = " Completed "
+var const_SA_PERCENTAGE = "Percentage"
+var const_SA_TYPE_KEY = "StandAlone/Type"
+var const_SA_FADER_WIDTH = 170
+var const_SA_CELL_HEIGHT = 26
+// channel names whose faders have no controls
+var const_SA_NO_CONTROL_NAMES = ["Settings", "No Function", "No Feature"]

@@ -168,6 +168,13 @@ private slots:
         QVERIFY2(shown.contains(QLatin1String("gdtf page: search typed and cleared")), qPrintable(shown));
     }
 
+    // Stand-alone page
+    void standAloneStepRan()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QLatin1String("stand-alone: scene editor shown and left")), qPrintable(shown));
+    }
+
     // Closing the main window ended the RDM work once, before the program ended.
     void closingEndsTheRdmWorkOnce()
     {

@@ -37,11 +37,11 @@ else()
   message(WARNING "qmllint not found: the QML lint test is not registered")
 endif()
 
-# The RDM page tests also run drawn by a real X server (xcb under a virtual one):
-# 200 records over the hub, and the page over the simulated rig.
+# The RDM page over the simulated rig also runs drawn by a real X server (xcb under a
+# virtual one); the 200-record page test runs offscreen only, to keep the suite short.
 find_program(ORBANIS_XVFB_RUN xvfb-run)
 if(ORBANIS_XVFB_RUN)
-  foreach(_page_test qml_tst_RdmPage qml_tst_RdmPageRig)
+  foreach(_page_test qml_tst_RdmPageRig)
     if(TARGET ${_page_test})
       add_test(NAME ${_page_test}_xvfb
         COMMAND ${ORBANIS_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
@@ -50,5 +50,5 @@ if(ORBANIS_XVFB_RUN)
     endif()
   endforeach()
 else()
-  message(WARNING "xvfb-run not found: the RDM page tests run offscreen only")
+  message(WARNING "xvfb-run not found: the RDM page rig test runs offscreen only")
 endif()

@@ -78,4 +78,26 @@ inline QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool
     return found;
 }
 
+// Stand-alone views
+// The same window with one view of the program ("view"), given the configuration as
+// its page gives it; `viewFile` is relative to the program's QML folder.
+inline std::unique_ptr<QObject> createView(QQmlEngine *engine, const QString &viewFile, QString *error)
+{
+    QQmlComponent host(engine);
+    host.setData(QByteArray("import QtQuick\nimport QtQuick.Window\nimport \"qrc:/qml/Views/Common\" as Common\n"
+                            "Window {\n"
+                            "  width: 1400; height: 900; visible: true\n"
+                            "  property alias cfg: config\n"
+                            "  property alias view: viewLoader.item\n"
+                            "  Common.GlobalConfig { id: config }\n"
+                            "  Loader { id: viewLoader; anchors.fill: parent\n"
+                            "    Component.onCompleted: setSource(\"qrc:/qml/")
+                     + viewFile.toUtf8() + "\", { globalConfig: config }) }\n}\n",
+                 QUrl(QStringLiteral("qrc:/view_host.qml")));
+    std::unique_ptr<QObject> window(host.create());
+    if (!window && error)
+        *error = host.errorString();
+    return window;
+}
+
 } // namespace QmlPageHost

@@ -468,7 +468,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_artnet->exchangeCount(), 10, 30000);
         onWorker([reader] { reader->onNewFixtureDetected(kUid, ETHERNET_ARTNET, ETH_Packet()); });
         QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
-        QCOMPARE(m_artnet->openBatchCount(), 1); // the silent ones' probes still wait
+        // The silent ones' probes still wait (held); the fixture's own probe batch may
+        // close a moment after its record went out.
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->openBatchCount(), 1, 30000);
         QCOMPARE(m_artnet->batches().size(), 2);
         m_artnet->setHoldSilent(false);
         QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), 10, 30000);

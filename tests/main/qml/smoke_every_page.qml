@@ -53,7 +53,13 @@ Item {
         { name: "gdtf page: search typed and cleared", page: 5,
           run: function() { var f = find("gdtfSearchField"); f.text = "Spot"; f.text = "" },
           done: function() { return find("gdtfSearchField").text === "" && find("gdtfPage").visible
-                                    && find("gdtfNoWheels") !== null } }
+                                    && find("gdtfNoWheels") !== null } },
+        // Stand-alone page
+        { name: "stand-alone: scene editor shown and left", page: 4,
+          run: function() { var p = find("standAlonePage"); p.createLookClicked() },
+          done: function() { var p = find("standAlonePage"); return p.lookType === "CREATE MODE"
+                                    && find("createEditShowView").visible && find("sceneLine").text === "Scene 0 of 0" },
+          after: function() { find("standAlonePage").selectChanged() } }
     ]
 
     // Entries that leave the program (web pages in the user's browser) are not chosen.
