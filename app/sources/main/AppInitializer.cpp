@@ -63,6 +63,8 @@
 #include "filehandler/Enums.h"
 #include "utility/PfFileHandler.h"
 #include "utility/TfFilehandler.h"
+// Template window
+#include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
 
 namespace AppInitializerDetail {
 const char *const NotCreatableEnum = "Not creatable as it is an enum type";
@@ -146,6 +148,8 @@ void AppInitializer::registerQmlTypes()
     qmlRegisterType<CloudPfRangeModel>("CloudPFRangeModel", 1, 0, "CloudPFRangeModel");
     qmlRegisterType<CloudPfProductModel>("CloudPFProductModel", 1, 0, "CloudPFProductModel");
     qmlRegisterType<CloudPfCmponentModel>("CloudPFComponentModel", 1, 0, "CloudPFComponentModel");
+    // Template window: one editor per opened window.
+    qmlRegisterType<RDM_TemplateCreateEdit>("RDM_TemplateCreateEdit", 1, 0, "RDM_TemplateCreateEdit");
 
     // Enum carriers.
     qmlRegisterUncreatableType<Main_PageNames>("Main.PageNames", 1, 0, "PageNames",

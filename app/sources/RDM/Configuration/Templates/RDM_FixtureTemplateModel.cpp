@@ -1,6 +1,10 @@
 #include "RDM_FixtureTemplateModel.h"
 
 #include <QFile>
+#include <QDir>
+#include <QMetaMethod>
+#include <QTimer>
+#include <QUrl>
 
 #include "RDM/Configuration/CellSelectionRule.h"
 #include "LogMacros.h"
@@ -10,7 +14,10 @@
 #include "RDM/records/RDM_Pid.h"
 #include "RDM_TemplateCreateEdit.h"
 #include "SettingsTemplateFile.h"
+#include "TemplateValueTable.h"
+#include "RDM/Configuration/RDM_ParameterEditRules.h"
 #include "utility/DocumentsFolder.h"
+#include "utility/FileUrl.h"
 
 namespace RDM_FixtureTemplateModelDetail {
 const QList<int> kDefaultWidths = {80, 157, 220, 164, 100, 220};
@@ -25,9 +32,17 @@ RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(RDM_Configuration *hub)
       m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
                QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Quantity\nDetected")}
 {
+    // Template list: the first check once the hub has wired its tables; each check
+    // arranges the next.
+    QTimer::singleShot(0, this, &RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate);
 }
 
-RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel() = default;
+RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel()
+{
+    // Template list: no check fires into a half-destroyed table.
+    if (m_templateTimer)
+        m_templateTimer->stop();
+}
 
 int RDM_FixtureTemplateModel::rowCount(const QModelIndex &parent) const
 {
@@ -233,9 +248,32 @@ void RDM_FixtureTemplateModel::onRemoveAllFixture()
 
 void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
 {
-    // The rows' own record follows the view model's row signals; the cells a change
-    // record carries are shown by the template window's value reads.
-    LOG_INFO(Q_FUNC_INFO, QString::number(modifiedFixture.devUID, 16), modifiedFixture.modifiedParameters.size());
+    // Template values: only rows standing for one fixture follow change records; the
+    // view model replaces rows of several fixtures whole.
+    for (auto key = modifiedFixture.modifiedParameters.cbegin(); key != modifiedFixture.modifiedParameters.cend();
+         ++key) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            DetectedFixturesData &r = m_rows[row];
+            if (r.quantity.value != 1)
+                continue;
+            if (r.subDeviceMap.isEmpty()) {
+                LOG_ERROR("Something went wrong. Fixture not available");
+                continue;
+            }
+            const auto first = r.subDeviceMap.cbegin();
+            if (first.value().isEmpty()) {
+                LOG_ERROR("Something went wrong. Sub-Dev of fixture not available ");
+                continue;
+            }
+            if (first.key() != modifiedFixture.devUID || first.value().first() != key.key())
+                continue;
+            for (const SetRDMParameter &change : key.value()) {
+                const QString name = TemplateValueTable::apply(r.parameters, change);
+                if (!name.isEmpty())
+                    emit valueModified(name);
+            }
+        }
+    }
 }
 
 // ---- checking ----------------------------------------------------------------------
@@ -257,17 +295,22 @@ void RDM_FixtureTemplateModel::refreshActiveSelection()
 
 void RDM_FixtureTemplateModel::setTemplatesActiveFor(int row)
 {
-    // A template is offered for the checked model when its display name ("model -
-    // name") names that model exactly.
-    const QString model = inRange(row) ? m_rows[row].modelText() : QString();
-    for (int i = 0; i < m_templateActive.size(); ++i) {
-        m_templateActive[i] = row < 0 || m_templateDisplayNames.value(i).section(QStringLiteral(" - "), 0, 0) == model;
-        emit getActiveTemplatesListChanged();
-    }
+    // A template is offered for the checked fixtures when its file names their
+    // manufacturer and model exactly ("Spot" does not offer the templates of "Spot 2").
+    if (inRange(row))
+        m_templateList.setActiveFor(m_rows[row].manufacturerText(), m_rows[row].modelText());
+    else
+        m_templateList.setActiveFor(QString(), QString());
+    emit getActiveTemplatesListChanged();
 }
 
 void RDM_FixtureTemplateModel::valueChanged(int row, int column, const QVariant &variantData)
 {
+    // Template values: the label column.
+    if (inRange(row) && column == 4) {
+        editLabel(variantData);
+        return;
+    }
     if (!inRange(row) || column != 0)
         return;
     const bool value = variantData.toBool();
@@ -312,9 +355,9 @@ void RDM_FixtureTemplateModel::uncheckAllFixtures()
 
 void RDM_FixtureTemplateModel::deselectAllTemplate()
 {
-    for (bool &selected : m_templateSelected)
-        selected = false;
+    m_templateList.deselectAll();
     emit selectionChanged();
+    emit getSelectedTemplateChanged();
 }
 
 // ---- cell selection ----------------------------------------------------------------
@@ -520,4 +563,153 @@ void RDM_FixtureTemplateModel::createFactoryDefaultTemplate(const QString &manuf
     editor.setUserTemplateFileName(RDM_FixtureTemplateModelDetail::kFactoryDefault);
     editor.createLocalDefaultTemplateFileWithSupportedParameters(m_hub, connectionType);
     editor.createSettingsTemplate(true);
+}
+
+// ---- Template list -----------------------------------------------------------------
+
+bool RDM_FixtureTemplateModel::templateTimerActive() const
+{
+    return m_templateTimer && m_templateTimer->isActive();
+}
+
+void RDM_FixtureTemplateModel::onRestartTemplateTimer()
+{
+    if (!m_templateTimer) {
+        m_templateTimer = new QTimer(this);
+        m_templateTimer->setSingleShot(true);
+        connect(m_templateTimer, &QTimer::timeout, this, &RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate);
+    }
+    if (!m_templateTimer->isActive())
+        m_templateTimer->start(m_templateTimings.checkIntervalMs);
+}
+
+void RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate()
+{
+    if (m_templateTimer)
+        m_templateTimer->stop();
+    const QString folder = DocumentsFolder::path();
+    const QString selectedBefore = m_templateList.selectedName();
+    const int countBefore = m_templateList.selectionCount();
+    if (m_templateList.relist(folder)) {
+        // New templates follow the checked fixtures' model like the others.
+        setTemplatesActiveFor(getSelectedRow());
+        emit getListsChanged();
+        emit getActiveTemplatesListChanged();
+    }
+    if (selectedBefore != m_templateList.selectedName() || countBefore != m_templateList.selectionCount())
+        emit getSelectedTemplateChanged();
+    emit selectionChanged();
+    // The show list's rescan restarts the timer; without it the table does.
+    emit checkShowList();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&RDM_FixtureTemplateModel::checkShowList)))
+        onRestartTemplateTimer();
+}
+
+bool RDM_FixtureTemplateModel::selectTemplate(bool isCntl, bool isShift, int row)
+{
+    if (row < 0 || row >= m_templateList.size())
+        return false;
+    const bool selected = m_templateList.select(isCntl, isShift, row);
+    emit getSelectedTemplateChanged();
+    emit selectionChanged();
+    return selected;
+}
+
+void RDM_FixtureTemplateModel::setSelectedTemplate(int row)
+{
+    // The name follows the selected flags; the view is only told to read it again.
+    Q_UNUSED(row)
+    emit getSelectedTemplateChanged();
+}
+
+int RDM_FixtureTemplateModel::deleteSelectedTemplate(int row)
+{
+    const int result = m_templateList.remove(DocumentsFolder::path(), row);
+    if (result == 1) {
+        emit getListsChanged();
+        emit getActiveTemplatesListChanged();
+        emit selectionChanged();
+        emit getSelectedTemplateChanged();
+    }
+    return result;
+}
+
+int RDM_FixtureTemplateModel::exportSelectedTemplate(const QString &exportFilePath, bool overwrite)
+{
+    const QString target = FileUrl::toLocalPath(exportFilePath);
+    // A relative target would land wherever the program happens to run.
+    if (target.isEmpty() || QDir::isRelativePath(target))
+        return 0;
+    return m_templateList.exportSelected(DocumentsFolder::path(), target, overwrite);
+}
+
+int RDM_FixtureTemplateModel::importSelectedTemplate(const QVariant &importFilePath, bool overwrite)
+{
+    QStringList paths;
+    if (importFilePath.typeId() == QMetaType::QString || importFilePath.typeId() == QMetaType::QUrl) {
+        const QString one = importFilePath.typeId() == QMetaType::QUrl ? importFilePath.toUrl().toString()
+                                                                         : importFilePath.toString();
+        if (!one.isEmpty())
+            paths.append(one);
+    } else {
+        for (const QVariant &item : importFilePath.toList()) {
+            const QString one = item.typeId() == QMetaType::QUrl ? item.toUrl().toString() : item.toString();
+            if (!one.isEmpty())
+                paths.append(one);
+        }
+    }
+    for (QString &path : paths) {
+        path = FileUrl::toLocalPath(path);
+        if (QDir::isRelativePath(path))
+            path.clear();  // counted as a failure, never resolved against the working folder
+    }
+    return m_templateList.importFiles(DocumentsFolder::path(), paths, overwrite);
+}
+
+QStringList RDM_FixtureTemplateModel::getAvailableTemplatesNameListOfFixtureModel(const QString &modelName,
+                                                                                 bool isEditMode, int row) const
+{
+    // The row names the manufacturer; without one only the model is known and
+    // nothing can be matched exactly.
+    if (!inRange(row))
+        return {};
+    Q_UNUSED(modelName)
+    return TemplateFileList::namesOfModel(DocumentsFolder::path(), m_rows[row].manufacturerText(),
+                                          m_rows[row].modelText(), isEditMode, getFactoryDefaultSupportSts(row));
+}
+
+// ---- Template values ---------------------------------------------------------------
+
+QVariant RDM_FixtureTemplateModel::getCurrentValue(int index, const QString &parameterName) const
+{
+    if (!inRange(index)) {
+        LOG_INFO(" index not in range ", m_rows.size(), index);
+        return {};
+    }
+    return TemplateValueTable::currentValue(m_rows[index].parameters, m_rows[index].label.value, parameterName);
+}
+
+void RDM_FixtureTemplateModel::editLabel(const QVariant &value)
+{
+    SetRDMParameter record;
+    record.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+    record.length = RDM_ParameterEditRules::kLabelBytes;
+    // Punctuation removed, cut to 32 bytes on a character boundary, zero-filled.
+    const QByteArray bytes = RDM_ParameterEditRules::labelBytes(value.toString());
+    std::copy(bytes.cbegin(), bytes.cend(), record.data.begin());
+    for (int h : std::as_const(m_selectedColumnRowsPair)) {
+        if (!inRange(h))
+            continue;
+        const DetectedFixturesData &r = m_rows[h];
+        for (auto uid = r.subDeviceMap.cbegin(); uid != r.subDeviceMap.cend(); ++uid) {
+            for (int sub : uid.value()) {
+                const Fixture_ConnectionType type =
+                    Fixture_ConnectionType(r.connectionTypeMap.value(uid.key()).value(sub, 0));
+                if (!record.deviceList.value(uid.key()).contains(sub))
+                    record.addTarget(uid.key(), sub, type);
+            }
+        }
+        setData(index(h, 4), true, ModifiedRole);
+    }
+    emit setRDMParameter(record);
 }

@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "ApplyFixture.h"
+#include "TemplateFileList.h"
+#include "TemplateListTimings.h"
 #include "RDM/Configuration/DetectedFixturesData.h"
 #include "RDM/records/ModifiedFixture.h"
 #include "RDM/records/SetRDMParameter.h"
 
 class ColumnWidthStore;
+class QTimer;
 class RDM_Configuration;
 class RDM_ParameterSortFilter;
 
@@ -61,13 +64,33 @@ public:
     QMap<qint64, QList<int>> storedFixtures() const { return m_storedFixtures; }
 
     // The template list's names and flags (kept with the list of stored templates).
-    QStringList getLists() const { return m_templateDisplayNames; }
-    QList<bool> selectedTemplate() const { return m_templateSelected; }
-    QList<bool> getActiveTemplatesList() const { return m_templateActive; }
-    // The number of selected templates, counted from their flags.
-    Q_INVOKABLE int selectionCount() const { return int(m_templateSelected.count(true)); }
-    Q_INVOKABLE QString getSelectedTemplate() const { return m_selectedTemplateName; }
+    Q_INVOKABLE QStringList getLists() const { return m_templateList.displayNames(); }
+    Q_INVOKABLE QList<bool> selectedTemplate() const { return m_templateList.selectedFlags(); }
+    Q_INVOKABLE QList<bool> getActiveTemplatesList() const { return m_templateList.activeFlags(); }
     Q_INVOKABLE void deselectAllTemplate();
+    // Template list: the stored templates of the documents data folder, re-listed
+    // every ten seconds, selected with Ctrl and Shift, deleted, imported, exported.
+    Q_INVOKABLE void checkForTemplatesListAndUpdate();
+    Q_INVOKABLE bool selectTemplate(bool isCntl, bool isShift, int row);
+    Q_INVOKABLE int selectionCount() const { return m_templateList.selectionCount(); }
+    Q_INVOKABLE QString getSelectedTemplate() const { return m_templateList.selectedName(); }
+    // The one selected template's file name (manufacturer_model_name.json), as the
+    // hub's apply and the editor take it; empty unless exactly one is selected.
+    Q_INVOKABLE QString getSelectedTemplateFileName() const { return m_templateList.selectedFileName(); }
+    Q_INVOKABLE void setSelectedTemplate(int row);
+    Q_INVOKABLE int deleteSelectedTemplate(int row);
+    // Paths or file URLs; a list is taken as it is (names may hold ",").
+    Q_INVOKABLE int exportSelectedTemplate(const QString &exportFilePath, bool overwrite = false);
+    Q_INVOKABLE int importSelectedTemplate(const QVariant &importFilePath, bool overwrite = false);
+    Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_templateList.skippedImports(); }
+    Q_INVOKABLE QStringList getAvailableTemplatesNameListOfFixtureModel(const QString &modelName, bool isEditMode,
+                                                                        int row) const;
+    // Template values: one parameter of row `index` by its template name (invalid for
+    // an unknown name or row).
+    Q_INVOKABLE QVariant getCurrentValue(int index, const QString &parameterName) const;
+    const TemplateFileList &templateList() const { return m_templateList; }
+    void setTemplateListTimings(const TemplateListTimings &timings) { m_templateTimings = timings; }
+    bool templateTimerActive() const;
 
     Q_INVOKABLE void refreshActiveSelection();
     Q_INVOKABLE void uncheckAllFixtures();
@@ -120,9 +143,13 @@ public slots:
     void onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj, bool isNeedRecheckRow);
     void onRemoveAllFixture();
     void onModifiedParametersReceived(ModifiedFixture modifiedFixture);
+    // Template list: the next check in ten seconds (unless one is already due).
+    void onRestartTemplateTimer();
 
 private:
     bool inRange(int row) const { return row >= 0 && row < m_rows.size(); }
+    // Template values: the label edit of the rows of the cell selection.
+    void editLabel(const QVariant &value);
     int rowByKey(const DetectedFixturesData &key) const;
     CellFlags *cellFlags(int row, int column);
     const CellFlags *cellFlags(int row, int column) const;
@@ -137,10 +164,10 @@ private:
     bool m_inClickedOnCell = false;
     int m_selectedColumn = 0;
     QList<int> m_selectedColumnRowsPair;
-    QStringList m_templateDisplayNames;
-    QList<bool> m_templateSelected;
-    QList<bool> m_templateActive;
-    QString m_selectedTemplateName;
+    // Template list
+    TemplateFileList m_templateList;
+    TemplateListTimings m_templateTimings;
+    QTimer *m_templateTimer = nullptr;
     std::unique_ptr<ColumnWidthStore> m_widths;
     QMap<qint64, QList<int>> m_storedFixtures;
     QList<DetectedFixturesData> m_rows;

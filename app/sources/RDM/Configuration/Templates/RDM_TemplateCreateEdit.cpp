@@ -1,6 +1,8 @@
 #include "RDM_TemplateCreateEdit.h"
 
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include "LogMacros.h"
 #include "RDM/Configuration/RDM_Configuration.h"
@@ -85,4 +87,92 @@ int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
     }
     QFile::remove(source);
     return Saved;
+}
+
+// ---- Template window ---------------------------------------------------------------
+
+QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
+                                                          const QString &attribute) const
+{
+    const QString notAvailable = QStringLiteral("N/A");
+    const QString path = workingCopyPath();
+    if (path.isEmpty() || !QFile::exists(path))
+        return notAvailable;
+    const QJsonObject root = SettingsTemplateFile::read(path);
+    const QJsonObject group = root.value(groupName).toObject();
+    const QJsonObject parameter = group.value(parameterName).toObject();
+    if (!root.value(groupName).isObject() || !group.value(parameterName).isObject() || !parameter.contains(attribute))
+        return notAvailable;
+    const QJsonValue value = parameter.value(attribute);
+    static const QStringList booleans = {QStringLiteral("Apply"), QStringLiteral("Support"),
+                                         QStringLiteral("Auto Increment Enable"), QStringLiteral("OverFlow Enable")};
+    if (booleans.contains(attribute))
+        return value.toBool(false);
+    return value.toString();
+}
+
+void RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+                                                    const QString &attributeName, const QString &value)
+{
+    const QString path = workingCopyPath();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QJsonObject root = SettingsTemplateFile::read(path);
+    if (!SettingsTemplateFile::setAttribute(root, groupName, parameterName, attributeName, value))
+        return;
+    // Whole-file replacement: a failed write keeps the earlier working copy.
+    QString error;
+    if (!SettingsTemplateFile::write(path, root, &error))
+        LOG_WARN("Template working copy not updated: ", path, error);
+}
+
+bool RDM_TemplateCreateEdit::createLocalTemplateFile()
+{
+    const QString working = workingCopyPath();
+    const QString storedName = SettingsTemplateFile::storedFileName(m_fixtureManufacturerName, m_fixtureModelName,
+                                                                    m_fixtureTemplateName.chopped(
+                                                                        m_fixtureTemplateName.endsWith(
+                                                                            QLatin1String(".json")) ? 5 : 0));
+    if (working.isEmpty() || storedName.isEmpty())
+        return false;
+    const QString folder = DocumentsFolder::path();
+    const QString stored = folder + QLatin1Char('/') + storedName;
+    LOG_INFO("orgTemplateFileName = ", stored, m_fixtureTemplateName);
+    if (!QFile::exists(stored))
+        return false;
+    QString error;
+    // The copy replaces an earlier working copy only once it is whole.
+    if (!SafeFileCopy::copy(stored, working, &error)) {
+        LOG_WARN("Template working copy not made: ", working, error);
+        return false;
+    }
+    return true;
+}
+
+void RDM_TemplateCreateEdit::abortCreateEditOperations()
+{
+    const QString path = workingCopyPath();
+    if (!path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
+}
+
+void RDM_TemplateCreateEdit::selectTab(const QString &str)
+{
+    if (m_selectedTabs.contains(str))
+        return;
+    m_selectedTabs.append(str);
+    emit selectedTabsChanged();
+}
+
+void RDM_TemplateCreateEdit::removeTab(const QString &str)
+{
+    if (!m_selectedTabs.removeOne(str))
+        return;
+    emit selectedTabsChanged();
+}
+
+void RDM_TemplateCreateEdit::removeAllTabSelection()
+{
+    m_selectedTabs.clear();
+    emit selectedTabsChanged();
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "RDM/records/Fixture_ConnectionType.h"
 
@@ -22,6 +24,8 @@ class RDM_TemplateCreateEdit : public QObject
     Q_PROPERTY(QString fixtureTemplateName READ fixtureTemplateName WRITE setFixtureTemplateName)
     Q_PROPERTY(QString fixtureModelName READ fixtureModelName WRITE setFixtureModelName)
     Q_PROPERTY(QString fixtureManufacturerName READ fixtureManufacturerName WRITE setFixtureManufacturerName)
+    // Template window
+    Q_PROPERTY(QStringList selectedTabs READ selectedTabs NOTIFY selectedTabsChanged)
 public:
     // What createSettingsTemplate answers.
     enum SaveResult { Saved = 0, NameTaken = 1, Failed = -1 };
@@ -55,8 +59,31 @@ public:
     // The final name's path; empty when the folder cannot be made or a name is unsafe.
     QString destinationPath() const;
 
+    // Template window: the working copy's reads and edits, the stored template's copy,
+    // cancel, and the window's selected tabs.
+    // One attribute of the working copy: a bool for "Apply", "Support", "Auto
+    // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
+    // copy, the group, the parameter or the attribute is missing.
+    Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
+                                                  const QString &attribute) const;
+    // Changes one attribute of the working copy, replacing the file whole; a group or
+    // parameter the copy lacks leaves it byte for byte.
+    Q_INVOKABLE void updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+                                            const QString &attributeName, const QString &value);
+    // Copies the stored template (manufacturer_model_workingName) to the working copy,
+    // replacing an earlier one; false when the stored template is missing or unreadable.
+    Q_INVOKABLE bool createLocalTemplateFile();
+    // Cancel: the working copy goes.
+    Q_INVOKABLE void abortCreateEditOperations();
+    Q_INVOKABLE void selectTab(const QString &str);
+    Q_INVOKABLE void removeTab(const QString &str);
+    Q_INVOKABLE void removeAllTabSelection();
+    QStringList selectedTabs() const { return m_selectedTabs; }
+
 signals:
     void fixtureTemplatesListChanged();
+    // Template window
+    void selectedTabsChanged();
 
 private:
     bool m_isCreateWindow = true;
@@ -64,4 +91,6 @@ private:
     QString m_fixtureTemplateName;
     QString m_fixtureModelName;
     QString m_fixtureManufacturerName;
+    // Template window
+    QStringList m_selectedTabs;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The user's settings templates as the "USER TEMPLATES" list shows them: one entry per
+// stored template file (manufacturer_model_name.json) of the documents data folder,
+// factory defaults left out, with its display name "model - name", a selected flag and
+// an active flag (offered for the checked fixtures' model).
+//
+// The selection count and the selected template's name are derived from the flags, so
+// a deleted or deselected template never stays "selected". File copies replace a
+// target only through a temporary file renamed over it. Used on the GUI thread only.
+class TemplateFileList
+{
+public:
+    struct Entry
+    {
+        QString fileName;
+        QString manufacturer;
+        QString model;
+        QString templateName;
+        bool selected = false;
+        bool active = true;
+        QString displayName() const { return model + QStringLiteral(" - ") + templateName; }
+    };
+
+    // The parts of a listable file name; false for factory defaults and for names that
+    // do not split into exactly three "_"-separated parts before ".json"/".JSON".
+    static bool parseFileName(const QString &fileName, Entry *entry);
+
+    // Lists the folder again: new files are appended (in the folder's order), every
+    // entry whose file is gone is dropped. Returns whether the entries changed.
+    bool relist(const QString &folder);
+
+    int size() const { return int(m_entries.size()); }
+    const Entry &at(int row) const { return m_entries[row]; }
+    QStringList displayNames() const;
+    QList<bool> selectedFlags() const;
+    QList<bool> activeFlags() const;
+
+    // A click on `row` with the keys held; whether `row` is selected afterwards.
+    bool select(bool isCtrl, bool isShift, int row);
+    void deselectAll();
+    int selectionCount() const;
+    // The display name of the one selected template; empty unless exactly one is.
+    QString selectedName() const;
+    // The file name of the one selected template; empty unless exactly one is.
+    QString selectedFileName() const;
+    int lastClicked() const { return m_lastClicked; }
+
+    // Active: every entry (manufacturer and model empty) or those of one model, the
+    // manufacturer and model compared exactly.
+    void setActiveFor(const QString &manufacturer, const QString &model);
+
+    // 0 failure, 1 deleted, 2 not selected.
+    int remove(const QString &folder, int row);
+    // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
+    // 1 all copied, 2 some targets existed and were left alone (overwrite false).
+    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const;
+    // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
+    // existed and were left alone (kept in skippedImports()). No paths: 2.
+    int importFiles(const QString &folder, const QStringList &paths, bool overwrite);
+    QStringList skippedImports() const { return m_skippedImports; }
+
+    // The display names a model's checked fixtures are offered: "Factory Default"
+    // first (outside edit mode, when the fixtures support it), then the model's
+    // templates; the file's manufacturer and model parts must match exactly.
+    static QStringList namesOfModel(const QString &folder, const QString &manufacturer, const QString &model,
+                                    bool isEditMode, bool factoryDefaultSupported);
+
+private:
+    QList<Entry> m_entries;
+    int m_lastClicked = -1;
+    QStringList m_skippedImports;
+};
