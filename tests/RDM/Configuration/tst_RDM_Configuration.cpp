@@ -10,12 +10,14 @@
 #include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
+#include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
 #include "RDM/records/RDM_Pid.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "RDM/workers/RDM_ParametersPoll.h"
 #include "RDM/workers/RDM_ParametersSet.h"
 #include "RDM/workers/RDM_Parameters_Get.h"
 #include "ScriptedRdmTransport.h"
+#include "utility/DocumentsFolder.h"
 
 // The configuration hub as far as the RDM workers go: what it creates, what it
 // relays, and the identify-off hand-over of an aborting transport.
@@ -209,6 +211,31 @@ private slots:
 
         emit hub.parameterReader()->removeExistingFixture(uid, 0);
         QTRY_COMPARE(table->rowCount(), 0);
+    }
+
+    // The template list's ten-second check re-lists the shows folder too, and the show
+    // list hands the timer back to the template table: a show saved meanwhile appears,
+    // one gone leaves, and the check keeps running.
+    void templateCheckRelistsShows()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_FixtureTemplateModel *templates = hub.templateTableModel();
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        QVERIFY(QDir().mkpath(DocumentsFolder::showsFolderPath()));
+        const QString show = DocumentsFolder::showsFolderPath() + QStringLiteral("/Late.StandAloneShow");
+        QFile file(show);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!table->getLists().contains(QStringLiteral("Late")));
+        templates->checkForTemplatesListAndUpdate();
+        QVERIFY(table->getLists().contains(QStringLiteral("Late")));
+        QVERIFY(templates->templateTimerActive());
+        QVERIFY(QFile::remove(show));
+        templates->checkForTemplatesListAndUpdate();
+        QVERIFY(!table->getLists().contains(QStringLiteral("Late")));
+        QVERIFY(templates->templateTimerActive());
     }
 
     // The filter choice over the RDM page's groups and the selection table's groups.

@@ -234,8 +234,12 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // Show list: listed once now; later refreshes come with the settings-template
     // table's ten-second check.
     m_selectTable->checkForShowListAndUpdate();
+    // Show list and template list share one ten-second check: the template table lists
+    // its folder, the selection table then re-lists the shows and hands the timer back.
     connect(m_templateTable, &RDM_FixtureTemplateModel::checkShowList, m_selectTable,
             &RDM_SelectTableModel::checkForShowListAndUpdate);
+    connect(m_selectTable, &RDM_SelectTableModel::restartTemplateCheckTimer, m_templateTable,
+            &RDM_FixtureTemplateModel::onRestartTemplateTimer);
 
     // Timing and show loading. Both reach the scene editor's fixtures and scenes
     // through the editor seam, filled where the scene editor lives.
