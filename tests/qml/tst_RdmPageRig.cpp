@@ -91,13 +91,13 @@ private slots:
         QString error;
         m_host = QmlPageHost::create(m_engine, QStringLiteral("RDM_Page.qml"), &error);
         QVERIFY2(m_host, qPrintable(error));
-        QTRY_VERIFY(m_host->property("page").value<QObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->property("page").value<QObject *>(), kWait);
         m_page = qobject_cast<QQuickItem *>(m_host->property("page").value<QObject *>());
         QVERIFY(m_page);
         auto *window = qobject_cast<QWindow *>(m_host.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWait));
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, kWait));
 
         for (qint64 uid : m_rig->uids())
             m_hub->onNewFixtureDetected(uid, m_rig->announcedType(), m_rig->ethPacket());
@@ -121,7 +121,7 @@ private slots:
     void fixturesOfTheRigAreDrawn()
     {
         QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 2, kWait);
-        QTRY_COMPARE(m_page->property("discoveredFixtureCount").toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("discoveredFixtureCount").toInt(), 2, kWait);
         // (the view may keep a spare cell drawn; the texts count)
         auto labels = [this] {
             QSet<QString> texts;
@@ -129,7 +129,7 @@ private slots:
                 texts << c->property("shownText").toString();
             return texts;
         };
-        QTRY_COMPARE(labels(), (QSet<QString>{"Spot 1", "Spot 2"}));
+        QTRY_COMPARE_WITH_TIMEOUT(labels(), (QSet<QString>{"Spot 1", "Spot 2"}), kWait);
 
         QQuickItem *node = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((node = [this]() -> QQuickItem * {
@@ -151,7 +151,7 @@ private slots:
     void modePickedWithTheMouse()
     {
         QQuickItem *mode = nullptr;
-        QTRY_VERIFY((mode = cellOf(A::MODE_ID, QString())));
+        QTRY_VERIFY_WITH_TIMEOUT((mode = cellOf(A::MODE_ID, QString())), kWait);
         const int row = mode->property("sourceRow").toInt();
         const qint64 uid = table()->record(row).devUID.value;
         const quint8 before = table()->record(row).personality.value.current;
@@ -184,10 +184,10 @@ private slots:
             return false;
         };
         // a click selects the cell (the edit's target), a double click opens its list
-        QTRY_VERIFY(shows("selection", false));
-        QTRY_VERIFY(shows("editing", true));
+        QTRY_VERIFY_WITH_TIMEOUT(shows("selection", false), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shows("editing", true), kWait);
         QQuickItem *combo = nullptr;
-        QTRY_VERIFY((combo = itemsWhere(mode, [](QQuickItem *i) { return i->objectName() == "rdmListEditor"; }).value(0)));
+        QTRY_VERIFY_WITH_TIMEOUT((combo = itemsWhere(mode, [](QQuickItem *i) { return i->objectName() == "rdmListEditor"; }).value(0)), kWait);
         QCOMPARE(combo->property("count").toInt(), count);
         QCOMPARE(combo->property("currentIndex").toInt(), int(before) - 1);
         QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, wanted)));

@@ -1,0 +1,14 @@
+#pragma once
+
+// Every test waits on conditions. With the sanitizers on a loaded two-core machine a
+// page or a worker can take longer than Qt's default five seconds to get there, so the
+// default deadline of the waiting checks is raised for every test program. A wait that
+// holds still ends the moment its condition is met; only a failing one takes longer.
+#include <QtTest/qtestcase.h>
+
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 30000)
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, 30000)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 30000)
