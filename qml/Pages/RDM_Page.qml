@@ -182,22 +182,45 @@ Rectangle {
     }
 
     // ------------------------------------------------------------ DMX information
+    // The popup's three texts for a source row; `ended` when the slot list is
+    // complete (its end marker is taken out of the text).
+    function dmxInfoOf(row) {
+        var description = offers(selectTable, "getDes")
+                ? selectTable.getDes(0, row, tableModel.getModel(row), tableModel.getMode(row)) : ""
+        var text = tableModel.getList(row)
+        var ended = text.indexOf(PR.const_RDM_DMX_END) >= 0
+        if (ended)
+            text = text.replace(PR.const_RDM_DMX_END, "")
+        if (text === "")
+            text = PR.const_RDM_DMX_WAIT
+        return { head: tableModel.getHead(row), description: description, text: text, ended: ended }
+    }
     function dmxInfoTick() {
         if (!tableModel || !proxy || !selectionModel || !cfg)
             return
         var current = selectionModel.currentIndex
-        var row = proxy.getSourceModelRow(current.valid ? current.row : -1)
-        var head = tableModel.getHead(row)
-        var description = offers(selectTable, "getDes")
-                ? selectTable.getDes(0, row, tableModel.getModel(row), tableModel.getMode(row)) : ""
-        var text = tableModel.getList(row)
-        if (text.indexOf(PR.const_RDM_DMX_END) >= 0) {
+        var info = dmxInfoOf(proxy.getSourceModelRow(current.valid ? current.row : -1))
+        if (info.ended)
             dmxInfoTimer.stop()
-            text = text.replace(PR.const_RDM_DMX_END, "")
-        }
-        if (text === "")
-            text = PR.const_RDM_DMX_WAIT
-        cfg.popupDmxInfoUpdate(head, description, text)
+        cfg.popupDmxInfoUpdate(info.head, info.description, info.text)
+    }
+    // The Mode cell's info icon: the cell becomes the current one (the popup keeps
+    // following the current row while it is open), then the popup opens.
+    function showDmxInfo(proxyRow, proxyColumn) {
+        if (!tableModel || !proxy || !cfg)
+            return
+        if (selectionModel)
+            selectionModel.setCurrentIndex(proxy.index(proxyRow, proxyColumn), ItemSelectionModel.ClearAndSelect)
+        var info = dmxInfoOf(proxy.getSourceModelRow(proxyRow))
+        cfg.popupDmxInfoOpen(info.head, info.description, info.text)
+    }
+    // The Latest Firmware cell's info icon: the firmware page, at the newest
+    // firmware the library holds for the fixture.
+    function showLatestFirmware(sourceRow) {
+        if (!tableModel || !cfg)
+            return
+        cfg.redirectToFWIndex(tableModel.getSeriesIndex(sourceRow), tableModel.getFixtureIndex(sourceRow),
+                              tableModel.getVersionIndex(sourceRow))
     }
     Timer {
         id: dmxInfoTimer

@@ -5,6 +5,7 @@ import QtTest
 import QVSettings 1.0
 import Logging 1.0
 import StandInLog 1.0
+import Quarvo.screenid 1.0
 import "stubs"
 import "../../qml/Pages" as Pages
 import "../../qml/Views/Common" as Common
@@ -31,7 +32,24 @@ TestCase {
         id: frameComponent
         QtObject {
             property var shown: []
+            property var opened: []
+            property var navigated: []
             function popupDmxInfoUpdate(head, description, text) { shown = shown.concat([[head, description, text]]) }
+            function popupDmxInfoOpen(head, description, text) {
+                opened = opened.concat([[head, description, text]])
+                testCase.cfg.dmxInfoVisible = true
+            }
+            function navigatePage(screenId) {
+                navigated = navigated.concat([screenId])
+                testCase.cfg.currentPage = screenId
+            }
+        }
+    }
+    Component {
+        id: selectTableComponent
+        QtObject {
+            property int gdtfFilesCount: 0
+            function getDes(type, row, model, mode) { return "des " + [type, row, model, mode].join(",") }
         }
     }
 
@@ -273,6 +291,69 @@ TestCase {
         StandInLog.setAnswer("ParameterTable.getList", "1 Dimmer\n**End**")
         tryVerify(function() { return !page.dmxTimer.running })
         compare(frame.shown[frame.shown.length - 1][2], "1 Dimmer\n")
+    }
+
+    // The Mode cell's icon waits for the slot list; a click makes the cell current and
+    // opens the popup, which then follows the list until its end marker, and opens
+    // again with the refresh running.
+    function test_mode_info_icon_opens_the_dmx_popup() {
+        // any warning but the images the test runner has no resources for
+        failOnWarning(/^(?![\s\S]*Cannot open: qrc:)/)
+        var frame = createTemporaryObject(frameComponent, testCase)
+        cfg.pageArea = frame
+        hub.selectTableModel = createTemporaryObject(selectTableComponent, testCase)
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 5)
+        StandInLog.setAnswer("ParameterTable.getHead", " Standard 24ch")
+        StandInLog.setAnswer("ParameterTable.getModel", 700)
+        StandInLog.setAnswer("ParameterTable.getMode", "Standard")
+        addRow("1: Standard 24ch")
+        var icon = null
+        tryVerify(function() { icon = find(page.table, "rdmInfoIcon"); return icon !== null })
+        verify(!icon.visible)
+        StandInLog.setAnswer("ParameterTable.getListAvailability", true)
+        table.modeListAvailabilityChanged()
+        verify(icon.visible)
+        mouseClick(icon)
+        compare(frame.opened, [[" Standard 24ch", "des 0,0,700,Standard", "\n          Please wait ......"]])
+        compare(vm.parametersTableSelectionModel.currentIndex.row, 0)
+        verify(page.dmxTimer.running)
+        StandInLog.setAnswer("ParameterTable.getList", "1 Dimmer\n**End**")
+        tryVerify(function() { return !page.dmxTimer.running })
+        compare(frame.shown[frame.shown.length - 1], [" Standard 24ch", "des 0,0,700,Standard", "1 Dimmer\n"])
+        cfg.dmxInfoVisible = false
+        StandInLog.setAnswer("ParameterTable.getList", "2 Pan\n")
+        mouseClick(icon)
+        compare(frame.opened[1][2], "2 Pan\n")
+        verify(page.dmxTimer.running)
+        // a mode never read has no icon
+        table.setProperty(0, "parameterValue", "N/A")
+        proxy.setProperty(0, "parameterValue", "N/A")
+        tryVerify(function() { return !icon.visible })
+    }
+
+    // The Latest Firmware cell's icon leads to the firmware page at the row's place in
+    // the library.
+    function test_firmware_info_icon_opens_the_firmware_page() {
+        // any warning but the images the test runner has no resources for
+        failOnWarning(/^(?![\s\S]*Cannot open: qrc:)/)
+        var frame = createTemporaryObject(frameComponent, testCase)
+        cfg.pageArea = frame
+        var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"triggerFWIndex\" }", testCase)
+        spy.target = cfg
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 86)
+        StandInLog.setAnswer("ParameterTable.latestFirmware", [3, 1, 2])
+        addRow("V2.4.0")
+        var icon = null
+        tryVerify(function() { icon = find(page.table, "rdmInfoIcon"); return icon !== null })
+        verify(icon.visible)
+        mouseClick(icon)
+        compare(frame.navigated, [ScreenIds.fixtureUpdate])
+        compare(spy.count, 1)
+        compare(Array.prototype.slice.call(spy.signalArguments[0]), [3, 1, 2])
+        compare(frame.opened, [])
+        // no newer firmware known: no icon
+        proxy.setProperty(0, "parameterValue", "N/A")
+        tryVerify(function() { return !icon.visible })
     }
 
     function test_export_gets_a_local_csv_name() {

@@ -21,6 +21,7 @@ var DIMMER_CURVE_ID = 26
 var IP_ADDRESS_ID = 14
 var SUBNET_MASK_ID = 15
 var ENABLE_PAN_TILT_LIMITS_ID = 72
+var LATEST_FIRMWARE_ID = 86
 
 function runs(pairs) {
     var out = []

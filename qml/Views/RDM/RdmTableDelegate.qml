@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quarvo.theme 1.0
+import "../../Components"
 import "RdmEditors.js" as Editors
 
 // One cell of the RDM table: the value as plain text (fixture-supplied texts never
@@ -41,6 +42,29 @@ Rectangle {
     border.color: ThemeHandler.tableHeaderBorder_color
 
     readonly property bool shownValid: shownText !== Editors.NOT_AVAILABLE
+
+    // The Mode cell offers the DMX slot list once the fixture's list has arrived; the
+    // Latest Firmware cell leads to that firmware in the library.
+    readonly property bool modeCell: sourceColumn === Editors.MODE_ID
+    readonly property bool firmwareCell: sourceColumn === Editors.LATEST_FIRMWARE_ID
+    // the table announces a change of the list's availability, not which row's
+    property int availabilityRevision: 0
+    readonly property bool infoShown: shownValid && tableModel !== null
+                                      && (firmwareCell || (modeCell && availabilityRevision >= 0
+                                                           && tableModel.getListAvailability(sourceRow) === true))
+    Connections {
+        target: cell.modeCell ? cell.tableModel : null
+        ignoreUnknownSignals: true
+        function onModeListAvailabilityChanged() { ++cell.availabilityRevision }
+    }
+    function infoClicked() {
+        if (!rdmPage)
+            return
+        if (modeCell)
+            rdmPage.showDmxInfo(row, column)
+        else if (firmwareCell)
+            rdmPage.showLatestFirmware(sourceRow)
+    }
 
     function listEntries() {
         if (!editor || (editor.kind !== "list" && editor.kind !== "textList"))
@@ -123,7 +147,7 @@ Rectangle {
         visible: !cell.editing
         anchors.fill: parent
         anchors.leftMargin: 6
-        anchors.rightMargin: 4
+        anchors.rightMargin: cell.infoShown ? infoIcon.width + 6 : 4
         text: cell.shownText
         textFormat: Text.PlainText
         color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
@@ -146,6 +170,22 @@ Rectangle {
             cell.selectionModel.setCurrentIndex(index, flags)
         }
         onDoubleClicked: cell.openEditor()
+    }
+
+    TovrekImage {
+        id: infoIcon
+        objectName: "rdmInfoIcon"
+        visible: cell.infoShown && !cell.editing
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 16
+        height: 16
+        source: ThemeHandler.aboutInfoIcon
+        MouseArea {
+            anchors.fill: parent
+            onClicked: cell.infoClicked()
+        }
     }
 
     Loader {

@@ -610,6 +610,16 @@ private slots:
         QCOMPARE(model.getListAvailability(3), false);
         QCOMPARE(model.getMode(4), QString());
         QCOMPARE(model.getListAvailability(0), false);  // no slot list received yet
+        {
+            // a list for a fixture not in the table changes nothing shown
+            QSignalSpy available(&model, &Model::modeListAvailabilityChanged);
+            model.onModifiedListsReceived(QString::number(kUid + 9), QStringLiteral("1 Dimmer"), QString(), 0);
+            QCOMPARE(available.count(), 0);
+            model.onModifiedListsReceived(QString::number(kUid), QStringLiteral("1 Dimmer"), QString(), 0);
+            QCOMPARE(available.count(), 1);
+            QVERIFY(model.getListAvailability(0));
+            QVERIFY(!model.getListAvailability(1));  // the sub-device has none yet
+        }
         QCOMPARE(model.getHead(9), QString());
         QCOMPARE(model.getMode(-1), QString());
         QCOMPARE(model.getDes(0), QString());

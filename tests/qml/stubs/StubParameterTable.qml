@@ -15,6 +15,7 @@ ListModel {
     property bool actionsFactoryDefaultSTS: false
     property bool fanCleanSTS: false
     property var selfTestList: []
+    signal modeListAvailabilityChanged()
     property int selfTestActions: 0
     function valueChanged(row, column, variantData) {
         StandInLog.record("ParameterTable.valueChanged", [row, column, variantData])
@@ -30,8 +31,13 @@ ListModel {
     function getCurrentDimmerTypeIndex(row) { return -1 }
     function getHead(row) { return StandInLog.answer("ParameterTable.getHead", "") }
     function getList(row) { return StandInLog.answer("ParameterTable.getList", "") }
-    function getModel(row) { return 0 }
-    function getMode(row) { return "" }
+    function getListAvailability(row) { return StandInLog.answer("ParameterTable.getListAvailability", false) }
+    function getModel(row) { return StandInLog.answer("ParameterTable.getModel", 0) }
+    function getMode(row) { return StandInLog.answer("ParameterTable.getMode", "") }
+    // the newest firmware's place in the library: [series, fixture, version]
+    function getSeriesIndex(row) { return StandInLog.answer("ParameterTable.latestFirmware", [-1, -1, -1])[0] }
+    function getFixtureIndex(row) { return StandInLog.answer("ParameterTable.latestFirmware", [-1, -1, -1])[1] }
+    function getVersionIndex(row) { return StandInLog.answer("ParameterTable.latestFirmware", [-1, -1, -1])[2] }
     // the address texts handed over last
     function getIP(row) { var r = StandInLog.of("ParameterTable.setIP"); return r.length ? r[r.length - 1] : "" }
     function getSUBnet(row) { var r = StandInLog.of("ParameterTable.setSUBnet"); return r.length ? r[r.length - 1] : "" }

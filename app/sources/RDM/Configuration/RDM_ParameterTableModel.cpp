@@ -1741,6 +1741,9 @@ void RDM_ParameterTableModel::onModifiedListsReceived(const QString &UID, const 
     const QStringList parts = m_rows.at(row).personality.value.modeText.split(QLatin1Char(':'));
     if (parts.size() >= 2)
         m_headTexts[UID].insert(subDev, parts.at(1));
+    // The list usually arrives after the mode it belongs to was announced: the Mode
+    // cell's info icon must learn that a list is there now.
+    emit modeListAvailabilityChanged();
 }
 
 void RDM_ParameterTableModel::onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
