@@ -13,6 +13,10 @@ Item {
     property Component tableDelegate: null
     property string tableStateText: ""
     property var columnWidthProvider: null
+    // With resizableColumns, dragging a header cell's right border reports the column's
+    // new width (the view's column number); the owner stores it and lays out again.
+    property bool resizableColumns: false
+    signal columnResized(int column, real width)
     property alias tableView: table
     property int lastSortColumn: -1
     property int lastSortOrder: Qt.AscendingOrder
@@ -106,6 +110,20 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 onClicked: root.sortByHeader(headerCell.section)
+            }
+            MouseArea {
+                objectName: "columnResizeHandle"
+                visible: root.resizableColumns
+                width: 6
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                cursorShape: Qt.SplitHCursor
+                property real startX: 0
+                onPressed: function(mouse) { startX = mouse.x }
+                onReleased: function(mouse) {
+                    root.columnResized(headerCell.section, Math.max(1, headerCell.width + mouse.x - startX))
+                }
             }
         }
     }

@@ -56,6 +56,27 @@ Rectangle {
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
     function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
+    // Widths of the view's columns: the table model's width of the source column behind
+    // each, kept per user; a dragged border stores the new width and lays the table out.
+    function sourceColumnOf(column) {
+        var mapped = proxy ? proxy.getSourceModelColumn(column) : column
+        return mapped >= 0 ? mapped : -1
+    }
+    function columnWidthOf(column) {
+        var source = sourceColumnOf(column)
+        if (source < 0 || !offers(tableModel, "getColumnWidth"))
+            return 110
+        var width = tableModel.getColumnWidth(tabName, source)
+        return width > 0 ? width : 110
+    }
+    function resizeColumn(column, width) {
+        var source = sourceColumnOf(column)
+        if (source < 0 || !offers(tableModel, "setColumnWidth"))
+            return
+        tableModel.setColumnWidth(tabName, source, Math.round(width))
+        if (table)
+            table.forceLayout()
+    }
 
     // ------------------------------------------------------------ filter
     readonly property var groupSelectedAll: vm ? [vm.isConnectionSelectedAll, vm.isManufacturerSelectedAll,
@@ -690,6 +711,10 @@ Rectangle {
                 tableSelectionModel: page.selectionModel
                 tableDelegate: cellDelegate
                 tableStateText: page.tableStateText
+                // a column has one width in every tab, kept per user by the table model
+                resizableColumns: true
+                columnWidthProvider: function(column) { return page.columnWidthOf(column) }
+                onColumnResized: function(column, width) { page.resizeColumn(column, width) }
                 Component.onCompleted: {
                     if (!page.proxy)
                         return

@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "main/AppInitializer.h"
 #include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
@@ -74,6 +76,10 @@ class TestRdmPage : public QObject
         switch (args.size()) {
         case 0: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result)); break;
         case 1: ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0])); break;
+        case 2:
+            ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
+                                           Q_ARG(QVariant, args[1]));
+            break;
         case 3:
             ok = QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, args[0]),
                                            Q_ARG(QVariant, args[1]), Q_ARG(QVariant, args[2]));
@@ -265,6 +271,40 @@ private slots:
         QTRY_COMPARE(sent.size(), 1);
         QVERIFY(!mode->property("editing").toBool());
         QCOMPARE(m_page->property("editRowIndex").toInt(), -1);
+    }
+
+    // Columns take the table model's width of their source column; dragging a header
+    // border stores the new width for the user (one width in every tab) and lays out.
+    void columnWidthsFollowTheTableModel()
+    {
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = cellsOfColumn(A::LABEL_ID).value(0)));
+        const int before = table()->getColumnWidth(QStringLiteral("Patch"), A::LABEL_ID);
+        QCOMPARE(qRound(label->width()), before);
+
+        RDM_ParameterSortFilter *proxy = vm()->parameterTableSortFilterProxyModel();
+        QQuickItem *handle = nullptr;
+        int section = -1;
+        for (QQuickItem *h : itemsWhere(m_page, [](QQuickItem *i) {
+                 return i->objectName() == QLatin1String("columnResizeHandle") && i->isVisible();
+             })) {
+            if (proxy->getSourceModelColumn(h->parentItem()->property("section").toInt()) == A::LABEL_ID) {
+                handle = h;
+                section = h->parentItem()->property("section").toInt();
+            }
+        }
+        QVERIFY(handle);
+        QQuickWindow *window = m_page->window();
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(40, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(40, 0));
+        QTRY_COMPARE(table()->getColumnWidth(QStringLiteral("Patch"), A::LABEL_ID), before + 40);
+        QTRY_COMPARE(qRound(cellsOfColumn(A::LABEL_ID).value(0)->width()), before + 40);
+        QSettings store(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        QCOMPARE(store.value(QStringLiteral("column_width/RDM_Width-%1").arg(int(A::LABEL_ID))).toInt(), before + 40);
+        call("resizeColumn", {QVariant(section), QVariant(before)});
+        QTRY_COMPARE(qRound(cellsOfColumn(A::LABEL_ID).value(0)->width()), before);
     }
 
     // Highlight all while highlight is on leaves only highlight-all; again switches
