@@ -25,8 +25,8 @@ Item {
     // the window's shared configuration; found among the pane's parents when not given
     property var globalConfig: null
     readonly property var cfg: globalConfig !== null ? globalConfig : configAbove(parent)
-    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
-    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
+    readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
 
     signal highlightAllToggled(bool on)
     // the value rows of a group read their state again; -1: every group
