@@ -6,6 +6,7 @@ import QVSettings 1.0
 import StandInLog 1.0
 import Quarvo.screenid 1.0
 import "stubs"
+import "stubs/TemplateListFlags.js" as Flags
 import "../../qml/Views/Common" as Common
 import "../../qml/Views/FixtureConfiguration" as Fc
 
@@ -113,7 +114,7 @@ TestCase {
         var view = makeSelectView()
         table.fixture_selectionCount = data.checked
         table.getActiveTemplatesList = data.active
-        table.setFlags(data.selected)
+        Flags.setFlags(table, data.selected)
         compare(buttons(view), data.expected)
     }
 
@@ -126,7 +127,7 @@ TestCase {
         templates(["Beam 1 - Show"])
         var view = makeSelectView()
         table.fixture_selectionCount = 1
-        table.setFlags([true])
+        Flags.setFlags(table, [true])
         StandInLog.setAnswer("templateTable.selectedRow", -1)
         view[data.name]()
         var dialog = dialogOf(view)
@@ -163,7 +164,7 @@ TestCase {
         StandInLog.setAnswer("templateTable.model", data.model || "Beam_1")
         table.fixture_selectionCount = data.checked
         if (data.template)
-            table.setFlags([true])
+            Flags.setFlags(table, [true])
         mouseClick(find(view, data.name))
         var dialog = dialogOf(view)
         verify(dialog.visible)
@@ -181,7 +182,7 @@ TestCase {
         StandInLog.setAnswer("templateTable.files", ["Tovrek_Beam 1_Show.JSON"])
         var view = makeSelectView()
         table.fixture_selectionCount = 1
-        table.setFlags([true])
+        Flags.setFlags(table, [true])
         compare(view.selectedWorkingName(), "Show.JSON")
     }
 
@@ -191,7 +192,7 @@ TestCase {
         templates(["Beam 1 - Show", "Beam 1 - Tour"])
         var view = makeSelectView()
         table.fixture_selectionCount = 1
-        table.setFlags([false, true])
+        Flags.setFlags(table, [false, true])
         hub.settingsTemplateProgressMsg = "Preparing"
         mouseClick(find(view, "fcApply"))
         compare(StandInLog.of("templateTable.snapshot"), ["clear", "store"])
@@ -235,7 +236,7 @@ TestCase {
     function test_delete() {
         templates(["Beam 1 - A", "Beam 1 - B", "Beam 1 - C", "Beam 1 - D"])
         var view = makeSelectView()
-        table.setFlags([true, true, false, true])
+        Flags.setFlags(table, [true, true, false, true])
         mouseClick(find(view, "fcDelete"))
         var dialog = dialogOf(view)
         compare(dialog.headingText, "Delete Template")
@@ -282,7 +283,7 @@ TestCase {
     function test_import_export_results(data) {
         templates(["Beam 1 - Show"])
         var view = makeSelectView()
-        table.setFlags([true])
+        Flags.setFlags(table, [true])
         StandInLog.setAnswer("templateTable." + data.op, data.first)
         StandInLog.setAnswer("templateTable." + data.op + "Overwrite", data.second)
         StandInLog.setAnswer("templateTable.skipped", ["/home/u/Show,1.json"])
@@ -327,7 +328,7 @@ TestCase {
         cfg.exportTemplate()
         wait(0)
         verify(!view.exportDialog.visible)
-        table.setFlags([true])
+        Flags.setFlags(table, [true])
         cfg.exportTemplate()
         tryVerify(function() { return view.exportDialog.visible })
         view.exportDialog.reject()

@@ -1,5 +1,6 @@
 import QtQml
 import StandInLog 1.0
+import "TemplateListFlags.js" as Flags
 
 // Stand-in for the template table ("RDM_ConfigureObj.templateTableModel") as the
 // select view uses it. The rows the view shows are the stand-in proxy's; this object
@@ -20,19 +21,6 @@ QtObject {
     property var getActiveTemplatesList: []
     signal valueModified(string parameter)
 
-    function setFlags(flags) {
-        selectedTemplate = flags
-        var count = 0
-        var name = ""
-        for (var i = 0; i < flags.length; ++i) {
-            if (flags[i]) {
-                ++count
-                name = getLists[i]
-            }
-        }
-        selectionCount = count
-        getSelectedTemplate = count === 1 ? name : ""
-    }
     function selectTemplate(isCntl, isShift, row) {
         StandInLog.record("templateTable.selectTemplate", [isCntl, isShift, row])
         if (row < 0 || row >= getLists.length)
@@ -44,12 +32,12 @@ QtObject {
         var last = StandInLog.answer("templateTable.lastClicked", -1)
         flags[row] = isShift || (!flags[row] && last !== row)
         StandInLog.setAnswer("templateTable.lastClicked", flags[row] ? row : -1)
-        setFlags(flags)
+        Flags.setFlags(table, flags)
         return flags[row]
     }
     function deselectAllTemplate() {
         StandInLog.record("templateTable.deselectAllTemplate", true)
-        setFlags(getLists.map(function() { return false }))
+        Flags.setFlags(table, getLists.map(function() { return false }))
     }
     function getSelectedTemplateFileName() {
         if (selectionCount !== 1)

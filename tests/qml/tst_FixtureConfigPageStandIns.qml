@@ -14,7 +14,7 @@ import "../../qml/Views/Common" as Common
 // the filter pane that is shown with the select view only.
 TestCase {
     id: testCase
-    name: "FixtureConfigPage"
+    name: "FixtureConfigPageStandIns"
     when: windowShown
 
     Window { id: host; width: 1400; height: 900; visible: true }
