@@ -333,6 +333,26 @@ TestCase {
         tryVerify(function() { return view.exportDialog.visible })
         view.exportDialog.reject()
     }
+    // The folder dialog takes the keyboard from the list: the selection it exports stays.
+    function test_export_keeps_the_selection() {
+        templates(["Beam 1 - Show", "Beam 1 - Tour"])
+        var view = makeSelectView()
+        var entry = null
+        tryVerify(function() { entry = find(view, "fcTemplate_1"); return entry !== null && entry.height > 0 })
+        mouseClick(entry)
+        verify(view.templateList.activeFocus)
+        compare(table.selectionCount, 1)
+        cfg.exportTemplate()
+        tryVerify(function() { return view.exportDialog.visible })
+        // (whatever takes the keyboard while the dialog is open)
+        view.forceActiveFocus()
+        verify(!view.templateList.activeFocus)
+        compare(table.selectionCount, 1)
+        view.exportDialog.accept()
+        compare(StandInLog.count("templateTable.exportSelectedTemplate"), 1)
+        compare(StandInLog.count("templateTable.deselectAllTemplate"), 0)
+        verify(!view.holdSelection)
+    }
 
     // Clicks on the list: plain, Ctrl and Shift to the table, with the anchor; arrow
     // keys move the anchor; Escape and leaving the list deselect.

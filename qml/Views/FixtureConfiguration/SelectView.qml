@@ -54,6 +54,8 @@ Item {
     readonly property alias exportDialog: exportDialog
     readonly property alias templateList: list
     property string lastExportFolder: ""
+    // the export dialog is open: the list's selection is what it exports
+    property bool holdSelection: false
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
@@ -247,7 +249,12 @@ Item {
         target: view.cfg
         ignoreUnknownSignals: true
         function onImportTemplate() { importDialog.open() }
-        function onExportTemplate() { if (view.selectedTemplates > 0) exportDialog.open() }
+        function onExportTemplate() {
+            if (view.selectedTemplates === 0)
+                return
+            view.holdSelection = true
+            exportDialog.open()
+        }
     }
     Connections {
         target: view.hub
@@ -278,7 +285,11 @@ Item {
         id: exportDialog
         title: PR.const_FC_DLG_EXPORT
         currentFolder: view.documentsFolder
-        onAccepted: view.exportTo(selectedFolder)
+        onAccepted: {
+            view.exportTo(selectedFolder)
+            view.holdSelection = false
+        }
+        onRejected: view.holdSelection = false
     }
 
     // ------------------------------------------------------------ template list
@@ -389,8 +400,12 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: TovrekScrollbar {}
                 model: view.templateNames
-                // losing the keyboard deselects the templates
-                onActiveFocusChanged: if (!activeFocus) view.deselectTemplates()
+                // losing the keyboard deselects the templates, but not to a dialog
+                // that works on the selection (export, delete, their questions)
+                onActiveFocusChanged: {
+                    if (!activeFocus && !view.holdSelection && !dialog.visible)
+                        view.deselectTemplates()
+                }
                 Keys.onUpPressed: function(event) { view.templateKey(-1, event.modifiers) }
                 Keys.onDownPressed: function(event) { view.templateKey(1, event.modifiers) }
                 Keys.onEscapePressed: view.deselectTemplates()
