@@ -216,6 +216,58 @@ private slots:
         QVERIFY(selectView()->isVisible());
     }
 
+    // Template files exchanged from the page: an import lists the file, an export
+    // copies the selected one (asking before it replaces), a delete removes it.
+    void importExportDeleteFromThePage()
+    {
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString source = outside.filePath(QStringLiteral("Tovrek_Beam 1_Tour.json"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        file.close();
+        QObject *dialog = selectView()->property("messageDialog").value<QObject *>();
+        QVERIFY(dialog);
+        auto shown = [&](const char *heading, const char *text) {
+            return dialog->property("visible").toBool() && dialog->property("headingText").toString() == QLatin1String(heading)
+                   && dialog->property("messageText").toString() == QLatin1String(text);
+        };
+
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "importFiles",
+                                          Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(source)})));
+        QTRY_VERIFY(shown("Import Template", "Successfully Imported Selected Template"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+        const QString name = QStringLiteral("Beam 1 - Tour");
+        QTRY_VERIFY(table()->getLists().contains(name));
+        QVERIFY(QFile::exists(DocumentsFolder::path() + QStringLiteral("/Tovrek_Beam 1_Tour.json")));
+
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "templateClicked", Q_ARG(QVariant, table()->getLists().indexOf(name)),
+                                          Q_ARG(QVariant, 0)));
+        QCOMPARE(table()->getSelectedTemplate(), name);
+        const QString target = outside.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "exportTo", Q_ARG(QVariant, QUrl::fromLocalFile(target))));
+        QTRY_VERIFY(shown("Export Template", "Successfully Exported Selected Template"));
+        QVERIFY(QFile::exists(target + QStringLiteral("/Tovrek_Beam 1_Tour.json")));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "exportTo", Q_ARG(QVariant, QUrl::fromLocalFile(target))));
+        QTRY_VERIFY(dialog->property("headingText").toString() == QLatin1String("Export File already exist"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+        QTRY_VERIFY(shown("Export Template", "Successfully Exported Selected Template"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+
+        QVERIFY(child("fcDelete")->isEnabled());
+        click(child("fcDelete"));
+        QTRY_VERIFY(shown("Delete Template", "Are you sure to delete the Template(s)?"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+        QTRY_VERIFY(shown("Delete Templates", "Successfully Deleted Selected Template"));
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "dialogOk"));
+        QVERIFY(!table()->getLists().contains(name));
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/Tovrek_Beam 1_Tour.json")));
+        QCOMPARE(table()->selectionCount(), 0);
+    }
+
     // The import and export dialogs start in the documents folder.
     void dialogsStartInTheDocumentsFolder()
     {
