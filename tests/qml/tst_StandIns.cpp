@@ -38,6 +38,9 @@
 #include "sync/TFcloudHandler.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
+// The fixture configuration page
+#include "RDM/Configuration/Templates/RDM_AutoIncrement.h"
+#include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
 
 // The QML tests stand in for the application objects with the QML files in
 // tests/qml/stubs. A stand-in may offer only what its real object offers: every
@@ -69,6 +72,10 @@ class TestStandIns : public QObject
         {"StubSplash.qml", &QQuickWidget::staticMetaObject},             // "splashscreen"
         {"StubSyncWithCloud.qml", &Downloader::staticMetaObject},        // "syncWithCloud"
         {"StubUtils.qml", &Utils::staticMetaObject},                     // "utils"
+        // The fixture configuration page
+        {"StubTemplateHub.qml", &RDM_Configuration::staticMetaObject},   // "RDM_ConfigureObj", its page's part
+        {"StubFixtureTemplateModel.qml", &RDM_FixtureTemplateModel::staticMetaObject},  // its template table
+        {"StubAutoIncrement.qml", &RDM_AutoIncrement::staticMetaObject},  // its auto-increment table
     };
 
     // The stand-in modules of the QML types the pages create (tests/qml/imports).

@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import Quarvo.theme 1.0
+import Quarvo.screenid 1.0
+import "../../Components"
+import "../../../other/QuarvoConst.js" as PR
+
+// The auto-increment view: one row per fixture of a template run with the values it
+// is to get. One fixture identifies; a click on the row that belongs to it writes the
+// template with that row's values into it. PREVIOUS, NEXT and IGNORE move through or
+// drop fixtures, DONE ends the run, Cancel goes back to the view the run came from.
+// The view tells the table and the RDM page controller whenever it is shown or hidden.
+Item {
+    id: view
+    objectName: "fcAutoIncrView"
+    property var globalConfig: null
+    property var page: null
+    readonly property var cfg: globalConfig
+    readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
+    readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
+    readonly property var rdmController: cfg ? cfg.ctxRdmController : null
+    readonly property var autoTable: hub ? (hub.autoIncrTableModel || null) : null
+    readonly property var proxy: hub ? (hub.autoIncrModelSortFilter || null) : null
+    readonly property var selectionModel: hub ? (hub.autoIncrTableSelectionModel || null) : null
+    readonly property var templateTable: hub ? (hub.templateTableModel || null) : null
+
+    property int modelRevision: 0
+    readonly property int rowTotal: { modelRevision; return autoTable ? autoTable.rowCount() : 0 }
+    readonly property bool doneEnabled: autoTable !== null && autoTable.doneStatus === true
+    readonly property bool writing: autoTable !== null && autoTable.updateStatus === true
+    readonly property bool ignoreEnabled: rowTotal >= 2 && !doneEnabled
+    property string statusText: ""
+    // the table last told that the view is shown
+    property var shownTable: null
+
+    function dpX(value) { return value * scaleX }
+    function dpY(value) { return value * scaleY }
+
+    // ------------------------------------------------------------ showing and hiding
+    // A new run's table arrives while the view may already be shown: it is told too.
+    function syncShown() {
+        var table = hub ? (hub.autoIncrTableModel || null) : null
+        // (a table on its way out, as at shutdown, is left alone)
+        if (table !== null && typeof table.visibilityChange !== "function")
+            table = null
+        if (reportedShown) {
+            if (table !== null && table !== shownTable) {
+                shownTable = table
+                table.visibilityChange(true)
+            }
+        } else if (shownTable !== null) {
+            var old = shownTable
+            shownTable = null
+            if (typeof old.visibilityChange === "function") {
+                old.visibilityChange(false)
+                old.deselectAllCellsInTable()
+            }
+        }
+    }
+    // whether the view was last reported shown (it is built hidden)
+    property bool reportedShown: false
+    onVisibleChanged: {
+        if (visible === reportedShown)
+            return
+        reportedShown = visible
+        syncShown()
+        statusText = ""
+        if (rdmController && typeof rdmController.notifyFixtureIdentifyModeChange === "function")
+            rdmController.notifyFixtureIdentifyModeChange(visible)
+    }
+    onAutoTableChanged: {
+        ++modelRevision
+        statusText = ""
+        syncShown()
+    }
+    Connections {
+        target: view.autoTable
+        ignoreUnknownSignals: true
+        function onRowsInserted() { ++view.modelRevision }
+        function onRowsRemoved() { ++view.modelRevision }
+        function onModelReset() { ++view.modelRevision }
+        function onWriteRefused(reason) { view.statusText = reason }
+    }
+    Connections {
+        target: view.proxy
+        ignoreUnknownSignals: true
+        function onLayoutChanged() { ++view.modelRevision }
+        function onModelReset() { ++view.modelRevision }
+    }
+
+    // ------------------------------------------------------------ actions
+    function previousClicked() { if (autoTable) autoTable.prevFixture() }
+    function nextClicked() { if (autoTable) autoTable.nextFixture() }
+    function ignoreClicked() { if (autoTable && ignoreEnabled) autoTable.ignoreFixture() }
+    function doneClicked() {
+        if (!doneEnabled)
+            return
+        if (templateTable)
+            templateTable.clearFixtureUID()
+        autoTable.clearAutoChkBuffer()
+        ++modelRevision
+        if (page)
+            page.navigateFcSubPage(ScreenIds.fcSelect)
+    }
+    function cancelClicked() {
+        if (page)
+            page.navigateFcSubPage(page.configType === 2 ? ScreenIds.fcCreateEdit : ScreenIds.fcSelect)
+    }
+    // A click on a row's bar writes the row into the lit fixture; refused while a
+    // write runs.
+    function rowClicked(sourceRow) {
+        if (autoTable && !writing)
+            autoTable.clickedOnCell(sourceRow)
+    }
+
+    // ------------------------------------------------------------ table
+    Component {
+        id: cellDelegate
+        Rectangle {
+            id: cell
+            required property int row
+            required property int column
+            required property var parameterValue
+            required property var selection
+            required property var progressValue
+            readonly property int sourceRow: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelRow(row) : row }
+            readonly property int sourceColumn: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelColumn(column) : column }
+            readonly property bool isDone: sourceColumn === 7
+            readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
+            objectName: "fcAutoCell_" + sourceRow + "_" + sourceColumn
+            implicitWidth: 110
+            implicitHeight: PR.const_SA_CELL_HEIGHT
+            color: selection === true ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+            border.width: 1
+            border.color: ThemeHandler.tableHeaderBorder_color
+            ProgressBar {
+                id: bar
+                visible: !cell.isDone
+                anchors.fill: parent
+                anchors.margins: 2
+                from: 0
+                to: 100
+                value: typeof cell.progressValue === "number" ? cell.progressValue : 0
+            }
+            Text {
+                visible: !cell.isDone
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                text: cell.shownText
+                textFormat: Text.PlainText
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_12)
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            TovrekImage {
+                objectName: "fcAutoDoneTick"
+                visible: cell.isDone && cell.parameterValue === true
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                source: ThemeHandler.isDarkMode ? PR.const_IMG_TICK_WHITE : PR.const_IMG_TICK_BLACK
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: !cell.isDone
+                onClicked: view.rowClicked(cell.sourceRow)
+            }
+        }
+    }
+    TovrekTableView {
+        id: table
+        objectName: "fcAutoTable"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: side.left
+        anchors.margins: view.dpX(8)
+        tableModel: view.proxy
+        tableSelectionModel: view.selectionModel
+        tableDelegate: cellDelegate
+        tableStateText: PR.const_FC_NO_FIXTURES
+        columnWidthProvider: function(column) {
+            return view.autoTable && view.proxy ? view.autoTable.getColumnWidth(view.proxy.getSourceModelColumn(column)) : 110
+        }
+    }
+
+    // ------------------------------------------------------------ actions and status
+    Column {
+        id: side
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: view.dpX(8)
+        width: view.dpX(PR.const_FC_SIDE_WIDTH)
+        spacing: view.dpY(8)
+        Text {
+            width: parent.width
+            text: PR.const_FC_AUTO_GUIDANCE
+            wrapMode: Text.WordWrap
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_13)
+        }
+        Text {
+            text: PR.const_FC_ACTIONS
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_13)
+            font.weight: Font.DemiBold
+        }
+        Repeater {
+            model: [
+                { name: "fcAutoPrevious", text: PR.const_FC_PREVIOUS },
+                { name: "fcAutoNext", text: PR.const_FC_NEXT },
+                { name: "fcAutoIgnore", text: PR.const_FC_IGNORE },
+                { name: "fcAutoCancel", text: PR.const_FC_AUTO_CANCEL },
+                { name: "fcAutoDone", text: PR.const_FC_DONE }
+            ]
+            delegate: TovrekButton {
+                required property var modelData
+                required property int index
+                objectName: modelData.name
+                width: side.width
+                lbl_text: modelData.text
+                enabled: index === 2 ? view.ignoreEnabled : index === 4 ? view.doneEnabled
+                       : index === 3 ? true : view.autoTable !== null
+                onClickedList: {
+                    switch (index) {
+                    case 0: view.previousClicked(); break
+                    case 1: view.nextClicked(); break
+                    case 2: view.ignoreClicked(); break
+                    case 3: view.cancelClicked(); break
+                    case 4: view.doneClicked(); break
+                    }
+                }
+            }
+        }
+        Text {
+            text: PR.const_FC_STATUS
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_13)
+            font.weight: Font.DemiBold
+        }
+        Rectangle {
+            width: parent.width
+            height: view.dpY(80)
+            color: ThemeHandler.pallete_color
+            border.width: 1
+            border.color: ThemeHandler.palleteBorder_color
+            Text {
+                objectName: "fcAutoStatus"
+                anchors.fill: parent
+                anchors.margins: view.dpX(6)
+                text: view.statusText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_12)
+            }
+        }
+    }
+}
