@@ -43,9 +43,9 @@ TestCase {
         verify(view !== null)
         view.navigateFcSubPage.connect(function (page) { navigated = navigated.concat([page]) })
     }
-    function open(kind, readFromFixture) {
-        view.openWindow(kind || Rows.KIND_CREATE, 0, "Maker", "Model A", kind === Rows.KIND_EDIT ? "Night.json" : "TempFile.json",
-                        readFromFixture === true)
+    function open(kind, readFromFixture, model) {
+        view.openWindow(kind || Rows.KIND_CREATE, 0, "Maker", model || "Model A",
+                        kind === Rows.KIND_EDIT ? "Night.json" : "TempFile.json", readFromFixture === true)
         verify(view.editor !== null)
         waitForRendering(view)
     }
@@ -401,21 +401,24 @@ TestCase {
         return [
             { tag: "create", kind: Rows.KIND_CREATE, main: "CREATE", name: "" },
             { tag: "configure", kind: Rows.KIND_CONFIGURE, main: "APPLY", name: "" },
-            { tag: "edit", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night" }
+            { tag: "edit", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night" },
+            // the three names travel apart: a model's own "_" shifts nothing
+            { tag: "model with an underscore", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night", model: "Spot_2" }
         ]
     }
     function test_opening_hands_the_names_to_the_editor(data) {
-        open(data.kind)
+        var model = data.model || "Model A"
+        open(data.kind, false, model)
         compare(view.editor.fixtureManufacturerName, "Maker")
-        compare(view.editor.fixtureModelName, "Model A")
+        compare(view.editor.fixtureModelName, model)
         compare(view.editor.isCreateWindow, data.kind === Rows.KIND_CREATE)
         compare(control("tplMainButton").lbl_text, data.main)
         compare(control("tplName").text, data.name)
         if (data.kind === Rows.KIND_EDIT) {
-            compare(StandInLog.of("RDM_TemplateCreateEdit.createLocalTemplateFile"), [["Maker", "Model A", "Night.json"]])
+            compare(StandInLog.of("RDM_TemplateCreateEdit.createLocalTemplateFile"), [["Maker", model, "Night.json"]])
             compare(StandInLog.count("RDM_TemplateCreateEdit.createDefault"), 0)
         } else {
-            compare(StandInLog.of("RDM_TemplateCreateEdit.createDefault"), [["Maker", "Model A", "TempFile.json", 0]])
+            compare(StandInLog.of("RDM_TemplateCreateEdit.createDefault"), [["Maker", model, "TempFile.json", 0]])
         }
         compare(StandInLog.of("RDM_TemplateCreateEdit.setUserTemplateFileName"), [data.name])
     }

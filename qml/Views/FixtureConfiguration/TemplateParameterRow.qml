@@ -12,9 +12,9 @@ import "TemplateSteps.js" as Steps
 // user change into the template.
 Column {
     id: tplRow
-    objectName: "tplRow_" + spec.key
+    objectName: "tplRow_" + param.key
     property var view: null
-    property var spec: ({})
+    property var param: ({})
 
     property bool supported: false
     property bool applied: false
@@ -24,19 +24,19 @@ Column {
     property int addressBox: Rows.UNCHECKED
 
     readonly property bool readFromFixture: view !== null && view.preadFromFixture
-    readonly property bool ipRows: spec.kind === "ip"
+    readonly property bool ipRows: param.kind === "ip"
     readonly property bool rowEnabled: !ipRows || (view !== null && view.ipModeIndex === Rows.SEQUENTIAL)
     readonly property bool valueEnabled: applied && rowEnabled
     readonly property var entries: {
         if (view === null)
-            return spec.entries || []
-        if (spec.from === "dmxModes")
+            return param.entries || []
+        if (param.from === "dmxModes")
             return view.pavailableDMXModes
-        if (spec.from === "dimmerModes")
+        if (param.from === "dimmerModes")
             return view.pavailableDimmerModes
-        if (spec.from === "selfTests")
+        if (param.from === "selfTests")
             return view.selfTests
-        return spec.entries || []
+        return param.entries || []
     }
     readonly property var addressContext: view === null ? ({}) : view.addressContext
     readonly property real labelWidth: 230
@@ -45,30 +45,30 @@ Column {
     visible: supported
     spacing: 4
 
-    function group() { return Rows.groupOf(spec) }
+    function group() { return Rows.groupOf(param) }
     function read(attribute) {
-        return view && view.editor ? view.editor.getValueFromTemplateJson(group(), spec.key, attribute) : PR.const_RDM_NOT_AVAILABLE
+        return view && view.editor ? view.editor.getValueFromTemplateJson(group(), param.key, attribute) : PR.const_RDM_NOT_AVAILABLE
     }
     function write(attribute, text) {
         if (view && view.editor)
-            view.editor.updateTemplateJsonFile(group(), spec.key, attribute, text)
+            view.editor.updateTemplateJsonFile(group(), param.key, attribute, text)
     }
     function writeValue() {
-        if (spec.kind !== "check")
-            write("Value", Rows.valueText(spec, shown))
+        if (param.kind !== "check")
+            write("Value", Rows.valueText(param, shown))
     }
 
     // Everything from the template (and the fixture), as the window opens.
     function load() {
         supported = read("Support") === true
         applied = read("Apply") === true
-        if (spec.incr === "check")
+        if (param.incr === "check")
             autoIncrement = read("Auto Increment Enable") === true
-        if (spec.incr === "address")
+        if (param.incr === "address")
             addressBox = Rows.addressBoxOf(read("Auto Increment Enable"), read("OverFlow Enable"))
-        if (spec.kind !== "check") {
+        if (param.kind !== "check") {
             var text = read("Value")
-            shown = Rows.shownFromTemplate(spec, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
+            shown = Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
             if (readFromFixture)
                 readFixture(false)
         }
@@ -76,9 +76,9 @@ Column {
     // The fixture's current value; a ticked row stores what it now shows, so the
     // apply writes the value the user sees.
     function readFixture(store) {
-        if (!view || !view.templateTable || spec.kind === "check")
+        if (!view || !view.templateTable || param.kind === "check")
             return
-        var s = Rows.shownFromFixture(spec, view.templateTable.getCurrentValue(view.ptableRow, spec.key),
+        var s = Rows.shownFromFixture(param, view.templateTable.getCurrentValue(view.ptableRow, param.key),
                                       view.fixtureContext())
         if (s === null)
             return
@@ -91,16 +91,16 @@ Column {
         applied = on
         write("Apply", on ? "true" : "false")
         // the applier resets the limits for a "Value" of 1 (and nothing for 0)
-        if (spec.kind === "check")
+        if (param.kind === "check")
             write("Value", on ? "1" : "0")
         if (readFromFixture)
             readFixture(true)
-        view.rowChangedByUser(spec.key)
+        view.rowChangedByUser(param.key)
     }
     function choose(value) {
         shown = value
         writeValue()
-        view.rowChangedByUser(spec.key)
+        view.rowChangedByUser(param.key)
     }
     function setAutoIncrement(on) {
         autoIncrement = on
@@ -116,22 +116,23 @@ Column {
     }
     function clickAddressBox() { setAddressBox(Rows.addressBoxNext(addressBox, addressContext)) }
 
-    onSupportedChanged: if (view) view.rowStateChanged(spec.key)
-    onAppliedChanged: if (view) view.rowStateChanged(spec.key)
-    onShownChanged: if (view) view.rowStateChanged(spec.key)
+    onSupportedChanged: if (view) view.rowStateChanged(param.key)
+    onAppliedChanged: if (view) view.rowStateChanged(param.key)
+    onShownChanged: if (view) view.rowStateChanged(param.key)
 
-    Component.onCompleted: if (view) view.registerRow(spec.key, tplRow)
-    Component.onDestruction: if (view) view.unregisterRow(spec.key, tplRow)
+    Component.onCompleted: if (view) view.registerRow(param.key, tplRow)
+    Component.onDestruction: if (view) view.unregisterRow(param.key, tplRow)
 
     Connections {
         target: tplRow.view
         function onReloadRows() { tplRow.load() }
-        function onAddressBoxReset() { if (tplRow.spec.incr === "address") tplRow.setAddressBox(Rows.UNCHECKED) }
+        function onAddressBoxReset() { if (tplRow.param.incr === "address") tplRow.setAddressBox(Rows.UNCHECKED) }
     }
     Connections {
         target: tplRow.readFromFixture && tplRow.view ? tplRow.view.templateTable : null
+        ignoreUnknownSignals: true
         function onValueModified(parameter) {
-            if (parameter === tplRow.spec.key)
+            if (parameter === tplRow.param.key)
                 tplRow.readFixture(true)
         }
     }
@@ -140,36 +141,36 @@ Column {
     Row {
         spacing: 8
         CheckBox {
-            objectName: "tplApply_" + tplRow.spec.key
+            objectName: "tplApply_" + tplRow.param.key
             width: tplRow.labelWidth
-            text: tplRow.spec.label
+            text: tplRow.param.label
             checked: tplRow.applied
             enabled: tplRow.rowEnabled
             onToggled: tplRow.setApplied(checked)
         }
         Loader {
             id: control
-            sourceComponent: tplRow.spec.kind === "text" ? textControl
-                           : tplRow.spec.kind === "list" ? listControl
-                           : tplRow.spec.kind === "spin" ? spinControl
-                           : tplRow.spec.kind === "showId" ? showIdControl
-                           : tplRow.spec.kind === "contrast" ? contrastControl
-                           : tplRow.spec.kind === "ip" ? addressControl : null
+            sourceComponent: tplRow.param.kind === "text" ? textControl
+                           : tplRow.param.kind === "list" ? listControl
+                           : tplRow.param.kind === "spin" ? spinControl
+                           : tplRow.param.kind === "showId" ? showIdControl
+                           : tplRow.param.kind === "contrast" ? contrastControl
+                           : tplRow.param.kind === "ip" ? addressControl : null
         }
         Item {
             width: tplRow.incrWidth
             height: 1
-            visible: tplRow.spec.section === Rows.PATCH
+            visible: tplRow.param.section === Rows.PATCH
             CheckBox {
-                objectName: tplRow.spec.incr === "check" ? "tplIncr_" + tplRow.spec.key : ""
-                visible: tplRow.spec.incr === "check"
+                objectName: tplRow.param.incr === "check" ? "tplIncr_" + tplRow.param.key : ""
+                visible: tplRow.param.incr === "check"
                 checked: tplRow.autoIncrement
                 enabled: !tplRow.readFromFixture && tplRow.rowEnabled
                 onToggled: tplRow.setAutoIncrement(checked)
             }
             CheckBox {
-                objectName: tplRow.spec.incr === "address" ? "tplAddressBox" : ""
-                visible: tplRow.spec.incr === "address"
+                objectName: tplRow.param.incr === "address" ? "tplAddressBox" : ""
+                visible: tplRow.param.incr === "address"
                 tristate: true
                 enabled: !tplRow.readFromFixture && Rows.addressBoxEnabled(tplRow.addressContext)
                 checkState: tplRow.addressBox === Rows.OVERFLOW ? Qt.PartiallyChecked
@@ -215,9 +216,9 @@ Column {
     Component {
         id: textControl
         TovrekTextField {
-            objectName: "tplText_" + tplRow.spec.key
+            objectName: "tplText_" + tplRow.param.key
             width: 260
-            maximumLength: tplRow.spec.max
+            maximumLength: tplRow.param.max
             placeholderText: PR.const_TPL_LABEL_PLACEHOLDER
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
@@ -227,7 +228,7 @@ Column {
     Component {
         id: listControl
         ComboBox {
-            objectName: "tplList_" + tplRow.spec.key
+            objectName: "tplList_" + tplRow.param.key
             width: 260
             model: tplRow.entries
             enabled: tplRow.valueEnabled
@@ -238,27 +239,27 @@ Column {
     Component {
         id: spinControl
         TemplateStepBox {
-            objectName: "tplSpin_" + tplRow.spec.key
+            objectName: "tplSpin_" + tplRow.param.key
             fieldWidth: 232
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
-            upEnabled: Number(text) < tplRow.spec.max
-            downEnabled: Number(text) > tplRow.spec.min
-            onStepUp: tplRow.choose(Rows.clampSpin(tplRow.spec, Number(tplRow.shown) + 1))
-            onStepDown: tplRow.choose(Rows.clampSpin(tplRow.spec, Number(tplRow.shown) - 1))
+            upEnabled: Number(text) < tplRow.param.max
+            downEnabled: Number(text) > tplRow.param.min
+            onStepUp: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) + 1))
+            onStepDown: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) - 1))
             onTyped: function (typedText) {
                 var n = parseInt(typedText, 10)
                 // a value above the maximum (or below the minimum) becomes that end; the
                 // field shows it again even when the value itself did not change
                 tplRow.shown = null
-                tplRow.choose(isNaN(n) ? tplRow.spec.min : Rows.clampSpin(tplRow.spec, n))
+                tplRow.choose(isNaN(n) ? tplRow.param.min : Rows.clampSpin(tplRow.param, n))
             }
         }
     }
     Component {
         id: showIdControl
         TemplateStepBox {
-            objectName: "tplSteps_" + tplRow.spec.key
+            objectName: "tplSteps_" + tplRow.param.key
             fieldWidth: 232
             readOnly: true
             enabled: tplRow.valueEnabled
@@ -270,7 +271,7 @@ Column {
     Component {
         id: contrastControl
         TemplateStepBox {
-            objectName: "tplSteps_" + tplRow.spec.key
+            objectName: "tplSteps_" + tplRow.param.key
             fieldWidth: 232
             readOnly: true
             enabled: tplRow.valueEnabled

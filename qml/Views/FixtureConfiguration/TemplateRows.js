@@ -46,11 +46,11 @@ function tintEntries() {
 //   "ip" (address and mask rows), "check" (the tick box alone);
 //   incr: "check" or "address" for the Patch section's auto-increment boxes;
 //   fixture: how the fixture's current value maps onto the control (default: as is).
-function r(section, key, spec) {
-    spec.section = section
-    spec.key = key
-    spec.label = PR.const_TPL_LABELS[key]
-    return spec
+function r(section, key, param) {
+    param.section = section
+    param.key = key
+    param.label = PR.const_TPL_LABELS[key]
+    return param
 }
 function list(entries) { return { kind: "list", entries: entries } }
 function offOn() { var s = list(PR.const_RDM_OFF_ON); s.fixture = "onOff"; return s }

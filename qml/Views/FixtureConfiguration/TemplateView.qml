@@ -160,7 +160,7 @@ Item {
         var states = []
         for (var key in rowItems) {
             var item = rowItems[key]
-            states.push({ section: item.spec.section, supported: item.supported, applied: item.applied })
+            states.push({ section: item.param.section, supported: item.supported, applied: item.applied })
         }
         var flags = Rows.sectionFlags(states)
         sectionSupported = flags.supported
@@ -276,6 +276,7 @@ Item {
 
     Connections {
         target: tplView.hub
+        ignoreUnknownSignals: true
         function onSettingTemplateDone(succeeded) {
             if (tplView.status === TemplateView.Status.Applying)
                 tplView.showResult(succeeded, tplView.hub.settingsTemplateProgressMsg)
@@ -376,7 +377,7 @@ Item {
                         TemplateParameterRow {
                             required property var modelData
                             view: tplView
-                            spec: modelData
+                            param: modelData
                         }
                     }
                 }
