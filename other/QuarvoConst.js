@@ -816,3 +816,61 @@ var const_FC_AUTO_CANCEL = qsTr("Cancel")
 var const_FC_DONE = qsTr("DONE")
 var const_FC_NO_FIXTURES = qsTr("No Fixtures Discovered")
 var const_FC_NO_MATCH = qsTr("No fixtures matching current fixture filter")
+// ---------------------------------------------------------------- Template window
+// s49-tplwin: the template window's texts (values are list entries in index order)
+var const_TPL_SECTIONS = ["Patch", "UCM", "Light & Color", "Control", "Display", "Power", "Outdoor",
+                          "Pan/Tilt Limits", "Service"]
+var const_TPL_INCR = qsTr("Incr")
+var const_TPL_LABEL_PLACEHOLDER = qsTr("Empty (Default)")
+var const_TPL_SUBNET_MASK = qsTr("Subnet Mask :")
+var const_TPL_TEMPLATE_NAME = qsTr("TEMPLATE NAME")
+var const_TPL_STATUS = qsTr("STATUS")
+var const_TPL_BUTTON_OK = qsTr("OK")
+var const_TPL_BUTTON_CREATE = qsTr("CREATE")
+var const_TPL_BUTTON_APPLY = qsTr("APPLY")
+var const_TPL_BUTTON_SAVE = qsTr("SAVE")
+var const_TPL_BUTTON_CANCEL = qsTr("Cancel")
+var const_TPL_CREATED = qsTr("Successfully Created Template")
+var const_TPL_UPDATED = qsTr("Successfully Updated/Created Template")
+var const_TPL_CREATE_FAILED = qsTr("Failed To Create Template")
+var const_TPL_UPDATE_FAILED = qsTr("Failed Update/Create Template")
+var const_TPL_EXISTS_HEAD = qsTr("The following file already exists \n\n")
+var const_TPL_EXISTS_TAIL = qsTr("\n\n Overwrite ?")
+var const_TPL_NAME_REFUSED = qsTr("Enter a template name other than \"Factory Default\", without \"/\" or \"\\\"")
+var const_TPL_OPEN_FAILED = qsTr("The template could not be opened")
+var const_TPL_APPLY_FAILED = qsTr("Failed To Apply Settings Template To ")
+var const_TPL_FACTORY_DEFAULT = "Factory Default"
+var const_TPL_WORKING_NAME = "TempFile.json"
+var const_TPL_IP_MODES = ["Auto-Assign in 2.x.x.x range", "Auto-Assign in 10.x.x.x range", "Sequential"]
+var const_TPL_OUTDOOR_ACTION = ["Stop", "Empty Head", "Dry Off", "Safe Parking"]
+var const_TPL_LABELS = {
+    "Fixture Label": "Label :", "Fixture ID": "Fixture ID :", "DMX Mode": "Mode :",
+    "DMX Start Address": "Address :", "DMX Universe": "Universe :", "Compact Mode": "Compact Mode :",
+    "Pan Invert": "Pan Invert :", "Tilt Invert": "Tilt Invert :", "Pan/Tilt Swap": "Pan/Tilt Swap :",
+    "Pixel Flip Mode": "Pixel Flip Mode :", "IP Address Mode": "IP Address Mode :", "IP Address": "IP Address :",
+    "UCM SHOW ID": "SHoW ID :", "UCM SHOW KEY": "SHoW Key :", "UCM RF OUTPUT POWER": "Output Power :",
+    "UCM ANTENNA TYPE": "Antenna Type :",
+    "Dimmer Curve": "Dimmer Curve :", "Color Mode": "Color Mode :", "Output Mode": "Output Mode :",
+    "Manual CTC": "Manual CTC :", "Manual TINT": "Manual TINT :", "Keylight Calibration": "Keylight Calibration :",
+    "Gobo Ct": "Gobo CT Correction :", "End Compensation": "End Compensation :", "Video Tracking": "Video Tracking :",
+    "Strobe Behavior": "Strobe Behavior :", "Tungsten Emulator": "Tungsten Emulator :",
+    "Power Limit": "Power Limit :", "Hibernation": "Hibernation :", "DMX Lost Mode": "DMX Lost Mode :",
+    "Stand-Alone Mode": "Stand-Alone Mode :", "Reset Via DMX": "Reset Via DMX :",
+    "Lamp Off via DMX": "Lamp Off via DMX :", "Lamp On Mode": "Lamp On Mode :", "Lamp State": "Lamp State :",
+    "Power State": "Power State :", "DC Output-1": "DC Output 1 :", "DC Output-2": "DC Output 2 :",
+    "DC Output-3": "DC Output 3 :", "DC Output-4": "DC Output 4 :",
+    "Auto Empty Water": "Auto Empty Water :", "Outdoor Action": "Outdoor Action :",
+    "FollowSpot Mode": "FollowSpot Mode :", "Pan/Tilt Speed": "Pan/Tilt Speed :", "Effects Speed": "Effects Speed :",
+    "Effects Shortcuts": "Effects Shortcuts :", "Focus Tracking": "Focus Tracking :", "Framing Mode": "Framing Mode :",
+    "Hyper Zoom": "Hyper Zoom :", "Cooling Mode": "Cooling Mode :", "Studio Mode": "Studio Mode :",
+    "Extra Blackout": "Extra Blackout :",
+    "Display": "Display Auto Off :", "Display Show Errors": "Display Show Error :",
+    "Display Rotation": "Display Rotation :", "Display Level": "Display Intensity :",
+    "Display Contrast": "Display Contrast :",
+    "Reset Pan/Tilt Limits": "Reset Pan/Tilt Limits :", "Enable Pan/Tilt Limits": "Enable Pan/Tilt Limits :",
+    "Pan Limit Min": "Pan Limit Min :", "Pan Limit Max": "Pan Limit Max :", "Tilt Limit Min": "Tilt Limit Min :",
+    "Tilt Limit Max": "Tilt Limit Max :",
+    "Device Hours": "Device Hours :", "Power Cycles": "Power Cycles :", "Lamp Hours": "Lamp Hours :",
+    "Lamp Strikes": "Lamp Strikes :", "Fan Clean": "Fan Clean :", "Self Test": "Self Test :",
+    "Fixture Length": "Fixture Length :"
+}

@@ -13,6 +13,9 @@
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
+// s49-tplwin: the template window's editor and template table
+#include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
+#include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -76,6 +79,9 @@ class TestStandIns : public QObject
         {"StubTemplateHub.qml", &RDM_Configuration::staticMetaObject},   // "RDM_ConfigureObj", its page's part
         {"StubFixtureTemplateModel.qml", &RDM_FixtureTemplateModel::staticMetaObject},  // its template table
         {"StubAutoIncrement.qml", &RDM_AutoIncrement::staticMetaObject},  // its auto-increment table
+        // s49-tplwin: the template window's editor and template table
+        {"StubTemplateCreateEdit.qml", &RDM_TemplateCreateEdit::staticMetaObject},  // the window's editor
+        {"StubTemplateTable.qml", &RDM_FixtureTemplateModel::staticMetaObject},     // "RDM_ConfigureObj.templateTableModel"
     };
 
     // The stand-in modules of the QML types the pages create (tests/qml/imports).
@@ -99,6 +105,8 @@ class TestStandIns : public QObject
         {"FWcloudHandler/FWcloudHandler.qml", &FWcloudHandler::staticMetaObject},
         {"TFcloudHandler/TFcloudHandler.qml", &TFcloudHandler::staticMetaObject},
         {"PFcloudHandler/PFcloudHandler.qml", &PFcloudHandler::staticMetaObject},
+        // s49-tplwin: the template window's editor
+        {"RDM_TemplateCreateEdit/RDM_TemplateCreateEdit.qml", &RDM_TemplateCreateEdit::staticMetaObject},
     };
 
     static QString stubsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/stubs"); }

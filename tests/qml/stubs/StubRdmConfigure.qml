@@ -10,4 +10,14 @@ QtObject {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])
     }
     function clearFilter() { StandInLog.record("RDM_ConfigureObj.clearFilter", true) }
+    // s49-tplwin: the template window's template table and its configure run
+    property var templateTableModel: null
+    property string settingsTemplateProgressMsg: ""
+    property int settingsTemplateProgress: 0
+    signal settingTemplateDone(bool status)
+    function applySettingsTemplate(fixtureModelName, templateFileName) {
+        StandInLog.record("RDM_ConfigureObj.applySettingsTemplate", [fixtureModelName, templateFileName])
+        return StandInLog.answer("RDM_ConfigureObj.applySettingsTemplate", true)
+    }
+    function abortSettingsTemplate() { StandInLog.record("RDM_ConfigureObj.abortSettingsTemplate", true) }
 }

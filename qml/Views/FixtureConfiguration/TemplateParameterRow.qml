@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls
+import "../../Components"
+import "../../../other/QuarvoConst.js" as PR
+import "TemplateRows.js" as Rows
+import "TemplateSteps.js" as Steps
+
+// One parameter of the template window: the tick box bound to "Apply", the value
+// control (enabled while ticked) and, in the Patch section, the auto-increment box.
+// It reads the template through the window's editor, or the fixture's current value
+// through the template table when the window reads from the fixture, and writes every
+// user change into the template.
+Column {
+    id: tplRow
+    objectName: "tplRow_" + param.key
+    property var view: null
+    property var param: ({})
+
+    property bool supported: false
+    property bool applied: false
+    // a list index, a number, a text, or { octets, mask } for the address rows
+    property var shown: null
+    property bool autoIncrement: false
+    property int addressBox: Rows.UNCHECKED
+
+    readonly property bool readFromFixture: view !== null && view.preadFromFixture
+    readonly property bool ipRows: param.kind === "ip"
+    readonly property bool rowEnabled: !ipRows || (view !== null && view.ipModeIndex === Rows.SEQUENTIAL)
+    readonly property bool valueEnabled: applied && rowEnabled
+    readonly property var entries: {
+        if (view === null)
+            return param.entries || []
+        if (param.from === "dmxModes")
+            return view.pavailableDMXModes
+        if (param.from === "dimmerModes")
+            return view.pavailableDimmerModes
+        if (param.from === "selfTests")
+            return view.selfTests
+        return param.entries || []
+    }
+    readonly property var addressContext: view === null ? ({}) : view.addressContext
+    readonly property real labelWidth: 230
+    readonly property real incrWidth: 50
+
+    visible: supported
+    spacing: 4
+
+    function group() { return Rows.groupOf(param) }
+    function read(attribute) {
+        return view && view.editor ? view.editor.getValueFromTemplateJson(group(), param.key, attribute) : PR.const_RDM_NOT_AVAILABLE
+    }
+    function write(attribute, text) {
+        if (view && view.editor)
+            view.editor.updateTemplateJsonFile(group(), param.key, attribute, text)
+    }
+    function writeValue() {
+        if (param.kind !== "check")
+            write("Value", Rows.valueText(param, shown))
+    }
+
+    // Everything from the template (and the fixture), as the window opens.
+    function load() {
+        supported = read("Support") === true
+        applied = read("Apply") === true
+        if (param.incr === "check")
+            autoIncrement = read("Auto Increment Enable") === true
+        if (param.incr === "address")
+            addressBox = Rows.addressBoxOf(read("Auto Increment Enable"), read("OverFlow Enable"))
+        if (param.kind !== "check") {
+            var text = read("Value")
+            shown = Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
+            if (readFromFixture)
+                readFixture(false)
+        }
+    }
+    // The fixture's current value; a ticked row stores what it now shows, so the
+    // apply writes the value the user sees.
+    function readFixture(store) {
+        if (!view || !view.templateTable || param.kind === "check")
+            return
+        var s = Rows.shownFromFixture(param, view.templateTable.getCurrentValue(view.ptableRow, param.key),
+                                      view.fixtureContext())
+        if (s === null)
+            return
+        shown = s
+        if (store && applied)
+            writeValue()
+    }
+
+    function setApplied(on) {
+        applied = on
+        write("Apply", on ? "true" : "false")
+        // the applier resets the limits for a "Value" of 1 (and nothing for 0)
+        if (param.kind === "check")
+            write("Value", on ? "1" : "0")
+        if (readFromFixture)
+            readFixture(true)
+        view.rowChangedByUser(param.key)
+    }
+    function choose(value) {
+        shown = value
+        writeValue()
+        view.rowChangedByUser(param.key)
+    }
+    function setAutoIncrement(on) {
+        autoIncrement = on
+        write("Auto Increment Enable", on ? "true" : "false")
+    }
+    function setAddressBox(state) {
+        if (state === addressBox)
+            return
+        addressBox = state
+        var flags = Rows.addressBoxFlags(state)
+        write("Auto Increment Enable", flags.autoIncrement ? "true" : "false")
+        write("OverFlow Enable", flags.overflow ? "true" : "false")
+    }
+    function clickAddressBox() { setAddressBox(Rows.addressBoxNext(addressBox, addressContext)) }
+
+    onSupportedChanged: if (view) view.rowStateChanged(param.key)
+    onAppliedChanged: if (view) view.rowStateChanged(param.key)
+    onShownChanged: if (view) view.rowStateChanged(param.key)
+
+    Component.onCompleted: if (view) view.registerRow(param.key, tplRow)
+    Component.onDestruction: if (view) view.unregisterRow(param.key, tplRow)
+
+    Connections {
+        target: tplRow.view
+        function onReloadRows() { tplRow.load() }
+        function onAddressBoxReset() { if (tplRow.param.incr === "address") tplRow.setAddressBox(Rows.UNCHECKED) }
+    }
+    Connections {
+        target: tplRow.readFromFixture && tplRow.view ? tplRow.view.templateTable : null
+        ignoreUnknownSignals: true
+        function onValueModified(parameter) {
+            if (parameter === tplRow.param.key)
+                tplRow.readFixture(true)
+        }
+    }
+
+    // ------------------------------------------------------------ the parameter's row
+    Row {
+        spacing: 8
+        CheckBox {
+            objectName: "tplApply_" + tplRow.param.key
+            width: tplRow.labelWidth
+            text: tplRow.param.label
+            checked: tplRow.applied
+            enabled: tplRow.rowEnabled
+            onToggled: tplRow.setApplied(checked)
+        }
+        Loader {
+            id: control
+            sourceComponent: tplRow.param.kind === "text" ? textControl
+                           : tplRow.param.kind === "list" ? listControl
+                           : tplRow.param.kind === "spin" ? spinControl
+                           : tplRow.param.kind === "showId" ? showIdControl
+                           : tplRow.param.kind === "contrast" ? contrastControl
+                           : tplRow.param.kind === "ip" ? addressControl : null
+        }
+        Item {
+            width: tplRow.incrWidth
+            height: 1
+            visible: tplRow.param.section === Rows.PATCH
+            CheckBox {
+                objectName: tplRow.param.incr === "check" ? "tplIncr_" + tplRow.param.key : ""
+                visible: tplRow.param.incr === "check"
+                checked: tplRow.autoIncrement
+                enabled: !tplRow.readFromFixture && tplRow.rowEnabled
+                onToggled: tplRow.setAutoIncrement(checked)
+            }
+            CheckBox {
+                objectName: tplRow.param.incr === "address" ? "tplAddressBox" : ""
+                visible: tplRow.param.incr === "address"
+                tristate: true
+                enabled: !tplRow.readFromFixture && Rows.addressBoxEnabled(tplRow.addressContext)
+                checkState: tplRow.addressBox === Rows.OVERFLOW ? Qt.PartiallyChecked
+                          : tplRow.addressBox === Rows.INCREMENT ? Qt.Checked : Qt.Unchecked
+                nextCheckState: function () {
+                    tplRow.clickAddressBox()
+                    return tplRow.addressBox === Rows.OVERFLOW ? Qt.PartiallyChecked
+                         : tplRow.addressBox === Rows.INCREMENT ? Qt.Checked : Qt.Unchecked
+                }
+            }
+        }
+    }
+    // ------------------------------------------------------------ the mask's row
+    Loader {
+        active: tplRow.ipRows
+        sourceComponent: maskRow
+    }
+
+    Component {
+        id: maskRow
+        Row {
+            spacing: 8
+            CheckBox {
+                objectName: "tplApplyMask"
+                width: tplRow.labelWidth
+                text: PR.const_TPL_SUBNET_MASK
+                checked: tplRow.applied
+                enabled: tplRow.rowEnabled
+                onToggled: tplRow.setApplied(checked)
+            }
+            TemplateStepBox {
+                objectName: "tplMask"
+                readOnly: true
+                enabled: tplRow.valueEnabled
+                text: tplRow.shown ? tplRow.shown.mask : ""
+                upEnabled: Steps.maskUpEnabled(text)
+                downEnabled: Steps.maskDownEnabled(text)
+                onStepUp: tplRow.choose({ octets: tplRow.shown.octets, mask: Steps.maskUp(tplRow.shown.mask) })
+                onStepDown: tplRow.choose({ octets: tplRow.shown.octets, mask: Steps.maskDown(tplRow.shown.mask) })
+            }
+        }
+    }
+    Component {
+        id: textControl
+        TovrekTextField {
+            objectName: "tplText_" + tplRow.param.key
+            width: 260
+            maximumLength: tplRow.param.max
+            placeholderText: PR.const_TPL_LABEL_PLACEHOLDER
+            enabled: tplRow.valueEnabled
+            text: tplRow.shown === null ? "" : String(tplRow.shown)
+            onTextEdited: tplRow.choose(text)
+        }
+    }
+    Component {
+        id: listControl
+        ComboBox {
+            objectName: "tplList_" + tplRow.param.key
+            width: 260
+            model: tplRow.entries
+            enabled: tplRow.valueEnabled
+            currentIndex: typeof tplRow.shown === "number" ? tplRow.shown : -1
+            onActivated: function (index) { tplRow.choose(index) }
+        }
+    }
+    Component {
+        id: spinControl
+        TemplateStepBox {
+            objectName: "tplSpin_" + tplRow.param.key
+            fieldWidth: 232
+            enabled: tplRow.valueEnabled
+            text: tplRow.shown === null ? "" : String(tplRow.shown)
+            upEnabled: Number(text) < tplRow.param.max
+            downEnabled: Number(text) > tplRow.param.min
+            onStepUp: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) + 1))
+            onStepDown: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) - 1))
+            onTyped: function (typedText) {
+                var n = parseInt(typedText, 10)
+                // a value above the maximum (or below the minimum) becomes that end; the
+                // field shows it again even when the value itself did not change
+                tplRow.shown = null
+                tplRow.choose(isNaN(n) ? tplRow.param.min : Rows.clampSpin(tplRow.param, n))
+            }
+        }
+    }
+    Component {
+        id: showIdControl
+        TemplateStepBox {
+            objectName: "tplSteps_" + tplRow.param.key
+            fieldWidth: 232
+            readOnly: true
+            enabled: tplRow.valueEnabled
+            text: tplRow.shown === null ? "" : String(tplRow.shown)
+            onStepUp: tplRow.choose(Steps.showIdUp(Number(tplRow.shown)))
+            onStepDown: tplRow.choose(Steps.showIdDown(Number(tplRow.shown)))
+        }
+    }
+    Component {
+        id: contrastControl
+        TemplateStepBox {
+            objectName: "tplSteps_" + tplRow.param.key
+            fieldWidth: 232
+            readOnly: true
+            enabled: tplRow.valueEnabled
+            text: tplRow.shown === null ? "" : String(tplRow.shown)
+            onStepUp: tplRow.choose(Steps.contrastUp(Number(tplRow.shown)))
+            onStepDown: tplRow.choose(Steps.contrastDown(Number(tplRow.shown)))
+        }
+    }
+    Component {
+        id: addressControl
+        Row {
+            id: octets
+            spacing: 4
+            function fill() {
+                for (var i = 0; i < 4; ++i) {
+                    var field = octetRepeater.itemAt(i) as TovrekTextField
+                    if (field && tplRow.shown && tplRow.shown.octets)
+                        field.text = tplRow.shown.octets[i]
+                }
+            }
+            function edited(i, text) {
+                var capped = Steps.addressOctet(text)
+                var field = octetRepeater.itemAt(i) as TovrekTextField
+                if (field.text !== capped)
+                    field.text = capped
+                var values = ["0", "0", "0", "0"]
+                for (var k = 0; k < 4; ++k) {
+                    var t = (octetRepeater.itemAt(k) as TovrekTextField).text
+                    if (t !== "")
+                        values[k] = t
+                }
+                tplRow.choose({ octets: values, mask: tplRow.shown.mask })
+            }
+            Repeater {
+                id: octetRepeater
+                model: 4
+                TovrekTextField {
+                    required property int index
+                    objectName: "tplOctet_" + index
+                    width: 56
+                    enabled: tplRow.valueEnabled
+                    validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
+                    onTextEdited: octets.edited(index, text)
+                }
+            }
+            Connections {
+                target: tplRow
+                function onShownChanged() { if (tplRow.shown !== null) octets.fill() }
+            }
+            Component.onCompleted: fill()
+        }
+    }
+}

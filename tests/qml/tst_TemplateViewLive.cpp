@@ -1,0 +1,201 @@
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+#include <mutex>
+
+#include "QmlPageHost.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/records/RDM_Pid.h"
+#include "SimLinkRig.h"
+#include "main/AppInitializer.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/WindowsLogger.h"
+
+namespace {
+constexpr qint64 kTplViewLiveUid = 0x7FF440000061LL;
+constexpr int kTplViewLiveWait = 60000;
+
+QQuickItem *tplViewLiveItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = tplViewLiveItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The template window over the real hub, template table and template editor, with one
+// fixture on the simulated cable: a configure window shows the fixture's values and
+// applies a changed one to it; a create window saves a template file. Any QML warning
+// fails the test.
+class TestTemplateViewLive : public QObject
+{
+    Q_OBJECT
+
+    SimLinkRig m_rig{SimLinkRig::Link::Cable};
+    QQmlApplicationEngine *m_engine = nullptr;
+    std::unique_ptr<RDM_Configuration> m_hub;
+    std::unique_ptr<QObject> m_host;
+
+    QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_host.get()); }
+    QObject *view() { return m_host->property("view").value<QObject *>(); }
+    RDM_FixtureTemplateModel *table() { return m_hub->templateTableModel(); }
+    QQuickItem *item(const QString &name) { return tplViewLiveItem(window()->contentItem(), name); }
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target)
+            return false;
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        return true;
+    }
+    bool type(const QString &name, const QString &text)
+    {
+        QQuickItem *field = item(name);
+        if (!field)
+            return false;
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+        QTest::keyClick(window(), Qt::Key_Return);
+        return true;
+    }
+    void open(const QString &kind, bool readFromFixture)
+    {
+        QVERIFY(QMetaObject::invokeMethod(view(), "openWindow", Q_ARG(QVariant, kind), Q_ARG(QVariant, 0),
+                                          Q_ARG(QVariant, table()->getFixtureManufacturerName(0)),
+                                          Q_ARG(QVariant, table()->getFixtureModelName(0)),
+                                          Q_ARG(QVariant, QStringLiteral("TempFile.json")),
+                                          Q_ARG(QVariant, readFromFixture)));
+        QTRY_VERIFY(item(QStringLiteral("tplApply_Fixture ID")));
+        // laid out (the label row above it has its height) before anything is clicked
+        QTRY_VERIFY(item(QStringLiteral("tplRow_Fixture ID"))->y() > 0);
+    }
+    QString text(const QString &name)
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        m_rig.addFullFixture(kTplViewLiveUid, 0, 1);
+        QVERIFY(m_rig.start());
+        QmlPageHost::startRecording();
+        m_engine = new QQmlApplicationEngine(this);
+        WindowsLogger::instance()->initializeLogging(m_engine);
+        AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_engine,
+                                   [] { return false; });
+        initializer.registerQmlTypes();
+        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
+        RDM_ConfigurationTimings quiet;
+        quiet.reader.retryIntervalMs = 50;
+        quiet.poller.pollIntervalMs = 600000;
+        quiet.poller.newFixtureWindowMs = 600000;
+        m_hub = std::make_unique<RDM_Configuration>(m_rig.usb(), m_rig.artNet(), nullptr, quiet);
+        m_engine->rootContext()->setContextProperty("RDM_ConfigureObj", m_hub.get());
+        m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
+        m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
+        m_hub->onNewFixtureDetected(kTplViewLiveUid, m_rig.announcedType(), m_rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 1, kTplViewLiveWait);
+
+        QString error;
+        m_host = QmlPageHost::createView(m_engine, QStringLiteral("Views/FixtureConfiguration/TemplateView.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
+        QTRY_VERIFY(view());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.reset();
+        m_hub.reset();
+        QDir(DocumentsFolder::path()).removeRecursively();
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // One fixture configured: its values shown, one changed, applied, acknowledged.
+    void configureOneFixture()
+    {
+        table()->valueChanged(0, 0, true);
+        table()->storeFixtureUID();
+        open(QStringLiteral("configure"), true);
+        QCOMPARE(text(QStringLiteral("tplText_Fixture Label")), table()->getCurrentValue(0, "Fixture Label").toString());
+        QCOMPARE(text(QStringLiteral("tplSpin_Fixture ID_field")),
+                 QString::number(table()->getCurrentValue(0, "Fixture ID").toInt()));
+        QCOMPARE(item(QStringLiteral("tplMainButton"))->property("lbl_text").toString(), QStringLiteral("APPLY"));
+
+        QVERIFY(click(QStringLiteral("tplApply_Fixture ID")));
+        QTRY_VERIFY(item(QStringLiteral("tplSpin_Fixture ID_field"))->isEnabled());
+        QVERIFY(type(QStringLiteral("tplSpin_Fixture ID_field"), QStringLiteral("91")));
+        QSignalSpy done(m_hub.get(), &RDM_Configuration::settingTemplateDone);
+        QSignalSpy closed(view(), SIGNAL(navigateFcSubPage(QVariant)));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kTplViewLiveWait);
+        QCOMPARE(done[0][0].toBool(), true);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            QCOMPARE(m_rig.find(kTplViewLiveUid)->device(0).values.value(RDM_Pid::FIXTURE_ID), QByteArray("\x00\x5b", 2));
+        }
+        QTRY_VERIFY(text(QStringLiteral("tplStatusText")).startsWith(QStringLiteral("Successfully Applied Settings Template To ")));
+        // the fixture's change record reaches the field through the template table
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("tplSpin_Fixture ID_field")), QStringLiteral("91"), kTplViewLiveWait);
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed[0][0].toInt(), 0);
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
+        QVERIFY(table()->getSelectedFixtures(QString()).isEmpty());
+        table()->valueChanged(0, 0, false);
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // A template created from the model's default and saved under a typed name.
+    void createTemplate()
+    {
+        open(QStringLiteral("create"), false);
+        const QString maker = table()->getFixtureManufacturerName(0);
+        const QString model = table()->getFixtureModelName(0);
+        QVERIFY(QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
+        // the start address is always supported; the window's tabs follow the template
+        QVERIFY(item(QStringLiteral("tplRow_DMX Start Address")));
+        QVERIFY(click(QStringLiteral("tplApply_Fixture ID")));
+        QVERIFY(type(QStringLiteral("tplName"), QStringLiteral("Night")));
+        QSignalSpy closed(view(), SIGNAL(navigateFcSubPage(QVariant)));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")), QStringLiteral("Successfully Created Template"));
+        const QString saved = DocumentsFolder::path() + QLatin1Char('/') + maker + QLatin1Char('_') + model
+                              + QStringLiteral("_Night.json");
+        QVERIFY(QFile::exists(saved));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject fixtureId = QJsonDocument::fromJson(file.readAll()).object()["Patch"].toObject()["Fixture ID"].toObject();
+        QCOMPARE(fixtureId["Apply"].toBool(), true);
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestTemplateViewLive)
+#include "tst_TemplateViewLive.moc"
