@@ -166,6 +166,7 @@ Item {
                 model: fader.functionsOffered()
                 currentIndex: fader.currentFunction
                 onActivated: function (entry) {
+                    fader.view.stopPreviewIfRunning()
                     fader.view.editStarted()
                     fader.editor.set_functionsList(fader.index, entry, true, textAt(entry))
                     fader.listRevision++
@@ -247,6 +248,7 @@ Item {
                     onTriggered: {
                         var p = (wheel.contentY - wheel.originY) / 100 + 2
                         var v = Values.wheelValue(p, wheel.setValues, wheel.centres, wheel.centreFunction, wheel.rangeEnd)
+                        fader.view.stopPreviewIfRunning()
                         fader.view.editStarted()
                         fader.editor.set_channelList(fader.index, v)
                     }
@@ -337,6 +339,7 @@ Item {
                     id: sliderTimer
                     interval: 50
                     onTriggered: {
+                        fader.view.stopPreviewIfRunning()
                         fader.view.editStarted()
                         fader.editor.setChannelValue(fader.index, Math.round(slider.value * fader.range / 100))
                         fader.editor.valueEmit()
