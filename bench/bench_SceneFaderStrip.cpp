@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "ScriptedRdmTransport.h"
 #include "StandAloneEditorFixtures.h"
 #include "main/AppInitializer.h"
+#include "utility/WindowsLogger.h"
 
 namespace BenchSceneFaderStrip {
 namespace F = StandAloneEditorFixtures;
@@ -49,6 +51,7 @@ struct Strip
     {
         for (const QString &folder : AppInitializer::appDataFolders())
             QDir().mkpath(folder);
+        WindowsLogger::instance()->initializeLogging(&engine);
         AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), &engine,
                                    [] { return false; });
         initializer.registerQmlTypes();
@@ -62,8 +65,14 @@ struct Strip
         engine.rootContext()->setContextProperty("screenDpiY", 1.0);
         QString error;
         host = QmlPageHost::createView(&engine, QStringLiteral("Views/StandAlone/CreateEditShowView.qml"), &error);
-        if (!host)
+        if (!host) {
+            qWarning().noquote() << error;
             return false;
+        }
+        // as in the program, whose engine loads its window: asynchronous parts of
+        // the view are built in the window's idle time
+        if (auto *window = qobject_cast<QQuickWindow *>(host.get()))
+            engine.setIncubationController(window->incubationController());
         QCoreApplication::processEvents();
         view = host->property("view").value<QObject *>();
         if (!view)
@@ -145,31 +154,43 @@ static void BM_FaderStrip(benchmark::State &state)
     double longestPassMs = 0;
     double longestPassAfterSightMs = 0;
     for (auto _ : state) {
+        // A 1 ms probe on the window's thread: the gap between two of its turns is how
+        // long that thread was held. It also fires inside event loops that the tick
+        // itself may turn.
         const auto start = std::chrono::steady_clock::now();
-        s.hub->createTableModel()->valueChanged(s.row, 0, true);
+        auto last = start;
         bool sightDone = false;
-        for (;;) {
-            const auto before = std::chrono::steady_clock::now();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const auto after = std::chrono::steady_clock::now();
-            const double pass = msBetween(before, after);
-            longestPassMs = std::max(longestPassMs, pass);
+        bool allDone = false;
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            const double gap = msBetween(last, now);
+            longestPassMs = std::max(longestPassMs, gap);
             if (sightDone)
-                longestPassAfterSightMs = std::max(longestPassAfterSightMs, pass);
+                longestPassAfterSightMs = std::max(longestPassAfterSightMs, gap);
             const Faders f = count(s.host.get());
             if (!sightDone && f.inSight > 0 && f.inSightReady == f.inSight) {
                 sightDone = true;
-                inSightMs = msBetween(start, after);
+                inSightMs = msBetween(start, now);
             }
-            if (f.needing == kChannels && f.ready == f.needing) {
-                allMs = msBetween(start, after);
-                break;
+            if (!allDone && f.needing == kChannels && f.ready == f.needing) {
+                allDone = true;
+                allMs = msBetween(start, now);
             }
-            if (msBetween(start, after) > 300000) {
+            // the probe's own walk over the strip is not the strip's stall
+            last = std::chrono::steady_clock::now();
+        });
+        probe.start();
+        s.hub->createTableModel()->valueChanged(s.row, 0, true);
+        while (!allDone) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            if (msBetween(start, std::chrono::steady_clock::now()) > 300000) {
                 state.SkipWithError("the strip did not finish within 300 s");
                 return;
             }
         }
+        probe.stop();
     }
     state.counters["in_sight_ms"] = inSightMs;
     state.counters["all_ms"] = allMs;

@@ -153,13 +153,14 @@ Item {
         }
     }
 
+    // Only what the fixture needs is built: function list and set wheel for a fixture
+    // with a description, a slider for one without.
     Component {
-        id: controls
+        id: describedControls
         Item {
             ComboBox {
                 id: functions
                 objectName: "faderFunctions_" + fader.index
-                visible: fader.described
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -177,13 +178,11 @@ Item {
             ListView {
                 id: wheel
                 objectName: "faderWheel_" + fader.index
-                visible: fader.described
                 anchors.top: functions.bottom
-                anchors.bottom: valueBox.top
+                anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.topMargin: 6
-                anchors.bottomMargin: 6
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: 4000
@@ -321,15 +320,18 @@ Item {
                 }
             }
 
+        }
+    }
+    Component {
+        id: rawControls
+        Item {
             Slider {
                 id: slider
                 objectName: "faderSlider_" + fader.index
-                visible: !fader.described
                 orientation: Qt.Vertical
                 anchors.top: parent.top
-                anchors.bottom: valueBox.top
+                anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottomMargin: 6
                 from: 0
                 to: 100
                 value: fader.range > 0 ? fader.rawValue * 100 / fader.range : 0
@@ -345,6 +347,19 @@ Item {
                         fader.editor.valueEmit()
                     }
                 }
+            }
+        }
+    }
+    Component {
+        id: controls
+        Item {
+            Loader {
+                anchors.top: parent.top
+                anchors.bottom: valueBox.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottomMargin: 6
+                sourceComponent: fader.described ? describedControls : rawControls
             }
             SpinBox {
                 id: valueBox
