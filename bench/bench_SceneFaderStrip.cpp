@@ -1,8 +1,10 @@
 // The scene editor view's fader strip for a fixture of 222 raw channels, offscreen,
 // over the real configuration hub: from ticking the fixture, the time until every
 // fader in sight has its controls, the time until all have them, and the longest
-// single pass of the window's thread while the rest are built. Built in turn (the
-// view's loading queue) against every delegate built at once.
+// hold of the window's thread (overall, and after the faders in sight are usable).
+// Built in turn by the view's loading queue (queued:1) against every delegate building
+// its controls as soon as it is made (queued:0). The strip's delegates outside the
+// window are made by the list in the window's idle time in both cases.
 #include <benchmark/benchmark.h>
 
 #include <QDir>

@@ -566,16 +566,20 @@ TestCase {
         StandInLog.reset()
         var queue = createTemporaryObject(queueComponent, testCase)
         var f = fakes([{ name: "a" }, { name: "b", shown: true }, { name: "c" }, { name: "d", shown: true }])
-        queue.register(f.a, false)   // nothing loads: a starts at once
+        queue.register(f.a, false)   // nothing loads: a is next
         queue.register(f.b, true)
         queue.register(f.c, false)
         queue.register(f.d, true)
+        compare(queue.loading, f.a)
+        // the turn is granted in an event-loop turn of its own
+        tryCompare(f.a, "loadGranted", true)
         compare(StandInLog.of("Queue.granted"), ["a"])
-        queue.finished(f.a)
-        queue.finished(f.b)
-        queue.finished(f.d)
-        queue.finished(f.c)
-        compare(StandInLog.of("Queue.granted"), ["a", "b", "d", "c"])
+        var order = ["a", "b", "d", "c"]
+        for (var i = 0; i < order.length; ++i) {
+            tryCompare(f[order[i]], "loadGranted", true)
+            queue.finished(f[order[i]])
+        }
+        compare(StandInLog.of("Queue.granted"), order)
         compare(queue.pending, 0)
         compare(queue.loading, null)
     }
@@ -592,22 +596,17 @@ TestCase {
         f.a.shown = false
         f.c.shown = true
         queue.paused = false
+        tryCompare(f.c, "loadGranted", true)
         compare(StandInLog.of("Queue.granted"), ["c"])
         queue.finished(f.c)
+        tryCompare(f.a, "loadGranted", true)
         compare(StandInLog.of("Queue.granted"), ["c", "a"])
         // a delegate that goes away while loading passes its turn on
         queue.remove(f.a)
+        tryCompare(f.b, "loadGranted", true)
         compare(StandInLog.of("Queue.granted"), ["c", "a", "b"])
         queue.clear()
         compare(queue.pending, 0)
-    }
-    function test_loadQueueOff() {
-        StandInLog.reset()
-        var queue = createTemporaryObject(queueComponent, testCase, { queued: false })
-        var f = fakes([{ name: "a" }, { name: "b" }])
-        queue.register(f.a, false)
-        queue.register(f.b, false)
-        compare(StandInLog.of("Queue.granted"), ["a", "b"])
     }
 
     // A long strip: every fader's controls get built, the ones in sight first.

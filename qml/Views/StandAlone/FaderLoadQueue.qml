@@ -3,12 +3,14 @@ import QtQml
 // Builds the heavy content of the fader delegates one delegate at a time, so that a
 // strip of two hundred channels never freezes the window: the faders in sight first,
 // the rest after them. A delegate registers once its place in the strip is known and
-// is granted its turn by `grant()`; it reports `finished()` when its content is built.
+// is granted its turn by `grant()`, in an event-loop turn of its own; it reports
+// `finished()` when its content is built.
 // While the strip scrolls nothing new starts; when it stops, the pending delegates are
 // sorted again by what is in sight now.
 QtObject {
     id: queue
-    // false builds every delegate at once (the comparison the speed check makes)
+    // false: every delegate builds its content as soon as it is made (the comparison
+    // the speed check makes)
     property bool queued: true
     // true while the strip scrolls
     property bool paused: false
@@ -23,10 +25,8 @@ QtObject {
     function register(delegate, inSight) {
         if (!delegate || delegate.loadGranted || delegate === loading)
             return
-        if (!queued) {
-            delegate.grant()
+        if (!queued)
             return
-        }
         remove(delegate)
         if (inSight)
             high = high.concat([delegate])
@@ -63,7 +63,13 @@ QtObject {
         if (!delegate)
             return
         loading = delegate
-        delegate.grant()
+        // each delegate is built in a turn of its own, so the window keeps drawing
+        // and answering between two of them
+        turn.restart()
+    }
+    property Timer turn: Timer {
+        interval: 0
+        onTriggered: { if (queue.loading) queue.loading.grant() }
     }
     function clear() {
         high = []

@@ -139,8 +139,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 6
-        active: fader.needsControls && (fader.loadGranted || !fader.loadQueue)
-        asynchronous: fader.loadQueue !== null && fader.loadQueue.queued
+        active: fader.needsControls && (fader.loadGranted || !fader.loadQueue || !fader.loadQueue.queued)
         sourceComponent: controls
         onStatusChanged: {
             if (status === Loader.Ready || status === Loader.Error) {
