@@ -34,12 +34,7 @@ TestCase {
             function getDes(isSelectTable, row, devmodel, mode) { return "Desc" }
         }
     }
-    Component {
-        id: controllerComponent
-        QtObject {
-            function notifyFixtureDiscoveryModeChange(flag) { StandInLog.record("Controller.discovery", flag) }
-        }
-    }
+    Component { id: controllerComponent; StubRdmController {} }
     Component {
         id: configureComponent
         QtObject {
@@ -272,7 +267,7 @@ TestCase {
         mouseClick(item("previewScenes"))
         compare(StandInLog.of("Timing.playAll"), [true])
         compare(item("previewScenes").lbl_text, "STOP")
-        compare(StandInLog.of("Controller.discovery").slice(-1)[0], false)
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], false)
         verify(item("previewNext").enabled)
         verify(item("previewPrevious").enabled)
         mouseClick(item("previewNext"))
@@ -285,7 +280,7 @@ TestCase {
         mouseClick(item("previewScenes"))
         compare(StandInLog.count("Timing.stopAll"), 1)
         compare(item("previewScenes").lbl_text, "PREVIEW SCENES")
-        compare(StandInLog.of("Controller.discovery").slice(-1)[0], true)
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], true)
         mouseClick(item("previewScenes"))
         compare(StandInLog.of("Timing.playAll"), [true, true])
         mouseClick(item("previewScenes"))
@@ -488,7 +483,7 @@ TestCase {
         view.previewClicked()
         view.visible = false
         compare(calls().slice(-2), ["stopAll", "stopShow"])
-        compare(StandInLog.of("Controller.discovery").slice(-1)[0], true)
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], true)
     }
 
     // ------------------------------------------------------------ ticks
