@@ -566,6 +566,11 @@ TestCase {
         queue.register(f.c, false)
         queue.register(f.d, true)
         compare(queue.loading, f.a)
+        // a scroll holds the turn back; a goes on when it ends
+        queue.paused = true
+        wait(20)
+        verify(!f.a.loadGranted)
+        queue.paused = false
         // the turn is granted in an event-loop turn of its own
         tryCompare(f.a, "loadGranted", true)
         compare(StandInLog.of("Queue.granted"), ["a"])

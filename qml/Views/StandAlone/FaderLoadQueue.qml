@@ -3,7 +3,7 @@ import QtQml
 // Builds the heavy content of the fader delegates one delegate at a time, so that a
 // strip of two hundred channels never freezes the window: the faders in sight first,
 // the rest after them. A delegate registers once its place in the strip is known and
-// is granted its turn by `grant()`, in an event-loop turn of its own; it reports
+// is granted its turn by `grant()`, inside a timed event-loop turn; it reports
 // `finished()` when its content is built.
 // While the strip scrolls nothing new starts; when it stops, the pending delegates are
 // sorted again by what is in sight now.
@@ -63,13 +63,30 @@ QtObject {
         if (!delegate)
             return
         loading = delegate
-        // each delegate is built in a turn of its own, so the window keeps drawing
-        // and answering between two of them
-        turn.restart()
+        if (!inTurn)
+            turn.restart()
     }
+    // Delegates are built in event-loop turns: one after another while the turn has
+    // used less than turnBudgetMs, so the window keeps drawing and answering between
+    // two turns.
+    property int turnBudgetMs: 4
+    property bool inTurn: false
     property Timer turn: Timer {
         interval: 0
-        onTriggered: { if (queue.loading) queue.loading.grant() }
+        onTriggered: {
+            var started = Date.now()
+            queue.inTurn = true
+            while (queue.loading !== null && !queue.paused && Date.now() - started < queue.turnBudgetMs) {
+                var delegate = queue.loading
+                delegate.grant()
+                // a delegate whose content is not there yet ends the turn
+                if (queue.loading === delegate)
+                    break
+            }
+            queue.inTurn = false
+            if (queue.loading !== null && !queue.loading.loadGranted && !queue.paused)
+                queue.turn.restart()
+        }
     }
     function clear() {
         high = []
@@ -80,7 +97,11 @@ QtObject {
         var all = high.concat(low)
         high = all.filter(function (d) { return d.inSight() })
         low = all.filter(function (d) { return !d.inSight() })
-        next()
+        // a turn that a scroll held back goes on
+        if (loading !== null && !loading.loadGranted)
+            turn.restart()
+        else
+            next()
     }
     onPausedChanged: { if (!paused) resort() }
 }
