@@ -874,3 +874,22 @@ var const_TPL_LABELS = {
     "Lamp Strikes": "Lamp Strikes :", "Fan Clean": "Fan Clean :", "Self Test": "Self Test :",
     "Fixture Length": "Fixture Length :"
 }
+// s49-saedit: scene editor view, right column
+var const_SA_SHOW_NAME = qsTr("SHOW NAME")
+var const_SA_SHOW_NAME_HINT = qsTr("Enter show name")
+var const_SA_BACK = qsTr("BACK TO FIXTURE SELECTION")
+var const_SA_PREVIEW = qsTr("PREVIEW SCENES")
+var const_SA_STOP = qsTr("STOP")
+var const_SA_RUN_SHOW = qsTr("RUN SHOW")
+var const_SA_STOP_SHOW = qsTr("STOP SHOW")
+var const_SA_SAVE_SHOW = qsTr("SAVE SHOW TO DISK")
+var const_SA_SHOW_NAME_RULE = qsTr("A show name may hold letters, digits and blanks only.")
+var const_SA_REPLACE_SHOW = qsTr(" A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?")
+var const_SA_SHOW_SAVED = qsTr("Successfully Created Show File")
+var const_SA_SHOW_SAVE_ERROR = qsTr("Show File Creation Error")
+var const_SA_ID_TIMEOUT = qsTr("TimeOut Occured.\n Unable to receive acknowledgement for ") + "Fixture ID" + qsTr(" command")
+var const_SA_ID_FAILED = qsTr("Unable to set Fixture-ID")
+// the longest time a timing cell takes, in seconds (16 bits of tenths)
+var const_SA_MAX_SECONDS = 6553.5
+var const_SA_TIMING_EDIT_LENGTH = 32
+var const_SA_TIMING_BAR_TICK = 100

@@ -43,6 +43,8 @@ Popup {
     // the shared configuration, when the page hands it in; the download button
     // waits while a cloud sync runs
     property var globalConfig: null
+    // s49-saedit: how messageText is drawn; plain where it carries outside text
+    property int messageTextFormat: Text.AutoText
     property bool isCloudSyncing: globalConfig ? globalConfig.isCloudSyncing === true : false
     readonly property string enteredText: field.text
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
@@ -116,6 +118,7 @@ Popup {
             Text {
                 width: parent.width - (dialog.showWarningImage ? 42 * dialog.scaleX : 0)
                 text: dialog.messageText
+                textFormat: dialog.messageTextFormat
                 wrapMode: Text.WordWrap
                 color: ThemeHandler.popupText_color
                 font.family: PR.const_FONT_FAMILY

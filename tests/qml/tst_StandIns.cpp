@@ -16,6 +16,7 @@
 // s49-tplwin: the template window's editor and template table
 #include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
 #include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
+#include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -71,6 +72,7 @@ class TestStandIns : public QObject
         {"StubRdmConfigure.qml", &RDM_Configuration::staticMetaObject},  // "RDM_ConfigureObj"
         {"StubRdmController.qml", &RDM_Controller::staticMetaObject},    // "RDM_ControllerObj"
         {"StubSelectTable.qml", &RDM_SelectTableModel::staticMetaObject},  // "RDM_ConfigureObj.selectTableModel"
+        {"StubSceneEditor.qml", &RDM_CreateTableModel::staticMetaObject},  // "RDM_ConfigureObj.createTableModel"
         {"StubSettings.qml", &ConnectionSettings::staticMetaObject},     // "Settings"
         {"StubSplash.qml", &QQuickWidget::staticMetaObject},             // "splashscreen"
         {"StubSyncWithCloud.qml", &Downloader::staticMetaObject},        // "syncWithCloud"

@@ -21,6 +21,10 @@ Item {
     readonly property var showProxy: configure ? (configure.stShowModelSortFilter || null) : null
     readonly property var showSelection: configure ? (configure.stShowViewTableSelectionModel || null) : null
     readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
+    readonly property var timing: configure ? (configure.setTimingTableModel || null) : null
+    readonly property var timingProxy: configure ? (configure.stShowTimingModelSortFilter || null) : null
+    readonly property var timingSelection: configure ? (configure.stShowTimingTableSelectionModel || null) : null
+    readonly property var rdmController: globalConfig ? (globalConfig.ctxRdmController || null) : null
     // the channel readout: percentages when the stored type says so, else raw values
     property bool percentMode: globalConfig !== null
                                && globalConfig.storedText(PR.const_SA_TYPE_KEY, "") === PR.const_SA_PERCENTAGE
@@ -35,6 +39,17 @@ Item {
     readonly property string sceneLine: PR.const_SA_SCENE + (selectCnt >= 1 ? currentScene + 1 : currentScene)
                                         + PR.const_SA_OF + availableScene
     readonly property alias dialog: statusDialog
+    readonly property alias faderQueue: faderLoadQueue
+    readonly property alias showNameField: showName
+    // the preview plays the scenes in the fixtures (the timing table's flag)
+    readonly property bool previewRunning: timing !== null && timing.timerStatus === true
+    property bool showRunning: false
+    // rows of the timing table (one per scene of the show)
+    property int timingRows: 0
+    // automatic preview steps taken; the timing bars start again on each
+    property int previewSteps: 0
+    property int timingSelectionRevision: 0
+    readonly property string previewLabel: previewRunning ? PR.const_SA_STOP : PR.const_SA_PREVIEW
     readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0
     readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
 
@@ -52,41 +67,221 @@ Item {
     function tickPressed(row, column, sourceRow, checked) {
         if (!editor)
             return
+        stopPreviewIfRunning()
+        restartFaderLoading()
         selectCell(row, column)
+        if (timing)
+            timing.refreshScene()
         editor.valueChanged(sourceRow, 0, checked)
+        if (timing)
+            timing.storeTiming()
     }
+    // Two fixtures with equal fader lists leave the strip's model unchanged, so the
+    // delegates still waiting are asked again once the tick has landed.
+    function restartFaderLoading() {
+        faderLoadQueue.clear()
+        reRegisterTimer.restart()
+    }
+    function reRegisterFaders() {
+        var items = faderStrip.contentItem.children
+        for (var i = 0; i < items.length; ++i) {
+            var d = items[i]
+            if (d.askForTurn !== undefined && !d.loadGranted)
+                d.askForTurn()
+        }
+    }
+    // The last fader is built: the timings and the shown scene are brought in line.
+    function lastFaderSettled() { lastFaderTimer.restart() }
     // A value typed, stepped or wheeled into a fader's box.
     function valueBoxEdited(fader, boxValue) {
         if (!editor)
             return
-        editStarted()
         var index = fader.index
         if (fader.described) {
             var value = boxValue
             if (percentMode) {
+                // a channel without sets (maximum 0) takes no percentage
                 value = Values.rawOfChannelPercent(boxValue, editor.getChannelMax(index))
                 if (value < 0)
                     return
             } else {
                 value = Values.capRaw(boxValue, fader.range)
             }
+            stopPreviewIfRunning()
+            editStarted()
             editor.set_channelList(index, value)
             // a value of another function of the channel switches to that function
-            var entry = editor.check_Range(index, value)
+            var sets = editor.channel_valList(index)
+            var last = Values.lastWheelEntry(sets)
+            var outside = last < 2 || value < Number(sets[2]) || value > Number(sets[last])
+            var entry = percentMode || outside ? editor.check_Range(index, value) : -1
             if (entry !== -1) {
-                editor.set_functionsList(index, entry, true, editor.channel_functionsList(index)[entry])
+                editor.set_functionsList(index, entry, false, editor.channel_functionsList(index)[entry])
                 fader.listRevision++
-                // the switch starts the function at its first value: keep the typed one
-                editor.set_channelList(index, value)
             } else if (value > editor.current_DmxToList(index)) {
                 editor.set_channelList(index, editor.current_DmxToList(index))
             }
         } else {
+            stopPreviewIfRunning()
+            editStarted()
             var raw = percentMode ? Values.rawOfRangePercent(boxValue, fader.range) : Values.capRaw(boxValue, fader.range)
             editor.setChannelValue(index, raw)
             editor.valueEmit()
         }
     }
+    // ------------------------------------------------------------ preview, run, save
+    function stopPreviewIfRunning() {
+        if (previewRunning && timing)
+            timing.stopAll()
+    }
+    function previewClicked() {
+        if (!timing)
+            return
+        if (previewRunning) {
+            timing.stopAll()
+        } else {
+            sceneModifiedInCreatePg = true
+            timing.playAll(isEdited)
+            isEdited = false
+        }
+    }
+    // The Duration bar of the playing scene ran out: the next scene plays. The step
+    // talks to the fixtures, so it runs as a job, never on the window's thread.
+    function previewStep() {
+        if (!timing || !previewRunning)
+            return
+        previewSteps++
+        timing.previewScenes()
+    }
+    function runClicked() {
+        if (!timing)
+            return
+        stopPreviewIfRunning()
+        sceneModifiedInCreatePg = true
+        showRunning = !showRunning
+        if (showRunning)
+            timing.startShow()
+        else
+            timing.stopShow()
+    }
+    // The name may come from an imported file: all of it is checked, not only what
+    // was typed, since it becomes the file's name.
+    function saveClicked() {
+        if (!timing)
+            return
+        var name = showName.text
+        if (!Values.showNameAccepted(name)) {
+            showMessage("ShowName", PR.const_SA_STATUS, PR.const_SA_SHOW_NAME_RULE, false)
+            return
+        }
+        stopPreviewIfRunning()
+        if (showRunning) {
+            showRunning = false
+            timing.stopShow()
+        }
+        timing.saveShowToFile(name)
+    }
+    function addSceneClicked() {
+        if (timing && timing.addScene !== undefined)
+            timing.addScene(previewRunning)
+        else if (editor)
+            editor.addScene()
+        isEdited = true
+    }
+    function deleteSceneClicked() {
+        if (timing && timing.delScene !== undefined)
+            timing.delScene(previewRunning)
+        else if (editor)
+            editor.deleteScene()
+        isEdited = true
+    }
+    function scenePrevious() {
+        stopPreviewIfRunning()
+        editor.prevScene()
+    }
+    function sceneNext() {
+        stopPreviewIfRunning()
+        editor.nextScene()
+    }
+    // The leave confirmation's Yes: preview and show stop first, so that the way back
+    // finds the fixtures idle and restores their saved modes; then the timing table
+    // leads back to the fixture selection.
+    function leaveConfirmed() {
+        var clearPlayback = modeText === PR.const_SA_CREATE_MODE && !sceneModifiedInCreatePg
+        if (timing) {
+            if (previewRunning)
+                timing.stopAll()
+            if (showRunning) {
+                showRunning = false
+                timing.stopShow()
+            }
+        }
+        if (showSelection)
+            showSelection.clear()
+        if (timing)
+            timing.backClicked(clearPlayback)
+    }
+    // A timing cell edited: a time over 16 bits of tenths is held to the largest.
+    function timingEdited(sourceRow, sourceColumn, text) {
+        if (!timing)
+            return
+        var shown = String(text).trim()
+        if (Number(shown) > PR.const_SA_MAX_SECONDS)
+            shown = String(PR.const_SA_MAX_SECONDS)
+        stopPreviewIfRunning()
+        isEdited = true
+        timing.valueChanged(sourceRow, sourceColumn, shown)
+    }
+    function selectTimingCell(row, column) {
+        if (!timingSelection || !timingProxy)
+            return
+        var index = timingProxy.index(row, column)
+        timingSelection.select(index, cntlKey_Pressed ? ItemSelectionModel.Toggle : ItemSelectionModel.ClearAndSelect)
+        timingSelection.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
+    }
+    function timingCellSelected(row, column) {
+        return timingSelection !== null && timingProxy !== null && timingSelection.isSelected(timingProxy.index(row, column))
+    }
+    function refreshTimingRows() { timingRows = timing ? timing.rowCount() : 0 }
+    function showMessage(nick, title, text, progress) {
+        statusDialog.dialogBoxContentChange(nick, title, text, true)
+        statusDialog.showProgress = !!progress
+        statusDialog.show()
+    }
+    // ------------------------------------------------------------ DMX information
+    property int dmxInfoRow: -1
+    function dmxInfoOf(row) {
+        var description = selectTable && selectTable.getDes !== undefined
+                ? selectTable.getDes(0, row, editor.getModel(row), editor.getMode(row)) : ""
+        var text = editor.getList(row)
+        var ended = text.indexOf(PR.const_RDM_DMX_END) >= 0
+        if (ended)
+            text = text.replace(PR.const_RDM_DMX_END, "")
+        if (text === "")
+            text = PR.const_RDM_DMX_WAIT
+        return { head: editor.getHead(row), description: description, text: text, ended: ended }
+    }
+    function showDmxInfo(row, column, sourceRow) {
+        if (!editor || !globalConfig)
+            return
+        selectCell(row, column)
+        dmxInfoRow = sourceRow
+        var info = dmxInfoOf(sourceRow)
+        globalConfig.popupDmxInfoOpen(info.head, info.description, info.text)
+        if (!info.ended)
+            dmxInfoTimer.start()
+    }
+    function dmxInfoTick() {
+        if (!editor || !globalConfig || !globalConfig.dmxInfoVisible) {
+            dmxInfoTimer.stop()
+            return
+        }
+        var info = dmxInfoOf(dmxInfoRow)
+        if (info.ended)
+            dmxInfoTimer.stop()
+        globalConfig.popupDmxInfoUpdate(info.head, info.description, info.text)
+    }
+
     function showLimit(title, text) {
         statusDialog.dialogBoxContentChange("LimitReached", title, text, true)
         statusDialog.show()
@@ -95,17 +290,96 @@ Item {
     onVisibleChanged: {
         if (visible) {
             isEdited = true
+            sceneModifiedInCreatePg = false
+            showName.text = selectTable && selectTable.getSelectedShow !== undefined ? selectTable.getSelectedShow : ""
+            refreshTimingRows()
         } else {
+            if (timing) {
+                if (previewRunning)
+                    timing.stopAll()
+                if (showRunning) {
+                    showRunning = false
+                    timing.stopShow()
+                }
+            }
+            if (rdmController)
+                rdmController.notifyFixtureDiscoveryModeChange(true)
             statusDialog.close()
+            dmxInfoTimer.stop()
             if (showSelection)
                 showSelection.clear()
         }
     }
+    // discovery may run only while nothing previews in the fixtures
+    onPreviewLabelChanged: {
+        if (rdmController)
+            rdmController.notifyFixtureDiscoveryModeChange(previewLabel === PR.const_SA_PREVIEW)
+    }
+    // the way back, asked by the back button; the page confirms and calls leaveConfirmed
+    signal leaveAsked()
     Keys.onPressed: function (event) {
         if (event.key === Qt.Key_Control && editor) { cntlKey_Pressed = true; editor.ctrlPressed(true) }
     }
     Keys.onReleased: function (event) {
         if (event.key === Qt.Key_Control && editor) { cntlKey_Pressed = false; editor.ctrlPressed(false) }
+    }
+
+    FaderLoadQueue {
+        id: faderLoadQueue
+        paused: faderStrip.moving
+    }
+    Timer { id: reRegisterTimer; interval: 16; onTriggered: sceneView.reRegisterFaders() }
+    Timer {
+        id: lastFaderTimer
+        interval: 100
+        onTriggered: {
+            if (sceneView.timing)
+                sceneView.timing.storeTiming()
+            if (sceneView.editor)
+                sceneView.editor.refreshScene()
+        }
+    }
+    Timer { id: dmxInfoTimer; interval: 100; repeat: true; onTriggered: sceneView.dmxInfoTick() }
+
+    Connections {
+        target: sceneView.timing
+        function onRowsInserted() { sceneView.refreshTimingRows() }
+        function onRowsRemoved() { sceneView.refreshTimingRows() }
+        function onModelReset() { sceneView.refreshTimingRows() }
+        function onSaveShowResponse(respCode) {
+            if (respCode === 0)
+                statusDialog.dialogBoxContentChange("Overwrite", PR.const_SA_STATUS, PR.const_SA_REPLACE_SHOW,
+                                                               true, false, true)
+            else
+                statusDialog.dialogBoxContentChange("Saved", PR.const_SA_STATUS,
+                                                               respCode === 1 ? PR.const_SA_SHOW_SAVED
+                                                                              : PR.const_SA_SHOW_SAVE_ERROR, true)
+            statusDialog.showProgress = false
+            statusDialog.show()
+        }
+        function onAutoAssignResponse(respCode) {
+            if (respCode === 1)
+                return
+            sceneView.showMessage("FixtureId", PR.const_SA_STATUS,
+                                  respCode === -1 ? PR.const_SA_ID_TIMEOUT : PR.const_SA_ID_FAILED, false)
+        }
+    }
+    Connections {
+        target: sceneView.timingSelection
+        function onSelectionChanged() { sceneView.timingSelectionRevision++ }
+    }
+    Connections {
+        target: statusDialog
+        function onOkButtonPressed() {
+            if (statusDialog.nickname === "Overwrite" && sceneView.timing) {
+                var written = sceneView.timing.writeShowDataToFile(true)
+                sceneView.showMessage("Saved", PR.const_SA_STATUS,
+                                      written ? PR.const_SA_SHOW_SAVED : PR.const_SA_SHOW_SAVE_ERROR, false)
+                return
+            }
+            statusDialog.close()
+        }
+        function onCancelButtonPressed() { statusDialog.close() }
     }
 
     Connections {
@@ -168,20 +442,47 @@ Item {
         anchors.margins: 8
         orientation: ListView.Horizontal
         clip: true
+        // every delegate exists (a light frame); their controls are built in turn
+        cacheBuffer: Math.max(0, count * PR.const_SA_FADER_WIDTH)
         model: sceneView.editor && sceneView.selectCnt >= 1 ? sceneView.editor.getFaderList : []
         delegate: SceneFaderDelegate { view: sceneView }
         ScrollBar.horizontal: TovrekScrollbar {}
     }
 
     // ------------------------------------------------------------ right column
-    Column {
+    Flickable {
         id: rightColumn
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 8
         width: 320 * sceneView.scaleX
+        contentHeight: rightContent.height
+        clip: true
+
+    Column {
+        id: rightContent
+        width: parent.width
         spacing: 8
+
+        Text {
+            text: PR.const_SA_SHOW_NAME
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_12)
+        }
+        TovrekTextField {
+            id: showName
+            objectName: "showNameField"
+            width: parent.width
+            placeholderText: PR.const_SA_SHOW_NAME_HINT
+            validator: RegularExpressionValidator { regularExpression: /[a-z0-9A-Z ]+/ }
+        }
+        TovrekButton {
+            objectName: "backToSelection"
+            lbl_text: PR.const_SA_BACK
+            onClickedList: sceneView.leaveAsked()
+        }
 
         Text {
             objectName: "sceneSetupHeader"
@@ -205,54 +506,106 @@ Item {
                 lbl_text: PR.const_SA_PREVIOUS
                 enabled: sceneView.selectCnt >= 1 && sceneView.availableScene > 1
                 opacity: enabled ? 1.0 : 0.5
-                onClickedList: sceneView.editor.prevScene()
+                onClickedList: sceneView.scenePrevious()
             }
             TovrekButton {
                 objectName: "sceneNext"
                 lbl_text: PR.const_SA_NEXT
                 enabled: sceneView.selectCnt >= 1 && sceneView.availableScene > 1
                 opacity: enabled ? 1.0 : 0.5
-                onClickedList: sceneView.editor.nextScene()
+                onClickedList: sceneView.sceneNext()
             }
             TovrekButton {
                 objectName: "sceneAdd"
                 lbl_text: PR.const_SA_ADD_SCENE
                 enabled: sceneView.selectCnt >= 1 && sceneView.maxScene !== sceneView.availableScene
                 opacity: enabled ? 1.0 : 0.5
-                onClickedList: { sceneView.editor.addScene(); sceneView.isEdited = true }
+                onClickedList: sceneView.addSceneClicked()
             }
             TovrekButton {
                 objectName: "sceneDelete"
                 lbl_text: PR.const_SA_DELETE_SCENE
                 enabled: sceneView.selectCnt >= 1 && sceneView.availableScene !== 1
                 opacity: enabled ? 1.0 : 0.5
-                onClickedList: { sceneView.editor.deleteScene(); sceneView.isEdited = true }
+                onClickedList: sceneView.deleteSceneClicked()
             }
         }
-        // The scene timings, preview, run and save controls belong here; their
-        // model is not part of this view yet, so the area stays empty.
-        Rectangle {
+
+        Text {
             objectName: "sceneTimingArea"
+            text: PR.const_SA_TIMING_AREA
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_12)
+        }
+        TovrekTableView {
+            id: timingTable
+            objectName: "sceneTimingTable"
             width: parent.width
             height: 200 * sceneView.scaleY
-            color: "transparent"
-            border.width: 1
-            border.color: ThemeHandler.tableHeaderBorder_color
-            Text {
-                anchors.left: parent.left
-                anchors.top: parent.top
-                anchors.margins: 6
-                text: PR.const_SA_TIMING_AREA
-                color: ThemeHandler.text_color
-                font.family: PR.const_FONT_FAMILY
-                font.pixelSize: Number(PR.const_FONT_SIZE_12)
+            tableModel: sceneView.timingProxy
+            tableSelectionModel: sceneView.timingSelection
+            tableDelegate: SceneTimingDelegate { view: sceneView }
+            columnWidthProvider: function (column) {
+                return sceneView.timing && sceneView.timingProxy
+                        ? sceneView.timing.getColumnWidth(sceneView.timingProxy.getSourceModelColumn(column))
+                          * timingTable.width / Math.max(1, sceneView.timing.getTotalWidth) : 100
             }
         }
+        Grid {
+            columns: 2
+            spacing: 8
+            TovrekButton {
+                objectName: "previewScenes"
+                lbl_text: sceneView.previewLabel
+                enabled: sceneView.timingRows > 0
+                opacity: enabled ? 1.0 : 0.5
+                onClickedList: sceneView.previewClicked()
+            }
+            TovrekButton {
+                objectName: "runShow"
+                lbl_text: sceneView.showRunning ? PR.const_SA_STOP_SHOW : PR.const_SA_RUN_SHOW
+                enabled: sceneView.timing !== null
+                opacity: enabled ? 1.0 : 0.5
+                onClickedList: sceneView.runClicked()
+            }
+            TovrekButton {
+                objectName: "previewPrevious"
+                lbl_text: PR.const_SA_PREVIOUS
+                enabled: sceneView.timingRows >= 2 && sceneView.previewRunning && !sceneView.isEdited
+                opacity: enabled ? 1.0 : 0.5
+                onClickedList: sceneView.timing.goToPreviousPreview()
+            }
+            TovrekButton {
+                objectName: "previewNext"
+                lbl_text: PR.const_SA_NEXT
+                enabled: sceneView.timingRows >= 2 && sceneView.previewRunning && !sceneView.isEdited
+                opacity: enabled ? 1.0 : 0.5
+                onClickedList: sceneView.timing.goToNextPreview()
+            }
+        }
+        TovrekButton {
+            objectName: "saveShow"
+            lbl_text: PR.const_SA_SAVE_SHOW
+            enabled: sceneView.timing !== null && showName.text !== ""
+            opacity: enabled ? 1.0 : 0.5
+            onClickedList: sceneView.saveClicked()
+        }
+        Text {
+            objectName: "statusArea"
+            text: PR.const_SA_STATUS
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_12)
+        }
+    }
     }
 
     TovrekDialog {
         id: statusDialog
         objectName: "sceneStatusDialog"
         parent: Overlay.overlay
+        // messages carry fixture labels and file names: never markup
+        messageTextFormat: Text.PlainText
     }
 }

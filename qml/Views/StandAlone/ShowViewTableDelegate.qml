@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quarvo.theme 1.0
+import "../../Components"
 import "../../../other/QuarvoConst.js" as PR
 
 // One cell of the scene editor's fixture table. Texts are fixture-supplied and shown
@@ -31,11 +32,23 @@ Rectangle {
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 
+    // The DMX column offers the fixture's DMX slot list once it is there.
+    readonly property bool infoShown: sourceColumn === 6 && shownText !== PR.const_RDM_NOT_AVAILABLE
+                                      && editor !== null && infoRevision >= 0
+                                      && editor.getListAvailability(sourceRow) === true
+    // the editor announces new lists, not whose
+    property int infoRevision: 0
+    Connections {
+        target: cell.sourceColumn === 6 ? cell.editor : null
+        function onFaderListChanged() { ++cell.infoRevision }
+        function onDataChanged() { ++cell.infoRevision }
+    }
+
     Text {
         visible: cell.sourceColumn !== 0
         anchors.fill: parent
         anchors.leftMargin: 6
-        anchors.rightMargin: 20
+        anchors.rightMargin: cell.infoShown ? 24 : 4
         text: cell.shownText
         textFormat: Text.PlainText
         color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
@@ -70,6 +83,21 @@ Rectangle {
         onDoubleClicked: {
             if (cell.editor && cell.rowEnabled)
                 cell.editor.valueChanged(cell.sourceRow, 0, !(cell.parameterValue === true))
+        }
+    }
+    TovrekImage {
+        id: infoIcon
+        objectName: "sceneInfoIcon_" + cell.sourceRow
+        visible: cell.infoShown
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 16
+        height: 16
+        source: ThemeHandler.aboutInfoIcon
+        MouseArea {
+            anchors.fill: parent
+            onClicked: { if (cell.view) cell.view.showDmxInfo(cell.row, cell.column, cell.sourceRow) }
         }
     }
 }

@@ -1,0 +1,624 @@
+import QtQuick
+import QtQuick.Window
+import QtQml.Models
+import QtTest
+import StandInLog 1.0
+import "stubs"
+import "scene"
+import "../../qml/Views/StandAlone" as SA
+import "../../other/QuarvoConst.js" as PR
+
+// The scene editor view over stand-ins for the scene editor, the timing table and the
+// hub: scene controls, fader strip, value boxes, preview / run / save, leaving, the
+// status dialog and the DMX information icon.
+TestCase {
+    id: testCase
+    name: "CreateEditShowView"
+    when: windowShown
+
+    Window { id: host; width: 1400; height: 900; visible: true }
+
+    Component { id: editorComponent; StubSceneEditor {} }
+    Component { id: proxyComponent; StubParameterProxy {} }
+    Component { id: timingComponent; TimingTableStandIn {} }
+    Component {
+        id: selectionComponent
+        ItemSelectionModel {}
+    }
+    Component {
+        id: selectTableComponent
+        QtObject {
+            property string getSelectedShow: ""
+            property int dicoveredFixtureCount: 1
+            function getColumnWidth(column) { return 110 }
+            function getDes(isSelectTable, row, devmodel, mode) { return "Desc" }
+        }
+    }
+    Component { id: controllerComponent; StubRdmController {} }
+    Component {
+        id: configureComponent
+        QtObject {
+            property var createTableModel: null
+            property var stShowModelSortFilter: null
+            property var stShowViewTableSelectionModel: null
+            property var selectTableModel: null
+            property var setTimingTableModel: null
+            property var stShowTimingModelSortFilter: null
+            property var stShowTimingTableSelectionModel: null
+        }
+    }
+    Component {
+        id: configComponent
+        QtObject {
+            property var ctxRdmConfigure: null
+            property var ctxRdmController: null
+            property bool dmxInfoVisible: false
+            property real screenScaleX: 1.0
+            property real screenScaleY: 1.0
+            function storedText(key, fallback) { return StandInLog.answer("Config." + key, fallback) }
+            function popupDmxInfoOpen(head, description, text) {
+                dmxInfoVisible = true
+                StandInLog.record("Config.popupDmxInfoOpen", [head, description, text])
+            }
+            function popupDmxInfoUpdate(head, description, text) {
+                StandInLog.record("Config.popupDmxInfoUpdate", [head, description, text])
+            }
+        }
+    }
+    Component { id: viewComponent; SA.CreateEditShowView { width: 1400; height: 900 } }
+    Component { id: showCellComponent; SA.ShowViewTableDelegate { width: 200 } }
+    Component { id: timingCellComponent; SA.SceneTimingDelegate { width: 100 } }
+    Component { id: queueComponent; SA.FaderLoadQueue {} }
+    Component {
+        id: fakeFaderComponent
+        QtObject {
+            property string name: ""
+            property bool shown: false
+            property bool loadGranted: false
+            function grant() { loadGranted = true; StandInLog.record("Queue.granted", name) }
+            function inSight() { return shown }
+        }
+    }
+
+    property var editor: null
+    property var timing: null
+    property var proxy: null
+    property var selectTable: null
+    property var cfg: null
+    property var view: null
+
+    function setUpView(stored) {
+        StandInLog.reset()
+        if (stored !== undefined)
+            for (var key in stored)
+                StandInLog.setAnswer("Config." + key, stored[key])
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 0)
+        editor = createTemporaryObject(editorComponent, testCase)
+        timing = createTemporaryObject(timingComponent, testCase)
+        proxy = createTemporaryObject(proxyComponent, testCase)
+        selectTable = createTemporaryObject(selectTableComponent, testCase)
+        var configure = createTemporaryObject(configureComponent, testCase, {
+            createTableModel: editor, stShowModelSortFilter: proxy,
+            stShowViewTableSelectionModel: createTemporaryObject(selectionComponent, testCase, { model: proxy }),
+            selectTableModel: selectTable, setTimingTableModel: timing, stShowTimingModelSortFilter: timing,
+            stShowTimingTableSelectionModel: createTemporaryObject(selectionComponent, testCase, { model: timing })
+        })
+        cfg = createTemporaryObject(configComponent, testCase, {
+            ctxRdmConfigure: configure, ctxRdmController: createTemporaryObject(controllerComponent, testCase)
+        })
+        view = createTemporaryObject(viewComponent, host.contentItem, { globalConfig: cfg, visible: false })
+        verify(view !== null)
+        view.visible = true
+        return view
+    }
+    function item(name) { return findChild(view, name) }
+    function addTimingRows(n) {
+        for (var i = 0; i < n; ++i)
+            timing.append({ parameterValue: "Scene " + (i + 1), loader: false })
+    }
+    function calls() { return StandInLog.of("Timing") }
+
+    // ------------------------------------------------------------ scene controls
+    function test_sceneControls_data() {
+        return [
+            { tag: "no rows", last: -1, cur: 0, avail: 0, max: 0, line: "Scene 0 of 0",
+              prev: false, next: false, add: false, del: false },
+            { tag: "one scene", last: 0, cur: 0, avail: 1, max: 4, line: "Scene 1 of 1",
+              prev: false, next: false, add: true, del: false },
+            { tag: "two scenes", last: 1, cur: 1, avail: 2, max: 4, line: "Scene 2 of 2",
+              prev: true, next: true, add: true, del: true },
+            { tag: "maximum reached", last: 0, cur: 3, avail: 4, max: 4, line: "Scene 4 of 4",
+              prev: true, next: true, add: false, del: true }
+        ]
+    }
+    function test_sceneControls(d) {
+        setUpView()
+        editor.getLastRowIndex = d.last
+        editor.currentScene = d.cur
+        editor.availableScene = d.avail
+        editor.maxScene = d.max
+        compare(item("sceneLine").text, d.line)
+        compare(item("scenePrevious").enabled, d.prev)
+        compare(item("sceneNext").enabled, d.next)
+        compare(item("sceneAdd").enabled, d.add)
+        compare(item("sceneDelete").enabled, d.del)
+        compare(item("sceneAdd").opacity, d.add ? 1.0 : 0.5)
+    }
+
+    // Adding and deleting go through the timing table, which stops a running preview.
+    function test_sceneOperations() {
+        setUpView()
+        editor.getLastRowIndex = 0
+        editor.availableScene = 2
+        editor.maxScene = 4
+        addTimingRows(2)
+        view.isEdited = false
+        mouseClick(item("sceneAdd"))
+        compare(StandInLog.of("Timing.addScene"), [false])
+        verify(view.isEdited)
+        view.previewClicked()
+        mouseClick(item("sceneDelete"))
+        compare(StandInLog.of("Timing.delScene"), [true])
+        // scene navigation stops the preview before moving
+        mouseClick(item("sceneNext"))
+        compare(calls().slice(-1)[0], "stopAll")
+        compare(StandInLog.count("SceneEditor.nextScene"), 1)
+    }
+
+    // ------------------------------------------------------------ fader strip
+    function test_faderStrip() {
+        setUpView()
+        StandInLog.setAnswer("SceneEditor.channels", [
+            { name: "Dimmer", value: 513, fine: true },
+            { name: "Dimmer fine", value: 1 },
+            { name: "No Function", value: 0 },
+            { name: "<b>Zoom</b>", value: 30 }
+        ])
+        editor.getLastRowIndex = 0
+        tryVerify(function () { return item("faderCaption_0") !== null })
+        compare(item("faderCaption_0").text, "Channel : 1 - 2")
+        compare(item("fader_1").width, 0)
+        verify(!item("fader_1").visible)
+        tryVerify(function () { return item("faderValue_0") !== null && item("faderValue_3") !== null })
+        compare(item("faderValue_0").to, 65535)
+        compare(item("faderValue_0").value, 513)
+        compare(item("faderValue_3").to, 255)
+        compare(item("faderCaption_3").text, "Channel : 4")
+        // a channel name from the fixture is shown as it is, tags and all
+        compare(item("faderName_3").textFormat, Text.PlainText)
+        compare(item("faderName_3").text, "<b>Zoom</b>")
+        // "No Function": no controls at all, and nothing waits for them
+        verify(item("faderValue_2") === null)
+        verify(item("faderSlider_2") === null)
+        verify(!item("fader_2").needsControls)
+        compare(view.faderQueue.pending, 0)
+    }
+
+    // The set wheel shows the value on its centre line; a double click on a set
+    // centres it and sets the value the centre line then points at.
+    function test_setWheel() {
+        setUpView()
+        StandInLog.setAnswer("SceneEditor.channels", [
+            { name: "Gobo", value: 150, sets: ["0", "0", "0", "100", "200", "0", "0"], rangeEnd: 255,
+              functions: ["Gobo"] }
+        ])
+        editor.isGDTFAvailable = true
+        editor.getLastRowIndex = 0
+        tryVerify(function () { return item("faderWheel_0") !== null })
+        var wheel = item("faderWheel_0")
+        verify(item("faderSlider_0") === null || !item("faderSlider_0").visible)
+        tryVerify(function () { return Math.abs(wheel.contentY - wheel.originY - 150) < 0.5 })
+        wheel.centreEntry(4)
+        tryVerify(function () { return StandInLog.count("SceneEditor.set_channelList") === 1 })
+        compare(StandInLog.of("SceneEditor.set_channelList")[0], [0, 228])
+        verify(view.isEdited)
+    }
+
+    // ------------------------------------------------------------ value boxes
+    function test_valueBoxes_data() {
+        return [
+            { tag: "raw 300 on 8 bit", stored: {}, gdtf: false, max: 255, typed: 300,
+              key: "SceneEditor.setChannelValue", value: [0, 255] },
+            { tag: "raw percent", stored: { "StandAlone/Type": "Percentage" }, gdtf: false, max: 255, typed: 100,
+              key: "SceneEditor.setChannelValue", value: [0, 255] },
+            { tag: "described percent", stored: { "StandAlone/Type": "Percentage" }, gdtf: true, max: 200, typed: 50,
+              key: "SceneEditor.set_channelList", value: [0, 100] },
+            { tag: "described raw capped", stored: {}, gdtf: true, max: 200, typed: 300,
+              key: "SceneEditor.set_channelList", value: [0, 255] }
+        ]
+    }
+    function test_valueBoxes(d) {
+        setUpView(d.stored)
+        StandInLog.setAnswer("SceneEditor.channels", [
+            { name: "Dimmer", value: 0, max: d.max, sets: ["0", "0", "0", "0", "0"], functions: ["Dim"] }
+        ])
+        editor.isGDTFAvailable = d.gdtf
+        editor.getLastRowIndex = 0
+        tryVerify(function () { return item("faderValue_0") !== null })
+        view.isEdited = false
+        view.valueBoxEdited(item("fader_0"), d.typed)
+        compare(StandInLog.of(d.key)[0], d.value)
+        verify(view.isEdited)
+    }
+
+    // A described channel without sets has a maximum of 0: its percentage box shows
+    // 0 % and takes no edit (no division by zero, nothing written).
+    function test_percentBoxWithoutSets() {
+        setUpView({ "StandAlone/Type": "Percentage" })
+        StandInLog.setAnswer("SceneEditor.channels", [{ name: "Dimmer", value: 77, max: 0, functions: ["Dim"] }])
+        editor.isGDTFAvailable = true
+        editor.getLastRowIndex = 0
+        tryVerify(function () { return item("faderValue_0") !== null })
+        var box = item("faderValue_0")
+        compare(box.value, 0)
+        compare(box.displayText, "0 %")
+        verify(!box.enabled)
+        view.valueBoxEdited(item("fader_0"), 50)
+        compare(StandInLog.count("SceneEditor.set_channelList"), 0)
+    }
+
+    // ------------------------------------------------------------ preview, run, save
+    function test_preview() {
+        setUpView()
+        verify(!item("previewScenes").enabled)
+        addTimingRows(3)
+        tryCompare(item("previewScenes"), "enabled", true)
+        verify(!item("previewNext").enabled)
+        mouseClick(item("previewScenes"))
+        compare(StandInLog.of("Timing.playAll"), [true])
+        compare(item("previewScenes").lbl_text, "STOP")
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], false)
+        verify(item("previewNext").enabled)
+        verify(item("previewPrevious").enabled)
+        mouseClick(item("previewNext"))
+        mouseClick(item("previewPrevious"))
+        compare(StandInLog.count("Timing.goToNextPreview"), 1)
+        compare(StandInLog.count("Timing.goToPreviousPreview"), 1)
+        // an edit holds the stepping until the next preview start
+        view.editStarted()
+        verify(!item("previewNext").enabled)
+        mouseClick(item("previewScenes"))
+        compare(StandInLog.count("Timing.stopAll"), 1)
+        compare(item("previewScenes").lbl_text, "PREVIEW SCENES")
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], true)
+        mouseClick(item("previewScenes"))
+        compare(StandInLog.of("Timing.playAll"), [true, true])
+        mouseClick(item("previewScenes"))
+        mouseClick(item("previewScenes"))
+        compare(StandInLog.of("Timing.playAll"), [true, true, false])
+    }
+
+    // The Duration bar of the playing scene runs out: the next step is queued on the
+    // timing table (a job), not played here.
+    function test_timingBarSteps() {
+        setUpView()
+        addTimingRows(1)
+        view.previewClicked()
+        StandInLog.setAnswer("Timing.column", 1)
+        var cell = createTemporaryObject(timingCellComponent, host.contentItem,
+                                         { view: view, row: 0, column: 1, parameterValue: "0.3", loader: true })
+        var bar = findChild(cell, "timingBar_0_1")
+        verify(bar.visible)
+        tryVerify(function () { return StandInLog.count("Timing.previewScenes") >= 1 })
+        compare(view.previewSteps, StandInLog.count("Timing.previewScenes"))
+        // stopping hides the bar
+        view.previewClicked()
+        verify(!bar.visible)
+        // a Fade cell's bar only shows the time, it steps nothing
+        StandInLog.setAnswer("Timing.column", 2)
+        view.previewClicked()
+        var steps = StandInLog.count("Timing.previewScenes")
+        var fade = createTemporaryObject(timingCellComponent, host.contentItem,
+                                         { view: view, row: 0, column: 2, parameterValue: "0.1", loader: true })
+        tryCompare(fade, "share", 1)
+        compare(findChild(fade, "timingBar_0_2").color, Qt.color("red"))
+        compare(StandInLog.count("Timing.previewScenes"), steps)
+    }
+
+    function test_timingEdit_data() {
+        return [
+            { tag: "plain", text: "2.5", sent: "2.5" },
+            { tag: "above 16 bits of tenths", text: "9999", sent: "6553.5" }
+        ]
+    }
+    function test_timingEdit(d) {
+        setUpView()
+        addTimingRows(2)
+        view.previewClicked()
+        view.isEdited = false
+        view.timingEdited(1, 2, d.text)
+        compare(calls().slice(-2), ["stopAll", "valueChanged"])
+        compare(StandInLog.of("Timing.valueChanged")[0], [1, 2, d.sent])
+        verify(view.isEdited)
+    }
+
+    function test_run() {
+        setUpView()
+        addTimingRows(2)
+        view.previewClicked()
+        mouseClick(item("runShow"))
+        compare(calls().slice(-2), ["stopAll", "startShow"])
+        compare(item("runShow").lbl_text, "STOP SHOW")
+        mouseClick(item("runShow"))
+        compare(calls().slice(-1), ["stopShow"])
+        compare(item("runShow").lbl_text, "RUN SHOW")
+    }
+
+    // The name may come from an imported show: SAVE checks all of it.
+    function test_saveChecksWholeName_data() {
+        return [
+            { tag: "good", name: "Show 12", saved: true },
+            { tag: "dot from an imported file", name: "Show.v2", saved: false },
+            { tag: "path", name: "../Show", saved: false }
+        ]
+    }
+    function test_saveChecksWholeName(d) {
+        setUpView()
+        addTimingRows(1)
+        view.showNameField.text = d.name
+        verify(item("saveShow").enabled)
+        mouseClick(item("saveShow"))
+        compare(StandInLog.of("Timing.saveShowToFile"), d.saved ? [d.name] : [])
+        if (!d.saved) {
+            tryCompare(view.dialog, "visible", true)
+            compare(view.dialog.messageText, PR.const_SA_SHOW_NAME_RULE)
+        }
+    }
+
+    function test_saveStopsPreviewAndShowFirst() {
+        setUpView()
+        addTimingRows(1)
+        view.showNameField.text = "Show"
+        view.previewClicked()
+        view.runClicked()
+        view.previewClicked()
+        mouseClick(item("saveShow"))
+        compare(calls().slice(-3), ["stopAll", "stopShow", "saveShowToFile"])
+        view.showNameField.text = ""
+        verify(!item("saveShow").enabled)
+    }
+
+    function test_showNameStartsAsSelectedShow() {
+        setUpView()
+        view.visible = false
+        selectTable.getSelectedShow = "Stored Show"
+        view.visible = true
+        compare(view.showNameField.text, "Stored Show")
+    }
+
+    // Save answers in the status dialog; an existing file asks before it is replaced.
+    function test_saveAnswers_data() {
+        return [
+            { tag: "written", code: 1, text: "Successfully Created Show File" },
+            { tag: "not written", code: -1, text: "Show File Creation Error" },
+            { tag: "exists", code: 0, text: PR.const_SA_REPLACE_SHOW }
+        ]
+    }
+    function test_saveAnswers(d) {
+        setUpView()
+        timing.saveShowResponse(d.code)
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.messageText, d.text)
+        compare(view.dialog.showCancel, d.code === 0)
+        if (d.code === 0) {
+            view.dialog.okButtonPressed()
+            compare(StandInLog.of("Timing.writeShowDataToFile"), [true])
+            compare(view.dialog.messageText, "Successfully Created Show File")
+        }
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+    }
+
+    function test_statusDialog_data() {
+        return [
+            { tag: "fixture ID timeout", send: function () { timing.autoAssignResponse(-1) },
+              head: "STATUS", text: "TimeOut Occured.\n Unable to receive acknowledgement for Fixture ID command" },
+            { tag: "fixture ID failed", send: function () { timing.autoAssignResponse(0) },
+              head: "STATUS", text: "Unable to set Fixture-ID" },
+            { tag: "limit reached", send: function () { editor.emitLimitMessage("Limit Reached", "You've reached Maximum scene Limit") },
+              head: "Limit Reached", text: "You've reached Maximum scene Limit" },
+            { tag: "disconnect", send: function () { editor.emitDisconnectMessage("Open") },
+              head: "Information", text: "Disconnect DMX cable from fixtures to start show" },
+            { tag: "saving with a label in markup", send: function () {
+                  editor.emitSceneSavingMessage("Open", 0); editor.emitSceneSavingMessage("<b>x</b>", 50) },
+              head: "Saving Scene(s)", text: "Saving Scene(s) In fixture - <b>x</b>" }
+        ]
+    }
+    function test_statusDialog(d) {
+        setUpView()
+        d.send()
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.headingText, d.head)
+        compare(view.dialog.messageText, d.text)
+        compare(view.dialog.messageTextFormat, Text.PlainText)
+    }
+
+    function test_autoAssignSuccessIsSilent() {
+        setUpView()
+        timing.autoAssignResponse(1)
+        wait(0)
+        verify(!view.dialog.visible)
+    }
+
+    // ------------------------------------------------------------ leaving
+    function test_leave_data() {
+        return [
+            { tag: "create, nothing played", mode: "CREATE MODE", play: false, run: false,
+              calls: ["backClicked"], clear: true },
+            { tag: "create after a preview", mode: "CREATE MODE", play: true, run: false,
+              calls: ["stopAll", "backClicked"], clear: false },
+            { tag: "edit while the show runs", mode: "EDIT MODE", play: false, run: true,
+              calls: ["stopShow", "backClicked"], clear: false },
+            { tag: "preview and show running", mode: "CREATE MODE", play: true, run: true,
+              calls: ["stopAll", "stopShow", "backClicked"], clear: false }
+        ]
+    }
+    function test_leave(d) {
+        setUpView()
+        view.modeText = d.mode
+        addTimingRows(1)
+        if (d.run)
+            view.runClicked()
+        if (d.play)
+            view.previewClicked()
+        var before = calls().length
+        view.leaveConfirmed()
+        compare(calls().slice(before), d.calls)
+        compare(StandInLog.of("Timing.backClicked"), [d.clear])
+    }
+
+    function test_backAsks() {
+        setUpView()
+        var spy = createTemporaryObject(spyComponent, testCase, { target: view, signalName: "leaveAsked" })
+        mouseClick(item("backToSelection"))
+        compare(spy.count, 1)
+        compare(StandInLog.count("Timing.backClicked"), 0)
+    }
+    Component { id: spyComponent; SignalSpy {} }
+
+    function test_hidingStopsPreviewAndShow() {
+        setUpView()
+        addTimingRows(1)
+        view.runClicked()
+        view.previewClicked()
+        view.visible = false
+        compare(calls().slice(-2), ["stopAll", "stopShow"])
+        compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], true)
+    }
+
+    // ------------------------------------------------------------ ticks
+    function test_tickOrder() {
+        setUpView()
+        addTimingRows(1)
+        proxy.append({ parameterValue: false, selection: false, modified: false, viewEnabled: true })
+        view.previewClicked()
+        view.tickPressed(0, 0, 0, true)
+        compare(calls().slice(-3), ["stopAll", "refreshScene", "storeTiming"])
+        compare(StandInLog.of("SceneEditor.valueChanged"), [[0, 0, true]])
+    }
+
+    // ------------------------------------------------------------ DMX information icon
+    function test_dmxInfoIcon_data() {
+        return [
+            { tag: "list there", text: "Mode 1", available: true, shown: true },
+            { tag: "list not there", text: "Mode 1", available: false, shown: false },
+            { tag: "not read", text: "N/A", available: true, shown: false }
+        ]
+    }
+    function test_dmxInfoIcon(d) {
+        setUpView()
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 6)
+        StandInLog.setAnswer("SceneEditor.getListAvailability", d.available)
+        var cell = createTemporaryObject(showCellComponent, host.contentItem, {
+            view: view, row: 0, column: 6, parameterValue: d.text, selection: false, modified: false, viewEnabled: true
+        })
+        compare(findChild(cell, "sceneInfoIcon_0").visible, d.shown)
+    }
+
+    function test_dmxInfoPopup() {
+        setUpView()
+        StandInLog.setAnswer("SceneEditor.getHead", "Head")
+        StandInLog.setAnswer("SceneEditor.getList", "")
+        view.showDmxInfo(0, 6, 0)
+        compare(StandInLog.of("Config.popupDmxInfoOpen")[0], ["Head", "Desc", PR.const_RDM_DMX_WAIT])
+        StandInLog.setAnswer("SceneEditor.getList", "1 Dimmer\n**End**")
+        tryVerify(function () {
+            var updates = StandInLog.of("Config.popupDmxInfoUpdate")
+            return updates.length > 0 && updates[updates.length - 1][2] === "1 Dimmer\n"
+        })
+        var count = StandInLog.count("Config.popupDmxInfoUpdate")
+        wait(300)
+        compare(StandInLog.count("Config.popupDmxInfoUpdate"), count)
+    }
+
+    // A label in markup shows its tags.
+    function test_labelsArePlain() {
+        setUpView()
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 3)
+        var cell = createTemporaryObject(showCellComponent, host.contentItem, {
+            view: view, row: 0, column: 3, parameterValue: "<img src=x>", selection: false, modified: false,
+            viewEnabled: true
+        })
+        var texts = []
+        for (var i = 0; i < cell.children.length; ++i) {
+            var c = cell.children[i]
+            if (c.textFormat !== undefined && c.text !== undefined)
+                texts.push(c)
+        }
+        verify(texts.length > 0)
+        compare(texts[0].textFormat, Text.PlainText)
+        compare(texts[0].text, "<img src=x>")
+    }
+
+    // ------------------------------------------------------------ loading queue
+    function fakes(list) {
+        var made = {}
+        for (var i = 0; i < list.length; ++i)
+            made[list[i].name] = createTemporaryObject(fakeFaderComponent, testCase, list[i])
+        return made
+    }
+    function test_loadQueueOrder() {
+        StandInLog.reset()
+        var queue = createTemporaryObject(queueComponent, testCase)
+        var f = fakes([{ name: "a" }, { name: "b", shown: true }, { name: "c" }, { name: "d", shown: true }])
+        queue.register(f.a, false)   // nothing loads: a is next
+        queue.register(f.b, true)
+        queue.register(f.c, false)
+        queue.register(f.d, true)
+        compare(queue.loading, f.a)
+        // a scroll holds the turn back; a goes on when it ends
+        queue.paused = true
+        wait(20)
+        verify(!f.a.loadGranted)
+        queue.paused = false
+        // the turn is granted in an event-loop turn of its own
+        tryCompare(f.a, "loadGranted", true)
+        compare(StandInLog.of("Queue.granted"), ["a"])
+        var order = ["a", "b", "d", "c"]
+        for (var i = 0; i < order.length; ++i) {
+            tryCompare(f[order[i]], "loadGranted", true)
+            queue.finished(f[order[i]])
+        }
+        compare(StandInLog.of("Queue.granted"), order)
+        compare(queue.pending, 0)
+        compare(queue.loading, null)
+    }
+    function test_loadQueuePausesAndResorts() {
+        StandInLog.reset()
+        var queue = createTemporaryObject(queueComponent, testCase)
+        var f = fakes([{ name: "a", shown: true }, { name: "b" }, { name: "c" }])
+        queue.paused = true
+        queue.register(f.a, true)
+        queue.register(f.b, false)
+        queue.register(f.c, false)
+        compare(StandInLog.of("Queue.granted"), [])
+        // scrolled: c came into sight, a went out
+        f.a.shown = false
+        f.c.shown = true
+        queue.paused = false
+        tryCompare(f.c, "loadGranted", true)
+        compare(StandInLog.of("Queue.granted"), ["c"])
+        queue.finished(f.c)
+        tryCompare(f.a, "loadGranted", true)
+        compare(StandInLog.of("Queue.granted"), ["c", "a"])
+        // a delegate that goes away while loading passes its turn on
+        queue.remove(f.a)
+        tryCompare(f.b, "loadGranted", true)
+        compare(StandInLog.of("Queue.granted"), ["c", "a", "b"])
+        queue.clear()
+        compare(queue.pending, 0)
+    }
+
+    // A long strip: every fader's controls get built, the ones in sight first.
+    function test_stripLoadsEveryFader() {
+        setUpView()
+        var channels = []
+        for (var i = 0; i < 30; ++i)
+            channels.push({ name: "Ch " + i, value: i })
+        StandInLog.setAnswer("SceneEditor.channels", channels)
+        editor.getLastRowIndex = 0
+        tryVerify(function () { return item("faderValue_29") !== null }, 20000)
+        compare(view.faderQueue.pending, 0)
+        compare(item("faderValue_29").value, 29)
+    }
+}
