@@ -7,11 +7,13 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 
 #include <memory>
 
 #include "main/AppInitializer.h"
 #include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
 #include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
@@ -266,6 +268,50 @@ private slots:
         QVERIFY(!table()->getLists().contains(name));
         QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/Tovrek_Beam 1_Tour.json")));
         QCOMPARE(table()->selectionCount(), 0);
+    }
+
+    // A dragged header border of the template table: the table keeps the source
+    // column's new width for the user, the column's cells take it at once; a second
+    // resize brings the width back.
+    void templateTableColumnsResize()
+    {
+        constexpr int kLabel = 4;
+        const QString key = QStringLiteral("column_width/FIXTURECONFIG_CA_Width-%1").arg(kLabel);
+        QTRY_COMPARE(table()->rowCount(), 3);
+        const QString cellName = QStringLiteral("fcCell_0_%1").arg(kLabel);
+        auto labelCellWidth = [&]() {
+            QQuickItem *cell = child(cellName);
+            return cell && cell->isVisible() ? qRound(cell->width()) : -1;
+        };
+        const int before = table()->getColumnWidth(kLabel);
+        QTRY_COMPARE(labelCellWidth(), before);
+
+        RDM_ParameterSortFilter *proxy = m_hub->templateTableModelSortFilter();
+        QQuickItem *handle = nullptr;
+        int section = -1;
+        for (QQuickItem *h : itemsWhere(selectView(), [](QQuickItem *i) {
+                 return i->objectName() == QLatin1String("columnResizeHandle") && i->isVisible();
+             })) {
+            const int s = h->parentItem()->property("section").toInt();
+            if (proxy->getSourceModelColumn(s) == kLabel) {
+                handle = h;
+                section = s;
+            }
+        }
+        QVERIFY(handle);
+        QQuickWindow *window = handle->window();
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(40, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(40, 0));
+        QTRY_COMPARE(table()->getColumnWidth(kLabel), before + 40);
+        QTRY_COMPARE(labelCellWidth(), before + 40);
+        QCOMPARE(QSettings(QStringLiteral("pellam"), QStringLiteral("orbanis")).value(key).toInt(), before + 40);
+
+        QVERIFY(QMetaObject::invokeMethod(selectView(), "resizeColumn", Q_ARG(QVariant, section), Q_ARG(QVariant, before)));
+        QCOMPARE(table()->getColumnWidth(kLabel), before);
+        QTRY_COMPARE(labelCellWidth(), before);
+        QCOMPARE(QSettings(QStringLiteral("pellam"), QStringLiteral("orbanis")).value(key).toInt(), before);
     }
 
     // The import and export dialogs start in the documents folder.

@@ -532,4 +532,38 @@ TestCase {
         compare(status.text, "<b>Something went wrong, Please retry</b>")
         compare(status.textFormat, Text.PlainText)
     }
+
+    // ---------------------------------------------------------------- column widths
+    // A dragged header border hands the source column's new width to the view's own
+    // table, and the cells are laid out again with what the table then answers.
+    function test_column_resize_data() {
+        return [
+            { tag: "template table", auto: false, key: "templateTable", cell: "fcCell_0_2" },
+            { tag: "auto-increment table", auto: true, key: "autoIncr", cell: "fcAutoCell_0_2" },
+        ]
+    }
+    function test_column_resize(data) {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 2)
+        var view
+        if (data.auto) {
+            view = makeAutoView(1)
+            view.visible = true
+        } else {
+            proxy.append({ fixtureData: "Spot", selection: false, modified: false, EnableButton: true })
+            vm.discoveredFixtureCount = 1
+            view = makeSelectView()
+        }
+        var cellWidth = function() {
+            var cell = find(view, data.cell)
+            return cell !== null && cell.visible ? cell.width : -1
+        }
+        tryVerify(function() { return cellWidth() === 110 })
+        var handle = null
+        tryVerify(function() { handle = find(view, "columnResizeHandle"); return handle !== null && handle.visible })
+        mousePress(handle, 3, handle.height / 2)
+        mouseMove(handle, 43, handle.height / 2)
+        mouseRelease(handle, 43, handle.height / 2)
+        compare(StandInLog.of(data.key + ".setColumnWidth"), [[2, 150]])
+        tryVerify(function() { return cellWidth() === 150 })
+    }
 }

@@ -113,6 +113,17 @@ Item {
         if (autoTable && !writing)
             autoTable.clickedOnCell(sourceRow)
     }
+    // A dragged header border: the table keeps the column id's width per user, and
+    // the table is laid out again with it.
+    function resizeColumn(column, width) {
+        if (!autoTable || !proxy)
+            return
+        var source = proxy.getSourceModelColumn(column)
+        if (source < 0)
+            return
+        autoTable.setColumnWidth(source, Math.round(width))
+        table.forceLayout()
+    }
 
     // ------------------------------------------------------------ table
     Component {
@@ -185,6 +196,8 @@ Item {
         columnWidthProvider: function(column) {
             return view.autoTable && view.proxy ? view.autoTable.getColumnWidth(view.proxy.getSourceModelColumn(column)) : 110
         }
+        resizableColumns: true
+        onColumnResized: function(column, width) { view.resizeColumn(column, width) }
     }
 
     // ------------------------------------------------------------ actions and status

@@ -59,6 +59,17 @@ Item {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
+    // A dragged header border: the template table keeps the source column's width per
+    // user, and the table is laid out again with it.
+    function resizeColumn(column, width) {
+        if (!templateTable || !proxy)
+            return
+        var source = proxy.getSourceModelColumn(column)
+        if (source < 0)
+            return
+        templateTable.setColumnWidth(source, Math.round(width))
+        table.forceLayout()
+    }
 
     // ------------------------------------------------------------ dialogs
     function showMessage(nick, head, text) {
@@ -355,6 +366,8 @@ Item {
             return view.templateTable && view.proxy
                     ? view.templateTable.getColumnWidth(view.proxy.getSourceModelColumn(column)) : 110
         }
+        resizableColumns: true
+        onColumnResized: function(column, width) { view.resizeColumn(column, width) }
     }
 
     Column {

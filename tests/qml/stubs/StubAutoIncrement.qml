@@ -15,5 +15,10 @@ ListModel {
     function clickedOnCell(row) { StandInLog.record("autoIncr", "clickedOnCell " + row) }
     function deselectAllCellsInTable() { StandInLog.record("autoIncr", "deselectAllCellsInTable") }
     function visibilityChange(visible) { StandInLog.record("autoIncr", "visibilityChange " + visible) }
-    function getColumnWidth(column) { return 110 }
+    function getColumnWidth(column) { return StandInLog.answer("autoIncr.width" + column, 110) }
+    // a stored width is what the table answers from then on
+    function setColumnWidth(column, width) {
+        StandInLog.record("autoIncr.setColumnWidth", [column, width])
+        StandInLog.setAnswer("autoIncr.width" + column, width)
+    }
 }

@@ -88,6 +88,10 @@ QtObject {
     function getSelfTestList(row) { return [] }
     function getConnectionType(row) { return 0 }
     function getCurrentValue(index, parameterName) { return undefined }
-    function getColumnWidth(column) { return 110 }
-    function setColumnWidth(column, width) { StandInLog.record("templateTable.setColumnWidth", [column, width]) }
+    function getColumnWidth(column) { return StandInLog.answer("templateTable.width" + column, 110) }
+    // a stored width is what the table answers from then on
+    function setColumnWidth(column, width) {
+        StandInLog.record("templateTable.setColumnWidth", [column, width])
+        StandInLog.setAnswer("templateTable.width" + column, width)
+    }
 }
