@@ -308,6 +308,46 @@ private slots:
         QVERIFY(!table.updateStatus());
         QCOMPARE(refused.size(), 1);
     }
+
+    // Leaving the page while a fixture is written: the write still completes and its row
+    // is done, but no next fixture is lit and no identify repeat starts while hidden.
+    void leftDuringAWrite()
+    {
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
+        QVERIFY(rig.start());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::SlowReply, P::DEVICE_LABEL, 300, 0});
+        }
+        auto run = generate({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2, {}, 16,
+                            rig.usb());
+        RDM_AutoIncrement table(run.get());
+        connect(&table, &RDM_AutoIncrement::updateTimer, &table, &RDM_AutoIncrement::setTimer);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        table.clickedOnCell(0);
+        QVERIFY(table.updateStatus());
+        table.visibilityChange(false);
+        QSignalSpy sent(&table, &RDM_AutoIncrement::setRDMParameter);
+        QSignalSpy timer(&table, &RDM_AutoIncrement::updateTimer);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(run->autoIncrementRows()[0].done);
+        for (const QList<QVariant> &args : std::as_const(sent))
+            QVERIFY(args[0].value<SetRDMParameter>().pid != RDM_Pid::held(P::IDENTIFY_DEVICE));
+        QCOMPARE(timer.size(), 0);
+        QVERIFY(!table.identifyTimerActive());
+        QCOMPARE(table.getLastRowIndex(), -1);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(0x7FF440000031LL)->device(0).label, QStringLiteral("Wing 1"));
+        }
+        // Shown again, the first fixture is lit as on every show.
+        table.visibilityChange(true);
+        QCOMPARE(table.getLastRowIndex(), 0);
+        QVERIFY(table.identifyTimerActive());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRDM_AutoIncrement)

@@ -340,6 +340,12 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int
     m_run->autoIncrementRows()[row].done = true;
     m_run->fixtures()[fixture].done = true;
     emit dataChanged(index(row, 7), index(row, 7), {ParameterValueRole});
+    if (m_hidden) {
+        // The page was left while the fixture was written: keep the result, but light
+        // no next fixture and start no identify repeat behind the user's back.
+        setUpdateStatus(false);
+        return;
+    }
     nextAvailableFixture();
     checkDoneStatus();
     emit updateTimer(false);
@@ -469,6 +475,7 @@ void RDM_AutoIncrement::setCurrentPhyFixture(int row)
 
 void RDM_AutoIncrement::visibilityChange(bool visible)
 {
+    m_hidden = !visible;
     if (visible) {
         if (busy("show"))
             return;

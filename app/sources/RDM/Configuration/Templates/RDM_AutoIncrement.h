@@ -108,6 +108,8 @@ private:
     QStringList m_headers;
     bool m_doneStatus = false;
     bool m_updateStatus = false;
+    // Left while a fixture was being written: the write's end lights nothing.
+    bool m_hidden = false;
     QTimer *m_identifyTimer = nullptr;
     int m_currentFixture = -1;
     int m_currentRow = -1;
