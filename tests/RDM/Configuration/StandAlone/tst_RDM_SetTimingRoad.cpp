@@ -216,6 +216,9 @@ private slots:
         QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
         road.timing->backClicked(clear);
         QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        // Edit is offered from what the fixtures hold after the back job's own changes
+        // (the flag comes to the GUI thread before the way back does).
+        QCOMPARE(road.table->isEditAvailable(), available > 0);
         QVERIFY(!road.timing->showRunning());
         QTRY_VERIFY(!road.timing->timerStatus());
         // The hidden view stops what it thinks still runs.
@@ -235,7 +238,6 @@ private slots:
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(1));
         QCOMPARE(road.net->state().standAloneMode, uint8_t(1));
         QCOMPARE(Road::setsOf(*road.net, kStandAloneMode).last(), 1);
-        QTRY_COMPARE(road.table->isEditAvailable(), available > 0);
     }
 
     // A link that is not ready holds the live values back, retried on the timer a
