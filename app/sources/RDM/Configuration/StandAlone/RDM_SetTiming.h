@@ -170,7 +170,7 @@ private:
     // every link, the flag down.
     void stopPreviewThread();
     void setPreviewRunning(bool on);
-    // Blackout as DMX lost mode on every fixture (the show ends when the cable goes).
+    // The show ends: every fixture set to black out when it has no controller.
     void stopShowFixtures();
     // The scene editor's current scene, faders and lists announced again.
     void editorRefresh();
