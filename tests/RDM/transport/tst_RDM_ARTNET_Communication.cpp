@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LogMacros.h"
+#include "RDM/records/Fixture_ConnectionType.h"
 #include "RDM/transport/RDM_ARTNET_Communication.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
@@ -877,6 +878,27 @@ private slots:
         QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), packets);
         for (const auto &r : a.received())
             QCOMPARE(r.destination, QString("127.255.255.255"));
+    }
+
+    // A UID in the list that no node announced goes nowhere: its default record would
+    // be port-address 0, where the node's universe-0 fixtures listen.
+    void listSkipsUnknownUids()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(45, 1, 0);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        a.clearReceived();
+        RDM_Packet packet;
+        packet.prepare(0x5452FFFFFFFFLL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 0,
+                       nullptr, 0);
+        rig.transport->send_RDM_Message(packet, false, {0x7FF400000099LL}, ETHERNET_ARTNET);
+        QTest::qWait(100);
+        QCOMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        // With a known UID beside it, only the known one's port is addressed.
+        QVERIFY(rig.transport->send_RDM_Message(packet, false, {0x7FF400000099LL, rig.transport->uidToIp().firstKey()},
+                                                ETHERNET_ARTNET));
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
     }
 
     // ------------------------------------------------------------ binding

@@ -287,6 +287,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
     connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
             Qt::QueuedConnection);
+    // s49-timing: the scene editor the timing table plays and stores, and the links
+    // its live refresh waits for.
+    m_setTiming->setSceneEditor(m_createTable);
+    m_setTiming->setTransports(usbComm, artnetComm);
 }
 
 void RDM_Configuration::detachIdentifyOff()

@@ -922,6 +922,12 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
     QList<uint16_t> sentAddresses;
     QList<uint8_t> usedPorts;
     for (qint64 t : std::as_const(targets)) {
+        // A UID no node announced has no port record; its default would be
+        // port-address 0, where it would reach whatever fixtures listen there.
+        if (listMode && !ports.contains(t)) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message skips unknown UID"), QString::number(t, 16));
+            continue;
+        }
         const ArtNetPortInfo rec = ports.value(t);
         const uint16_t pa = rec.portAddress();
         if (listMode) {

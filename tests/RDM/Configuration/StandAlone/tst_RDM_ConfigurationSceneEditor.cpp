@@ -6,6 +6,7 @@
 #include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
+#include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "RDM/records/RDM_Pid.h"
 #include "ScriptedRdmTransport.h"
@@ -46,6 +47,8 @@ private slots:
         QCOMPARE(hub.stShowModelSortFilter()->sourceModel(), editor);
         QCOMPARE(hub.stShowViewTableSelectionModel()->model(), editor);
         QCOMPARE(hub.stShowModelSortFilter()->sortRole(), int(RDM_CreateTableModel::ParameterValueRole));
+        // The timing table plays and stores this editor's scenes.
+        QCOMPARE(hub.setTimingTableModel()->sceneEditor(), editor);
 
         // A job fills the editor list; the editor resets on the GUI thread.
         QThread *resetOn = nullptr;

@@ -480,8 +480,28 @@ private slots:
         m_timing->previewScenesThread();
         m_timing->setTimerStatus(false);
         m_timing->goToPreviousPreview();
+        m_timing->playAll();
+        m_timing->startShow();
+        m_timing->stopAll();
         QTest::qWait(50);
         QCOMPARE(broadcasts(), 0);
+        QCOMPARE(int(m_usbLink->calls().size() + m_artNetLink->calls().size()), 0);
+    }
+
+    // The table going away ends a preview on every link and puts the show back at its
+    // first scene.
+    void destructionEndsThePreview()
+    {
+        m_timing->previewScenesThread();
+        m_timing->previewScenesThread();
+        QCOMPARE(int(m_editor->fixtures().first().presetNumber), 2);
+        m_timing.reset();
+        for (const ScriptedWorkerTransport *link : {m_usbLink.get(), m_artNetLink.get()}) {
+            const ScriptedWorkerTransport::Broadcast b = link->broadcasts().last();
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.frame.parameterData()), b.frame.pdl()),
+                     QByteArray(9, 0));
+        }
+        QCOMPARE(int(m_editor->fixtures().first().presetNumber), 0);
     }
 };
 

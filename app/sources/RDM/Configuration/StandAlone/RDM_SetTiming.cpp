@@ -10,6 +10,8 @@
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/StandAlone_Commands.h"
 #include "RDM/records/RDM_Pid.h"
+#include "RDM/transport/RDM_Communication.h"
+#include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
 
@@ -33,13 +35,69 @@ RDM_SetTiming::RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam
     , m_titles{QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")}
     , m_widths(QStringLiteral("ST_TIMING_Width-"), {200, 200, 200}, {0, 1})
 {
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &RDM_SetTiming::refreshFixture);
+    // Jobs ask for the timer from the job thread; it runs here.
+    connect(this, &RDM_SetTiming::emitSetRetryTimer, this, &RDM_SetTiming::setRetryTimer);
 }
 
 RDM_SetTiming::~RDM_SetTiming()
 {
-    // A save job still running uses this object: it ends within the fixture-ID wait.
+    m_retryTimer.stop();
+    // The preview ends with the table: scene 0 on every link the show uses and the
+    // fixtures back at their first scene, sent as a job like every other exchange.
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    bool present = false;
+    {
+        QMutexLocker lock(&m_lock);
+        present = !m_timing.isEmpty();
+    }
+    if (!fixtures.isEmpty() && present) {
+        runJob([this, fixtures] {
+            broadcastPlayback(fixtures, QByteArray(9, 0));
+            m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+                for (RDM_ConfigParameters &r : list)
+                    r.presetNumber = 0;
+            });
+        });
+    }
+    // A job still running uses this object: a save ends within the fixture-ID wait,
+    // the others within their exchanges.
     while (m_jobs.load() > 0)
         QThread::msleep(10);
+}
+
+void RDM_SetTiming::setSceneEditor(RDM_CreateTableModel *editor)
+{
+    m_sceneEditor = editor;
+}
+
+RDM_CreateTableModel *RDM_SetTiming::sceneEditor() const
+{
+    return m_sceneEditor;
+}
+
+void RDM_SetTiming::setTransports(RDM_Communication *usb, RDM_Communication *artNet)
+{
+    m_usb = usb;
+    m_artNet = artNet;
+}
+
+RDM_Communication *RDM_SetTiming::transportFor(int connectionType) const
+{
+    if (connectionType == USB_CABLE)
+        return m_usb;
+    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
+        return m_artNet;
+    return nullptr;
+}
+
+void RDM_SetTiming::onGui(std::function<void()> fn)
+{
+    if (onOwnThread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
 bool RDM_SetTiming::onOwnThread() const
@@ -245,7 +303,10 @@ void RDM_SetTiming::updateSceneLoader(StandAlone_Scenes &sceneBuf, int scene, bo
 void RDM_SetTiming::refreshScene()
 {
     if (!onOwnThread()) {
-        QMetaObject::invokeMethod(this, &RDM_SetTiming::refreshScene, Qt::QueuedConnection);
+        // From a job: the copy is new at once for the jobs after this one; the rows
+        // follow on the GUI thread.
+        reloadTiming();
+        onGui([this] { syncRows(); });
         return;
     }
     if (m_rows > 0) {
@@ -258,15 +319,21 @@ void RDM_SetTiming::refreshScene()
         }
         m_rows = 0;
         endRemoveRows();
-    } else {
+    }
+    reloadTiming();
+    syncRows();
+}
+
+void RDM_SetTiming::reloadTiming()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (fixtures.isEmpty()) {
         QMutexLocker lock(&m_lock);
         m_timing.clear();
         m_timingUid.clear();
         m_timingSub = 0;
-    }
-    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
-    if (fixtures.isEmpty())
         return;
+    }
     const RDM_ConfigParameters &first = fixtures.first();
     const QString uid = QString::number(first.devUID.value);
     QList<StandAlone_Scenes> scenes = m_editor.store().value(uid).value(first.subDevice).scenes;
@@ -277,13 +344,25 @@ void RDM_SetTiming::refreshScene()
         s.upFade = setTimingHeld(s.upFade);
         s.downFade = setTimingHeld(s.downFade);
     }
+    QMutexLocker lock(&m_lock);
+    m_timing = scenes;
+    m_timingUid = uid;
+    m_timingSub = first.subDevice;
+}
+
+void RDM_SetTiming::syncRows()
+{
+    if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+    qsizetype scenes = 0;
     {
         QMutexLocker lock(&m_lock);
-        m_timing = scenes;
-        m_timingUid = uid;
-        m_timingSub = first.subDevice;
+        scenes = m_timing.size();
     }
-    for (int r = 0; r < scenes.size(); ++r) {
+    for (qsizetype r = 0; r < scenes; ++r) {
         beginInsertRows(QModelIndex(), m_rows, m_rows);
         ++m_rows;
         endInsertRows();
@@ -618,33 +697,64 @@ void RDM_SetTiming::previewScenesThread()
 
 void RDM_SetTiming::goToNextPreview()
 {
-    m_stepped = true;
-    previewScenes();
+    runJob([this] {
+        m_stepped = true;
+        previewScenesThread();
+    });
 }
 
 void RDM_SetTiming::goToPreviousPreview()
 {
-    bool any = false;
-    m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
-        if (list.isEmpty())
+    // The step back happens in the job, so a step queued before it plays first.
+    runJob([this] {
+        bool any = false;
+        m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+            if (list.isEmpty())
+                return;
+            any = true;
+            RDM_ConfigParameters &first = list.first();
+            int previous = (first.presetNumber == 0 ? int(first.presetCount) : int(first.presetNumber)) - 2;
+            if (previous < 0)
+                previous = int(first.presetCount) - 1;
+            first.presetNumber = quint16(std::max(previous, 0));
+        });
+        if (!any)
             return;
-        any = true;
-        RDM_ConfigParameters &first = list.first();
-        int previous = (first.presetNumber == 0 ? int(first.presetCount) : int(first.presetNumber)) - 2;
-        if (previous < 0)
-            previous = int(first.presetCount) - 1;
-        first.presetNumber = quint16(std::max(previous, 0));
+        m_stepped = true;
+        previewScenesThread();
     });
-    if (!any)
-        return;
-    m_stepped = true;
-    previewScenes();
+}
+
+void RDM_SetTiming::setPreviewRunning(bool on)
+{
+    m_previewRunning = on;
+    onGui([this] { emit timerStatusChanged(); });
+}
+
+void RDM_SetTiming::stopPreviewThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    bool present = false;
+    {
+        QMutexLocker lock(&m_lock);
+        present = !m_timing.isEmpty();
+    }
+    if (!fixtures.isEmpty() && present) {
+        markLoader(-1);
+        // Scene 0 ends playback.
+        broadcastPlayback(fixtures, QByteArray(9, 0));
+    }
+    setPreviewRunning(false);
 }
 
 void RDM_SetTiming::setTimerStatus(bool flag)
 {
     if (!onOwnThread()) {
-        QMetaObject::invokeMethod(this, [this, flag] { setTimerStatus(flag); }, Qt::QueuedConnection);
+        // Inside a job: the end of playback goes out here, before the job's next step.
+        if (flag)
+            setPreviewRunning(true);
+        else
+            stopPreviewThread();
         return;
     }
     if (!flag) {
@@ -660,6 +770,287 @@ void RDM_SetTiming::setTimerStatus(bool flag)
             runJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
         }
     }
-    m_previewRunning = flag;
-    emit timerStatusChanged();
+    setPreviewRunning(flag);
+}
+
+// ---- play, store, scenes, back ------------------------------------------------------
+
+namespace RDM_SetTimingDetail {
+// Manual output off (the fixture plays its presets) or on (live channel values).
+void setTimingManual(StandAlone_Commands *commands, const RDM_ConfigParameters &r, bool on)
+{
+    uchar flag = on ? 1 : 0;
+    commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice);
+}
+} // namespace RDM_SetTimingDetail
+
+void RDM_SetTiming::editorRefresh()
+{
+    onGui([this] {
+        if (!m_sceneEditor)
+            return;
+        emit m_sceneEditor->currentSceneChanged();
+        emit m_sceneEditor->faderValueChanged();
+        emit m_sceneEditor->current_functionsListChanged();
+        emit m_sceneEditor->current_setListChanged();
+    });
+}
+
+void RDM_SetTiming::playAll(bool isSave)
+{
+    runJob([this, isSave] { playAllThread(isSave); });
+}
+
+void RDM_SetTiming::playAllThread(bool isSave)
+{
+    if (m_editor.fixtures().isEmpty())
+        return;
+    if (isSave)
+        storeScene(true);
+    m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+        if (!list.isEmpty())
+            list.first().presetNumber = 0;
+    });
+    editorRefresh();
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
+            if (!isSave) {
+                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
+                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+            }
+            setTimingManual(m_editor.commands, r, false);
+        }
+    }
+    previewScenesThread();
+    if (!timingCopy().isEmpty())
+        setPreviewRunning(true);
+}
+
+void RDM_SetTiming::stopAll()
+{
+    runJob([this] { stopAllThread(); });
+}
+
+void RDM_SetTiming::stopAllThread()
+{
+    stopPreviewThread();
+    QList<RDM_ConfigParameters> fixtures;
+    m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : list)
+            r.presetNumber = 0;
+        fixtures = list;
+    });
+    for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
+        const QList<qint32> channels = r.gdtfLink.value.modeDependentChannels.keys();
+        onGui([this, channels] {
+            if (!m_sceneEditor)
+                return;
+            for (qint32 ch : channels)
+                emit m_sceneEditor->emitFunChanged(ch);
+        });
+        if (m_editor.commands)
+            setTimingManual(m_editor.commands, r, true);
+    }
+    editorRefresh();
+    if (m_sceneEditor)
+        m_sceneEditor->setScene(0);
+}
+
+void RDM_SetTiming::storeScene(bool isSaveClicked)
+{
+    // Capturing talks to every fixture: never on the GUI thread.
+    if (onOwnThread()) {
+        runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
+        return;
+    }
+    if (isSaveClicked) {
+        QList<RDM_ConfigParameters> fixtures;
+        m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+            if (!list.isEmpty())
+                list.first().presetNumber = 0;
+            fixtures = list;
+        });
+        if (fixtures.isEmpty())
+            return;
+        editorRefresh();
+        if (m_editor.commands) {
+            for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
+                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
+                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+            }
+        }
+    }
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->storeCapturePreset();
+}
+
+void RDM_SetTiming::startShow()
+{
+    runJob([this] { startShowThread(); });
+}
+
+void RDM_SetTiming::startShowThread()
+{
+    if (m_editor.fixtures().isEmpty())
+        return;
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->storeCapturePreset();
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (fixtures.isEmpty() || !m_editor.commands)
+        return;
+    StandAlone_Commands *commands = m_editor.commands;
+    // The host of the synchronised show: the first fixture of connection type 1, else
+    // the first of type 2 or with a sub-device, else the first fixture.
+    qsizetype master = -1;
+    for (qsizetype j = 0; j < fixtures.size() && master < 0; ++j) {
+        if (fixtures.at(j).connectionType == ETHERNET)
+            master = j;
+    }
+    for (qsizetype j = 0; j < fixtures.size() && master < 0; ++j) {
+        if (fixtures.at(j).connectionType == ETHERNET_ARTNET || fixtures.at(j).subDevice != 0)
+            master = j;
+    }
+    if (master < 0)
+        master = 0;
+    commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
+    for (qsizetype j = 0; j < fixtures.size(); ++j) {
+        const RDM_ConfigParameters &r = fixtures.at(j);
+        if (r.connectionType != USB_CABLE)
+            emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
+        if (j != master)
+            commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+        setTimingManual(commands, r, false);
+        uchar all[3] = {0xFF, 0xFF, 0xFF}; // every preset in sequence, full level
+        commands->setPresetPlayback(r.devUID.value, 3, all, r.subDevice);
+        commands->setOffline(r.devUID.value, 0, r.subDevice);
+    }
+    m_showRunning = true;
+    onGui([this] {
+        if (m_sceneEditor)
+            emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
+    });
+}
+
+void RDM_SetTiming::stopShow()
+{
+    runJob([this] { stopShowThread(); });
+}
+
+void RDM_SetTiming::stopShowThread()
+{
+    // Only a running show: leaving the view already stopped it and put the saved modes
+    // back, which a second Blackout would undo.
+    if (!m_showRunning)
+        return;
+    stopShowFixtures();
+    if (m_sceneEditor)
+        m_sceneEditor->setScene(0);
+}
+
+void RDM_SetTiming::stopShowFixtures()
+{
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures())
+            m_editor.commands->setOffline(r.devUID.value, 2, 0);
+    }
+    m_showRunning = false;
+}
+
+void RDM_SetTiming::addScene(bool isStopRequested)
+{
+    runJob([this, isStopRequested] { addSceneThread(isStopRequested); });
+}
+
+void RDM_SetTiming::addSceneThread(bool isStopRequested)
+{
+    if (isStopRequested)
+        stopAllThread();
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->addScene();
+    refreshScene();
+}
+
+void RDM_SetTiming::delScene(bool isStopRequested)
+{
+    runJob([this, isStopRequested] { delSceneThread(isStopRequested); });
+}
+
+void RDM_SetTiming::delSceneThread(bool isStopRequested)
+{
+    if (isStopRequested)
+        stopAllThread();
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->deleteScene();
+    refreshScene();
+}
+
+void RDM_SetTiming::backClicked(bool clearPlayBack)
+{
+    runJob([this, clearPlayBack] { backThread(clearPlayBack); });
+}
+
+void RDM_SetTiming::backThread(bool clearPlayBack)
+{
+    // A running show is stopped here first: left running, the view's own stop would
+    // come after the restore and leave every fixture in Blackout.
+    // (Without the editor's scene reset: its live sends would turn manual output on
+    // again after this job.)
+    if (m_showRunning)
+        stopShowFixtures();
+    stopPreviewThread();
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : fixtures) {
+            if (clearPlayBack)
+                m_editor.commands->setPresetPlaybackLimit(r.devUID.value, 0, r.subDevice);
+            setTimingManual(m_editor.commands, r, false);
+        }
+    }
+    // After the limits are cleared, so that Edit is offered only for fixtures that
+    // still hold scenes.
+    if (m_select)
+        m_select->checkEditBtn();
+    if (m_editor.commands)
+        m_editor.commands->restoreFixtureStates();
+    onGui([this] { emit gotoSelectPG(); });
+}
+
+void RDM_SetTiming::refreshFixture()
+{
+    runJob([this] { refreshFixtureThread(); });
+}
+
+void RDM_SetTiming::refreshFixtureThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    for (int j = 0; j < fixtures.size(); ++j) {
+        RDM_Communication *link = transportFor(int(fixtures.at(j).connectionType));
+        const bool ready = link && link->getDeviceInitStatus();
+        if (!ready && m_retries.load() < m_timings.refreshRetries) {
+            // The timer starts the refresh over from the first fixture.
+            ++m_retries;
+            emit emitSetRetryTimer(true, float(m_timings.refreshRetryMs));
+            return;
+        }
+        if (m_sceneEditor)
+            m_sceneEditor->sendValueThread(j);
+        editorRefresh();
+    }
+    m_retries = 0;
+}
+
+void RDM_SetTiming::setRetryTimer(bool flag, float time)
+{
+    if (!onOwnThread()) {
+        QMetaObject::invokeMethod(this, [this, flag, time] { setRetryTimer(flag, time); }, Qt::QueuedConnection);
+        return;
+    }
+    if (flag)
+        m_retryTimer.start(int(time));
+    else
+        m_retryTimer.stop();
 }

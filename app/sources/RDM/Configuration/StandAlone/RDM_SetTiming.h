@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "StandAlone_ShowFile.h"
 #include "StandAlone_ShowTimings.h"
 
+class RDM_Communication;
+class RDM_CreateTableModel;
 class RDM_ParameterSortFilter;
 class RDM_SelectTableModel;
 
@@ -25,9 +29,16 @@ class RDM_SelectTableModel;
 // writes the show file, first giving every fixture of the show its own non-zero
 // fixture ID.
 //
-// Lives on the GUI thread; the rows change only there (refreshScene from another
-// thread is carried over). The timing copy is guarded, since the save job reads it on
-// a pool thread. The save job and the fixture-ID wait run as stand-alone jobs.
+// It also plays what is programmed: previews the scenes one after another, runs the
+// show stand-alone in the fixtures, adds and deletes scenes, re-sends the live values
+// and leads back to the selection view, all through the stand-alone commands.
+//
+// Lives on the GUI thread; the rows, the loader marks, the preview flag and every
+// signal QML hears change or go out only there (calls from jobs are carried over).
+// The timing copy is guarded, since jobs read and reload it on the job thread. Every
+// RDM exchange runs as a stand-alone job: the jobs run one after another on the
+// selection table's one job thread, so they never race each other over the editor
+// fixtures and the scene store, and the GUI thread never waits for a link.
 class RDM_SetTiming : public QAbstractTableModel
 {
     Q_OBJECT
@@ -50,6 +61,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setSelectionProxy(RDM_ParameterSortFilter *proxy) { m_proxy = proxy; }
+    // The scene editor whose scenes are played, stored, added and deleted (none: those
+    // steps are skipped), and the links whose readiness the live refresh waits for.
+    void setSceneEditor(RDM_CreateTableModel *editor);
+    RDM_CreateTableModel *sceneEditor() const;
+    void setTransports(RDM_Communication *usb, RDM_Communication *artNet);
+    bool showRunning() const { return m_showRunning.load(); }
     QList<StandAlone_Scenes> timingCopy() const;
 
     // A time as typed ("12.5", ".5", "7") in tenths, held to 0..6553.5 s; nothing for
@@ -81,11 +98,38 @@ public:
     // The preview step itself, on the caller's thread.
     void previewScenesThread();
 
+    // Play, store and scenes. The plain forms queue their job and return at once; the
+    // forms ending in Thread are the jobs' bodies and run on the caller's thread.
+    Q_INVOKABLE void playAll(bool isSave = false);
+    void playAllThread(bool isSave = false);
+    Q_INVOKABLE void stopAll();
+    void stopAllThread();
+    // Reset, times into every fixture, capture of every scene; on the GUI thread it
+    // goes to a job.
+    Q_INVOKABLE void storeScene(bool isSaveClicked = false);
+    Q_INVOKABLE void startShow();
+    void startShowThread();
+    Q_INVOKABLE void stopShow();
+    void stopShowThread();
+    Q_INVOKABLE void addScene(bool isStopRequested);
+    void addSceneThread(bool isStopRequested);
+    Q_INVOKABLE void delScene(bool isStopRequested);
+    void delSceneThread(bool isStopRequested);
+    // Leaving the create/edit view: a running show is stopped first, so that the saved
+    // modes of every fixture always come back.
+    Q_INVOKABLE void backClicked(bool clearPlayBack);
+    void backThread(bool clearPlayBack);
+    // Live values of every editor fixture again; waits (retry timer) for a link that
+    // is not ready yet, a bounded number of times.
+    Q_INVOKABLE void refreshFixture();
+    void refreshFixtureThread();
+
     // Show file
     Q_INVOKABLE void saveShowToFile(QString file);
     Q_INVOKABLE bool writeShowDataToFile(bool overwrite);
 
 public slots:
+    void setRetryTimer(bool flag, float time);
     void refreshScene();
     void storeTiming();
     // Show file
@@ -103,6 +147,9 @@ signals:
     // Universe packets of the show run (the parameter setter sends them).
     void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void timerStatusChanged();
+    void gotoSelectPG();
+    // From jobs to the retry timer on the GUI thread.
+    void emitSetRetryTimer(bool flag, float time = 0);
 
 private:
     // The writer's view of every editor fixture (C, values, 16-bit pairs).
@@ -113,6 +160,21 @@ private:
     void broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data);
     // Marks the scene the preview plays (or none with -1), on the GUI thread.
     void markLoader(int scene);
+    // Runs `fn` on the GUI thread (at once when already there).
+    void onGui(std::function<void()> fn);
+    // The timing copy from the timing fixture's scenes (any thread), and the rows
+    // brought in line with it (GUI thread).
+    void reloadTiming();
+    void syncRows();
+    // The end of the preview on the job's thread: loader marks cleared, scene 0 on
+    // every link, the flag down.
+    void stopPreviewThread();
+    void setPreviewRunning(bool on);
+    // The show ends: every fixture set to black out when it has no controller.
+    void stopShowFixtures();
+    // The scene editor's current scene, faders and lists announced again.
+    void editorRefresh();
+    RDM_Communication *transportFor(int connectionType) const;
 
     RDM_SelectTableModel *m_select;
     const StandAlone_EditorSeam m_editor;
@@ -133,7 +195,13 @@ private:
 
     std::atomic<int> m_jobs{0};
     std::atomic<bool> m_stepped{false};
-    bool m_previewRunning = false;
+    std::atomic<bool> m_previewRunning{false};
+    std::atomic<bool> m_showRunning{false};
+    QPointer<RDM_CreateTableModel> m_sceneEditor;
+    RDM_Communication *m_usb = nullptr;
+    RDM_Communication *m_artNet = nullptr;
+    QTimer m_retryTimer;
+    std::atomic<int> m_retries{0};
     QByteArray m_pendingImage;
     QString m_pendingFile;
 };
