@@ -772,3 +772,46 @@ var const_SA_FADER_WIDTH = 170
 var const_SA_CELL_HEIGHT = 26
 // channel names whose faders have no controls
 var const_SA_NO_CONTROL_NAMES = ["Settings", "No Function", "No Feature"]
+
+// ---------------------------------------------------------------- Stand-alone page, show list, show loading
+var const_SA_SHOWFILES = "SHOWFILES"
+var const_SA_CREATE = qsTr("CREATE")
+var const_SA_EDIT = qsTr("EDIT")
+var const_SA_CLEAR_FIXTURES = qsTr("CLEAR FIXTURE(S)")
+var const_SA_LOAD_SHOW = qsTr("LOAD SHOW")
+var const_SA_DELETE_SHOW = qsTr("DELETE SHOW")
+var const_SA_DELETE_SHOW_QUESTION = "Are you sure to delete the Show(s)?"
+var const_SA_DELETE_SHOW_RETRY = "Failed to delete some Show(s)\n Do you want to Retry?"
+var const_SA_DELETE_SHOW_DONE = "Successfully Deleted Selected Show"
+var const_SA_MSG_MANUAL_LINK = " Manual-Link "
+var const_SA_PLEASE_WAIT = "Please Wait ..."
+var const_SA_DELETING_SCENES = "Deleting Scene(s) - "
+var const_SA_FILTER_WIDTH = 299
+var const_SA_FILTER_ANIM_MS = 300
+var const_SA_VIEW_LOAD_DELAY_MS = 50
+var const_SA_FILTER_PANE = "../Views/Common/ConfigFilterPane.qml"
+var const_DLG_IMPORT_SHOW = "Select StandAlone Show Files (*.StandAlone)"
+var const_FILTER_SHOW = "*.StandAloneShow"
+var const_DLG_EXPORT_SHOW = "Select directory to export"
+var const_SA_IMPORT_DONE = "Successfully Imported Selected SHOW"
+var const_SA_IMPORT_FAILED = "Failed To Import Selected Template"
+var const_SA_EXPORT_DONE = "Successfully Exported Selected SHOW"
+var const_SA_EXPORT_FAILED = "Failed Exported Selected SHOW"
+var const_SA_REPLACE_QUESTION = " A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?"
+var const_SA_SWITCH_TITLE = "WARNING"
+var const_SA_SWITCH_HEADING = "Are you sure?"
+var const_SA_SWITCH_TEXT = "Are you sure you want to end this session. This will end your Stand-Alone programming"
+var const_SA_MAX_FIXTURE_ID = 9999
+// the show-loading view
+var const_LS_PREVIOUS = qsTr("Previous")
+var const_LS_NEXT = qsTr("Next")
+var const_LS_IGNORE = qsTr("IGNORE")
+var const_LS_DONE = qsTr("DONE")
+var const_LS_HEADER = qsTr("LOAD SHOW")
+// the show-loading popup
+var const_CRITICAL_TITLE = "Critical"
+var const_CRITICAL_HEADING = "Action Required!"
+var const_CMD_OVERWRITE = "Overwrite"
+var const_OVERWRITE_MSG = "Parameter(Label/Fixture-Id/Mode) changed by outside application.\n Do you want to load the show again ?"
+var const_SA_YES = "Yes"
+var const_SA_NO = "No"

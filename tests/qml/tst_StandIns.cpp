@@ -13,6 +13,7 @@
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "RDM/Configuration/StandAlone/RDM_LoadShow.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -58,6 +59,7 @@ class TestStandIns : public QObject
     static inline const StandIn StandIns[] = {
         {"StubController.qml", &Controller::staticMetaObject},           // "Controller"
         {"StubDfuModel.qml", &DfuModel::staticMetaObject},               // "DfuModel"
+        {"StubLoadShowTable.qml", &RDM_LoadShow::staticMetaObject},      // "RDM_ConfigureObj.loadShowTableModel"
         {"StubLogger.qml", &WindowsLogger::staticMetaObject},            // "TovrekLogger"
         {"StubParameterVM.qml", &RDM_ParametersVM::staticMetaObject},    // "RDM_ParameterVM"
         {"StubParameterTable.qml", &RDM_ParameterTableModel::staticMetaObject},  // its table
