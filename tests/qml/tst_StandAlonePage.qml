@@ -408,6 +408,49 @@ TestCase {
         compare(item("selectCellText_0_4").text, "<b>x</b>")
         compare(item("selectCellText_0_4").textFormat, Text.PlainText)
     }
+    // The selection table's cells: the tick and the three editors hand their value to
+    // the table and mark the edited cell modified (role 3).
+    function test_cell_editors_data() {
+        return [
+            { tag: "tick", column: 0, value: false, editor: "", typed: "", expected: [[0, 0, true]], modified: false },
+            { tag: "label", column: 4, value: "Spot 1", editor: "labelEditor_0", typed: "Wash 2",
+              expected: [[0, 4, "Wash 2"]], modified: true },
+            { tag: "fixture id", column: 5, value: 7, editor: "fixtureIdEditor_0", typed: "12", expected: [[0, 5, 12]],
+              modified: true },
+            { tag: "a fifth digit is not taken", column: 5, value: 7, editor: "fixtureIdEditor_0", typed: "12345",
+              expected: [[0, 5, 1234]], modified: true },
+            { tag: "unchanged label", column: 4, value: "Spot 1", editor: "labelEditor_0", typed: "Spot 1",
+              expected: [], modified: false },
+            { tag: "unchanged fixture id", column: 5, value: 7, editor: "fixtureIdEditor_0", typed: "7",
+              expected: [], modified: false }
+        ]
+    }
+    function test_cell_editors(data) {
+        setUpPage()
+        host.requestActivate()
+        var proxy = createTemporaryObject(proxyComponent, testCase)
+        proxy.append({ parameterValue: data.value, selection: false, modified: false, deviceModeTypeList: "" })
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", data.column)
+        hub.stSelectModelSortFilter = proxy
+        if (data.column === 0) {
+            tryVerify(function () { return item("selectTick_0") !== null })
+            click(item("selectTick_0"))
+        } else {
+            var name = "selectCellText_0_" + data.column
+            tryVerify(function () { return item(name) !== null })
+            mouseDoubleClickSequence(item(name), 10, 5)
+            tryVerify(function () { return item(data.editor) !== null })
+            var editor = item(data.editor)
+            tryVerify(function () { return editor.activeFocus || (editor.contentItem && editor.contentItem.activeFocus) })
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick(Qt.Key_Backspace)
+            for (var i = 0; i < data.typed.length; ++i)
+                keyClick(data.typed[i])
+            keyClick(Qt.Key_Return)
+        }
+        compare(StandInLog.of("selectTableModel.valueChanged"), data.expected)
+        compare(StandInLog.of("selectTableModel.setData"), data.modified ? [[[0, data.column], true, 3]] : [])
+    }
     function test_buttons_data() {
         // editors: fixtures in the scene editor; create, edit: the table's availability
         return [

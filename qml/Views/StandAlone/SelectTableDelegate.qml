@@ -111,14 +111,24 @@ Rectangle {
     Component {
         id: fixtureIdEditor
         SpinBox {
+            id: idBox
             objectName: "fixtureIdEditor_" + cell.sourceRow
             from: 0
             to: PR.const_SA_MAX_FIXTURE_ID
             editable: true
             value: Number(cell.parameterValue) || 0
+            // the typed text, which the box turns into its value only after this key
+            function accept() {
+                var typed = idBox.valueFromText(idBox.contentItem.text, idBox.locale)
+                var id = isNaN(typed) ? idBox.value : Math.max(idBox.from, Math.min(idBox.to, typed))
+                if (id === Number(cell.parameterValue))
+                    cell.editing = false
+                else
+                    cell.commit(id)
+            }
             Component.onCompleted: forceActiveFocus()
-            Keys.onReturnPressed: cell.commit(value)
-            Keys.onEnterPressed: cell.commit(value)
+            Keys.onReturnPressed: accept()
+            Keys.onEnterPressed: accept()
             Keys.onEscapePressed: cell.editing = false
             onActiveFocusChanged: { if (!activeFocus) cell.editing = false }
         }
