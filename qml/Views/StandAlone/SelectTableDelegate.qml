@@ -54,6 +54,8 @@ Rectangle {
         selectionModel.select(index, ctrl ? ItemSelectionModel.Toggle : ItemSelectionModel.ClearAndSelect)
         selectionModel.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
     }
+    // the text an editor's input item holds now
+    function textOf(input) { return input && input.text !== undefined ? String(input.text) : "" }
     function commit(value) {
         editing = false
         if (!tableModel)
@@ -119,8 +121,8 @@ Rectangle {
             value: Number(cell.parameterValue) || 0
             // the typed text, which the box turns into its value only after this key
             function accept() {
-                var typed = idBox.valueFromText(idBox.contentItem.text, idBox.locale)
-                var id = isNaN(typed) ? idBox.value : Math.max(idBox.from, Math.min(idBox.to, typed))
+                var digits = cell.textOf(idBox.contentItem).replace(/[^0-9]/g, "")
+                var id = digits === "" ? idBox.value : Math.max(idBox.from, Math.min(idBox.to, parseInt(digits, 10)))
                 if (id === Number(cell.parameterValue))
                     cell.editing = false
                 else
