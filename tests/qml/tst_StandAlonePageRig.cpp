@@ -180,6 +180,33 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
     }
 
+    // A label typed into the selection table reaches the fixture and comes back into the row.
+    void labelTypedReachesTheFixture()
+    {
+        const int row = table()->getRowValueFromList(kPageRigA);
+        QVERIFY(row >= 0);
+        const QString cell = QStringLiteral("selectCellText_%1_4").arg(row);
+        QTRY_VERIFY(item(cell));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        const QQuickItem *target = item(cell);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row)));
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row))->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (char c : {'W', 'a', 's', 'h'})
+            QTest::keyClick(window(), c);
+        QTest::keyClick(window(), Qt::Key_Return);
+        auto simLabel = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            return m_rig.find(kPageRigA)->device(0).label;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(simLabel(), QStringLiteral("Wash"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table()->data(table()->index(row, 4), 1).toString(), QStringLiteral("Wash"), 20000);
+        QTRY_COMPARE(item(cell)->property("text").toString(), QStringLiteral("Wash"));
+    }
+
     // The shows of the shows folder are listed; a selected one is deleted through the
     // question, from the list and from the folder.
     void deleteAShow()
