@@ -274,6 +274,30 @@ private slots:
         QVERIFY(!cfg()->property("standAloneCreateEditWindowVisible").toBool());
         QVERIFY(!viewShown("createEditView"));
     }
+
+    // A mode picked from the cell's list reaches the fixture (last: a mode change makes
+    // the fixture wait for its new channels before it can be programmed).
+    void modePickedReachesTheFixture()
+    {
+        const int row = table()->getRowValueFromList(kPageRigA);
+        QVERIFY(row >= 0);
+        const QString cell = QStringLiteral("selectCellText_%1_6").arg(row);
+        // a window wide enough for every column of the table
+        window()->resize(2000, 900);
+        QTRY_VERIFY(item(cell));
+        const QQuickItem *target = item(cell);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+        QTRY_VERIFY(item(QStringLiteral("modeEditor_%1").arg(row)));
+        QObject *combo = item(QStringLiteral("modeEditor_%1").arg(row));
+        QCOMPARE(combo->property("count").toInt(), 2);
+        QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
+        auto simPersonality = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            return int(m_rig.find(kPageRigA)->device(0).personality);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(simPersonality(), 2, 20000);
+    }
 };
 
 QTEST_MAIN(TestStandAlonePageRig)

@@ -28,6 +28,9 @@ Rectangle {
     readonly property bool isFixtureId: sourceColumn === 5
     readonly property bool isMode: sourceColumn === 6
     property bool editing: false
+    // the mode list of role 4 (a string list from the table, not a script array)
+    readonly property bool hasModeList: deviceModeTypeList !== undefined && deviceModeTypeList !== null
+                                        && deviceModeTypeList.length > 0
 
     implicitWidth: 110
     implicitHeight: PR.const_SA_CELL_HEIGHT
@@ -83,7 +86,7 @@ Rectangle {
         visible: !cell.isSelect && !cell.editing
         onClicked: function (mouse) { cell.selectCell(mouse.modifiers) }
         onDoubleClicked: {
-            if (cell.isLabel || cell.isFixtureId || (cell.isMode && Array.isArray(cell.deviceModeTypeList)))
+            if (cell.isLabel || cell.isFixtureId || (cell.isMode && cell.hasModeList))
                 cell.editing = true
         }
     }
@@ -140,7 +143,7 @@ Rectangle {
         ComboBox {
             id: modeBox
             objectName: "modeEditor_" + cell.sourceRow
-            model: Array.isArray(cell.deviceModeTypeList) ? cell.deviceModeTypeList : []
+            model: cell.hasModeList ? cell.deviceModeTypeList : []
             currentIndex: cell.tableModel ? cell.tableModel.getCurrentModeTypeIndex(cell.sourceRow) : -1
             Component.onCompleted: popup.open()
             onActivated: function (index) { cell.commit(index) }
