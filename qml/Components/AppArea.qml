@@ -536,6 +536,9 @@ Item {
         } else if (command === PR.const_CMD_LIMIT_REACHED) {
             column = command
             text = PR.const_LIMIT_REACHED_MSG
+        } else if (command === PR.const_CMD_OVERWRITE) {
+            column = command
+            text = PR.const_OVERWRITE_MSG
         }
         openPopup(PR.const_POPUP_SOFTWARE_OVERLOAD,
                   { appliedRow: appliedRow, fixtureRow: fixtureRow, columnText: column, popupMessage: text })

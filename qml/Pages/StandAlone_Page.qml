@@ -1,16 +1,21 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
 import Quarvo.theme 1.0
 import "../Components"
 import "../../other/QuarvoConst.js" as PR
 
-// The stand-alone page: its title, the views that replace each other (the fixture
-// selection and the scene editor, loaded one after the other) and the shared footer.
+// The stand-alone page: the fixture filter pane on the left and three views that
+// replace each other on the right (the fixture selection with the show list, the
+// scene editor, the show loading), loaded one after the other, with the shared
+// footer below them. It also answers the menu's show import and export.
 Rectangle {
     id: page
     objectName: "standAlonePage"
     property var globalConfig: null
     readonly property var cfg: globalConfig
     readonly property string pageTitle: PR.const_PAGE_TITLE_STANDALONE
+    readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0
     readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
 
     // the scene editor's mode text; empty while the selection view is shown
@@ -19,9 +24,25 @@ Rectangle {
     property int loadedSts: 0
     property int editRowIndex: -1
     property int editColumnIndex: -1
+    // a view shows one of its dialogs: the filter pane waits
+    property bool popupActive: false
+    // the way back to the selection view has been asked for and not yet answered
+    property bool leaving: false
+
+    readonly property var configure: cfg ? cfg.ctxRdmConfigure : null
+    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
+    readonly property var timingTable: configure ? (configure.setTimingTableModel || null) : null
+    readonly property var rdmController: cfg ? cfg.ctxRdmController : null
+    readonly property var pageArea: cfg ? cfg.pageArea : null
     readonly property var selectView: selectLoader.item
     readonly property var createEditView: createEditLoader.item
-    readonly property var selectTable: cfg && cfg.ctxRdmConfigure ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
+    readonly property var loadShowView: loadShowLoader.item
+    readonly property bool selectShown: selectView !== null && selectView.visible === true
+    readonly property bool createEditShown: createEditView !== null && createEditView.visible === true
+    readonly property bool loadShowShown: loadShowView !== null && loadShowView.visible === true
+    readonly property real filterPaneWidth: lookType === "" ? PR.const_SA_FILTER_WIDTH * scaleX : 0
+    readonly property alias filterPane: filterLoader
+    readonly property alias fileMessageDialog: fileDialogBox
 
     signal createLookClicked()
     signal editLookClicked()
@@ -31,50 +52,207 @@ Rectangle {
 
     color: ThemeHandler.pallete_color2
 
+    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
+
+    // Both highlight states off, as the filter menu would switch them off.
     function highlightsOff() {
         if (!cfg)
             return
         if (cfg.isHighlightAll) {
             cfg.isHighlightAll = false
-            if (selectTable)
+            if (offers(selectTable, "highlightFixture"))
                 selectTable.highlightFixture(true, false)
         }
         if (cfg.isHighlight)
             cfg.isHighlight = false
     }
+    // 1 the selection view, 2 the scene editor, 3 the show loading
     function showView(which) {
-        if (selectLoader.item)
-            selectLoader.item.visible = which === 1
-        if (createEditLoader.item)
-            createEditLoader.item.visible = which === 2
+        if (selectView)
+            selectView.visible = which === 1
+        if (createEditView)
+            createEditView.visible = which === 2
+        if (loadShowView)
+            loadShowView.visible = which === 3
         if (cfg)
-            cfg.standAloneCreateEditWindowVisible = which === 2
+            cfg.standAloneCreateEditWindowVisible = which !== 1
     }
-    readonly property bool selectShown: selectView !== null && selectView.visible === true
-    readonly property bool createEditShown: createEditView !== null && createEditView.visible === true
 
     onSelectChanged: {
-        if (selectShown)
+        // the selection view's own call while it is being built finds it shown
+        if (selectShown || selectLoader.status !== Loader.Ready)
             return
         highlightsOff()
-        if (selectTable)
+        if (offers(selectTable, "clearSelectedCells"))
             selectTable.clearSelectedCells()
+        if (offers(timingTable, "storeTiming"))
+            timingTable.storeTiming()
+        if (offers(timingTable, "refreshScene"))
+            timingTable.refreshScene()
         showView(1)
         lookType = ""
+        leaving = false
     }
     onCreateLookClicked: {
-        if (createEditShown || !createEditLoader.item)
+        if (createEditShown || !createEditView)
             return
         highlightsOff()
         showView(2)
         lookType = PR.const_SA_CREATE_MODE
     }
     onEditLookClicked: {
-        if (createEditShown || !createEditLoader.item)
+        if (createEditShown || !createEditView)
             return
         highlightsOff()
         showView(2)
         lookType = PR.const_SA_EDIT_MODE
+        if (offers(timingTable, "refreshScene"))
+            timingTable.refreshScene()
+    }
+    onLoadShowClicked: {
+        if (loadShowShown || !loadShowView)
+            return
+        highlightsOff()
+        showView(3)
+        lookType = PR.const_SA_EDIT_MODE
+    }
+    onPopupInfoStateChanged: function (enable) {
+        popupActive = enable
+        if (cfg)
+            cfg.isFwUploading = enable
+    }
+    onVisibleChanged: {
+        if (visible && offers(timingTable, "refreshFixture"))
+            timingTable.refreshFixture()
+    }
+
+    // The leave confirmation's Yes. The preview and a running show are stopped
+    // before the back job starts: the back job restores the fixtures' saved modes only
+    // when no show runs, and a show stopped after it would leave them in Blackout.
+    function leaveProgramming() {
+        if (!cfg || !cfg.standAloneCreateEditWindowVisible || leaving)
+            return
+        leaving = true
+        var clearPlayback = lookType === PR.const_SA_CREATE_MODE
+                && !(createEditView && createEditView.sceneModifiedInCreatePg === true)
+        if (configure && configure.stShowViewTableSelectionModel)
+            configure.stShowViewTableSelectionModel.clear()
+        if (timingTable && timingTable.timerStatus === true && offers(timingTable, "stopAll"))
+            timingTable.stopAll()
+        // the scene editor says whether its show runs; without word, the show is stopped
+        var showRuns = !(createEditView && createEditView.showRunning === false)
+        if (showRuns && offers(timingTable, "stopShow"))
+            timingTable.stopShow()
+        if (offers(timingTable, "backClicked")) {
+            timingTable.backClicked(clearPlayback)
+        } else {
+            // nothing would answer with the way back: take it now
+            backAcknowledged()
+        }
+    }
+    function backAcknowledged() {
+        selectChanged()
+        leaving = false
+        if (cfg)
+            cfg.backToStandAloneSelectACK()
+    }
+
+    // ------------------------------------------------------------ show import and export
+    function chooseShowImport() {
+        if (pageArea)
+            pageArea.showFileDialog(PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFile)
+    }
+    function chooseShowExport() {
+        if (pageArea)
+            pageArea.showFolderDialog(PR.const_DLG_EXPORT_SHOW, "")
+    }
+    function tellFileResult(text) {
+        fileDialogBox.dialogBoxContentChange("ShowFileResult", PR.const_SA_STATUS, text, true)
+        fileDialogBox.show()
+    }
+    function importShowFrom(url, overwrite) {
+        if (!offers(selectTable, "importSelectedShow"))
+            return
+        var result = selectTable.importSelectedShow(url, overwrite === true)
+        if (result === 1) {
+            tellFileResult(PR.const_SA_IMPORT_DONE)
+            if (offers(selectTable, "checkForShowListAndUpdate"))
+                selectTable.checkForShowListAndUpdate()
+        } else if (result === 2) {
+            fileDialogBox.dialogBoxContentChange("ShowImportReplace", PR.const_SA_STATUS, PR.const_SA_REPLACE_QUESTION,
+                                                 true, false, true)
+            fileDialogBox.show()
+        } else {
+            tellFileResult(PR.const_SA_IMPORT_FAILED)
+        }
+    }
+    property string exportFolder: ""
+    function exportShowTo(url, overwrite) {
+        if (!offers(selectTable, "exportSelectedShow"))
+            return
+        exportFolder = url
+        var result = selectTable.exportSelectedShow(url, overwrite === true)
+        if (result === 1) {
+            tellFileResult(PR.const_SA_EXPORT_DONE)
+        } else if (result === 2) {
+            fileDialogBox.dialogBoxContentChange("ShowExportReplace", PR.const_SA_STATUS, PR.const_SA_REPLACE_QUESTION,
+                                                 true, false, true)
+            fileDialogBox.show()
+        } else {
+            tellFileResult(PR.const_SA_EXPORT_FAILED)
+        }
+    }
+    function fileDialogOk() {
+        var question = fileDialogBox.nickname
+        fileDialogBox.close()
+        if (question === "ShowImportReplace")
+            importShowFrom(selectTable.getPrevIgnoreList(), true)
+        else if (question === "ShowExportReplace")
+            exportShowTo(exportFolder, true)
+    }
+
+    Connections {
+        target: page.cfg
+        function onImportShow() { page.chooseShowImport() }
+        function onExportShow() { page.chooseShowExport() }
+        function onBackToStandAloneSelect() { page.leaveProgramming() }
+    }
+    Connections {
+        target: page.pageArea ? page.pageArea.fileDialog : null
+        function onAccepted() {
+            var dialog = page.pageArea.fileDialog
+            if (dialog.title === PR.const_DLG_IMPORT_SHOW)
+                page.importShowFrom(String(dialog.selectedFile), false)
+        }
+    }
+    Connections {
+        target: page.pageArea ? page.pageArea.folderDialog : null
+        function onAccepted() {
+            var dialog = page.pageArea.folderDialog
+            if (dialog.title === PR.const_DLG_EXPORT_SHOW)
+                page.exportShowTo(String(dialog.selectedFolder), false)
+        }
+    }
+    Connections {
+        target: page.timingTable
+        ignoreUnknownSignals: true
+        function onGotoSelectPG() { page.backAcknowledged() }
+    }
+    Connections {
+        target: page.rdmController
+        ignoreUnknownSignals: true
+        function onRdmPageEntered() {
+            if (page.visible)
+                page.highlightsOff()
+        }
+    }
+    Connections {
+        target: page.filterPane.item
+        ignoreUnknownSignals: true
+        function onHighlightAllToggled(on) {
+            if (page.offers(page.selectTable, "highlightFixture"))
+                page.selectTable.highlightFixture(true, on)
+        }
     }
 
     TovrekTitleLabel {
@@ -82,15 +260,38 @@ Rectangle {
         objectName: "pageTitle"
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.leftMargin: 16 * (page.globalConfig ? page.globalConfig.screenScaleX : 1.0)
+        anchors.leftMargin: 16 * page.scaleX
         anchors.topMargin: 10 * page.scaleY
         lbl_text: page.pageTitle
         lbl_pixelSize: Number(PR.const_FONT_SIZE_22)
     }
 
+    // The configuration page's filter pane over the selection table's lists. The page
+    // also loads, and stays usable, without it.
+    Loader {
+        id: filterLoader
+        objectName: "standAloneFilterPane"
+        anchors.left: parent.left
+        anchors.top: title.bottom
+        anchors.bottom: parent.bottom
+        width: page.filterPaneWidth
+        clip: true
+        enabled: !page.popupActive
+        Behavior on width { NumberAnimation { duration: PR.const_SA_FILTER_ANIM_MS } }
+        onLoaded: {
+            item.source = Qt.binding(function () { return page.selectTable })
+            item.hub = Qt.binding(function () { return page.configure })
+        }
+        Component.onCompleted: {
+            var pane = Qt.createComponent(Qt.resolvedUrl(PR.const_SA_FILTER_PANE), Component.PreferSynchronous)
+            if (pane.status === Component.Ready)
+                sourceComponent = pane
+        }
+    }
+
     Item {
         id: views
-        anchors.left: parent.left
+        anchors.left: filterLoader.right
         anchors.right: parent.right
         anchors.top: title.bottom
         anchors.bottom: footer.top
@@ -108,25 +309,42 @@ Rectangle {
                 item.visible = false
                 item.modeText = Qt.binding(function () { return page.lookType })
                 page.loadedSts = 2
+                nextViewTimer.start()
             }
         }
-        // The scene editor loads 50 ms after the selection view.
+        Loader {
+            id: loadShowLoader
+            anchors.fill: parent
+            onLoaded: item.visible = false
+        }
+        // Each view loads 50 ms after the one before it.
         Timer {
             id: nextViewTimer
-            interval: 50
+            interval: PR.const_SA_VIEW_LOAD_DELAY_MS
             onTriggered: {
                 if (createEditLoader.status === Loader.Null)
                     createEditLoader.setSource("../Views/StandAlone/CreateEditShowView.qml",
                                                { globalConfig: page.globalConfig, visible: false })
+                else if (loadShowLoader.status === Loader.Null)
+                    loadShowLoader.setSource("../Views/StandAlone/LoadShowView.qml",
+                                             { globalConfig: page.globalConfig, page: page, visible: false })
             }
         }
     }
 
     TovrekPageFooter {
         id: footer
-        anchors.left: parent.left
+        anchors.left: filterLoader.right
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         globalConfig: page.globalConfig
+    }
+
+    TovrekDialog {
+        id: fileDialogBox
+        objectName: "standAloneFileDialog"
+        parent: Overlay.overlay
+        onOkButtonPressed: page.fileDialogOk()
+        onCancelButtonPressed: close()
     }
 }

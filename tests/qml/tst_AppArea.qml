@@ -890,4 +890,32 @@ TestCase {
         compare(StandInLog.of("utils.openUrl"), ["https://example.invalid/notes", "https://example.invalid/get"])
         compare(String(area.popupLoaderItem.source), "", "the window closes")
     }
+
+    // The show-loading table's messages open the "Critical" popup with the column and
+    // the text the popup shows.
+    function test_load_show_messages() {
+        setUpFrame()
+        var rows = [
+            { command: "Re-Send", column: "Label",
+              expectColumn: "Label", text: "TimeOut Occured.\n Unable to receive acknowledgement for Label command" },
+            { command: "Limit Reached", column: "", expectColumn: "Limit Reached",
+              text: "Unable to receive acknowledgement. Please try after sometime " },
+            { command: "Overwrite", column: "", expectColumn: "Overwrite",
+              text: "Parameter(Label/Fixture-Id/Mode) changed by outside application.\n Do you want to load the show again ?" },
+            { command: "Other", column: "Mode", expectColumn: "", text: "" }
+        ]
+        for (var i = 0; i < rows.length; ++i) {
+            var row = rows[i]
+            area.onLoadShowMessage(row.command, "DMX Mode Overwrited by outside/fixture", 1, 4, row.column)
+            var popup = area.popupLoaderItem.item
+            verify(popup !== null, row.command)
+            compare(area.popupLoaderItem.file, PR.const_POPUP_SOFTWARE_OVERLOAD)
+            compare(popup.columnText, row.expectColumn, row.command)
+            compare(popup.popupMessage, row.text, row.command)
+            compare(popup.appliedRow, 1)
+            compare(popup.fixtureRow, 4)
+            popup.closePage()
+            compare(String(area.popupLoaderItem.source), "")
+        }
+    }
 }

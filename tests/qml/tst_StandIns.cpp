@@ -17,6 +17,7 @@
 #include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
 #include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
 #include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
+#include "RDM/Configuration/StandAlone/RDM_LoadShow.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -65,6 +66,7 @@ class TestStandIns : public QObject
     static inline const StandIn StandIns[] = {
         {"StubController.qml", &Controller::staticMetaObject},           // "Controller"
         {"StubDfuModel.qml", &DfuModel::staticMetaObject},               // "DfuModel"
+        {"StubLoadShowTable.qml", &RDM_LoadShow::staticMetaObject},      // "RDM_ConfigureObj.loadShowTableModel"
         {"StubLogger.qml", &WindowsLogger::staticMetaObject},            // "TovrekLogger"
         {"StubParameterVM.qml", &RDM_ParametersVM::staticMetaObject},    // "RDM_ParameterVM"
         {"StubParameterTable.qml", &RDM_ParameterTableModel::staticMetaObject},  // its table

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQml.Models
 import Quarvo.theme 1.0
 import "../../../other/QuarvoConst.js" as PR
 
 // One cell of the stand-alone fixture selection table: fixture texts as plain text,
-// column 0 the Select tick that takes a fixture into the scene editor's list.
+// column 0 the Select tick that takes a fixture into the scene editor's list, and
+// the editors of the label, the fixture ID (0 to 9999) and the mode (the cell's
+// mode list), opened by a double click.
 Rectangle {
     id: cell
     required property int row
@@ -12,11 +15,22 @@ Rectangle {
     required property var parameterValue
     required property var selection
     required property var modified
+    required property var deviceModeTypeList
 
+    property var selectView: null
     property var proxy: null
     property var tableModel: null
     readonly property int sourceRow: proxy ? proxy.getSourceModelRow(row) : row
     readonly property int sourceColumn: proxy ? proxy.getSourceModelColumn(column) : column
+    readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
+    readonly property bool isSelect: sourceColumn === 0
+    readonly property bool isLabel: sourceColumn === 4
+    readonly property bool isFixtureId: sourceColumn === 5
+    readonly property bool isMode: sourceColumn === 6
+    property bool editing: false
+    // the mode list of role 4 (a string list from the table, not a script array)
+    readonly property bool hasModeList: deviceModeTypeList !== undefined && deviceModeTypeList !== null
+                                        && deviceModeTypeList.length > 0
 
     implicitWidth: 110
     implicitHeight: PR.const_SA_CELL_HEIGHT
@@ -25,11 +39,41 @@ Rectangle {
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 
+    // A tick takes the fixture into the scene editor's list or out of it.
+    function tick(checked) {
+        if (!tableModel)
+            return
+        tableModel.valueChanged(sourceRow, 0, checked)
+        var member = checked ? "appendCreateTableFixture" : "removeCreateTableFixture"
+        if (typeof tableModel[member] === "function")
+            tableModel[member](sourceRow)
+    }
+    function selectCell(modifiers) {
+        var selectionModel = selectView ? selectView.selectSelection : null
+        if (!selectionModel || !proxy)
+            return
+        var index = proxy.index(row, column)
+        var ctrl = (modifiers & Qt.ControlModifier) !== 0
+        selectionModel.select(index, ctrl ? ItemSelectionModel.Toggle : ItemSelectionModel.ClearAndSelect)
+        selectionModel.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
+    }
+    // the text an editor's input item holds now
+    function textOf(input) { return input && input.text !== undefined ? String(input.text) : "" }
+    function commit(value) {
+        editing = false
+        if (!tableModel)
+            return
+        tableModel.valueChanged(sourceRow, sourceColumn, value)
+        tableModel.setData(tableModel.index(sourceRow, sourceColumn), true, 3)
+    }
+
     Text {
-        visible: cell.sourceColumn !== 0
+        objectName: "selectCellText_" + cell.sourceRow + "_" + cell.sourceColumn
+        visible: !cell.isSelect && !cell.editing
         anchors.fill: parent
         anchors.leftMargin: 6
-        text: (cell.parameterValue === undefined || cell.parameterValue === null) ? "" : String(cell.parameterValue)
+        text: cell.shownText
+        // labels, makers, models and modes come from the fixtures
         textFormat: Text.PlainText
         color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
@@ -37,11 +81,91 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
+    MouseArea {
+        anchors.fill: parent
+        visible: !cell.isSelect && !cell.editing
+        onClicked: function (mouse) { cell.selectCell(mouse.modifiers) }
+        onDoubleClicked: {
+            if (cell.isLabel || cell.isFixtureId || (cell.isMode && cell.hasModeList))
+                cell.editing = true
+        }
+    }
     CheckBox {
         objectName: "selectTick_" + cell.sourceRow
-        visible: cell.sourceColumn === 0
+        visible: cell.isSelect
         anchors.centerIn: parent
         checked: cell.parameterValue === true
-        onToggled: { if (cell.tableModel) cell.tableModel.valueChanged(cell.sourceRow, 0, checked) }
+        onToggled: cell.tick(checked)
+    }
+    Loader {
+        anchors.fill: parent
+        active: cell.editing
+        sourceComponent: cell.isLabel ? labelEditor : cell.isFixtureId ? fixtureIdEditor : modeEditor
+    }
+    Component {
+        id: labelEditor
+        TextField {
+            objectName: "labelEditor_" + cell.sourceRow
+            text: cell.shownText
+            Component.onCompleted: { forceActiveFocus(); selectAll() }
+            onAccepted: { if (text === cell.shownText) cell.editing = false; else cell.commit(text) }
+            onActiveFocusChanged: { if (!activeFocus) cell.editing = false }
+            Keys.onEscapePressed: cell.editing = false
+        }
+    }
+    Component {
+        id: fixtureIdEditor
+        SpinBox {
+            id: idBox
+            objectName: "fixtureIdEditor_" + cell.sourceRow
+            from: 0
+            to: PR.const_SA_MAX_FIXTURE_ID
+            editable: true
+            value: Number(cell.parameterValue) || 0
+            // the typed text, which the box turns into its value only after this key
+            function accept() {
+                var digits = cell.textOf(idBox.contentItem).replace(/[^0-9]/g, "")
+                var id = digits === "" ? idBox.value : Math.max(idBox.from, Math.min(idBox.to, parseInt(digits, 10)))
+                if (id === Number(cell.parameterValue))
+                    cell.editing = false
+                else
+                    cell.commit(id)
+            }
+            Component.onCompleted: forceActiveFocus()
+            Keys.onReturnPressed: accept()
+            Keys.onEnterPressed: accept()
+            Keys.onEscapePressed: cell.editing = false
+            onActiveFocusChanged: { if (!activeFocus) cell.editing = false }
+        }
+    }
+    Component {
+        id: modeEditor
+        ComboBox {
+            id: modeBox
+            objectName: "modeEditor_" + cell.sourceRow
+            model: cell.hasModeList ? cell.deviceModeTypeList : []
+            currentIndex: cell.tableModel ? cell.tableModel.getCurrentModeTypeIndex(cell.sourceRow) : -1
+            Component.onCompleted: popup.open()
+            onActivated: function (index) { cell.commit(index) }
+            popup.onClosed: cell.editing = false
+            delegate: ItemDelegate {
+                id: modeEntry
+                required property int index
+                required property var modelData
+                width: ListView.view ? ListView.view.width : 0
+                contentItem: Text {
+                    text: String(modeEntry.modelData)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                }
+            }
+            contentItem: Text {
+                leftPadding: 6
+                text: modeBox.displayText
+                textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+        }
     }
 }

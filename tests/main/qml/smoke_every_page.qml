@@ -288,6 +288,21 @@ Item {
             click("pageIcon_2")
             cfg.popupDmxInfoOpen("Head", "Description", "Text")
         }))
+        // the stand-alone page's leave confirmation: another page asked for while a show is edited
+        steps.push({
+            name: "popup " + PR.const_POPUP_STANDALONE_SWITCH + " (another page while a show is edited)",
+            run: function() {
+                click("pageIcon_4")
+                find("standAlonePage").createLookClicked()
+                click("pageIcon_2")
+            },
+            done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+            after: function() { closeOpened(); find("standAlonePage").selectChanged() },
+            settled: nothingOpen
+        })
+        steps.push(popupStep("show loading not acknowledged", PR.const_POPUP_SOFTWARE_OVERLOAD, function() {
+            area.onLoadShowMessage(PR.const_CMD_RESEND, "", 0, 0, "Label")
+        }))
         // the cloud sync windows, reached as the cloud object and the snapshot export lead there
         steps.push(popupStep("cloud manifest names a newer application", PR.const_POPUP_SOFTWARE_UPDATE, function() {
             syncWithCloud.displaySoftwareUpdateDialog("", "9.9.9", "https://example.invalid/get")

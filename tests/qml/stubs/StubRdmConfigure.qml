@@ -5,6 +5,13 @@ import StandInLog 1.0
 QtObject {
     // the GDTF page's table (a StubSelectTable where a test gives one)
     property var selectTableModel: null
+    // the stand-alone page's tables, proxies and selection models (stand-ins where a test gives them)
+    property var setTimingTableModel: null
+    property var loadShowTableModel: null
+    property var stSelectModelSortFilter: null
+    property var stSelectViewTableSelectionModel: null
+    property var stShowViewTableSelectionModel: null
+    property var stLoadShowModelSortFilter: null
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])

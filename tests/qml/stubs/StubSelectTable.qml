@@ -5,6 +5,8 @@ import StandInLog 1.0
 // far as the GDTF page goes: a library of one range whose fixture has one wheel of
 // colour slots. The lists follow the choices the page makes; the search text in force
 // is kept in StandInLog's answers, as a stand-in offers only real members.
+// The stand-alone page's part (show list, editor count, buttons, job messages) is at
+// the end.
 QtObject {
     id: table
     property var fixtureList: []
@@ -57,4 +59,103 @@ QtObject {
     function wheelSlotsName(index) { return index === 0 && selectedFixture !== "" ? ["White", "Red"] : [] }
     function wheelSlotsImage(index) { return index === 0 && selectedFixture !== "" ? ["", ""] : [] }
     function wheelSlotsColor(index) { return index === 0 && selectedFixture !== "" ? ["#ffffff", "#ff0000"] : [] }
+
+    // ---------------------------------------------------------------- stand-alone page
+    property int selectionCount: 0
+    property bool isCreateAvailable: false
+    property bool isEditAvailable: false
+    property int dicoveredFixtureCount: 0
+    property var connectionList: []
+    property var manufacturerList: []
+    property var modelList: []
+    property var labelList: []
+    property bool isConnectionSelectedAll: false
+    property bool isManufacturerSelectedAll: false
+    property bool isModelSelectedAll: false
+    property bool isLabelSelectedAll: false
+    // shows: names, marks and count follow selectShow as the real table's rule does
+    property var getLists: []
+    property var selectedShow: []
+    property int selectionShowCount: 0
+    property string getSelectedShow: ""
+    signal selectionRemoved()
+    signal emitSceneFetchMessage(string str, int perc)
+    signal emitSceneDeleteMessage(string str, int perc)
+    signal emitSceneDeleted(int row)
+    signal emitCreateEditFailedMessage(string str)
+
+    function selectShow(isCntl, isShift, row) {
+        StandInLog.record("selectTableModel.selectShow", [isCntl, isShift, row])
+        if (row < 0 || row >= getLists.length)
+            return false
+        var marks = selectedShow.slice()
+        var count = selectionShowCount
+        if (!isCntl && !isShift) {
+            for (var i = 0; i < marks.length; ++i)
+                marks[i] = false
+            count = 0
+        }
+        var result
+        var lastClicked = StandInLog.answer("selectTableModel.lastClickedShow", -1)
+        if ((!marks[row] && row !== lastClicked) || isShift) {
+            marks[row] = true
+            count += 1
+            result = true
+        } else {
+            marks[row] = false
+            count = Math.max(0, count - 1)
+            result = false
+        }
+        selectedShow = marks
+        selectionShowCount = count
+        getSelectedShow = count === 1 ? getLists[marks.indexOf(true)] : ""
+        StandInLog.setAnswer("selectTableModel.lastClickedShow", result ? row : -1)
+        return result
+    }
+    function deselectAllShow() {
+        StandInLog.record("selectTableModel.deselectAllShow", true)
+        selectedShow = getLists.map(function () { return false })
+        selectionShowCount = 0
+    }
+    // answers "selectTableModel.deleteSelectedShow" (a list of results, one per call), else 1 for a marked row
+    function deleteSelectedShow(row) {
+        StandInLog.record("selectTableModel.deleteSelectedShow", row)
+        var scripted = StandInLog.answer("selectTableModel.deleteSelectedShow", null)
+        var result = scripted ? scripted[StandInLog.count("selectTableModel.deleteSelectedShow") - 1] : undefined
+        if (result === undefined)
+            result = selectedShow[row] === true ? 1 : 2
+        if (result === 1) {
+            var names = getLists.slice()
+            var marks = selectedShow.slice()
+            names.splice(row, 1)
+            marks.splice(row, 1)
+            getLists = names
+            selectedShow = marks
+            selectionShowCount = Math.max(0, selectionShowCount - 1)
+        }
+        return result
+    }
+    function importSelectedShow(importFilePath, overwrite) {
+        StandInLog.record("selectTableModel.importSelectedShow", [importFilePath, overwrite])
+        return StandInLog.answer("selectTableModel.importSelectedShow", [1])[StandInLog.count("selectTableModel.importSelectedShow") - 1]
+    }
+    function exportSelectedShow(importFilePath, overwrite) {
+        StandInLog.record("selectTableModel.exportSelectedShow", [importFilePath, overwrite])
+        return StandInLog.answer("selectTableModel.exportSelectedShow", [1])[StandInLog.count("selectTableModel.exportSelectedShow") - 1]
+    }
+    function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", "") }
+    function checkForShowListAndUpdate() { StandInLog.record("selectTableModel.checkForShowListAndUpdate", true) }
+    function loadShowClicked() { StandInLog.record("selectTableModel.loadShowClicked", true) }
+    function loadShowTableRefresh() { StandInLog.record("selectTableModel.loadShowTableRefresh", true) }
+    function eraseFixture(row) { StandInLog.record("selectTableModel.eraseFixture", row) }
+    function clearSelectedCells() { StandInLog.record("selectTableModel.clearSelectedCells", true) }
+    function highlightFixture(isSelectAll, value) { StandInLog.record("selectTableModel.highlightFixture", [isSelectAll, value]) }
+    function uncheckCombo(row, column, variantData) { StandInLog.record("selectTableModel.uncheckCombo", [row, column, variantData]) }
+    function valueChanged(row, column, variantData) { StandInLog.record("selectTableModel.valueChanged", [row, column, variantData]) }
+    function index(row, column) { return [row, column] }
+    function setData(index, value, role) { StandInLog.record("selectTableModel.setData", [index, value, role]); return true }
+    function getColumnWidth(column) { return 120 }
+    function getCurrentModeTypeIndex(row) { return 0 }
+    function checkSelection(grpType, str) { return false }
+    function resetPPLResend() { StandInLog.record("selectTableModel.resetPPLResend", true) }
 }

@@ -2016,3 +2016,9 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     }
     emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
 }
+
+void RDM_SelectTableModel::resetPPLResend()
+{
+    if (m_commands)
+        m_commands->resetPPLResend();
+}

@@ -295,6 +295,8 @@ public:
     // none is ticked) as a job.
     Q_INVOKABLE void eraseFixture(int row);
     void eraseFixtureData(int row);
+    // The show-loading popup's Cancel: the playback-limit re-send count starts again.
+    Q_INVOKABLE void resetPPLResend();
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);

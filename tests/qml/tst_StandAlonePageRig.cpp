@@ -1,0 +1,304 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "QmlPageHost.h"
+#include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
+#include "RDM/records/RDM_MetaTypes.h"
+#include "SimLinkRig.h"
+#include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
+#include "main/AppInitializer.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/WindowsLogger.h"
+
+namespace {
+namespace F = StandAloneEditorFixtures;
+constexpr qint64 kPageRigA = 0x7FF400000041LL;
+constexpr qint64 kPageRigB = 0x7FF400000042LL;
+// The modes the fixtures had before programming, which leaving must bring back.
+constexpr quint8 kPageRigLostMode = 3;     // "Full Output"
+constexpr quint8 kPageRigStandAlone = 1;   // "Sync Host"
+
+QQuickItem *pageRigItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = pageRigItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A show file holding only its name.
+bool pageRigWriteShow(const QString &name)
+{
+    QByteArray bytes("\x89StandAloneShow\r\n\x1a\n", 19);
+    const QByteArray utf8 = name.toUtf8();
+    bytes.append(char(0)).append(char(utf8.size() >> 8)).append(char(utf8.size() & 0xFF)).append(utf8);
+    QFile file(DocumentsFolder::showsFolder() + QLatin1Char('/') + name + QStringLiteral(".StandAloneShow"));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool pageRigOffers(const QObject *object, const char *member)
+{
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        if (meta->method(i).name() == member)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The stand-alone page from the program's resources, offscreen, over the real
+// configuration hub and two simulated stand-alone fixtures on the cable: the views
+// load, the Select ticks and the show list work through clicks, and leaving
+// programming comes back to the selection view.
+class TestStandAlonePageRig : public QObject
+{
+    Q_OBJECT
+
+    SimLinkRig m_rig{SimLinkRig::Link::Cable};
+    std::unique_ptr<SimStandAloneModel> m_modelA;
+    std::unique_ptr<SimStandAloneModel> m_modelB;
+    QQmlApplicationEngine *m_engine = nullptr;
+    std::unique_ptr<RDM_Configuration> m_hub;
+    std::unique_ptr<QObject> m_host;
+
+    RDM_SelectTableModel *table() { return m_hub->selectTableModel(); }
+    QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_host.get()); }
+    QObject *page() { return m_host->property("page").value<QObject *>(); }
+    QObject *cfg() { return m_host->property("cfg").value<QObject *>(); }
+    QQuickItem *item(const QString &name) { return pageRigItem(window()->contentItem(), name); }
+    bool click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        if (!target)
+            return false;
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        return true;
+    }
+    bool ticked(int row) { return table()->data(table()->index(row, 0), 1).toBool(); }
+    bool viewShown(const char *view)
+    {
+        QObject *shown = page()->property(view).value<QObject *>();
+        return shown && shown->property("visible").toBool();
+    }
+    RDM_ConfigParameters record(qint64 uid)
+    {
+        RDM_ConfigParameters r = F::fixture(uid, 0, USB_CABLE, 3);
+        r.dmxLostMode.setRead(kPageRigLostMode);
+        r.standAloneMode.setRead(kPageRigStandAlone);
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        for (const QString &folder : AppInitializer::appDataFolders())
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(pageRigWriteShow(QStringLiteral("Alpha")));
+        QVERIFY(pageRigWriteShow(QStringLiteral("Beta")));
+        m_modelA = std::make_unique<SimStandAloneModel>(m_rig.addFullFixtureOn(SimLinkRig::Link::Cable, kPageRigA, 0, 3),
+                                                        3, 3);
+        m_modelB = std::make_unique<SimStandAloneModel>(m_rig.addFullFixtureOn(SimLinkRig::Link::Cable, kPageRigB, 0, 4),
+                                                        3, 3);
+        m_modelA->setModes(kPageRigLostMode, kPageRigStandAlone);
+        m_modelB->setModes(kPageRigLostMode, kPageRigStandAlone);
+        QVERIFY(m_rig.start());
+        QmlPageHost::startRecording();
+        m_engine = new QQmlApplicationEngine(this);
+        WindowsLogger::instance()->initializeLogging(m_engine);
+        AppInitializer initializer(qobject_cast<QGuiApplication *>(QCoreApplication::instance()), m_engine,
+                                   [] { return false; });
+        initializer.registerQmlTypes();
+        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
+        RDM_ConfigurationTimings quiet;
+        quiet.poller.pollIntervalMs = 60000;
+        quiet.poller.newFixtureWindowMs = 60000;
+        m_hub = std::make_unique<RDM_Configuration>(m_rig.usb(), m_rig.artNet(), nullptr, quiet);
+        m_engine->rootContext()->setContextProperty("RDM_ConfigureObj", m_hub.get());
+        m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
+        m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
+        for (qint64 uid : {kPageRigA, kPageRigB}) {
+            table()->onNewFixtureParametersReceived(record(uid));
+            for (const char *slot : {"Dimmer", "Pan", "Tilt"})
+                table()->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"), QString::fromLatin1(slot), 0);
+        }
+        table()->checkForShowListAndUpdate();
+
+        QString error;
+        m_host = QmlPageHost::create(m_engine, QStringLiteral("StandAlone_Page.qml"), &error);
+        QVERIFY2(m_host, qPrintable(error));
+        QTRY_VERIFY(page());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY(page()->property("loadShowView").value<QObject *>());
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.reset();
+        if (m_hub)
+            table()->waitForJobs();
+        m_hub.reset();
+        QmlPageHost::stopRecording();
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
+
+    // The two fixtures are listed and ticked by clicks.
+    void tickTwoFixtures()
+    {
+        QVERIFY(viewShown("selectView"));
+        QVERIFY(!viewShown("createEditView"));
+        QVERIFY(!viewShown("loadShowView"));
+        QTRY_VERIFY(item(QStringLiteral("selectTick_0")));
+        QTRY_VERIFY(item(QStringLiteral("selectTick_1")));
+        QVERIFY(click(QStringLiteral("selectTick_0")));
+        QTRY_VERIFY(ticked(0));
+        QVERIFY(click(QStringLiteral("selectTick_1")));
+        QTRY_VERIFY(ticked(1));
+        QVERIFY(ticked(0));
+        if (pageRigOffers(table(), "appendCreateTableFixture"))
+            QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+    }
+
+    // A label typed into the selection table reaches the fixture and comes back into the row.
+    void labelTypedReachesTheFixture()
+    {
+        const int row = table()->getRowValueFromList(kPageRigA);
+        QVERIFY(row >= 0);
+        const QString cell = QStringLiteral("selectCellText_%1_4").arg(row);
+        QTRY_VERIFY(item(cell));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        const QQuickItem *target = item(cell);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row)));
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row))->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (char c : {'W', 'a', 's', 'h'})
+            QTest::keyClick(window(), c);
+        QTest::keyClick(window(), Qt::Key_Return);
+        auto simLabel = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            return m_rig.find(kPageRigA)->device(0).label;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(simLabel(), QStringLiteral("Wash"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table()->data(table()->index(row, 4), 1).toString(), QStringLiteral("Wash"), 20000);
+        QTRY_COMPARE(item(cell)->property("text").toString(), QStringLiteral("Wash"));
+    }
+
+    // The shows of the shows folder are listed; a selected one is deleted through the
+    // question, from the list and from the folder.
+    void deleteAShow()
+    {
+        QTRY_VERIFY(item(QStringLiteral("showName_1")));
+        QStringList names{item(QStringLiteral("showName_0"))->property("text").toString(),
+                          item(QStringLiteral("showName_1"))->property("text").toString()};
+        names.sort();
+        QCOMPARE(names, QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        const QString first = item(QStringLiteral("showName_0"))->property("text").toString();
+        QVERIFY(!item(QStringLiteral("deleteShowButton"))->isEnabled());
+        QVERIFY(click(QStringLiteral("showRow_0")));
+        QTRY_COMPARE(table()->selectionShowCount(), 1);
+        QCOMPARE(table()->getSelectedShow(), first);
+        QTRY_VERIFY(item(QStringLiteral("deleteShowButton"))->isEnabled());
+        QVERIFY(!item(QStringLiteral("createButton"))->isEnabled());
+        QVERIFY(click(QStringLiteral("deleteShowButton")));
+        QObject *dialog = m_host->findChild<QObject *>(QStringLiteral("standAloneMessageDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("messageText").toString(), QStringLiteral("Are you sure to delete the Show(s)?"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "okButtonPressed"));
+        QTRY_COMPARE(dialog->property("messageText").toString(), QStringLiteral("Successfully Deleted Selected Show"));
+        QCOMPARE(table()->getLists().size(), 1);
+        QVERIFY(!QFile::exists(DocumentsFolder::showsFolder() + QLatin1Char('/') + first + QStringLiteral(".StandAloneShow")));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "cancelButtonPressed"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!cfg()->property("isFwUploading").toBool());
+    }
+
+    // Create with the two ticked fixtures puts them into Stand-Alone; leaving through
+    // the confirmation's Yes gives them back the modes they had.
+    void createAndLeave()
+    {
+        RDM_SetTiming *timing = m_hub->setTimingTableModel();
+        if (!pageRigOffers(table(), "createLookClicked") || !pageRigOffers(timing, "backClicked"))
+            QSKIP("the selection table has no create job or the timing table no back job in this build");
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
+        QVERIFY(click(QStringLiteral("createButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+        QVERIFY(viewShown("createEditView"));
+        QTRY_COMPARE(m_modelA->state().dmxLostMode, quint8(0));
+        QTRY_COMPARE(m_modelB->state().dmxLostMode, quint8(0));
+
+        QVERIFY(QMetaObject::invokeMethod(cfg(), "backToStandAloneSelect"));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QString(), 30000);
+        QVERIFY(viewShown("selectView"));
+        QTRY_COMPARE(m_modelA->state().dmxLostMode, kPageRigLostMode);
+        QTRY_COMPARE(m_modelB->state().dmxLostMode, kPageRigLostMode);
+        QTRY_COMPARE(m_modelA->state().standAloneMode, kPageRigStandAlone);
+        QTRY_COMPARE(m_modelB->state().standAloneMode, kPageRigStandAlone);
+        QVERIFY(!cfg()->property("standAloneCreateEditWindowVisible").toBool());
+    }
+
+    // The scene editor shown and left again over the real timing table.
+    void editorShownAndLeft()
+    {
+        QVERIFY(QMetaObject::invokeMethod(page(), "createLookClicked"));
+        QVERIFY(viewShown("createEditView"));
+        QVERIFY(cfg()->property("standAloneCreateEditWindowVisible").toBool());
+        QTRY_COMPARE(page()->property("filterPaneWidth").toReal(), 0.0);
+        QVERIFY(QMetaObject::invokeMethod(cfg(), "backToStandAloneSelect"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewShown("selectView"), 30000);
+        QCOMPARE(page()->property("lookType").toString(), QString());
+        QVERIFY(!cfg()->property("standAloneCreateEditWindowVisible").toBool());
+        QVERIFY(!viewShown("createEditView"));
+    }
+
+    // A mode picked from the cell's list reaches the fixture (last: a mode change makes
+    // the fixture wait for its new channels before it can be programmed).
+    void modePickedReachesTheFixture()
+    {
+        const int row = table()->getRowValueFromList(kPageRigA);
+        QVERIFY(row >= 0);
+        const QString cell = QStringLiteral("selectCellText_%1_6").arg(row);
+        // a window wide enough for every column of the table
+        window()->resize(2000, 900);
+        QTRY_VERIFY(item(cell));
+        const QQuickItem *target = item(cell);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+        QTRY_VERIFY(item(QStringLiteral("modeEditor_%1").arg(row)));
+        QObject *combo = item(QStringLiteral("modeEditor_%1").arg(row));
+        QCOMPARE(combo->property("count").toInt(), 2);
+        QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
+        auto simPersonality = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            return int(m_rig.find(kPageRigA)->device(0).personality);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(simPersonality(), 2, 20000);
+    }
+};
+
+QTEST_MAIN(TestStandAlonePageRig)
+#include "tst_StandAlonePageRig.moc"
