@@ -14,6 +14,4 @@ QtObject {
         StandInLog.record("RDM_ControllerObj.update_USBConnectionState", [isConnected, isUSBCalled])
     }
     function onDiscoveryRefresh() { StandInLog.record("RDM_ControllerObj.onDiscoveryRefresh", true) }
-    // s49-saedit: the scene editor view holds discovery while it previews
-    function notifyFixtureDiscoveryModeChange(flag) { StandInLog.record("RDM_ControllerObj.notifyFixtureDiscoveryModeChange", flag) }
 }
