@@ -281,8 +281,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
             Qt::QueuedConnection);
+    // s49-jobs: the load step reports its progress from the step machine, on the GUI
+    // thread: at once, so that it lands before the next fixture's steps.
     connect(m_selectTable, &RDM_SelectTableModel::setLoadShowProgress, m_loadShow, &RDM_LoadShow::setProgressBar,
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
     connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
             Qt::QueuedConnection);
     connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,

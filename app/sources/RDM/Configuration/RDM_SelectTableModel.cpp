@@ -1719,7 +1719,31 @@ int RDM_SelectTableModel::deleteSelectedShow(int row)
 
 // ---- Show loading -----------------------------------------------------------------
 
+namespace RDM_SelectTableModelDetail {
+int selectEditorRowOf(const QList<RDM_ConfigParameters> &editor, const QPair<qlonglong, ushort> &key)
+{
+    for (int i = 0; i < editor.size(); ++i) {
+        if (editor.at(i).devUID.value == key.first && editor.at(i).subDevice == key.second)
+            return i;
+    }
+    return -1;
+}
+} // namespace RDM_SelectTableModelDetail
+
 QMap<int, int> RDM_SelectTableModel::showLinkMap() const
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    QMap<int, int> rows;
+    const QMap<int, FixtureKey> links = showLinks();
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const int row = selectEditorRowOf(editor, it.value());
+        if (row >= 0)
+            rows.insert(it.key(), row);
+    }
+    return rows;
+}
+
+QMap<int, RDM_SelectTableModel::FixtureKey> RDM_SelectTableModel::showLinks() const
 {
     QMutexLocker lock(&m_showLock);
     return m_showLinks;
@@ -1727,18 +1751,31 @@ QMap<int, int> RDM_SelectTableModel::showLinkMap() const
 
 void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
 {
+    // Held by fixture, not by row: the rows are those of the editor list now.
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    QMap<int, FixtureKey> keyed;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        if (it.value() >= 0 && it.value() < editor.size())
+            keyed.insert(it.key(), {editor.at(it.value()).devUID.value, editor.at(it.value()).subDevice});
+    }
     QMutexLocker lock(&m_showLock);
-    m_showLinks = links;
+    m_showLinks = keyed;
 }
 
 bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
 {
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
     QMutexLocker lock(&m_showLock);
-    if (m_showLinks.isEmpty())
-        return false;
-    showRow = m_showLinks.firstKey();
-    editorRow = m_showLinks.take(showRow);
-    return true;
+    while (!m_showLinks.isEmpty()) {
+        showRow = m_showLinks.firstKey();
+        const FixtureKey key = m_showLinks.take(showRow);
+        editorRow = selectEditorRowOf(editor, key);
+        if (editorRow >= 0)
+            return true;
+        // The fixture left the editor since it was linked: its show row stays unloaded.
+        LOG_INFO("Show link skipped, fixture gone:", QString::number(key.first, 16), key.second, "show row", showRow);
+    }
+    return false;
 }
 
 bool RDM_SelectTableModel::checkForAutoLink()
@@ -1776,12 +1813,26 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
         m_showEditor.commands->saveFixtureStates(rows);
     readShowFileWith(file, rows, modeLabels);
     setShowLinkMap({});
-    if (!checkForAutoLink()) {
+    // One view of the editor for linking and for the links it gives.
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    bool automatic = false;
+    withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        automatic = StandAlone_ShowLinker::checkForAutoLink(show, editor);
+    });
+    if (!automatic) {
         emit emitUpdateLoadShowModel();
         emit emitSceneFetchMessage(QStringLiteral(" Manual-Link "), 0);
         return;
     }
-    setShowLinkMap(StandAlone_ShowLinker::linkMap(showFixtures(), int(m_showEditor.fixtures().size())));
+    // The links name the fixtures the linker saw, by (UID, sub-device).
+    const QMap<int, int> linked = StandAlone_ShowLinker::linkMap(showFixtures(), int(editor.size()));
+    QMap<int, FixtureKey> keyed;
+    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+        keyed.insert(it.key(), {editor.at(it.value()).devUID.value, editor.at(it.value()).subDevice});
+    {
+        QMutexLocker lock(&m_showLock);
+        m_showLinks = keyed;
+    }
     emit configForAutoLink();
 }
 
@@ -1790,11 +1841,11 @@ namespace RDM_SelectTableModelDetail {
 constexpr int kSelectSceneBuffer = StandAlone_Commands::kValueBufferSize;
 constexpr int kSelectSceneValuesAt = 8;
 
-// Channel k's value from a scene buffer: two bytes for the coarse half of a 16-bit
-// pair, else one; nothing is read past the buffer.
-QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
+// Channel k's value from a buffer whose first channel byte is at `first`: two bytes
+// for the coarse half of a 16-bit pair, else one; nothing is read past the buffer.
+QString selectSceneValueAt(const QByteArray &buffer, int first, int k, bool coarse)
 {
-    const int at = kSelectSceneValuesAt + k;
+    const int at = first + k;
     if (k < 0 || at >= buffer.size())
         return QStringLiteral("0");
     const int high = quint8(buffer.at(at));
@@ -1802,6 +1853,12 @@ QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
         return QString::number(high);
     const int low = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) : 0;
     return QString::number(high * 256 + low);
+}
+
+// Channel k's value from a preset buffer (after its number and times).
+QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
+{
+    return selectSceneValueAt(buffer, kSelectSceneValuesAt, k, coarse);
 }
 
 // Ready for the editor: no selected or changed marks on the shown cells, the row
@@ -1842,6 +1899,9 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
         return false;
     }
     emit setLoadShowProgress(80);
+    // The description is read again: the show may have set another DMX mode.
+    if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+        readGdtfArea(record);
     emit setLoadShowProgress(85);
     GdtfLinkInfo &gdtf = record.gdtfLink.value;
     const QStringList slotNames = slotDescriptions(uid, sub);
@@ -1952,6 +2012,8 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
         m_loadedScenes.clear();
     }
     emit sendModifiedModeList();
+    // The scene editor shows the loaded scenes.
+    emit emitNewFixtureParameters();
     emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
 }
 
@@ -2021,4 +2083,260 @@ void RDM_SelectTableModel::resetPPLResend()
 {
     if (m_commands)
         m_commands->resetPPLResend();
+}
+
+// ---- Taking fixtures into the editor; create and fetch ----------------------------
+
+void RDM_SelectTableModel::appendCreateTableFixture(int row)
+{
+    if (!inRange(row))
+        return;
+    const RDM_ConfigParameters record = m_rows.at(row);
+    if (editorIndex(record.devUID.value, record.subDevice) >= 0)
+        return;
+    setCreateAvailable(false);
+    setEditAvailable(false);
+    runJob([this, record] {
+        {
+            QMutexLocker lock(&m_editorLock);
+            // Checked again: an earlier job may have taken it meanwhile.
+            if (editorIndex(record.devUID.value, record.subDevice) < 0)
+                m_editorRows.append(record);
+        }
+        checkEditBtn();
+        runOnGui([this] {
+            setCreateAvailable(true);
+            emit isEditAvailableChanged();
+            emit selectionCountChanged();
+        });
+    });
+}
+
+bool RDM_SelectTableModel::editorChecksPass()
+{
+    if (readoutPending()) {
+        emit emitCreateEditFailedMessage(kSelectReadoutText);
+        return false;
+    }
+    if (unsupportedMode()) {
+        emit emitCreateEditFailedMessage(kSelectUnsupportedText);
+        return false;
+    }
+    return true;
+}
+
+void RDM_SelectTableModel::createLookClicked()
+{
+    if (!editorChecksPass())
+        return;
+    // The rows and the slot layouts belong to the GUI thread: the job reads copies.
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const SlotNameMap slotNames = m_slotDescriptions;
+    const FineSlotMap fine = m_fineSlots;
+    runJob([this, rows, slotNames, fine] { createWith(rows, slotNames, fine); });
+}
+
+void RDM_SelectTableModel::editLookClicked()
+{
+    if (!editorChecksPass())
+        return;
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const SlotNameMap slotNames = m_slotDescriptions;
+    const FineSlotMap fine = m_fineSlots;
+    runJob([this, rows, slotNames, fine] { editWith(rows, slotNames, fine); });
+}
+
+void RDM_SelectTableModel::createThread()
+{
+    createWith(m_rows, m_slotDescriptions, m_fineSlots);
+}
+
+void RDM_SelectTableModel::editThread()
+{
+    editWith(m_rows, m_slotDescriptions, m_fineSlots);
+}
+
+int RDM_SelectTableModel::fetchSceneCount(const QList<RDM_ConfigParameters> &fixtures)
+{
+    int highest = 0;
+    int smallestLargest = -1;
+    for (const RDM_ConfigParameters &f : fixtures) {
+        highest = std::max(highest, int(f.presetCount));
+        // A largest count of 0 was never read; it bounds nothing.
+        if (f.presetLimit > 0 && (smallestLargest < 0 || f.presetLimit < smallestLargest))
+            smallestLargest = f.presetLimit;
+    }
+    return smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+}
+
+void RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
+                                            const QList<RDM_ConfigParameters> &editor)
+{
+    m_commands->saveFixtureStates(rows);
+    QSet<qlonglong> editorUids;
+    for (const RDM_ConfigParameters &e : editor)
+        editorUids.insert(e.devUID.value);
+    for (const RDM_ConfigParameters &r : rows) {
+        if (!editorUids.contains(r.devUID.value))
+            m_commands->setOffline(r.devUID.value, 2, r.subDevice);
+    }
+}
+
+void RDM_SelectTableModel::storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes)
+{
+    QMutexLocker lock(&m_editorLock);
+    for (RDM_ConfigParameters &e : m_editorRows) {
+        if (e.devUID.value != record.devUID.value || e.subDevice != record.subDevice)
+            continue;
+        e.presetCount = record.presetCount;
+        e.presetLimit = record.presetLimit;
+        e.presetNumber = record.presetNumber;
+        e.gdtfLink.value = record.gdtfLink.value;
+        selectMarkReady(e);
+        m_sceneStore[uidKey(e.devUID.value)][e.subDevice].scenes = scenes;
+        return;
+    }
+    LOG_INFO("Scene job: the fixture left the editor meanwhile", QString::number(record.devUID.value, 16),
+             record.subDevice);
+}
+
+void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
+                                      const FineSlotMap &fine)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    const QList<RDM_ConfigParameters> editor = editorFixtures();
+    startProgramming(rows, editor);
+    const int n = int(editor.size());
+    for (int i = 0; i < n; ++i) {
+        RDM_ConfigParameters record = editor.at(i);
+        const qlonglong uid = record.devUID.value;
+        const ushort sub = record.subDevice;
+        const QString key = uidKey(uid);
+        m_commands->setOffline(uid, 0, sub);
+        emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(i + 1).arg(n));
+        emit emitSceneFetchMessage(QStringLiteral("Scene(s) Creating - %1 / %2").arg(i + 1).arg(n), (i + 1) * 100 / n);
+        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+            if (store.contains(key) && store[key].contains(sub))
+                store[key][sub].scenes.clear();
+        });
+        m_commands->setPresetPlaybackLimit(uid, 1, sub);
+        ushort available = record.presetCount;
+        ushort largest = record.presetLimit;
+        if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
+            record.presetCount = available;
+            record.presetLimit = largest;
+        }
+        record.presetNumber = 0;
+        // The current output: the manual mode's values from byte 1 on.
+        QByteArray buffer(kSelectSceneBuffer, 0);
+        m_commands->setManualMode(uid, 0, reinterpret_cast<uchar *>(buffer.data()), sub);
+        buffer.fill(0);
+        m_commands->getManualMode(uid, reinterpret_cast<uchar *>(buffer.data()), sub);
+        if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+            readGdtfArea(record);
+        StandAlone_Scenes scene;
+        scene.sceneNumber = 1;
+        scene.upFade = 50;
+        scene.downFade = 50;
+        scene.duration = 100;
+        const GdtfLinkInfo &gdtf = record.gdtfLink.value;
+        if (gdtf.gdtfAvailable) {
+            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+            for (int k = 0; k < count; ++k) {
+                StandAlone_Channel channel = gdtf.channels.at(k);
+                channel.dmxChannelName.clear();
+                const int initial = channel.initialFunctionIndex;
+                channel.value = initial >= 0 && initial < channel.functions.size()
+                                    ? channel.functions.at(initial).defaultValue
+                                    : QStringLiteral("0");
+                scene.channels.append(channel);
+            }
+        } else {
+            const QStringList names = slotNames.value(key).value(sub);
+            const QSet<int> fineSet = fine.value(key).value(sub);
+            for (int k = 0; k < names.size(); ++k) {
+                StandAlone_Channel channel;
+                channel.value = selectSceneValueAt(buffer, 1, k, fineSet.contains(k));
+                scene.channels.append(channel);
+            }
+        }
+        storeJobResult(record, {scene});
+    }
+    setSelectedShow(-1);
+    emit sendModifiedModeList();
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}
+
+void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
+                                    const FineSlotMap &fine)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    const QList<RDM_ConfigParameters> editor = editorFixtures();
+    const int v = fetchSceneCount(editor);
+    startProgramming(rows, editor);
+    const int n = int(editor.size());
+    const qint64 d = qint64(v) * n;
+    for (int j = 0; j < n; ++j) {
+        RDM_ConfigParameters record = editor.at(j);
+        const qlonglong uid = record.devUID.value;
+        const ushort sub = record.subDevice;
+        const QString key = uidKey(uid);
+        m_commands->setOffline(uid, 0, sub);
+        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+            if (store.contains(key) && store[key].contains(sub))
+                store[key][sub].scenes.clear();
+        });
+        if (record.presetCount != v) {
+            m_commands->setPresetPlaybackLimit(uid, ushort(v), sub);
+            ushort available = record.presetCount;
+            ushort largest = record.presetLimit;
+            if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
+                record.presetCount = available;
+                record.presetLimit = largest;
+            }
+        }
+        record.presetNumber = 0;
+        if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+            readGdtfArea(record);
+        GdtfLinkInfo &gdtf = record.gdtfLink.value;
+        const QStringList names = slotNames.value(key).value(sub);
+        const QSet<int> fineSet = fine.value(key).value(sub);
+        QList<StandAlone_Scenes> scenes;
+        for (int x = 1; x <= v; ++x) {
+            QByteArray buffer(kSelectSceneBuffer, 0);
+            m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
+            auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
+            StandAlone_Scenes scene;
+            scene.sceneNumber = qint16(be16(0));
+            scene.upFade = be16(2);
+            scene.downFade = be16(4);
+            scene.duration = scene.downFade + be16(6);
+            if (gdtf.gdtfAvailable) {
+                const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+                for (int k = 0; k < count; ++k) {
+                    gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                    StandAlone_Channel channel = gdtf.channels.at(k);
+                    channel.dmxChannelName.clear();
+                    scene.channels.append(channel);
+                }
+            } else {
+                for (int k = 0; k < names.size(); ++k) {
+                    StandAlone_Channel channel;
+                    channel.value = selectSceneValue(buffer, k, fineSet.contains(k));
+                    scene.channels.append(channel);
+                }
+            }
+            const qint64 b = qint64(j) * v + x;
+            emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(j + 1).arg(n));
+            emit emitSceneFetchMessage(QStringLiteral(" Scene(s) Fetching - ( %1 / %2)").arg(b).arg(d),
+                                       d > 0 ? int(b * 100 / d) : 0);
+            scenes.append(scene);
+        }
+        storeJobResult(record, scenes);
+    }
+    setSelectedShow(-1);
+    emit sendModifiedModeList();
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
 }

@@ -297,6 +297,23 @@ public:
     void eraseFixtureData(int row);
     // The show-loading popup's Cancel: the playback-limit re-send count starts again.
     Q_INVOKABLE void resetPPLResend();
+    // s49-jobs: taking fixtures into the editor, and the create and fetch jobs.
+    // Takes selection row `row` into the editor list (a job); nothing when it is no
+    // row or already there.
+    Q_INVOKABLE void appendCreateTableFixture(int row);
+    // After the editor checks (readout pending, unsupported mode): one new scene per
+    // editor fixture from its current output, or every stored preset fetched.
+    Q_INVOKABLE void createLookClicked();
+    Q_INVOKABLE void editLookClicked();
+    void createThread();
+    void editThread();
+    // The presets a fetch reads from every editor fixture: the highest scene count
+    // among them, never more than the smallest preset memory among them (a fixture
+    // is never asked to hold more presets than it can).
+    static int fetchSceneCount(const QList<RDM_ConfigParameters> &fixtures);
+    // Show loading: the links as (UID, sub-device) of the editor fixture per show row.
+    using FixtureKey = QPair<qlonglong, ushort>;
+    QMap<int, FixtureKey> showLinks() const;
 
 public slots:
     void onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj);
@@ -416,6 +433,8 @@ signals:
     // Scene erase
     void emitSceneDeleteMessage(QString str, int perc = 0);
     void emitSceneDeleted(int row);
+    // s49-jobs: the progress dialog's heading during create, fetch and loading.
+    void emitSceneFetchHeadMessage(QString str);
 
 private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
@@ -502,7 +521,9 @@ private:
     QString m_showSkippedImports;
 
     // Show loading
-    QMap<int, int> m_showLinks;  // guarded by m_showLock
+    // Show row -> the linked editor fixture by (UID, sub-device): a fixture leaving
+    // the editor during loading does not shift the others' links.
+    QMap<int, QPair<qlonglong, ushort>> m_showLinks;  // guarded by m_showLock
     StandAlone_EditorSeam m_showEditor;
     StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
     void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
@@ -511,4 +532,14 @@ private:
                           const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
                   const QMap<QString, QPair<QString, QStringList>> &modeLabels);
+    // s49-jobs: the create and fetch jobs over copies taken on the GUI thread.
+    using SlotNameMap = QMap<QString, QMap<int, QStringList>>;
+    using FineSlotMap = QMap<QString, QMap<int, QSet<int>>>;
+    bool editorChecksPass();
+    void startProgramming(const QList<RDM_ConfigParameters> &rows, const QList<RDM_ConfigParameters> &editor);
+    void createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
+    void editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
+    // Writes a job's result for one fixture back by (UID, sub-device); nothing when
+    // the fixture left the editor meanwhile.
+    void storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes);
 };

@@ -139,6 +139,7 @@ private slots:
             return true;
         };
         seam.loadShowTableRefresh = [this] { ++m_refreshes; };
+        m_select->setShowEditor(m_editor->seam());
         m_load = new RDM_LoadShow(m_select, seam, quick());
         new QAbstractItemModelTester(m_load, QAbstractItemModelTester::FailureReportingMode::QtTest, m_load);
         m_sent.clear();
@@ -304,6 +305,34 @@ private slots:
         QCOMPARE(labels, QStringList({"S1", "S2", "S0"}));
         // Hiding the view during automatic loading keeps the show; after it, empties it.
         QCOMPARE(m_select->showFixtureCount(), 3);
+    }
+
+    // A fixture leaving the editor while a step waits: the links and the waiting step
+    // follow the fixtures, not their old rows; the gone fixture's link is skipped.
+    void fixtureLeavesDuringAutomaticLoading()
+    {
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 2}, {1, 0}, {2, 1}});
+        m_silent = QStringLiteral("Label");
+        m_load->configureAutoLink();
+        QCOMPARE(m_load->getLastRowIndex(), 2);
+        m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f.removeFirst(); });
+        QCOMPARE(m_select->showLinkMap(), (QMap<int, int>{{2, 0}}));
+        // The label arrives for the fixture, now in row 1.
+        m_silent.clear();
+        m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f[1].label.value = "S0"; });
+        QSignalSpy rows(m_load, &RDM_LoadShow::lastRowChanged);
+        m_load->onModifiedList(1, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{1, 0}, {0, 2}}));
+        QVERIFY(rows.size() >= 1);
+        QVERIFY(m_messages.isEmpty());
+        const QList<RDM_ConfigParameters> after = m_editor->fixtures();
+        QCOMPARE(after.at(0).label.value, QStringLiteral("S2"));
+        QCOMPARE(after.at(0).fixtureId.value, quint16(12));
+        QCOMPARE(after.at(1).label.value, QStringLiteral("S0"));
+        QCOMPARE(after.at(1).fixtureId.value, quint16(10));
     }
 
     // A time-out during automatic loading stops it until Re-Send, then it goes on.

@@ -1459,7 +1459,8 @@ void RDM_CreateTableModel::copyEditedScenesAndSend(bool includeEdited)
     m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
         if (e < 0 || e >= rows.size())
             return;
-        const RDM_ConfigParameters &edited = rows.at(e);
+        // A copy: writing rows[j] below may detach the list and free what a reference held.
+        const RDM_ConfigParameters edited = rows.at(e);
         const bool editedTicked = ticked(edited);
         const StandAlone_SceneStoreEntry source = store.value(uidKey(edited.devUID.value)).value(edited.subDevice);
         for (int j = 0; j < rows.size(); ++j) {

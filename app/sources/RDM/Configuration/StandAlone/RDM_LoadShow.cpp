@@ -68,10 +68,52 @@ bool RDM_LoadShow::isShowRow(int row) const
 
 std::optional<RDM_ConfigParameters> RDM_LoadShow::currentPhysical() const
 {
-    const QList<RDM_ConfigParameters> fixtures = physical();
-    if (m_currentPhyRow < 0 || m_currentPhyRow >= fixtures.size())
+    if (!m_currentKey)
         return std::nullopt;
-    return fixtures.at(m_currentPhyRow);
+    for (const RDM_ConfigParameters &r : physical()) {
+        if (r.devUID.value == m_currentKey->first && r.subDevice == m_currentKey->second)
+            return r;
+    }
+    return std::nullopt;
+}
+
+int RDM_LoadShow::currentRow()
+{
+    int row = -1;
+    if (m_currentKey) {
+        const QList<RDM_ConfigParameters> fixtures = physical();
+        for (int i = 0; i < fixtures.size(); ++i) {
+            if (fixtures.at(i).devUID.value == m_currentKey->first && fixtures.at(i).subDevice == m_currentKey->second)
+                row = i;
+        }
+        if (row < 0)
+            m_currentKey.reset();
+    } else if (isPhysicalRow(m_currentPhyRow)) {
+        // A row set before its fixture was there: the fixture now at it.
+        row = m_currentPhyRow;
+        const RDM_ConfigParameters r = physical().at(row);
+        m_currentKey = qMakePair(r.devUID.value, r.subDevice);
+    } else {
+        return m_currentPhyRow;
+    }
+    if (row != m_currentPhyRow) {
+        m_currentPhyRow = row;
+        emit lastRowChanged();
+    }
+    return row;
+}
+
+void RDM_LoadShow::editCurrent(const std::function<void(RDM_ConfigParameters &)> &fn)
+{
+    if (!m_currentKey)
+        return;
+    const QPair<qlonglong, ushort> key = *m_currentKey;
+    m_editor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : fixtures) {
+            if (r.devUID.value == key.first && r.subDevice == key.second)
+                fn(r);
+        }
+    });
 }
 
 StandAlone_ShowFixture RDM_LoadShow::showFixture(int row) const
@@ -181,6 +223,7 @@ void RDM_LoadShow::onUpdateModel()
         ++m_rows;
         endInsertRows();
     }
+    m_currentKey.reset();
     if (m_currentPhyRow != -1) {
         m_currentPhyRow = -1;
         emit lastRowChanged();
@@ -220,6 +263,11 @@ bool RDM_LoadShow::isGDTFAvailable() const
 
 void RDM_LoadShow::setLastRowIndex(int row)
 {
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    if (row >= 0 && row < fixtures.size())
+        m_currentKey = qMakePair(fixtures.at(row).devUID.value, fixtures.at(row).subDevice);
+    else
+        m_currentKey.reset();
     if (row == m_currentPhyRow)
         return;
     m_currentPhyRow = row;
@@ -264,7 +312,7 @@ void RDM_LoadShow::updateSupport()
 void RDM_LoadShow::resentIdentify()
 {
     m_identifyTimer.stop();
-    if (isPhysicalRow(m_currentPhyRow))
+    if (isPhysicalRow(currentRow()))
         sendIdentify(m_currentPhyRow, true);
     m_identifyTimer.start(m_timings.identifyMs);
 }
@@ -274,11 +322,11 @@ void RDM_LoadShow::leaveCurrentFixture()
     const std::optional<RDM_ConfigParameters> current = currentPhysical();
     if (!current)
         return;
-    sendIdentify(m_currentPhyRow, false);
+    sendIdentify(currentRow(), false);
     m_currentShowRow = current->showFixtureIndex;
     const qint32 kept = current->showValue;
     setProgressBar(0, true);
-    editPhysical(m_currentPhyRow, [kept](RDM_ConfigParameters &r) { r.showValue = kept; });
+    editCurrent([kept](RDM_ConfigParameters &r) { r.showValue = kept; });
 }
 
 void RDM_LoadShow::moveTo(int row, bool refresh)
@@ -308,7 +356,7 @@ void RDM_LoadShow::prevFixture()
     }
     leaveCurrentFixture();
     const int count = int(physical().size());
-    int row = m_currentPhyRow - 1;
+    int row = currentRow() - 1;
     if (row < 0)
         row = count - 1;
     moveTo(row, false);
@@ -322,7 +370,7 @@ void RDM_LoadShow::nextFixture()
     }
     leaveCurrentFixture();
     const int count = int(physical().size());
-    int row = m_currentPhyRow + 1;
+    int row = currentRow() + 1;
     if (row >= count)
         row = 0;
     LOG_INFO("nextFixture ", row, count);
@@ -335,12 +383,12 @@ void RDM_LoadShow::ignoreFixture()
     if (!ignored)
         return;
     m_identifyTimer.stop();
-    if (m_currentPhyRow != 0 || physical().size() == 1) {
+    // The neighbour becomes current; held by fixture, it keeps its place as the
+    // ignored one leaves.
+    if (currentRow() != 0 || physical().size() == 1)
         prevFixture();
-    } else {
+    else
         nextFixture();
-        setLastRowIndex(m_currentPhyRow - 1);
-    }
     if (m_editor.removeEditorFixture) {
         m_editor.removeEditorFixture(ignored->devUID.value, ignored->subDevice);
     } else {
@@ -350,6 +398,7 @@ void RDM_LoadShow::ignoreFixture()
             });
         });
     }
+    currentRow();
     if (!physical().isEmpty())
         m_identifyTimer.start(m_timings.identifyMs);
     else
@@ -392,10 +441,10 @@ void RDM_LoadShow::ackTimerHandle(bool flag)
 
 void RDM_LoadShow::updateShowDataToFixture(int row)
 {
-    LOG_INFO(Q_FUNC_INFO, row, m_partner ? m_partner->showFixtureCount() : 0, m_currentPhyRow, physical().size());
+    LOG_INFO(Q_FUNC_INFO, row, m_partner ? m_partner->showFixtureCount() : 0, currentRow(), physical().size());
     if (!isShowRow(row) || !currentPhysical())
         return;
-    editPhysical(m_currentPhyRow, [row](RDM_ConfigParameters &r) {
+    editCurrent([row](RDM_ConfigParameters &r) {
         r.showFixtureIndex = row;
         r.showLoadState = 0;
     });
@@ -487,11 +536,11 @@ void RDM_LoadShow::loadStep()
         return;
     }
     setProgressBar(70);
-    if (!m_editor.loadThread || !m_editor.loadThread(m_currentPhyRow, m_currentShowRow))
+    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow))
         return;
     setProgressBar(100);
     editShowFixture(m_currentShowRow, [](StandAlone_ShowFixture &f) { f.done = true; });
-    editPhysical(m_currentPhyRow, [](RDM_ConfigParameters &r) { r.showLoadState = 1; });
+    editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 1; });
     repaint(m_currentShowRow, 4, 4, ParameterValueRole);
     fixtureDone();
 }
@@ -527,7 +576,7 @@ void RDM_LoadShow::askResend()
         m_interrupted = true;
         m_autoLoading = false;
     }
-    emit updateMsgToUI(QStringLiteral("Re-Send"), QString(), m_currentShowRow, m_currentPhyRow, column);
+    emit updateMsgToUI(QStringLiteral("Re-Send"), QString(), m_currentShowRow, currentRow(), column);
 }
 
 void RDM_LoadShow::onModifiedList(int row, int column)
@@ -557,8 +606,12 @@ void RDM_LoadShow::onModifiedList(int row, int column)
         checkDoneStatus();
         return;
     }
-    if (row != m_currentPhyRow || !isShowRow(m_currentShowRow))
+    // Only the fixture being loaded counts, wherever its row is now.
+    const bool isCurrent = m_currentKey && fixture.devUID.value == m_currentKey->first
+                           && fixture.subDevice == m_currentKey->second;
+    if (!isCurrent || !isShowRow(m_currentShowRow))
         return;
+    currentRow();
     const Step step = column == 4 ? Step::Label : column == 5 ? Step::FixtureId : column == 6 ? Step::Mode : Step::None;
     LOG_INFO(Q_FUNC_INFO, column, fixture.personality.value.footprint);
     if (step == Step::None || step != m_pending)
@@ -655,7 +708,7 @@ void RDM_LoadShow::setProgressBar(int percent, bool forceUpdate)
                 f.progress[size_t(q)] = q < quarter ? 100 : q > quarter ? 0 : value;
         });
     }
-    editPhysical(m_currentPhyRow, [percent](RDM_ConfigParameters &r) { r.showValue = percent; });
+    editCurrent([percent](RDM_ConfigParameters &r) { r.showValue = percent; });
     if (m_autoLoading && m_partner && m_total > 0) {
         const int done = m_total - int(m_partner->showLinkMap().size());
         emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(done).arg(m_total));
@@ -711,7 +764,7 @@ void RDM_LoadShow::onVisibleChanged(bool visible)
 {
     LOG_INFO(Q_FUNC_INFO, visible);
     if (visible) {
-        if (isPhysicalRow(m_currentPhyRow))
+        if (isPhysicalRow(currentRow()))
             sendIdentify(m_currentPhyRow, false);
         setLastRowIndex(0);
         m_identifyTimer.stop();
@@ -723,7 +776,7 @@ void RDM_LoadShow::onVisibleChanged(bool visible)
     }
     m_identifyTimer.stop();
     if (!m_autoLoading) {
-        if (isPhysicalRow(m_currentPhyRow))
+        if (isPhysicalRow(currentRow()))
             sendIdentify(m_currentPhyRow, false);
         setProgressBar(0);
         if (m_partner) {
@@ -732,11 +785,12 @@ void RDM_LoadShow::onVisibleChanged(bool visible)
             m_rows = 0;
             endResetModel();
         }
-        editPhysical(m_currentPhyRow, [](RDM_ConfigParameters &r) { r.showLoadState = 0; });
+        editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 0; });
         checkDoneStatus();
         m_pending = Step::None;
         m_ackTimer.stop();
     }
     m_currentPhyRow = -1;
+    m_currentKey.reset();
     m_currentShowRow = -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -29,8 +30,10 @@ class RDM_SelectTableModel;
 // record that leaves another value (the fixture refused) asks "Re-Send" at once, as a
 // time-out does. Exactly one step per fixture waits at a time.
 //
-// Everything runs on the GUI thread; the hub connects the selection table's progress
-// and automatic-link signals to it queued.
+// Everything runs on the GUI thread; the hub connects the selection table's
+// automatic-link signal to it queued. The current physical fixture is held by (UID,
+// sub-device), so a fixture leaving the editor while a step waits does not move the
+// loading to its neighbour.
 class RDM_LoadShow : public QAbstractTableModel
 {
     Q_OBJECT
@@ -105,6 +108,10 @@ private:
     bool isPhysicalRow(int row) const;
     bool isShowRow(int row) const;
     std::optional<RDM_ConfigParameters> currentPhysical() const;
+    // The current physical fixture's editor row now (it moves when another fixture
+    // leaves the editor); -1 when it left. Announces a changed row.
+    int currentRow();
+    void editCurrent(const std::function<void(RDM_ConfigParameters &)> &fn);
     StandAlone_ShowFixture showFixture(int row) const;
     void editShowFixture(int row, const std::function<void(StandAlone_ShowFixture &)> &fn);
     void editPhysical(int row, const std::function<void(RDM_ConfigParameters &)> &fn);
@@ -132,6 +139,9 @@ private:
     QTimer m_identifyTimer;
     QTimer m_ackTimer;
     int m_currentPhyRow = -1;
+    // The current physical fixture itself, by (UID, sub-device): rows shift while a
+    // step waits, the fixture does not.
+    std::optional<QPair<qlonglong, ushort>> m_currentKey;
     int m_currentShowRow = -1;
     int m_lastPercent = 0;
     int m_total = 0;
