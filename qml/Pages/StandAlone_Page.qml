@@ -141,6 +141,8 @@ Rectangle {
             timingTable.stopAll()
         // the scene editor says whether its show runs; without word, the show is stopped
         var showRuns = !(createEditView && createEditView.showRunning === false)
+        if (showRuns && createEditView && createEditView.showRunning === true)
+            createEditView.showRunning = false
         if (showRuns && offers(timingTable, "stopShow"))
             timingTable.stopShow()
         if (offers(timingTable, "backClicked")) {
@@ -231,6 +233,15 @@ Rectangle {
             var dialog = page.pageArea.folderDialog
             if (dialog.title === PR.const_DLG_EXPORT_SHOW)
                 page.exportShowTo(String(dialog.selectedFolder), false)
+        }
+    }
+    // The scene editor's back button asks for the way back; the frame confirms it.
+    Connections {
+        target: page.createEditView
+        ignoreUnknownSignals: true
+        function onLeaveAsked() {
+            if (page.cfg)
+                page.cfg.backToStandAloneSelectReq()
         }
     }
     Connections {

@@ -211,16 +211,18 @@ TestCase {
     // ---------------------------------------------------------------- leaving programming
     function test_leave_confirmation_data() {
         return [
-            { tag: "create, untouched", mode: "create", preview: false, modified: false,
-              calls: ["stopShow", "backClicked true"] },
-            { tag: "create while previewing", mode: "create", preview: true, modified: false,
-              calls: ["stopAll", "stopShow", "backClicked true"] },
-            { tag: "create after a preview", mode: "create", preview: false, modified: true,
+            { tag: "create, untouched", mode: "create", preview: false, modified: false, show: false,
+              calls: ["backClicked true"] },
+            { tag: "create while previewing", mode: "create", preview: true, modified: false, show: false,
+              calls: ["stopAll", "backClicked true"] },
+            { tag: "create after a preview", mode: "create", preview: false, modified: true, show: false,
+              calls: ["backClicked false"] },
+            { tag: "edit while previewing", mode: "edit", preview: true, modified: false, show: false,
+              calls: ["stopAll", "backClicked false"] },
+            { tag: "edit with the show running", mode: "edit", preview: false, modified: false, show: true,
               calls: ["stopShow", "backClicked false"] },
-            { tag: "edit while previewing", mode: "edit", preview: true, modified: false,
-              calls: ["stopAll", "stopShow", "backClicked false"] },
-            { tag: "show loading", mode: "load", preview: false, modified: false,
-              calls: ["stopShow", "backClicked false"] }
+            { tag: "show loading", mode: "load", preview: false, modified: false, show: false,
+              calls: ["backClicked false"] }
         ]
     }
     function test_leave_confirmation(data) {
@@ -228,6 +230,7 @@ TestCase {
         enterView(data.mode)
         timing.timerStatus = data.preview
         page.createEditView.sceneModifiedInCreatePg = data.modified
+        page.createEditView.showRunning = data.show
         var popup = createTemporaryObject(switchPopupComponent, host.contentItem, { globalConfig: cfg })
         var closeSpy = createTemporaryObject(spyComponent, testCase, { target: popup, signalName: "closePage" })
         compare(find(popup, "switchText").text, PR.const_SA_SWITCH_TEXT)
@@ -242,6 +245,7 @@ TestCase {
         click(find(popup, "switchYes"))
         click(find(popup, "switchYes"))
         compare(timingCalls(), data.calls)
+        verify(!page.createEditView.showRunning, "the editor knows its show was stopped")
         compare(ackSpy.count, 0, "the way back waits for the back job")
         verify(shownView() !== "select")
 
@@ -252,6 +256,14 @@ TestCase {
         verify(!cfg.standAloneCreateEditWindowVisible)
     }
     Component { id: spyComponent; SignalSpy {} }
+    function test_back_button_asks_the_frame() {
+        setUpPage()
+        enterView("edit")
+        backReqSpy.clear()
+        page.createEditView.leaveAsked()
+        compare(backReqSpy.count, 1)
+        compare(timingCalls(), [], "nothing stops before the user confirms")
+    }
     function test_leave_without_back_job_returns_at_once() {
         setUpPage(false)
         enterView("create")
