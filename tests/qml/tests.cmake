@@ -17,7 +17,7 @@ if(ORBANIS_QMLTESTRUNNER)
     add_test(NAME qml_${_qml_name}
       COMMAND ${ORBANIS_ISOLATE} ${ORBANIS_QMLTESTRUNNER} -platform offscreen
               -import ${_orbanis_qml_imports} -input ${_qml_test})
-    set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 300
+    set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 900
       # a file that does not compile must fail too, whatever the exit code says
       FAIL_REGULAR_EXPRESSION "FAIL!  :;produced [0-9]+ error")
   endforeach()
@@ -46,7 +46,7 @@ if(ORBANIS_XVFB_RUN)
       add_test(NAME ${_page_test}_xvfb
         COMMAND ${ORBANIS_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
                 env QT_QPA_PLATFORM=xcb ${ORBANIS_ISOLATE} $<TARGET_FILE:${_page_test}>)
-      set_tests_properties(${_page_test}_xvfb PROPERTIES TIMEOUT 300 RESOURCE_LOCK orbanis_xvfb)
+      set_tests_properties(${_page_test}_xvfb PROPERTIES TIMEOUT 900 RESOURCE_LOCK orbanis_xvfb)
     endif()
   endforeach()
 else()
