@@ -893,3 +893,5 @@ var const_SA_ID_FAILED = qsTr("Unable to set Fixture-ID")
 var const_SA_MAX_SECONDS = 6553.5
 var const_SA_TIMING_EDIT_LENGTH = 32
 var const_SA_TIMING_BAR_TICK = 100
+// s49-fcpage: the template window's refusal of "_" in a template name
+var const_TPL_NAME_UNDERSCORE = qsTr("A template name cannot contain \"_\"")
