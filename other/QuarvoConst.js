@@ -935,3 +935,5 @@ var const_CMD_OVERWRITE = "Overwrite"
 var const_OVERWRITE_MSG = "Parameter(Label/Fixture-Id/Mode) changed by outside application.\n Do you want to load the show again ?"
 var const_SA_YES = "Yes"
 var const_SA_NO = "No"
+// s49-fcpage: the template window's refusal of "_" in a template name
+var const_TPL_NAME_UNDERSCORE = qsTr("A template name cannot contain \"_\"")

@@ -156,7 +156,7 @@ TestCase {
         ]
     }
     function test_window_openers(data) {
-        // a model name may hold "_" (its templates are never listed, but it is configured)
+        // a model name may hold "_"
         templates(["Beam 1 - Tour 2"])
         var view = makeSelectView()
         StandInLog.setAnswer("templateTable.selectedRow", 2)
@@ -175,15 +175,22 @@ TestCase {
         compare(StandInLog.of("templateTable.snapshot"), data.snapshot)
         tryVerify(function() { return !dialog.visible })
     }
-    // The file of a stored template is split after manufacturer and model; a listed
-    // file has exactly three parts, so the rest is the template's name.
-    function test_edit_working_name_keeps_the_extension() {
+    // The template's working name is what follows the file's last "_" (a name holds
+    // none; manufacturer and model may), with the file's own extension.
+    function test_edit_working_name_data() {
+        return [
+            { tag: "three parts", file: "Tovrek_Beam 1_Show.JSON", working: "Show.JSON" },
+            { tag: "model holding _", file: "Tovrek_Beam_1_Show.json", working: "Show.json" },
+            { tag: "manufacturer holding _", file: "Big_Tovrek_Beam_Show.json", working: "Show.json" }
+        ]
+    }
+    function test_edit_working_name(data) {
         templates(["Beam 1 - Show"])
-        StandInLog.setAnswer("templateTable.files", ["Tovrek_Beam 1_Show.JSON"])
+        StandInLog.setAnswer("templateTable.files", [data.file])
         var view = makeSelectView()
         table.fixture_selectionCount = 1
         Flags.setFlags(table, [true])
-        compare(view.selectedWorkingName(), "Show.JSON")
+        compare(view.selectedWorkingName(), data.working)
     }
 
     // Apply: a fresh snapshot, the run with the model and the template's file, the

@@ -43,9 +43,9 @@ TestCase {
         verify(view !== null)
         view.navigateFcSubPage.connect(function (page) { navigated = navigated.concat([page]) })
     }
-    function open(kind, readFromFixture, model) {
+    function open(kind, readFromFixture, model, working) {
         view.openWindow(kind || Rows.KIND_CREATE, 0, "Maker", model || "Model A",
-                        kind === Rows.KIND_EDIT ? "Night.json" : "TempFile.json", readFromFixture === true)
+                        working || (kind === Rows.KIND_EDIT ? "Night.json" : "TempFile.json"), readFromFixture === true)
         verify(view.editor !== null)
         waitForRendering(view)
     }
@@ -403,19 +403,22 @@ TestCase {
             { tag: "configure", kind: Rows.KIND_CONFIGURE, main: "APPLY", name: "" },
             { tag: "edit", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night" },
             // the three names travel apart: a model's own "_" shifts nothing
-            { tag: "model with an underscore", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night", model: "Spot_2" }
+            { tag: "model with an underscore", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night", model: "Spot_2" },
+            // the file's own extension goes to the editor, the name shows without it
+            { tag: "edit of a .JSON file", kind: Rows.KIND_EDIT, main: "SAVE", name: "Night", working: "Night.JSON" }
         ]
     }
     function test_opening_hands_the_names_to_the_editor(data) {
         var model = data.model || "Model A"
-        open(data.kind, false, model)
+        open(data.kind, false, model, data.working)
         compare(view.editor.fixtureManufacturerName, "Maker")
         compare(view.editor.fixtureModelName, model)
         compare(view.editor.isCreateWindow, data.kind === Rows.KIND_CREATE)
         compare(control("tplMainButton").lbl_text, data.main)
         compare(control("tplName").text, data.name)
         if (data.kind === Rows.KIND_EDIT) {
-            compare(StandInLog.of("RDM_TemplateCreateEdit.createLocalTemplateFile"), [["Maker", model, "Night.json"]])
+            compare(StandInLog.of("RDM_TemplateCreateEdit.createLocalTemplateFile"),
+                    [["Maker", model, data.working || "Night.json"]])
             compare(StandInLog.count("RDM_TemplateCreateEdit.createDefault"), 0)
         } else {
             compare(StandInLog.of("RDM_TemplateCreateEdit.createDefault"), [["Maker", model, "TempFile.json", 0]])
@@ -475,7 +478,9 @@ TestCase {
             { tag: "blanks", name: "   " },
             { tag: "factory default", name: "Factory Default" },
             { tag: "a folder", name: "a/b" },
-            { tag: "a parent", name: ".." }
+            { tag: "a parent", name: ".." },
+            // "_" would blur where the model ends in the file name
+            { tag: "an underscore", name: "Night_1", text: PR.const_TPL_NAME_UNDERSCORE }
         ]
     }
     function test_refused_names(data) {
@@ -484,7 +489,7 @@ TestCase {
             typeInto(control("tplName"), data.name)
         mouseClick(control("tplMainButton"))
         compare(StandInLog.count("RDM_TemplateCreateEdit.createSettingsTemplate"), 0)
-        compare(control("tplStatusText").text, PR.const_TPL_NAME_REFUSED)
+        compare(control("tplStatusText").text, data.text || PR.const_TPL_NAME_REFUSED)
     }
 
     function test_cancel_data() {

@@ -149,12 +149,12 @@ Item {
         templateTable.clearFixtureUID()
         templateTable.storeFixtureUID()
     }
-    // The selected template's working name: the file name after manufacturer and model.
+    // The selected template's working name: the file name after manufacturer and model,
+    // that is after its last "_" (manufacturer and model may hold "_", a name never).
     function selectedWorkingName() {
         var file = String(templateTable.getSelectedTemplateFileName())
-        var first = file.indexOf("_")
-        var second = first < 0 ? -1 : file.indexOf("_", first + 1)
-        return second < 0 ? "" : file.substring(second + 1)
+        var last = file.lastIndexOf("_")
+        return last < 0 ? "" : file.substring(last + 1)
     }
 
     function configureClicked() {

@@ -100,7 +100,7 @@ Item {
             opened = editor.createLocalTemplateFile()
         else
             editor.createLocalDefaultTemplateFileWithSupportedParameters(hub, templateTable ? templateTable.getConnectionType(row) : 0)
-        nameField.text = kind === Rows.KIND_EDIT ? working.replace(/\.json$/, "") : ""
+        nameField.text = kind === Rows.KIND_EDIT ? working.replace(/\.json$/i, "") : ""
         editor.setUserTemplateFileName(nameField.text)
         editor.removeAllTabSelection()
         editor.selectTab(Rows.SECTION_TAB_KEYS[Rows.PATCH])
@@ -200,6 +200,12 @@ Item {
             return
         if (!nameAcceptable(nameField.text)) {
             showResult(false, PR.const_TPL_NAME_REFUSED)
+            return
+        }
+        // "_" parts manufacturer, model and name in the file name; the list reads the
+        // name as what follows the last one
+        if (nameField.text.indexOf("_") >= 0) {
+            showResult(false, PR.const_TPL_NAME_UNDERSCORE)
             return
         }
         var result = editor.createSettingsTemplate(overwrite)

@@ -145,6 +145,70 @@ private slots:
         QVERIFY(!QFile::exists(DocumentsFolder::path() + "/Show.json"));
     }
 
+    // A template stored (or imported) as ".JSON" is read and, saved under its own name,
+    // replaced under its own name: no second "….json" beside it.
+    void editsATemplateStoredWithAnUpperCaseExtension()
+    {
+        RDM_TemplateCreateEdit creator;
+        tplEditPrepare(creator);
+        creator.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "42");
+        const QString folder = DocumentsFolder::path();
+        QVERIFY(QFile::rename(creator.workingCopyPath(), folder + "/Tovrek_Spot_Show.JSON"));
+
+        RDM_TemplateCreateEdit editor;
+        editor.setIsCreateWindow(false);
+        editor.setFixtureManufacturerName("Tovrek");
+        editor.setFixtureModelName("Spot");
+        editor.setFixtureTemplateName("Show.JSON");
+        QVERIFY(editor.createLocalTemplateFile());
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("42"));
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "43");
+        editor.setUserTemplateFileName("Show");
+        QCOMPARE(editor.createSettingsTemplate(false), 1);
+        QCOMPARE(editor.createSettingsTemplate(true), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"Tovrek_Spot_Show.JSON"}));
+        QCOMPARE(SettingsTemplateFile::read(folder + "/Tovrek_Spot_Show.JSON")
+                     .value("Patch").toObject().value("Fixture ID").toObject().value("Value"),
+                 QJsonValue("43"));
+
+        // A new template of that name asks before it replaces the ".JSON" file.
+        RDM_TemplateCreateEdit another;
+        tplEditPrepare(another);
+        another.setUserTemplateFileName("Show");
+        QCOMPARE(another.createSettingsTemplate(false), 1);
+        QCOMPARE(another.createSettingsTemplate(true), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"Tovrek_Spot_Show.JSON"}));
+    }
+
+    // The template's name ends the file name after manufacturer and model, which may
+    // hold "_" (fixtures report them); the name itself may not, or the list could not
+    // tell where the model ends.
+    void underscoresInNames_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "Spot" << "Night" << 0 << "Tovrek_Spot_Night.json";
+        QTest::newRow("model holds _") << "Beam_1" << "Night" << 0 << "Tovrek_Beam_1_Night.json";
+        QTest::newRow("name holds _") << "Spot" << "Night_1" << -1 << "";
+        QTest::newRow("name is _") << "Spot" << "_" << -1 << "";
+    }
+    void underscoresInNames()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QFETCH(QString, file);
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        editor.setFixtureModelName(model);
+        editor.setUserTemplateFileName(name);
+        QCOMPARE(editor.createSettingsTemplate(false), result);
+        const QStringList expected = file.isEmpty() ? QStringList({"TempFile.json"}) : QStringList({file});
+        QCOMPARE(QDir(DocumentsFolder::path()).entryList(QDir::Files), expected);
+    }
+
     void missingStoredTemplateLeavesTheWorkingCopy()
     {
         RDM_TemplateCreateEdit editor;

@@ -59,26 +59,48 @@ private slots:
         QVERIFY(!m_folder.isEmpty());
     }
 
+    // known: the models fixtures report, as "manufacturer|model".
     void acceptedNames_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("known");
         QTest::addColumn<QString>("display");
-        QTest::newRow("three parts") << "Maker_Model A_Show 1.json" << "Model A - Show 1";
-        QTest::newRow("upper-case extension") << "Maker_Wash_Night.JSON" << "Wash - Night";
-        QTest::newRow("two parts") << "Maker_Show.json" << "";
-        QTest::newRow("four parts") << "Maker_Spot_x_Show.json" << "";
-        QTest::newRow("factory default") << "Maker_Spot_Factory Default.json" << "";
-        QTest::newRow("empty part") << "Maker__Show.json" << "";
+        QTest::newRow("three parts") << "Maker_Model A_Show 1.json" << QStringList() << "Model A - Show 1";
+        QTest::newRow("upper-case extension") << "Maker_Wash_Night.JSON" << QStringList() << "Wash - Night";
+        QTest::newRow("mixed-case extension") << "Maker_Wash_Night.Json" << QStringList() << "Wash - Night";
+        QTest::newRow("two parts") << "Maker_Show.json" << QStringList() << "";
+        QTest::newRow("four parts, model unknown") << "Maker_Spot_x_Show.json" << QStringList() << "";
+        QTest::newRow("factory default") << "Maker_Spot_Factory Default.json" << QStringList() << "";
+        QTest::newRow("factory default, upper case") << "Maker_Spot_Factory Default.JSON" << QStringList() << "";
+        QTest::newRow("empty part") << "Maker__Show.json" << QStringList() << "";
+        QTest::newRow("model holding _") << "Maker_Beam_1_Night.json" << QStringList({"Maker|Beam_1"})
+                                         << "Beam_1 - Night";
+        QTest::newRow("manufacturer holding _") << "Big_Maker_Spot_Night.JSON" << QStringList({"Big_Maker|Spot"})
+                                                << "Spot - Night";
+        QTest::newRow("factory default of a model holding _")
+            << "Maker_Beam_1_Factory Default.json" << QStringList({"Maker|Beam_1"}) << "";
+        // "Beam" must not take a "Beam_1" template as its own "1_Night".
+        QTest::newRow("shorter model") << "Maker_Beam_1_Night.json" << QStringList({"Maker|Beam"}) << "";
+        QTest::newRow("longer model known too") << "Maker_Beam_1_Night.json"
+                                                << QStringList({"Maker|Beam", "Maker|Beam_1"}) << "Beam_1 - Night";
+        // A name holding "_" cannot be told from a model holding one: left unlisted.
+        QTest::newRow("name holding _") << "Maker_Spot_Night_1.json" << QStringList({"Maker|Spot"}) << "";
     }
 
     void acceptedNames()
     {
         QFETCH(QString, file);
+        QFETCH(QStringList, known);
         QFETCH(QString, display);
+        QList<TemplateFileList::Model> models;
+        for (const QString &pair : known)
+            models.append({pair.section('|', 0, 0), pair.section('|', 1)});
         TemplateFileList::Entry entry;
-        QCOMPARE(TemplateFileList::parseFileName(file, &entry), !display.isEmpty());
-        if (!display.isEmpty())
+        QCOMPARE(TemplateFileList::parseFileName(file, &entry, models), !display.isEmpty());
+        if (!display.isEmpty()) {
             QCOMPARE(entry.displayName(), display);
+            QCOMPARE(entry.fileName, file);
+        }
     }
 
     // Files come and go outside the program: the list follows at each check, and a
@@ -276,6 +298,36 @@ private slots:
         QCOMPARE(table.templateList().at(active).model, QString("Spot"));
         table.uncheckAllFixtures();
         QCOMPARE(table.getActiveTemplatesList().count(true), names.size());
+    }
+
+    // Models reported with "_": their templates are listed (once such a fixture is in
+    // the table), activated and offered for that model only, never for a model whose
+    // name is the start of theirs.
+    void templatesOfModelsHoldingUnderscores()
+    {
+        add("Tovrek_Beam_1_Night.json");
+        add("Tovrek_Beam_1_Factory Default.json");
+        add("Tovrek_Beam_Day.JSON");
+        add("Tovrek_Beam_Factory Default.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Beam - Day"}));
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Beam", 1));
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Beam_1", 2));
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Beam - Day", "Beam_1 - Night"}));
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Beam", false, 0),
+                 QStringList({"Factory Default", "Beam - Day"}));
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Beam_1", false, 1),
+                 QStringList({"Factory Default", "Beam_1 - Night"}));
+        table.valueChanged(1, 0, true);
+        QCOMPARE(table.getActiveTemplatesList(), QList<bool>({false, true}));
+        table.selectTemplate(false, false, 1);
+        QCOMPARE(table.getSelectedTemplateFileName(), QString("Tovrek_Beam_1_Night.json"));
+        // The fixtures leaving the table do not drop a listed template.
+        table.onRemoveAllFixture();
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists().size(), 2);
     }
 
     void selectedFileNameForApply()

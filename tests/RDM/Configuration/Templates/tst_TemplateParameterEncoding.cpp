@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("home with an underscore") << "/home/user_b/Documents/Orbanis/Maker_Model_Factory Default.json"
                                                  << true;
         QTest::newRow("template in such a home") << "/home/user_b/Documents/Orbanis/Maker_Model_Show.json" << false;
+        QTest::newRow("factory default of a model holding _") << "Maker_Beam_1_Factory Default.json" << true;
+        QTest::newRow("template of a model holding _") << "Maker_Beam_1_Show.json" << false;
+        QTest::newRow("template named like the model's tail") << "Maker_Factory Default_Show.json" << false;
     }
     void factoryDefaultByFileName()
     {

@@ -590,7 +590,11 @@ void RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate()
     const QString folder = DocumentsFolder::path();
     const QString selectedBefore = m_templateList.selectedName();
     const int countBefore = m_templateList.selectionCount();
-    if (m_templateList.relist(folder)) {
+    // The table's models tell where a manufacturer or model holding "_" ends.
+    QList<TemplateFileList::Model> knownModels;
+    for (const auto &row : std::as_const(m_rows))
+        knownModels.append({row.manufacturerText(), row.modelText()});
+    if (m_templateList.relist(folder, knownModels)) {
         // New templates follow the checked fixtures' model like the others.
         setTemplatesActiveFor(getSelectedRow());
         emit getListsChanged();

@@ -142,8 +142,11 @@ bool RDM_TemplateApply::abortRequested()
 bool RDM_TemplateApply::isFactoryDefaultFile(const QString &templateFileName)
 {
     const QStringList pieces = QFileInfo(templateFileName).fileName().split(QLatin1Char('_'));
+    // The template's name is the last piece: manufacturer and model may hold "_".
     if (pieces.size() >= 3)
-        return pieces[2] == RDM_TemplateApplyDetail::kFactoryDefaultFile;
+        return SettingsTemplateFile::hasJsonSuffix(pieces.last())
+               && SettingsTemplateFile::withoutJsonSuffix(pieces.last())
+                      == SettingsTemplateFile::withoutJsonSuffix(RDM_TemplateApplyDetail::kFactoryDefaultFile);
     return QFileInfo(templateFileName).fileName() != RDM_TemplateApplyDetail::kTempFile;
 }
 

@@ -45,12 +45,23 @@ QString RDM_TemplateCreateEdit::workingCopyPath() const
 
 QString RDM_TemplateCreateEdit::destinationPath() const
 {
+    // The template's name ends the file name after manufacturer and model, which may
+    // hold "_" themselves; the list reads the name as the text after the last "_".
+    if (m_userTemplateName.isEmpty() || m_userTemplateName.contains(QLatin1Char('_')))
+        return {};
     const QString name =
         SettingsTemplateFile::storedFileName(m_fixtureManufacturerName, m_fixtureModelName, m_userTemplateName);
-    if (name.isEmpty() || m_userTemplateName.isEmpty())
-        return {};
     const QString folder = DocumentsFolder::path();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    if (name.isEmpty() || folder.isEmpty())
+        return {};
+    const QString stem = name.chopped(5);
+    // Saved under its own name, an edited template replaces its own file, ".JSON" or not.
+    if (!m_isCreateWindow && SettingsTemplateFile::hasJsonSuffix(m_fixtureTemplateName)
+        && SettingsTemplateFile::withoutJsonSuffix(m_fixtureTemplateName) == m_userTemplateName)
+        return folder + QLatin1Char('/') + stem + m_fixtureTemplateName.right(5);
+    // A template of that name stored as ".JSON" is the one replaced, never joined by a twin.
+    const QString existing = SettingsTemplateFile::existingFileName(folder, stem);
+    return folder + QLatin1Char('/') + (existing.isEmpty() ? name : existing);
 }
 
 void RDM_TemplateCreateEdit::createLocalDefaultTemplateFileWithSupportedParameters(RDM_Configuration *rdmConfigObj,
@@ -129,13 +140,18 @@ void RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, co
 bool RDM_TemplateCreateEdit::createLocalTemplateFile()
 {
     const QString working = workingCopyPath();
-    const QString storedName = SettingsTemplateFile::storedFileName(m_fixtureManufacturerName, m_fixtureModelName,
-                                                                    m_fixtureTemplateName.chopped(
-                                                                        m_fixtureTemplateName.endsWith(
-                                                                            QLatin1String(".json")) ? 5 : 0));
-    if (working.isEmpty() || storedName.isEmpty())
+    const QString lowerName = SettingsTemplateFile::storedFileName(
+        m_fixtureManufacturerName, m_fixtureModelName, SettingsTemplateFile::withoutJsonSuffix(m_fixtureTemplateName));
+    if (working.isEmpty() || lowerName.isEmpty())
         return false;
     const QString folder = DocumentsFolder::path();
+    // The working name carries the stored file's own ".json" or ".JSON"; without one
+    // the file present in either case is read.
+    const QString storedName = SettingsTemplateFile::hasJsonSuffix(m_fixtureTemplateName)
+                                   ? lowerName.chopped(5) + m_fixtureTemplateName.right(5)
+                                   : SettingsTemplateFile::existingFileName(folder, lowerName.chopped(5));
+    if (storedName.isEmpty())
+        return false;
     const QString stored = folder + QLatin1Char('/') + storedName;
     LOG_INFO("orgTemplateFileName = ", stored, m_fixtureTemplateName);
     if (!QFile::exists(stored))

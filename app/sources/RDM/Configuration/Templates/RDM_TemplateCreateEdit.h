@@ -56,7 +56,9 @@ public:
 
     // The working copy's path; empty when the folder cannot be made or a name is unsafe.
     QString workingCopyPath() const;
-    // The final name's path; empty when the folder cannot be made or a name is unsafe.
+    // The final name's path; empty when the folder cannot be made, a name is unsafe or
+    // the template name holds "_" (it would blur where the model ends). A file of that
+    // name stored with ".JSON" (the edited one, or another) is replaced under its own name.
     QString destinationPath() const;
 
     // Template window: the working copy's reads and edits, the stored template's copy,
@@ -70,8 +72,9 @@ public:
     // parameter the copy lacks leaves it byte for byte.
     Q_INVOKABLE void updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
                                             const QString &attributeName, const QString &value);
-    // Copies the stored template (manufacturer_model_workingName) to the working copy,
-    // replacing an earlier one; false when the stored template is missing or unreadable.
+    // Copies the stored template (manufacturer_model_workingName, the working name with
+    // the file's own ".json" or ".JSON") to the working copy, replacing an earlier one;
+    // false when the stored template is missing or unreadable.
     Q_INVOKABLE bool createLocalTemplateFile();
     // Cancel: the working copy goes.
     Q_INVOKABLE void abortCreateEditOperations();

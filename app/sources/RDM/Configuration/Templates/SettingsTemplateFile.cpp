@@ -1,6 +1,8 @@
 #include "SettingsTemplateFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -130,6 +132,31 @@ QString SettingsTemplateFile::storedFileName(const QString &manufacturer, const 
 bool SettingsTemplateFile::isSafeNamePart(const QString &part)
 {
     return !part.isEmpty() && !unsafePart(part);
+}
+
+bool SettingsTemplateFile::hasJsonSuffix(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+}
+
+QString SettingsTemplateFile::withoutJsonSuffix(const QString &fileName)
+{
+    return hasJsonSuffix(fileName) ? fileName.chopped(5) : fileName;
+}
+
+QString SettingsTemplateFile::existingFileName(const QString &folder, const QString &stem)
+{
+    if (folder.isEmpty() || stem.isEmpty())
+        return {};
+    const QString lower = stem + QStringLiteral(".json");
+    if (QFileInfo(folder + QLatin1Char('/') + lower).isFile())
+        return lower;
+    // Compared by hand: the stem may hold characters a name filter would read as wildcards.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        if (name.size() == stem.size() + 5 && name.startsWith(stem) && hasJsonSuffix(name))
+            return name;
+    return {};
 }
 
 bool SettingsTemplateFile::isFactoryDefault(const QString &workingName)

@@ -29,6 +29,13 @@ public:
     // Whether a name may be one part of a template's file name: not empty, not "." or
     // "..", no "/", "\\" or NUL.
     static bool isSafeNamePart(const QString &part);
+    // Whether a file name ends in ".json" in any letter case.
+    static bool hasJsonSuffix(const QString &fileName);
+    // The name without its ".json" (any letter case); unchanged without one.
+    static QString withoutJsonSuffix(const QString &fileName);
+    // The name of the file in `folder` that is `stem` with ".json" in any letter case
+    // ("…_Show.json" preferred, else "…_Show.JSON" and the like); empty when none is.
+    static QString existingFileName(const QString &folder, const QString &stem);
     // Whether a working name stands for a factory-default template.
     static bool isFactoryDefault(const QString &workingName);
 

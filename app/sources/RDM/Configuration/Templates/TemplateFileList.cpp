@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 #include "LogMacros.h"
 #include "SettingsTemplateFile.h"
 #include "utility/SafeFileCopy.h"
@@ -18,35 +20,57 @@ QStringList tflFilesOf(const QString &folder)
                                   QDir::Name | QDir::IgnoreCase);
 }
 
-// The three parts of a stored template's name, factory defaults included.
-bool templateFileListSplit(const QString &fileName, QStringList *parts)
+// The three parts of a stored template's file name, factory defaults included: the
+// name after the last "_", before it manufacturer and model split at their one "_" or,
+// holding more, a known model's "manufacturer_model" exactly.
+bool tflReadName(const QString &fileName, const QList<TemplateFileList::Model> &knownModels, QString *manufacturer,
+                 QString *model, QString *templateName)
 {
-    QString stem = fileName;
-    if (stem.endsWith(QLatin1String(".json")) || stem.endsWith(QLatin1String(".JSON")))
-        stem.chop(5);
-    else
+    if (!SettingsTemplateFile::hasJsonSuffix(fileName))
         return false;
-    *parts = stem.split(QLatin1Char('_'));
-    return parts->size() == 3 && !parts->at(0).isEmpty() && !parts->at(1).isEmpty() && !parts->at(2).isEmpty();
+    const QString stem = SettingsTemplateFile::withoutJsonSuffix(fileName);
+    const qsizetype last = stem.lastIndexOf(QLatin1Char('_'));
+    if (last <= 0 || last == stem.size() - 1)
+        return false;
+    const QString head = stem.left(last);
+    const QStringList parts = head.split(QLatin1Char('_'));
+    if (parts.size() == 2 && !parts.at(0).isEmpty() && !parts.at(1).isEmpty()) {
+        *manufacturer = parts.at(0);
+        *model = parts.at(1);
+    } else {
+        // Which "_" ends the manufacturer only a fixture reporting the pair can tell.
+        const auto known = std::find_if(knownModels.cbegin(), knownModels.cend(), [&head](const auto &m) {
+            return !m.manufacturer.isEmpty() && !m.model.isEmpty()
+                   && m.manufacturer + QLatin1Char('_') + m.model == head;
+        });
+        if (known == knownModels.cend())
+            return false;
+        *manufacturer = known->manufacturer;
+        *model = known->model;
+    }
+    *templateName = stem.mid(last + 1);
+    return true;
 }
 } // namespace TemplateFileListDetail
 
 using namespace TemplateFileListDetail;
 
-bool TemplateFileList::parseFileName(const QString &fileName, Entry *entry)
+bool TemplateFileList::parseFileName(const QString &fileName, Entry *entry, const QList<Model> &knownModels)
 {
-    QStringList parts;
-    if (fileName.contains(QLatin1String("Factory Default.json")) || !templateFileListSplit(fileName, &parts)
-        || parts.at(2) == tflFactoryDefault)
+    QString manufacturer;
+    QString model;
+    QString templateName;
+    if (!tflReadName(fileName, knownModels, &manufacturer, &model, &templateName)
+        || templateName == tflFactoryDefault)
         return false;
     entry->fileName = fileName;
-    entry->manufacturer = parts.at(0);
-    entry->model = parts.at(1);
-    entry->templateName = parts.at(2);
+    entry->manufacturer = manufacturer;
+    entry->model = model;
+    entry->templateName = templateName;
     return true;
 }
 
-bool TemplateFileList::relist(const QString &folder)
+bool TemplateFileList::relist(const QString &folder, const QList<Model> &knownModels)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
@@ -58,7 +82,7 @@ bool TemplateFileList::relist(const QString &folder)
     bool changed = false;
     for (const QString &name : files) {
         Entry entry;
-        if (known.contains(name) || !parseFileName(name, &entry))
+        if (known.contains(name) || !parseFileName(name, &entry, knownModels))
             continue;
         m_entries.append(entry);
         changed = true;
@@ -244,16 +268,22 @@ QStringList TemplateFileList::namesOfModel(const QString &folder, const QString 
     QStringList names;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return names;
+    // Only the asked model is known here: a file of a model holding more "_" (say
+    // "Beam_1" when "Beam" is asked) never reads as one of the asked model's.
+    const QList<Model> asked = {Model{manufacturer, model}};
     for (const QString &name : tflFilesOf(folder)) {
-        QStringList parts;
-        if (!templateFileListSplit(name, &parts) || parts.at(0) != manufacturer || parts.at(1) != model)
+        QString fileManufacturer;
+        QString fileModel;
+        QString templateName;
+        if (!tflReadName(name, asked, &fileManufacturer, &fileModel, &templateName) || fileManufacturer != manufacturer
+            || fileModel != model)
             continue;
-        if (parts.at(2) == tflFactoryDefault) {
+        if (templateName == tflFactoryDefault) {
             if (!isEditMode && factoryDefaultSupported && !names.contains(tflFactoryDefault))
                 names.prepend(tflFactoryDefault);
             continue;
         }
-        names.append(parts.at(1) + QStringLiteral(" - ") + parts.at(2));
+        names.append(model + QStringLiteral(" - ") + templateName);
     }
     return names;
 }

@@ -26,13 +26,24 @@ public:
         QString displayName() const { return model + QStringLiteral(" - ") + templateName; }
     };
 
-    // The parts of a listable file name; false for factory defaults and for names that
-    // do not split into exactly three "_"-separated parts before ".json"/".JSON".
-    static bool parseFileName(const QString &fileName, Entry *entry);
+    // A manufacturer and model as fixtures report them (either may hold "_").
+    struct Model
+    {
+        QString manufacturer;
+        QString model;
+    };
+
+    // The parts of a listable file name "manufacturer_model_name.json" (".json" in any
+    // letter case): the name is the text after the last "_" (the window refuses "_" in
+    // names); the text before it is manufacturer and model split at its one "_", or,
+    // holding more, exactly the "manufacturer_model" of one of `knownModels`. False
+    // for factory defaults and for names read neither way.
+    static bool parseFileName(const QString &fileName, Entry *entry, const QList<Model> &knownModels = {});
 
     // Lists the folder again: new files are appended (in the folder's order), every
-    // entry whose file is gone is dropped. Returns whether the entries changed.
-    bool relist(const QString &folder);
+    // entry whose file is gone is dropped. A file of a model holding "_" is listed once
+    // `knownModels` holds that model. Returns whether the entries changed.
+    bool relist(const QString &folder, const QList<Model> &knownModels = {});
 
     int size() const { return int(m_entries.size()); }
     const Entry &at(int row) const { return m_entries[row]; }
@@ -66,7 +77,8 @@ public:
 
     // The display names a model's checked fixtures are offered: "Factory Default"
     // first (outside edit mode, when the fixtures support it), then the model's
-    // templates; the file's manufacturer and model parts must match exactly.
+    // templates; the file's manufacturer and model parts (read as parseFileName does)
+    // must match exactly.
     static QStringList namesOfModel(const QString &folder, const QString &manufacturer, const QString &model,
                                     bool isEditMode, bool factoryDefaultSupported);
 
