@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <mutex>
+
 #include <atomic>
 
 #include "RDM/Configuration/RDM_SelectTableModel.h"
@@ -268,9 +270,20 @@ private slots:
     {
         Road road;
         QVERIFY(road.build());
+        // Direct connections: the thread that emits is the thread that QML bindings
+        // would run in.
         QThread *insertedOn = nullptr;
+        QList<QThread *> announcedOn;
+        std::mutex announcedLock;
         connect(road.timing.get(), &QAbstractItemModel::rowsInserted, this,
-                [&insertedOn] { insertedOn = QThread::currentThread(); });
+                [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        const auto record = [&] {
+            std::lock_guard<std::mutex> lock(announcedLock);
+            announcedOn.append(QThread::currentThread());
+        };
+        connect(road.editor.get(), &RDM_CreateTableModel::currentSceneChanged, this, record, Qt::DirectConnection);
+        connect(road.editor.get(), &RDM_CreateTableModel::availableSceneChanged, this, record,
+                Qt::DirectConnection);
         road.timing->playAll(false);
         road.timing->addScene(true);
         QVERIFY(road.settle());
@@ -281,6 +294,10 @@ private slots:
         road.timing->delScene(false);
         QVERIFY(road.settle());
         QTRY_COMPARE(road.timing->rowCount(), 3);
+        std::lock_guard<std::mutex> lock(announcedLock);
+        QVERIFY(!announcedOn.isEmpty());
+        for (QThread *t : std::as_const(announcedOn))
+            QCOMPARE(t, QThread::currentThread());
     }
 };
 

@@ -418,15 +418,31 @@ ushort RDM_CreateTableModel::maxScene() const
 
 void RDM_CreateTableModel::announceModeMasters(const RDM_ConfigParameters &row)
 {
+    if (postedToGui([this, row] { announceModeMasters(row); }))
+        return;
     for (auto it = row.gdtfLink.value.modeMasterChannels.cbegin(); it != row.gdtfLink.value.modeMasterChannels.cend();
          ++it)
         emit emitFunChanged(it.key());
 }
 
-void RDM_CreateTableModel::emitSceneSignals()
+// The timing table's jobs move scenes off the GUI thread. Property notifications reach
+// QML bindings in the emitting thread, so every announcement is made on the GUI thread.
+bool RDM_CreateTableModel::postedToGui(std::function<void()> announce)
 {
+    if (QThread::currentThread() == thread())
+        return false;
+    QMetaObject::invokeMethod(this, std::move(announce), Qt::QueuedConnection);
+    return true;
+}
+
+void RDM_CreateTableModel::emitSceneSignals(bool available)
+{
+    if (postedToGui([this, available] { emitSceneSignals(available); }))
+        return;
     emit faderValueChanged();
     emit currentSceneChanged();
+    if (available)
+        emit availableSceneChanged();
     emit current_functionsListChanged();
     emit current_setListChanged();
 }
@@ -443,10 +459,7 @@ void RDM_CreateTableModel::nextScene()
     });
     for (int row = 0; row < rows.size(); ++row) {
         sendValue(row);
-        emit currentSceneChanged();
-        emit faderValueChanged();
-        emit current_functionsListChanged();
-        emit current_setListChanged();
+        emitSceneSignals();
         announceModeMasters(rows.at(row));
     }
 }
@@ -500,6 +513,8 @@ void RDM_CreateTableModel::refreshScene()
 
 void RDM_CreateTableModel::showLimit(const QString &text)
 {
+    if (postedToGui([this, text] { showLimit(text); }))
+        return;
     emit emitLimitMessage(kCreateLimitTitle, text);
 }
 
@@ -540,13 +555,8 @@ void RDM_CreateTableModel::addScene()
         return;
     for (const RDM_ConfigParameters &r : std::as_const(rows))
         announceModeMasters(r);
-    if (!rows.isEmpty()) {
-        emit currentSceneChanged();
-        emit faderValueChanged();
-        emit availableSceneChanged();
-        emit current_functionsListChanged();
-        emit current_setListChanged();
-    }
+    if (!rows.isEmpty())
+        emitSceneSignals(true);
 }
 
 void RDM_CreateTableModel::deleteScene()
@@ -585,11 +595,7 @@ void RDM_CreateTableModel::deleteScene()
     for (int row = 0; row < rows.size(); ++row) {
         announceModeMasters(rows.at(row));
         sendValue(row);
-        emit faderValueChanged();
-        emit currentSceneChanged();
-        emit availableSceneChanged();
-        emit current_functionsListChanged();
-        emit current_setListChanged();
+        emitSceneSignals(true);
         announceModeMasters(rows.at(row));
     }
 }

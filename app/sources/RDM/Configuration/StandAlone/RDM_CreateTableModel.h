@@ -185,7 +185,8 @@ private:
     CellFlags *cellFlags(RDM_ConfigParameters &r, int column) const;
     void sendIdentifyCommand(qlonglong devUID, bool on, ushort subDev);
     void announceModeMasters(const RDM_ConfigParameters &row);
-    void emitSceneSignals();
+    void emitSceneSignals(bool available = false);
+    bool postedToGui(std::function<void()> announce);
     bool isFineIndexLocked(const Fixtures &rows, int index, int row) const;
     // The shown channel of the edited row's current scene; nullptr when the lookup fails.
     StandAlone_Channel *shownChannel(Fixtures &rows, StandAlone_SceneStore &store, int ch) const;
