@@ -14,6 +14,7 @@
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
+#include "RDM/Configuration/StandAlone/StandAlone_ShowFile.h"
 #include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "SimLinkRig.h"
@@ -282,6 +283,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status->property("messageText").toString(),
                                   QStringLiteral("Successfully Created Show File"), 30000);
         QVERIFY(QFile::exists(showFile));
+        // both fixtures are in it; their equal fixture IDs were made unique before writing
+        const StandAlone_ShowFile::ReadResult saved = StandAlone_ShowFile::read(showFile);
+        QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
+        QCOMPARE(saved.name, QStringLiteral("Gamma"));
+        QCOMPARE(saved.fixtures.size(), 2);
+        QVERIFY(saved.fixtures.at(0).fixtureId != saved.fixtures.at(1).fixtureId);
         QVERIFY(QMetaObject::invokeMethod(status, "okButtonPressed"));
         QTRY_VERIFY(!status->property("visible").toBool());
 
