@@ -4,7 +4,6 @@ import QtQml.Models
 import QtTest
 import StandInLog 1.0
 import "stubs"
-import "scene"
 import "../../qml/Views/StandAlone" as SA
 import "../../other/QuarvoConst.js" as PR
 
@@ -20,7 +19,14 @@ TestCase {
 
     Component { id: editorComponent; StubSceneEditor {} }
     Component { id: proxyComponent; StubParameterProxy {} }
-    Component { id: timingComponent; TimingTableStandIn {} }
+    // Here the timing table is also the proxy the timing view shows.
+    Component {
+        id: timingComponent
+        StubTimingTable {
+            function getSourceModelRow(row) { return row }
+            function getSourceModelColumn(column) { return StandInLog.answer("Timing.column", 1) }
+        }
+    }
     Component {
         id: selectionComponent
         ItemSelectionModel {}

@@ -31,21 +31,7 @@ TestCase {
     Component { id: pageComponent; Pages.StandAlone_Page { width: 1400; height: 900 } }
     Component { id: switchPopupComponent; Popups.TovrekStandAloneSwitchPagePopup { width: 1400; height: 900 } }
     Component { id: criticalPopupComponent; Popups.TovrekSoftwareOverloadPopup { width: 1400; height: 900 } }
-    // The timing table as the page uses it: the play and leave jobs, each recorded in
-    // the order the page starts them.
-    Component {
-        id: timingComponent
-        QtObject {
-            property bool timerStatus: false
-            signal gotoSelectPG()
-            function stopAll() { StandInLog.record("timing", "stopAll") }
-            function stopShow() { StandInLog.record("timing", "stopShow") }
-            function backClicked(clearPlayback) { StandInLog.record("timing", "backClicked " + clearPlayback) }
-            function refreshFixture() { StandInLog.record("timing", "refreshFixture") }
-            function storeTiming() { StandInLog.record("timing", "storeTiming") }
-            function refreshScene() { StandInLog.record("timing", "refreshScene") }
-        }
-    }
+    Component { id: timingComponent; StubTimingTable {} }
     // The frame's dialogs as far as the page uses them.
     Component {
         id: frameComponent
@@ -103,10 +89,18 @@ TestCase {
         page = createTemporaryObject(pageComponent, host.contentItem, { globalConfig: cfg })
         verify(page !== null)
         tryVerify(function () { return page.loadShowView !== null }, 10000, "the three views load one after the other")
-        startupCalls = StandInLog.of("timing").concat(StandInLog.of("selectTableModel.clearSelectedCells"))
+        startupCalls = timingCalls().concat(StandInLog.of("selectTableModel.clearSelectedCells"))
         StandInLog.reset()
     }
-    function timingCalls() { return StandInLog.of("timing") }
+    // The timing table's calls in order, the way back with its argument.
+    function timingCalls() {
+        var names = StandInLog.of("Timing")
+        var backs = StandInLog.of("Timing.backClicked")
+        var calls = []
+        for (var i = 0, b = 0; i < names.length; ++i)
+            calls.push(names[i] === "backClicked" ? "backClicked " + backs[b++] : names[i])
+        return calls
+    }
     function shownView() {
         var shown = []
         if (page.selectView.visible) shown.push("select")
@@ -197,7 +191,7 @@ TestCase {
             compare(timingCalls(), data.calls)
             compare(StandInLog.count("selectTableModel.clearSelectedCells"), data.from === "" ? 0 : 1)
         } else if (data.tag.indexOf("while") < 0) {
-            compare(StandInLog.of("timing"), [])
+            compare(timingCalls(), [])
         }
     }
     function test_view_switch_turns_highlight_all_off() {

@@ -13,6 +13,8 @@
 #include "QmlPageHost.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
+#include "RDM/Configuration/StandAlone/StandAlone_ShowFile.h"
 #include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "SimLinkRig.h"
@@ -52,22 +54,13 @@ bool pageRigWriteShow(const QString &name)
     QFile file(DocumentsFolder::showsFolder() + QLatin1Char('/') + name + QStringLiteral(".StandAloneShow"));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-bool pageRigOffers(const QObject *object, const char *member)
-{
-    const QMetaObject *meta = object->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        if (meta->method(i).name() == member)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 // The stand-alone page from the program's resources, offscreen, over the real
 // configuration hub and two simulated stand-alone fixtures on the cable: the views
-// load, the Select ticks and the show list work through clicks, and leaving
-// programming comes back to the selection view.
+// load, the Select ticks and the show list work through clicks, a show is created,
+// edited and saved, and leaving programming comes back to the selection view with the
+// fixtures' saved modes.
 class TestStandAlonePageRig : public QObject
 {
     Q_OBJECT
@@ -176,8 +169,7 @@ private slots:
         QVERIFY(click(QStringLiteral("selectTick_1")));
         QTRY_VERIFY(ticked(1));
         QVERIFY(ticked(0));
-        if (pageRigOffers(table(), "appendCreateTableFixture"))
-            QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
     }
 
     // A label typed into the selection table reaches the fixture and comes back into the row.
@@ -237,19 +229,68 @@ private slots:
         QTRY_VERIFY(!cfg()->property("isFwUploading").toBool());
     }
 
-    // Create with the two ticked fixtures puts them into Stand-Alone; leaving through
-    // the confirmation's Yes gives them back the modes they had.
-    void createAndLeave()
+    // The user's road through programming: create with the two ticked fixtures (they go
+    // into Stand-Alone), move a fader (the edited fixture's manual output follows), save
+    // the show (its file appears in the shows folder), and leave through the
+    // confirmation's Yes: the fixtures get back the modes they had.
+    void createEditSaveAndLeave()
     {
-        RDM_SetTiming *timing = m_hub->setTimingTableModel();
-        if (!pageRigOffers(table(), "createLookClicked") || !pageRigOffers(timing, "backClicked"))
-            QSKIP("the selection table has no create job or the timing table no back job in this build");
+        const QString showFile = DocumentsFolder::showsFolder() + QStringLiteral("/Gamma.StandAloneShow");
+        QFile::remove(showFile);
         QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
         QVERIFY(click(QStringLiteral("createButton")));
         QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
         QVERIFY(viewShown("createEditView"));
         QTRY_COMPARE(m_modelA->state().dmxLostMode, quint8(0));
         QTRY_COMPARE(m_modelB->state().dmxLostMode, quint8(0));
+
+        // tick A in the scene editor: its faders are shown; a click at the top of the
+        // first one sets that channel near full in the fixture's manual output
+        RDM_CreateTableModel *editor = m_hub->createTableModel();
+        const int rowOfA = editor->getRowValueFromList(kPageRigA);
+        QVERIFY(rowOfA >= 0);
+        QTRY_VERIFY(item(QStringLiteral("sceneTick_%1").arg(rowOfA)));
+        QVERIFY(click(QStringLiteral("sceneTick_%1").arg(rowOfA)));
+        QTRY_COMPARE(editor->getLastRowIndex(), rowOfA);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("faderSlider_0")), 20000);
+        auto firstOutput = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            const QByteArray shown = m_modelA->shownOutput();
+            return shown.isEmpty() ? -1 : int(quint8(shown.at(0)));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput() >= 0 && firstOutput() < 200, 20000);
+        QQuickItem *slider = item(QStringLiteral("faderSlider_0"));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                          slider->mapToScene(QPointF(slider->width() / 2, slider->height() * 0.02)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput() > 200, 20000);
+
+        // a show name typed into the field, then SAVE SHOW: the file is written
+        QQuickItem *nameField = item(QStringLiteral("showNameField"));
+        QVERIFY(nameField);
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                          nameField->mapToScene(QPointF(10, nameField->height() / 2)).toPoint());
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (char c : {'G', 'a', 'm', 'm', 'a'})
+            QTest::keyClick(window(), c);
+        QCOMPARE(nameField->property("text").toString(), QStringLiteral("Gamma"));
+        QTRY_VERIFY(item(QStringLiteral("saveShow"))->isEnabled());
+        QVERIFY(click(QStringLiteral("saveShow")));
+        QObject *status = m_host->findChild<QObject *>(QStringLiteral("sceneStatusDialog"));
+        QVERIFY(status);
+        QTRY_COMPARE_WITH_TIMEOUT(status->property("messageText").toString(),
+                                  QStringLiteral("Successfully Created Show File"), 30000);
+        QVERIFY(QFile::exists(showFile));
+        // both fixtures are in it; their equal fixture IDs were made unique before writing
+        const StandAlone_ShowFile::ReadResult saved = StandAlone_ShowFile::read(showFile);
+        QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
+        QCOMPARE(saved.name, QStringLiteral("Gamma"));
+        QCOMPARE(saved.fixtures.size(), 2);
+        QVERIFY(saved.fixtures.at(0).fixtureId != saved.fixtures.at(1).fixtureId);
+        QVERIFY(QMetaObject::invokeMethod(status, "okButtonPressed"));
+        QTRY_VERIFY(!status->property("visible").toBool());
 
         QVERIFY(QMetaObject::invokeMethod(cfg(), "backToStandAloneSelect"));
         QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QString(), 30000);
@@ -259,6 +300,8 @@ private slots:
         QTRY_COMPARE(m_modelA->state().standAloneMode, kPageRigStandAlone);
         QTRY_COMPARE(m_modelB->state().standAloneMode, kPageRigStandAlone);
         QVERIFY(!cfg()->property("standAloneCreateEditWindowVisible").toBool());
+        // the saved show is offered in the show list
+        QTRY_VERIFY(table()->getLists().contains(QStringLiteral("Gamma")));
     }
 
     // The scene editor shown and left again over the real timing table.

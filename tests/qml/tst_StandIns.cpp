@@ -18,6 +18,7 @@
 #include "RDM/Configuration/Templates/RDM_TemplateCreateEdit.h"
 #include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
 #include "RDM/Configuration/StandAlone/RDM_LoadShow.h"
+#include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/workers/RDM_Controller.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
@@ -86,6 +87,8 @@ class TestStandIns : public QObject
         // s49-tplwin: the template window's editor and template table
         {"StubTemplateCreateEdit.qml", &RDM_TemplateCreateEdit::staticMetaObject},  // the window's editor
         {"StubTemplateTable.qml", &RDM_FixtureTemplateModel::staticMetaObject},     // "RDM_ConfigureObj.templateTableModel"
+        // s49-integ: the scene timing table
+        {"StubTimingTable.qml", &RDM_SetTiming::staticMetaObject},       // "RDM_ConfigureObj.setTimingTableModel"
     };
 
     // The stand-in modules of the QML types the pages create (tests/qml/imports).

@@ -181,18 +181,15 @@ Item {
         }
         timing.saveShowToFile(name)
     }
+    // The timing table adds and deletes as a job, after stopping a running preview.
     function addSceneClicked() {
-        if (timing && timing.addScene !== undefined)
+        if (timing)
             timing.addScene(previewRunning)
-        else if (editor)
-            editor.addScene()
         isEdited = true
     }
     function deleteSceneClicked() {
-        if (timing && timing.delScene !== undefined)
+        if (timing)
             timing.delScene(previewRunning)
-        else if (editor)
-            editor.deleteScene()
         isEdited = true
     }
     function scenePrevious() {
