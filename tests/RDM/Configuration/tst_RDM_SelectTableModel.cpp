@@ -431,13 +431,20 @@ private slots:
         QVERIFY(table.isCreateAvailable());
         // The old mode's slots are gone with it.
         QVERIFY(table.slotDescriptions(uid, 0).isEmpty());
-        // A record without the footprint keeps the one known.
+        // A record without the footprint (the setter's) keeps it for the same mode; a new
+        // mode's footprint is unknown until the fixture is read back.
+        table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), "\x02"));
+        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("2: Extended 16ch"));
         table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), "\x03"));
-        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 16ch"));
+        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 0ch"));
+        table.onModifiedParametersReceived(
+            change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x03\x00\x0C", 3)));
+        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 12ch"));
         // A personality the fixture has no description for leaves the mode text.
         table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), "\x09"));
-        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 16ch"));
-        QCOMPARE(table.getHead(0), QString());
+        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 12ch"));
+        // Its footprint is not known either: the information popup says so.
+        QCOMPARE(table.getHead(0), QStringLiteral("\n\n\n Empty \n\n\n"));
     }
 
     void slotDescriptionsAndTexts()

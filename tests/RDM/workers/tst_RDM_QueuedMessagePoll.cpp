@@ -260,6 +260,60 @@ private slots:
             QVERIFY(call.thread != QThread::currentThread());
     }
 
+    // A fixture queues no message for a mode the setter changed: an accepted mode in
+    // the setter's record is read back, nothing else is.
+    void aModeTheSetterChangedIsReadBack_data()
+    {
+        QTest::addColumn<quint8>("leading");
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("accepted mode") << quint8(0) << kPersonality << 0 << true;
+        QTest::newRow("refused mode") << quint8(0) << kPersonality << 1 << false;
+        QTest::newRow("a poll's record") << quint8(1) << kPersonality << 0 << false;
+        QTest::newRow("a label") << quint8(0) << quint16(0x0082) << 0 << false;
+    }
+    void aModeTheSetterChangedIsReadBack()
+    {
+        QFETCH(quint8, leading);
+        QFETCH(quint16, wirePid);
+        QFETCH(int, refused);
+        QFETCH(bool, readBack);
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kPersonality, {Transport::ack(QByteArray::fromHex("0103"))});
+        m_usb->script(kUid, kPersonalityDescription,
+                      {Transport::ack(personalityDescription(1, 3)), Transport::ack(personalityDescription(2, 8)),
+                       Transport::ack(personalityDescription(3, 7))});
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        SetRDMParameter cell;
+        cell.pid = RDM_Packet::swapPid(wirePid);
+        cell.data[0] = 1;
+        cell.length = 1;
+        cell.nack = refused;
+        ModifiedFixture set;
+        set.hasChanges = leading;
+        set.devUID = kUid;
+        set.modifiedParameters[0].append(cell);
+        m_poller->onParameterSetAccepted(set);
+        if (!readBack) {
+            // Nothing was started: no exchange at all, no record.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(m_usb->callCount(), 0);
+            QVERIFY(m_recorder->records.isEmpty());
+            return;
+        }
+        // The footprint and the channel list come before the record that confirms the mode.
+        QTRY_COMPARE(m_recorder->records.size(), 1);
+        const ModifiedFixture record = m_recorder->records.first();
+        QCOMPARE(record.hasChanges, quint8(1));
+        QCOMPARE(record.devUID, kUid);
+        QCOMPARE(record.modifiedParameters.value(0).value(0).pid, RDM_Packet::swapPid(kPersonality));
+        QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("010003"));
+        QCOMPARE(m_recorder->modeLists.size(), 4);
+        QVERIFY(std::get<1>(m_recorder->modeLists.last()).endsWith("**End**"));
+    }
+
     void personalityIsKeptPerSubDevice()
     {
         make();

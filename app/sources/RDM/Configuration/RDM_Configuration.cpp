@@ -293,6 +293,11 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // its live refresh waits for.
     m_setTiming->setSceneEditor(m_createTable);
     m_setTiming->setTransports(usbComm, artnetComm);
+    // s49-modeload: a fixture queues no message for a mode this program set, so the
+    // poller reads it back; its record brings the new footprint and slot descriptions
+    // to the tables and confirms the mode.
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_poller, &RDM_ParametersPoll::onParameterSetAccepted,
+            Qt::QueuedConnection);
 }
 
 void RDM_Configuration::detachIdentifyOff()

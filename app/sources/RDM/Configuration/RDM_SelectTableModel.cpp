@@ -895,9 +895,12 @@ bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &chan
     PersonalityInfo &p = r.personality.value;
     const quint8 before = p.current;
     p.current = change.data[0];
-    // The footprint only when the record carries it.
+    // The footprint only when the record carries it. The setter's record of a new mode
+    // does not: the old mode's footprint no longer holds, the read-back brings the new one.
     if (change.length >= 3)
         p.footprint = selectBigEndian(change, 1);
+    else if (p.current != before)
+        p.footprint = 0;
     if (p.current != before)
         clearSlotMaps(uidKey(r.devUID.value), r.subDevice);
     if (p.current == 0 || p.current - 1 >= p.descriptions.size())

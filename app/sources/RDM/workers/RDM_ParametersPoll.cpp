@@ -6,10 +6,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "RDM/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "RDM/transport/RDM_Communication.h"
 #include "RDM/transport/RDM_Packet.h"
+#include "RDM/records/RDM_Pid.h"
 #include "RDM_QueuedMessagePoll.h"
 #include "RDM_SensorPoll.h"
 
@@ -472,6 +475,29 @@ void RDM_ParametersPoll::pollThread(bool isUSB)
     const bool present = isUSB ? m_usbFixturesPresent.load() : m_ethFixturesPresent.load();
     if (!aborted.load() && present && !m_stopping.load())
         emit startTimer(isUSB);
+}
+
+void RDM_ParametersPoll::onParameterSetAccepted(ModifiedFixture modifiedFixture)
+{
+    if (modifiedFixture.hasChanges != 0)
+        return;
+    const qint64 uid = modifiedFixture.devUID;
+    const quint16 personalityPid = RDM_Packet::swapPid(RDM_Pid::DMX_PERSONALITY);
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int subDevice = it.key();
+        const bool modeSet = std::any_of(it.value().cbegin(), it.value().cend(), [&](const SetRDMParameter &cell) {
+            return cell.pid == personalityPid && cell.nack == 0;
+        });
+        if (!modeSet || !registeredConnectionType(uid, subDevice))
+            continue;
+        LOG_INFO(Q_FUNC_INFO, "reading the personality back from", PollDetail::hex(uid), subDevice);
+        startPoolTask([this, uid, subDevice] {
+            ModifiedFixture record;
+            if (m_queuedMessages->readBackPersonality(uid, subDevice, record))
+                emit sendModifiedFixture(record);
+        });
+    }
 }
 
 // ---------------------------------------------------------------- sensors

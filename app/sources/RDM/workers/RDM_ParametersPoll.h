@@ -122,6 +122,11 @@ public slots:
     void onFixtureSensorDataFetchTriggered(qlonglong devUID);
     void onFixtureSensorDataFetchStop();
     void onFixtureSensorDataPollTimerTimeout();
+    // A fixture queues no message for a mode change this program made itself, so an
+    // accepted DMX_PERSONALITY in the setter's change record is read back on the pool:
+    // the footprint and slot descriptions of the new mode, then a change record like a
+    // pass's. Other records are ignored.
+    void onParameterSetAccepted(ModifiedFixture modifiedFixture);
 
 signals:
     void startPoll(bool isUSB);

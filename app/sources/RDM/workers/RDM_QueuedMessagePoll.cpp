@@ -233,6 +233,15 @@ quint16 RDM_QueuedMessagePoll::readPersonalityFootprint(qint64 devUID, quint8 cu
     return footprint;
 }
 
+bool RDM_QueuedMessagePoll::readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record)
+{
+    const Exchange exchange = request(devUID, subDevice, RDM_Pid::DMX_PERSONALITY, QByteArray(), true);
+    if (exchange.outcome != Outcome::Answered || exchange.reply.pdl() < 2)
+        return false;
+    handleMessage(devUID, subDevice, exchange.reply, record);
+    return !record.modifiedParameters.isEmpty();
+}
+
 void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice)
 {
     if (footprint < 1 || footprint > QueuedDetail::kMaxFootprint)

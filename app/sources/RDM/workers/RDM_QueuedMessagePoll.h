@@ -26,6 +26,10 @@ public:
     quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice);
     // Emits the mode list texts line by line, closed by "**End**".
     void readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice);
+    // Reads the fixture's current personality back as a queued DMX_PERSONALITY message
+    // would report it: footprint, slot descriptions when the personality changed, and a
+    // personality cell in `record`. True when `record` holds the cell.
+    bool readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record);
     RDM_ChangeConversion::Ipv4Bytes readCurrentIPAddress(qint64 devUID);
     RDM_ChangeConversion::Ipv4Bytes readCurrentSubnetMask(qint64 devUID);
 

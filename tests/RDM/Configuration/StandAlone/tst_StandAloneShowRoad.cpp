@@ -19,8 +19,8 @@
 
 // A show from one rig into another, each behind its own hub, on the cable and over
 // Art-Net: scenes are created from what the fixtures show, edited, captured, fetched
-// back and saved; the other rig's fixtures (the same model, other labels and fixture
-// IDs) take the show automatically or by hand (one fixture ignored), through a
+// back and saved; the other rig's fixtures (the same model, other labels, fixture
+// IDs and, loaded automatically, other DMX modes) take the show automatically or by hand (one fixture ignored), through a
 // time-out and a refused label each answered by Re-Send; captured there, their
 // presets equal the first rig's byte for byte.
 namespace {
@@ -32,8 +32,8 @@ RDM_ConfigurationTimings showRoadQuiet()
 {
     RDM_ConfigurationTimings t;
     t.reader.retryIntervalMs = 50;
-    // The poller confirms a mode change (the setter's own report does not): it polls
-    // often here.
+    // The poller's reading back confirms a mode change (the setter's own report does
+    // not); it polls often here too.
     t.poller.pollIntervalMs = 300;
     t.poller.newFixtureWindowMs = 300;
     return t;
@@ -270,7 +270,9 @@ private slots:
     }
 
     // Automatic loading: the second rig's fixtures carry the show's fixture IDs, so
-    // each show fixture finds its own; labels and modes are set on the way.
+    // each show fixture finds its own; labels and modes are set on the way. Neither
+    // runs the show's mode (16 channels): the mode step waits for the new mode read
+    // back, whose footprint and channel list the load step and capture then use.
     void automatic_data()
     {
         QTest::addColumn<int>("from");
@@ -293,7 +295,7 @@ private slots:
         ShowRoadSide second;
         const qint64 left = 0x7FF400000071LL;
         const qint64 right = 0x7FF400000072LL;
-        QVERIFY(second.build(Link(to), {{right, "Far B", 22, 2}, {left, "Far A", 21, 2}}, 5));
+        QVERIFY(second.build(Link(to), {{right, "Far B", 22, 1}, {left, "Far A", 21, 3}}, 5));
         QVERIFY(second.takeAll());
         QVERIFY(selectShow(second.table(), name));
         QVERIFY(second.runFetchJob([&second] { second.table()->loadShowClicked(); }));
@@ -302,6 +304,12 @@ private slots:
         QCOMPARE(second.row(right).label.value, QStringLiteral("Right"));
         QCOMPARE(int(second.row(left).personality.value.current), 2);
         QCOMPARE(int(second.row(right).personality.value.current), 2);
+        for (qint64 uid : {left, right}) {
+            QCOMPARE(int(second.row(uid).personality.value.footprint), 16);
+            QTRY_COMPARE_WITH_TIMEOUT(second.table()->slotDescriptions(QString::number(uid), 0).size(), 16, kRoadWait);
+            std::lock_guard<std::recursive_mutex> lock(second.rig->mutex());
+            QCOMPARE(int(second.rig->find(uid)->device(0).personality), 2);
+        }
         QVERIFY(second.capture());
         QCOMPARE(second.presets(left), presets.value(0x7FF400000061LL));
         QCOMPARE(second.presets(right), presets.value(0x7FF400000062LL));
