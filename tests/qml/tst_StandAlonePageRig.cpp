@@ -328,10 +328,18 @@ private slots:
         // a window wide enough for every column of the table
         window()->resize(2000, 900);
         QTRY_VERIFY(item(cell));
-        const QQuickItem *target = item(cell);
-        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
-                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
-        QTRY_VERIFY(item(QStringLiteral("modeEditor_%1").arg(row)));
+        // The resize lays the table out again some time later on a loaded machine: a
+        // double click that lands before that misses the cell, so it is repeated until
+        // the editor opens.
+        const QString editor = QStringLiteral("modeEditor_%1").arg(row);
+        QTRY_VERIFY([&] {
+            if (item(editor))
+                return true;
+            if (const QQuickItem *target = item(cell))
+                QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                                   target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+            return item(editor) != nullptr;
+        }());
         QObject *combo = item(QStringLiteral("modeEditor_%1").arg(row));
         QCOMPARE(combo->property("count").toInt(), 2);
         QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
