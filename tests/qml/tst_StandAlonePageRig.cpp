@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 
 #include "QmlPageHost.h"
 #include "RDM/Configuration/RDM_Configuration.h"
+#include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
 #include "RDM/Configuration/StandAlone/StandAlone_ShowFile.h"
@@ -320,6 +323,34 @@ private slots:
 
     // A mode picked from the cell's list reaches the fixture (last: a mode change makes
     // the fixture wait for its new channels before it can be programmed).
+    // A dragged header border of the selection table stores the column's width for the
+    // user and the cells follow.
+    void columnWidthIsDragged()
+    {
+        QQuickItem *tableItem = item(QStringLiteral("standAloneSelectTable"));
+        QVERIFY(tableItem);
+        QList<QQuickItem *> handles;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *i) {
+            if (i->objectName() == QLatin1String("columnResizeHandle") && i->isVisible() && i->width() > 0)
+                handles.append(i);
+            for (QQuickItem *c : i->childItems())
+                collect(c);
+        };
+        QTRY_VERIFY((collect(tableItem), !handles.isEmpty()));
+        QQuickItem *handle = handles.first();
+        const int section = handle->parentItem()->property("section").toInt();
+        const int source = m_hub->stSelectModelSortFilter()->getSourceModelColumn(section);
+        QVERIFY(source >= 0);
+        const int before = table()->getColumnWidth(source);
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(window(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(window(), start + QPoint(30, 0));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(30, 0));
+        QTRY_COMPARE(table()->getColumnWidth(source), before + 30);
+        QTRY_COMPARE(qRound(handle->parentItem()->width()), before + 30);
+        table()->setColumnWidth(source, before);
+    }
+
     void modePickedReachesTheFixture()
     {
         const int row = table()->getRowValueFromList(kPageRigA);

@@ -426,6 +426,17 @@ Item {
             return sceneView.selectTable && sceneView.showProxy
                     ? sceneView.selectTable.getColumnWidth(sceneView.showProxy.getSourceModelColumn(column)) : 110
         }
+        // a dragged border stores the column's width for the user, as on the other tables
+        resizableColumns: true
+        onColumnResized: function (column, width) {
+            if (!sceneView.selectTable || !sceneView.showProxy)
+                return
+            var source = sceneView.showProxy.getSourceModelColumn(column)
+            if (source < 0)
+                return
+            sceneView.selectTable.setColumnWidth(source, Math.round(width))
+            tableView.forceLayout()
+        }
     }
 
     // ------------------------------------------------------------ fader strip

@@ -236,6 +236,17 @@ Item {
             return view.selectTable && view.selectProxy
                     ? view.selectTable.getColumnWidth(view.selectProxy.getSourceModelColumn(column)) : 110
         }
+        // a dragged border stores the column's width for the user, as on the other tables
+        resizableColumns: true
+        onColumnResized: function (column, width) {
+            if (!view.selectTable || !view.selectProxy)
+                return
+            var source = view.selectProxy.getSourceModelColumn(column)
+            if (source < 0)
+                return
+            view.selectTable.setColumnWidth(source, Math.round(width))
+            tableView.forceLayout()
+        }
     }
 
     // ------------------------------------------------------------ shows and buttons

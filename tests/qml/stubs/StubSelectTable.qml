@@ -155,6 +155,7 @@ QtObject {
     function index(row, column) { return [row, column] }
     function setData(index, value, role) { StandInLog.record("selectTableModel.setData", [index, value, role]); return true }
     function getColumnWidth(column) { return 120 }
+    function setColumnWidth(column, width) { StandInLog.record("selectTableModel.setColumnWidth", [column, width]) }
     function getCurrentModeTypeIndex(row) { return 0 }
     function checkSelection(grpType, str) { return false }
     function resetPPLResend() { StandInLog.record("selectTableModel.resetPPLResend", true) }

@@ -277,6 +277,26 @@ private slots:
         QCOMPARE(SF::write(dir.filePath(QStringLiteral("none/x.StandAloneShow")), "x", false), SF::Failed);
     }
 
+    // An imported file larger than any show is refused before it is read: a sparse file
+    // one byte over the cap, whose start is a valid show.
+    void oversizedFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Big.StandAloneShow"));
+        const QByteArray image = SF::build(QStringLiteral("Big"), {}, {});
+        QVERIFY(!image.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(image), qint64(image.size()));
+        QVERIFY(file.resize(SF::kMaxFileBytes + 1));
+        file.close();
+        const SF::ReadResult result = SF::read(path);
+        QVERIFY(result.error.contains(QLatin1String("too large")));
+        QVERIFY(result.name.isEmpty());
+        QVERIFY(file.resize(image.size()));
+        QCOMPARE(SF::read(path).error, QString());
+    }
+
     void modelLookup_data()
     {
         QTest::addColumn<quint16>("model");
