@@ -126,27 +126,16 @@ Rectangle {
             timingTable.refreshFixture()
     }
 
-    // The leave confirmation's Yes. The preview and a running show are stopped
-    // before the back job starts: the back job restores the fixtures' saved modes only
-    // when no show runs, and a show stopped after it would leave them in Blackout.
+    // The leave confirmation's Yes. The scene editor stops its preview and a running show
+    // before the back job starts (the back job restores the fixtures' saved modes, and a
+    // show stopped after it would leave them in Blackout); the timing table's answer then
+    // leads back to the selection view.
     function leaveProgramming() {
         if (!cfg || !cfg.standAloneCreateEditWindowVisible || leaving)
             return
         leaving = true
-        var clearPlayback = lookType === PR.const_SA_CREATE_MODE
-                && !(createEditView && createEditView.sceneModifiedInCreatePg === true)
-        if (configure && configure.stShowViewTableSelectionModel)
-            configure.stShowViewTableSelectionModel.clear()
-        if (timingTable && timingTable.timerStatus === true && offers(timingTable, "stopAll"))
-            timingTable.stopAll()
-        // the scene editor says whether its show runs; without word, the show is stopped
-        var showRuns = !(createEditView && createEditView.showRunning === false)
-        if (showRuns && createEditView && createEditView.showRunning === true)
-            createEditView.showRunning = false
-        if (showRuns && offers(timingTable, "stopShow"))
-            timingTable.stopShow()
-        if (offers(timingTable, "backClicked")) {
-            timingTable.backClicked(clearPlayback)
+        if (createEditView && offers(timingTable, "backClicked")) {
+            createEditView.leaveConfirmed()
         } else {
             // nothing would answer with the way back: take it now
             backAcknowledged()

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "LogMacros.h"
+#include "utility/LibraryPaths.h"
 #include "utility/SaveFileCommit.h"
 
 namespace SettingsTemplateFileDetail {
@@ -103,10 +104,10 @@ const QString kApply = QStringLiteral("Apply");
 const QString kAutoIncrement = QStringLiteral("Auto Increment Enable");
 const QString kOverflow = QStringLiteral("OverFlow Enable");
 
+// A name part that is given must be a plain name; an empty part is judged by the caller.
 bool unsafePart(const QString &part)
 {
-    return part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QLatin1Char('/'))
-           || part.contains(QLatin1Char('\\')) || part.contains(QChar(u'\0'));
+    return !part.isEmpty() && !LibraryPaths::isPlainName(part);
 }
 } // namespace SettingsTemplateFileDetail
 
@@ -131,7 +132,7 @@ QString SettingsTemplateFile::storedFileName(const QString &manufacturer, const 
 
 bool SettingsTemplateFile::isSafeNamePart(const QString &part)
 {
-    return !part.isEmpty() && !unsafePart(part);
+    return LibraryPaths::isPlainName(part);
 }
 
 bool SettingsTemplateFile::hasJsonSuffix(const QString &fileName)
