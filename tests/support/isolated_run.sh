@@ -10,6 +10,9 @@ export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
 export XDG_RUNTIME_DIR="$root/runtime"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Qt Test ends a test function after five minutes; on a loaded machine the sanitized page
+# tests need longer, so a function gets the same 15 minutes as its program (hangs only).
+export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-900000}"
 # Nothing beyond the loopback is reached: HTTPS requests to the cloud (the program
 # fetches its account document at start when an adapter is up) go through the
 # system proxy setting to a closed loopback port and fail at once.
