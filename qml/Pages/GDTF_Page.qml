@@ -476,6 +476,7 @@ Rectangle {
                     model: page.selectTable ? page.selectTable.refusedGdtfFiles : []
                     delegate: Text {
                         required property var modelData
+                        objectName: "gdtfRefusedLine"
                         width: refusedList.width
                         text: PR.const_GDTF_NOT_LOADED + modelData
                         textFormat: Text.PlainText
