@@ -453,9 +453,38 @@ Rectangle {
                 border.width: 1
                 border.color: ThemeHandler.palleteBorder_color
                 TovrekTitleLabel {
+                    id: statusTitle
                     x: page.dpX(10)
                     y: page.dpY(4)
                     lbl_text: PR.const_GDTF_STATUS
+                }
+                // GDTF files the library could not unpack or read: named with the reason,
+                // since they are not listed.
+                ListView {
+                    id: refusedList
+                    objectName: "gdtfRefusedList"
+                    anchors.top: statusTitle.bottom
+                    anchors.topMargin: page.dpY(6)
+                    anchors.left: parent.left
+                    anchors.leftMargin: page.dpX(10)
+                    anchors.right: parent.right
+                    anchors.rightMargin: page.dpX(10)
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: page.dpY(4)
+                    clip: true
+                    spacing: page.dpY(2)
+                    model: page.selectTable ? page.selectTable.refusedGdtfFiles : []
+                    delegate: Text {
+                        required property var modelData
+                        objectName: "gdtfRefusedLine"
+                        width: refusedList.width
+                        text: PR.const_GDTF_NOT_LOADED + modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAnywhere
+                        color: ThemeHandler.text_color
+                        font.family: PR.const_FONT_FAMILY
+                        font.pixelSize: page.dpY(Number(PR.const_FONT_SIZE_12))
+                    }
                 }
             }
         }

@@ -21,3 +21,5 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/ArtNetReceive.cmake)
 # Show files
 include(${CMAKE_CURRENT_LIST_DIR}/Configuration/StandAlone/fuzz/ShowFile.cmake)
+# GDTF descriptions
+include(${CMAKE_CURRENT_LIST_DIR}/Configuration/fuzz/GdtfDescription.cmake)

@@ -44,9 +44,14 @@ private slots:
         QTest::addColumn<qint64>("total");
         QTest::addColumn<QString>("error");
         const QByteArray header = VB::header();
-        QTest::newRow("header only") << header << 0 << qint64(0) << QString();
+        // A file with nothing to upload is refused, however many empty blocks it declares.
+        QTest::newRow("header only") << header << -1 << qint64(0) << QStringLiteral("its 0 blocks carry no data");
         QTest::newRow("600 and 10") << twoBlocks() << 2 << qint64(610) << QString();
-        QTest::newRow("block without data") << header + VB::blockHeader(1, 2, 0, 3) << 1 << qint64(0) << QString();
+        QTest::newRow("block without data")
+            << header + VB::blockHeader(1, 2, 0, 3) << -1 << qint64(0) << QStringLiteral("its 1 blocks carry no data");
+        QTest::newRow("an empty block beside data")
+            << header + VB::blockHeader(1, 2, 0, 3) + VB::blockHeader(2, 2, 4, 3) + VB::data(4, 2) << 2 << qint64(4)
+            << QString();
         QTest::newRow("largest block")
             << header + VB::blockHeader(1, 2, 0xFFFFFF, 3) + QByteArray(0xFFFFFF, 'x') << 1 << qint64(0xFFFFFF)
             << QString();
@@ -93,6 +98,23 @@ private slots:
         QCOMPARE(qint64(h.getTotalBlocks()), total);
         if (blocks < 0)
             QVERIFY(h.getBlockData(1).isEmpty());
+    }
+
+    // The user is told why a file is refused, not only that it could not be read.
+    void readFailuresNameTheirReason()
+    {
+        const QString big = m_dir.filePath(QStringLiteral("big.bin"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(VrennFileHandler::kMaxFileSize + 1));  // sparse: nothing is written
+        file.close();
+        VrennFileHandler h;
+        QVERIFY(!h.parseFirmwareFile(big));
+        QCOMPARE(h.lastError(), QStringLiteral("too large: %1 bytes, more than the %2 a firmware file may have")
+                                    .arg(VrennFileHandler::kMaxFileSize + 1)
+                                    .arg(VrennFileHandler::kMaxFileSize));
+        QVERIFY(!h.parseFirmwareFile(m_dir.filePath(QStringLiteral("missing.bin"))));
+        QVERIFY2(h.lastError().startsWith(QStringLiteral("cannot be opened: ")), qPrintable(h.lastError()));
     }
 
     void gettersAreOneBased()

@@ -255,6 +255,21 @@ private slots:
         QVERIFY(call("rangeClicked", {0}));
     }
 
+    // A file that cannot be read is not listed as a fixture; the STATUS box names it
+    // and says why.
+    void unreadableFileNamedInTheStatus()
+    {
+        QByteArray cut = gdtfDescription("Cut", "0xD6", false);
+        cut.chop(10);
+        writeArchive("Maker@Cut@1.gdtf", cut, false);
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_COMPARE(itemsNamed(rootItem(), "gdtfRefusedLine").size(), 1);
+        const QString line = itemsNamed(rootItem(), "gdtfRefusedLine").first()->property("text").toString();
+        QVERIFY2(line.startsWith("Not loaded: Maker@Cut@1: ") && line.contains("Premature end"), qPrintable(line));
+        QVERIFY(!list("rangeList").contains("Cut"));
+    }
+
     // Typing narrows the lists; leaving the page shows the whole library again.
     void searchAndLeavingThePage()
     {

@@ -290,10 +290,12 @@ private slots:
     void unpackRefusals_data()
     {
         QTest::addColumn<QByteArray>("container");
+        // A refused package leaves none of the files it made, not even the whole
+        // records before the refused one.
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("logged");
         const QByteArray first = record("/first.txt", body("1"));
-        QTest::newRow("parent component") << first + record("/../evil.txt", body("e")) << "first.txt" << "Refused package entry outside the destination:";
+        QTest::newRow("parent component") << first + record("/../evil.txt", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("climbing from a sub-folder") << record("/a/../../evil.txt", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("backslash parent") << record("\\..\\evil.txt", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("parent inside") << record("/a/../b.txt", body("e")) << "" << "Refused package entry outside the destination:";
@@ -311,16 +313,16 @@ private slots:
         QTest::newRow("odd path count") << be32(3) + QByteArray("abc") + be32(4) + QByteArray(4, '\0') << "" << "Package is damaged:";
         QByteArray corrupt = body(QByteArray(5000, 'a') + QByteArray("differs"));
         corrupt[8] = char(corrupt[8] ^ 0x55);
-        QTest::newRow("corrupt body") << first + record("/corrupt.bin", corrupt) << "first.txt" << "Package entry does not decompress:";
+        QTest::newRow("corrupt body") << first + record("/corrupt.bin", corrupt) << "" << "Package entry does not decompress:";
         QByteArray badChecksum = body("checksum");
         badChecksum[badChecksum.size() - 1] = char(badChecksum[badChecksum.size() - 1] ^ 1);
         QTest::newRow("bad checksum") << record("/sum.bin", badChecksum) << "" << "Package entry does not decompress:";
         const QByteArray whole = record("/whole.txt", body("whole")) + record("/cut.txt", body("cut short"));
         const qsizetype second = record("/whole.txt", body("whole")).size();
-        QTest::newRow("truncated in the path count") << whole.left(second + 2) << "whole.txt" << "Package is truncated:";
-        QTest::newRow("truncated in the path") << whole.left(second + 9) << "whole.txt" << "Package is truncated:";
-        QTest::newRow("truncated in the body count") << whole.left(second + 4 + 16 + 2) << "whole.txt" << "Package is truncated:";
-        QTest::newRow("truncated in the body") << whole.left(whole.size() - 3) << "whole.txt" << "Package is truncated:";
+        QTest::newRow("truncated in the path count") << whole.left(second + 2) << "" << "Package is truncated:";
+        QTest::newRow("truncated in the path") << whole.left(second + 9) << "" << "Package is truncated:";
+        QTest::newRow("truncated in the body count") << whole.left(second + 4 + 16 + 2) << "" << "Package is truncated:";
+        QTest::newRow("truncated in the body") << whole.left(whole.size() - 3) << "" << "Package is truncated:";
     }
     void unpackRefusals()
     {
@@ -340,6 +342,28 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
         const QByteArray log = readFile(m_log).mid(logStart);
         QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+    }
+
+    // The records of one package may inflate to a bounded total: each record below
+    // the ratio limit, the package over the total is refused and leaves nothing.
+    void totalInflatedSizeIsCapped()
+    {
+        const QByteArray records = record("/a.bin", body(QByteArray(1000, 'a'))) + record("/b.bin", body(QByteArray(1000, 'b')))
+                                   + record("/c.bin", body(QByteArray(1000, 'c')));
+        const QString path = m_dir.filePath(QStringLiteral("three.pkg"));
+        writeFile(path, records);
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        compressor.setMaxTotalInflatedBytes(2999);
+        const QString refused = m_dir.filePath(QStringLiteral("refused"));
+        QVERIFY(!compressor.unpackFileToFolder(path, refused));
+        QVERIFY(tree(refused).isEmpty());
+        QVERIFY(readFile(m_log).mid(logStart).contains("inflate to more than"));
+
+        compressor.setMaxTotalInflatedBytes(3000);
+        const QString taken = m_dir.filePath(QStringLiteral("taken"));
+        QVERIFY(compressor.unpackFileToFolder(path, taken));
+        QCOMPARE(tree(taken).size(), 3);
     }
 
     // A damaged record for a file that is already there must not cost the old file.

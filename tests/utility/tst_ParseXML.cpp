@@ -316,6 +316,16 @@ private slots:
         QVERIFY(QFile::copy(package, picked.filePath("renamed.TovrekFirmware")));
         QVERIFY(!importer.importLocalFile(picked.filePath("renamed.TovrekFirmware")));
         QCOMPARE(entries.count(), 2);
+
+        // The unpacking work folder is emptied after every import, taken or refused,
+        // and after a package that does not unpack.
+        const QString work = LibraryPaths::dataFolder() + "/Uncompress";
+        QVERIFY(!QFileInfo::exists(work) || QDir(work).isEmpty());
+        writeText(picked.filePath("broken.TovrekFirmware"), "not a package at all");
+        QVERIFY(!importer.importLocalFile(picked.filePath("broken.TovrekFirmware")));
+        QVERIFY(!QFileInfo::exists(work) || QDir(work).isEmpty());
+        QVERIFY(importer.importLocalFile(package));
+        QVERIFY(!QFileInfo::exists(work) || QDir(work).isEmpty());
     }
 
     // What is already at the import's target: the package itself, the same bytes,

@@ -57,36 +57,35 @@ bool BaseFileHandler::computeTotalBlocks(QStringList &) { return true; }
 bool BaseFileHandler::computeTotalSize(QStringList &) { return true; }
 int BaseFileHandler::getTotalBlocks() { return m_totalBlocks; }
 
-bool BaseFileHandler::readFirmwareFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+bool BaseFileHandler::readFirmwareFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_ERROR(QStringLiteral("File error"), path, file.errorString());
-        return false;
-    }
-    const qint64 size = file.size();
-    if (size > maxBytes) {
-        LOG_ERROR(QStringLiteral("File error"), path,
-                  QStringLiteral("%1 bytes, more than the %2 a firmware file may have").arg(size).arg(maxBytes));
-        return false;
-    }
-    bytes = file.read(maxBytes + 1);
-    if (bytes.size() != size || file.error() != QFileDevice::NoError) {
-        LOG_ERROR(QStringLiteral("File error"), path, file.errorString());
+    auto refuse = [&](const QString &reason) {
+        LOG_ERROR(QStringLiteral("File error"), path, reason);
+        if (error)
+            *error = reason;
         bytes.clear();
         return false;
-    }
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot be opened: ") + file.errorString());
+    const qint64 size = file.size();
+    if (size > maxBytes)
+        return refuse(QStringLiteral("too large: %1 bytes, more than the %2 a firmware file may have").arg(size).arg(maxBytes));
+    bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("cannot be read: ") + file.errorString());
+    if (bytes.size() != size)
+        return refuse(QStringLiteral("truncated: %1 of %2 bytes could be read").arg(bytes.size()).arg(size));
     return true;
 }
 
 bool BaseFileHandler::readCheckedFile(const QString &path, qint64 maxBytes, QString (*check)(const QByteArray &),
                                       QByteArray &bytes, QString &error)
 {
-    if (!readFirmwareFile(path, maxBytes, bytes)) {
-        error = QStringLiteral("cannot be read");
+    if (!readFirmwareFile(path, maxBytes, bytes, &error))
         return false;
-    }
     error = check(bytes);
     if (!error.isEmpty()) {
         LOG_ERROR(QStringLiteral("File error"), path, error);

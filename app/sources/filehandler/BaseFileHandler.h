@@ -92,8 +92,10 @@ protected:
     bool setCountedTotal(qint64 total);
 
     // Reads the whole file, refusing one larger than maxBytes. On failure logs
-    // "File error" with the path and the reason and returns false.
-    static bool readFirmwareFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+    // "File error" with the path and the reason, puts the reason the user is shown
+    // ("too large ...", "cannot be opened ...", "truncated ...") into *error and
+    // returns false.
+    static bool readFirmwareFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
     // Reads the whole file as readFirmwareFile does (a family passes one byte more
     // than its largest file, so that `check` names the reason) and checks the bytes
     // with `check` (empty: good). On a refusal logs "File error" with the path and

@@ -62,6 +62,10 @@ VrennFileHandler::Parsed VrennFileHandler::parse(const QByteArray &bytes)
         p.blocks.append(b);
         offset = b.dataOffset + b.size;
     }
+    // A firmware file exists to carry data: one whose blocks hold none (millions of
+    // empty block headers, or no block at all) has nothing to upload.
+    if (p.totalSize == 0)
+        return refused(QStringLiteral("its %1 blocks carry no data").arg(p.blocks.size()));
     p.ok = true;
     return p;
 }
@@ -70,10 +74,8 @@ VrennFileHandler::VrennFileHandler() = default;
 
 bool VrennFileHandler::readAndParse(const QString &path, QByteArray &bytes, Parsed &parsed)
 {
-    if (!readFirmwareFile(path, kMaxFileSize, bytes)) {
-        m_lastError = QStringLiteral("cannot be read");
+    if (!readFirmwareFile(path, kMaxFileSize, bytes, &m_lastError))
         return false;
-    }
     parsed = parse(bytes);
     if (!parsed.ok) {
         m_lastError = parsed.error;

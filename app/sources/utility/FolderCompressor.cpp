@@ -359,6 +359,8 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
 
     bool ok = true;
+    quint64 total = 0;
+    QStringList written;
     while (ok && !m_stream.atEnd()) {
         QString path;
         QByteArray body;
@@ -374,6 +376,19 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             ok = false;
             break;
         }
+        // Each record inflates to exactly what it declares (checked while inflating),
+        // so the declared sizes add up to what the package writes.
+        // (A size no stream of the body can reach is refused as such while inflating.)
+        const quint64 declared = body.size() >= 4 ? bigEndian32(body.constData()) : 0;
+        if (body.size() < 4 || declared <= maxInflatedSize(quint64(body.size()) - 4))
+            total += declared;
+        if (total > m_maxTotalInflatedBytes) {
+            LOG_ERROR("Refused package: its records inflate to more than", m_maxTotalInflatedBytes, "bytes:",
+                      containerPath);
+            ok = false;
+            break;
+        }
+        const bool existed = QFileInfo::exists(target);
         QDir().mkpath(QFileInfo(target).absolutePath());
         // Written beside the target and put in its place only when the whole body
         // decompressed: a damaged record leaves a file of the same name untouched.
@@ -386,6 +401,8 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         Inflate result = inflateInto(body, out.device());
         if (result == Inflate::Ok && !out.commit())
             result = Inflate::WriteFailed;
+        if (result == Inflate::Ok && !existed)
+            written.append(target);
         if (result != Inflate::Ok) {
             out.discard();
             switch (result) {
@@ -404,6 +421,12 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     }
     m_stream.setDevice(nullptr);
     m_file.close();
+    if (!ok) {
+        // A refused package leaves none of the files it made. (A file it replaced
+        // stays replaced by a whole record: its old contents are gone either way.)
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+    }
     return ok;
 }
 

@@ -14,4 +14,20 @@ struct GdtfLimits
     qint64 maxTotalBytes = qint64(1024) * 1024 * 1024;
     // Bytes "description.xml" may have, in the archive and when it is read.
     qint64 maxDescriptionBytes = qint64(64) * 1024 * 1024;
+
+    // What one description may declare. Real fixtures stay far below these (a few
+    // levels of geometry, a few thousand pixel references, a few dozen modes); the
+    // caps keep a hostile file from costing more than a small multiple of its size.
+    // Geometry nesting depth.
+    int maxGeometryDepth = 64;
+    // "GeometryReference" elements.
+    int maxGeometryReferences = 20000;
+    // References filed under their enclosing geometries (each reference counts once
+    // per open geometry above it).
+    int maxGeometryLinks = 200000;
+    // "DMXMode" elements.
+    int maxDmxModes = 1024;
+    // Channel functions plus channel sets of one DMX mode, as read and after the
+    // channels were laid out on their geometry references.
+    qint64 maxModeEntries = 300000;
 };

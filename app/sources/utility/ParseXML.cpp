@@ -421,8 +421,10 @@ bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
     const QString importFolder = LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/");
     QDir(importFolder).removeRecursively();
     QDir().mkpath(importFolder);
-    if (!m_compressor.unpackFileToFolder(packagePath, importFolder))
+    if (!m_compressor.unpackFileToFolder(packagePath, importFolder)) {
+        QDir(importFolder).removeRecursively();
         return false;
+    }
     const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString baseName = dot >= 0 ? fileName.left(dot) : fileName;
@@ -430,6 +432,8 @@ bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
     m_expectedPackageFile = fileName;
     const bool read = isPfFileImported ? readXMLofPF(descriptor) : readXML(descriptor);
     m_expectedPackageFile.clear();
+    // The work folder holds nothing the library needs once the package was read.
+    QDir(importFolder).removeRecursively();
     return read;
 }
 

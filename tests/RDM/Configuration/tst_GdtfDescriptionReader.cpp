@@ -433,6 +433,124 @@ private slots:
         }
     }
 
+    // Descriptions of a few hundred kilobytes that declare trees, fan-outs and webs
+    // whose readings once grew with the square of what they declare: each is now read
+    // in time and memory that follow its size, or refused by a cap real files stay far
+    // below. (Generated here: the largest is a few megabytes.)
+    void boundedByTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("viewFault");      // part of the viewer reading's fault, empty for none
+        QTest::addColumn<QString>("modeFault");      // part of the mode reading's fault
+        QTest::addColumn<int>("channels");           // channels of the mode reading
+        QTest::addColumn<QStringList>("firstNames"); // the viewer's first channel names
+
+        const auto nested = [](int depth, const QString &inside) {
+            QString xml = QStringLiteral("<Geometries>");
+            for (int i = 0; i < depth; ++i)
+                xml += QStringLiteral("<Geometry Name=\"G%1\">").arg(i);
+            xml += inside;
+            for (int i = 0; i < depth; ++i)
+                xml += QStringLiteral("</Geometry>");
+            return xml + QStringLiteral("<Geometry Name=\"Cell\"/></Geometries>");
+        };
+        const auto references = [](int count, int offsets) {
+            QString xml;
+            for (int i = 0; i < count; ++i)
+                xml += QStringLiteral("<GeometryReference Name=\"R%1\" Geometry=\"Cell\"><Break DMXOffset=\"%2\" "
+                                      "DMXBreak=\"1\"/></GeometryReference>")
+                           .arg(i)
+                           .arg(i % offsets + 1);
+            return xml;
+        };
+        const QString onCell = channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1", set("Open", "0/1")));
+
+        QTest::newRow("2000 nested geometries, 2000 references inside")
+            << description(mode("Standard", onCell, "G0"), nested(2000, references(2000, 500)))
+            << QStringLiteral("nested deeper than 64") << QStringLiteral("nested deeper than 64") << 0 << QStringList();
+        QTest::newRow("5000 references under 63 levels")
+            << description(mode("Standard", onCell, "G0"), nested(63, references(5000, 500)))
+            << QStringLiteral("geometry reference links") << QStringLiteral("geometry reference links") << 0
+            << QStringList();
+        QTest::newRow("100000 references")
+            << description(mode("Standard", onCell, "G0"), nested(1, references(100000, 500)))
+            << QStringLiteral("more than 20000 geometry references")
+            << QStringLiteral("more than 20000 geometry references") << 0 << QStringList();
+        // Within the caps: 10,000 references on 500 offsets lay the channel out 500 times,
+        // each position named by the last reference that lands there.
+        QTest::newRow("10000 references on 500 offsets")
+            << description(mode("Standard", onCell, "G0"), nested(3, references(10000, 500))) << QString() << QString() << 500
+            << QStringList({"Dimmer R9500", "Dimmer R9501"});
+
+        const auto masters = [&](int functions) {
+            QString channels;
+            for (int c = 1; c <= 512; ++c) {
+                QString list;
+                for (int f = 0; f < functions; ++f)
+                    list += function(QStringLiteral("F%1").arg(f), QStringLiteral("Dimmer"), QStringLiteral("%1/1").arg(f),
+                                     {}, QStringLiteral("ModeMaster=\"Ch1\" ModeFrom=\"0/1\" ModeTo=\"9/1\""));
+                channels += channel(QString::number(c), QStringLiteral("Ch%1.Dimmer.F0").arg(c), "Base", list);
+            }
+            return description(mode("Standard", channels));
+        };
+        QTest::newRow("512 channels of 50 functions under one mode master")
+            << masters(50) << QString() << QString() << 512 << QStringList({"Dimmer", "Dimmer"});
+        // The viewer reads one name per channel: only the mode reading holds every function.
+        QTest::newRow("512 channels of 150 functions")
+            << masters(150) << QString() << QStringLiteral("channel functions and sets") << 0
+            << QStringList({"Dimmer", "Dimmer"});
+
+        QString modes;
+        for (int m = 0; m < 2000; ++m)
+            modes += mode(QStringLiteral("M%1").arg(m), dimmer);
+        QTest::newRow("2000 modes") << description(mode("Standard", dimmer) + modes) << QStringLiteral("DMX modes")
+                                    << QString() << 1 << QStringList({"Dimmer"});
+    }
+    void boundedByTheFile()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, viewFault);
+        QFETCH(QString, modeFault);
+        QFETCH(int, channels);
+        QFETCH(QStringList, firstNames);
+        const QString folder = folderWith(xml);
+
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QCOMPARE(reading.area.channels.size(), channels);
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(viewFault.isEmpty() ? view.error.isEmpty() : view.error.contains(viewFault), qPrintable(view.error));
+        QVERIFY2(modeFault.isEmpty() ? reading.error.isEmpty() : reading.error.contains(modeFault),
+                 qPrintable(reading.error));
+        QCOMPARE(view.view.channelNames.value("Standard").mid(0, firstNames.size()), firstNames);
+
+        if (channels == 512) {
+            // The master is listed by every other channel once, not once per function.
+            QStringList others;
+            for (int c = 1; c < 512; ++c)
+                others.append(QString::number(c));
+            QCOMPARE(reading.area.channels.first().dependentChannels, others);
+            QCOMPARE(reading.area.modeMasterChannels.value(0), 511);
+        }
+    }
+
+    // Many files leave "OriginalAttribute" empty; the logical channel's attribute then
+    // names the channel, in the viewer and in the channel records.
+    void emptyOriginalAttributeTakesTheLogicalAttribute()
+    {
+        const QString channels = QStringLiteral(
+            "<DMXChannel Offset=\"2\" InitialFunction=\"Base_Pan.Pan.Pan\" Geometry=\"Base\">"
+            "<LogicalChannel Attribute=\"Pan\"><ChannelFunction Name=\"Pan\" Attribute=\"Pan\" "
+            "OriginalAttribute=\"\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+            "<DMXChannel Offset=\"3\" InitialFunction=\"Base_C.ColorSub_C.C\" Geometry=\"Base\">"
+            "<LogicalChannel Attribute=\"ColorSub_C\"><ChannelFunction Name=\"C\" Attribute=\"ColorSub_C\" "
+            "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>");
+        const QString folder = folderWith(description(mode("Standard", channels + dimmer)));
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Dimmer", "Pan", "ColorSub_C"}));
+        QCOMPARE(Reader::readDmxMode(folder, 1, {"Standard"}).area.channelNames,
+                 QStringList({"Dimmer", "Pan", "ColorSub_C"}));
+    }
+
     void oversizedOrMissingDescriptionNotRead()
     {
         GdtfLimits limits;

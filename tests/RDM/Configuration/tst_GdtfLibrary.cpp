@@ -146,6 +146,45 @@ private slots:
         QCOMPARE(library.fixtureList(), QStringList({"Bad"}));
     }
 
+    // A file that cannot be unpacked or read is no fixture: it is not listed (never as
+    // a fixture without modes), no fixture links to it, and the page can name it and
+    // say why.
+    void unreadableFilesAreRefusedAndNamed()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        QByteArray cut = description("Broken", rdm("0x00B1"));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        writeArchive(user, "Maker@Broken@1.gdtf", cut);
+        writeArchive(user, "Maker@Bad@1.gdtf", description("Bad"), "../escape.txt", "x");
+        {
+            GdtfBuilder builder;
+            builder.file("model.3ds", "x");
+            QVERIFY(builder.write(user + "/Maker@NoDescription@1.gdtf"));
+        }
+        GdtfLibrary library;
+        QSignalSpy refused(&library, &GdtfLibrary::refusedFilesChanged);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        const QStringList files = library.refusedFiles();
+        QCOMPARE(files.size(), 3);
+        QVERIFY2(files.at(0).startsWith("Maker@Bad@1.gdtf: "), qPrintable(files.at(0)));
+        QVERIFY2(files.at(1).startsWith("Maker@Broken@1: ") && files.at(1).contains("Premature end"),
+                 qPrintable(files.at(1)));
+        QVERIFY2(files.at(2).startsWith("Maker@NoDescription@1"), qPrintable(files.at(2)));
+        QVERIFY(!refused.isEmpty());
+        QVERIFY(!library.linkedFolder(0x00A3).isEmpty());
+        QCOMPARE(library.linkedFolder(0x00B1), QString());
+
+        // Removed from the library, a refused file is no longer named.
+        library.unloadFile("Maker@Broken@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.refusedFiles().size(), 2);
+    }
+
     void missingUserFolderChangesNothing()
     {
         GdtfLibrary library;

@@ -12,6 +12,7 @@ QtObject {
     property var fixtureList: []
     property var seriesList: []
     property var versionList: []
+    property var refusedGdtfFiles: []
     property int fixtureIndex: 0
     property int seriesIndex: 0
     property int versionIndex: 0

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -23,6 +25,15 @@ struct Wheel
     QString name;
     QList<Slots> slotList;
 };
+
+// Wheels by name; the first wheel of a name is the one a function finds.
+using WheelMap = QHash<QString, QList<Slots>>;
+
+void addWheel(WheelMap &wheels, const Wheel &wheel)
+{
+    if (!wheels.contains(wheel.name))
+        wheels.insert(wheel.name, wheel.slotList);
+}
 
 bool more(const QXmlStreamReader &reader)
 {
@@ -160,9 +171,16 @@ struct ModeReading
 };
 
 // The channel elements of the DMX mode the reader stands on.
-ModeReading readModeChannels(QXmlStreamReader &reader, const QList<Wheel> &wheels)
+ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits)
 {
     ModeReading mode;
+    qint64 entries = 0;
+    auto counted = [&]() {
+        if (++entries <= limits.maxModeEntries)
+            return true;
+        reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
+        return false;
+    };
     StandAlone_Channel working;
     int fine = -1;
     int noFeatureStart = -1;
@@ -208,6 +226,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const QList<Wheel> &wheel
                                               [](const QString &part) { return isSlotOffset(integer(part)); });
 
         bool recording = false;
+        QString logicalAttribute;
         StandAlone_ChannelFunction function;
         QList<Slots> wheelSlots;
         bool inFirstLogical = true;
@@ -217,12 +236,20 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const QList<Wheel> &wheel
                 break;
             if (!inFirstLogical)
                 continue;
-            if (isStart(reader, QLatin1String("ChannelFunction"))) {
+            if (isStart(reader, QLatin1String("LogicalChannel"))) {
+                logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+            } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
+                if (!counted())
+                    break;
+                const QString name = attribute(reader, QLatin1String("Name"));
                 working.channelNumber = offsetsValid ? coarse : QString();
                 working.channelName = attribute(reader, QLatin1String("OriginalAttribute"));
+                // Many files leave the original attribute empty; the logical channel's
+                // attribute then names the channel.
+                if (working.channelName.isEmpty() && !isNoFeature(name))
+                    working.channelName = logicalAttribute;
                 working.initialFunctionName = initialFunctionName;
                 working.geometry = geometry;
-                const QString name = attribute(reader, QLatin1String("Name"));
                 if (isNoFeature(name)) {
                     const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
                     if (noFeatureStart == -1 && from.size() == 2)
@@ -245,16 +272,11 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const QList<Wheel> &wheel
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets = {dummy, dummy};
-                wheelSlots.clear();
-                const QString wheelName = attribute(reader, QLatin1String("Wheel"));
-                for (const Wheel &wheel : wheels) {
-                    if (wheel.name == wheelName) {
-                        wheelSlots = wheel.slotList;
-                        break;
-                    }
-                }
+                wheelSlots = wheels.value(attribute(reader, QLatin1String("Wheel")));
                 recording = true;
             } else if (recording && isStart(reader, QLatin1String("ChannelSet"))) {
+                if (!counted())
+                    break;
                 StandAlone_ChannelSet set;
                 set.name = attribute(reader, QLatin1String("Name"));
                 const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
@@ -297,6 +319,35 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const QList<Wheel> &wheel
     return mode;
 }
 
+// The references of one geometry below a mode's geometry, with their break offsets,
+// in file order. A later reference with the same break lands on the same channel
+// positions and replaces the earlier one there, so only the last reference of each
+// offset is kept: a file with thousands of references costs at most one entry per
+// DMX offset per channel. With a target, only references that repeat that geometry
+// count.
+using ReferenceList = QList<QPair<QString, qint32>>;
+
+ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
+                           const QString *target)
+{
+    QHash<qint32, qsizetype> lastOfOffset;
+    ReferenceList all;
+    for (const QString &name : names) {
+        const auto found = references.constFind(name);
+        const QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
+        if (target && value.first != *target)
+            continue;
+        lastOfOffset.insert(value.second, all.size());
+        all.append(qMakePair(name, value.second));
+    }
+    ReferenceList kept;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (lastOfOffset.value(all.at(i).second) == i)
+            kept.append(all.at(i));
+    }
+    return kept;
+}
+
 // Copies of the channels that sit on geometries repeated by geometry references,
 // one per reference at its break's offset.
 QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
@@ -311,20 +362,21 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
         return channels;
     const auto &references = maps.references.value(modeGeometry);
     const auto &reverse = maps.reverse.value(modeGeometry);
+    QHash<QString, ReferenceList> byGeometry;
     QMap<qint64, StandAlone_Channel> byKey;
     qint64 counter = 0;
     for (int n = 0; n < channels.size(); ++n) {
         const StandAlone_Channel &channel = channels.at(n);
-        const QStringList names = reverse.value(channel.geometry);
-        if (names.isEmpty()) {
+        auto found = byGeometry.constFind(channel.geometry);
+        if (found == byGeometry.constEnd())
+            found = byGeometry.insert(channel.geometry,
+                                      referencesOf(reverse.value(channel.geometry), references, &channel.geometry));
+        if (reverse.value(channel.geometry).isEmpty()) {
             byKey.insert(counter++, channel);
             continue;
         }
-        for (const QString &reference : names) {
-            const auto target = references.value(reference);
-            if (target.first != channel.geometry)
-                continue;
-            const qint64 key = qint64(n) - 1 + target.second;
+        for (const auto &[reference, offset] : *found) {
+            const qint64 key = qint64(n) - 1 + offset;
             if (key < 0 || key >= lastSlot) {
                 LOG_INFO("ExtractGDTFDMX: refused channel position ", key, " of reference ", reference);
                 continue;
@@ -337,6 +389,18 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
         }
     }
     return byKey.values();
+}
+
+// Channel functions plus sets of the laid-out channels.
+qint64 modeEntries(const QList<StandAlone_Channel> &channels)
+{
+    qint64 count = 0;
+    for (const StandAlone_Channel &channel : channels) {
+        count += channel.functions.size();
+        for (const StandAlone_ChannelFunction &function : channel.functions)
+            count += function.sets.size();
+    }
+    return count;
 }
 
 // Builds the set lists, ranges and limits of one function; largest and the range of
@@ -446,17 +510,28 @@ qint32 fullRange(const StandAlone_ChannelFunction &function)
 void finishChannels(GdtfLinkInfo &area)
 {
     QList<StandAlone_Channel> &channels = area.channels;
+    // Channels by their DMX channel name, for the mode-master links.
+    QHash<QString, QList<int>> byDmxName;
+    for (int j = 0; j < channels.size(); ++j)
+        byDmxName[channels.at(j).dmxChannelName].append(j);
     for (int c = 0; c < channels.size(); ++c) {
         area.channelNames.append(channels.at(c).channelName);
         qint32 channelLargest = 0;
         const int functionCount = channels.at(c).functions.size();
+        // Each master name links once per channel: more functions naming it change nothing.
+        QSet<QString> mastersLinked;
         for (int k = 0; k < functionCount; ++k) {
             StandAlone_ChannelFunction &function = channels[c].functions[k];
-            if (!function.modeMaster.isEmpty()) {
-                for (int j = 0; j < channels.size(); ++j) {
-                    if (j == c || channels.at(j).dmxChannelName != function.modeMaster)
+            if (!function.modeMaster.isEmpty() && !mastersLinked.contains(function.modeMaster)) {
+                mastersLinked.insert(function.modeMaster);
+                for (const int j : byDmxName.value(function.modeMaster)) {
+                    if (j == c)
                         continue;
-                    channels[j].dependentChannels.append(QString::number(c));
+                    // A channel is listed once under its master, however many of its
+                    // functions name it.
+                    QStringList &dependents = channels[j].dependentChannels;
+                    if (dependents.isEmpty() || dependents.constLast() != QString::number(c))
+                        dependents.append(QString::number(c));
                     area.modeDependentChannels.insert(c, j);
                     area.modeMasterChannels.insert(j, c);
                     channels[c].modeMasterChannelIndex = j;
@@ -527,6 +602,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
 
     const auto reverse = result.geometries.reverse.value(geometry);
     const auto references = result.geometries.references.value(geometry);
+    QHash<QString, ReferenceList> byGeometry;
     QMap<qint64, ViewEntry> entries;
     auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
     while (nextDmxChannel(reader)) {
@@ -537,13 +613,20 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             continue;
         }
         QString original;
+        QString logical;
         bool named = false;
         while (more(reader)) {
             next(reader);
             if (isEnd(reader, QLatin1String("DMXChannel")))
                 break;
-            if (!named && isStart(reader, QLatin1String("ChannelFunction"))) {
+            if (!named && isStart(reader, QLatin1String("LogicalChannel")) && logical.isEmpty()) {
+                logical = attribute(reader, QLatin1String("Attribute"));
+            } else if (!named && isStart(reader, QLatin1String("ChannelFunction"))) {
                 original = attribute(reader, QLatin1String("OriginalAttribute"));
+                // Many files leave the original attribute empty; the logical channel's
+                // attribute ("Pan", "ColorSub_C") then names the channel.
+                if (original.isEmpty())
+                    original = logical;
                 named = true;
             }
         }
@@ -555,13 +638,15 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         }
         const qint64 coarse = integer(offsets.first());
         const qint64 last = integer(offsets.last());
-        const QStringList names = reverse.value(channelGeometry);
-        if (names.isEmpty()) {
+        if (reverse.value(channelGeometry).isEmpty()) {
             entries.insert(coarse, {padded(coarse), original, last});
             continue;
         }
-        for (const QString &reference : names) {
-            const qint64 key = coarse - 1 + references.value(reference).second;
+        auto found = byGeometry.constFind(channelGeometry);
+        if (found == byGeometry.constEnd())
+            found = byGeometry.insert(channelGeometry, referencesOf(reverse.value(channelGeometry), references, nullptr));
+        for (const auto &[reference, offset] : *found) {
+            const qint64 key = coarse - 1 + offset;
             if (!isSlotOffset(key)) {
                 LOG_INFO("ExtractGDTF_View: refused channel position ", key, " of reference ", reference);
                 continue;
@@ -584,13 +669,20 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
     view.channelCounts.append(qint32(count));
 }
 
-QStringList modeLabels(const gdtfModelViewStruct &view)
+// "%1: %2 %3ch" for the first modeCount modes, names sorted.
+QStringList modeLabels(const gdtfModelViewStruct &view, qsizetype modeCount)
 {
-    QStringList sorted = view.modeNames;
+    const QStringList read = view.modeNames.mid(0, modeCount);
+    QHash<QString, qsizetype> firstAt;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (!firstAt.contains(read.at(i)))
+            firstAt.insert(read.at(i), i);
+    }
+    QStringList sorted = read;
     sorted.sort();
     QStringList labels;
     for (int i = 0; i < sorted.size(); ++i) {
-        const qsizetype at = view.modeNames.indexOf(sorted.at(i));
+        const qsizetype at = firstAt.value(sorted.at(i));
         const qint32 count = at < view.channelCounts.size() ? view.channelCounts.at(at) : 0;
         labels.append(QStringLiteral("%1: %2 %3ch").arg(i).arg(sorted.at(i)).arg(count));
     }
@@ -609,20 +701,42 @@ std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &t
     return quint16(value);
 }
 
-GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader)
+GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits)
 {
     using namespace GdtfDescriptionReaderDetail;
     GdtfGeometryMaps maps;
     QStringList open;
     QString reference;
+    int references = 0;
+    qint64 links = 0;
+    // Every reference is filed under each open geometry above it, so the maps grow by
+    // depth x references: both are capped, and so is their product.
+    auto linked = [&]() {
+        links += open.size();
+        if (links <= limits.maxGeometryLinks)
+            return true;
+        reader.raiseError(QStringLiteral("more than %1 geometry reference links").arg(limits.maxGeometryLinks));
+        return false;
+    };
     while (more(reader)) {
         next(reader);
         if (reader.isStartElement()) {
             if (reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) {
+                if (open.size() >= limits.maxGeometryDepth) {
+                    reader.raiseError(QStringLiteral("geometries nested deeper than %1").arg(limits.maxGeometryDepth));
+                    break;
+                }
                 const QString name = attribute(reader, QLatin1String("Name"));
                 open.append(name);
                 maps.appendGeometry(name);
             } else if (reader.name() == QLatin1String("GeometryReference")) {
+                if (++references > limits.maxGeometryReferences) {
+                    reader.raiseError(
+                        QStringLiteral("more than %1 geometry references").arg(limits.maxGeometryReferences));
+                    break;
+                }
+                if (!linked())
+                    break;
                 reference = attribute(reader, QLatin1String("Name"));
                 const QString referenced = attribute(reader, QLatin1String("Geometry"));
                 for (const QString &geometry : std::as_const(open))
@@ -633,6 +747,8 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader)
                     LOG_INFO("GDTF: refused break offset ", offset, " of reference ", reference);
                     continue;
                 }
+                if (!linked())
+                    break;
                 for (const QString &geometry : std::as_const(open))
                     maps.appendGeometryRefOffset(geometry, reference, qint32(offset));
             }
@@ -682,21 +798,21 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     const QString modeText = personalityDescriptions.at(personality - 1).toUpper().remove(QLatin1String(" MODE"));
 
     QXmlStreamReader reader(&file);
-    QList<Wheel> wheels;
+    WheelMap wheels;
     ModeReading mode;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("Wheel")) {
-            wheels.append(readWheel(reader, folder));
+            addWheel(wheels, readWheel(reader, folder));
         } else if (reader.name() == QLatin1String("Geometries")) {
-            result.geometries = readGeometries(reader);
+            result.geometries = readGeometries(reader, limits);
         } else if (reader.name() == QLatin1String("DMXMode")
                    && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
             result.modeFound = true;
             result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
-            mode = readModeChannels(reader, wheels);
+            mode = readModeChannels(reader, wheels, limits);
             break;
         }
     }
@@ -710,6 +826,14 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     result.area.fineChannels = mode.fineChannels;
     result.area.channels = expandReferences(mode.channels, result.area.modeGeometry, result.geometries);
     mode = {};
+    // The laid-out channels share their lists until they are finished; a mode whose
+    // copies would hold more than the limit is refused before they are.
+    if (modeEntries(result.area.channels) > limits.maxModeEntries) {
+        result.error = QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries);
+        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        result.area.channels.clear();
+        return result;
+    }
     // Available only when channels are left after the references were laid out.
     result.area.gdtfAvailable = result.area.channels.isEmpty() ? 0 : 1;
     finishChannels(result.area);
@@ -739,6 +863,8 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
 
     QXmlStreamReader reader(&file);
     gdtfModelViewStruct &view = result.view;
+    // The labels name the modes read up to the (last) FTRDM element.
+    qsizetype modesAtRdm = 0;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
@@ -760,16 +886,22 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             view.wheelSlotImages.append(images);
             view.wheelSlotColours.append(colours);
         } else if (reader.name() == QLatin1String("Geometries")) {
-            result.geometries = readGeometries(reader);
+            result.geometries = readGeometries(reader, limits);
         } else if (reader.name() == QLatin1String("DMXMode")) {
+            if (view.modeNames.size() >= limits.maxDmxModes) {
+                reader.raiseError(QStringLiteral("more than %1 DMX modes").arg(limits.maxDmxModes));
+                break;
+            }
             readViewMode(reader, result);
         } else if (reader.name() == QLatin1String("FTRDM")) {
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));
             view.deviceModel = attribute(reader, QLatin1String("DeviceModelID"));
-            result.modeLabels = modeLabels(view);
+            modesAtRdm = view.modeNames.size();
         }
     }
+    if (result.hasRdm)
+        result.modeLabels = modeLabels(view, modesAtRdm);
     if (reader.hasError()) {
         result.error = reader.errorString();
         LOG_INFO("Error parsing XML in Extract View: ", reader.errorString());

@@ -24,7 +24,11 @@ class QXmlStreamReader;
 // are untrusted: files larger than the limit are not parsed, a document type
 // declaration ends the reading (no entities are expanded), every loop ends at the
 // end of the input or at the first error, and DMX offsets outside 1..512 are refused.
-// A reading that stops early keeps what it had read and says why in `error`.
+// Time and memory follow the description's size: names are looked up through maps,
+// never by a loop over another list the file declares, and the counts a file declares
+// (geometry depth and references, modes, channel functions and sets) are capped by
+// `GdtfLimits`. A reading that stops early keeps what it had read and says why in
+// `error`.
 class GdtfDescriptionReader
 {
 public:
@@ -71,8 +75,9 @@ public:
     // (0x7FF4, compared as a number) and whose device model reads as a number.
     static QList<RdmLink> readRdmLinks(const QString &descriptionPath, const GdtfLimits &limits = {});
 
-    // Called on the "Geometries" start element; returns at its end element.
-    static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader);
+    // Called on the "Geometries" start element; returns at its end element. A tree
+    // deeper or with more references than the limits allow raises a reader error.
+    static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits = {});
     // Called on a "Slot" start element; reads its attributes only. The image is the
     // folder's "wheels/<MediaFileName>.png" as a file URL, empty when the name is
     // empty or holds "/", "\" or "..".

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -149,7 +150,30 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
     if (!result.ok)
         LOG_WARN("GDTF unpack refused:", fileName, result.error);
+    const QString reason = result.ok ? QString() : result.error;
+    QMetaObject::invokeMethod(
+        this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
     return result.ok;
+}
+
+void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason)
+{
+    const bool changed = reason.isEmpty() ? map.remove(name) > 0 : map.value(name) != reason;
+    if (!reason.isEmpty())
+        map.insert(name, reason);
+    if (changed)
+        emit refusedFilesChanged();
+}
+
+QStringList GdtfLibrary::refusedFiles() const
+{
+    QStringList files;
+    for (const auto *map : {&m_unpackRefused, &m_readRefused}) {
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            files.append(it.key() + QStringLiteral(": ") + it.value());
+    }
+    files.sort();
+    return files;
 }
 
 QStringList GdtfLibrary::convertedFolders()
@@ -218,8 +242,16 @@ void GdtfLibrary::doUnzipAndReparseGdtf(const QString &userFolder)
                [this](const ImportReading &reading) {
                    if (!reading.listed)
                        return;
-                   for (const auto &[folder, links] : reading.links)
-                       applyLinks(folder, links);
+                   // A fixture is never linked to a description that cannot be read.
+                   QSet<QString> unreadable;
+                   for (const FolderReading &folder : reading.folders) {
+                       if (!folder.view.error.isEmpty())
+                           unreadable.insert(convertedFolder() + QLatin1Char('/') + folder.name);
+                   }
+                   for (const auto &[folder, links] : reading.links) {
+                       if (!unreadable.contains(folder))
+                           applyLinks(folder, links);
+                   }
                    applyLibrary(reading.folders);
                    emit relinkRequested();
                });
@@ -269,6 +301,11 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
 
 void GdtfLibrary::doUnloadFile(const QString &stem)
 {
+    setRefused(m_readRefused, stem, QString());
+    for (const QString &archive : m_unpackRefused.keys()) {
+        if (GdtfArchive::folderName(archive) == stem)
+            setRefused(m_unpackRefused, archive, QString());
+    }
     if (stem.split(QLatin1Char('@')).size() < 3)
         return;
     const FolderNames names = namesOf(stem);
@@ -332,6 +369,17 @@ void GdtfLibrary::linkRecord(RDM_ConfigParameters &record, bool isRecopy) const
 void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
 {
     const GdtfDescriptionReader::ViewReading &view = reading.view;
+    // A description that could not be read whole is no fixture: listing it would show
+    // a fixture without modes. The page names it and says why.
+    if (!view.error.isEmpty()) {
+        LOG_WARN("GDTF file refused:", reading.name, view.error);
+        setRefused(m_readRefused, reading.name, view.error);
+        const QString folder = convertedFolder() + QLatin1Char('/') + reading.name;
+        for (auto it = m_links.begin(); it != m_links.end();)
+            it = it.value() == folder ? m_links.erase(it) : std::next(it);
+        return;
+    }
+    setRefused(m_readRefused, reading.name, QString());
     const FolderNames names = namesOf(reading.name);
     RangeEntry &entry = m_library[names.range];
     if (!entry.fixtureNames.contains(names.fixtureName)) {
@@ -409,6 +457,10 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
 {
     m_library.clear();
     m_filtered.clear();
+    if (!m_readRefused.isEmpty()) {
+        m_readRefused.clear();
+        emit refusedFilesChanged();
+    }
     for (const FolderReading &reading : readings)
         applyReading(reading, false);
     if (m_filterActive)

@@ -54,6 +54,9 @@ class GdtfLibrary : public GdtfLibraryLink
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount WRITE setGdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel CONSTANT)
+    // "<file>: <reason>" for every GDTF file that could not be unpacked or read, sorted.
+    // Such a file is not listed.
+    Q_PROPERTY(QStringList refusedFiles READ refusedFiles NOTIFY refusedFilesChanged)
 public:
     // One product range: its fixtures, their versions and the files read.
     struct RangeEntry
@@ -133,6 +136,7 @@ public:
     QString selectedDevModel() const;
     QStringList fwTopImage() const { return m_fwTopImage; }
     GDTF_TableModel *dmxTableModel() const { return m_table; }
+    QStringList refusedFiles() const;
 
     QStringList wheelsName() const;
     Q_INVOKABLE QStringList wheelSlotsName(int index) const;
@@ -173,6 +177,7 @@ signals:
     void fwTopImageChanged();
     // The link map was rebuilt: the selection table relinks its rows (with isRecopy).
     void relinkRequested();
+    void refusedFilesChanged();
 
 protected:
     void doReadGDTFLinkBuffer(const QString &descriptionPath) override;
@@ -209,6 +214,9 @@ private:
     const gdtfModelViewStruct *selectedFile() const;
     bool indexesInside() const;
     void setSelectedImages(const QString &top, const QString &bottom);
+    // Files what could not be unpacked (archive name) or read (folder name), and why.
+    // On the GUI thread; an unpack on another thread reports through a queued call.
+    void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
 
     GdtfLimits m_limits;
     QThreadPool *m_worker = nullptr;
@@ -220,6 +228,8 @@ private:
     QMap<quint16, QMap<QString, QString>> m_modeDescriptions;
     QMap<QString, QStringList> m_images;
     QMap<QString, QPair<QString, QStringList>> m_modeLabels;
+    QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
+    QMap<QString, QString> m_readRefused;    // converted folder name -> reason
 
     Library m_library;
     Library m_filtered;

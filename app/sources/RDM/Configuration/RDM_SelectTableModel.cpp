@@ -107,6 +107,7 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
         return;
     connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
     connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
+    connect(m_library, &GdtfLibrary::refusedFilesChanged, this, &RDM_SelectTableModel::refusedGdtfFilesChanged);
     connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
     // GDTF viewer and library
     connect(m_library, &GdtfLibrary::gdtfDownloadSts, this, &RDM_SelectTableModel::gdtfDownloadSts);
@@ -129,6 +130,11 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
     connect(m_library, &GdtfLibrary::selectedBotImageChanged, this, &RDM_SelectTableModel::selectedBotImageChanged);
     connect(m_library, &GdtfLibrary::selectedWheelsChanged, this, &RDM_SelectTableModel::selectedWheelsChanged);
     emit dmxTableModelChanged();
+}
+
+QStringList RDM_SelectTableModel::refusedGdtfFiles() const
+{
+    return m_library ? m_library->refusedFiles() : QStringList();
 }
 
 int RDM_SelectTableModel::gdtfFilesCount() const

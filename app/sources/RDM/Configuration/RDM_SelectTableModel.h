@@ -72,6 +72,7 @@ class RDM_SelectTableModel : public QAbstractTableModel
     Q_PROPERTY(bool isModelSelectedAll READ isModelSelectedAll NOTIFY isModelSelectedAllChanged)
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
+    Q_PROPERTY(QStringList refusedGdtfFiles READ refusedGdtfFiles NOTIFY refusedGdtfFilesChanged)
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
     // GDTF viewer
     Q_MOC_INCLUDE("RDM/Configuration/GDTF_TableModel.h")
@@ -150,6 +151,7 @@ public:
 
     // Of the GDTF library (0 and nothing without one).
     int gdtfFilesCount() const;
+    QStringList refusedGdtfFiles() const;
     QStringList fwTopImage() const;
     Q_INVOKABLE void setFwImage(QString devid);
 
@@ -394,6 +396,7 @@ signals:
     void isModelSelectedAllChanged();
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
+    void refusedGdtfFilesChanged();
     void fwTopImageChanged();
     // GDTF viewer and library
     void gdtfDownloadSts(QString sts);
