@@ -989,6 +989,48 @@ private slots:
         QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
         controller()->clearLastImportFilePath();
     }
+
+    // Imports made the way the frame's menu makes them (nobody clears the remembered
+    // path): each selects its package once. A later delete takes the deleted package
+    // out of the lists and does not move the selection to an earlier import.
+    void deletedImportLeavesTheLists()
+    {
+        auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
+        const int seriesBefore = series->rowCount();
+        auto importByMenu = [&](const QString &seriesName, const QString &fixture) {
+            FirmwarePageDriver::Package p;
+            p.series = seriesName;
+            p.fixture = fixture;
+            p.version = "1.0";
+            p.type = "Tovrek";
+            QString why;
+            const QString made = FirmwarePageDriver::makePackage(m_picked.filePath("menu"), p, &why);
+            QVERIFY2(!made.isEmpty(), qPrintable(why));
+            controller()->importFile(QUrl::fromLocalFile(made).toString());
+            QTRY_COMPARE(prop("versionModel")->property("fileName").toString(), p.key());
+        };
+        auto deleteSelected = [&] {
+            QVERIFY(QMetaObject::invokeMethod(m_cfg, "deleteFw"));
+            QCOMPARE(nick("noticeDialog"), QStringLiteral("DeleteVersion"));
+            call("noticeAnswered", {true});
+        };
+        importByMenu("Kappa", "Lamp");
+        importByMenu("Omega", "Orb");
+        QVERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") >= 0);
+
+        QVERIFY(FirmwarePageDriver::select(m_page, "Kappa", "Lamp", "1.0"));
+        deleteSelected();
+        QTRY_VERIFY(!controller()->getFwListMap().contains("Kappa_Lamp_1.0.TovrekFirmware"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") < 0);
+        QVERIFY(prop("versionModel")->property("fileName").toString() != QStringLiteral("Omega_Orb_1.0.TovrekFirmware"));
+
+        QVERIFY(FirmwarePageDriver::select(m_page, "Omega", "Orb", "1.0"));
+        deleteSelected();
+        QTRY_VERIFY(!controller()->getFwListMap().contains("Omega_Orb_1.0.TovrekFirmware"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Omega") < 0);
+        QCOMPARE(series->rowCount(), seriesBefore);
+        controller()->clearLastImportFilePath();
+    }
 };
 
 QTEST_MAIN(TestFirmwarePage)
