@@ -333,6 +333,8 @@ private slots:
         QVERIFY(rig.comm->isPresencePollActive());
         QVERIFY(rig.statuses.isEmpty()); // the user's cancel is no failure
         QVERIFY(!rig.controller->bootModeUpdateFirmware()); // nothing prepared any more
+        for (const auto &file : rig.tovrekBoot.files())
+            QVERIFY(file.data().isEmpty()); // no data went after the cancel
 
         // Confirmed at once: the data follows the set-up.
         QVERIFY(rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED));
@@ -340,8 +342,9 @@ private slots:
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, QList<int>{4});
         const auto files = rig.tovrekBoot.files();
-        QCOMPARE(files.size(), 1);
-        QCOMPARE(files.first().data(), blocks[0].bytes + blocks[1].bytes);
+        QVERIFY(!files.isEmpty());
+        QCOMPARE(files.last().data(), blocks[0].bytes + blocks[1].bytes);
+        QCOMPARE(files.last().frames(), 0);
     }
 
     void bootModeNeedsAPreparedUpload()

@@ -968,8 +968,8 @@ private slots:
     }
 
     // Delete asks with the version's names and takes the package out. An import the
-    // user declined to replace is still remembered: the library then announces the
-    // change by selecting that package, and the lists must follow all the same.
+    // user declined to replace is still remembered for the replace flow, but it does
+    // not move the selection: the lists follow the delete where they stand.
     void deleteVersion()
     {
         controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("Alpha_Beam_1.0.TovrekFirmware")).toString());
@@ -986,7 +986,8 @@ private slots:
         auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
         QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Rho") < 0);
         QCOMPARE(series->rowCount(), 3);
-        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
+        // the row where the deleted series stood, not the declined import
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Types_Able_1.0.TovrekFirmware"));
         controller()->clearLastImportFilePath();
     }
 
@@ -1015,19 +1016,19 @@ private slots:
             call("noticeAnswered", {true});
         };
         importByMenu("Kappa", "Lamp");
-        importByMenu("Omega", "Orb");
+        importByMenu("Delta", "Disc");
         QVERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") >= 0);
 
         QVERIFY(FirmwarePageDriver::select(m_page, "Kappa", "Lamp", "1.0"));
         deleteSelected();
         QTRY_VERIFY(!controller()->getFwListMap().contains("Kappa_Lamp_1.0.TovrekFirmware"));
         QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") < 0);
-        QVERIFY(prop("versionModel")->property("fileName").toString() != QStringLiteral("Omega_Orb_1.0.TovrekFirmware"));
+        QVERIFY(prop("versionModel")->property("fileName").toString() != QStringLiteral("Delta_Disc_1.0.TovrekFirmware"));
 
-        QVERIFY(FirmwarePageDriver::select(m_page, "Omega", "Orb", "1.0"));
+        QVERIFY(FirmwarePageDriver::select(m_page, "Delta", "Disc", "1.0"));
         deleteSelected();
-        QTRY_VERIFY(!controller()->getFwListMap().contains("Omega_Orb_1.0.TovrekFirmware"));
-        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Omega") < 0);
+        QTRY_VERIFY(!controller()->getFwListMap().contains("Delta_Disc_1.0.TovrekFirmware"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Delta") < 0);
         QCOMPARE(series->rowCount(), seriesBefore);
         controller()->clearLastImportFilePath();
     }
