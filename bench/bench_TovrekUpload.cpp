@@ -2,13 +2,15 @@
 // floor: per file the zero flood (6000 ms), the boot-header frames (700 ms), the
 // wait for the first block (4500 ms), every block delay but the last, the closing
 // pause (3000 ms), then the final 500 ms. The ratio shows what the worker adds; the
-// process CPU time shows the busy waits (one core for the whole upload). Also the
+// process CPU time over the wall time shows what the waits cost (a spinning wait
+// holds one core for the whole upload; the goal is at most 0.1). Also the
 // ".MU3" inflation through files against zlib's uncompress in memory.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,24 +62,35 @@ void BM_TovrekUploadAgainstFloor(benchmark::State &state)
         Locker locker;
         {
             TovrekDevice device(&locker, timings, &comm);
+            // The harness sleeps in its event loop, as the program's GUI thread does:
+            // the CPU time measured is the upload's.
+            QEventLoop loop;
             bool done = false;
-            QObject::connect(&device, &BaseDevice::uploadEnded, [&done](int) { done = true; });
+            QObject::connect(&device, &BaseDevice::uploadEnded, &loop, [&](int) {
+                done = true;
+                loop.quit();
+            });
             bool ready = false;
-            QObject::connect(&device, &BaseDevice::initCompleted, [&ready] { ready = true; });
+            QObject::connect(&device, &BaseDevice::initCompleted, &loop, [&] {
+                ready = true;
+                loop.quit();
+            });
             device.init();
-            while (!ready)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!ready)
+                loop.exec();
             QElapsedTimer wall;
             const double cpu0 = cpuSeconds();
             wall.start();
             device.setFirmwareFiles({file});
             device.writeData();
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!done)
+                loop.exec();
             const double ms = double(wall.elapsed());
+            const double cpu = cpuSeconds() - cpu0;
             state.SetIterationTime(ms / 1000.0);
             state.counters["ratio_to_floor"] = ms / floorMs;
-            state.counters["cpu_s"] = cpuSeconds() - cpu0;
+            state.counters["cpu_s"] = cpu;
+            state.counters["cpu_over_wall"] = cpu / (ms / 1000.0);
             state.counters["frames"] = boot.files().isEmpty() ? 0 : boot.files().first().frames();
         }
         cable->attachBootloader(nullptr);

@@ -48,6 +48,7 @@ Item {
     readonly property alias subPopupLoaderItem: subPopupLoader
     readonly property alias fileDialog: fileDialog
     readonly property alias folderDialog: folderDialog
+    readonly property alias errorDialog: errorDialog
     readonly property alias completionTimer: completionTimer
     readonly property alias softwareUpdateTimer: softwareUpdateTimer
     readonly property url documentsFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
@@ -492,6 +493,14 @@ Item {
                 openSubPopup(PR.const_POPUP_CLOUD_SYNC)
         }
     }
+    // A failure the controller or the selection table reports (a snapshot export or
+    // import, the GDTF export): the running work is over and the user reads why.
+    function onWorkFailed(text) {
+        cfg.isSnapShotSyncing = false
+        Log.warn("Failure shown:", text)
+        errorDialog.dialogBoxContentChange("Failure", PR.const_CLOUD_SYNC_ERROR_HEADING, text, true)
+        errorDialog.show()
+    }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
         cfg.m_syncFilesCount = count
@@ -568,7 +577,7 @@ Item {
         ignoreUnknownSignals: true
         function onCloudSyncChanged() { appArea.cfg.lastSync = appArea.cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
-        function onError(text) { appArea.cfg.isSnapShotSyncing = false }
+        function onError(text) { appArea.onWorkFailed(text) }
         function onDfuStatus(status) { appArea.onDfuStatus(status) }
         function onDeviceStatus(status) { appArea.onDeviceStatus(status) }
     }
@@ -576,7 +585,7 @@ Item {
         target: appArea.selectTable
         ignoreUnknownSignals: true
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
-        function onError(text) { appArea.cfg.isSnapShotSyncing = false }
+        function onError(text) { appArea.onWorkFailed(text) }
     }
     Connections {
         target: appArea.loadShowTable
@@ -774,6 +783,12 @@ Item {
         function onExportCloud() { appArea.exportFromSyncWindow() }
     }
 
+    TovrekDialog {
+        id: errorDialog
+        objectName: "appErrorDialog"
+        globalConfig: appArea.cfg
+        onOkButtonPressed: close()
+    }
     FileDialog {
         id: fileDialog
         currentFolder: appArea.documentsFolder

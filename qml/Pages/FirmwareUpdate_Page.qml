@@ -43,6 +43,9 @@ Rectangle {
 
     readonly property bool uploading: cfg !== null && cfg.isFwUploading === true
     property bool bootSwitchOn: false
+    // the package the boot-mode switch was last set for: another package starts with
+    // the switch off
+    property string bootSwitchPackage: ""
     property bool isArtNetUpdate: false
     // set from the moment the network road is started until its flow ends: a reset of
     // the dialogs in between must still stop the worker
@@ -200,6 +203,10 @@ Rectangle {
         versionModelObject.refreshVersionView(search === true)
     }
     function refreshViewInfo() {
+        if (versionModelObject.fileName !== bootSwitchPackage) {
+            bootSwitchPackage = versionModelObject.fileName
+            resetBootSwitch()
+        }
         var path = versionModelObject.filePath
         var source = versionModelObject.fileSource
         if (offers(controller, "showReadMe"))
@@ -385,12 +392,27 @@ Rectangle {
         fill(cableDialogObject, "FirmwareUploading", "", PR.const_FW_MSG_DO_NOT_DISCONNECT, "cancel", true)
     }
     function manufacturer() { return fixtureModelObject.manufacturer }
+    // Starts the update of the selected version; false when the controller refused
+    // it. A refusal with a status number of its own has shown it already; one
+    // without is shown here, so that no dialog waits for an upload that never began.
+    function requestUpdate(viaNetwork) {
+        var accepted = viaNetwork === undefined
+                ? controller.updateFirmware(manufacturer(), versionModelObject.fwFilePath(), versionModelObject.fileSource)
+                : controller.updateFirmware(manufacturer(), versionModelObject.fwFilePath(), versionModelObject.fileSource,
+                                            viaNetwork)
+        if (!accepted && uploading)
+            deviceStatus(5)
+        return accepted
+    }
     function cableAccepted() {
         var nick = cableDialogObject.nickname
         if (nick === "M-DMXConnection" || nick === "ArtNet-Connection") {
             if (bootSwitchOn && fixtureModelObject.bootMode) {
-                controller.updateFirmware(manufacturer(), versionModelObject.fwFilePath(), versionModelObject.fileSource)
-                fill(cableDialogObject, "bootModeUpdate", "Boot Mode", PR.const_FW_MSG_BOOT_NOW, "okCancel")
+                // the controller's flag follows the switch the user sees
+                controller.setBootMode(1)
+                // the fixture is asked into boot mode only once the update is under way
+                if (requestUpdate())
+                    fill(cableDialogObject, "bootModeUpdate", "Boot Mode", PR.const_FW_MSG_BOOT_NOW, "okCancel")
                 return
             }
             controller.setBootMode(0)
@@ -404,15 +426,16 @@ Rectangle {
             fill(cableDialogObject, mode[0], mode[1], mode[2], "okCancel")
         } else if (nick === "bootModeUpdate") {
             showUploadingBusy()
-            controller.bootModeUpdateFirmware()
+            // refused when the upload has ended meanwhile: nothing is running
+            if (!controller.bootModeUpdateFirmware())
+                deviceStatus(5)
         } else if (nick === "DMX Mode") {
             showUploadingBusy()
-            controller.updateFirmware(manufacturer(), versionModelObject.fwFilePath(), versionModelObject.fileSource)
+            requestUpdate()
         } else if (nick === "RDM Mode") {
             closeDialog(cableDialogObject)
             rdmRoadActive = true
-            controller.updateFirmware(manufacturer(), versionModelObject.fwFilePath(), versionModelObject.fileSource,
-                                      isArtNetUpdate)
+            requestUpdate(isArtNetUpdate)
         } else if (nick === "cancelFirmware") {
             controller.deleteDevice()
             closeDialog(cableDialogObject)
@@ -429,6 +452,12 @@ Rectangle {
             fill(cableDialogObject, "cancelFirmware", "", PR.const_FW_MSG_CANCEL_CRASH, "okCancel")
         } else if (nick === "cancelFirmware") {
             showUploadingBusy()
+        } else if (nick === "bootModeUpdate") {
+            // the boot-mode set-up has been sent and waits for the data: stop it, so
+            // that the cable's watch resumes and the next update can go
+            controller.deleteDevice()
+            closeDialog(cableDialogObject)
+            setUploading(false)
         } else if (nick === "Boot mode Selected") {
             closeDialog(cableDialogObject)
             bootSwitch.checked = false
@@ -438,6 +467,15 @@ Rectangle {
             closeDialog(cableDialogObject)
             setUploading(false)
         }
+    }
+    function resetBootSwitch() {
+        if (!bootSwitchOn && !bootSwitch.checked)
+            return
+        bootSwitch.checked = false
+        bootSwitchOn = false
+        // the page may stand without the controller (tests, early start)
+        if (controller)
+            controller.setBootMode(0)
     }
     function bootSwitchToggled(on) {
         bootSwitchOn = on

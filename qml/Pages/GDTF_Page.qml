@@ -95,7 +95,12 @@ Rectangle {
                                              false, false, false, false, "", "", false, false, false, false, false)
         messageDialog.show()
     }
+    // A failure the controller reported since the export of all files began: its end
+    // then closes the progress without claiming success (the frame shows the failure).
+    property bool exportAllFailed: false
     function exportAllProgress(percent, message) {
+        if (percent === 0)
+            exportAllFailed = false // the first file of a new export
         if (!visible)
             return
         exportAllDialog.dialogBoxContentChange(PR.const_GDTF_DLG_EXPORT_ALL, PR.const_GDTF_DLG_EXPORT_ALL, message, false,
@@ -109,6 +114,10 @@ Rectangle {
     function exportAllDone() {
         exportAllDialog.progressValue = 1
         exportAllDialog.close()
+        if (exportAllFailed) {
+            exportAllFailed = false
+            return
+        }
         messageDialog.dialogBoxContentChange(PR.const_GDTF_DLG_ALL_EXPORTED, PR.const_GDTF_DLG_ALL_EXPORTED,
                                              PR.const_GDTF_MSG_ALL_EXPORTED, true, false, false, false, false, false, "",
                                              "", false, false, false, false, false)
@@ -125,6 +134,7 @@ Rectangle {
         ignoreUnknownSignals: true
         function onFilesExportedMessage(percent, message) { page.exportAllProgress(percent, message) }
         function onAllFilesExported() { page.exportAllDone() }
+        function onError(text) { page.exportAllFailed = true }
     }
     Connections {
         target: page.cfg

@@ -296,6 +296,57 @@ private slots:
         QCOMPARE(rig.testBoot.completeFiles().mid(3), (QList<QByteArray>{p0 + p1, p2}));
     }
 
+    // A failed control transfer does not stop the family (the cable reports it at
+    // once); the road reports "failed" once, when the family has ended, and never a
+    // completion after it.
+    void failedControlTransferIsTheFinalOutcome()
+    {
+        Rig rig(true);
+        const QString rel = Rig::package(Enums::DOWNLOADED);
+        const QList<B::Block> blocks{{B::blockBytes(600, 1), 0}, {B::blockBytes(30, 2), 0}};
+        rig.packageFiles = {{"fw.MU3", B::mu3(B::image(blocks))}};
+        rig.controller->setBootMode(0);
+        rig.cable->failTransfers(1); // the first control word
+        rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{5});
+        QVERIFY(rig.cable->bulkTransfers() > 0); // the family went on after the failure
+        QVERIFY(rig.comm->isPresencePollActive());
+    }
+
+    // Boot mode: the boot-mode set-up waits for the user; a cancel there ends the
+    // road (the poll resumes, the next update goes); the data asked for before the
+    // device was ready follows the set-up.
+    void bootModeCancelledAtThePromptFreesTheRoad()
+    {
+        Rig rig(true);
+        const QString rel = Rig::package(Enums::DOWNLOADED);
+        const QList<B::Block> blocks{{B::blockBytes(600, 1), 0}, {B::blockBytes(30, 2), 0}};
+        rig.packageFiles = {{"fw.MU3", B::mu3(B::image(blocks))}};
+        rig.controller->setBootMode(1);
+        QVERIFY(rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.cable->lineSettings().size(), 1, 10000);
+        QVERIFY(rig.controller->isCableUploadRunning());
+        QVERIFY(!rig.comm->isPresencePollActive());
+        rig.controller->deleteDevice();
+        QVERIFY(rig.waitIdle());
+        QVERIFY(rig.comm->isPresencePollActive());
+        QVERIFY(rig.statuses.isEmpty()); // the user's cancel is no failure
+        QVERIFY(!rig.controller->bootModeUpdateFirmware()); // nothing prepared any more
+        for (const auto &file : rig.tovrekBoot.files())
+            QVERIFY(file.data().isEmpty()); // no data went after the cancel
+
+        // Confirmed at once: the data follows the set-up.
+        QVERIFY(rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED));
+        QVERIFY(rig.controller->bootModeUpdateFirmware());
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        const auto files = rig.tovrekBoot.files();
+        QVERIFY(!files.isEmpty());
+        QCOMPARE(files.last().data(), blocks[0].bytes + blocks[1].bytes);
+        QCOMPARE(files.last().frames(), 0);
+    }
+
     void bootModeNeedsAPreparedUpload()
     {
         Rig rig;

@@ -257,6 +257,41 @@ private slots:
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, true));
         QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
     }
+
+    // A new upload asked for while the aborted worker still ends: the call returns
+    // without waiting for it (the GUI thread stays free), and the new worker starts
+    // only once the old one has ended (they share the link).
+    void updateRightAfterAnAbortDoesNotWait()
+    {
+        Road road;
+        Controller *c = road.controller.get();
+        TovrekRDM::Link link;
+        link.makeTransport = road.rig.transportFactory();
+        link.cable = road.rig.cable->communication.get();
+        link.discoveryRefresh = [] {};
+        RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
+        timings.verifySettleMs = 300;
+        timings.abortGraceMs = 4000; // the old worker ends long after the new call
+        c->setRdmUploadSeams({}, link, timings);
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(500)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Discovered Fixtures"), 20000);
+        c->send_Message(QStringLiteral("ABORT OR STOP"));
+        dialogs.clear();
+        int firstDialogBeforeRetired = -1;
+        QObject::connect(c, &Controller::displayTovrekRDMFwUpldDialog, c, [&] {
+            if (firstDialogBeforeRetired < 0)
+                firstDialogBeforeRetired = c->waitForRdmWorkerRetired(0) ? 0 : 1;
+        });
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QVERIFY(c->rdmWorker() != nullptr);
+        QVERIFY2(!c->waitForRdmWorkerRetired(0), "the call waited for the aborted worker");
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 40000);
+        QCOMPARE(firstDialogBeforeRetired, 0);
+    }
 };
 
 QTEST_MAIN(TestControllerRdmUpload)

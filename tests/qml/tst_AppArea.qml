@@ -280,6 +280,27 @@ TestCase {
         fx.controller.error("disk full")
         verify(!cfg.isSnapShotSyncing)
     }
+    // Every failure the controller reports is shown with its text (a refused snapshot
+    // import, a failed GDTF or snapshot export); OK closes it.
+    function test_reported_failures_are_shown_data() {
+        return [
+            { tag: "snapshot import refused",
+              text: "Snapshot import refused: the archive lists an entry outside the library" },
+            { tag: "GDTF export failed", text: "2 of 5 GDTF files could not be exported." },
+            { tag: "snapshot export busy", text: "A library export or import is already running." }
+        ]
+    }
+    function test_reported_failures_are_shown(data) {
+        setUpFrame()
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        fx.controller.error(data.text)
+        tryVerify(function() { return dialog.visible }, 5000)
+        compare(dialog.messageText, data.text)
+        verify(dialog.showOK)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+    }
     // Once, shortly after start: the running version, then the check.
     function test_software_update_check_started_once() {
         setUpFrame()

@@ -968,8 +968,8 @@ private slots:
     }
 
     // Delete asks with the version's names and takes the package out. An import the
-    // user declined to replace is still remembered: the library then announces the
-    // change by selecting that package, and the lists must follow all the same.
+    // user declined to replace is still remembered for the replace flow, but it does
+    // not move the selection: the lists follow the delete where they stand.
     void deleteVersion()
     {
         controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("Alpha_Beam_1.0.TovrekFirmware")).toString());
@@ -986,7 +986,50 @@ private slots:
         auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
         QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Rho") < 0);
         QCOMPARE(series->rowCount(), 3);
-        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Alpha_Beam_1.0.TovrekFirmware"));
+        // the row where the deleted series stood, not the declined import
+        QCOMPARE(prop("versionModel")->property("fileName").toString(), QStringLiteral("Types_Able_1.0.TovrekFirmware"));
+        controller()->clearLastImportFilePath();
+    }
+
+    // Imports made the way the frame's menu makes them (nobody clears the remembered
+    // path): each selects its package once. A later delete takes the deleted package
+    // out of the lists and does not move the selection to an earlier import.
+    void deletedImportLeavesTheLists()
+    {
+        auto *series = qobject_cast<QAbstractItemModel *>(prop("seriesModel"));
+        const int seriesBefore = series->rowCount();
+        auto importByMenu = [&](const QString &seriesName, const QString &fixture) {
+            FirmwarePageDriver::Package p;
+            p.series = seriesName;
+            p.fixture = fixture;
+            p.version = "1.0";
+            p.type = "Tovrek";
+            QString why;
+            const QString made = FirmwarePageDriver::makePackage(m_picked.filePath("menu"), p, &why);
+            QVERIFY2(!made.isEmpty(), qPrintable(why));
+            controller()->importFile(QUrl::fromLocalFile(made).toString());
+            QTRY_COMPARE(prop("versionModel")->property("fileName").toString(), p.key());
+        };
+        auto deleteSelected = [&] {
+            QVERIFY(QMetaObject::invokeMethod(m_cfg, "deleteFw"));
+            QCOMPARE(nick("noticeDialog"), QStringLiteral("DeleteVersion"));
+            call("noticeAnswered", {true});
+        };
+        importByMenu("Kappa", "Lamp");
+        importByMenu("Delta", "Disc");
+        QVERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") >= 0);
+
+        QVERIFY(FirmwarePageDriver::select(m_page, "Kappa", "Lamp", "1.0"));
+        deleteSelected();
+        QTRY_VERIFY(!controller()->getFwListMap().contains("Kappa_Lamp_1.0.TovrekFirmware"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Kappa") < 0);
+        QVERIFY(prop("versionModel")->property("fileName").toString() != QStringLiteral("Delta_Disc_1.0.TovrekFirmware"));
+
+        QVERIFY(FirmwarePageDriver::select(m_page, "Delta", "Disc", "1.0"));
+        deleteSelected();
+        QTRY_VERIFY(!controller()->getFwListMap().contains("Delta_Disc_1.0.TovrekFirmware"));
+        QTRY_VERIFY(FirmwarePageDriver::rowNamed(series, "SeriesName", "Delta") < 0);
+        QCOMPARE(series->rowCount(), seriesBefore);
         controller()->clearLastImportFilePath();
     }
 };

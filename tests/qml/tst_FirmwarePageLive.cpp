@@ -252,6 +252,16 @@ private slots:
         boot.firmware = B::mu3(B::image(BootBlocks));
         boot.firmwareName = "fw.MU3";
         boot.models = {"0103"};
+        // beside it a package of the same family without a boot mode, and a boot-mode
+        // one whose file list the road refuses at once
+        FirmwarePageDriver::Package plain = boot;
+        plain.fixture = "Plain";
+        plain.bootMode = "0";
+        plain.models = {"0105"};
+        FirmwarePageDriver::Package refused = boot;
+        refused.fixture = "Bank";
+        refused.firmwareName = "fw.bank";
+        refused.models = {"0106"};
         FirmwarePageDriver::Package local;
         local.series = "Net";
         local.fixture = "Wash";
@@ -260,7 +270,7 @@ private slots:
         local.viaDmx = false;
         local.models = {"0104"};
         local.bootModel = "B104";
-        for (const auto &p : {rdm, boot, local}) {
+        for (const auto &p : {rdm, boot, plain, refused, local}) {
             QString why;
             QVERIFY2(FirmwarePageDriver::importPackage(m_live.get(), m_work.path(), p, &why), qPrintable(why));
         }
@@ -474,6 +484,105 @@ private slots:
 
         QVERIFY(FirmwarePageDriver::click(bootSwitch));
         QVERIFY(!bootSwitch->property("checked").toBool());
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+    }
+
+    // Cancel at "Turn Fixture to Boot Mode now" ends the road the update had begun:
+    // the boot-mode set-up stops, the cable's watch resumes, no data goes, and the
+    // next update runs normally.
+    void bootPromptCancelEndsTheRoad()
+    {
+        select("Boot", "Beam", "1.0");
+        QQuickItem *bootSwitch = item("fwBootSwitch");
+        QTRY_VERIFY(bootSwitch->isVisible());
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"Boot mode Selected", "ok"}}, &seen));
+        const int setUps = m_usb->lineSettings().size();
+        const int filesBefore = m_boot.files().size();
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        QObject *d = prop("cableDialog");
+        QCOMPARE(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_usb->lineSettings().size(), setUps + 1, 20000); // the set-up went out
+        QVERIFY(m_live->isCableUploadRunning());
+        QVERIFY(FirmwarePageDriver::press(d, "cancel"));
+        QVERIFY(!d->property("visible").toBool());
+        QVERIFY(!uploading());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_live->isCableUploadRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_comm->isPresencePollActive(), 20000);
+        for (const auto &file : m_boot.files().mid(filesBefore))
+            QVERIFY(file.data().isEmpty()); // no data went after the cancel
+
+        // switched off, the same package goes the ordinary way to the end
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"DMX Mode", "ok"}}, &seen));
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("headingText").toString(), QStringLiteral("Update Complete"), 30000);
+        QVERIFY(!uploading());
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        const auto files = m_boot.files();
+        QVERIFY(files.size() > filesBefore);
+        QCOMPARE(files.last().data(), BootBlocks[0].bytes + BootBlocks[1].bytes);
+        QVERIFY(files.last().frames() > 0); // the ordinary road: the data came in frames
+    }
+
+    // The boot-mode switch belongs to the package it was set for: another package
+    // starts with it off, and so does the first one when the user comes back (after
+    // an ordinary update in between, the prompt must not appear over a normal upload).
+    void bootSwitchFollowsThePackage()
+    {
+        select("Boot", "Beam", "1.0");
+        QQuickItem *bootSwitch = item("fwBootSwitch");
+        QTRY_VERIFY(bootSwitch->isVisible());
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"Boot mode Selected", "ok"}}, &seen));
+        QVERIFY(m_page->property("bootSwitchOn").toBool());
+
+        select("Boot", "Plain", "1.0");
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+        QVERIFY(!bootSwitch->property("checked").toBool());
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"DMX Mode", "ok"}}, &seen));
+        QObject *d = prop("cableDialog");
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("headingText").toString(), QStringLiteral("Update Complete"), 30000);
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+
+        select("Boot", "Beam", "1.0");
+        QTRY_VERIFY(bootSwitch->isVisible());
+        QVERIFY(!bootSwitch->property("checked").toBool());
+        QVERIFY(!m_page->property("bootSwitchOn").toBool());
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        QCOMPARE(d->property("nickname").toString(), QStringLiteral("DMX Mode"));
+        QVERIFY(FirmwarePageDriver::press(d, "cancel"));
+        QVERIFY(!uploading());
+        QVERIFY(!m_live->isCableUploadRunning());
+    }
+
+    // A boot-mode update the controller refuses at once shows its failure instead of
+    // asking for boot mode; nothing runs afterwards.
+    void bootModeRefusalIsShown()
+    {
+        select("Boot", "Bank", "1.0");
+        QQuickItem *bootSwitch = item("fwBootSwitch");
+        QTRY_VERIFY(bootSwitch->isVisible());
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"Boot mode Selected", "ok"}}, &seen));
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        QObject *d = prop("cableDialog");
+        QVERIFY(d->property("visible").toBool());
+        QCOMPARE(d->property("headingText").toString(), QStringLiteral("Update Failed"));
+        QCOMPARE(d->property("messageText").toString(), QStringLiteral("Error in firmware file"));
+        QVERIFY(!uploading());
+        QVERIFY(!m_live->isCableUploadRunning());
+        QVERIFY(m_comm->isPresencePollActive());
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(FirmwarePageDriver::click(bootSwitch));
         QVERIFY(!m_page->property("bootSwitchOn").toBool());
     }
 

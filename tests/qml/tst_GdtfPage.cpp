@@ -330,6 +330,23 @@ private slots:
         QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
         QMetaObject::invokeMethod(prop("statusDialog"), "close");
 
+        // A failed export (the frame shows the controller's text) ends its progress
+        // without the success message; the next export that succeeds says so again.
+        emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
+        QTRY_VERIFY(prop("progressDialog")->property("visible").toBool());
+        emit Controller::getInstance()->error(QStringLiteral("1 of 2 GDTF files could not be exported."));
+        emit Controller::getInstance()->allFilesExported();
+        QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
+        QVERIFY(!prop("statusDialog")->property("visible").toBool());
+        emit Controller::getInstance()->error(QStringLiteral("GDTF export failed: the folder cannot be created."));
+        emit Controller::getInstance()->allFilesExported(); // no file went: no progress either
+        QVERIFY(!prop("statusDialog")->property("visible").toBool());
+        emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
+        emit Controller::getInstance()->allFilesExported();
+        QTRY_VERIFY(prop("statusDialog")->property("visible").toBool());
+        QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+
         // Hidden, the page shows no progress.
         m_page->setProperty("visible", false);
         emit Controller::getInstance()->filesExportedMessage(10, QStringLiteral("Exporting Wash"));

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -10,8 +11,11 @@
 #include "device/BaseDevice.h"
 #include "device/Locker.h"
 #include "filehandler/BaseFileHandler.h"
+#include "platform/ThreadTimerSlack.h"
 
 namespace CableDevicePrivateDetail {
+// The longest single sleep of a wait: a stop is seen within it.
+constexpr std::chrono::milliseconds kWaitSlice{2};
 constexpr uint8_t kVendorOut = 0x40;
 constexpr uint8_t kControlWordRequest = 0x17;
 constexpr uint8_t kLineSettingsRequest = 0x20;
@@ -85,6 +89,9 @@ void CableDevicePrivate::shutdown()
 void CableDevicePrivate::onStarted()
 {
     LOG_INFO(QStringLiteral("void __cdecl %1::onStarted(void)").arg(className()), QThread::currentThread());
+    // The waits below sleep; with the least slack they end on time.
+    if (!ThreadTimerSlack::setMinimalForCurrentThread())
+        LOG_INFO(QStringLiteral("%1: timer slack left as it is").arg(className()));
     m_handler = m_factory.createFileHandler(m_handlerType);
     if (!m_handler)
         LOG_ERROR(QStringLiteral("No file handler for the type"), m_handlerType);
@@ -223,24 +230,29 @@ bool CableDevicePrivate::stopRequested() const
 
 bool CableDevicePrivate::waitUntil(std::chrono::nanoseconds deadline) const
 {
+    // Sleeps in short slices instead of spinning: an upload runs for minutes, and
+    // a spinning wait would hold a core all that time.
     for (;;) {
         if (stopRequested())
             return false;
-        if (elapsed() >= deadline)
+        const auto now = elapsed();
+        if (now >= deadline)
             return true;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(deadline - now, CableDevicePrivateDetail::kWaitSlice));
     }
 }
 
 bool CableDevicePrivate::holdFor(std::chrono::nanoseconds wait) const
 {
     const auto deadline = elapsed() + wait;
-    while (elapsed() < deadline) {
+    for (;;) {
         if (m_quitting.load())
             return false;
-        std::this_thread::yield();
+        const auto now = elapsed();
+        if (now >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(deadline - now, CableDevicePrivateDetail::kWaitSlice));
     }
-    return true;
 }
 
 bool CableDevicePrivate::controlWord(uint16_t value, uint16_t index)

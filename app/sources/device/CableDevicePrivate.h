@@ -109,11 +109,11 @@ protected:
     bool stopRequested() const;
     void restartClock() { m_clock.restart(); }
     std::chrono::nanoseconds elapsed() const { return std::chrono::nanoseconds(m_clock.nsecsElapsed()); }
-    // Busy waits on the monotonic clock until the deadline (time since restartClock),
-    // checking the stop flag every turn; false when stopped.
+    // Sleeps on the monotonic clock until the deadline (time since restartClock),
+    // looking at the stop flag at least every 2 ms; false when stopped.
     bool waitUntil(std::chrono::nanoseconds deadline) const;
     bool waitFor(std::chrono::nanoseconds wait) const { return waitUntil(elapsed() + wait); }
-    // Busy waits that long whatever the stop flag says (a bootloader that must not
+    // Sleeps that long whatever the stop flag says (a bootloader that must not
     // be left mid-phase); only the worker's shutdown ends it early. False then.
     bool holdFor(std::chrono::nanoseconds wait) const;
     // Request 0x17 with value and index and no data stage.

@@ -68,6 +68,11 @@ TovrekRDM::~TovrekRDM()
     // No link report may reach a controller that is going away.
     for (const QMetaObject::Connection &c : std::as_const(m_statusConnections))
         disconnect(c);
+    {
+        // A relay that began before the disconnection ends before this goes on.
+        std::lock_guard lock(m_controllerLock);
+        m_relaysClosed = true;
+    }
     requestStop();
     if (m_thread->isRunning()) {
         m_thread->quit();
@@ -95,6 +100,7 @@ void TovrekRDM::requestStop()
 {
     // The mark first: a controller made after this sees it (onThreadStarted).
     m_stopRequested.store(true);
+    std::lock_guard lock(m_controllerLock);
     if (RDMController *controller = m_controller.load())
         controller->halt();
 }
@@ -148,7 +154,11 @@ void TovrekRDM::onThreadStarted()
 void TovrekRDM::onThreadFinished()
 {
     LOG_INFO("TovrekRDM::onThreadFinished");
-    RDMController *controller = m_controller.exchange(nullptr);
+    RDMController *controller = nullptr;
+    {
+        std::lock_guard lock(m_controllerLock);
+        controller = m_controller.exchange(nullptr);
+    }
     delete controller;
     if (m_transport) {
         m_transport->deinit_Device();
@@ -166,13 +176,15 @@ void TovrekRDM::getDeviceStatus(int stat)
 {
     if (stat != 1 && stat != 3)
         return;
-    if (RDMController *controller = m_controller.load())
+    std::lock_guard lock(m_controllerLock);
+    if (RDMController *controller = m_controller.load(); controller && !m_relaysClosed)
         controller->update_Connection_Status(stat);
 }
 
 void TovrekRDM::getEthStatus()
 {
-    if (RDMController *controller = m_controller.load())
+    std::lock_guard lock(m_controllerLock);
+    if (RDMController *controller = m_controller.load(); controller && !m_relaysClosed)
         controller->update_Connection_Status(m_link.settings && !m_link.settings->isEth() ? 1 : 0);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "RDM/firmware/Firmware_Upload_Info.h"
 #include "RDM/firmware/RDM_FirmwareUploadTimings.h"
@@ -82,6 +83,11 @@ private:
     std::unique_ptr<RDM_Communication> m_transport;
     // Made on the worker's thread; read by the GUI thread's relays through the pointer.
     std::atomic<RDMController *> m_controller{nullptr};
+    // Held by a link-status relay while it calls the controller, and by whoever takes
+    // the controller away to delete it: a relay never calls into a deleted one.
+    // Recursive: a relay's report may come back as a stop on the same thread.
+    std::recursive_mutex m_controllerLock;
+    bool m_relaysClosed = false; // under m_controllerLock
     std::atomic<bool> m_stopRequested{false};
     QList<QMetaObject::Connection> m_statusConnections;
 };

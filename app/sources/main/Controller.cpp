@@ -215,11 +215,20 @@ void Controller::sendStatus(int status)
         LOG_INFO(QStringLiteral("Failure status of a cancelled upload not relayed"));
         return;
     }
+    // While an upload runs its outcome is reported once, when the family has ended:
+    // a failed control transfer does not stop the family, and an "Update Failed"
+    // shown at once would be followed by the family's own end.
+    if ((status == BaseDevice::UpdateFailed || status == BaseDevice::UpdateSuccess) &&
+        (m_road == CableRoad::Preparing || m_road == CableRoad::Uploading)) {
+        if (status == BaseDevice::UpdateFailed) {
+            LOG_ERROR(QStringLiteral("The cable reported a failure; the upload ends as failed"));
+            m_uploadFailureSeen = true;
+        }
+        return;
+    }
     emit deviceStatus(status);
     if (status == BaseDevice::Connected || status == BaseDevice::Disconnected)
         setUpdateFWEnable(status == BaseDevice::Connected);
-    if (status == BaseDevice::UpdateFailed && m_road == CableRoad::Uploading)
-        m_uploadReportedFailure = true;
     // Clean-up follows the device's end report, which comes after the worker has let
     // go of its files.
 }
@@ -356,13 +365,13 @@ void Controller::onFixtureInfoUpdated(QList<Series> list)
     }
     setFwFilesCount();
     loadMapCloud();
-    if (m_lastImportFilePath.isEmpty()) {
+    // Only the announcement of the user's own import moves the selection, and only
+    // once: later changes (a delete, a sync) refresh the lists where they are.
+    if (m_importToSelect.isEmpty() || !getFwListMap().contains(m_importToSelect)) {
         emit firmwareListUpdated();
         return;
     }
-    const QStringList parts = m_lastImportFilePath.split(QLatin1Char('/'));
-    if (parts.size() > 1)
-        FwFilehandler::getInstance()->selectPackageByName(parts.constLast());
+    FwFilehandler::getInstance()->selectPackageByName(std::exchange(m_importToSelect, QString()));
 }
 
 void Controller::onFwFileSourceUpdated(FwToken token)
@@ -477,6 +486,7 @@ void Controller::importFile(const QString &filePath)
     }
     const QString path = FileUrl::toLocalPath(filePath);
     m_lastImportFilePath = path;
+    m_importToSelect.clear();
     const QStringList parts = path.split(QLatin1Char('/'));
     const QVariantMap map = getFwListMap();
     if (parts.size() > 1 && map.contains(parts.constLast())) {
@@ -490,8 +500,12 @@ void Controller::importFile(const QString &filePath)
             emit fileAlreadyExist(name, token.fileSource);
         return;
     }
-    if (!m_importer->importLocalFile(path))
+    // Set before the import: its announcement may come before the call returns.
+    m_importToSelect = QFileInfo(path).fileName();
+    if (!m_importer->importLocalFile(path)) {
+        m_importToSelect.clear();
         emit importFailed();
+    }
 }
 
 QString Controller::getLastImportFilePath() const
@@ -525,6 +539,8 @@ void Controller::removeFromLocal(const QString &key)
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
     if (!map.contains(key))
         return;
+    if (key == m_importToSelect)
+        m_importToSelect.clear();
     FwFilehandler *handler = FwFilehandler::getInstance();
     handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()));
 }
@@ -595,52 +611,54 @@ bool Controller::selectDevice(const QString &deviceType)
     return true;
 }
 
-void Controller::updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource, bool isArtNetUpdate)
+bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource, bool isArtNetUpdate)
 {
     LOG_INFO(QStringLiteral("void __cdecl Controller::updateFirmware(QString,QString,Enums::FileSource,bool)"),
              deviceType, filePath, int(fileSource), isArtNetUpdate);
     if (fileSource != Enums::LOCAL && fileSource != Enums::DOWNLOADED) {
         emit deviceStatus(BaseDevice::FileError);
-        return;
+        return false;
     }
     const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
     if (deviceType == QLatin1String("Tovrek RDM")) {
         // The RDM road leaves the cable's flags and presence poll alone.
         if (filePath.isEmpty()) {
             LOG_CRITICAL("Dev details are Empty!!!");
-            return;
+            return false;
         }
         const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
-        if (packagePath.isEmpty() || !updateFirmwareToTovrekRDMDevice(packagePath, isArtNetUpdate))
+        if (packagePath.isEmpty() || !updateFirmwareToTovrekRDMDevice(packagePath, isArtNetUpdate)) {
             emit deviceStatus(BaseDevice::FileError);
-        return;
+            return false;
+        }
+        return true;
     }
     if (m_road == CableRoad::Cancelling) {
         LOG_INFO(QStringLiteral("Update waits for the cancelled upload to end"));
         m_pendingUpdate = PendingUpdate{deviceType, filePath, fileSource};
-        return;
+        return true;
     }
     if (m_road != CableRoad::Idle) {
         LOG_ERROR(QStringLiteral("An update is running already; refused"), deviceType, filePath);
-        return;
+        return false;
     }
     m_cable->exitThread(false);
     m_locker->setExit(false);
     if (deviceType.isEmpty() || filePath.isEmpty()) {
         LOG_CRITICAL("Dev details are Empty!!!");
-        return;
+        return false;
     }
     // Another family's protocol must never carry these files.
     if (!selectDevice(deviceType)) {
         LOG_ERROR(QStringLiteral("No device for the type"), deviceType);
         emit deviceStatus(BaseDevice::FileError);
-        return;
+        return false;
     }
     const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
     if (packagePath.isEmpty()) {
         LOG_ERROR(QStringLiteral("Package path refused"), filePath);
         emit deviceStatus(BaseDevice::FileError);
-        return;
+        return false;
     }
     const QFileInfo package(packagePath);
     const QString folder = package.absolutePath();
@@ -656,14 +674,14 @@ void Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
             cleaned == QDir::cleanPath(descriptor)) {
             LOG_ERROR(QStringLiteral("Firmware file outside its package folder refused"), file);
             emit deviceStatus(BaseDevice::FileError);
-            return;
+            return false;
         }
     }
     if (deviceType == QLatin1String("Tovrek")) {
         for (const QString &file : std::as_const(files)) {
             if (file.contains(QLatin1String(".bank"))) {
                 emit deviceStatus(BaseDevice::FileError);
-                return;
+                return false;
             }
         }
     }
@@ -672,13 +690,15 @@ void Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
     if (files.isEmpty()) {
         // Reported every time; the poll was never paused and no device is touched.
         emit deviceStatus(BaseDevice::ForceSyncError);
-        return;
+        return false;
     }
     m_firmwareFiles = files;
     m_road = CableRoad::Preparing;
-    m_uploadReportedFailure = false;
+    m_uploadFailureSeen = false;
+    m_bootDataAsked = false;
     m_cable->pauseTimer(true);
     m_device->init();
+    return true;
 }
 
 void Controller::onDevInitialized()
@@ -698,10 +718,14 @@ void Controller::onDevInitialized()
     }
     m_road = CableRoad::Uploading;
     m_device->setFirmwareFiles(m_firmwareFiles);
-    if (m_bootMode)
+    if (m_bootMode) {
         m_device->writeBootModeControl();
-    else
+        // The user confirmed boot mode before the device was ready.
+        if (std::exchange(m_bootDataAsked, false))
+            m_device->writeBootModeData();
+    } else {
         m_device->writeData();
+    }
 }
 
 void Controller::setBootMode(int value)
@@ -709,15 +733,20 @@ void Controller::setBootMode(int value)
     m_bootMode = value != 0;
 }
 
-void Controller::bootModeUpdateFirmware()
+bool Controller::bootModeUpdateFirmware()
 {
+    if (m_road == CableRoad::Preparing && m_device && m_bootMode) {
+        m_bootDataAsked = true;
+        return true;
+    }
     if (m_road != CableRoad::Uploading || !m_device || !m_bootMode) {
         LOG_ERROR(QStringLiteral("No boot-mode upload prepared; refused"));
-        return;
+        return false;
     }
     m_cable->exitThread(false);
     m_locker->setExit(false);
     m_device->writeBootModeData();
+    return true;
 }
 
 void Controller::deleteDevice()
@@ -731,6 +760,7 @@ void Controller::deleteDevice()
         // The device never got the list: nothing will report an end.
         deleteREZFiles();
         m_road = CableRoad::Idle;
+        m_bootDataAsked = false;
     } else if (m_road == CableRoad::Uploading) {
         m_road = CableRoad::Cancelling; // ends with the device's end report
     }
@@ -742,11 +772,19 @@ void Controller::onUploadEnded(int outcome)
     if (m_road != CableRoad::Uploading && m_road != CableRoad::Cancelling)
         return;
     const bool cancelled = m_road == CableRoad::Cancelling;
-    if (!cancelled && outcome == BaseDevice::Failed && !m_uploadReportedFailure)
-        emit deviceStatus(BaseDevice::UpdateFailed); // a failure the cable did not report (a short write)
-    if (!cancelled && outcome == BaseDevice::FileRefused)
-        emit deviceStatus(BaseDevice::FileError);
+    // The road is free before the page hears the outcome: an update it starts on
+    // that news is taken.
     endUploadRoad();
+    // One outcome per upload, after the family has ended.
+    if (!cancelled) {
+        if (outcome == BaseDevice::FileRefused)
+            emit deviceStatus(BaseDevice::FileError);
+        else if (outcome == BaseDevice::Completed && !m_uploadFailureSeen)
+            emit deviceStatus(BaseDevice::UpdateSuccess);
+        else
+            emit deviceStatus(BaseDevice::UpdateFailed); // also a stop the user did not ask for
+    }
+    m_uploadFailureSeen = false;
     if (m_pendingUpdate) {
         const PendingUpdate next = *m_pendingUpdate;
         m_pendingUpdate.reset();
@@ -857,9 +895,9 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     const QString descriptor = filePath.left(filePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
     if (!QFileInfo::exists(descriptor))
         return false;
-    // The old worker must have ended before a new one opens the link.
+    // The old worker ends off the GUI thread; the new one opens the link only after it
+    // (below).
     retireRdmWorker();
-    m_rdmRetired.waitForFinished();
     auto *worker = new TovrekRDM(descriptor, files.first(), isArtNetUpdate, nullptr,
                                  m_rdmLink.value_or(TovrekRDM::Link()), m_rdmTimings);
     // An empty or unreadable image, or a descriptor without model IDs or version,
@@ -870,7 +908,16 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     }
     m_rdmWorker = worker;
     connect(worker, &TovrekRDM::sendDialogMessageToController, this, &Controller::receiveMessageFromTovrekRDM);
-    worker->start_Thread_And_Perform_FirmwareUpload();
+    // At once when no worker is ending; else on the GUI thread when the last has
+    // ended, unless this one was let go meanwhile (its retirement deletes it).
+    if (m_rdmRetired.isFinished()) {
+        worker->start_Thread_And_Perform_FirmwareUpload();
+        return true;
+    }
+    m_rdmRetired.then(this, [this, worker] {
+        if (m_rdmWorker == worker)
+            worker->start_Thread_And_Perform_FirmwareUpload();
+    });
     return true;
 }
 
@@ -892,9 +939,11 @@ void Controller::retireRdmWorker()
         return;
     disconnect(worker, nullptr, this, nullptr);
     worker->requestStop();
-    m_rdmRetired.waitForFinished();
+    // One retiring thread: workers end in the order they were let go, so the last
+    // one's end is everyone's.
+    m_rdmRetirePool.setMaxThreadCount(1);
     const int grace = m_rdmTimings.abortGraceMs;
-    m_rdmRetired = QtConcurrent::run(QThreadPool::globalInstance(), [worker, grace] {
+    m_rdmRetired = QtConcurrent::run(&m_rdmRetirePool, [worker, grace] {
         QThread::msleep(ulong(grace));
         delete worker;
     });
@@ -903,9 +952,9 @@ void Controller::retireRdmWorker()
 bool Controller::waitForRdmWorkerRetired(int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (m_rdmRetired.isRunning() && !deadline.hasExpired())
+    while (!m_rdmRetired.isFinished() && !deadline.hasExpired())
         QThread::msleep(5);
-    return !m_rdmRetired.isRunning();
+    return m_rdmRetired.isFinished();
 }
 
 void Controller::receiveMessageFromTovrekRDM(const QString &title, const QString &msg, const QString &msg1, int prog)

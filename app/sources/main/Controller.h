@@ -23,6 +23,7 @@
 #include <QFuture>
 #include <QFutureSynchronizer>
 #include <QFutureWatcher>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -207,10 +208,14 @@ public:
 
     // The firmware page's cable road. A second update while one runs is refused; one
     // asked for while a cancelled upload is still ending starts after its end.
-    Q_INVOKABLE void updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
+    // True when the update was taken (started, handed to the RDM road or waiting for
+    // the cancelled one); a refusal has reported its status where it has one.
+    Q_INVOKABLE bool updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
                                     bool isArtNetUpdate = false);
     Q_INVOKABLE void setBootMode(int value);
-    Q_INVOKABLE void bootModeUpdateFirmware();
+    // False when no boot-mode upload is prepared (nothing is sent then). Asked for
+    // before the device is ready, the data follows the boot-mode set-up.
+    Q_INVOKABLE bool bootModeUpdateFirmware();
     // Cancels a cable upload.
     Q_INVOKABLE void deleteDevice();
     Q_INVOKABLE void setAlternateSettings(int value);
@@ -255,7 +260,11 @@ private:
     Communication *m_cable = nullptr;
     PackageExtractor m_extractFiles;
     CableRoad m_road = CableRoad::Idle;
-    bool m_uploadReportedFailure = false;
+    // A failure the cable reported during the upload: the family goes on, and the
+    // road reports "failed" once, when the family has ended.
+    bool m_uploadFailureSeen = false;
+    // The user confirmed boot mode before the device was ready.
+    bool m_bootDataAsked = false;
     std::optional<PendingUpdate> m_pendingUpdate;
     std::shared_ptr<BaseDevice> m_device;
     DeviceFactory *m_deviceFactory = nullptr;
@@ -292,6 +301,9 @@ private:
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
     QString m_lastImportFilePath;
+    // The package the user has just imported: the announcement that lists it selects
+    // it, once; every other announcement refreshes the lists.
+    QString m_importToSelect;
     QString m_oldToListName;
     // Guards the two series lists and the count: announcements made on other threads
     // are moved to the GUI thread, but the copies may be read from anywhere.
@@ -320,9 +332,13 @@ public slots:
 signals:
     void displayTovrekRDMFwUpldDialog(QString title, QString msg, QString msg1, int prog);
 private:
-    // Stops the worker at once and lets it end on a pool thread, off the GUI thread.
+    // Stops the worker at once and lets it end on the retiring thread, off the GUI
+    // thread.
     void retireRdmWorker();
     TovrekRDM *m_rdmWorker = nullptr;
+    // Workers let go end here one after another; the last one's end is m_rdmRetired.
+    // A new worker starts once every earlier one has ended (they share the link).
+    QThreadPool m_rdmRetirePool;
     QFuture<void> m_rdmRetired;
     RdmPackageFiles m_rdmPackageFiles; // null: rdmPackageFiles
     std::optional<TovrekRDM::Link> m_rdmLink;

@@ -33,6 +33,7 @@ QtObject {
     function send_Message(msg) { StandInLog.record("Controller", "send_Message " + msg) }
     function updateFirmware(deviceType, filePath, fileSource, isArtNetUpdate) {
         StandInLog.record("Controller", "updateFirmware " + deviceType + " " + filePath + " " + isArtNetUpdate)
+        return true
     }
     function setBootMode(value) { StandInLog.record("Controller", "setBootMode " + value) }
     function showReadMe(filePath, fileSource, isAbsPath) {}
@@ -43,7 +44,7 @@ QtObject {
     signal downloadFileAlreadyExist(string sourceFile, string destinationFile)
     function fixtureModelObjectReceived(model) {}
     function readXmlFileAndSetFirmwareBtnAvailability(filePath, fileSource) {}
-    function bootModeUpdateFirmware() { StandInLog.record("Controller", "bootModeUpdateFirmware") }
+    function bootModeUpdateFirmware() { StandInLog.record("Controller", "bootModeUpdateFirmware"); return true }
     function deleteDevice() { StandInLog.record("Controller", "deleteDevice") }
     function setExportFilePath(fileName, fileType) { return "" }
     function checkIfBankorZipFile(fileName) { return "" }
