@@ -1434,6 +1434,20 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
         // begin/endRemoveRows; without one it goes here.
         emit emitExistingFixtureRemoved(uid, sub);
         takeEditorEntry(uid, sub);
+        // Its scenes go with it. One that had scenes may be showing them as live output:
+        // it gets its manual output off, as leaving programming would have given it.
+        const auto entry = m_sceneStore.find(uidKey(uid));
+        if (entry != m_sceneStore.end() && entry->contains(sub)) {
+            entry->remove(sub);
+            if (entry->isEmpty())
+                m_sceneStore.erase(entry);
+            if (!isDisconnected) {
+                runLiveJob([this, uid = uid, sub = sub] {
+                    uchar off = 0;
+                    m_commands->setManualMode(uid, 1, &off, sub);
+                });
+            }
+        }
         for (int row = 0; row < m_rows.size(); ++row) {
             if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
                 setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);

@@ -320,7 +320,10 @@ private slots:
         const auto preset = [](int s) {
             QByteArray d = QByteArray::fromHex("0000003200320032");
             d[1] = char(s);
-            return d + QByteArray{char(s), char(10 + s), char(20 + s)};
+            d.append(char(s));
+            d.append(char(10 + s));
+            d.append(char(20 + s));
+            return d;
         };
         for (SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
             for (int s = 1; s <= 3; ++s)
