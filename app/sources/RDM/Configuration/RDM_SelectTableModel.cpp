@@ -620,7 +620,9 @@ void RDM_SelectTableModel::uncheckCombo(int row, int column, const QVariant &var
 void RDM_SelectTableModel::clearSelectedCells()
 {
     for (int r = 0; r < m_rows.size(); ++r)
-        setTick(r, false);
+        setData(index(r, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+    // No tick is left: the scene editor's set is empty (in one removal).
+    removeCTIndex(0, 0, true, false);
 }
 
 void RDM_SelectTableModel::setTick(int row, bool on)
