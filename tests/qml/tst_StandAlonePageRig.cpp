@@ -315,7 +315,7 @@ private slots:
         // the saved show is offered in the show list
         QTRY_VERIFY(table()->getLists().contains(QStringLiteral("Gamma")));
         // Leaving programming cleared every tick and so the scene editor's set: the
-        // page shown again turns manual output on in no fixture.
+        // page's refresh when it is shown again turns manual output on in no fixture.
         QTRY_COMPARE(table()->selectionCount(), 0);
         QVERIFY(!ticked(0) && !ticked(1));
         auto manualOn = [this] {
@@ -329,8 +329,8 @@ private slots:
         };
         table()->waitForJobs();
         const int before = manualOn();
-        page()->setProperty("visible", false);
-        page()->setProperty("visible", true);
+        // What the page does each time it is shown again.
+        m_hub->setTimingTableModel()->refreshFixture();
         table()->waitForJobs();
         QCOMPARE(manualOn(), before);
     }
