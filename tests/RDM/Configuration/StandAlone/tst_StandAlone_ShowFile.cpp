@@ -412,6 +412,31 @@ private slots:
         QCOMPARE(table.loadedShowName(), QString());
         QVERIFY(!table.readShowFile(QStringLiteral("Missing")));
     }
+
+    // Load Show refuses a damaged file whole, with a message: a good fixture before the
+    // fault is neither linked nor offered for loading.
+    void loadShowRefusesADamagedFile()
+    {
+        const QString folder = DocumentsFolder::showsFolder();
+        QFile out(folder + QStringLiteral("/Damaged.StandAloneShow"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(kGolden + chunk(2, fixturePayload("Z", 0, "")));
+        out.close();
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.checkForShowListAndUpdate();
+        const int row = int(table.showFileNames().indexOf(QStringLiteral("Damaged.StandAloneShow")));
+        QVERIFY(row >= 0);
+        table.setSelectedShow(row);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QSignalSpy fetch(&table, &RDM_SelectTableModel::emitSceneFetchMessage);
+        QSignalSpy configure(&table, &RDM_SelectTableModel::configForAutoLink);
+        table.linkThread();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(table.showFixtureCount(), 0);
+        QCOMPARE(configure.size(), 0);
+        for (const QList<QVariant> &m : std::as_const(fetch))
+            QVERIFY(m.at(0).toString() != QStringLiteral(" Manual-Link "));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_StandAlone_ShowFile)
