@@ -1,9 +1,15 @@
 // Show files: reading a 1000-fixture show (24 channels, 30 scenes each) against a
 // plain read of the same bytes, so the ratio is the reader's own cost; the selection
 // table's read, which adds the model lookup over 200 discovered fixtures; and
-// building the same show's bytes.
+// building the same show's bytes; and the heap a hostile show makes the reader keep.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's own statistics (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +126,57 @@ void BM_ShowFileBuild(benchmark::State &state)
 }
 BENCHMARK(BM_ShowFileBuild)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// Hostile shows: the heap a parse keeps, against the file's size. "shared" is a
+// well-formed 4 MB file of 255 scenes and about 15 800 one-channel fixtures (every
+// fixture shares the scene list); "no channels" is 255 scenes then 0-channel
+// fixtures, the shape that once took some 800 x its size, now refused at its first
+// fixture.
+static double heapInUse()
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator replaces malloc's, and its statistics.
+    return double(__sanitizer_get_current_allocated_bytes());
+#else
+    return double(mallinfo2().uordblks);
+#endif
+}
+
+static void BM_HostileShowHeap(benchmark::State &state)
+{
+    const bool shared = state.range(0) == 1;
+    const auto chunk = [](quint8 type, const QByteArray &payload) {
+        QByteArray out;
+        out.append(char(type));
+        out.append(char((payload.size() >> 8) & 0xFF));
+        out.append(char(payload.size() & 0xFF));
+        return out + payload;
+    };
+    QByteArray timing(1, char(255));
+    for (int k = 0; k < 255; ++k)
+        timing += QByteArray::fromHex("000a0005");
+    QByteArray fixture = QByteArray::fromHex("0001000700") + QByteArray(1, char(1)) + QByteArray(1, char(shared ? 1 : 0));
+    if (shared)
+        fixture += QByteArray(255, char(3));
+    const QByteArray oneFixture = chunk(2, fixture);
+    QByteArray file = QByteArray::fromHex("89537461 6e64416c 6f6e6553 686f770d 0a1a0a") + chunk(1, timing);
+    while (file.size() < (4 << 20))
+        file += oneFixture;
+    double heldBytes = 0;
+    int fixtures = 0;
+    for (auto _ : state) {
+        const double before = heapInUse();
+        const StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::parse(file);
+        heldBytes = heapInUse() - before;
+        fixtures = int(read.fixtures.size());
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["file_MB"] = double(file.size()) / (1 << 20);
+    state.counters["held_MB"] = heldBytes / (1 << 20);
+    state.counters["held_per_file_byte"] = heldBytes / double(file.size());
+    state.counters["fixtures"] = fixtures;
+}
+BENCHMARK(BM_HostileShowHeap)->ArgName("shared")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

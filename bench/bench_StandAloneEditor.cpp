@@ -2,11 +2,13 @@
 // per link: the capture of 20 fixtures × 30 scenes (wall time over 600 × the link's
 // measured exchange floor, as a ratio; the 20 playback-limit SETs come on top), and a
 // fader burst of 200 edits of one channel (live SETs per edit, and the latency from the
-// last edit to the fixture showing its value).
+// last edit to the fixture showing its value), and a fader send while the capture
+// runs against the same send on an idle rig.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -156,6 +158,77 @@ static void BM_FaderBurst(benchmark::State &state)
 }
 BENCHMARK(BM_FaderBurst)->ArgName("artnet")->Arg(int(SimLinkRig::Link::Cable))->Arg(int(SimLinkRig::Link::ArtNet))
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Live output beside a long job: the latency of one fader send (edit to the fixture
+// showing the value) on an idle rig, and the same while the capture of 20 fixtures x
+// 30 scenes (600 presets) runs on the job thread. Goal: busy / idle <= 2.
+static void BM_FaderDuringCapture(benchmark::State &state)
+{
+    RDM_MetaTypes::registerAll();
+    Rig r;
+    if (!r.build(SimLinkRig::Link(state.range(0)), kFixtures, kScenes)) {
+        state.SkipWithError("the simulated link did not start");
+        return;
+    }
+    r.editor->onNewFixtureParametersReceived();
+    r.editor->setData(r.editor->index(0, 0), true, RDM_CreateTableModel::SelectionRole);
+    r.editor->valueChanged(0, 0, true);
+    runBeside([&r] { r.table->waitForJobs(); });
+    const SimStandAloneModel &model = *r.models.first();
+    int value = 0;
+    // One send: the edit, then the wait until the fixture shows it.
+    const auto send = [&] {
+        value = value % 250 + 1;
+        const auto start = std::chrono::steady_clock::now();
+        r.editor->setChannelValue(3, value);
+        while (model.shownOutput().size() < 4 || quint8(model.shownOutput().at(3)) != value)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return msSince(start);
+    };
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
+    };
+    constexpr int kSends = 31;
+    double idleMs = 0;
+    double busyMs = 0;
+    double captureMs = 0;
+    int sendsDuringCapture = 0;
+    for (auto _ : state) {
+        QList<double> idle;
+        for (int i = 0; i < kSends; ++i)
+            idle.append(send());
+        idleMs = median(idle);
+        std::atomic<bool> captured{false};
+        const auto captureStart = std::chrono::steady_clock::now();
+        r.table->runJob([&r, &captured] {
+            r.editor->storeCapturePreset();
+            captured = true;
+        });
+        QList<double> busy;
+        while (!captured && busy.size() < kSends) {
+            busy.append(send());
+            // A short pause between sends, so that they land at random points of the
+            // capture's exchanges.
+            const auto pause = std::chrono::steady_clock::now();
+            while (!captured && msSince(pause) < 10)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        sendsDuringCapture = int(busy.size());
+        busyMs = median(busy);
+        while (!captured)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        captureMs = msSince(captureStart);
+        runBeside([&r] { r.table->waitForJobs(); });
+    }
+    state.counters["idle_send_ms"] = idleMs;
+    state.counters["send_during_capture_ms"] = busyMs;
+    state.counters["ratio"] = idleMs > 0 ? busyMs / idleMs : 0;
+    state.counters["sends_during_capture"] = sendsDuringCapture;
+    state.counters["capture_ms"] = captureMs;
+}
+BENCHMARK(BM_FaderDuringCapture)->ArgName("artnet")->Arg(int(SimLinkRig::Link::Cable))
+    ->Arg(int(SimLinkRig::Link::ArtNet))->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -151,7 +151,7 @@ Rectangle {
     // ------------------------------------------------------------ show import and export
     function chooseShowImport() {
         if (pageArea)
-            pageArea.showFileDialog(PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFile)
+            pageArea.showFileDialog(PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFiles)
     }
     function chooseShowExport() {
         if (pageArea)
@@ -161,10 +161,11 @@ Rectangle {
         fileDialogBox.dialogBoxContentChange("ShowFileResult", PR.const_SA_STATUS, text, true)
         fileDialogBox.show()
     }
-    function importShowFrom(url, overwrite) {
+    // urls: the chosen files, one entry each (a name may hold ",")
+    function importShowFrom(urls, overwrite) {
         if (!offers(selectTable, "importSelectedShow"))
             return
-        var result = selectTable.importSelectedShow(url, overwrite === true)
+        var result = selectTable.importSelectedShow(urls, overwrite === true)
         if (result === 1) {
             tellFileResult(PR.const_SA_IMPORT_DONE)
             if (offers(selectTable, "checkForShowListAndUpdate"))
@@ -212,8 +213,12 @@ Rectangle {
         target: page.pageArea ? page.pageArea.fileDialog : null
         function onAccepted() {
             var dialog = page.pageArea.fileDialog
-            if (dialog.title === PR.const_DLG_IMPORT_SHOW)
-                page.importShowFrom(String(dialog.selectedFile), false)
+            if (dialog.title === PR.const_DLG_IMPORT_SHOW) {
+                var urls = []
+                for (var i = 0; i < dialog.selectedFiles.length; ++i)
+                    urls.push(String(dialog.selectedFiles[i]))
+                page.importShowFrom(urls, false)
+            }
         }
     }
     Connections {

@@ -38,7 +38,7 @@ TestCase {
         QtObject {
             property QtObject fileDialog: QtObject {
                 property string title: ""
-                property string selectedFile: ""
+                property var selectedFiles: []
                 signal accepted()
             }
             property QtObject folderDialog: QtObject {
@@ -304,24 +304,23 @@ TestCase {
     }
 
     // ---------------------------------------------------------------- show import and export
+    readonly property var kChosen: ["file:///tmp/A,1.StandAloneShow", "file:///tmp/B.StandAloneShow"]
     function test_show_import_data() {
         return [
-            { tag: "copied", answers: [1], ok: false, calls: [["file:///tmp/A.StandAloneShow", false]],
+            // the chosen files reach the table as a list: a name holding "," stays whole
+            { tag: "copied", answers: [1], ok: false, calls: [[kChosen, false]], text: PR.const_SA_IMPORT_DONE, rescans: 1 },
+            { tag: "exists, replaced", answers: [2, 1], ok: true, calls: [[kChosen, false], [["/tmp/A,1.StandAloneShow"], true]],
               text: PR.const_SA_IMPORT_DONE, rescans: 1 },
-            { tag: "exists, replaced", answers: [2, 1], ok: true,
-              calls: [["file:///tmp/A.StandAloneShow", false], ["/tmp/A.StandAloneShow", true]],
-              text: PR.const_SA_IMPORT_DONE, rescans: 1 },
-            { tag: "failed", answers: [0], ok: false, calls: [["file:///tmp/A.StandAloneShow", false]],
-              text: PR.const_SA_IMPORT_FAILED, rescans: 0 }
+            { tag: "failed", answers: [0], ok: false, calls: [[kChosen, false]], text: PR.const_SA_IMPORT_FAILED, rescans: 0 }
         ]
     }
     function test_show_import(data) {
         setUpPage()
         cfg.importShow()
-        compare(StandInLog.of("frame.showFileDialog"), [[PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFile]])
+        compare(StandInLog.of("frame.showFileDialog"), [[PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFiles]])
         StandInLog.setAnswer("selectTableModel.importSelectedShow", data.answers)
-        StandInLog.setAnswer("selectTableModel.getPrevIgnoreList", "/tmp/A.StandAloneShow")
-        frame.fileDialog.selectedFile = "file:///tmp/A.StandAloneShow"
+        StandInLog.setAnswer("selectTableModel.getPrevIgnoreList", ["/tmp/A,1.StandAloneShow"])
+        frame.fileDialog.selectedFiles = ["file:///tmp/A,1.StandAloneShow", "file:///tmp/B.StandAloneShow"]
         frame.fileDialog.accepted()
         var dialog = page.fileMessageDialog
         tryCompare(dialog, "visible", true)
@@ -418,7 +417,10 @@ TestCase {
     // the table and mark the edited cell modified (role 3).
     function test_cell_editors_data() {
         return [
-            { tag: "tick", column: 0, value: false, editor: "", typed: "", expected: [[0, 0, true]], modified: false },
+            { tag: "tick", column: 0, value: false, editor: "", typed: "", expected: [[0, 0, true]], modified: false,
+              takenIn: [0], takenOut: [] },
+            { tag: "untick", column: 0, value: true, editor: "", typed: "", expected: [[0, 0, false]], modified: false,
+              takenIn: [], takenOut: [0] },
             { tag: "label", column: 4, value: "Spot 1", editor: "labelEditor_0", typed: "Wash 2",
               expected: [[0, 4, "Wash 2"]], modified: true },
             { tag: "fixture id", column: 5, value: 7, editor: "fixtureIdEditor_0", typed: "12", expected: [[0, 5, 12]],
@@ -456,6 +458,9 @@ TestCase {
         }
         compare(StandInLog.of("selectTableModel.valueChanged"), data.expected)
         compare(StandInLog.of("selectTableModel.setData"), data.modified ? [[[0, data.column], true, 3]] : [])
+        // a tick takes the fixture into the scene editor's set, an untick out of it
+        compare(StandInLog.of("selectTableModel.appendCreateTableFixture"), data.takenIn || [])
+        compare(StandInLog.of("selectTableModel.removeCreateTableFixture"), data.takenOut || [])
     }
     function test_buttons_data() {
         // editors: fixtures in the scene editor; create, edit: the table's availability

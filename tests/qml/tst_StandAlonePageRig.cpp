@@ -21,6 +21,7 @@
 #include "RDM/Configuration/StandAlone/RDM_SetTiming.h"
 #include "RDM/records/RDM_MetaTypes.h"
 #include "SimLinkRig.h"
+#include "RDM/records/RDM_Pid.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
 #include "main/AppInitializer.h"
@@ -173,6 +174,14 @@ private slots:
         QTRY_VERIFY(ticked(1));
         QVERIFY(ticked(0));
         QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+        // An untick by click takes the fixture out of the scene editor's set; a tick
+        // brings it back.
+        QVERIFY(click(QStringLiteral("selectTick_1")));
+        QTRY_VERIFY(!ticked(1));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 1, 20000);
+        QVERIFY(click(QStringLiteral("selectTick_1")));
+        QTRY_VERIFY(ticked(1));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
     }
 
     // A label typed into the selection table reaches the fixture and comes back into the row.
@@ -305,6 +314,25 @@ private slots:
         QVERIFY(!cfg()->property("standAloneCreateEditWindowVisible").toBool());
         // the saved show is offered in the show list
         QTRY_VERIFY(table()->getLists().contains(QStringLiteral("Gamma")));
+        // Leaving programming cleared every tick and so the scene editor's set: the
+        // page's refresh when it is shown again turns manual output on in no fixture.
+        QTRY_COMPARE(table()->selectionCount(), 0);
+        QVERIFY(!ticked(0) && !ticked(1));
+        auto manualOn = [this] {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            int n = 0;
+            for (const SimStandAloneModel *m : {m_modelA.get(), m_modelB.get()}) {
+                for (const SimStandAloneModel::Command &c : m->state().log)
+                    n += c.pid == RDM_Pid::MANUAL_MODE && c.commandClass == 0x30 && !c.data.isEmpty() && c.data.at(0) == 1;
+            }
+            return n;
+        };
+        table()->waitForJobs();
+        const int before = manualOn();
+        // What the page does each time it is shown again.
+        m_hub->setTimingTableModel()->refreshFixture();
+        table()->waitForJobs();
+        QCOMPARE(manualOn(), before);
     }
 
     // The scene editor shown and left again over the real timing table.

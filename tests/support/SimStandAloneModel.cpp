@@ -35,6 +35,10 @@ SimStandAloneModel::SimStandAloneModel(SimRdmResponder &fixture, int maxPresets,
                                              if (q.data.size() != 2)
                                                  return Reply::nack(kFormatError);
                                              const int scene = be16At(q.data, 0);
+                                             if (s->state.unreadable.contains(scene))
+                                                 return s->state.unreadable.value(scene)
+                                                            ? Reply::noReply()
+                                                            : Reply::nack(kDataOutOfRange);
                                              if (!s->state.presets.contains(scene))
                                                  return Reply::nack(kDataOutOfRange);
                                              return Reply::ack(s->state.presets.value(scene));
@@ -135,4 +139,16 @@ void SimStandAloneModel::setModes(uint8_t dmxLostMode, uint8_t standAloneMode)
     std::lock_guard lock(m_shared->lock);
     m_shared->state.dmxLostMode = dmxLostMode;
     m_shared->state.standAloneMode = standAloneMode;
+}
+
+void SimStandAloneModel::storePreset(int scene, const QByteArray &data)
+{
+    std::lock_guard lock(m_shared->lock);
+    m_shared->state.presets.insert(scene, data);
+}
+
+void SimStandAloneModel::failPresetRead(int scene, bool silent)
+{
+    std::lock_guard lock(m_shared->lock);
+    m_shared->state.unreadable.insert(scene, silent);
 }

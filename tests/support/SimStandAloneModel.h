@@ -16,7 +16,8 @@
 // (available count, largest count; a count above the largest is refused), the manual
 // channel output 0x8220 (flag, then values; GET gives the output), PRESET_PLAYBACK
 // (3 or 9 bytes, also as a maker broadcast to sub-device 0xFFFF), the DMX lost mode
-// 0x810C and the stand-alone mode 0x8101. Every command it took is logged.
+// 0x810C and the stand-alone mode 0x8101. Every command it took is logged. A preset's
+// read can be made to fail (refused, or no answer) while its SET still works.
 //
 // The state is shared with the handlers; read it while holding the bus's mutex or
 // once the workers are done.
@@ -41,6 +42,8 @@ public:
         uint8_t dmxLostMode = 1;
         uint8_t standAloneMode = 0;
         QList<Command> log;
+        // Presets whose GET is refused (NACK, false) or never answered (true).
+        QMap<int, bool> unreadable;
     };
 
     SimStandAloneModel(SimRdmResponder &fixture, int maxPresets, int channels);
@@ -49,6 +52,10 @@ public:
     QByteArray shownOutput() const;
     State state() const;
     void setModes(uint8_t dmxLostMode, uint8_t standAloneMode);
+    // Stores a preset as if captured (the whole CAPTURE_PRESET data).
+    void storePreset(int scene, const QByteArray &data);
+    // The GET of preset `scene` is refused with a NACK, or (silent) never answered.
+    void failPresetRead(int scene, bool silent);
 
 private:
     struct Shared

@@ -1,6 +1,12 @@
 #include "StandAloneEditorFixtures.h"
 
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
 #include "GdtfBuilder.h"
+#include "RDM/Configuration/RDM_SelectTableModel.h"
 #include "RDM/Configuration/GdtfDescriptionReader.h"
 #include "RdmRecordBuilder.h"
 
@@ -127,5 +133,15 @@ void ready(RDM_ConfigParameters &r, quint16 current, quint16 count, quint16 larg
     r.presetNumber = current;
     r.presetCount = count;
     r.presetLimit = largest;
+}
+
+bool settleLanes(RDM_SelectTableModel &table, int waitMs)
+{
+    // Shared with the markers: a marker that runs after a timed-out wait finds it alive.
+    auto jobs = std::make_shared<std::atomic<bool>>(false);
+    auto live = std::make_shared<std::atomic<bool>>(false);
+    table.runJob([jobs] { *jobs = true; });
+    table.runLiveJob([live] { *live = true; });
+    return QTest::qWaitFor([&] { return jobs->load() && live->load(); }, waitMs);
 }
 } // namespace StandAloneEditorFixtures

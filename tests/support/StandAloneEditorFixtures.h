@@ -7,6 +7,8 @@
 #include "RDM/Configuration/StandAlone/StandAlone_SceneStoreEntry.h"
 #include "RDM/records/RDM_ConfigParameters.h"
 
+class RDM_SelectTableModel;
+
 // Records, channel layouts and scenes for the scene editor's tests: maker fixtures
 // that the selection table admits, a small GDTF description read by the program's own
 // reader (a 16-bit pan pair, a colour wheel that is mode master of a gobo channel, a
@@ -26,4 +28,7 @@ QList<StandAlone_Channel> rawChannels(const QList<int> &values);
 QList<StandAlone_Scenes> scenes(const QList<StandAlone_Channel> &channels, int count);
 // Marks an editor record ready (enabled, not ticked) with its scene counters.
 void ready(RDM_ConfigParameters &r, quint16 current, quint16 count, quint16 largest);
+// Waits, with the event loop turning (Art-Net needs it), until every job queued so far
+// on both of the table's lanes (jobs and live output) has run; false past the wait.
+bool settleLanes(RDM_SelectTableModel &table, int waitMs = 60000);
 } // namespace StandAloneEditorFixtures

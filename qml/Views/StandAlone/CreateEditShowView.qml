@@ -36,6 +36,8 @@ Item {
     readonly property int currentScene: editor ? editor.currentScene : 0
     readonly property int availableScene: editor ? editor.availableScene : 0
     readonly property int maxScene: editor ? editor.maxScene : 0
+    // the scene shown was not read from a fixture: it is kept there until values are set
+    readonly property bool sceneUnread: editor !== null && editor.currentSceneUnread === true
     readonly property string sceneLine: PR.const_SA_SCENE + (selectCnt >= 1 ? currentScene + 1 : currentScene)
                                         + PR.const_SA_OF + availableScene
     readonly property alias dialog: statusDialog
@@ -502,6 +504,14 @@ Item {
         Text {
             objectName: "sceneLine"
             text: sceneView.sceneLine
+            color: ThemeHandler.text_color
+            font.family: PR.const_FONT_FAMILY
+            font.pixelSize: Number(PR.const_FONT_SIZE_12)
+        }
+        Text {
+            objectName: "sceneUnreadNote"
+            visible: sceneView.sceneUnread
+            text: PR.const_SA_SCENE_UNREAD
             color: ThemeHandler.text_color
             font.family: PR.const_FONT_FAMILY
             font.pixelSize: Number(PR.const_FONT_SIZE_12)

@@ -41,12 +41,14 @@ Rectangle {
 
     // A tick takes the fixture into the scene editor's list or out of it.
     function tick(checked) {
+        // the delegate is built before the view hands it the table
         if (!tableModel)
             return
         tableModel.valueChanged(sourceRow, 0, checked)
-        var member = checked ? "appendCreateTableFixture" : "removeCreateTableFixture"
-        if (typeof tableModel[member] === "function")
-            tableModel[member](sourceRow)
+        if (checked)
+            tableModel.appendCreateTableFixture(sourceRow)
+        else
+            tableModel.removeCreateTableFixture(sourceRow)
     }
     function selectCell(modifiers) {
         var selectionModel = selectView ? selectView.selectSelection : null

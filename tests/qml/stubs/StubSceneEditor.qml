@@ -12,6 +12,7 @@ ListModel {
     property int currentScene: 0
     property int availableScene: 0
     property int maxScene: 0
+    property bool currentSceneUnread: false
     property int dicoveredFixtureCount: 0
     readonly property var getFaderList: Channels.all(StandInLog).map(function (c) { return c.name })
     readonly property var getFaderValue: Channels.all(StandInLog).map(function (c) { return String(c.value) })

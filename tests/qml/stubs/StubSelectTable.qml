@@ -136,15 +136,15 @@ QtObject {
         }
         return result
     }
-    function importSelectedShow(importFilePath, overwrite) {
-        StandInLog.record("selectTableModel.importSelectedShow", [importFilePath, overwrite])
+    function importSelectedShow(importFiles, overwrite) {
+        StandInLog.record("selectTableModel.importSelectedShow", [importFiles, overwrite])
         return StandInLog.answer("selectTableModel.importSelectedShow", [1])[StandInLog.count("selectTableModel.importSelectedShow") - 1]
     }
     function exportSelectedShow(importFilePath, overwrite) {
         StandInLog.record("selectTableModel.exportSelectedShow", [importFilePath, overwrite])
         return StandInLog.answer("selectTableModel.exportSelectedShow", [1])[StandInLog.count("selectTableModel.exportSelectedShow") - 1]
     }
-    function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", "") }
+    function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", []) }
     function checkForShowListAndUpdate() { StandInLog.record("selectTableModel.checkForShowListAndUpdate", true) }
     function loadShowClicked() { StandInLog.record("selectTableModel.loadShowClicked", true) }
     function loadShowTableRefresh() { StandInLog.record("selectTableModel.loadShowTableRefresh", true) }
@@ -153,6 +153,8 @@ QtObject {
     function highlightFixture(isSelectAll, value) { StandInLog.record("selectTableModel.highlightFixture", [isSelectAll, value]) }
     function uncheckCombo(row, column, variantData) { StandInLog.record("selectTableModel.uncheckCombo", [row, column, variantData]) }
     function valueChanged(row, column, variantData) { StandInLog.record("selectTableModel.valueChanged", [row, column, variantData]) }
+    function appendCreateTableFixture(row) { StandInLog.record("selectTableModel.appendCreateTableFixture", row) }
+    function removeCreateTableFixture(row, isDisconnected) { StandInLog.record("selectTableModel.removeCreateTableFixture", row) }
     function index(row, column) { return [row, column] }
     function setData(index, value, role) { StandInLog.record("selectTableModel.setData", [index, value, role]); return true }
     function getColumnWidth(column) { return 120 }

@@ -252,6 +252,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     editor.sceneStore = [selectTable] { return selectTable->sceneStore(); };
     editor.withEditor = [selectTable](const StandAlone_EditorSeam::EditorEdit &fn) { selectTable->withEditor(fn); };
     editor.runJob = [selectTable](std::function<void()> job) { selectTable->runJob(std::move(job)); };
+    editor.runLiveJob = [selectTable](std::function<void()> job) { selectTable->runLiveJob(std::move(job)); };
     editor.removeEditorFixture = [selectTable](qlonglong devUID, ushort subDev) {
         selectTable->removeCTIndex(devUID, subDev, false, false);
     };

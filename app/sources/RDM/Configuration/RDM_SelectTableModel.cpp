@@ -71,8 +71,10 @@ RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communica
 {
     for (const QString &group : groupNames())
         m_filters.insert(group, Filter_Parameters());
-    // Scene editor: one job thread; the commands find a fixture's link by its row.
+    // Scene editor: one job thread, one live-output thread; the commands find a
+    // fixture's link by its row.
     m_jobs.setMaxThreadCount(1);
+    m_liveJobs.setMaxThreadCount(1);
     m_commands = new StandAlone_Commands(
         usb, artNet,
         [this](qlonglong devUID, ushort subDev) -> std::optional<int> {
@@ -570,7 +572,7 @@ void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &var
         if (ticked.isEmpty())
             ticked.append(row);
         for (int r : std::as_const(ticked))
-            setData(index(r, 0), variantData.toBool(), ParameterValueRole);
+            setTick(r, variantData.toBool());
         return;
     }
     SetRDMParameter request;
@@ -618,13 +620,28 @@ void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &var
 void RDM_SelectTableModel::uncheckCombo(int row, int column, const QVariant &variantData)
 {
     if (column == SelectColumns::SELECT_SELECT_ID && inRange(row))
-        setData(index(row, 0), variantData.toBool(), ParameterValueRole);
+        setTick(row, variantData.toBool());
 }
 
 void RDM_SelectTableModel::clearSelectedCells()
 {
     for (int r = 0; r < m_rows.size(); ++r)
-        setData(index(r, 0), false, ParameterValueRole);
+        setData(index(r, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+    // No tick is left: the scene editor's set is empty (in one removal).
+    removeCTIndex(0, 0, true, false);
+}
+
+void RDM_SelectTableModel::setTick(int row, bool on)
+{
+    if (!inRange(row))
+        return;
+    setData(index(row, SelectColumns::SELECT_SELECT_ID), on, ParameterValueRole);
+    // The scene editor's set is the ticked fixtures: what Create, Edit, Load Show and
+    // the live output reach.
+    if (on)
+        appendCreateTableFixture(row);
+    else
+        removeCreateTableFixture(row);
 }
 
 void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
@@ -1239,9 +1256,18 @@ void RDM_SelectTableModel::runJob(std::function<void()> job)
     m_jobs.start(std::move(job));
 }
 
+void RDM_SelectTableModel::runLiveJob(std::function<void()> job)
+{
+    m_liveJobs.start(std::move(job));
+}
+
 void RDM_SelectTableModel::waitForJobs()
 {
-    m_jobs.waitForDone();
+    // A job of one lane may queue one on the other: wait until both stay idle.
+    do {
+        m_jobs.waitForDone();
+        m_liveJobs.waitForDone();
+    } while (m_jobs.activeThreadCount() > 0 || m_liveJobs.activeThreadCount() > 0);
 }
 
 QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
@@ -1387,6 +1413,22 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
     }
     LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev, isRemoveAll, isDisconnected);
     QMutexLocker lock(&m_editorLock);
+    // A take-in still queued for a fixture that leaves now must not bring it back; its
+    // tick goes like that of a fixture already in the list.
+    QList<QPair<qlonglong, ushort>> cancelled;
+    m_pendingAppends.removeIf([&](const QHash<QPair<qlonglong, ushort>, quint64>::iterator &it) {
+        const bool leaves =
+            isRemoveAll || (it.key().first == devUID && (subDev == 0 || it.key().second == subDev));
+        if (leaves)
+            cancelled.append(it.key());
+        return leaves;
+    });
+    for (const auto &[uid, sub] : std::as_const(cancelled)) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
+                setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+        }
+    }
     QList<QPair<qlonglong, ushort>> removed;
     for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
         if (isRemoveAll || (e.devUID.value == devUID && (subDev == 0 || e.subDevice == subDev))) {
@@ -1400,6 +1442,20 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
         // begin/endRemoveRows; without one it goes here.
         emit emitExistingFixtureRemoved(uid, sub);
         takeEditorEntry(uid, sub);
+        // Its scenes go with it. One that had scenes may be showing them as live output:
+        // it gets its manual output off, as leaving programming would have given it.
+        const auto entry = m_sceneStore.find(uidKey(uid));
+        if (entry != m_sceneStore.end() && entry->contains(sub)) {
+            entry->remove(sub);
+            if (entry->isEmpty())
+                m_sceneStore.erase(entry);
+            if (!isDisconnected) {
+                runLiveJob([this, uid = uid, sub = sub] {
+                    uchar off = 0;
+                    m_commands->setManualMode(uid, 1, &off, sub);
+                });
+            }
+        }
         for (int row = 0; row < m_rows.size(); ++row) {
             if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
                 setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
@@ -1499,8 +1555,8 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
     for (const StandAlone_ShowFixture &f : read.fixtures) {
         LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
                  "scenes", f.scenes.size());
-        for (const StandAlone_ShowScene &scene : f.scenes)
-            LOG_INFO("  scene", scene.hold, scene.fade, scene.values.toHex(' '));
+        for (qsizetype k = 0; k < f.scenes.size(); ++k)
+            LOG_INFO("  scene", f.scenes.at(k).hold, f.scenes.at(k).fade, f.sceneValues(k).toHex(' '));
     }
     QMutexLocker lock(&m_showLock);
     m_loadedShowName = read.name;
@@ -1635,16 +1691,16 @@ void RDM_SelectTableModel::setSelectedShow(int row)
     emit selectedShowChanged();
 }
 
-int RDM_SelectTableModel::importSelectedShow(QString importFilePath, bool overwrite)
+int RDM_SelectTableModel::importSelectedShow(const QStringList &importFiles, bool overwrite)
 {
     m_showSkippedImports.clear();
-    if (importFilePath.isEmpty())
+    if (importFiles.isEmpty())
         return 2;
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty())
         return 0;
     bool failed = false;
-    const QStringList paths = importFilePath.split(QLatin1Char(','));
+    const QStringList &paths = importFiles;
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = FileUrl::toLocalPath(paths.at(i));
         const QFileInfo source(path);
@@ -1655,9 +1711,7 @@ int RDM_SelectTableModel::importSelectedShow(QString importFilePath, bool overwr
         }
         const QString target = folder + QLatin1Char('/') + source.fileName();
         if (QFileInfo::exists(target) && !overwrite) {
-            if (!m_showSkippedImports.isEmpty())
-                m_showSkippedImports += QLatin1Char(',');
-            m_showSkippedImports += paths.at(i);
+            m_showSkippedImports.append(paths.at(i));
             continue;
         }
         // Through a temporary file renamed over the target: a failed copy keeps an
@@ -1820,7 +1874,13 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
     if (m_showEditor.commands)
         m_showEditor.commands->saveFixtureStates(rows);
-    readShowFileWith(file, rows, modeLabels);
+    if (!readShowFileWith(file, rows, modeLabels)) {
+        // A damaged or hostile file is refused whole: nothing of it is linked or loaded.
+        withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show.clear(); });
+        setShowLinkMap({});
+        emit emitCreateEditFailedMessage(QStringLiteral("The show file cannot be loaded: it is damaged or no show file."));
+        return;
+    }
     setShowLinkMap({});
     // One view of the editor for linking and for the links it gives.
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
@@ -1919,7 +1979,7 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
     for (int l = 0; l < source.scenes.size(); ++l) {
         const StandAlone_ShowScene &stored = source.scenes.at(l);
         QByteArray buffer(kSelectSceneBuffer, 0);
-        const QByteArray values = stored.values.left(kSelectSceneBuffer - kSelectSceneValuesAt);
+        const QByteArray values = source.sceneValues(l).left(kSelectSceneBuffer - kSelectSceneValuesAt);
         buffer.replace(kSelectSceneValuesAt, values.size(), values);
         StandAlone_Scenes scene;
         scene.sceneNumber = qint16(l);
@@ -2105,11 +2165,22 @@ void RDM_SelectTableModel::appendCreateTableFixture(int row)
         return;
     setCreateAvailable(false);
     setEditAvailable(false);
-    runJob([this, record] {
+    const QPair<qlonglong, ushort> key{record.devUID.value, ushort(record.subDevice)};
+    quint64 ticket = 0;
+    {
+        QMutexLocker lock(&m_editorLock);
+        ticket = ++m_appendTicket;
+        m_pendingAppends.insert(key, ticket);
+    }
+    runJob([this, record, key, ticket] {
         {
             QMutexLocker lock(&m_editorLock);
-            // Checked again: an earlier job may have taken it meanwhile.
-            if (editorIndex(record.devUID.value, record.subDevice) < 0)
+            // Checked again: an earlier job may have taken it meanwhile, and an untick
+            // (or a later tick) since this one was queued takes its place.
+            const bool current = m_pendingAppends.value(key) == ticket;
+            if (current)
+                m_pendingAppends.remove(key);
+            if (current && editorIndex(record.devUID.value, record.subDevice) < 0)
                 m_editorRows.append(record);
         }
         checkEditBtn();
@@ -2119,6 +2190,16 @@ void RDM_SelectTableModel::appendCreateTableFixture(int row)
             emit selectionCountChanged();
         });
     });
+}
+
+void RDM_SelectTableModel::removeCreateTableFixture(int row, bool isDisconnected)
+{
+    if (!inRange(row))
+        return;
+    // At once rather than behind the job queue: a fixture unticked during a long job
+    // would otherwise stay in the set (and be reached by Create or the live output)
+    // until that job ends. Jobs already running write back by key and skip it.
+    removeCTIndex(m_rows.at(row).devUID.value, m_rows.at(row).subDevice, false, isDisconnected);
 }
 
 bool RDM_SelectTableModel::editorChecksPass()
@@ -2312,20 +2393,30 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const QStringList names = slotNames.value(key).value(sub);
         const QSet<int> fineSet = fine.value(key).value(sub);
         QList<StandAlone_Scenes> scenes;
+        QStringList unread;
         for (int x = 1; x <= v; ++x) {
             QByteArray buffer(kSelectSceneBuffer, 0);
-            m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
+            const bool read =
+                m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
             auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
             StandAlone_Scenes scene;
             scene.sceneNumber = qint16(be16(0));
             scene.upFade = be16(2);
             scene.downFade = be16(4);
             scene.duration = scene.downFade + be16(6);
+            if (!read) {
+                // No answer or a refusal: the zeros are no values of the fixture's. The
+                // scene is marked, and the capture leaves this preset as stored.
+                scene.unread = true;
+                unread.append(QString::number(x));
+            }
             if (gdtf.gdtfAvailable) {
                 const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
                 for (int k = 0; k < count; ++k) {
-                    gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
                     StandAlone_Channel channel = gdtf.channels.at(k);
+                    channel.value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                    if (read)
+                        gdtf.channels[k].value = channel.value;
                     channel.dmxChannelName.clear();
                     scene.channels.append(channel);
                 }
@@ -2342,6 +2433,8 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
                                        d > 0 ? int(b * 100 / d) : 0);
             scenes.append(scene);
         }
+        if (!unread.isEmpty())
+            LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
         storeJobResult(record, scenes);
     }
     setSelectedShow(-1);

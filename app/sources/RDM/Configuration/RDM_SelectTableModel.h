@@ -220,7 +220,11 @@ public:
     // and their scenes (the scene store). One mutex guards both; it is recursive, so a
     // caller holding it may call any of the accessors below. Jobs copy what they need
     // under it (the lists are implicitly shared), talk RDM without it and write back
-    // under it. Jobs run one after another on one queue (`runJob`).
+    // under it. Jobs run one after another on one queue (`runJob`); live output (fader
+    // sends, preview steps, stop) runs on a lane of its own (`runLiveJob`), so that it
+    // never waits behind a capture, a fetch or a silent fixture's retries: the links
+    // serialise exchanges first come, first served, so a live send waits at most for
+    // the one exchange in flight.
     QRecursiveMutex &editorMutex() const { return m_editorLock; }
     QList<RDM_ConfigParameters> editorFixtures() const;
     int selectionCount() const;
@@ -237,7 +241,9 @@ public:
     bool takeEditorEntry(qlonglong devUID, ushort subDev);
     // Queues a job on the table's one job thread; jobs run in the order queued.
     void runJob(std::function<void()> job);
-    // Waits for every queued job (tests; the destructor).
+    // Queues live output on its own thread; live jobs run in the order queued.
+    void runLiveJob(std::function<void()> job);
+    // Waits for every queued job of both lanes (tests; the destructor).
     void waitForJobs();
     bool readoutPending() const;
     bool unsupportedMode() const;
@@ -264,14 +270,15 @@ public:
     QString selectedShowFile() const;
     Q_INVOKABLE bool selectShow(bool isCntl, bool isShift, int row);
     Q_INVOKABLE void deselectAllShow();
-    // Paths or file URLs joined by ","; 1 all copied, 2 some skipped (already there,
-    // see getPrevIgnoreList) or nothing given, 0 a failure.
-    Q_INVOKABLE int importSelectedShow(QString importFilePath, bool overwrite = false);
+    // Paths or file URLs, one per entry (a name may hold ","); 1 all copied, 2 some
+    // skipped (already there, see getPrevIgnoreList) or nothing given, 0 a failure.
+    Q_INVOKABLE int importSelectedShow(const QStringList &importFiles, bool overwrite = false);
     // Into a folder (path or URL): 1 all copied, 2 some skipped, 0 none marked or a failure.
     Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
     // 1 deleted, 2 row not selected, 0 failure.
     Q_INVOKABLE int deleteSelectedShow(int row);
-    Q_INVOKABLE QString getPrevIgnoreList() const { return m_showSkippedImports; }
+    // The entries the last import skipped, as it was given them.
+    Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_showSkippedImports; }
 
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;
@@ -303,6 +310,9 @@ public:
     // Takes selection row `row` into the editor list (a job); nothing when it is no
     // row or already there.
     Q_INVOKABLE void appendCreateTableFixture(int row);
+    // Takes selection row `row`'s fixture out of the editor list, at once (a take-in
+    // still queued for it is dropped); nothing when it is no row.
+    Q_INVOKABLE void removeCreateTableFixture(int row, bool isDisconnected = false);
     // After the editor checks (readout pending, unsupported mode): one new scene per
     // editor fixture from its current output, or every stored preset fetched.
     Q_INVOKABLE void createLookClicked();
@@ -506,6 +516,13 @@ private:
     QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
     StandAlone_Commands *m_commands = nullptr;
     QThreadPool m_jobs;
+    QThreadPool m_liveJobs;
+    // Take-ins queued and not yet run, per (UID, sub-device): the job appends only while
+    // its own ticket is still here, so an untick before it runs wins.
+    QHash<QPair<qlonglong, ushort>, quint64> m_pendingAppends;  // guarded by m_editorLock
+    quint64 m_appendTicket = 0;                                 // guarded by m_editorLock
+    // A Select tick set or cleared by the user's roads; the editor list follows it.
+    void setTick(int row, bool on);
     // Show files
     mutable QMutex m_showLock;
     QString m_loadedShowName;
@@ -521,7 +538,7 @@ private:
     int m_showSelectionCount = 0;
     int m_showLastClicked = -1;
     QString m_selectedShowFile;  // the only marked entry's file name, or empty
-    QString m_showSkippedImports;
+    QStringList m_showSkippedImports;
 
     // Show loading
     // Show row -> the linked editor fixture by (UID, sub-device): a fixture leaving

@@ -15,6 +15,10 @@ struct StandAlone_Scenes
     qint32 upFade = 0;
     qint32 downFade = 0;
     qint32 duration = 0;  // the scene's whole time; the fixture gets duration minus down fade as wait
+    // The fixture's preset could not be read (no answer, or refused): values and times
+    // are placeholders, and the preset is never captured back until the user sets a
+    // value in this scene.
+    bool unread = false;
 
     bool operator==(const StandAlone_Scenes &other) const = default;
 };

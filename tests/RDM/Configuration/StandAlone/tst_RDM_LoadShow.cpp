@@ -480,9 +480,11 @@ private slots:
         RDM_ConfigParameters other = physical(1);
         m_editor->setFixtures({loaded, other});
         StandAlone_ShowFixture f = showFixture("S0", 1, 1);
-        StandAlone_ShowScene a{30, 20, QByteArray::fromHex("100201")};
-        StandAlone_ShowScene b{5, 0, QByteArray::fromHex("ff0005")};
+        StandAlone_ShowScene a{30, 20};
+        StandAlone_ShowScene b{5, 0};
         f.scenes = {a, b};
+        f.channelCount = 3;
+        f.values = QByteArray::fromHex("100201" "ff0005");
         setShow({f});
         m_select->setShowEditor(m_editor->seam());
         QSignalSpy progress(m_select, &RDM_SelectTableModel::setLoadShowProgress);
@@ -533,7 +535,9 @@ private slots:
         g.fineChannels.insert(239, 240);
         m_editor->setFixtures({r});
         StandAlone_ShowFixture f = showFixture("S0", 1, 1);
-        f.scenes = {StandAlone_ShowScene{1, 1, QByteArray(223, 7)}};
+        f.scenes = {StandAlone_ShowScene{1, 1}};
+        f.channelCount = 223;
+        f.values = QByteArray(223, 7);
         setShow({f});
         m_select->setShowEditor(m_editor->seam());
         QVERIFY(m_select->loadThread(0, 0));

@@ -224,6 +224,93 @@ private slots:
         QVERIFY(!table.isEditAvailable());
     }
 
+    // The editor's set follows the Select ticks on every road that sets or clears them:
+    // the tick box (with or without selected cells), the untick of erased fixtures
+    // (CLEAR FIXTURE(S)), leaving programming (every tick cleared) and a filter change
+    // (the hub's remove-all). An untick wins over a take-in still queued behind a job.
+    void editorFollowsTicks()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.onNewFixtureParametersReceived(F::fixture(kA));
+        table.onNewFixtureParametersReceived(F::fixture(kB));
+        const auto ticked = [&table](int row) {
+            return table.data(table.index(row, 0), RDM_SelectTableModel::ParameterValueRole).toBool();
+        };
+        const auto editorUids = [&table] {
+            QList<qint64> uids;
+            for (const RDM_ConfigParameters &r : table.editorFixtures())
+                uids.append(r.devUID.value);
+            return uids;
+        };
+        // Tick box: both, then B out.
+        table.valueChanged(0, 0, true);
+        table.valueChanged(1, 0, true);
+        table.waitForJobs();
+        QCOMPARE(editorUids(), (QList<qint64>{kA, kB}));
+        table.valueChanged(1, 0, false);
+        QCOMPARE(editorUids(), QList<qint64>{kA}); // at once, no job needed
+        QVERIFY(!ticked(1));
+        // The QML's own call for the same untick finds nothing more to take out.
+        table.removeCreateTableFixture(1);
+        table.removeCreateTableFixture(7); // no row
+        QCOMPARE(editorUids(), QList<qint64>{kA});
+
+        // Two selected Select cells tick and untick together.
+        table.setData(table.index(0, 0), true, RDM_SelectTableModel::SelectionRole);
+        table.setData(table.index(1, 0), true, RDM_SelectTableModel::SelectionRole);
+        table.valueChanged(1, 0, true);
+        table.waitForJobs();
+        QCOMPARE(editorUids(), (QList<qint64>{kA, kB}));
+        table.valueChanged(0, 0, false);
+        QVERIFY(editorUids().isEmpty());
+        QVERIFY(!ticked(0) && !ticked(1));
+        table.setData(table.index(0, 0), false, RDM_SelectTableModel::SelectionRole);
+        table.setData(table.index(1, 0), false, RDM_SelectTableModel::SelectionRole);
+
+        // Tick, untick, tick again while a long job holds the queue: B ends in the set
+        // once; tick then untick: A never arrives.
+        std::atomic<bool> release{false};
+        table.runJob([&release] {
+            while (!release)
+                QThread::msleep(1);
+        });
+        table.valueChanged(1, 0, true);
+        table.valueChanged(1, 0, false);
+        table.valueChanged(1, 0, true);
+        table.valueChanged(0, 0, true);
+        table.valueChanged(0, 0, false);
+        release = true;
+        table.waitForJobs();
+        QCOMPARE(editorUids(), QList<qint64>{kB});
+
+        // CLEAR FIXTURE(S) unticks each erased row.
+        table.valueChanged(0, 0, true);
+        table.waitForJobs();
+        table.uncheckCombo(0, 0, false);
+        QCOMPARE(editorUids(), QList<qint64>{kB});
+        // Leaving programming clears every tick.
+        table.valueChanged(0, 0, true);
+        table.waitForJobs();
+        QCOMPARE(editorUids().size(), 2);
+        table.clearSelectedCells();
+        QVERIFY(editorUids().isEmpty());
+        QVERIFY(!ticked(0) && !ticked(1));
+        // A filter change empties the set, a queued take-in included.
+        table.valueChanged(0, 0, true);
+        table.waitForJobs();
+        std::atomic<bool> release2{false};
+        table.runJob([&release2] {
+            while (!release2)
+                QThread::msleep(1);
+        });
+        table.valueChanged(1, 0, true);
+        table.removeAllCTFixture();
+        release2 = true;
+        table.waitForJobs();
+        QVERIFY(editorUids().isEmpty());
+        QVERIFY(!ticked(0) && !ticked(1));
+    }
+
     // Jobs run one at a time, in the order queued.
     void jobQueue()
     {

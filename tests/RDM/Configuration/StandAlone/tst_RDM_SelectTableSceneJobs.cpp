@@ -61,12 +61,7 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 table->waitForJobs();
             table.reset();
         }
-        bool settle()
-        {
-            std::atomic<bool> done{false};
-            table->runJob([&done] { done = true; });
-            return QTest::qWaitFor([&done] { return done.load(); }, 60000);
-        }
+        bool settle() { return F::settleLanes(*table); }
         // Runs `fn` on the job queue and waits for it.
         bool onQueue(std::function<void()> fn)
         {
@@ -250,7 +245,9 @@ private slots:
             QCOMPARE(scenes.size(), v);
             for (int s = 1; s <= v; ++s) {
                 const StandAlone_Scenes &scene = scenes.at(s - 1);
-                // A preset never stored reads as number 0, zero times and values.
+                // A preset never stored reads as number 0, zero times and values, and
+                // is marked unread (refused by the fixture).
+                QCOMPARE(scene.unread, s > count);
                 if (s <= count) {
                     QCOMPARE(scene.sceneNumber, qint16(s));
                     QCOMPARE(scene.upFade, 10);
@@ -277,6 +274,46 @@ private slots:
         QCOMPARE(progress.at(2 * v), QStringLiteral(" Scene(s) Fetching - ( %1 / %1)").arg(2 * v));
         QCOMPARE(fetch.at(2 * v).at(1).toInt(), 100);
         QCOMPARE(progress.last(), QStringLiteral(" Completed "));
+    }
+
+    // Create and Edit reach the ticked fixtures only: B ticked and unticked again gets
+    // no preset request; as a fixture outside the editor it is blacked out.
+    void jobsFollowTicks_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("create") << false;
+        QTest::newRow("edit") << true;
+    }
+    void jobsFollowTicks()
+    {
+        QFETCH(bool, edit);
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QVERIFY(rig.fill(kJobsA, 2));
+        QVERIFY(rig.fill(kJobsB, 2));
+        rig.table->valueChanged(0, 0, true);
+        rig.table->valueChanged(1, 0, true);
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.table->selectionCount(), 2);
+        rig.table->valueChanged(1, 0, false);
+        QCOMPARE(rig.table->selectionCount(), 1);
+        QVERIFY(rig.settle());
+        const int logB = int(rig.b->state().log.size());
+        if (edit)
+            rig.table->editLookClicked();
+        else
+            rig.table->createLookClicked();
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.scenes(kJobsA).size(), edit ? 2 : 1);
+        QVERIFY(rig.scenes(kJobsB).isEmpty());
+        const QList<SimStandAloneModel::Command> after = rig.b->state().log.mid(logB);
+        for (const SimStandAloneModel::Command &c : after) {
+            QVERIFY(c.pid != RDM_Pid::CAPTURE_PRESET);
+            QVERIFY(c.pid != RDM_Pid::PRESET_PLAYBACK_LIMIT || c.commandClass != 0x30);
+            QVERIFY(c.pid != RDM_Pid::MANUAL_MODE);
+        }
+        QCOMPARE(int(rig.b->state().dmxLostMode), 2); // Blackout
+        QCOMPARE(int(rig.a->state().dmxLostMode), 0); // Stand-Alone
     }
 
     // A fixture that leaves the editor while the fetch is reading it: the other

@@ -163,24 +163,32 @@ private slots:
         QTemporaryDir in;
         const QString source = in.filePath("My Show.StandAloneShow");
         writeFile(source, "new");
-        QCOMPARE(table.importSelectedShow(url(source)), 1);
+        QCOMPARE(table.importSelectedShow({url(source)}), 1);
         QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
 
         writeFile(source, "newer");
-        QCOMPARE(table.importSelectedShow(url(source)), 2);
-        QCOMPARE(table.getPrevIgnoreList(), url(source));
+        QCOMPARE(table.importSelectedShow({url(source)}), 2);
+        QCOMPARE(table.getPrevIgnoreList(), QStringList{url(source)});
         QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
         QCOMPARE(table.importSelectedShow(table.getPrevIgnoreList(), true), 1);
         QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("newer"));
         QCOMPARE(QDir(m_shows).entryList(QDir::Files | QDir::Hidden), QStringList{"My Show.StandAloneShow"});
 
-        QCOMPARE(table.importSelectedShow(url(in.filePath("missing.StandAloneShow"))), 0);
-        QCOMPARE(table.importSelectedShow(QString()), 2);
+        QCOMPARE(table.importSelectedShow({url(in.filePath("missing.StandAloneShow"))}), 0);
+        QCOMPARE(table.importSelectedShow(QStringList()), 2);
         // A plain path is taken as it is.
         writeFile(in.filePath("Plain.StandAloneShow"), "p");
-        QCOMPARE(table.importSelectedShow(in.filePath("Plain.StandAloneShow")), 1);
+        QCOMPARE(table.importSelectedShow({in.filePath("Plain.StandAloneShow")}), 1);
         table.checkForShowListAndUpdate();
         QCOMPARE(table.getLists().size(), 2);
+        // Each chosen file is one entry: a name holding "," imports whole, beside another.
+        writeFile(in.filePath("Rig A, Rig B.StandAloneShow"), "ab");
+        writeFile(in.filePath("Other.StandAloneShow"), "o");
+        QCOMPARE(table.importSelectedShow({url(in.filePath("Rig A, Rig B.StandAloneShow")),
+                                           url(in.filePath("Other.StandAloneShow"))}),
+                 1);
+        QCOMPARE(readFile(m_shows + "/Rig A, Rig B.StandAloneShow"), QByteArray("ab"));
+        QCOMPARE(readFile(m_shows + "/Other.StandAloneShow"), QByteArray("o"));
     }
 
     void exportWithUrls()

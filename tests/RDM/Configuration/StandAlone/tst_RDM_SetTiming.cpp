@@ -298,10 +298,10 @@ private slots:
         QCOMPARE(read.name, QStringLiteral("My Show"));
         QCOMPARE(read.fixtures.size(), 2);
         QCOMPARE(read.fixtures.at(1).fixtureId, quint16(2)); // assigned before saving
-        QCOMPARE(read.fixtures.at(0).scenes.at(0).values, QByteArray::fromHex("ff 02 01"));
-        QCOMPARE(read.fixtures.at(0).scenes.at(1).values, QByteArray::fromHex("01 00 02"));
-        QCOMPARE(read.fixtures.at(1).scenes.at(0).values, QByteArray::fromHex("07 00 00"));
-        QCOMPARE(read.fixtures.at(1).scenes.at(1).values, QByteArray::fromHex("00 00 00"));
+        QCOMPARE(read.fixtures.at(0).sceneValues(0), QByteArray::fromHex("ff 02 01"));
+        QCOMPARE(read.fixtures.at(0).sceneValues(1), QByteArray::fromHex("01 00 02"));
+        QCOMPARE(read.fixtures.at(1).sceneValues(0), QByteArray::fromHex("07 00 00"));
+        QCOMPARE(read.fixtures.at(1).sceneValues(1), QByteArray::fromHex("00 00 00"));
         QCOMPARE(read.fixtures.at(0).scenes.at(1).hold, 10);
 
         // Saved again under the same name: 0, the file untouched until confirmed.

@@ -55,6 +55,8 @@ class TestRDM_SetTimingRoad : public QObject
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
             editor = std::make_unique<RDM_CreateTableModel>(table.get());
+            QObject::connect(table.get(), &RDM_SelectTableModel::emitExistingFixtureRemoved, editor.get(),
+                             &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
             QList<RDM_ConfigParameters> rows{F::fixture(kCable, 0, USB_CABLE, 3),
                                              F::fixture(kNet, 0, SimLinkRig::typeOf(SimLinkRig::Link::ArtNet), 3)};
             rows[0].dmxLostMode.setRead(3);
@@ -79,6 +81,7 @@ class TestRDM_SetTimingRoad : public QObject
             seam.sceneStore = [t] { return t->sceneStore(); };
             seam.withEditor = [t](const StandAlone_EditorSeam::EditorEdit &fn) { t->withEditor(fn); };
             seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
+            seam.runLiveJob = [t](std::function<void()> job) { t->runLiveJob(std::move(job)); };
             seam.commands = t->standAloneCommands();
             timing = std::make_unique<RDM_SetTiming>(t, seam, timings);
             timing->setSceneEditor(editor.get());
@@ -95,12 +98,7 @@ class TestRDM_SetTimingRoad : public QObject
             table.reset();
         }
         // Waits for every job queued so far while the event loop runs.
-        bool settle()
-        {
-            std::atomic<bool> done{false};
-            table->runJob([&done] { done = true; });
-            return QTest::qWaitFor([&done] { return done.load(); }, 60000);
-        }
+        bool settle() { return F::settleLanes(*table); }
         // The values one fixture's mode took, in order.
         static QList<int> setsOf(const SimStandAloneModel &model, quint16 pid)
         {
@@ -262,6 +260,130 @@ private slots:
         // Each fixture its current scene: the preview left the first one at scene 2.
         QCOMPARE(road.net->shownOutput(), QByteArray::fromHex("010203"));
         QCOMPARE(road.cable->shownOutput(), QByteArray::fromHex("0b0c0d"));
+    }
+
+    // Live values go only to the fixtures still ticked: one unticked during programming
+    // gets none, and once programming is left (every tick cleared) coming back to the
+    // page turns manual output on in no fixture.
+    void liveOutputFollowsTicks()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the set
+        QCOMPARE(road.table->selectionCount(), 1);
+        const auto manualOn = [](const SimStandAloneModel &m) {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : m.state().log)
+                n += c.pid == RDM_Pid::MANUAL_MODE && c.commandClass == 0x30 && !c.data.isEmpty() && c.data.at(0) == 1;
+            return n;
+        };
+        const int netBefore = manualOn(*road.net);
+        const int cableBefore = manualOn(*road.cable);
+        road.timing->refreshFixture();
+        QVERIFY(road.settle());
+        QCOMPARE(manualOn(*road.net), netBefore);
+        QVERIFY(manualOn(*road.cable) > cableBefore);
+
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        road.timing->backClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        road.table->clearSelectedCells(); // the page, back on the selection view
+        QCOMPARE(road.table->selectionCount(), 0);
+        QVERIFY(road.settle());
+        const int netLeft = manualOn(*road.net);
+        const int cableLeft = manualOn(*road.cable);
+        road.timing->refreshFixture(); // the page shown again
+        QVERIFY(road.settle());
+        QCOMPARE(manualOn(*road.net), netLeft);
+        QCOMPARE(manualOn(*road.cable), cableLeft);
+        QVERIFY(!road.cable->state().manual);
+        QVERIFY(!road.net->state().manual);
+    }
+
+    // A preset the fetch could not read (refused, or never answered) is marked unread in
+    // the editor; SAVE and RUN SHOW leave it in the fixture as it was, and the fixture
+    // still plays it. Once the user sets a value in that scene, it is stored.
+    void unreadPresetIsKept_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("refused") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void unreadPresetIsKept()
+    {
+        QFETCH(bool, silent);
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        // Three presets in each fixture: scene s holds s, 10 + s, 20 + s, times 5.0 s.
+        const auto preset = [](int s) {
+            QByteArray d = QByteArray::fromHex("0000003200320032");
+            d[1] = char(s);
+            d.append(char(s));
+            d.append(char(10 + s));
+            d.append(char(20 + s));
+            return d;
+        };
+        for (SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            for (int s = 1; s <= 3; ++s)
+                m->storePreset(s, preset(s));
+        }
+        const QByteArray before = preset(2);
+        road.cable->failPresetRead(2, silent);
+        for (qint64 uid : {kCable, kNet}) {
+            for (const char *slot : {"Dimmer", "Pan", "Zoom"})
+                road.table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
+                                                    QString::fromLatin1(slot), 0);
+        }
+        road.editor->onModifiedListsReceived();
+        road.table->editLookClicked();
+        QVERIFY(road.settle());
+        const QList<StandAlone_Scenes> fetched =
+            road.table->sceneStore().value(QString::number(kCable)).value(0).scenes;
+        QCOMPARE(fetched.size(), 3);
+        QCOMPARE(QList<bool>({fetched.at(0).unread, fetched.at(1).unread, fetched.at(2).unread}),
+                 QList<bool>({false, true, false}));
+        QVERIFY(!road.table->sceneStore().value(QString::number(kNet)).value(0).scenes.at(1).unread);
+        road.editor->onNewFixtureParametersReceived();
+        road.timing->refreshScene();
+        QVERIFY(road.settle());
+        road.editor->setScene(1);
+        QVERIFY(road.editor->currentSceneUnread());
+        road.editor->setScene(0);
+        QVERIFY(!road.editor->currentSceneUnread());
+
+        const auto setsOfScene2 = [](const SimStandAloneModel &m) {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : m.state().log)
+                n += c.pid == RDM_Pid::CAPTURE_PRESET && c.commandClass == 0x30 && c.data.size() >= 2 && c.data.at(1) == 2;
+            return n;
+        };
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        road.timing->storeScene(true); // SAVE
+        QVERIFY(road.settle());
+        road.timing->startShow(); // RUN SHOW
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().presets.value(2), before);
+        QCOMPARE(setsOfScene2(*road.cable), 0);
+        QCOMPARE(int(road.cable->state().available), 3); // still played
+        // The other fixture's scene 2 was read: stored again, with its own times.
+        QCOMPARE(road.net->state().presets.value(2), before);
+        QVERIFY(setsOfScene2(*road.net) > 0);
+        QVERIFY(!failed.isEmpty());
+        QVERIFY(failed.last().first().toString().contains(QStringLiteral("could not be read")));
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+
+        // The user sets a value in scene 2: now it is theirs and it is stored.
+        road.editor->setData(road.editor->index(0, 0), true, RDM_CreateTableModel::SelectionRole);
+        road.editor->valueChanged(0, 0, true);
+        road.editor->setScene(1);
+        road.editor->setChannelValue(0, 77);
+        QVERIFY(!road.editor->currentSceneUnread());
+        road.timing->storeScene(true);
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().presets.value(2).mid(8, 1), QByteArray(1, char(77)));
     }
 
     // Adding and deleting scenes during a preview stops it; the rows follow on the GUI

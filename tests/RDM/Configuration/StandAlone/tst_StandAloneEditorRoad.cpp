@@ -79,12 +79,7 @@ class TestStandAloneEditorRoad : public QObject
             table.reset();
         }
         // Waits for the job queue while the event loop runs (Art-Net needs it).
-        bool settle()
-        {
-            std::atomic<bool> done{false};
-            table->runJob([&done] { done = true; });
-            return QTest::qWaitFor([&done] { return done.load(); }, 60000);
-        }
+        bool settle() { return F::settleLanes(*table); }
         QByteArray expectedLive(int row)
         {
             const RDM_ConfigParameters r = table->editorFixtures().at(row);

@@ -16,6 +16,7 @@
 #include "SimLinkRig.h"
 #include "SimRdmFrame.h"
 #include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
 
 // A show from one rig into another, each behind its own hub, on the cable and over
 // Art-Net: scenes are created from what the fixtures show, edited, captured, fetched
@@ -101,9 +102,7 @@ struct ShowRoadSide
     }
     bool settle()
     {
-        std::atomic<bool> done{false};
-        table()->runJob([&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done.load(); }, kRoadWait);
+        return StandAloneEditorFixtures::settleLanes(*table(), kRoadWait);
     }
     bool takeAll()
     {

@@ -133,11 +133,13 @@ private slots:
         QCOMPARE(a.scenes.at(0).fade, 50);
         QCOMPARE(a.scenes.at(1).hold, 0);
         QCOMPARE(a.scenes.at(1).fade, 40);
-        QCOMPARE(a.scenes.at(0).values, QByteArray::fromHex("0a 02 01 ff"));
-        QCOMPARE(a.scenes.at(1).values, QByteArray::fromHex("01 ff ff 07"));
+        QCOMPARE(a.sceneValues(0), QByteArray::fromHex("0a 02 01 ff"));
+        QCOMPARE(a.sceneValues(1), QByteArray::fromHex("01 ff ff 07"));
         const StandAlone_ShowFixture &b = read.fixtures.at(1);
-        QCOMPARE(b.scenes.at(0).values, QByteArray::fromHex("01 02 03"));
-        QCOMPARE(b.scenes.at(1).values, QByteArray::fromHex("09 00 00"));
+        QCOMPARE(b.sceneValues(0), QByteArray::fromHex("01 02 03"));
+        QCOMPARE(b.sceneValues(1), QByteArray::fromHex("09 00 00"));
+        // Both fixtures share the show's one scene list.
+        QCOMPARE(a.scenes.constData(), b.scenes.constData());
         QVERIFY(!a.done && !a.selected && !a.supported);
         QCOMPARE(a.linkedRow, 0);
     }
@@ -160,7 +162,7 @@ private slots:
         badSig[3] = 'x';
 
         QTest::newRow("18 bytes") << sig.left(18) << QString() << QStringList() << QByteArray() << false;
-        QTest::newRow("signature only") << sig << QString() << QStringList() << QByteArray() << true;
+        QTest::newRow("signature only") << sig << QString() << QStringList() << QByteArray() << false;
         QTest::newRow("bad signature") << badSig << QString() << QStringList() << QByteArray() << false;
         QTest::newRow("well formed") << sig + name + one + good << QString("Show") << QStringList{"A"}
                                      << QByteArray("\x11\x22") << true;
@@ -186,7 +188,26 @@ private slots:
             << sig + name + one + good + chunk(7, "zz") + next << QString("Show") << QStringList{"A"}
             << QByteArray("\x11\x22") << false;
         QTest::newRow("fixture before timing has no scenes")
-            << sig + name + good + one << QString("Show") << QStringList{"A"} << QByteArray() << true;
+            << sig + name + chunk(2, fixturePayload("A", 2, "")) + one << QString("Show") << QStringList{"A"}
+            << QByteArray() << true;
+        // Value bytes for scenes the show does not have.
+        QTest::newRow("fixture before timing with values")
+            << sig + name + good + one << QString("Show") << QStringList() << QByteArray() << false;
+        QTest::newRow("values past N x C") << sig + name + one + chunk(2, fixturePayload("A", 2, "\x11\x22\x33")) + next
+                                           << QString("Show") << QStringList() << QByteArray() << false;
+        QTest::newRow("0 channels") << sig + name + one + chunk(2, fixturePayload("A", 0, "")) << QString("Show")
+                                    << QStringList() << QByteArray() << false;
+        // The count byte says 3 scenes, the chunk holds 2; and 1 with 2 in the chunk.
+        QByteArray threeOfTwo = screenOf(2);
+        threeOfTwo[3] = 3;
+        QTest::newRow("scene count above the times") << sig + name + threeOfTwo + good << QString("Show") << QStringList()
+                                                     << QByteArray() << false;
+        QByteArray oneOfTwo = screenOf(2);
+        oneOfTwo[3] = 1;
+        QTest::newRow("scene count below the times") << sig + name + oneOfTwo + good << QString("Show") << QStringList()
+                                                     << QByteArray() << false;
+        QTest::newRow("times of an odd length") << sig + name + chunk(1, QByteArray::fromHex("01 00 0a 00 05 00"))
+                                                << QString("Show") << QStringList() << QByteArray() << false;
         QTest::newRow("fixture chunk of 4 bytes") << sig + name + one + chunk(2, QByteArray::fromHex("00010007"))
                                                   << QString("Show") << QStringList() << QByteArray() << false;
         QTest::newRow("stray bytes") << sig + name + one + good + QByteArray("\x02\x00", 2) << QString("Show") << QStringList{"A"}
@@ -209,10 +230,40 @@ private slots:
             got.append(f.label);
         QCOMPARE(got, labels);
         if (!read.fixtures.isEmpty()) {
-            const auto &scenes = read.fixtures.first().scenes;
-            QCOMPARE(scenes.isEmpty() ? QByteArray() : scenes.first().values, firstValues);
+            QCOMPARE(read.fixtures.first().sceneValues(0), firstValues);
         }
         QCOMPARE(read.error.isEmpty(), whole);
+    }
+
+    // What a hostile file can make the reader keep grows with the file: 255 scenes,
+    // then thousands of minimal fixtures share the one scene list and keep only their
+    // own bytes; past 65535 fixtures the file is refused.
+    void hostileFilesStayBounded()
+    {
+        const QByteArray sig = SIGNATURE_STAND_ALONE_SHOW;
+        QByteArray many = sig + screenOf(255);
+        const QByteArray minimal = chunk(2, fixturePayload("", 1, QByteArray(255, 3)));
+        for (int i = 0; i < 4000; ++i)
+            many += minimal;
+        const SF::ReadResult read = SF::parse(many);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.fixtures.size(), 4000);
+        qint64 kept = 0;
+        for (const StandAlone_ShowFixture &f : read.fixtures) {
+            QCOMPARE(f.scenes.constData(), read.fixtures.first().scenes.constData());
+            QCOMPARE(f.values.size(), 255);
+            kept += f.values.size();
+        }
+        QVERIFY(kept < many.size());
+
+        QByteArray tooMany = sig;
+        const QByteArray tiny = chunk(2, fixturePayload("", 1, ""));
+        tooMany.reserve(qsizetype(SF::kMaxFixtures + 1) * tiny.size() + sig.size());
+        for (int i = 0; i <= SF::kMaxFixtures; ++i)
+            tooMany += tiny;
+        const SF::ReadResult refused = SF::parse(tooMany);
+        QVERIFY(refused.error.contains(QLatin1String("fixtures")));
+        QCOMPARE(refused.fixtures.size(), SF::kMaxFixtures);
     }
 
     void writerRefusesAndClamps()
@@ -229,6 +280,11 @@ private slots:
         wide.channelCount = 224;
         QVERIFY(SF::fixtureChunk(wide, 1, &error).isEmpty());
         QVERIFY(!error.isEmpty());
+        // The reader refuses a fixture of no channels; so does the writer.
+        wide.channelCount = 0;
+        error.clear();
+        QVERIFY(SF::fixtureChunk(wide, 1, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
         wide.channelCount = 223;
         QCOMPARE(SF::fixtureChunk(wide, 1).size(), 3 + 7 + 223);
 
@@ -242,6 +298,7 @@ private slots:
 
         // A label longer than an RDM label is cut at a character: 20 x "ä" is 40 bytes.
         SF::Fixture longLabel;
+        longLabel.channelCount = 1;
         longLabel.label = QString(20, QChar(0xE4));
         const SF::ReadResult read = SF::parse(SIGNATURE_STAND_ALONE_SHOW + SF::fixtureChunk(longLabel, 0));
         QCOMPARE(read.fixtures.size(), 1);
@@ -354,6 +411,31 @@ private slots:
         QCOMPARE(table.showFixtureCount(), 0);
         QCOMPARE(table.loadedShowName(), QString());
         QVERIFY(!table.readShowFile(QStringLiteral("Missing")));
+    }
+
+    // Load Show refuses a damaged file whole, with a message: a good fixture before the
+    // fault is neither linked nor offered for loading.
+    void loadShowRefusesADamagedFile()
+    {
+        const QString folder = DocumentsFolder::showsFolder();
+        QFile out(folder + QStringLiteral("/Damaged.StandAloneShow"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(kGolden + chunk(2, fixturePayload("Z", 0, "")));
+        out.close();
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.checkForShowListAndUpdate();
+        const int row = int(table.showFileNames().indexOf(QStringLiteral("Damaged.StandAloneShow")));
+        QVERIFY(row >= 0);
+        table.setSelectedShow(row);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QSignalSpy fetch(&table, &RDM_SelectTableModel::emitSceneFetchMessage);
+        QSignalSpy configure(&table, &RDM_SelectTableModel::configForAutoLink);
+        table.linkThread();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(table.showFixtureCount(), 0);
+        QCOMPARE(configure.size(), 0);
+        for (const QList<QVariant> &m : std::as_const(fetch))
+            QVERIFY(m.at(0).toString() != QStringLiteral(" Manual-Link "));
     }
 };
 

@@ -416,6 +416,19 @@ ushort RDM_CreateTableModel::maxScene() const
     return rows.isEmpty() ? 0 : rows.first().presetLimit;
 }
 
+bool RDM_CreateTableModel::currentSceneUnread() const
+{
+    bool unread = false;
+    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
+        for (const RDM_ConfigParameters &r : std::as_const(rows)) {
+            const QList<StandAlone_Scenes> scenes = store.value(uidKey(r.devUID.value)).value(r.subDevice).scenes;
+            if (r.presetNumber < scenes.size() && scenes.at(r.presetNumber).unread)
+                unread = true;
+        }
+    });
+    return unread;
+}
+
 void RDM_CreateTableModel::announceModeMasters(const RDM_ConfigParameters &row)
 {
     if (postedToGui([this, row] { announceModeMasters(row); }))
@@ -427,6 +440,12 @@ void RDM_CreateTableModel::announceModeMasters(const RDM_ConfigParameters &row)
 
 // The timing table's jobs move scenes off the GUI thread. Property notifications reach
 // QML bindings in the emitting thread, so every announcement is made on the GUI thread.
+void RDM_CreateTableModel::announceUnreadChange()
+{
+    if (!postedToGui([this] { emit currentSceneChanged(); }))
+        emit currentSceneChanged();
+}
+
 bool RDM_CreateTableModel::postedToGui(std::function<void()> announce)
 {
     if (QThread::currentThread() == thread())
@@ -885,7 +904,7 @@ void RDM_CreateTableModel::sendValue(int row)
             return;
         m_liveQueued.insert({uid, sub});
     }
-    m_select->runJob([this, uid, sub] {
+    m_select->runLiveJob([this, uid, sub] {
         {
             QMutexLocker lock(&m_liveLock);
             m_liveQueued.remove({uid, sub});
@@ -963,13 +982,25 @@ void RDM_CreateTableModel::storeCapturePreset()
             return row.gdtfLink.value.gdtfAvailable ? row.gdtfLink.value.fineChannels.contains(k) : fine.contains(k);
         };
         QStringList notStored;
+        QStringList kept;
         int stored = 0; // presets 1..stored are in the fixture
         for (int g = 0; g < S; ++g) {
             if (g >= scenes.size()) {
                 notStored.append(QString::number(g + 1));
                 continue;
             }
-            QByteArray block = presetBlock(g + 1, timing.at(g), scenes.at(g).channels, isFine);
+            if (scenes.at(g).unread) {
+                // Never read and never set: the fixture keeps its own preset, which
+                // stays playable.
+                kept.append(QString::number(g + 1));
+                if (stored == g)
+                    ++stored;
+                continue;
+            }
+            // The show's timing, unless the timing fixture's scene was never read: then
+            // this fixture's own times, read from it or set by the user.
+            const StandAlone_Scenes &times = timing.at(g).unread ? scenes.at(g) : timing.at(g);
+            QByteArray block = presetBlock(g + 1, times, scenes.at(g).channels, isFine);
             if (block.isEmpty()) {
                 emit emitFailedMessage(kCreateTooManyChannels);
                 notStored.append(QString::number(g + 1));
@@ -986,6 +1017,16 @@ void RDM_CreateTableModel::storeCapturePreset()
         }
         // The fixture plays only presets it holds: 1 up to the first one missing.
         m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
+        if (!kept.isEmpty()) {
+            LOG_INFO("RDM_CreateTableModel::storeCapturePreset kept unread", QString::number(row.devUID.value, 16),
+                     row.subDevice, kept);
+            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be read from fixture %2 (%3) and were "
+                                                  "left as the fixture stores them.")
+                                       .arg(kept.join(QStringLiteral(", ")),
+                                            row.label.value.isEmpty() ? QString::number(row.devUID.value, 16)
+                                                                      : row.label.value)
+                                       .arg(QString::number(row.devUID.value, 16)));
+        }
         if (!notStored.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset not stored", QString::number(row.devUID.value, 16),
                      row.subDevice, notStored);
@@ -1399,6 +1440,7 @@ void RDM_CreateTableModel::set_channelList(int ch, int data, bool isCheckAlways)
         m_followedMasters.clear();
     ++m_editDepth;
     bool changed = false;
+    bool nowRead = false;
     bool startCopy = true;
     std::optional<std::tuple<int, int, bool>> follow;
     m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &store) {
@@ -1412,6 +1454,13 @@ void RDM_CreateTableModel::set_channelList(int ch, int data, bool isCheckAlways)
         if (c->value != QString::number(value)) {
             c->value = QString::number(value);
             changed = true;
+        }
+        // The user set a value: the scene is theirs, and the capture may store it.
+        StandAlone_Scenes &scene = store[uidKey(list.at(e).devUID.value)][list.at(e).subDevice]
+                                       .scenes[list.at(e).presetNumber];
+        if (scene.unread) {
+            scene.unread = false;
+            nowRead = true;
         }
         if (!list.at(e).gdtfLink.value.modeMasterChannels.contains(ch) || m_followedMasters.contains(ch))
             return;
@@ -1453,9 +1502,11 @@ void RDM_CreateTableModel::set_channelList(int ch, int data, bool isCheckAlways)
     });
     if (follow)
         emit emitFunManualChanged(std::get<0>(*follow), std::get<1>(*follow), std::get<2>(*follow));
+    if (nowRead)
+        announceUnreadChange();
     --m_editDepth;
     if (changed && startCopy)
-        m_select->runJob([this, data] { set_ValueThread(data); });
+        m_select->runLiveJob([this, data] { set_ValueThread(data); });
 }
 
 void RDM_CreateTableModel::copyEditedScenesAndSend(bool includeEdited)
@@ -1501,6 +1552,7 @@ void RDM_CreateTableModel::setChannelValue(int index, int data)
 {
     QList<int> send;
     bool refused = false;
+    bool nowRead = false;
     m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
         for (int i = 0; i < rows.size(); ++i) {
             const RDM_ConfigParameters &r = rows.at(i);
@@ -1526,10 +1578,17 @@ void RDM_CreateTableModel::setChannelValue(int index, int data)
                 c.value = QString::number(value);
                 send.append(i);
             }
+            // The user set a value: the scene is theirs, and the capture may store it.
+            if (scenes[r.presetNumber].unread) {
+                scenes[r.presetNumber].unread = false;
+                nowRead = true;
+            }
         }
     });
     if (refused)
         refuseValueEdit();
+    if (nowRead)
+        announceUnreadChange();
     for (int i : std::as_const(send))
         sendValue(i);
 }

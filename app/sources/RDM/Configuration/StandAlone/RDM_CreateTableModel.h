@@ -29,9 +29,14 @@ class RDM_SelectTableModel;
 //
 // The model lives on the GUI thread; the timing table runs scene operations from pool
 // threads. Every read and write of the editor list and the scene store happens under
-// the selection table's editor mutex; RDM exchanges run without it, on the selection
-// table's job queue. Live output is coalesced per fixture: a send reads the scene when
-// it runs, so the last value set is the last one sent.
+// the selection table's editor mutex; RDM exchanges run without it: the capture on the
+// caller's job, live output on the selection table's live lane. Live output is
+// coalesced per fixture: a send reads the scene when it runs, so the last value set is
+// the last one sent.
+//
+// A scene whose preset could not be read from its fixture (no answer, or refused) is
+// marked unread: the editor shows it (`currentSceneUnread`), and the capture leaves
+// that preset as the fixture holds it until the user sets a value in the scene.
 class RDM_CreateTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -44,6 +49,8 @@ class RDM_CreateTableModel : public QAbstractTableModel
     Q_PROPERTY(ushort currentScene READ currentScene NOTIFY currentSceneChanged)
     Q_PROPERTY(ushort availableScene READ availableScene NOTIFY availableSceneChanged)
     Q_PROPERTY(ushort maxScene READ maxScene NOTIFY maxSceneChanged)
+    // Some fixture's current scene was not read from it (see above).
+    Q_PROPERTY(bool currentSceneUnread READ currentSceneUnread NOTIFY currentSceneChanged)
     Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount
                    NOTIFY dicoveredFixtureCountChanged)
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
@@ -77,6 +84,7 @@ public:
     ushort currentScene() const;
     ushort availableScene() const;
     ushort maxScene() const;
+    bool currentSceneUnread() const;
     uint dicoveredFixtureCount() const { return m_discoveredCount; }
     void setDicoveredFixtureCount(uint count);
     int getTotalWidth() const;
@@ -187,6 +195,8 @@ private:
     void announceModeMasters(const RDM_ConfigParameters &row);
     void emitSceneSignals(bool available = false);
     bool postedToGui(std::function<void()> announce);
+    // `currentSceneUnread` changed: told on the GUI thread.
+    void announceUnreadChange();
     bool isFineIndexLocked(const Fixtures &rows, int index, int row) const;
     // The shown channel of the edited row's current scene; nullptr when the lookup fails.
     StandAlone_Channel *shownChannel(Fixtures &rows, StandAlone_SceneStore &store, int ch) const;

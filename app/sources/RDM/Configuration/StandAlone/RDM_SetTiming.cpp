@@ -53,7 +53,7 @@ RDM_SetTiming::~RDM_SetTiming()
         present = !m_timing.isEmpty();
     }
     if (!fixtures.isEmpty() && present) {
-        runJob([this, fixtures] {
+        runLiveJob([this, fixtures] {
             broadcastPlayback(fixtures, QByteArray(9, 0));
             m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
                 for (RDM_ConfigParameters &r : list)
@@ -198,6 +198,8 @@ void RDM_SetTiming::valueChanged(int row, int column, QVariant variantData)
                 scene.duration = *tenths;
             else
                 scene.upFade = scene.downFade = *tenths;
+            // The user set this scene's times: they reach every fixture from now on.
+            scene.unread = false;
             scene.upFade = scene.downFade = std::min(scene.duration, scene.upFade);
             changed.append(r);
         }
@@ -389,6 +391,10 @@ void RDM_SetTiming::storeTiming()
                 continue;
             QList<StandAlone_Scenes> &scenes = entry->scenes;
             for (qsizetype v = 0; v < scenes.size() && v < timing.size(); ++v) {
+                // Times the timing fixture never gave and the user never set are no
+                // times: every fixture keeps its own.
+                if (timing.at(v).unread)
+                    continue;
                 scenes[v].duration = timing.at(v).duration;
                 scenes[v].upFade = timing.at(v).upFade;
                 scenes[v].downFade = timing.at(v).downFade;
@@ -459,6 +465,15 @@ void RDM_SetTiming::runJob(std::function<void()> job)
 {
     ++m_jobs;
     m_editor.run([this, job = std::move(job)] {
+        job();
+        --m_jobs;
+    });
+}
+
+void RDM_SetTiming::runLiveJob(std::function<void()> job)
+{
+    ++m_jobs;
+    m_editor.runLive([this, job = std::move(job)] {
         job();
         --m_jobs;
     });
@@ -658,7 +673,7 @@ void RDM_SetTiming::markLoader(int scene)
 
 void RDM_SetTiming::previewScenes()
 {
-    runJob([this] { previewScenesThread(); });
+    runLiveJob([this] { previewScenesThread(); });
 }
 
 void RDM_SetTiming::previewScenesThread()
@@ -697,7 +712,7 @@ void RDM_SetTiming::previewScenesThread()
 
 void RDM_SetTiming::goToNextPreview()
 {
-    runJob([this] {
+    runLiveJob([this] {
         m_stepped = true;
         previewScenesThread();
     });
@@ -706,7 +721,7 @@ void RDM_SetTiming::goToNextPreview()
 void RDM_SetTiming::goToPreviousPreview()
 {
     // The step back happens in the job, so a step queued before it plays first.
-    runJob([this] {
+    runLiveJob([this] {
         bool any = false;
         m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
             if (list.isEmpty())
@@ -767,7 +782,7 @@ void RDM_SetTiming::setTimerStatus(bool flag)
         if (!fixtures.isEmpty() && present) {
             markLoader(-1);
             // Scene 0 ends playback.
-            runJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
+            runLiveJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
         }
     }
     setPreviewRunning(flag);
@@ -828,7 +843,7 @@ void RDM_SetTiming::playAllThread(bool isSave)
 
 void RDM_SetTiming::stopAll()
 {
-    runJob([this] { stopAllThread(); });
+    runLiveJob([this] { stopAllThread(); });
 }
 
 void RDM_SetTiming::stopAllThread()
@@ -1021,7 +1036,7 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::refreshFixture()
 {
-    runJob([this] { refreshFixtureThread(); });
+    runLiveJob([this] { refreshFixtureThread(); });
 }
 
 void RDM_SetTiming::refreshFixtureThread()

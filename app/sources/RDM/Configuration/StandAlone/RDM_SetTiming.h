@@ -36,9 +36,11 @@ class RDM_SelectTableModel;
 // Lives on the GUI thread; the rows, the loader marks, the preview flag and every
 // signal QML hears change or go out only there (calls from jobs are carried over).
 // The timing copy is guarded, since jobs read and reload it on the job thread. Every
-// RDM exchange runs as a stand-alone job: the jobs run one after another on the
-// selection table's one job thread, so they never race each other over the editor
-// fixtures and the scene store, and the GUI thread never waits for a link.
+// RDM exchange runs as a stand-alone job, so the GUI thread never waits for a link:
+// captures, stores and scene changes one after another on the selection table's job
+// thread, live output (preview steps, stop, live values) on its live lane, which
+// never waits behind them. Both reach the editor fixtures and the scene store under
+// the owner's lock.
 class RDM_SetTiming : public QAbstractTableModel
 {
     Q_OBJECT
@@ -156,6 +158,8 @@ private:
     QList<StandAlone_ShowFile::Fixture> showFixtures(QString *error) const;
     bool onOwnThread() const;
     void runJob(std::function<void()> job);
+    // Live output (preview steps, stop, live values) on the live lane.
+    void runLiveJob(std::function<void()> job);
     // One PRESET_PLAYBACK broadcast per link the fixtures use.
     void broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data);
     // Marks the scene the preview plays (or none with -1), on the GUI thread.

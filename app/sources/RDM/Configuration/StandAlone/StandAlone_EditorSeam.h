@@ -24,6 +24,9 @@ struct StandAlone_EditorSeam
     std::function<StandAlone_SceneStore()> sceneStore;
     std::function<void(const EditorEdit &)> withEditor;
     std::function<void(std::function<void()>)> runJob;
+    // The lane of live output (preview steps, stop, live values): never behind a long
+    // job. Empty: live jobs share `runJob`'s queue.
+    std::function<void(std::function<void()>)> runLiveJob;
     // Show loading: the load step (a show fixture's scenes into the loaded-scene map,
     // false when it did not run), taking a fixture out of the editor, and the refresh
     // that moves the loaded scenes into the scene store once loading is done.
@@ -46,5 +49,12 @@ struct StandAlone_EditorSeam
             runJob(std::move(job));
         else
             QThreadPool::globalInstance()->start(std::move(job));
+    }
+    void runLive(std::function<void()> job) const
+    {
+        if (runLiveJob)
+            runLiveJob(std::move(job));
+        else
+            run(std::move(job));
     }
 };

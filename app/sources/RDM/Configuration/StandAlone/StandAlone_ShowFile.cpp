@@ -87,8 +87,8 @@ QByteArray StandAlone_ShowFile::screenInfoChunk(const QList<StandAlone_Scenes> &
 QByteArray StandAlone_ShowFile::fixtureChunk(const Fixture &fixture, int sceneCount, QString *error)
 {
     const int c = fixture.channelCount;
-    if (c < 0 || c > kMaxChannels) {
-        showFileRefuse(error, QStringLiteral("A fixture of %1 channels cannot be stored (at most %2)")
+    if (c < 1 || c > kMaxChannels) {
+        showFileRefuse(error, QStringLiteral("A fixture of %1 channels cannot be stored (1 to %2)")
                                   .arg(c)
                                   .arg(kMaxChannels));
         return {};
@@ -132,6 +132,10 @@ QByteArray StandAlone_ShowFile::fixtureChunk(const Fixture &fixture, int sceneCo
 QByteArray StandAlone_ShowFile::build(const QString &name, const QList<StandAlone_Scenes> &timing,
                                       const QList<Fixture> &fixtures, QString *error)
 {
+    if (fixtures.size() > kMaxFixtures) {
+        showFileRefuse(error, QStringLiteral("A show holds at most %1 fixtures").arg(kMaxFixtures));
+        return {};
+    }
     QByteArray image = SIGNATURE_STAND_ALONE_SHOW;
     const QByteArray nameBytes = nameChunk(name, error);
     if (nameBytes.isEmpty())
@@ -162,6 +166,10 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &byt
         result.error = QStringLiteral("Unsupported File");
         return result;
     }
+    if (bytes.size() == signature.size()) {
+        result.error = QStringLiteral("Show file holds its signature only, no show");
+        return result;
+    }
     QList<StandAlone_ShowScene> scenes;
     qsizetype at = signature.size();
     const qsizetype end = bytes.size();
@@ -178,7 +186,14 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &byt
             result.name = QString::fromUtf8(bytes.constData() + payload, length);
             break;
         case ScreenInfoChunk: {
-            const qsizetype groups = length >= 1 ? (length - 1) / 4 : 0;
+            const qsizetype groups = length >= 1 ? quint8(bytes.at(payload)) : 0;
+            if (length != 1 + 4 * groups) {
+                result.error = QStringLiteral("Scene timing chunk at %1: %2 scenes counted, %3 bytes of times")
+                                   .arg(at)
+                                   .arg(groups)
+                                   .arg(length >= 1 ? length - 1 : 0);
+                return result;
+            }
             if (scenes.size() + groups > kMaxScenes) {
                 result.error = QStringLiteral("More than %1 scenes").arg(kMaxScenes);
                 return result;
@@ -207,21 +222,30 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &byt
             fixture.label = QString::fromUtf8(bytes.constData() + payload + 5, b);
             fixture.mode = quint8(bytes.at(payload + 5 + b));
             const qsizetype c = quint8(bytes.at(payload + 6 + b));
-            if (c > kMaxChannels) {
-                result.error = QStringLiteral("Fixture chunk at %1: %2 channels (at most %3)")
+            if (c < 1 || c > kMaxChannels) {
+                result.error = QStringLiteral("Fixture chunk at %1: %2 channels (1 to %3)")
                                    .arg(at)
                                    .arg(c)
                                    .arg(kMaxChannels);
                 return result;
             }
             const qsizetype values = payload + 7 + b;
-            if (length - 7 - b < c * scenes.size()) {
-                result.error = QStringLiteral("Fixture chunk at %1: scene values past the chunk").arg(at);
+            if (length - 7 - b != c * scenes.size()) {
+                result.error = QStringLiteral("Fixture chunk at %1: %2 value bytes for %3 scenes of %4 channels")
+                                   .arg(at)
+                                   .arg(length - 7 - b)
+                                   .arg(scenes.size())
+                                   .arg(c);
                 return result;
             }
+            if (result.fixtures.size() >= kMaxFixtures) {
+                result.error = QStringLiteral("More than %1 fixtures").arg(kMaxFixtures);
+                return result;
+            }
+            // The show's scene list is shared, not copied per fixture.
             fixture.scenes = scenes;
-            for (qsizetype k = 0; k < fixture.scenes.size(); ++k)
-                fixture.scenes[k].values = bytes.mid(values + k * c, c);
+            fixture.channelCount = quint8(c);
+            fixture.values = bytes.mid(values, c * scenes.size());
             result.fixtures.append(fixture);
             break;
         }

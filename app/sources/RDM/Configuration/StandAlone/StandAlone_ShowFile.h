@@ -19,10 +19,15 @@
 //           N scenes of exactly C channel bytes each, coarse before fine
 //
 // A show file may come from anywhere (import), so the reader trusts nothing: every
-// field and every value byte must lie inside its own chunk, C is at most 223 (the load
-// step puts a scene's bytes into a 231-byte RDM buffer from offset 8) and a show has at
-// most 255 scenes. The first fault ends the read; what was read before it is kept and
-// the fault is named. The writer refuses what its own reader would refuse.
+// field and every value byte must lie inside its own chunk, a timing chunk holds
+// exactly the N scenes its first byte counts, a fixture has 1 to 223 channels (the load
+// step puts a scene's bytes into a 231-byte RDM buffer from offset 8) and exactly N x C
+// value bytes, a show has at most 255 scenes and at most 65535 fixtures (each fixture
+// of a saved show has its own non-zero 16-bit fixture ID), and a file must hold more
+// than its signature. Every fixture shares the show's one scene list, so what the
+// reader keeps grows with the file, never with scenes x fixtures. The first fault ends
+// the read; what was read before it is kept and the fault is named. The writer refuses
+// what its own reader would refuse.
 class StandAlone_ShowFile
 {
 public:
@@ -30,6 +35,7 @@ public:
     static constexpr int kMaxChannels = 223;
     static constexpr int kMaxPayload = 65535;
     static constexpr int kMaxLabelBytes = 32;
+    static constexpr int kMaxFixtures = 65535;
     // Far above any real show (1000 fixtures of 223 channels and 255 scenes take 57 MB).
     static constexpr qint64 kMaxFileBytes = qint64(64) << 20;
     enum ChunkType : quint8 { NameChunk = 0, ScreenInfoChunk = 1, FixtureChunk = 2 };

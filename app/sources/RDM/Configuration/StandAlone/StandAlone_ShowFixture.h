@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,17 @@ struct StandAlone_ShowFixture
     bool selected = false;
     bool supported = false;
     std::array<qint32, 4> progress{};  // Model, Label, Fixture ID, Mode steps in percent
+    // The show's scenes (shared by every fixture of the show) and this fixture's channel
+    // bytes of all of them: C per scene, scene after scene, coarse before fine.
     QList<StandAlone_ShowScene> scenes;
+    quint8 channelCount = 0;
+    QByteArray values;
+
+    // Scene k's C channel bytes (empty outside the scenes).
+    QByteArray sceneValues(qsizetype k) const
+    {
+        return k < 0 || k >= scenes.size() ? QByteArray() : values.mid(k * channelCount, channelCount);
+    }
 
     bool operator==(const StandAlone_ShowFixture &other) const = default;
 };
