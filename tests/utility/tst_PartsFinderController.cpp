@@ -516,7 +516,8 @@ private slots:
         QSignalSpy refresh(m_controller.get(), &PartsFinderController::refreshView);
         // the page puts "/" before the component's file path
         m_controller->showReadMe("//R/P/C/" + key, Enums::LOCAL);
-        // the package is unpacked off the GUI thread: the answer comes later
+        // the package is unpacked off the GUI thread: the call returns before the answer
+        QCOMPARE(readMe.count(), 0);
         QTRY_COMPARE(readMe.count(), 1);
         QCOMPARE(refresh.count(), 1);  // only the package lay in its folder
         const QString text = readMe.at(0).at(0).toString();
