@@ -1,9 +1,11 @@
 // Selecting a parts-finder component shows its release notes, and that unpacks the
-// whole package beside itself on the GUI thread: time per selection for a package
-// with a 100 MB payload, against reading (and converting) its notes alone.
+// whole package beside itself (off the GUI thread): time per selection until the
+// notes arrive, for a package with a 100 MB payload, against reading (and converting)
+// its notes alone.
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -62,8 +64,16 @@ void BM_SelectComponent(benchmark::State &state)
     Library &l = library();
     PartsFinderController controller(PfFileHandler::getInstance());
     const QString filePath = QStringLiteral("//R/P/C/") + l.key;
-    for (auto _ : state)
+    // The package is unpacked off the GUI thread: the time counted runs until the
+    // answer arrives on it.
+    int answers = 0;
+    QObject::connect(&controller, &PartsFinderController::setReadMe, [&answers](QString, bool) { ++answers; });
+    for (auto _ : state) {
+        const int before = answers;
         controller.showReadMe(filePath, Enums::LOCAL);
+        while (answers == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 BENCHMARK(BM_SelectComponent)->Unit(benchmark::kMillisecond)->Iterations(5);
 

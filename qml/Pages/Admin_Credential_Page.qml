@@ -27,10 +27,26 @@ Item {
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
 
-    // OK: the level the application grants, or the mismatch line; a failed try keeps
-    // the typed texts.
+    // OK: the application checks the pair off the GUI thread (the key derivation takes
+    // a noticeable time); its answer grants the level or shows the mismatch line. A
+    // second OK while a check runs is ignored.
+    property bool checking: false
+    readonly property var utils: cfg ? cfg.ctxUtils : null
     function accept() {
-        var level = cfg ? cfg.checkAdminCredentials(userName.text, password.text) : ""
+        if (checking)
+            return
+        // without the utility object (a page built alone) nothing is granted
+        if (!utils) {
+            answered("")
+            return
+        }
+        checking = true
+        utils.requestAdminCredentialCheck(userName.text, password.text)
+    }
+    // The granted level, or the mismatch line; a failed try keeps the typed texts.
+    function answered(answer) {
+        checking = false
+        var level = (answer === PR.const_ADMIN_LEVEL_LOW || answer === PR.const_ADMIN_LEVEL_HIGH) ? answer : ""
         if (level === "") {
             message.text = PR.const_CREDENTIAL_MISMATCH
             message.visible = true
@@ -65,6 +81,11 @@ Item {
         showAnimation.restart()
     }
     Component.onCompleted: if (visible) { userName.forceActiveFocus(); showAnimation.restart() }
+
+    Connections {
+        target: page.utils
+        function onAdminCredentialsChecked(level) { if (page.checking) page.answered(level) }
+    }
 
     // the page below takes no clicks while the login is open
     MouseArea {

@@ -38,6 +38,14 @@ class TestAdminCredentialPage : public QObject
         child("adminUserName")->setProperty("text", user);
         child("adminPassword")->setProperty("text", password);
     }
+    // Presses OK and waits for the application's answer, which the page takes first.
+    void acceptAndWait()
+    {
+        QSignalSpy answered(m_utils.get(), &Utils::adminCredentialsChecked);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        QVERIFY(answered.wait(60000));
+        QVERIFY(!m_page->property("checking").toBool());
+    }
     void signedOut()
     {
         controller()->setAuthenticate(false);
@@ -103,7 +111,7 @@ private slots:
         child("adminMessage")->setProperty("visible", false);
         type(user, password);
         const qint64 mark = TestLog::mark();
-        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        acceptAndWait();
         const QByteArray log = TestLog::since(mark);
         QCOMPARE(controller()->authenticate(), !level.isEmpty());
         QCOMPARE(controller()->authenticateLevel(), level);
@@ -136,7 +144,7 @@ private slots:
         for (const char c : QByteArray("CrispOrange7391"))
             QTest::keyClick(qobject_cast<QWindow *>(m_host.get()), c);
         QTest::keyClick(qobject_cast<QWindow *>(m_host.get()), Qt::Key_Return);
-        QCOMPARE(controller()->authenticateLevel(), QStringLiteral("Low"));
+        QTRY_COMPARE(controller()->authenticateLevel(), QStringLiteral("Low"));
         QVERIFY(controller()->authenticate());
     }
 
@@ -151,6 +159,21 @@ private slots:
         QCOMPARE(text("adminPassword"), QString());
     }
 
+    // OK returns at once: the key derivation runs off the GUI thread, the page waits
+    // for its answer (a second OK meanwhile is ignored), then signs in.
+    void checkOffTheGuiThread()
+    {
+        type("Rank4Warden", "Harbour#Lantern");
+        QSignalSpy answered(m_utils.get(), &Utils::adminCredentialsChecked);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        QVERIFY(m_page->property("checking").toBool());
+        QVERIFY(!controller()->authenticate());
+        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        QVERIFY(answered.wait(60000));
+        QCOMPARE(controller()->authenticateLevel(), QStringLiteral("High"));
+        QVERIFY(!m_page->property("checking").toBool());
+    }
+
     // A stored credential replaces the built-in one of its level.
     void storedCredentialWins()
     {
@@ -158,10 +181,10 @@ private slots:
         store.setValue("Admin/HighCredential", Utils::makeAdminCredential("boss", "pw"));
         store.sync();
         type("Rank4Warden", "Harbour#Lantern");
-        QMetaObject::invokeMethod(m_page, "accept");
+        acceptAndWait();
         QVERIFY(!controller()->authenticate());
         type("boss", "pw");
-        QMetaObject::invokeMethod(m_page, "accept");
+        acceptAndWait();
         QCOMPARE(controller()->authenticateLevel(), QStringLiteral("High"));
         store.remove("Admin");
     }

@@ -218,7 +218,7 @@ TestCase {
         verify(!loaderOf(ScreenIds.password).visible, "the overlay closed")
         compare(cfg.currentPage, ScreenIds.fileManagement)
         compare(lastPage(), PageNames.ADMIN)
-        compare(StandInLog.of("utils.checkAdminCredentials"), ["someone", "boss"])
+        compare(StandInLog.of("utils.requestAdminCredentialCheck"), ["someone", "boss"])
 
         area.navigatePage(ScreenIds.fixtureUpdate)
         area.adminShortcut()

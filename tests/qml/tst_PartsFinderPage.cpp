@@ -198,7 +198,8 @@ private slots:
         // a LOCAL component: notes as Markdown, actions on, the question gone
         call("componentClicked", {1});
         QCOMPARE(model("componentModel")->property("componentName").toString(), QStringLiteral("C1"));
-        QVERIFY(m_page->property("readMeIsMarkdown").toBool());
+        // the package is unpacked off the GUI thread: the notes come a moment later
+        QTRY_VERIFY(m_page->property("readMeIsMarkdown").toBool());
         QVERIFY(m_page->property("readMeText").toString().contains("Release 1"));
         QVERIFY(!notes->property("font").value<QFont>().bold());
         QCOMPARE(notes->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));

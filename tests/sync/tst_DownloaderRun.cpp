@@ -82,6 +82,16 @@ public:
         connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
     }
     bool complete() const { return statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
+    // An error after the first `before` ones that ends the run: one package's failure
+    // does not, the run goes on to its summary.
+    bool endedWithError(int before) const
+    {
+        for (qsizetype i = before; i < errors.size(); ++i)
+            if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
+                return true;
+        return false;
+    }
     QStringList statuses;
     QStringList errors;
     QStringList requests;
@@ -162,7 +172,7 @@ class TestDownloaderRun : public QObject
 
     static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
     {
-        return QTest::qWaitFor([&] { return recorder.complete() || recorder.errors.size() > errorsBefore; }, 60000);
+        return QTest::qWaitFor([&] { return recorder.complete() || recorder.endedWithError(errorsBefore); }, 60000);
     }
 
 private slots:
@@ -941,8 +951,9 @@ private slots:
                                                      {"package", "S_F_1.10.TovrekFirmware"}};
         for (const auto &target : targets) {
             const bool package = target.first == "package";
+            const QString missing = target.first == "manifest" ? "Cloud manifest missing" : "Cloud list missing: FIRMWARE";
             QTest::addRow("%s 404", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : "Unable to connect");
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : missing);
             QTest::addRow("%s 500", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Unable to connect";
             QTest::addRow("%s redirect", qPrintable(target.first))
@@ -983,8 +994,11 @@ private slots:
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
         if (error.isEmpty()) {
-            // A package missing in the cloud is skipped; the others and later lists follow.
-            QCOMPARE(recorder.errors, QStringList());
+            // A package missing in the cloud is skipped with its error; the others and
+            // later lists follow, and the run does not end as complete.
+            const QString missing = "Package missing in the cloud: S_F_1.10.TovrekFirmware";
+            QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing}));
+            QVERIFY(!recorder.complete());
             QCOMPARE(fileBytes(package), QByteArray("good old copy"));
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::CLOUD));
             QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
@@ -1191,9 +1205,9 @@ private slots:
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
     }
 
-    // A package that cannot be stored ends the run with "Synchronization Error": its
-    // folder name is taken by a file, or its own name by a folder. What stands in
-    // the way is left as it was, nothing follows, the package before it is in place.
+    // A package that cannot be stored is skipped with its error: its folder name is
+    // taken by a file, or its own name by a folder. What stands in the way is left as it
+    // was, the packages before and after it are in place, and the run is not complete.
     void unwritablePackage_data()
     {
         QTest::addColumn<QString>("blocker");
@@ -1215,20 +1229,18 @@ private slots:
         auto worker = makeWorker(m_emulator.endpoint());
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
-        QCOMPARE(recorder.errors, QStringList{"Synchronization Error"});
+        const QString failure = "Storage full or unwritable: S_F_1.9.TovrekFirmware";
+        QCOMPARE(recorder.errors, (QStringList{failure, "Synchronization Incomplete: " + failure}));
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
-        const int made = recorder.requests.size();
-        QTest::qWait(300);
-        QCOMPARE(recorder.requests.size(), made);
-        QVERIFY(!recorder.requests.join(' ').contains("S_F_1.9"));
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
         if (blockerIsFolder)
             QVERIFY(QFileInfo(dataPath(blocker + "/inside")).isDir());
         else
             QCOMPARE(fileBytes(dataPath(blocker)), QByteArray("not a folder"));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
-        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
+        QVERIFY(QFile::exists(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")));
     }
 
     // Keys holding "#", "?" and "%" name their own blob: a key cut at "#" or "?" would

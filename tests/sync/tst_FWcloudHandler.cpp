@@ -170,6 +170,40 @@ private slots:
         QVERIFY(!QFile::exists(p.downloaded()));
     }
 
+    // A blob the service refuses to delete: the page hears the error and never a
+    // finished delete; the list names the package again and the local copy stays, so
+    // list, blob and library agree. Another administrator's entry is kept too.
+    void deleteRefusedByTheCloud()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({{QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001")}});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        const QString listedBefore = cloudFiles().value(p.key()).toString();
+        QVERIFY(!listedBefore.isEmpty());
+
+        proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
+        log.events.clear();
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:The file could not be deleted from the cloud"),
+                 qPrintable(log.events.join(" / ")));
+        QCOMPARE(cloudFiles().value(p.key()).toString(), listedBefore);
+        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
     // A LOCAL package is deleted locally only: no request reaches the cloud.
     void deleteLocalOnly()
     {

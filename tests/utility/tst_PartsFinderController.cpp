@@ -269,6 +269,44 @@ private slots:
         }
     }
 
+    // A pick from inside the library is the library's own copy: it is refused before
+    // "replace?" is asked, so the page's OK can never delete the file being imported.
+    void pickFromInsideTheLibrary_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("how"); // "direct" or "link": through a link to the package's folder
+        QTest::newRow("the local copy") << int(Enums::LOCAL) << "direct";
+        QTest::newRow("the local copy through a link") << int(Enums::LOCAL) << "link";
+        QTest::newRow("the downloaded copy") << int(Enums::DOWNLOADED) << "direct";
+    }
+    void pickFromInsideTheLibrary()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, how);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = source == Enums::LOCAL
+            ? localPackage("R", "P", "C")
+            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QByteArray bytes = readFile(package);
+        QVERIFY(!bytes.isEmpty());
+        QString picked = package;
+        if (how == "link") {
+            const QString link = m_picked.filePath("linked");
+            QFile::remove(link);
+            QVERIFY(QFile::link(QFileInfo(package).path(), link));
+            picked = link + "/" + key;
+        }
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(exists.count(), 0);
+        QVERIFY(m_controller->getLastImportFilePath().isEmpty());
+        QCOMPARE(readFile(package), bytes);
+        QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(source));
+    }
+
     // ---- export ----------------------------------------------------------------------------
 
     void exportThroughTheChooser()
@@ -478,7 +516,9 @@ private slots:
         QSignalSpy refresh(m_controller.get(), &PartsFinderController::refreshView);
         // the page puts "/" before the component's file path
         m_controller->showReadMe("//R/P/C/" + key, Enums::LOCAL);
-        QCOMPARE(readMe.count(), 1);
+        // the package is unpacked off the GUI thread: the call returns before the answer
+        QCOMPARE(readMe.count(), 0);
+        QTRY_COMPARE(readMe.count(), 1);
         QCOMPARE(refresh.count(), 1);  // only the package lay in its folder
         const QString text = readMe.at(0).at(0).toString();
         QCOMPARE(readMe.at(0).at(1).toBool(), markdown);
@@ -492,6 +532,7 @@ private slots:
             QCOMPARE(text, QString::fromUtf8(note) + "\n");
         }
         m_controller->showReadMe("//R/P/C/" + key, Enums::LOCAL);
+        QTRY_COMPARE(readMe.count(), 2);
         QCOMPARE(refresh.count(), 1);  // unpacked already
         QCOMPARE(readMe.at(1), readMe.at(0));
     }
@@ -509,6 +550,7 @@ private slots:
         const QString key = enter("R", "P", "C", Enums::DOWNLOADED, {{"manual.pdf", "pdf"}}, {{"big.txt", big}});
         const qint64 mark = TestLog::mark();
         m_controller->showReadMe("//R/P/C/" + key, Enums::DOWNLOADED);
+        QTRY_COMPARE(readMe.count(), 1);
         QCOMPARE(readMe.takeLast().at(0).toString().size(), PartsFinderController::MaxReleaseNoteBytes + 1);
         QVERIFY(TestLog::since(mark).contains("Release note cut at"));
 

@@ -145,8 +145,60 @@ void CloudAdminHandler::readList()
 {
     ++m_listTries;
     m_listEtag.clear();
-    m_state = m_deleting ? DOWNLOAD_INDEX_FOR_DELETE : DOWNLOAD_INDEX;
+    if (m_state == DOWNLOAD_INDEX_FOR_RESTORE || m_state == UPLOAD_INDEX_FOR_RESTORE)
+        m_state = DOWNLOAD_INDEX_FOR_RESTORE;
+    else
+        m_state = m_deleting ? DOWNLOAD_INDEX_FOR_DELETE : DOWNLOAD_INDEX;
     m_uploader->downloadFromCloudAsync(Container, listBlobName(), m_entriesWorkPath);
+}
+
+void CloudAdminHandler::rememberRemoved(const QJsonObject &before, const QJsonObject &after)
+{
+    m_removed = QJsonObject();
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() == QLatin1String("Last-Modified") || after.value(it.key()) == it.value())
+            continue;
+        if (it.value().isObject() && after.value(it.key()).isObject()) {
+            const QJsonObject was = it.value().toObject();
+            const QJsonObject now = after.value(it.key()).toObject();
+            QJsonObject gone;
+            for (auto entry = was.begin(); entry != was.end(); ++entry)
+                if (!now.contains(entry.key()))
+                    gone.insert(entry.key(), entry.value());
+            m_removed.insert(it.key(), QJsonObject{{QStringLiteral("entries"), gone}});
+        } else {
+            m_removed.insert(it.key(), QJsonObject{{QStringLiteral("value"), it.value()}});
+        }
+    }
+}
+
+bool CloudAdminHandler::restoreRemoved(QJsonObject &list) const
+{
+    for (auto it = m_removed.begin(); it != m_removed.end(); ++it) {
+        const QJsonObject removed = it.value().toObject();
+        if (removed.contains(QStringLiteral("value"))) {
+            list.insert(it.key(), removed.value(QStringLiteral("value")));
+            continue;
+        }
+        QJsonObject files = list.value(it.key()).toObject();
+        const QJsonObject gone = removed.value(QStringLiteral("entries")).toObject();
+        for (auto entry = gone.begin(); entry != gone.end(); ++entry)
+            if (!files.contains(entry.key()))
+                files.insert(entry.key(), entry.value());
+        list.insert(it.key(), files);
+    }
+    list.insert(QStringLiteral("Last-Modified"), m_lastModified);
+    return true;
+}
+
+void CloudAdminHandler::startRestore(const QString &why)
+{
+    LOG_WARN("The package blob could not be deleted; putting its list entry back:", why);
+    m_deleteError = why;
+    m_listTries = 0;
+    stampLastModified();
+    m_state = DOWNLOAD_INDEX_FOR_RESTORE;
+    readList();
 }
 
 void CloudAdminHandler::writeList(bool creating)
@@ -189,10 +241,14 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteAr
         m_uploader->downloadFromCloudAsync(Container, m_packageBlob, m_fetchTarget);
         break;
     case UPLOAD_INDEX_FOR_DELETE:
+        // The local copy goes only once the blob is gone (onBlobDeleteState).
         QFile::remove(m_entriesWorkPath);
-        listUpdatedForDelete();
         m_state = DELETE_PACKAGE;
         m_uploader->deleteFromCloudAsync(Container, m_packageBlob);
+        break;
+    case UPLOAD_INDEX_FOR_RESTORE:
+        QFile::remove(m_entriesWorkPath);
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud: ") + m_deleteError);
         break;
     default:
         break;
@@ -204,14 +260,36 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
     LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
     switch (m_state) {
     case DOWNLOAD_INDEX:
-    case DOWNLOAD_INDEX_FOR_DELETE: {
+    case DOWNLOAD_INDEX_FOR_DELETE:
+    case DOWNLOAD_INDEX_FOR_RESTORE: {
         m_listEtag = etag;
         QJsonObject list;
-        const bool edited = FileLoader::loadJsonObject(m_entriesWorkPath, list)
-            && (m_deleting ? editListForDelete(list) : editListForUpload(list))
-            && FileLoader::writeJsonObject(m_entriesWorkPath, list);
+        const bool loaded = FileLoader::loadJsonObject(m_entriesWorkPath, list);
+        const QJsonObject before = list;
+        bool edited = false;
+        if (m_state == DOWNLOAD_INDEX_FOR_RESTORE)
+            edited = loaded && restoreRemoved(list);
+        else if (m_deleting)
+            edited = loaded && editListForDelete(list);
+        else
+            edited = loaded && editListForUpload(list);
+        if (edited && m_state == DOWNLOAD_INDEX_FOR_DELETE)
+            rememberRemoved(before, list);
+        edited = edited && FileLoader::writeJsonObject(m_entriesWorkPath, list);
+        if (!edited && m_state == DOWNLOAD_INDEX_FOR_RESTORE) {
+            fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                                 "could not be put back: ") + m_deleteError);
+            return;
+        }
         if (!edited) {
             fail(head(), AdminListEditText);
+            return;
+        }
+        if (m_state == DOWNLOAD_INDEX_FOR_RESTORE) {
+            m_state = UPLOAD_INDEX_FOR_RESTORE;
+            BlobCondition condition;
+            condition.ifMatch = m_listEtag;
+            m_uploader->uploadToCloudAsync(Container, m_entriesWorkPath, listBlobName(), condition);
             return;
         }
         writeList(false);
@@ -242,6 +320,11 @@ void CloudAdminHandler::onBlobDoesNotExist(QString fileName)
         fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back"));
         return;
     }
+    if (m_state == DOWNLOAD_INDEX_FOR_RESTORE && fileName == listBlobName()) {
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                             "could not be put back: ") + m_deleteError);
+        return;
+    }
     if ((m_state != DOWNLOAD_INDEX && m_state != DOWNLOAD_INDEX_FOR_DELETE) || fileName != listBlobName())
         return;
     QJsonObject list;
@@ -260,6 +343,8 @@ void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
 {
     LOG_INFO(Q_FUNC_INFO, state, blobName);
     if (m_state == DELETE_PACKAGE && blobName == m_packageBlob) {
+        // Deleted, or already gone: either way the cloud no longer holds it.
+        listUpdatedForDelete();
         finish();
     } else if (m_state == DELETE_SUPERSEDED && m_superseded.contains(blobName)) {
         if (--m_pendingDeletes == 0)
@@ -269,7 +354,8 @@ void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
 
 void CloudAdminHandler::onConditionFailed(QString filePath)
 {
-    if ((m_state != UPLOAD_INDEX && m_state != UPLOAD_INDEX_FOR_DELETE) || filePath != listBlobName())
+    if ((m_state != UPLOAD_INDEX && m_state != UPLOAD_INDEX_FOR_DELETE && m_state != UPLOAD_INDEX_FOR_RESTORE)
+        || filePath != listBlobName())
         return;
     LOG_WARN("The cloud list changed since it was read; reading it again:", filePath, m_listTries);
     if (m_listTries >= MaxListTries) {
@@ -290,10 +376,14 @@ void CloudAdminHandler::onWorkerError(QString err)
         fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back: ") + err);
         return;
     case DELETE_PACKAGE:
-        // The list no longer names the package and the local copy is gone; only the
-        // blob is left behind.
-        emit error(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud: ") + err);
-        finish();
+        // The list no longer names the package: put its entry back, so that list, blob
+        // and local copy stay together.
+        startRestore(err);
+        return;
+    case DOWNLOAD_INDEX_FOR_RESTORE:
+    case UPLOAD_INDEX_FOR_RESTORE:
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                             "could not be put back: ") + m_deleteError);
         return;
     case DELETE_SUPERSEDED:
         emit error(AdminUploadHead, QStringLiteral("The replaced file could not be deleted from the cloud: ") + err);

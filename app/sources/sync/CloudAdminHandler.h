@@ -24,7 +24,10 @@ class Uploader;
 //           only then the created file is removed; blobs the upload superseded are
 //           deleted last.
 //   delete: index list -> work copy; edit; upload with If-Match; package blob deleted;
-//           the local copy handed to the library.
+//           the local copy handed to the library. When the blob cannot be deleted,
+//           what the edit took out of the list is put back (read, restore, upload
+//           with If-Match) and the local copy stays: list and library are as they
+//           were, and the page hears the error, never a finished delete.
 //
 // When another administrator changed the list between our read and our write, the
 // service refuses the conditional upload and the list is read and edited again, at
@@ -47,6 +50,8 @@ public:
         DELETE_SUPERSEDED = 6,
         DOWNLOAD_PACKAGE = 7,
         DELETE_PACKAGE = 8,
+        DOWNLOAD_INDEX_FOR_RESTORE = 9,
+        UPLOAD_INDEX_FOR_RESTORE = 10,
     };
     Q_ENUM(State)
 
@@ -134,6 +139,11 @@ private:
 
     void readList();
     void writeList(bool creating);
+    // What the delete's edit took out of the list: members whose value changed, with
+    // their value before (an object member only with its removed keys).
+    void rememberRemoved(const QJsonObject &before, const QJsonObject &after);
+    bool restoreRemoved(QJsonObject &list) const;
+    void startRestore(const QString &why);
     QString head() const;
     void finish();
 
@@ -146,4 +156,6 @@ private:
     QString m_fetchTarget;
     QStringList m_superseded;
     int m_pendingDeletes = 0;
+    QJsonObject m_removed;   // member -> its removed keys with values (objects) or old value
+    QString m_deleteError;   // why the blob could not be deleted (during a restore)
 };

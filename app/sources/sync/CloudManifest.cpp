@@ -41,6 +41,18 @@ CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Val
     return values;
 }
 
+bool CloudManifest::wellFormed(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    bool revision = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Revision")
+            && !reader.attributes().value(QLatin1String("FirmwareEntries_v220Url")).isEmpty())
+            revision = true;
+    }
+    return !reader.hasError() && revision;
+}
+
 QString CloudManifest::nameOf(const QString &url)
 {
     const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));

@@ -34,6 +34,9 @@ public:
     // all its values (absent attributes empty them), "SoftwareNotifyText" its text with
     // that of its children; a malformed document keeps what was read up to the fault.
     static Values parse(const QByteArray &document, const Values &earlier);
+    // Whether the document is well-formed XML to its end with a "Revision" element
+    // naming the firmware list: a manifest that fails is refused whole.
+    static bool wellFormed(const QByteArray &document);
     // The part of a URL after its last "/" (the whole text without "/").
     static QString nameOf(const QString &url);
 

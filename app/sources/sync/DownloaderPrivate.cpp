@@ -1,5 +1,8 @@
 #include "DownloaderPrivate.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
@@ -53,6 +57,33 @@ constexpr LibraryFacts Facts[4] = {
     {"partsfinderfiles", "PARTSFINDER", "pf", "PartsFinderEntries", "*.TovrekPartsFinder", 3},
 };
 const QString MappingKey = QStringLiteral("parametermappingfile");
+
+// What a failed run or package reports: each cause has its own text, so that the user
+// can tell a missing connection from a refused one, a broken cloud document from a
+// full or unwritable disk.
+const QString NoConnectionText = QStringLiteral("Unable to connect");
+const QString AccessRefusedText = QStringLiteral("Cloud access refused");
+const QString ManifestMalformedText = QStringLiteral("Cloud manifest malformed");
+const QString ManifestMissingText = QStringLiteral("Cloud manifest missing");
+const QString ListMalformedText = QStringLiteral("Cloud list malformed: ");
+const QString ListMissingText = QStringLiteral("Cloud list missing: ");
+const QString StorageText = QStringLiteral("Storage full or unwritable: ");
+const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
+const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
+
+// The cause of a failed answer: the connection itself, or the storage refusing the
+// anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
+// the cloud), or an answer that names no blob.
+enum class AnswerFault { Connection, Refused, Missing };
+AnswerFault answerFault(int status, const QByteArray &storageCode)
+{
+    if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
+        return AnswerFault::Refused;
+    if (status == 404)
+        return AnswerFault::Missing;
+    return AnswerFault::Connection;
+}
 
 int libraryOf(const QString &listKey)
 {
@@ -104,6 +135,28 @@ bool cloudEntrySafe(int library, const QString &key, const QString &entry)
     if (library == DownloaderPrivate::Gdtf)
         return !GdtfArchive::folderName(key).isEmpty();
     return names < 0 || !LibraryPaths::entryNames(fields.at(0), names).isEmpty();
+}
+
+// The mapping value with its unsafe file names left out: a text stays when its name
+// is plain, an array keeps its plain elements; undefined when nothing is left.
+QJsonValue safeMapping(const QJsonValue &value)
+{
+    auto safe = [](const QString &text) {
+        const QString name = TfFilehandler::mappingTokenFromEntry(text).key;
+        if (LibraryPaths::isPlainName(name))
+            return true;
+        LOG_WARN("Cloud mapping file refused:", name);
+        return false;
+    };
+    if (value.isString())
+        return safe(value.toString()) ? value : QJsonValue(QJsonValue::Undefined);
+    if (!value.isArray())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonArray kept;
+    for (const QJsonValue &element : value.toArray())
+        if (safe(element.toString()))
+            kept.append(element);
+    return kept;
 }
 } // namespace DownloaderPrivateDetail
 
@@ -160,6 +213,8 @@ DownloaderPrivate::~DownloaderPrivate()
 
 void DownloaderPrivate::teardown()
 {
+    for (int library = 0; library < 4; ++library)
+        registerLanded(library);
     m_stopRequested = true;
     m_watchdog->stop();
     m_syncTimer->stop();
@@ -243,6 +298,29 @@ int DownloaderPrivate::fileSourceOf(const QString &listKey, const QString &entry
 int DownloaderPrivate::mappingFileSource(const QString &entry)
 {
     return fileSourceOf(MappingKey, entry);
+}
+
+bool DownloaderPrivate::listWellFormed(const QJsonObject &document, const QString &listKey)
+{
+    const QJsonValue list = document.value(listKey);
+    if (!list.isObject())
+        return false;
+    const QJsonObject entries = list.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!it.value().isString())
+            return false;
+    if (listKey == QLatin1String("fixturefiles")) {
+        const QJsonValue mapping = document.value(MappingKey);
+        if (mapping.isArray()) {
+            for (const QJsonValue &element : mapping.toArray())
+                if (!element.isString())
+                    return false;
+        } else if (!mapping.isUndefined() && !mapping.isNull() && !mapping.isString()) {
+            return false;
+        }
+    }
+    const QJsonValue lastModified = document.value(QStringLiteral("Last-Modified"));
+    return lastModified.isUndefined() || lastModified.isNull() || lastModified.isString();
 }
 
 QString DownloaderPrivate::parseBytes(qlonglong bytes)
@@ -397,6 +475,8 @@ void DownloaderPrivate::periodicSync()
     LOG_INFO("Periodic sync, busy:", m_busy.load());
     m_syncTimer->stop();
     if (!m_busy.load()) {
+        m_busy.store(true);
+        m_runFailures.clear();
         emit cloudSyncStatus(QStringLiteral("Checking for Updates..."), -1, -1);
         // A stop ends the run it met; this run is a new one.
         m_stopRequested = false;
@@ -420,6 +500,9 @@ void DownloaderPrivate::restartSyncTimer()
 
 void DownloaderPrivate::resetRunFlags()
 {
+    // Whatever ends the run, the packages already in place are registered.
+    for (int library = 0; library < 4; ++library)
+        registerLanded(library);
     m_busy.store(false);
     for (LibraryState &lib : m_lib)
         lib.force = false;
@@ -548,10 +631,26 @@ void DownloaderPrivate::finishSync()
     for (LibraryState &lib : m_lib)
         lib.downloadUrl.clear();
     releaseReply();
+    if (!m_runFailures.isEmpty()) {
+        // Not complete: the time of the last complete run stays as it was.
+        QString text = IncompleteText + m_runFailures.first();
+        if (m_runFailures.size() > 1)
+            text += QStringLiteral(" and %1 more").arg(m_runFailures.size() - 1);
+        m_runFailures.clear();
+        emit error(text);
+        return;
+    }
     QSettings(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName))
         .setValue(QStringLiteral("Data/LastCloudSync"), QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
     emit cloudSyncChanged();
     emit cloudSyncStatus(QStringLiteral("Synchronization Complete"), -1, -1);
+}
+
+void DownloaderPrivate::reportFailure(const QString &text)
+{
+    LOG_ERROR("Cloud sync:", text);
+    m_runFailures.append(text);
+    emit error(text);
 }
 
 void DownloaderPrivate::releaseReply()
@@ -584,7 +683,8 @@ bool DownloaderPrivate::urlAllowed(const QUrl &url) const
         && CloudEndpoint::isLoopbackHost(url.host());
 }
 
-void DownloaderPrivate::request(Phase phase, int library, const QString &key, const QString &url)
+void DownloaderPrivate::request(Phase phase, int library, const QString &key, const QString &url,
+                                std::unique_ptr<QSaveFile> packageFile)
 {
     if (m_stopRequested)
         return;
@@ -595,18 +695,12 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
     const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!urlAllowed(target) || !m_networkManager) {
         LOG_ERROR("Cloud request refused:", url);
-        endRunWithError(QStringLiteral("Unable to connect"));
+        // The list addresses come from the manifest.
+        endRunWithError(phase == Phase::List ? ManifestMalformedText : NoConnectionText);
         return;
     }
     if (phase == Phase::Package) {
-        const QString path = landingPath(library, key, m_lib[library].toDownload.value(key));
-        m_packageFile = std::make_unique<QSaveFile>(path);
-        if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()) || !m_packageFile->open(QIODevice::WriteOnly)) {
-            LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path);
-            m_packageFile.reset();
-            endRunWithError(QStringLiteral("Synchronization Error"));
-            return;
-        }
+        m_packageFile = std::move(packageFile);
         m_packageHash.reset();
         m_packageBytes = 0;
     }
@@ -644,8 +738,12 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
     const QByteArray bytes = reply->readAll();
     if (m_phase == Phase::Package) {
         if (!m_packageFile || m_packageFile->write(bytes) != bytes.size()) {
-            LOG_CRITICAL(" Failed to write downloaded", Facts[m_phaseLibrary].shortName, "data into file");
-            endRunWithError(QStringLiteral("Synchronization Error"));
+            LOG_CRITICAL(" Failed to write downloaded", Facts[m_phaseLibrary].shortName, "data into file",
+                         m_packageFile ? m_packageFile->errorString() : QString());
+            const int library = m_phaseLibrary;
+            const QString key = m_phaseKey;
+            releaseReply();
+            skipPackage(library, key, StorageText + key);
             return;
         }
         m_packageHash.addData(bytes);
@@ -656,7 +754,8 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
     const qint64 cap = m_phase == Phase::Manifest ? MaxManifestBytes : FileLoader::MaxJsonBytes;
     if (m_buffer.size() > cap) {
         LOG_ERROR("Cloud answer too large:", reply->url().toString());
-        endRunWithError(QStringLiteral("Synchronization Error"));
+        endRunWithError(m_phase == Phase::Manifest ? ManifestMalformedText
+                                                   : ListMalformedText + QLatin1String(Facts[m_phaseLibrary].status));
     }
 }
 
@@ -688,14 +787,22 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     if (code != QNetworkReply::NoError || status != 200) {
         LOG_CRITICAL("***************** onError Happened ****************", int(code), status);
         LOG_CRITICAL("File download error : ", reply->url().toString());
-        if (phase == Phase::Package && status == 404) {
-            // One missing blob must not hold every later run at the same package.
+        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"));
+        if (phase == Phase::Package && fault == AnswerFault::Missing) {
+            // One missing blob is that package's error; it must not hold the packages
+            // after it, nor every later run at the same package.
             releaseReply();
-            skipPackage(library, key);
+            skipPackage(library, key, PackageMissingText + key);
             return;
         }
-        endRunWithError(code == QNetworkReply::OperationCanceledError ? QStringLiteral("CANCELLED")
-                                                                      : QStringLiteral("Unable to connect"));
+        QString text = NoConnectionText;
+        if (code == QNetworkReply::OperationCanceledError)
+            text = QStringLiteral("CANCELLED");
+        else if (fault == AnswerFault::Refused)
+            text = AccessRefusedText;
+        else if (fault == AnswerFault::Missing)
+            text = phase == Phase::Manifest ? ManifestMissingText : ListMissingText + QLatin1String(Facts[library].status);
+        endRunWithError(text);
         return;
     }
     if (phase == Phase::Package) {
@@ -717,7 +824,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         QString why;
         if (!SaveFileCommit::commit(*file, &why)) {
             LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path, why);
-            endRunWithError(QStringLiteral("Synchronization Error"));
+            skipPackage(library, key, StorageText + key);
             return;
         }
         packageArrived(library, key);
@@ -725,6 +832,11 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     }
     releaseReply();
     if (phase == Phase::Manifest) {
+        if (!CloudManifest::wellFormed(m_buffer)) {
+            LOG_ERROR("Cloud manifest refused");
+            endRunWithError(ManifestMalformedText);
+            return;
+        }
         m_manifest = CloudManifest::parse(m_buffer, CloudManifest::current());
         CloudManifest::store(m_manifest);
         FixtureBasePath::set(m_manifest.fixtureBasePath);
@@ -756,11 +868,25 @@ void DownloaderPrivate::listArrived(int library)
     lib.toDownload.clear();
     lib.toRemove.clear();
     lib.listFetched = true;
-    if (!FileLoader::writeBufToFile(lib.copyPath, m_buffer)) {
+    m_failedInList = 0;
+    // A list whose members have the wrong types is refused whole: read as empty, it
+    // would mark every downloaded package as gone and remove it.
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(m_buffer, &parseError);
+    const bool wellFormed = parseError.error == QJsonParseError::NoError && document.isObject()
+        && listWellFormed(document.object(), key);
+    if (!wellFormed) {
+        LOG_CRITICAL("Cloud list refused:", key, parseError.errorString());
+        QFile::remove(lib.copyPath);
+        reportFailure(ListMalformedText + QLatin1String(Facts[library].status));
+        m_addCount = 0;
+    } else if (!FileLoader::writeBufToFile(lib.copyPath, m_buffer)) {
         LOG_CRITICAL(" Failed to write", Facts[library].shortName, "tmp file : ", lib.copyPath);
+        reportFailure(StorageText + QFileInfo(lib.copyPath).fileName());
         m_addCount = 0;
     } else if (!mergeCloudAndLocalFiles(lib.copyPath, lib.indexPath, key)) {
         LOG_CRITICAL("Merge failed for", key);
+        reportFailure(StorageText + QFileInfo(lib.indexPath).fileName());
         m_addCount = 0;
     } else if (!compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
         LOG_CRITICAL("Comparison failed for", key);
@@ -816,7 +942,23 @@ void DownloaderPrivate::processNext(int library)
         return;
     LibraryState &lib = m_lib[library];
     const QString status = QLatin1String(Facts[library].status);
+    // A package that cannot be stored is that package's error; the others follow.
+    std::unique_ptr<QSaveFile> file;
+    while (!lib.toDownload.isEmpty()) {
+        const QString key = lib.toDownload.firstKey();
+        const QString path = landingPath(library, key, lib.toDownload.first());
+        file = std::make_unique<QSaveFile>(path);
+        if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).path()) && file->open(QIODevice::WriteOnly))
+            break;
+        LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path,
+                     file->errorString());
+        file.reset();
+        lib.toDownload.remove(key);
+        ++m_failedInList;
+        reportFailure(StorageText + key);
+    }
     if (lib.toDownload.isEmpty()) {
+        registerLanded(library);
         // A run that did not fetch this list (a manual download) keeps what it knew.
         if (lib.listFetched)
             setHasSynced(library, compareKeys(lib.copyPath, lib.indexPath, QLatin1String(Facts[library].listKey)));
@@ -824,7 +966,7 @@ void DownloaderPrivate::processNext(int library)
             deleteFile(lib.copyPath);
         LOG_INFO(" No entries available to download", Facts[library].shortName);
         if (library != PartsFinder)
-            emit cloudSyncStatus(status, m_addCount, m_addCount);
+            emit cloudSyncStatus(status, std::max(0, m_addCount - m_failedInList), m_addCount);
         if (library == PartsFinder || m_singleListRun) {
             finishSync();
             return;
@@ -838,14 +980,16 @@ void DownloaderPrivate::processNext(int library)
     const QString key = lib.toDownload.firstKey();
     lib.downloadUrl = packageUrl(library, key, lib.toDownload.first());
     LOG_INFO(" Downloading", Facts[library].shortName, lib.downloadUrl);
-    request(Phase::Package, library, key, lib.downloadUrl);
-    emit cloudSyncStatus(status, m_addCount - int(lib.toDownload.size()), m_addCount);
+    request(Phase::Package, library, key, lib.downloadUrl, std::move(file));
+    emit cloudSyncStatus(status, std::max(0, m_addCount - int(lib.toDownload.size()) - m_failedInList), m_addCount);
 }
 
-void DownloaderPrivate::skipPackage(int library, const QString &key)
+void DownloaderPrivate::skipPackage(int library, const QString &key, const QString &failure)
 {
-    LOG_WARN("Package missing in the cloud, skipped:", key);
+    LOG_WARN("Package skipped:", key);
     m_lib[library].toDownload.remove(key);
+    ++m_failedInList;
+    reportFailure(failure);
     processNext(library);
 }
 
@@ -860,43 +1004,83 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         return;
     }
     const QString entry = lib.toDownload.value(key);
+    if (library == Gdtf) {
+        // Recorded only once unpacked: a refused archive is fetched again by the next
+        // run, so a corrected one under the same key arrives without a forced sync.
+        const QString share = gdtfFolder(QStringLiteral("Share"));
+        if (!m_gdtf->unzipGDTF(key, share)) {
+            const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
+            if (!archive.isEmpty())
+                QFile::remove(archive);
+            skipPackage(library, key, GdtfRefusedText + key);
+            return;
+        }
+        const QString stem = GdtfArchive::folderName(key);
+        m_gdtf->readGDTFLinkBuffer(gdtfFolder(QStringLiteral("Converted/")) + stem + QStringLiteral("/description.xml"));
+        m_gdtf->handleGDTFView(stem);
+    }
+    // Registered with the library's other packages in one index write (registerLanded).
+    m_landed[library].insert(key, entry);
+    lib.toDownload.remove(key);
+    processNext(library);
+}
+
+void DownloaderPrivate::registerLanded(int library)
+{
+    const QMap<QString, QString> landed = std::exchange(m_landed[library], {});
+    if (landed.isEmpty())
+        return;
+    LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
+    QStringList refused;
+    bool written = true;
     switch (library) {
     case Firmware: {
-        FwToken token = extractFirmwareInformation(key, entry);
-        token.fileSource = Enums::DOWNLOADED;
-        if (token.hasK7FWFile == 100)
-            token.hasK7FWFile = 0;
-        FwFilehandler::getInstance()->addToEntry(key, token);
+        QMap<QString, FwToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            FwToken token = extractFirmwareInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            if (token.hasK7FWFile == 100)
+                token.hasK7FWFile = 0;
+            tokens.insert(it.key(), token);
+        }
+        written = FwFilehandler::getInstance()->addAllToEntries(tokens, &refused) != FwFilehandler::Failed;
         break;
     }
     case Fixture: {
-        FixToken token = isMappingKey(library, key) ? extractMemoryMappingInformation(key, entry)
-                                                    : extractFixtureInformation(key, entry);
-        token.fileSource = Enums::DOWNLOADED;
-        TfFilehandler::getInstance()->addToEntry(token.key, token);
+        QMap<QString, FixToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            FixToken token = isMappingKey(library, it.key()) ? extractMemoryMappingInformation(it.key(), it.value())
+                                                             : extractFixtureInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            tokens.insert(token.key, token);
+        }
+        written = TfFilehandler::getInstance()->addAllToEntries(tokens, &refused) != TfFilehandler::Failed;
         break;
     }
     case PartsFinder: {
-        PfToken token = extractPartsFinderInformation(key, entry);
-        token.fileSource = Enums::DOWNLOADED;
-        PfFileHandler::getInstance()->addOrUpdateToEntries(key, token, QString());
-        break;
-    }
-    case Gdtf:
-        addEntry(lib.indexPath, QString(), key, entry.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|2"),
-                 QStringLiteral("gdtffiles"));
-        break;
-    }
-    lib.toDownload.remove(key);
-    if (library == Gdtf) {
-        const QString share = gdtfFolder(QStringLiteral("Share"));
-        if (m_gdtf->unzipGDTF(key, share)) {
-            const QString stem = GdtfArchive::folderName(key);
-            m_gdtf->readGDTFLinkBuffer(gdtfFolder(QStringLiteral("Converted/")) + stem + QStringLiteral("/description.xml"));
-            m_gdtf->handleGDTFView(stem);
+        QMap<QString, PfToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            PfToken token = extractPartsFinderInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            tokens.insert(it.key(), token);
         }
+        written = PfFileHandler::getInstance()->addAllToEntries(tokens, &refused) != PfFileHandler::Failed;
+        break;
     }
-    processNext(library);
+    case Gdtf: {
+        QMap<QString, QString> entries;
+        for (auto it = landed.begin(); it != landed.end(); ++it)
+            entries.insert(it.key(), it.value().section(QLatin1Char('|'), 0, 0) + QStringLiteral("|2"));
+        written = addEntries(m_lib[Gdtf].indexPath, entries, QStringLiteral("gdtffiles"));
+        break;
+    }
+    }
+    if (!written) {
+        reportFailure(StorageText + QFileInfo(m_lib[library].indexPath).fileName());
+        return;
+    }
+    for (const QString &key : std::as_const(refused))
+        reportFailure(StorageText + key);
 }
 
 QMap<QString, QString> DownloaderPrivate::knownEntries(int library) const
@@ -938,6 +1122,8 @@ void DownloaderPrivate::onManualDownload(const QString &key)
         m_manifest = CloudManifest::current();
     m_stopRequested = false;
     m_busy.store(true);
+    m_runFailures.clear();
+    m_failedInList = 0;
     m_singleListRun = true;
     for (LibraryState &each : m_lib)
         each.listFetched = false;
@@ -958,6 +1144,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
     QJsonObject cloud;
     if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
         LOG_ERROR("Failed to load browse cloud file");
+        return false;
+    }
+    if (library >= 0 && !listWellFormed(cloud, fileType)) {
+        LOG_ERROR("Cloud list malformed, nothing merged:", fileType);
         return false;
     }
     const int field = fileSourceField(fileType);
@@ -997,6 +1187,13 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // First run: the cleaned cloud list becomes the local index.
             local = cloud;
             local.insert(fileType, cloudList);
+            if (local.contains(MappingKey)) {
+                const QJsonValue mapping = safeMapping(local.value(MappingKey));
+                if (mapping.isUndefined())
+                    local.remove(MappingKey);
+                else
+                    local.insert(MappingKey, mapping);
+            }
             written = FileLoader::writeJsonObject(localFilePath, local);
         } else {
             QJsonObject entries = local.value(fileType).toObject();
@@ -1150,13 +1347,17 @@ bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &
     const bool localExists = QFile::exists(localFilePath);
     if (!cloudExists && !localExists) {
         LOG_INFO(" Both file not exist", cloudFilePath, localFilePath);
-        emit error(QStringLiteral("Synchronization Error"));
+        reportFailure(QStringLiteral("Synchronization Error"));
         return false;
     }
     QJsonObject cloud;
     if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
         LOG_INFO("Current content is not proper to get difference");
-        emit error(QStringLiteral("Synchronization Error"));
+        reportFailure(QStringLiteral("Synchronization Error"));
+        return false;
+    }
+    if (library >= 0 && !listWellFormed(cloud, fileType)) {
+        LOG_ERROR("Cloud list malformed, nothing compared:", fileType);
         return false;
     }
     if ((library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::MANUAL)
@@ -1175,7 +1376,7 @@ bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &
         QMutexLocker lock(&FileLoader::indexLock(localFilePath));
         if (!FileLoader::loadJsonObject(localFilePath, local)) {
             LOG_INFO("Current content is not proper to get difference");
-            emit error(QStringLiteral("Synchronization Error"));
+            reportFailure(QStringLiteral("Synchronization Error"));
             return false;
         }
     }
@@ -1195,6 +1396,12 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
     LibraryState &lib = m_lib[library];
     if (library == Fixture) {
         lib.toDownload = diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode);
+        for (const QString &name : lib.toDownload.keys()) {
+            if (!LibraryPaths::isPlainName(name)) {
+                LOG_WARN("Cloud mapping file refused:", name);
+                lib.toDownload.remove(name);
+            }
+        }
         lib.toDownload.insert(diffEntries(local, cloud, fileType, Enums::CLOUD, mode));
         lib.toRemove = diffEntries(cloud, local, MappingKey, Enums::NONE, mode);
         lib.toRemove.insert(diffEntries(cloud, local, fileType, Enums::NONE, mode));
@@ -1409,6 +1616,29 @@ bool DownloaderPrivate::addEntry(const QString &indexPath, const QString &mappin
         return false;
     }
     LOG_INFO("Entry added successfully");
+    return true;
+}
+
+bool DownloaderPrivate::addEntries(const QString &indexPath, const QMap<QString, QString> &entries,
+                                   const QString &fileType)
+{
+    LOG_INFO("addEntries", indexPath, entries.size(), fileType);
+    QMutexLocker lock(&FileLoader::indexLock(indexPath));
+    QJsonObject root;
+    if (QFile::exists(indexPath) && !FileLoader::loadJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to load existing entries file");
+        return false;
+    }
+    QJsonObject list = root.value(fileType).toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!it.key().isEmpty())
+            list.insert(it.key(), it.value());
+    root.insert(QStringLiteral("Last-Modified"), QDateTime::currentDateTimeUtc().toString());
+    root.insert(fileType, list);
+    if (!FileLoader::writeJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to write entries file");
+        return false;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
@@ -108,6 +109,11 @@ public:
     static int fileSourceOf(const QString &listKey, const QString &entry);
     // The mapping file name and file source of "name|source".
     static int mappingFileSource(const QString &entry);
+    // Whether a cloud list document has the member types every reader relies on: the
+    // list member an object of texts, "Last-Modified" a text when present and, for the
+    // fixture files, "parametermappingfile" absent, null, a text or an array of texts.
+    // A list that fails is malformed: nothing of it is merged, compared or removed.
+    static bool listWellFormed(const QJsonObject &document, const QString &listKey);
 
     // The comparison of two index documents: the keys of B's list with their entry
     // texts that pass, in direction CLOUD, "A's entry is CLOUD" and, in direction NONE,
@@ -133,6 +139,8 @@ public:
     // The GDTF index's writers, under the index's lock.
     bool addEntry(const QString &indexPath, const QString &mappingName, const QString &key, const QString &entry,
                   const QString &fileType);
+    // Several entries in one write.
+    bool addEntries(const QString &indexPath, const QMap<QString, QString> &entries, const QString &fileType);
     bool deleteEntry(const QString &indexPath, const QString &key, const QString &fileType);
 
     QMap<QString, QString> toDownload(Library library) const { return m_lib[library].toDownload; }
@@ -193,13 +201,22 @@ private:
         QString downloadUrl;
     };
 
-    void request(Phase phase, int library, const QString &key, const QString &url);
+    // A package request takes the opened file its bytes stream into.
+    void request(Phase phase, int library, const QString &key, const QString &url,
+                 std::unique_ptr<QSaveFile> packageFile = nullptr);
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
     void listArrived(int library);
     void packageArrived(int library, const QString &key);
-    void skipPackage(int library, const QString &key);
+    // Drops the key from its map with its failure reported, then goes on.
+    void skipPackage(int library, const QString &key, const QString &failure);
+    // Registers the packages of the library stored since the last registration, in one
+    // write of its index.
+    void registerLanded(int library);
+    // A failure of one package or list: logged, reported, and remembered so that the
+    // run does not end as complete.
+    void reportFailure(const QString &text);
     void processNext(int library);
     void finishSync();
     void endRunWithError(const QString &text);
@@ -247,6 +264,9 @@ private:
     CloudManifest::Values m_manifest;
     QString m_cloudLastModified;
     int m_addCount = 0;
+    int m_failedInList = 0; // packages of the current list given up in this run
+    QStringList m_runFailures;
+    std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry
 
     mutable QMutex m_factsLock; // the manifest facts and the extra certificates
     QString m_cloudVersion;

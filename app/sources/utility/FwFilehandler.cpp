@@ -183,19 +183,79 @@ QString FwFilehandler::parseEntryManufacturer(const QString &key) const
     return parts.size() > 3 ? parts.at(3) : QString();
 }
 
-int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
+namespace FwFilehandlerDetail {
+bool entryAcceptable(const QString &key, const FwToken &token)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
     if (key.isEmpty())
-        return Failed;
-    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, FwFilehandlerDetail::PathNames).isEmpty()) {
+        return false;
+    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
         LOG_WARN("Refused firmware entry:", key, token.path);
-        return Failed;
+        return false;
     }
     if (!token.fieldsFitEntry()) {
         LOG_WARN("Refused firmware entry with a field holding \"|\" or a line break:", key);
-        return Failed;
+        return false;
     }
+    return true;
+}
+} // namespace FwFilehandlerDetail
+
+int FwFilehandler::addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused)
+{
+    LOG_INFO(Q_FUNC_INFO, tokens.size());
+    QMap<QString, QString> entries;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+        if (FwFilehandlerDetail::entryAcceptable(it.key(), it.value()))
+            entries.insert(it.key(), it.value().toEntry());
+        else if (refused)
+            refused->append(it.key());
+    }
+    if (entries.isEmpty())
+        return Written;
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject index;
+        if (!QFile::exists(m_entriesFilePath)) {
+            index.insert(FwFilehandlerDetail::ListKey, QJsonObject());
+        } else if (!FileLoader::loadJsonObject(m_entriesFilePath, index)) {
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        QJsonObject list = index.value(FwFilehandlerDetail::ListKey).toObject();
+        QList<std::pair<QString, FwToken>> replaced;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (list.contains(it.key()))
+                replaced.append({it.key(), tokenFromEntry(it.key(), list.value(it.key()).toString())});
+            list.insert(it.key(), it.value());
+        }
+        index.insert(FwFilehandlerDetail::LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+        index.insert(FwFilehandlerDetail::ListKey, list);
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, index))
+            return Failed;
+        // The tree follows the entries as written and read back.
+        if (m_seriesList.isEmpty()) {
+            parseJsonLocked(index);
+        } else {
+            for (const auto &[key, stored] : std::as_const(replaced))
+                if (stored.path != tokenFromEntry(key, entries.value(key)).path)
+                    removeFromTreeLocked(stored);
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+                appendModelLocked(it.key(), tokenFromEntry(it.key(), it.value()));
+            rebuildLatestVersionsLocked();
+        }
+        announcement.tree = m_seriesList;
+    }
+    announce(announcement);
+    return Written;
+}
+
+int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
+{
+    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    if (!FwFilehandlerDetail::entryAcceptable(key, token))
+        return Failed;
 
     Announcement announcement;
     {

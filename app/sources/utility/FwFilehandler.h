@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
@@ -60,6 +61,10 @@ public:
     // 0 failed, 2 nothing to remove, 3 written. LOCAL and NONE tokens remove the entry;
     // other sources mark the stored entry DELETED and delete the downloaded copy.
     Q_INVOKABLE int removeFromEntry(const QString &key, const FwToken &token);
+    // Adds or updates every token in one write of the index (the cloud sync's
+    // registration of a run's packages). Tokens the index cannot hold are left out and
+    // their keys appended to refused. 0 failed (nothing written), 3 written.
+    int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused);
     // Removes every listed key the index holds (the cloud sync's vanished entries).
     int removeAll(const QMap<QString, FwToken> &tokens);
 

@@ -7,6 +7,7 @@
 
 #include "FileLoader.h"
 #include "LibraryPaths.h"
+#include "SafeFileCopy.h"
 #include "LogMacros.h"
 
 namespace ImportFileFromLocalDetail {
@@ -60,14 +61,11 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
     if (QFileInfo::exists(target)
         && ImportFileFromLocalDetail::digest(target) == ImportFileFromLocalDetail::digest(packagePath))
         return true;
-    QFile source(packagePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        LOG_WARN("Cannot read the package:", packagePath, source.errorString());
-        return false;
-    }
-    // Written whole beside the target and renamed over it.
-    if (!FileLoader::writeBufToFile(target, source.readAll())) {
-        LOG_WARN("Cannot place the package:", target);
+    // Streamed beside the target and renamed over it: a package of any size is never
+    // held in memory whole.
+    QString why;
+    if (!SafeFileCopy::copy(packagePath, target, &why)) {
+        LOG_WARN("Cannot place the package:", target, why);
         return false;
     }
     return true;

@@ -61,6 +61,10 @@ bool LibraryPaths::isPlainName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    // A name the file system cannot hold would fail at every write; files are written
+    // through a temporary sibling whose name is the final one plus a 7-byte suffix.
+    if (name.toUtf8().size() > MaxNameBytes)
+        return false;
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
         && !name.contains(QChar(u'\0'));
 }

@@ -34,7 +34,12 @@ public:
     // DELETED and NONE tokens act on the downloaded copy).
     static QString rootFor(Library library, Enums::FileSource source);
 
-    // A plain file or folder name: not empty, not "." or "..", no "/", "\\" or NUL.
+    // The longest name in UTF-8 bytes: the file system's 255 less the 7 bytes of the
+    // suffix of the temporary file an atomic write makes beside it.
+    static constexpr int MaxNameBytes = 255 - 7;
+
+    // A plain file or folder name: not empty, not "." or "..", no "/", "\\" or NUL, and
+    // at most MaxNameBytes bytes in UTF-8.
     static bool isPlainName(const QString &name);
     // The names of an entry path made of "/" followed by nameCount plain names joined
     // by "/"; an empty list when the path is not of that form.

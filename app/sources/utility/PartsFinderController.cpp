@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMimeDatabase>
 #include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "FileLoader.h"
 #include "FileUrl.h"
@@ -74,6 +75,7 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
       m_folderChooser(std::make_unique<DialogFolderChooser>()),
       m_openWithChooser(std::make_unique<PortalOpenWithChooser>())
 {
+    m_readMePool.setMaxThreadCount(1);
     connect(m_handler, &PfFileHandler::cloudModelUpdateDone, this, &PartsFinderController::onCloudModelUpdateDone);
     connect(m_handler, &PfFileHandler::pfFileSourceUpdated, this, &PartsFinderController::onPfFileSourceUpdated);
     connect(m_handler, &PfFileHandler::triggerPfIndex, this, &PartsFinderController::triggerPfIndex);
@@ -192,6 +194,19 @@ void PartsFinderController::importFile(QString filePath)
         return;
     }
     filePath = FileUrl::toLocalPath(filePath);
+    // A pick from inside the library is the library's own copy: replacing the package
+    // would delete the very file being imported.
+    const QString canonical = QFileInfo(filePath).canonicalFilePath();
+    for (const QString &root : {LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder),
+                                LibraryPaths::downloadedRoot(LibraryPaths::Library::PartsFinder)}) {
+        if (LibraryPaths::isStrictlyInside(root, filePath)
+            || (!canonical.isEmpty() && LibraryPaths::isStrictlyInside(root, canonical))) {
+            LOG_WARN("Import refused: the file lies inside the parts-finder library:", filePath);
+            m_lastImportFilePath.clear();
+            emit importFailed();
+            return;
+        }
+    }
     m_lastImportFilePath = filePath;
     const QStringList parts = filePath.split(QLatin1Char('/'));
     if (parts.size() > 1) {
@@ -357,30 +372,50 @@ QString PartsFinderController::readNote(const QString &path)
 void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileSource, bool isFileSelectedFromBrowser)
 {
     LOG_INFO(Q_FUNC_INFO, filePath, int(fileSource), isFileSelectedFromBrowser);
+    // A newer selection makes every answer still under way stale.
+    const quint64 request = ++m_readMeRequest;
     if (fileSource == Enums::CLOUD || fileSource == Enums::DELETED || fileSource == Enums::NONE) {
         emit setReadMe(CloudReadMeText, false);
         return;
     }
-    QStringList notes;
     if (isFileSelectedFromBrowser) {
-        // A notes file the administrator picked: read as it is, never unpacked.
-        notes = QStringList{FileUrl::toLocalPath(filePath)};
-    } else {
-        const QString package = libraryFile(filePath, fileSource);
-        if (!package.isEmpty()) {
-            const QString folder = QFileInfo(package).absolutePath();
-            const qsizetype filesBefore = QDir(folder).entryList(QDir::Files).size();
-            notes = m_importer.extractReadMeFiles(package, folder);
-            if (filesBefore == 1)
-                emit refreshView();
+        // A notes file the administrator picked: read as it is (capped), never unpacked.
+        const QString note = FileUrl::toLocalPath(filePath);
+        presentReadMe(readNote(note) + QLatin1Char('\n'), note.endsWith(QLatin1String(".md"), Qt::CaseInsensitive));
+        return;
+    }
+    const QString package = libraryFile(filePath, fileSource);
+    if (package.isEmpty()) {
+        emit setReadMe(QString(), false);
+        return;
+    }
+    // Unpacking reads the whole package: it runs on the read-me thread, one package at a
+    // time, and only the answer of the latest selection is shown.
+    auto *watcher = new QFutureWatcher<ReadMe>(this);
+    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request] {
+        const ReadMe readMe = watcher->result();
+        watcher->deleteLater();
+        if (request != m_readMeRequest)
+            return;
+        if (readMe.firstUnpack)
+            emit refreshView();
+        presentReadMe(readMe.text, readMe.markdown);
+    });
+    watcher->setFuture(QtConcurrent::run(&m_readMePool, [package] {
+        ReadMe readMe;
+        const QString folder = QFileInfo(package).absolutePath();
+        readMe.firstUnpack = QDir(folder).entryList(QDir::Files).size() == 1;
+        ImportFileFromLocal importer;
+        for (const QString &note : importer.extractReadMeFiles(package, folder)) {
+            readMe.text += readNote(note) + QLatin1Char('\n');
+            readMe.markdown = readMe.markdown || note.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
         }
-    }
-    QString text;
-    bool markdown = false;
-    for (const QString &note : notes) {
-        text += readNote(note) + QLatin1Char('\n');
-        markdown = markdown || note.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
-    }
+        return readMe;
+    }));
+}
+
+void PartsFinderController::presentReadMe(const QString &text, bool markdown)
+{
     if (!markdown) {
         emit setReadMe(text, false);
         return;

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QMutex>
+#include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -57,6 +59,9 @@ public:
     // A copy of the index's key -> entry text map as last loaded; any thread.
     QVariantMap getPfCloudEntries() const;
 
+    // Answers with setReadMe: at once for a cloud-only package or a picked notes file;
+    // for a package in the library once it has been unpacked off the GUI thread (only
+    // the latest selection's answer is shown).
     Q_INVOKABLE void showReadMe(QString filePath, Enums::FileSource fileSource = Enums::NONE,
                                 bool isFileSelectedFromBrowser = false);
     Q_INVOKABLE bool isProductAlreadyExist(QString RangeName, QString productName);
@@ -98,6 +103,13 @@ private:
     // would leave the library.
     static QString libraryFile(const QString &relativePath, Enums::FileSource source);
     static QString readNote(const QString &path);
+    // What the read-me thread found in a package.
+    struct ReadMe {
+        QString text;
+        bool markdown = false;
+        bool firstUnpack = false; // only the package lay in its folder
+    };
+    void presentReadMe(const QString &text, bool markdown);
 
     PfFileHandler *m_handler;
     ImportFileFromLocal m_importer;
@@ -111,4 +123,6 @@ private:
     QString m_lastImportFilePath;
     std::unique_ptr<FolderChooser> m_folderChooser;
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
+    quint64 m_readMeRequest = 0;
+    QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
 };

@@ -81,19 +81,77 @@ PfToken PfFileHandler::getPfToken(const QString &key) const
     return tokenFromEntry(key, list.value(key).toString());
 }
 
-int PfFileHandler::addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified)
+namespace PfFileHandlerDetail {
+bool entryAcceptable(const QString &key, const PfToken &token)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
     if (key.isEmpty() || token.key.isEmpty())
-        return Failed;
-    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, PfFileHandlerDetail::PathNames).isEmpty()) {
+        return false;
+    if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, PathNames).isEmpty()) {
         LOG_WARN("Refused parts-finder entry:", key, token.path);
-        return Failed;
+        return false;
     }
     if (!token.fieldsFitEntry()) {
         LOG_WARN("Refused parts-finder entry with a field holding \"|\" or a line break:", key);
-        return Failed;
+        return false;
     }
+    return true;
+}
+} // namespace PfFileHandlerDetail
+
+int PfFileHandler::addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused)
+{
+    LOG_INFO(Q_FUNC_INFO, tokens.size());
+    QMap<QString, QString> entries;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+        if (PfFileHandlerDetail::entryAcceptable(it.key(), it.value()))
+            entries.insert(it.key(), it.value().toEntry());
+        else if (refused)
+            refused->append(it.key());
+    }
+    if (entries.isEmpty())
+        return Written;
+    Announcement announcement;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject root;
+        if (QFile::exists(m_entriesFilePath) && !FileLoader::loadJsonObject(m_entriesFilePath, root)) {
+            // An index that is there but cannot be read is kept, never replaced.
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        QJsonObject list = root.value(PfFileHandlerDetail::ListKey).toObject();
+        QList<PfToken> replaced;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (list.contains(it.key()))
+                replaced.append(tokenFromEntry(it.key(), list.value(it.key()).toString()));
+            list.insert(it.key(), it.value());
+        }
+        root.insert(PfFileHandlerDetail::LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+        root.insert(PfFileHandlerDetail::ListKey, list);
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
+            return Failed;
+        // The tree follows the entries as written and read back.
+        if (m_ranges.isEmpty()) {
+            parseLocked(root);
+        } else {
+            for (const PfToken &old : std::as_const(replaced))
+                if (old.path != tokenFromEntry(old.key, entries.value(old.key)).path)
+                    removeFromTreeLocked(old);
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+                appendModelLocked(it.key(), tokenFromEntry(it.key(), it.value()));
+        }
+        announcement.tree = m_ranges;
+    }
+    announce(announcement);
+    return Written;
+}
+
+int PfFileHandler::addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified)
+{
+    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    if (!PfFileHandlerDetail::entryAcceptable(key, token))
+        return Failed;
 
     Announcement announcement;
     {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -40,6 +41,10 @@ public:
     // mark the stored entry DELETED and delete its downloaded copy.
     int removeFromEntries(const QString &key, const PfToken &token, const QString &lastModified);
     int removeAll(const QMap<QString, PfToken> &tokens);
+    // Adds or updates every token in one write of the index (the cloud sync's
+    // registration of a run's packages). Tokens the index cannot hold are left out and
+    // their keys appended to refused. 0 failed (nothing written), 3 written.
+    int addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused);
     void removeModel(const PfToken &token);
     void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool isDownloaded);
     static PfToken tokenFromEntry(const QString &key, const QString &entry);

@@ -105,21 +105,89 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
     return FixToken();
 }
 
-int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
+namespace TfFilehandlerDetail {
+bool entryAcceptable(const QString &fname, const FixToken &value)
 {
-    LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
     const FixToken::Kind kind = FixToken::kindOf(fname);
     if (kind == FixToken::Kind::None) {
         LOG_WARN("Refused fixture-file entry of no known kind:", fname);
-        return Failed;
+        return false;
     }
     const bool pathOk = kind == FixToken::Kind::MappingFile
         ? LibraryPaths::isPlainName(value.key) && FixToken::kindOf(value.key) == FixToken::Kind::MappingFile
-        : !LibraryPaths::entryNames(value.path, TfFilehandlerDetail::PathNames).isEmpty();
+        : !LibraryPaths::entryNames(value.path, PathNames).isEmpty();
     if (!LibraryPaths::isPlainName(fname) || !pathOk || !value.fieldsFitEntry()) {
         LOG_WARN("Refused fixture-file entry:", fname, value.path, value.key);
-        return Failed;
+        return false;
     }
+    return true;
+}
+
+// Puts one entry into the index document; false when a stored DOWNLOADED entry is
+// kept against a LOCAL one (nothing changed). written is the token as stored.
+bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, FixToken &written)
+{
+    if (FixToken::kindOf(fname) == FixToken::Kind::MappingFile) {
+        const QString entry = value.toMappingEntry();
+        written = TfFilehandler::mappingTokenFromEntry(entry);
+        const QJsonValue member = root.value(MappingKey);
+        if (member.isArray()) {
+            QJsonArray array = member.toArray();
+            bool replaced = false;
+            for (qsizetype i = 0; i < array.size(); ++i) {
+                const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
+                if (stored.key != value.key)
+                    continue;
+                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                    return false;
+                array.replace(i, entry);
+                replaced = true;
+            }
+            if (!replaced)
+                array.append(entry);
+            root.insert(MappingKey, array);
+        } else if (member.isString()) {
+            const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
+            if (stored.key == value.key) {
+                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                    return false;
+                root.insert(MappingKey, entry);
+            } else {
+                root.insert(MappingKey, QJsonArray{member.toString(), entry});
+            }
+        } else {
+            root.insert(MappingKey, entry);
+        }
+        return true;
+    }
+    const QString entry = value.toEntry();
+    written = TfFilehandler::tokenFromEntry(fname, entry);
+    QJsonObject list = root.value(FixtureListKey).toObject();
+    if (list.contains(fname)) {
+        const FixToken stored = TfFilehandler::tokenFromEntry(fname, list.value(fname).toString());
+        if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+            return false;
+    }
+    list.insert(fname, entry);
+    root.insert(FixtureListKey, list);
+    return true;
+}
+
+void stampIndex(QJsonObject &root)
+{
+    root.insert(LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+    if (!root.contains(MappingKey))
+        root.insert(MappingKey, QJsonValue::Null);
+    if (!root.contains(FixtureListKey))
+        root.insert(FixtureListKey, QJsonValue::Null);
+}
+} // namespace TfFilehandlerDetail
+
+int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
+{
+    LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
+    if (!TfFilehandlerDetail::entryAcceptable(fname, value))
+        return Failed;
 
     QList<Series> announced;
     {
@@ -132,56 +200,10 @@ int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
             LOG_INFO("unable to load json doc ", m_entriesFilePath);
             return Failed;
         }
-
         FixToken written;
-        if (kind == FixToken::Kind::MappingFile) {
-            const QString entry = value.toMappingEntry();
-            written = mappingTokenFromEntry(entry);
-            const QJsonValue member = root.value(TfFilehandlerDetail::MappingKey);
-            if (member.isArray()) {
-                QJsonArray array = member.toArray();
-                bool replaced = false;
-                for (qsizetype i = 0; i < array.size(); ++i) {
-                    const FixToken stored = mappingTokenFromEntry(array.at(i).toString());
-                    if (stored.key != value.key)
-                        continue;
-                    if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                        return Unchanged;
-                    array.replace(i, entry);
-                    replaced = true;
-                }
-                if (!replaced)
-                    array.append(entry);
-                root.insert(TfFilehandlerDetail::MappingKey, array);
-            } else if (member.isString()) {
-                const FixToken stored = mappingTokenFromEntry(member.toString());
-                if (stored.key == value.key) {
-                    if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                        return Unchanged;
-                    root.insert(TfFilehandlerDetail::MappingKey, entry);
-                } else {
-                    root.insert(TfFilehandlerDetail::MappingKey, QJsonArray{member.toString(), entry});
-                }
-            } else {
-                root.insert(TfFilehandlerDetail::MappingKey, entry);
-            }
-        } else {
-            const QString entry = value.toEntry();
-            written = tokenFromEntry(fname, entry);
-            QJsonObject list = root.value(TfFilehandlerDetail::FixtureListKey).toObject();
-            if (list.contains(fname)) {
-                const FixToken stored = tokenFromEntry(fname, list.value(fname).toString());
-                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                    return Unchanged;
-            }
-            list.insert(fname, entry);
-            root.insert(TfFilehandlerDetail::FixtureListKey, list);
-        }
-        root.insert(TfFilehandlerDetail::LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
-        if (!root.contains(TfFilehandlerDetail::MappingKey))
-            root.insert(TfFilehandlerDetail::MappingKey, QJsonValue::Null);
-        if (!root.contains(TfFilehandlerDetail::FixtureListKey))
-            root.insert(TfFilehandlerDetail::FixtureListKey, QJsonValue::Null);
+        if (!TfFilehandlerDetail::applyEntry(root, fname, value, written))
+            return Unchanged;
+        TfFilehandlerDetail::stampIndex(root);
         if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
             return Failed;
 
@@ -193,6 +215,52 @@ int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
             appendModelLocked(written.key, written);
         }
         LOG_INFO("Entry added successfully");
+        announced = m_seriesList;
+    }
+    emit cloudUpdateDone(announced);
+    return Written;
+}
+
+int TfFilehandler::addAllToEntries(const QMap<QString, FixToken> &tokens, QStringList *refused)
+{
+    LOG_INFO(Q_FUNC_INFO, tokens.size());
+    QMap<QString, FixToken> accepted;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+        if (TfFilehandlerDetail::entryAcceptable(it.key(), it.value()))
+            accepted.insert(it.key(), it.value());
+        else if (refused)
+            refused->append(it.key());
+    }
+    if (accepted.isEmpty())
+        return Written;
+    QList<Series> announced;
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
+        QJsonObject root;
+        if (!QFile::exists(m_entriesFilePath)) {
+            root.insert(TfFilehandlerDetail::FixtureListKey, QJsonObject());
+        } else if (!FileLoader::loadJsonObject(m_entriesFilePath, root)) {
+            LOG_INFO("unable to load json doc ", m_entriesFilePath);
+            return Failed;
+        }
+        QList<FixToken> written;
+        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
+            FixToken token;
+            if (TfFilehandlerDetail::applyEntry(root, it.key(), it.value(), token))
+                written.append(token);
+        }
+        if (written.isEmpty())
+            return Unchanged;
+        TfFilehandlerDetail::stampIndex(root);
+        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
+            return Failed;
+        if (m_seriesList.isEmpty()) {
+            parseJsonLocked(root);
+        } else {
+            for (const FixToken &token : std::as_const(written))
+                appendModelLocked(token.key, token);
+        }
         announced = m_seriesList;
     }
     emit cloudUpdateDone(announced);

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
     int removeAll(const QMap<QString, FixToken> &tokens);
+    // Adds every token (fixture packages and mapping files alike, keyed as addToEntry
+    // is) in one write of the index. Tokens the index cannot hold are left out and their
+    // keys appended to refused. 0 failed (nothing written), 1 nothing changed, 3 written.
+    int addAllToEntries(const QMap<QString, FixToken> &tokens, QStringList *refused);
     void parseJson(const QJsonObject &root);
     static FixToken tokenFromEntry(const QString &key, const QString &entry);
     static FixToken mappingTokenFromEntry(const QString &entry);

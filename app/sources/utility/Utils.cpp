@@ -1,6 +1,8 @@
 #include "Utils.h"
 
 #include <QDesktopServices>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPasswordDigestor>
@@ -231,7 +233,24 @@ bool Utils::adminCredentialMatches(const QString &credential, const QString &use
     return userMatches && passwordMatches;
 }
 
+void Utils::requestAdminCredentialCheck(const QString &user, const QString &password)
+{
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        const QString level = watcher->result();
+        watcher->deleteLater();
+        emit adminCredentialsChecked(level);
+    });
+    // The check touches nothing of this object: the settings are read in the task.
+    watcher->setFuture(QtConcurrent::run([user, password] { return adminLevelFor(user, password); }));
+}
+
 QString Utils::checkAdminCredentials(const QString &user, const QString &password) const
+{
+    return adminLevelFor(user, password);
+}
+
+QString Utils::adminLevelFor(const QString &user, const QString &password)
 {
     QSettings store(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName));
     const QString high = UtilsDetail::storedCredential(store, UtilsDetail::highCredentialKey,

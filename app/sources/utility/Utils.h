@@ -51,6 +51,9 @@ public:
     // password; while a key is absent the built-in default hash applies. A present
     // but malformed value matches nothing (it never falls back to the default).
     Q_INVOKABLE QString checkAdminCredentials(const QString &user, const QString &password) const;
+    // The same check off the GUI thread (each level's key derivation takes a noticeable
+    // time): the level comes back as adminCredentialsChecked on this object's thread.
+    Q_INVOKABLE void requestAdminCredentialCheck(const QString &user, const QString &password);
     // A credential value for the setting above, with a fresh random salt.
     static QString makeAdminCredential(const QString &user, const QString &password,
                                        int iterations = AdminCredentialIterations);
@@ -69,9 +72,12 @@ signals:
     void splashPercentageChanged();
     void instructionTextChanged();
     void initialCloudSyncDialogClosed();
+    void adminCredentialsChecked(QString level);
 
 private:
     void fillInstructionPages();
+    // checkAdminCredentials' answer; any thread.
+    static QString adminLevelFor(const QString &user, const QString &password);
 
     int m_splashPercentage = 0;
     QStringList m_instructionPages;

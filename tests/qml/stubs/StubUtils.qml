@@ -22,4 +22,10 @@ QtObject {
         StandInLog.record("utils.checkAdminCredentials", user)
         return user === "boss" ? "High" : ""
     }
+    // answers at once; the real object answers later from its worker
+    signal adminCredentialsChecked(string level)
+    function requestAdminCredentialCheck(user, password) {
+        StandInLog.record("utils.requestAdminCredentialCheck", user)
+        adminCredentialsChecked(user === "boss" ? "High" : "")
+    }
 }
