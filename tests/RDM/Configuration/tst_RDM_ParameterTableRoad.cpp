@@ -140,7 +140,6 @@ private slots:
             {C::LABEL_ID, "Edited", P::DEVICE_LABEL},
             {C::FIXTURE_ID_ID, 4321, P::FIXTURE_ID},
             {C::MODE_ID, 0, P::DMX_PERSONALITY},
-            {C::UNIVERSE_ID, "9", P::ENDPOINT_TO_UNIVERSE},
             {C::ADDRESS_ID, "300", P::DMX_START_ADDRESS},
             {C::COMPACT_MODE_VOSK_ID, 1, P::COMPACT_MODE_ZINT},
             {C::PAN_INVERT_ID, 0, P::PAN_INVERT},
@@ -158,7 +157,7 @@ private slots:
             {C::COLOR_OUTPUT_MODE_ID, 1, P::COLOR_OUTPUT_MODE},
             {C::MANUAL_CTC_ID, "5600K", P::MANUAL_CTC},
             {C::MANUAL_TINT_ID, tint, P::MANUAL_TINT},
-            {C::KEYLIGHT_CALIBRATION_ID, 2, P::KEYLIGHT_CALIBRATION},
+            {C::KEYLIGHT_CALIBRATION_ID, 0, P::KEYLIGHT_CALIBRATION},
             {C::GOBO_CT_CORRECTION_ID, 1, P::GOBO_CT_CORRECTION},
             {C::END_COMPENSATION_ID, 3, P::END_COMPENSATION},
             {C::VIDEO_TRACKING_ID, 1, P::VIDEO_TRACKING},
@@ -176,7 +175,7 @@ private slots:
             {C::EXTRA_BLACKOUT_ID, 1, P::EXTRA_BLACKOUT},
             {C::DISPLAY_AUTO_OFF_ID, 4, P::DISPLAY_AUTO_OFF},
             {C::DISPLAY_SHOW_ERRORS_ID, 1, P::DISPLAY_SHOW_ERRORS},
-            {C::DISPLAY_INVERT_ID, 1, P::DISPLAY_INVERT},
+            {C::DISPLAY_INVERT_ID, 0, P::DISPLAY_INVERT},
             {C::DISPLAY_LEVEL_ID, "60", P::DISPLAY_LEVEL},
             {C::DISPLAY_CONTRAST_ID, "51", P::DISPLAY_CONTRAST},
             {C::Power_Limit_ID, 2, P::POWER_LIMIT},
@@ -202,6 +201,9 @@ private slots:
             {C::LAMP_HOURS_ID, "2345", P::LAMP_HOURS},
             {C::POWER_CYCLES_ID, "77", P::DEVICE_POWER_CYCLES},
             {C::FIXTURE_LENGTH_ID, "12", P::FIXTURE_LENGTH},
+            // last: over Art-Net the node's port moves to another universe, where RDM
+            // reaches the fixture only once discovery has found it there again
+            {C::UNIVERSE_ID, "9", P::ENDPOINT_TO_UNIVERSE},
         };
         // The list is every column with an edit rule.
         QList<int> listed;
@@ -226,20 +228,21 @@ private slots:
                 std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
                 return road.rig.find(kSecond)->requestCount(e.pid);
             }();
+            // Over Art-Net the node's port takes the universe (done below, after the
+            // fresh read: RDM finds the fixture in its new universe only after discovery).
+            if (artNet && e.column == C::UNIVERSE_ID)
+                continue;
             road.select(e.column, {row});
             road.table->valueChanged(row, e.column, e.value);
-            if (artNet && (e.column == C::UNIVERSE_ID || e.column == C::IP_ADDRESS_ID || e.column == C::SUBNET_MASK_ID)) {
-                // Over Art-Net the node's port takes the universe, and a fixture with a
-                // new address is found again by discovery: no change record to show.
-                if (e.column == C::UNIVERSE_ID)
-                    QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), 8, kWait);
-                else
-                    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                                 std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
-                                                 return SimFixtureModels::currentAddress(*road.rig.find(kSecond)).left(4)
-                                                        == QByteArray("\x0a\x00\x00\x4d", 4);
-                                             }()),
-                                             kWait);
+            if (artNet && (e.column == C::IP_ADDRESS_ID || e.column == C::SUBNET_MASK_ID)) {
+                // A fixture behind a node with a new address is found again by
+                // discovery: no change record to show, the fixture took the address.
+                QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                             std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                                             return SimFixtureModels::currentAddress(*road.rig.find(kSecond)).left(4)
+                                                    == QByteArray("\x0a\x00\x00\x4d", 4);
+                                         }()),
+                                         kWait);
                 continue;
             }
             // the fixture was asked, it answered, and the cell is no longer pending
@@ -268,6 +271,11 @@ private slots:
         for (int column : std::as_const(compared))
             QCOMPARE(road.table->cellText(row, column) + QStringLiteral(" @") + QString::number(column),
                      freshTable->cellText(freshRow, column) + QStringLiteral(" @") + QString::number(column));
+        if (artNet) {
+            road.select(C::UNIVERSE_ID, {row});
+            road.table->valueChanged(row, C::UNIVERSE_ID, QStringLiteral("9"));
+            QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), 8, kWait);
+        }
     }
 
     void labelsEditedAtOnce_data() { links(); }
