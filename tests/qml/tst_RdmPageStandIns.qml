@@ -424,6 +424,34 @@ TestCase {
         compare(StandInLog.of("ParameterTable.valueChanged"), [[0, data.column, data.sent]])
     }
 
+    // A fixture reports show IDs and contrasts off the editor's list (a 51 % contrast
+    // comes back as 52): the editor opens at the nearest entry, and Enter there sends
+    // nothing, not the list's first entry.
+    function test_steps_editor_opens_near_the_shown_value_data() {
+        return [
+            { tag: "contrast 52", column: 54, shown: "52", opened: "51", next: "54" },
+            { tag: "contrast 13", column: 54, shown: "13", opened: "12", next: "16" },
+            { tag: "unlisted show ID", column: 17, shown: "168", opened: "166", next: "201" },
+            { tag: "show ID in a gap", column: 17, shown: "9118", opened: "9120", next: "9121" },
+        ]
+    }
+    function test_steps_editor_opens_near_the_shown_value(data) {
+        var box = openEditor(data.column, data.shown, "rdmStepsEditor")
+        compare(box.displayText, data.opened)
+        keyClick(Qt.Key_Return)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [])
+        compare(page.editRowIndex, -1)
+    }
+    function test_steps_editor_steps_from_the_near_entry_data() {
+        return test_steps_editor_opens_near_the_shown_value_data()
+    }
+    function test_steps_editor_steps_from_the_near_entry(data) {
+        var box = openEditor(data.column, data.shown, "rdmStepsEditor")
+        box.increase()
+        keyClick(Qt.Key_Return)
+        compare(StandInLog.of("ParameterTable.valueChanged"), [[0, data.column, data.next]])
+    }
+
     // Colour temperature and tint send the entry's text.
     function test_text_list_editor() {
         var box = openEditor(29, "5600K", "rdmListEditor")

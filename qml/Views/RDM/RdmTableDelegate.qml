@@ -83,6 +83,21 @@ Rectangle {
             return tableModel.getCurrentDimmerTypeIndex(sourceRow)
         return listEntries().indexOf(shownText)
     }
+    // The entry a stepping editor opens at: a fixture reports show IDs and contrasts
+    // that are not in the list (a 51 % contrast comes back as 52), so the frame's
+    // near-value lookup finds the nearest entry; 0 when none is near.
+    function openedStepIndex() {
+        // (a cell outside a page, or a page without its frame, has no lookups)
+        var frame = rdmPage ? rdmPage.cfg : null
+        var index = -1
+        if (frame && sourceColumn === Editors.DMX_UCM_SHOW_ID_ID)
+            index = frame.getShowIDNearbyIndex(shownText)
+        else if (frame && sourceColumn === Editors.DISPLAY_CONTRAST_ID)
+            index = frame.getContrastSequenceIndex(shownText)
+        else if (editor && editor.entries !== undefined)
+            index = editor.entries.indexOf(shownText)
+        return Math.max(0, index)
+    }
     // No editor on a value never read, nor on a list whose entry is not known.
     function canEdit() {
         if (!editor || !rdmPage || !shownValid)
@@ -238,9 +253,10 @@ Rectangle {
             id: steps
             objectName: "rdmStepsEditor"
             readonly property var entries: cell.editor.entries
+            readonly property int openedIndex: cell.openedStepIndex()
             from: 0
             to: entries.length - 1
-            value: Math.max(0, entries.indexOf(cell.shownText))
+            value: openedIndex
             editable: !cell.editor.readOnly
             // a typed entry that is not in the list keeps the one shown before
             valueFromText: function(text, locale) {
@@ -248,12 +264,13 @@ Rectangle {
                 return i < 0 ? steps.value : i
             }
             textFromValue: function(value, locale) { return entries[value] !== undefined ? entries[value] : "" }
+            // only a change of the entry is an edit: Enter on the entry it opened at
+            // sends nothing, also where that entry is only near the shown value
             function accept() {
-                var entry = entries[value]
-                if (entry === cell.shownText)
+                if (value === openedIndex)
                     cell.finishEdit()
                 else
-                    cell.commit(entry)
+                    cell.commit(entries[value])
             }
             Keys.onReturnPressed: accept()
             Keys.onEnterPressed: accept()

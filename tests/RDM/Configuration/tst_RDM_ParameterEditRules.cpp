@@ -69,6 +69,10 @@ private slots:
         row("power state 3", C::POWER_STATE_ID, 3, ok, h(P::POWER_STATE), hex("ff"));
         row("power state 1", C::POWER_STATE_ID, 1, ok, h(P::POWER_STATE), hex("01"));
         row("power state 4", C::POWER_STATE_ID, 4, refused, 0, {});
+        // Lamp states are E1.20 codes: the sixth entry, LAMP_ERROR, is 0x7F.
+        row("lamp error", C::LAMP_STATE_ID, 5, ok, h(P::LAMP_STATE), hex("7f"));
+        row("lamp standby", C::LAMP_STATE_ID, 3, ok, h(P::LAMP_STATE), hex("03"));
+        row("lamp past the list", C::LAMP_STATE_ID, 6, refused, 0, {});
         row("level 10", C::DISPLAY_LEVEL_ID, "10", ok, h(P::DISPLAY_LEVEL), hex("00"));
         row("level 50", C::DISPLAY_LEVEL_ID, "50", ok, h(P::DISPLAY_LEVEL), hex("71"));
         row("level 100", C::DISPLAY_LEVEL_ID, "100", ok, h(P::DISPLAY_LEVEL), hex("ff"));
@@ -226,6 +230,8 @@ private slots:
                                                 << int(C::DMX_UCM_ANTENNA_TYPE_ID) << QVariant(2) << true;
         QTest::newRow("power state normal") << B(uid).value(C::POWER_STATE_ID, 255).build()
                                             << int(C::POWER_STATE_ID) << QVariant(3) << true;
+        QTest::newRow("lamp error") << B(uid).value(C::LAMP_STATE_ID, 0x7F).build() << int(C::LAMP_STATE_ID)
+                                    << QVariant(5) << true;
         QTest::newRow("dc output of that output")
             << B(uid).value(C::DC_OUTPUT_3_ID, 1).value(C::DC_OUTPUT_2_ID, 0).build() << int(C::DC_OUTPUT_3_ID)
             << QVariant(1) << true;

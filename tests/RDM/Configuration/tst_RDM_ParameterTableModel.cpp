@@ -760,6 +760,17 @@ private slots:
         QTest::newRow("tint") << B(kUid).value(P::MANUAL_TINT_ID, 14).build() << int(P::MANUAL_TINT_ID)
                               << QByteArray("-0.045");
         QTest::newRow("invalid label") << B(kUid).build() << int(P::LABEL_ID) << QByteArray("N/A");
+        // Control characters other than the quoted line breaks and the tab leave the
+        // file: a node name's NUL padding, escapes, DEL and C1 codes.
+        QTest::newRow("node name with NUL padding")
+            << B(kUid).connection(QStringLiteral("Sim node 1") + QString(54, QChar(0)) + QStringLiteral(" (10.0.0.1)")).build()
+            << int(P::Connection_ID) << QByteArray("Sim node 1 (10.0.0.1)");
+        QTest::newRow("escape, bell, DEL, C1")
+            << label(QStringLiteral("a") + QChar(0x1B) + QStringLiteral("[1mb") + QChar(0x07) + QStringLiteral("c")
+                     + QChar(0x7F) + QChar(0x85) + QStringLiteral("d"))
+            << int(P::LABEL_ID) << QByteArray("a[1mbcd");
+        QTest::newRow("formula behind a NUL") << label(QChar(0) + QStringLiteral("=1+2")) << int(P::LABEL_ID)
+                                              << QByteArray("'=1+2");
     }
     void exportField()
     {

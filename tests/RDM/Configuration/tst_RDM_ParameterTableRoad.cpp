@@ -1,16 +1,19 @@
 // The RDM page's table on the whole road, on the cable and over Art-Net: fixtures
 // found by the reader fill the table through the hub and the view model; an edit
 // leaves as one request, the setter changes the simulated fixtures, and the change
-// records bring the new values back into the table.
+// records bring the new values back into the table. Every editable column, edited
+// once, shows what the fixture then holds, as a fresh read of it shows it.
 #include <QtTest>
 
 #include "communication/ConnectionSettings.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
+#include "RDM/Configuration/RDM_ParameterEditRules.h"
 #include "RDM/Configuration/RDM_ParametersVM.h"
 #include "RDM/Configuration/RDM_Table_Parameters.h"
 #include "RDM/discovery/RDM_Discovery_Thread.h"
 #include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/records/RDM_ParameterCatalog.h"
 #include "RDM/records/RDM_Pid.h"
 #include "RDM/transport/RDM_ARTNET_Communication.h"
 #include "RDM/workers/RDM_ParametersSet.h"
@@ -118,6 +121,163 @@ private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
     void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
 
+    // Each editable column is edited once on one fixture: the edit leaves as a SET, the
+    // fixture acknowledges it, and the cell then shows what a fresh read of the fixture
+    // shows. The list covers every column that has an edit rule.
+    void everyEditableColumnShowsTheAcknowledgedValue_data() { links(); }
+    void everyEditableColumnShowsTheAcknowledgedValue()
+    {
+        QFETCH(int, link);
+        const bool artNet = Link(link) == Link::ArtNet;
+        struct Edit
+        {
+            int column;
+            QVariant value;
+            quint16 pid;  // the wire PID the fixture is asked to SET
+        };
+        const QString tint = QString::fromUtf8(RDM_ParameterCatalog::column(C::MANUAL_TINT_ID)->labels.texts[16]);
+        const QList<Edit> edits = {
+            {C::LABEL_ID, "Edited", P::DEVICE_LABEL},
+            {C::FIXTURE_ID_ID, 4321, P::FIXTURE_ID},
+            {C::MODE_ID, 0, P::DMX_PERSONALITY},
+            {C::ADDRESS_ID, "300", P::DMX_START_ADDRESS},
+            {C::COMPACT_MODE_VOSK_ID, 1, P::COMPACT_MODE_ZINT},
+            {C::PAN_INVERT_ID, 0, P::PAN_INVERT},
+            {C::TILT_INVERT_ID, 0, P::TILT_INVERT},
+            {C::PAN_TILT_SWAP_ID, 0, P::PAN_TILT_SWAP},
+            {C::PIXEL_FLIP_MODE_ID, 1, P::PIXEL_FLIP_MODE},
+            {C::IP_ADDRESS_ID, "10.0.0.77.8", P::IPV4_STATIC_ADDRESS},
+            {C::SUBNET_MASK_ID, "10.0.0.77.16", P::IPV4_STATIC_ADDRESS},
+            {C::DMX_UCM_SHOW_ID_ID, "9100", P::SHOW_ID},
+            {C::DMX_UCM_SHOW_KEY_ID, "250", P::SHOW_KEY},
+            {C::DMX_UCM_RF_OUTPUT_POWER_ID, 2, P::RF_OUTPUT_POWER},
+            {C::DMX_UCM_ANTENNA_TYPE_ID, 1, P::ANTENNA_TYPE},
+            {C::DIMMER_CURVE_ID, 2, P::DIMMER_CURVE},
+            {C::COLOR_MODE_ID, 3, P::COLOR_MODE},
+            {C::COLOR_OUTPUT_MODE_ID, 1, P::COLOR_OUTPUT_MODE},
+            {C::MANUAL_CTC_ID, "5600K", P::MANUAL_CTC},
+            {C::MANUAL_TINT_ID, tint, P::MANUAL_TINT},
+            {C::KEYLIGHT_CALIBRATION_ID, 0, P::KEYLIGHT_CALIBRATION},
+            {C::GOBO_CT_CORRECTION_ID, 1, P::GOBO_CT_CORRECTION},
+            {C::END_COMPENSATION_ID, 3, P::END_COMPENSATION},
+            {C::VIDEO_TRACKING_ID, 1, P::VIDEO_TRACKING},
+            {C::STROBE_BEHAVIOR_ID, 1, P::STROBE_BEHAVIOR},
+            {C::TUNGSTEN_MODE_ID, 1, P::TUNGSTEN_MODE},
+            {C::FOLLOW_SPOT_MODE_ID, 1, P::FOLLOW_SPOT_MODE},
+            {C::PAN_TILT_SPEED_ID, 2, P::PAN_TILT_SPEED},
+            {C::EFFECTS_SPEED_ID, 3, P::EFFECTS_SPEED},
+            {C::EFFECTS_SHORTCUTS_ID, 1, P::EFFECTS_SHORTCUTS},
+            {C::FOCUS_TRACKING_ID, 3, P::FOCUS_TRACKING},
+            {C::FRAMING_MODE_ID, 1, P::FRAMING_MODE},
+            {C::HYPER_ZOOM_ID, 1, P::HYPER_ZOOM},
+            {C::COOLING_MODE_ID, 5, P::COOLING_MODE},
+            {C::STUDIO_MODE_ID, 2, P::STUDIO_MODE},
+            {C::EXTRA_BLACKOUT_ID, 1, P::EXTRA_BLACKOUT},
+            {C::DISPLAY_AUTO_OFF_ID, 4, P::DISPLAY_AUTO_OFF},
+            {C::DISPLAY_SHOW_ERRORS_ID, 1, P::DISPLAY_SHOW_ERRORS},
+            {C::DISPLAY_INVERT_ID, 0, P::DISPLAY_INVERT},
+            {C::DISPLAY_LEVEL_ID, "60", P::DISPLAY_LEVEL},
+            {C::DISPLAY_CONTRAST_ID, "51", P::DISPLAY_CONTRAST},
+            {C::Power_Limit_ID, 2, P::POWER_LIMIT},
+            {C::HIBERNATION_ID, 1, P::HIBERNATION},
+            {C::DMX_Lost_Mode_ID, 3, P::DMX_LOST_MODE},
+            {C::STANDALONE_MODE_ID, 2, P::STAND_ALONE_MODE},
+            {C::RESET_VIA_DMX_ID, 1, P::RESET_VIA_DMX},
+            {C::LAMP_OFF_VIA_DMX_ID, 1, P::LAMP_OFF_VIA_DMX},
+            {C::LAMP_ON_MODE_ID, 3, P::LAMP_ON_MODE},
+            {C::LAMP_STATE_ID, 5, P::LAMP_STATE},
+            {C::POWER_STATE_ID, 3, P::POWER_STATE},
+            {C::DC_OUTPUT_1_ID, 0, P::DC_OUTPUT},
+            {C::DC_OUTPUT_2_ID, 1, P::DC_OUTPUT},
+            {C::DC_OUTPUT_3_ID, 0, P::DC_OUTPUT},
+            {C::DC_OUTPUT_4_ID, 0, P::DC_OUTPUT},
+            {C::AUTO_EMPTY_WATER_ID, 1, P::AUTO_EMPTY_WATER},
+            {C::ENABLE_PAN_TILT_LIMITS_ID, 1, P::PAN_TILT_LIMITS_ENABLED},
+            {C::PAN_LIMIT_MIN_ID, "-100", P::PAN_LIMIT_MIN},
+            {C::PAN_LIMIT_MAX_ID, "120", P::PAN_LIMIT_MAX},
+            {C::TILT_LIMIT_MIN_ID, "-30", P::TILT_LIMIT_MIN},
+            {C::TILT_LIMIT_MAX_ID, "40", P::TILT_LIMIT_MAX},
+            {C::DEVICE_HOURS_ID, "123456", P::DEVICE_HOURS},
+            {C::LAMP_HOURS_ID, "2345", P::LAMP_HOURS},
+            {C::POWER_CYCLES_ID, "77", P::DEVICE_POWER_CYCLES},
+            {C::FIXTURE_LENGTH_ID, "12", P::FIXTURE_LENGTH},
+            // last: over Art-Net the node's port moves to another universe, where RDM
+            // reaches the fixture only once discovery has found it there again
+            {C::UNIVERSE_ID, "9", P::ENDPOINT_TO_UNIVERSE},
+        };
+        // The list is every column with an edit rule.
+        QList<int> listed;
+        for (const Edit &e : edits)
+            listed.append(e.column);
+        for (int column = 0; column < Model::kColumnCount; ++column) {
+            SetRDMParameter probe;
+            const bool ruled = RDM_ParameterEditRules::encode(column, QVariant(1), RDM_ConfigParameters(), probe)
+                               != RDM_ParameterEditRules::Outcome::NoRule;
+            QVERIFY2(ruled == listed.contains(column), qPrintable(QString::number(column)));
+        }
+
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        QList<int> compared;
+        for (const Edit &e : edits) {
+            const QString what = QStringLiteral("column %1").arg(e.column);
+            const QString before = road.table->cellText(row, e.column);
+            const int requests = [&] {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                return road.rig.find(kSecond)->requestCount(e.pid);
+            }();
+            // Over Art-Net the node's port takes the universe (done below, after the
+            // fresh read: RDM finds the fixture in its new universe only after discovery).
+            if (artNet && e.column == C::UNIVERSE_ID)
+                continue;
+            road.select(e.column, {row});
+            road.table->valueChanged(row, e.column, e.value);
+            if (artNet && (e.column == C::IP_ADDRESS_ID || e.column == C::SUBNET_MASK_ID)) {
+                // A fixture behind a node with a new address is found again by
+                // discovery: no change record to show, the fixture took the address.
+                QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                             std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                                             return SimFixtureModels::currentAddress(*road.rig.find(kSecond)).left(4)
+                                                    == QByteArray("\x0a\x00\x00\x4d", 4);
+                                         }()),
+                                         kWait);
+                continue;
+            }
+            // the fixture was asked, it answered, and the cell is no longer pending
+            QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                          std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                                          return road.rig.find(kSecond)->requestCount(e.pid) > requests;
+                                      }()),
+                                      qPrintable(what), kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(!road.marked(row, e.column), qPrintable(what), kWait);
+            QVERIFY2(road.table->cellText(row, e.column) != before, qPrintable(what + " still " + before));
+            compared.append(e.column);
+        }
+        // The two scaled columns as the fixture holds them: 60 % is raw 141, which
+        // reads as 60; 51 % is raw 35, which reads as 52.
+        QCOMPARE(road.table->cellText(row, C::DISPLAY_LEVEL_ID), QStringLiteral("60"));
+        QCOMPARE(road.table->cellText(row, C::DISPLAY_CONTRAST_ID), QStringLiteral("52"));
+        QCOMPARE(road.table->cellText(row, C::LAMP_STATE_ID), QStringLiteral("LAMP_ERROR"));
+
+        // A fresh read of the same fixtures shows what the edited table shows.
+        RDM_Configuration fresh(road.rig.usb(), road.rig.artNet(), nullptr, quietPoller());
+        Model *freshTable = fresh.getParameterVM()->parametersTableModel();
+        for (qint64 uid : road.rig.uids())
+            fresh.onNewFixtureDetected(uid, road.rig.announcedType(), road.rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(freshTable->rowCount(), 5, kWait);
+        const int freshRow = freshTable->getRowValueFromList(kSecond, 0);
+        for (int column : std::as_const(compared))
+            QCOMPARE(road.table->cellText(row, column) + QStringLiteral(" @") + QString::number(column),
+                     freshTable->cellText(freshRow, column) + QStringLiteral(" @") + QString::number(column));
+        if (artNet) {
+            road.select(C::UNIVERSE_ID, {row});
+            road.table->valueChanged(row, C::UNIVERSE_ID, QStringLiteral("9"));
+            QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), 8, kWait);
+        }
+    }
+
     void labelsEditedAtOnce_data() { links(); }
     void labelsEditedAtOnce()
     {
@@ -175,6 +335,26 @@ private slots:
         QCOMPARE(road.simLabel(kSecond, 0), QString::fromLatin1("R\xc3\xbc" "ck"));
         QCOMPARE(road.table->cellText(two.at(1), C::LABEL_ID), thirdLabel);
         QCOMPARE(road.simLabel(kThird, 0), QString::fromLatin1("B\xc3\xbchne"));
+    }
+
+    // A fixture without a label (as it leaves the factory) answers DEVICE_LABEL with no
+    // data: its cell shows the empty label it holds, not "N/A" (a cell never read, which
+    // the page offers no editor for), and a label set from the table reaches it.
+    void unlabelledFixtureTakesALabel_data() { links(); }
+    void unlabelledFixtureTakesALabel()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        road.rig.find(kThird)->device(0).label.clear();
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kThird);
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), QString());
+        QVERIFY(road.table->record(row).label.valid());
+        road.select(C::LABEL_ID, {row});
+        road.table->valueChanged(row, C::LABEL_ID, QStringLiteral("Named"));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::LABEL_ID), QStringLiteral("Named"), kWait);
+        QCOMPARE(road.simLabel(kThird, 0), QStringLiteral("Named"));
     }
 
     // Discovery fills the page's filter lists and template rows; the filter panel

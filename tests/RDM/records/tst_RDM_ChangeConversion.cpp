@@ -137,8 +137,10 @@ private slots:
         QTest::addColumn<bool>("reported");
         QTest::addColumn<QByteArray>("cell");
         QTest::newRow("label") << 0x0082 << QByteArray("Wash") << true << QByteArray("Wash");
-        // The level goes into bytes 0-1 while the requested length 1 stays.
-        QTest::newRow("level keeps length") << 0x0501 << QByteArray::fromHex("ff") << true << QByteArray::fromHex("00");
+        // The one raw byte the fixture took becomes the 16-bit percentage, length 2: a
+        // cell of length 1 would be dropped by the tables as too short for its value.
+        QTest::newRow("level from its one byte") << 0x0501 << QByteArray::fromHex("ff") << true << QByteArray::fromHex("0064");
+        QTest::newRow("contrast from its one byte") << 0x8326 << QByteArray::fromHex("32") << true << QByteArray::fromHex("0064");
         QTest::newRow("contrast") << 0x8326 << QByteArray::fromHex("1400") << true << QByteArray::fromHex("0003");
         QTest::newRow("self test") << 0x1020 << QByteArray::fromHex("03") << true << QByteArray();
         QTest::newRow("tilt limit") << 0x8405 << QByteArray::fromHex("8000") << true << QByteArray::fromHex("00000001");

@@ -343,6 +343,19 @@ private slots:
         QVERIFY(rec->fixtureLength.valid());  // the last step was reached
     }
 
+    // A fixture without a label answers DEVICE_LABEL with no data: the label was read
+    // and is empty (the page then offers its editor), not the "N/A" of a cell never read.
+    void emptyLabelIsAnEmptyLabel()
+    {
+        m_fixture->supportEverything(0);
+        m_fixture->setReply(0, P::DEVICE_LABEL, QByteArray());
+        const RDM_ConfigParameters *rec = read(listOf(FakeRdmFixture::everythingPids()));
+        QVERIFY(rec);
+        QVERIFY(rec->label.valid());
+        QCOMPARE(rec->label.value, QString());
+        QVERIFY(rec->fixtureLength.valid());  // the last step was reached
+    }
+
     // A step whose request gets no answer ends the collection with that step's reason.
     void failureGivesStepReason_data()
     {

@@ -190,6 +190,8 @@ private slots:
         const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
         QCOMPARE(cell.data[0], quint8(0));
         QCOMPARE(cell.data[1], quint8(100));
+        // the cell is as long as the percentage it holds, not as the raw byte sent
+        QCOMPARE(cell.length, quint8(2));
         QCOMPARE(m_usb->calls().first().data(), QByteArray(1, char(255)));
     }
 

@@ -597,9 +597,15 @@ void RDM_Configuration::onSettingsTemplateProgressMessage(QString msg, int perce
 void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
 {
     LOG_INFO("Settings Template isSuccess = ", isSuccess);
-    const QString text = (isSuccess ? QStringLiteral("Successfully Applied Settings Template To ")
-                                    : QStringLiteral("Failed To Apply Settings Template To "))
-                         + (m_templateRun ? m_templateRun->getFixtureModelName() : QString());
+    QString text = (isSuccess ? QStringLiteral("Successfully Applied Settings Template To ")
+                              : QStringLiteral("Failed To Apply Settings Template To "))
+                   + (m_templateRun ? m_templateRun->getFixtureModelName() : QString());
+    // The run has finished writing its report before it reported completion.
+    const QString failures = m_templateRun ? m_templateRun->report().failureText() : QString();
+    if (!isSuccess && !failures.isEmpty()) {
+        LOG_WARN("Settings template: ", failures);
+        text += QLatin1Char('\n') + failures;
+    }
     dropTemplateRun();
     m_templateProgressMsg = text;
     m_templateProgress = 100;

@@ -32,7 +32,8 @@ enum class Kind {
     Tint,
     Level,
     Contrast,
-    PowerState,
+    Keyed,         // 1 byte: the code the column's label list keys to the list index;
+                   // an index past the list is refused
     DcOutput,
     Limit,
     DWord
@@ -97,8 +98,8 @@ constexpr Rule kRules[] = {
     {A::RESET_VIA_DMX_ID, Kind::ByteLow},
     {A::LAMP_OFF_VIA_DMX_ID, Kind::ByteLow},
     {A::LAMP_ON_MODE_ID, Kind::ByteLow},
-    {A::LAMP_STATE_ID, Kind::ByteLow},
-    {A::POWER_STATE_ID, Kind::PowerState},
+    {A::LAMP_STATE_ID, Kind::Keyed},
+    {A::POWER_STATE_ID, Kind::Keyed},
     {A::DC_OUTPUT_1_ID, Kind::DcOutput},
     {A::DC_OUTPUT_2_ID, Kind::DcOutput},
     {A::DC_OUTPUT_3_ID, Kind::DcOutput},
@@ -116,9 +117,6 @@ constexpr Rule kRules[] = {
 };
 // clang-format on
 
-// The number of power-state names the page offers: an index at or above it is refused.
-constexpr int kPowerStateCount = 4;
-constexpr quint8 kPowerStateNormal = 0xFF;
 constexpr int kLimitOffset = 32767;
 
 const Rule *ruleOf(int column)
@@ -186,7 +184,7 @@ QByteArray rowWire(const Rule &rule, const RDM_ConfigParameters &row)
     case Kind::ByteAtMost:
     case Kind::Flag:
     case Kind::Tint:
-    case Kind::PowerState:
+    case Kind::Keyed:
         return bytes({quint8(v)});
     case Kind::BytePlusOne:
         return bytes({quint8(v + 1)});
@@ -377,11 +375,15 @@ RDM_ParameterEditRules::Outcome RDM_ParameterEditRules::encode(int column, const
     case Kind::Contrast:
         one(contrastByte(std::clamp<qint64>(number(value), rule->lo, rule->hi)));
         break;
-    case Kind::PowerState: {
-        const quint8 index = quint8(unsignedOf(value));
-        if (index >= kPowerStateCount)
+    case Kind::Keyed: {
+        // The editor offers the column's labels in order and sends the position of the
+        // one picked; the fixture takes the code behind it (E1.20 LAMP_ERROR is 0x7F,
+        // POWER_STATE_NORMAL 0xFF), never the position itself.
+        const std::span<const quint16> keys = entry.labels.keys;
+        const quint32 index = unsignedOf(value);
+        if (index >= keys.size())
             return Outcome::Refused;
-        one(index == kPowerStateCount - 1 ? kPowerStateNormal : index);
+        one(quint8(keys[index]));
         break;
     }
     case Kind::DcOutput:

@@ -63,9 +63,14 @@ bool suppliedText(Shown shown)
 
 // One CSV field: a supplied text that a spreadsheet would run as a formula gets a
 // leading "'", and a field holding the separator, a quote or a line break is quoted
-// with its quotes doubled.
+// with its quotes doubled. Other control characters (the NUL padding of a fixed-size
+// name, escapes, C1 codes) are dropped: they have no place in a text file.
 QString csvField(QString text, bool supplied)
 {
+    text.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+               && c != QLatin1Char('\r');
+    });
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     if (supplied && !text.isEmpty() && formulaStarts.contains(text.front()))
         text.prepend(QLatin1Char('\''));

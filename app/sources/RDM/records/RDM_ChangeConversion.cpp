@@ -201,11 +201,15 @@ std::optional<SetRDMParameter> RDM_ChangeConversion::fromAcceptedRequest(const S
     cell.data = request.data;
     cell.length = request.length;
     switch (rule.kind) {
+    // The fixture takes one raw byte; the cell holds the 16-bit percentage, so its
+    // length is that of the percentage (the tables drop a cell shorter than its value).
     case Kind::DisplayLevel:
         putUInt16(cell, 0, displayLevelFromRaw(request.data[0]));
+        cell.length = 2;
         break;
     case Kind::DisplayContrast:
         putUInt16(cell, 0, displayContrastFromRaw(request.data[0]));
+        cell.length = 2;
         break;
     case Kind::SelfTest:
         cell.length = 0;

@@ -63,7 +63,7 @@ public:
     static SetRDMParameter personalityCell(quint8 current, quint16 footprint);
 
     // The setter's cell for an accepted request: the request's length and data,
-    // converted where the layout asks. Nothing for PIDs the setter does not report and
+    // converted where the layout asks (a converted value carries its own length). Nothing for PIDs the setter does not report and
     // for the pseudo-PIDs, which give the two cells of ipv4Cells.
     static std::optional<SetRDMParameter> fromAcceptedRequest(const SetRDMParameter &request);
     // An accepted IPv4 change: the address cell (pseudo-PID 2), then the mask cell (3).

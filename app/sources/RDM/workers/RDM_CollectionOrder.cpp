@@ -171,6 +171,24 @@ Outcome manufacturerStep(Context &c)
     return Outcome::Asked;
 }
 
+// E1.20 lets a fixture hold no label: it answers DEVICE_LABEL with no data, which the
+// text request gives as the placeholder "N/A". The label was read all the same, so the
+// cell holds an empty label the page shows and lets the user set, never the
+// placeholder that means "not read" there.
+Outcome labelStep(Context &c)
+{
+    if (!c.listed(RDM_Pid::DEVICE_LABEL))
+        return Outcome::Continue;
+    qint64 uid = c.devUID;
+    RDM_Cell<QString> &label = c.record.label;
+    label.flags.setValid(true);
+    label.value = c.reader.getDataString(uid, RDM_Pid::DEVICE_LABEL, c.sub);
+    if (label.value == QLatin1String("N/A"))
+        label.value.clear();
+    markRefused(c, label);
+    return Outcome::Asked;
+}
+
 Outcome personalityStep(Context &c)
 {
     if (!c.listed(RDM_Pid::DMX_PERSONALITY) || !c.listed(RDM_Pid::DMX_PERSONALITY_DESCRIPTION))
@@ -301,7 +319,7 @@ QList<Step> buildSteps()
     QList<Step> s;
     s << make(1, false, QString(), ipStep) << make(2, true, reason(P::INTERFACE_HARDWARE_ADDRESS_TYPE1), macStep)
       << make(3, true, QString(), linkStep) << make(4, false, reason(P::MANUFACTURER_LABEL), manufacturerStep)
-      << plainStep(5, true, P::DEVICE_LABEL) << plainStep(6, true, P::FIXTURE_ID)
+      << make(5, true, reason(P::DEVICE_LABEL), labelStep) << plainStep(6, true, P::FIXTURE_ID)
       << make(7, true, reason(P::DMX_PERSONALITY), personalityStep)
       << plainStep(8, true, P::PAN_INVERT)
       << plainStep(9, true, P::TILT_INVERT)

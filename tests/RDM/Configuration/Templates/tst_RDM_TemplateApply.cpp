@@ -1,8 +1,9 @@
 // The template applier over the simulated links, on the cable and over Art-Net: a
 // template's values reach the fixtures and come back as change records keyed by the
 // sub-device addressed; refusals (NACK) are reported as refused; a silent fixture is
-// tried twice and left out; the factory sequence; abort; consecutive addresses inside
-// the subnet and the refusal once it runs out; universes by link.
+// tried twice and reported as not answering; either makes the run fail, per fixture;
+// the factory sequence; abort; consecutive addresses inside the subnet and the refusal
+// once it runs out; universes by link.
 #include <QtTest>
 
 #include <mutex>
@@ -176,6 +177,16 @@ private slots:
             QVERIFY(!refused);
         }
         QCOMPARE(rec.percents.last(), 100);
+        // The display level comes back as the percentage, with the length it has.
+        int levels = 0;
+        for (const ModifiedFixture &m : std::as_const(rec.records))
+            for (const SetRDMParameter &c : m.modifiedParameters.value(0))
+                if (c.pid == P::held(P::DISPLAY_LEVEL)) {
+                    ++levels;
+                    QCOMPARE(c.length, quint8(2));
+                    QCOMPARE(quint16(c.data[0] << 8 | c.data[1]), quint16(100));
+                }
+        QCOMPARE(levels, 2);
     }
 
     void refusalsAndSilence_data() { links_data(); }
@@ -196,8 +207,17 @@ private slots:
         RunRecorder rec(*run);
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        // A refusal and a silent fixture are no failure of the run.
-        QVERIFY(rec.result);
+        // A refusal and a silent fixture are what happened: the run failed, per fixture.
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.fixtureCount(), 2);
+        QCOMPARE(report.failedCount(), 2);
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.failureText(), QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID; "
+                                                      "0x7ff440000022: no answer to Fixture ID"));
+        // the program itself refused nothing: the fixtures did
+        QVERIFY(run->refusals().isEmpty());
         QCOMPARE(simValue(kUids[0], 0, P::FIXTURE_ID), before);
         const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
         QCOMPARE(ids.size(), 1);
@@ -205,6 +225,47 @@ private slots:
         QVERIFY(std::get<2>(ids[0]));
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 2);
+    }
+
+    // Every fixture that took every entry: applied; a run where all did succeeds.
+    void everyFixtureAppliedIsSuccess()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2, 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Fine.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("7")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(rec.result);
+        QCOMPARE(run->report().fixtureCount(), 4);
+        QVERIFY(run->report().allApplied());
+        QCOMPARE(run->report().failureText(), QString());
+        QVERIFY(run->refusals().isEmpty());
+    }
+
+    // The factory sequence reports per fixture too: one refuses the label, one is silent.
+    void factorySequenceRefusedAndSilent()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Nack, P::DEVICE_LABEL, P::NR_DATA_OUT_OF_RANGE, 0});
+            m_rig->find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label; "
+                                "0x7ff440000023: no answer to Factory Defaults, Fixture Label, IP Address"));
     }
 
     void outOfRangeValueRefusedBeforeSending()

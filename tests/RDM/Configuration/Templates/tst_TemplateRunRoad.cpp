@@ -3,7 +3,8 @@
 // template applied through the hub reaches every checked fixture and its change
 // records reach the RDM table; a second run is refused while one writes; the factory
 // defaults; and auto increment gives each fixture its address and IP address while it
-// identifies.
+// identifies. A run where one fixture refuses and one never answers says so, by
+// fixture, in the text the page's dialog shows, and logs each refusal.
 #include <QtTest>
 
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "SimLinkRig.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/FwFilehandler.h"
+#include "logger.h"
 
 using Link = SimLinkRig::Link;
 using C = RDM_Table_Parameters;
@@ -71,6 +73,14 @@ class TestTemplateRunRoad : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    QTemporaryDir m_logDir;
+    QString m_logFile;
+
+    QString logText() const
+    {
+        QFile file(m_logFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
 private slots:
     void initTestCase()
@@ -79,6 +89,13 @@ private slots:
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        QVERIFY(m_logDir.isValid());
+        Logger::instance()->initialize(1, {{"LogStoragePath", m_logDir.path()},
+                                           {"LogFileName", "/Logs/TemplateRun"},
+                                           {"AppLogInfo", "TemplateRunTest"},
+                                           {"MaxFileSize", "100"}});
+        QVERIFY(Logger::instance()->backend());
+        m_logFile = Logger::instance()->backend()->currentLogFilePath();
     }
     void cleanup()
     {
@@ -207,6 +224,68 @@ private slots:
         QVERIFY(hub.applySettingsTemplate(kModel, aic));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, kWait);
         QVERIFY(hub.autoIncrTableModel());
+        table->clearFixtureUID();
+    }
+
+    // One fixture refuses an entry, one never answers it: the run fails, the page's text
+    // names both and how many failed, and the log holds each. What the fixtures took
+    // reaches the RDM table as they took it (display level and contrast as percentages).
+    void failuresByFixture_data() { road_data(); }
+    void failuresByFixture()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{Link(link)};
+        int serial = 1;
+        for (qint64 uid : kUids) {
+            SimRdmResponder &f = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kUids[0])
+                rig.makeNodeFixture(f);
+        }
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        for (qint64 uid : kUids)
+            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+        RDM_ParameterTableModel *rdmTable = hub.getParameterVM()->parametersTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 3, kWait);
+        for (int r = 0; r < 3; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(kUids[1])->addFault(SimFault{SimFault::Nack, P::FIXTURE_ID, P::NR_DATA_OUT_OF_RANGE, 0});
+            rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, P::FIXTURE_ID, 0, 0});
+        }
+        const QString file = writeTemplate(QStringLiteral("Partly"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                      {"Display", "Display Level", QStringLiteral("60")},
+                                                                      {"Display", "Display Contrast", QStringLiteral("51")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n2 of 3 fixtures failed: 0x7ff440000042: refused Fixture ID; "
+                                      "0x7ff440000043: no answer to Fixture ID"));
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("0x7ff440000042 refused Fixture ID (NACK reason 0x0006)")));
+        QVERIFY(log.contains(QStringLiteral("0x7ff440000043 gave no answer to Fixture ID")));
+
+        // The first fixture took everything; the others the display entries. The table
+        // shows what the fixtures now hold: 60 % is raw 141, which reads back as 60; 51 %
+        // is raw 35, which reads back as 52.
+        const int first = rdmTable->getRowValueFromList(kUids[0], 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(first, C::FIXTURE_ID_ID), QStringLiteral("77"), kWait);
+        for (qint64 uid : kUids) {
+            const int row = rdmTable->getRowValueFromList(uid, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::DISPLAY_LEVEL_ID), QStringLiteral("60"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::DISPLAY_CONTRAST_ID), QStringLiteral("52"), kWait);
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_LEVEL), QByteArray(1, char(141)));
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_CONTRAST), QByteArray(1, char(35)));
+        }
+        QVERIFY(rdmTable->cellText(rdmTable->getRowValueFromList(kUids[1], 0), C::FIXTURE_ID_ID) != QStringLiteral("77"));
         table->clearFixtureUID();
     }
 };

@@ -101,6 +101,8 @@ RDM_TemplateApply::RDM_TemplateApply(RDM_Communication *cable, RDM_Communication
       m_currentFootprint(currentFootprint), m_cable(cable), m_artNet(artNet)
 {
     s_abort = false;
+    for (const ApplyFixture &f : std::as_const(m_fixtures))
+        m_report.addFixture(f.uid, f.subDevice);
     m_thread = new QThread;
     connect(m_thread, &QThread::started, this, &RDM_TemplateApply::applyTemplate);
     moveToThread(m_thread);
@@ -156,6 +158,27 @@ void RDM_TemplateApply::refuse(const QString &reason)
     m_refusals.append(reason);
 }
 
+void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why)
+{
+    m_report.refused(uid, subDevice, parameter);
+    LOG_WARN("Template entry refused: ", TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" refused ")
+                                              + parameter
+                                              + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+}
+
+void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter)
+{
+    m_report.noAnswer(uid, subDevice, parameter);
+    LOG_WARN("Template entry not applied: ",
+             TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" gave no answer to ") + parameter);
+}
+
+QString RDM_TemplateApply::parameterName(const SetRDMParameter &parameter) const
+{
+    return m_parameterName.isEmpty() ? QStringLiteral("PID 0x") + QString::number(RDM_Pid::wire(parameter.pid), 16)
+                                     : m_parameterName;
+}
+
 RDM_Communication *RDM_TemplateApply::transportFor(int connectionType) const
 {
     if (isCableConnection(connectionType))
@@ -185,7 +208,8 @@ void RDM_TemplateApply::applyTemplate()
         return;
     }
     if (isFactoryDefaultFile(m_templateFileName)) {
-        emit sendSettingsTemplateCompleted(runFactorySequence() && m_refusals.isEmpty());
+        const bool done = runFactorySequence();
+        emit sendSettingsTemplateCompleted(done && m_refusals.isEmpty() && m_report.allApplied());
         return;
     }
     m_state.staticAddress = false;
@@ -204,7 +228,8 @@ void RDM_TemplateApply::applyTemplate()
             return;
         }
     }
-    emit sendSettingsTemplateCompleted(m_refusals.isEmpty());
+    // Complete only when every fixture took every entry.
+    emit sendSettingsTemplateCompleted(m_refusals.isEmpty() && m_report.allApplied());
 }
 
 bool RDM_TemplateApply::runFactorySequence()
@@ -217,11 +242,12 @@ bool RDM_TemplateApply::runFactorySequence()
     {
         quint16 pid;
         int length;
+        const char *name;
     };
-    const Step steps[] = {{RDM_Pid::held(RDM_Pid::FACTORY_DEFAULTS), 0},
+    const Step steps[] = {{RDM_Pid::held(RDM_Pid::FACTORY_DEFAULTS), 0, "Factory Defaults"},
                           // An empty label (no data): 32 zero bytes would be kept as the label.
-                          {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 0},
-                          {SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5}};
+                          {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 0, "Fixture Label"},
+                          {SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5, "IP Address"}};
     for (int i = 0; i < 3; ++i) {
         if (s_abort)
             return false;
@@ -229,6 +255,7 @@ bool RDM_TemplateApply::runFactorySequence()
         p.pid = steps[i].pid;
         p.length = quint8(steps[i].length);
         p.data.fill(0);
+        m_parameterName = QString::fromLatin1(steps[i].name);
         if (!setParameterToFixture(p, i))
             return false;
     }
@@ -290,6 +317,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     if (fIndex != -1 && (fIndex < 0 || fIndex >= m_fixtures.size()))
         return false;
     const ApplyParameter entry = m_applyList[index];
+    m_parameterName = entry.name;
     const qint64 count = qMax<qint64>(1, m_applyList.size());
     SetRDMParameter parameter;
     parameter.pid = entry.pid;
@@ -310,6 +338,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             if (!value) {
                 if (!universeSent)
                     refuse(QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value));
+                m_report.refused(f.uid, f.subDevice, entry.name);
                 universeSent = true;
                 continue;
             }
@@ -328,7 +357,11 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     }
     const TemplateParameterEncoding::Request request = TemplateParameterEncoding::encode(entry, m_state, true);
     if (request.kind == TemplateParameterEncoding::Request::Kind::Refused) {
+        // Sent to none of them: every fixture it was meant for lacks it.
         refuse(request.reason);
+        for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
+            for (int sub : it.value())
+                m_report.refused(it.key(), sub, entry.name);
         reportProgress(int(qint64(index + 1) * 100 / count));
         return true;
     }
@@ -379,6 +412,9 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                                            .arg(parameter.data[4]));
     if (translate && !sequence) {
         refuse(QStringLiteral("IP Address refused: prefix length %1").arg(parameter.data[4]));
+        for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
+            for (int sub : it.value())
+                m_report.refused(it.key(), sub, parameterName(parameter));
         return true;
     }
     const qint64 n = qMax<qint64>(1, parameter.deviceList.size());
@@ -404,6 +440,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                     refuse(QStringLiteral("IP Address refused for %1: the subnet of %2/%3 has no address left")
                                .arg(QString::number(uid, 16), Ipv4Sequence::text(sequence->start()))
                                .arg(sequence->prefixLength()));
+                    m_report.refused(uid, sub, parameterName(parameter));
                     continue;
                 }
                 address = *host;
@@ -412,14 +449,29 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                                     char(sequence->prefixLength())});
             }
             RDM_Packet frame;
-            if (!exchange(link, frame, uid, sub, RDM_Packet::SET_COMMAND, heldPid, data, RDM_TemplateApplyDetail::kSetTries))
-                continue;  // no valid answer: the fixture keeps its value, nothing to report
+            if (!exchange(link, frame, uid, sub, RDM_Packet::SET_COMMAND, heldPid, data, RDM_TemplateApplyDetail::kSetTries)) {
+                // No valid answer: the fixture keeps its value and the run says so.
+                unansweredBy(uid, sub, parameterName(parameter));
+                continue;
+            }
             const bool nack = frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON;
+            if (nack) {
+                const quint16 reason = frame.pdl() >= 2
+                                           ? quint16(frame.parameterData()[0] << 8 | frame.parameterData()[1])
+                                           : quint16(0);
+                refusedBy(uid, sub, parameterName(parameter),
+                          QStringLiteral("NACK reason 0x%1").arg(reason, 4, 16, QLatin1Char('0')));
+            }
             if (translate && !nack) {
                 RDM_Packet apply;
-                if (!exchange(link, apply, uid, sub, RDM_Packet::SET_COMMAND,
-                              RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION), RDM_TemplateApplyDetail::interfaceOne(), 1)
-                    || apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                const bool applied = exchange(link, apply, uid, sub, RDM_Packet::SET_COMMAND,
+                                              RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),
+                                              RDM_TemplateApplyDetail::interfaceOne(), 1);
+                if (!applied)
+                    unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"));
+                else if (apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                    refusedBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), QString());
+                if (!applied || apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                     return false;
                 LOG_INFO("Updated Parameter in fixture");
                 if (m_state.tenRange) {

@@ -11,6 +11,7 @@
 #include "ApplyParameter.h"
 #include "AutoIncrementRow.h"
 #include "RDM/records/ModifiedFixture.h"
+#include "TemplateApplyReport.h"
 #include "TemplateParameterEncoding.h"
 
 class QThread;
@@ -58,8 +59,12 @@ public:
     QStringList autoIncrementColumns() const { return m_autoIncrementColumns; }
     bool autoIncrementFlag() const { return m_autoIncrement; }
     bool overflowFlag() const { return m_overflow; }
-    // Entries refused during the run (logged; the run then reports failure).
+    // Entries the program refused to send during the run (logged; the run then reports
+    // failure). What each fixture refused or left unanswered is in the report.
     QStringList refusals() const { return m_refusals; }
+    // What the run did to each fixture. Written by the thread that applies; read once
+    // the run has reported completion (or a write of the auto-increment page ended).
+    TemplateApplyReport report() const { return m_report; }
 
     bool collectApplyAndSupportedParametersByFixtureModel();
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.
@@ -92,6 +97,11 @@ private:
     void reportProgress(int percent);
     bool runFactorySequence();
     void refuse(const QString &reason);
+    // A parameter one fixture refused or never answered: kept per fixture and logged.
+    void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
+    void unansweredBy(qint64 uid, int subDevice, const QString &parameter);
+    // The name the report gives the parameter being sent.
+    QString parameterName(const SetRDMParameter &parameter) const;
 
     TemplateParameterEncoding::State m_state;
     QStringList m_autoIncrementColumns;
@@ -99,6 +109,8 @@ private:
     QList<ApplyFixture> m_fixtures;
     QList<ApplyParameter> m_applyList;
     QStringList m_refusals;
+    TemplateApplyReport m_report;
+    QString m_parameterName;  // the entry being applied, for the report
     bool m_autoIncrement = false;
     bool m_overflow = false;
     QThread *m_thread = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a template run did to each of its fixtures (and sub-devices): a fixture has
+// applied the template until one of its parameters is refused (by the fixture, or by
+// the program before sending) or goes unanswered. The run's completion text says how
+// many fixtures failed and which, from here.
+class TemplateApplyReport
+{
+public:
+    enum class Outcome { Applied, Refused, NoAnswer };
+
+    // A fixture of the run, in run order; adding one twice keeps the first.
+    void addFixture(qint64 uid, int subDevice);
+    void refused(qint64 uid, int subDevice, const QString &parameter);
+    void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+
+    // Refused when anything was refused, else no answer when anything went unanswered.
+    Outcome outcomeOf(qint64 uid, int subDevice) const;
+    int fixtureCount() const { return int(m_fixtures.size()); }
+    int failedCount() const;
+    bool allApplied() const { return failedCount() == 0; }
+    // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
+    // answer to Fixture ID"; empty when every fixture applied everything.
+    QString failureText() const;
+
+    // A fixture as the page names it: its UID as the table shows it, and the
+    // sub-device when it is not the root.
+    static QString fixtureText(qint64 uid, int subDevice);
+
+private:
+    struct Fixture
+    {
+        qint64 uid = 0;
+        int subDevice = 0;
+        QStringList refused;
+        QStringList unanswered;
+    };
+    Fixture &fixture(qint64 uid, int subDevice);
+    const Fixture *find(qint64 uid, int subDevice) const;
+
+    QList<Fixture> m_fixtures;
+};
