@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include "GdtfLibraryLink.h"
-#include "RDM/Configuration/GdtfLibrary.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "latestVersionResolver.h"
@@ -109,12 +108,6 @@ bool cloudEntrySafe(int library, const QString &key, const QString &entry)
 
 using namespace DownloaderPrivateDetail;
 
-DownloaderPrivate::DownloaderPrivate()
-    : DownloaderPrivate(DownloaderTimings{}, CloudEndpoint::production(), NetworkChecker::instance(),
-                        GdtfLibrary::instance())
-{
-}
-
 DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint,
                                      NetworkChecker *network, GdtfLibraryLink *gdtf, bool autoStart)
     : m_timings(timings)
@@ -122,10 +115,7 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     , m_network(network)
     , m_gdtf(gdtf)
 {
-    if (!m_gdtf) {
-        m_ownGdtf = std::make_unique<GdtfLibraryLink>();
-        m_gdtf = m_ownGdtf.get();
-    }
+    Q_ASSERT(m_gdtf);
     for (auto &flag : m_hasSynced)
         flag.store(false);
     m_watchdog = new QTimer(this);
