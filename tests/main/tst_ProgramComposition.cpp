@@ -29,6 +29,7 @@
 #include "sync/Downloader.h"
 #include "sync/DownloaderPrivate.h"
 #include "utility/FwFilehandler.h"
+#include "utility/LibraryPaths.h"
 #include "utility/ParseXML.h"
 #include "utility/PartsFinderController.h"
 #include "utility/PfFileHandler.h"
@@ -238,8 +239,9 @@ private slots:
         QCOMPARE(firmwareSeries.data(firmwareSeries.index(0), FWSeriesModel::SeriesNameRole).toString(), QStringLiteral("S"));
         QCOMPARE(m_objects->controller->fwFilesCount(), 1);
 
-        // The fixture-file entry.
-        QTRY_VERIFY(seriesNames(FirmwareListSources::fixtureFiles()()).contains(QStringLiteral("S/T")));
+        // The fixture-file entry (its series is the first word of the fixture's name).
+        QTRY_VERIFY(seriesNames(FirmwareListSources::fixtureFiles()()).contains(QStringLiteral("T/T")));
+        QVERIFY(QFileInfo::exists(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_Fixtures/S/T/T_1.0.TovrekFixture")));
 
         // The GDTF page: the synced fixture beside the user's one, and its modes.
         QTRY_VERIFY(placeOf(QStringLiteral("Wash"), QStringLiteral("Wash Zoom")).fixture >= 0);
