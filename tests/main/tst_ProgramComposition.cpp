@@ -260,6 +260,19 @@ private slots:
         QVERIFY(QFileInfo::exists(GdtfLibrary::shareFolder() + QStringLiteral("/Maker@Wash_Zoom@2.0.gdtf")));
     }
 
+    // The relink after a snapshot import (the controller's reparse) reaches the same
+    // library: a shared file whose unpacked folder went missing is unpacked again.
+    void snapshotRelinkReachesTheLibrary()
+    {
+        const QString wash = GdtfLibrary::convertedFolder() + QStringLiteral("/Maker@Wash_Zoom@2.0");
+        QVERIFY(QFileInfo::exists(wash + QStringLiteral("/description.xml")));
+        QVERIFY(QDir(wash).removeRecursively());
+        m_objects->controller->reparseAll();
+        QTRY_VERIFY(QFileInfo::exists(wash + QStringLiteral("/description.xml")));
+        QTRY_COMPARE(m_objects->gdtfLibrary->pendingWork(), 0);
+        QVERIFY(placeOf(QStringLiteral("Wash"), QStringLiteral("Wash Zoom")).fixture >= 0);
+    }
+
     // The cloud list drops the GDTF file: the next sync removes it and the library
     // unloads it; the user's own file stays.
     void droppedGdtfFileUnloaded()
@@ -301,7 +314,8 @@ private slots:
              }},
             {"controller: snapshot relink (LibraryEnvironment::relinkGdtf)",
              "recorded relink functions (tst_LibrarySnapshot, tst_ControllerExport)",
-             // The controller's own relink goes to the link of its sync worker.
+             // The controller's own relink goes to the link of its sync worker (and reaches
+             // the library: snapshotRelinkReachesTheLibrary).
              [](const ProgramComposition &o) { return o.controller->downloader()->worker()->gdtfLibrary() == o.gdtfLibrary; }},
             {"cloud endpoint of the sync and of the account document", "CloudEndpoint::injected (every cloud test)",
              [this](const ProgramComposition &o) {
