@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "sync/DownloaderPrivate.h"
+#include "sync/GdtfLibraryLink.h"
 #include "utility/FileLoader.h"
 #include "utility/FwToken.h"
 #include "utility/LibraryPaths.h"
@@ -76,7 +77,9 @@ BENCHMARK(BM_ParseBothAndWriteBoth)->Unit(benchmark::kMillisecond);
 void BM_ListArrival(benchmark::State &state)
 {
     Setup &s = setup();
-    DownloaderPrivate worker(DownloaderTimings{}, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), nullptr, nullptr);
+    // The list work touches no GDTF file: the link's logging base stands in for the library.
+    GdtfLibraryLink gdtf;
+    DownloaderPrivate worker(DownloaderTimings{}, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), nullptr, &gdtf);
     worker.setSyncModes(Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST, Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL);
     for (auto _ : state) {
         state.PauseTiming();

@@ -78,7 +78,6 @@ Item {
         return false
     }
     function setSplash(percent) { if (cfg && cfg.ctxUtils) cfg.ctxUtils.setSplashProgress(percent) }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     // A local path from a file URL: "file:///C:/x" gives "C:/x", "file:///home/x" gives "/home/x".
     function urlToLocalPath(url) { return FileUrl.toLocalPath(url) }
 
@@ -192,7 +191,7 @@ Item {
     // Popups built on the Controls' Popup type open only when asked; the frame
     // opens them once loaded, and their closing empties the loader (see onClosed).
     function showLoadedPopup(popup) {
-        if (popup && typeof popup.open === "function" && !popup.visible)
+        if (popup && typeof popup.open === "function" && !popup.visible) // kept: Controls popups open here, plain items show when loaded
             popup.open()
     }
     function closePopup() {
@@ -205,7 +204,7 @@ Item {
         subPopupLoader.file = ""
         subPopupLoader.source = ""
         cfg.m_cloudSynchingForExport = false
-        if (cfg.isCloudSyncing && offers(cloudSync, "stopSync"))
+        if (cfg.isCloudSyncing && cloudSync)
             cloudSync.stopSync()
     }
     // A connection settings popup that goes away without saying so must not leave
@@ -247,19 +246,19 @@ Item {
     // The file dialog serves several uses; its title tells them apart.
     function fileDialogAccepted(title, fileUrl) {
         var url = String(fileUrl)
-        if (title === PR.const_DLG_IMPORT_FIRMWARE && offers(controller, "importFile"))
+        if (title === PR.const_DLG_IMPORT_FIRMWARE && controller)
             controller.importFile(url)
-        else if (title === PR.const_DLG_EXPORT_SNAPSHOT && offers(controller, "exportAll"))
+        else if (title === PR.const_DLG_EXPORT_SNAPSHOT && controller)
             controller.exportAll(url)
-        else if (title === PR.const_DLG_IMPORT_SNAPSHOT && offers(controller, "importAll"))
+        else if (title === PR.const_DLG_IMPORT_SNAPSHOT && controller)
             controller.importAll(url)
-        else if (title === PR.const_DLG_IMPORT_PF && offers(cfg.ctxPfController, "importFile"))
+        else if (title === PR.const_DLG_IMPORT_PF && cfg.ctxPfController)
             cfg.ctxPfController.importFile(url)
     }
     function folderDialogAccepted(title, folderUrl) {
-        if (title === PR.const_DLG_EXPORT_GDTF && offers(controller, "exportGDTFAll"))
+        if (title === PR.const_DLG_EXPORT_GDTF && controller)
             controller.exportGDTFAll(String(folderUrl))
-        else if (title === PR.const_DLG_EXPORT_LOGS && offers(cfg.ctxLogger, "exportLogs"))
+        else if (title === PR.const_DLG_EXPORT_LOGS && cfg.ctxLogger)
             cfg.ctxLogger.exportLogs(urlToLocalPath(folderUrl))
     }
     function folderDialogRejected(title) {
@@ -269,7 +268,7 @@ Item {
 
     // ------------------------------------------------------------ menu actions
     function exportAllGdtf() {
-        var start = offers(controller, "getDefaultPath") ? controller.getDefaultPath() : ""
+        var start = controller ? controller.getDefaultPath() : ""
         showFolderDialog(PR.const_DLG_EXPORT_GDTF, start && start !== "" ? start : documentsFolder)
     }
     function exportSnapshot() {
@@ -281,8 +280,6 @@ Item {
         if (!s.hasFwSynced || !s.hasPfSynced) {
             openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
         } else if (!s.hasFixSynced || !s.hasGDTFSynced) {
-            if (!offers(s, "forceNewSync"))
-                return
             cfg.m_cloudSynchingForExport = true
             s.forceNewSync()
         } else {
@@ -315,18 +312,18 @@ Item {
     readonly property bool snapshotIdle: cfg !== null && !cfg.isSnapShotSyncing
 
     readonly property var ieMenuEntries: cfg === null ? [] : [
-        { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw && offers(controller, "importFile"),
+        { label: PR.const_IMPORT_FIRMWARE, pic: PR.const_IMG_ITEM_IMPORT, enabled: onFw && !!controller,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_FIRMWARE, PR.const_FILTER_FIRMWARE, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_FIRMWARE, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onFw && cfg.totalFwFiles > 0 && (cfg.fwFileSource === Enums.DOWNLOADED || cfg.fwFileSource === Enums.LOCAL)
-                   && offers(controller, "copyTFW"),
+                   && !!controller,
           action: function() { cfg.exportFw() } },
         { label: PR.const_DELETE_FIRMWARE, pic: PR.const_IMG_ITEM_DELETE,
-          enabled: onFw && cfg.totalFwFiles > 0 && offers(controller, "removeFromLocal"),
+          enabled: onFw && cfg.totalFwFiles > 0 && !!controller,
           action: function() { cfg.deleteFw() } },
         { label: PR.const_EXPORT_RDM_PATCH, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
           enabled: onRdm && cfg.ctxRdmParameterVM !== null && cfg.ctxRdmParameterVM.discoveredFixtureCount > 0
-                   && offers(cfg.ctxRdmParameterVM.parametersTableModel, "exportCSV"),
+                   && !!cfg.ctxRdmParameterVM.parametersTableModel,
           action: function() { cfg.exportRDMList() } },
         { label: PR.const_IMPORT_FIXTURE_CONFIG, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true, enabled: onFixtureConfig,
           action: function() { cfg.importTemplate() } },
@@ -341,10 +338,10 @@ Item {
         { label: PR.const_EXPORT_ONE_GDTF, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
           enabled: onGdtf && cfg.totalGDTFFiles > 0, action: function() { cfg.exportOneGDTF() } },
         { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: onGdtf && cfg.totalGDTFFiles > 0 && offers(controller, "exportGDTFAll"),
+          enabled: onGdtf && cfg.totalGDTFFiles > 0 && !!controller,
           action: function() { exportAllGdtf() } },
         { label: PR.const_IMPORT_PF, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true,
-          enabled: onPartsFinder && offers(cfg.ctxPfController, "importFile"),
+          enabled: onPartsFinder && !!cfg.ctxPfController,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_PF, PR.const_FILTER_PF, FileDialog.OpenFile) } },
         { label: PR.const_EXPORT_PF, pic: PR.const_IMG_ITEM_EXPORT,
           enabled: onPartsFinder && cfg.totalPfFiles > 0 && (cfg.pfFileSource === Enums.DOWNLOADED || cfg.pfFileSource === Enums.LOCAL),
@@ -352,17 +349,17 @@ Item {
         { label: PR.const_DELETE_PF, pic: PR.const_IMG_ITEM_DELETE, enabled: onPartsFinder && cfg.totalPfFiles > 0,
           action: function() { cfg.deletePf() } },
         { label: PR.const_FORCE_SYNC_NEW, pic: PR.const_IMG_ITEM_SYNC, separatorBefore: true,
-          enabled: cloudIdle && offers(cloudSync, "forceNewSync"),
+          enabled: cloudIdle && !!cloudSync,
           action: function() { cloudSync.forceNewSync() } },
-        { label: PR.const_FORCE_SYNC_ALL, pic: PR.const_IMG_ITEM_SYNC, enabled: cloudIdle && offers(cloudSync, "forceSync"),
+        { label: PR.const_FORCE_SYNC_ALL, pic: PR.const_IMG_ITEM_SYNC, enabled: cloudIdle && !!cloudSync,
           action: function() { cloudSync.forceSync() } },
         { label: PR.const_IMPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_IMPORT,
-          enabled: snapshotIdle && offers(controller, "importAll"),
+          enabled: snapshotIdle && !!controller,
           action: function() { showFileDialog(PR.const_DLG_IMPORT_SNAPSHOT, PR.const_FILTER_SNAPSHOT, FileDialog.OpenFile) } },
         // the export may first have to fetch missing lists, and ends in "Controller".exportAll
         { label: PR.const_EXPORT_SNAPSHOT, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: snapshotIdle && cfg.totalCloudFiles > 0 && offers(controller, "exportAll")
-                   && offers(cloudSync, "forceNewSync") && offers(cloudSync, "forceCustomDownload"),
+          enabled: snapshotIdle && cfg.totalCloudFiles > 0 && !!controller
+                   && !!cloudSync,
           action: function() { exportSnapshot() } }
     ]
     readonly property var settingsMenuEntries: [
@@ -625,9 +622,8 @@ Item {
         repeat: false
         running: true
         onTriggered: {
-            // The cloud object may not offer the update check (yet); start-up goes on.
-            if (!appArea.offers(appArea.cloudSync, "updateVersionNumber")
-                    || !appArea.offers(appArea.cloudSync, "startSoftwareUpdateTimer"))
+            // Without the cloud object (a window without it) there is nothing to check.
+            if (!appArea.cloudSync)
                 return
             appArea.cloudSync.updateVersionNumber(PR.const_Version)
             appArea.cloudSync.startSoftwareUpdateTimer()
@@ -759,7 +755,7 @@ Item {
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
             appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
-            if (appArea.offers(appArea.cloudSync, "forceCustomDownload"))
+            if (appArea.cloudSync)
                 appArea.cloudSync.forceCustomDownload(fwMode, pfMode, fixtureMode, gdtfMode)
         }
         function onExportCloud() { appArea.openSnapshotSaveDialog() }

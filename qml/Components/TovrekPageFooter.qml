@@ -62,7 +62,7 @@ Rectangle {
             lbl_text: PR.const_CANCEL_SMALL
             height: footer.height - 4
             anchors.verticalCenter: parent.verticalCenter
-            onClickedList: if (footer.cfg && footer.cfg.offers(footer.cfg.ctxSyncWithCloud, "stopSync")) footer.cfg.ctxSyncWithCloud.stopSync()
+            onClickedList: if (footer.cfg && footer.cfg.ctxSyncWithCloud) footer.cfg.ctxSyncWithCloud.stopSync()
         }
         Text {
             objectName: "footerSyncValue"

@@ -28,11 +28,11 @@ Item {
     // the source column behind a visible column of the proxy; the RDM proxy maps
     // columns from its visible column list, also while no row is shown
     function sourceColumnOf(column) {
-        if (tableModel && typeof tableModel.getSourceModelColumn === "function") {
+        if (tableModel && typeof tableModel.getSourceModelColumn === "function") { // kept: a proxy maps columns, a plain model has no such member
             var mapped = tableModel.getSourceModelColumn(column)
             return mapped >= 0 ? mapped : column
         }
-        if (tableModel && typeof tableModel.mapToSource === "function" && tableModel.rowCount() > 0) {
+        if (tableModel && typeof tableModel.mapToSource === "function" && tableModel.rowCount() > 0) { // kept: only a proxy maps
             var src = tableModel.mapToSource(tableModel.index(0, column))
             if (src.column >= 0)
                 return src.column
@@ -40,7 +40,7 @@ Item {
         return column
     }
     function sortByHeader(column) {
-        if (!tableModel || typeof tableModel.sort !== "function")
+        if (!tableModel || typeof tableModel.sort !== "function") // kept: only a proxy sorts; plain models are shown unsorted
             return
         var src = sourceColumnOf(column)
         if (src === lastSortColumn)
@@ -52,7 +52,7 @@ Item {
     }
 
     function applyColumnWidthProvider() {
-        if (typeof columnWidthProvider === "function")
+        if (typeof columnWidthProvider === "function") // kept: a table without its own widths hands in none
             table.columnWidthProvider = columnWidthProvider
     }
     onColumnWidthProviderChanged: applyColumnWidthProvider()

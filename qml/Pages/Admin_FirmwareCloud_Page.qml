@@ -91,7 +91,6 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
 
     // The device model IDs the form hands over: the user's list, else the shown package's.
     function currentDeviceModels() {
@@ -105,7 +104,7 @@ Rectangle {
         return shown
     }
 
-    onPackageNameChanged: if (offers(controller, "setOldToListFlag")) controller.setOldToListFlag(packageName)
+    onPackageNameChanged: if (controller) controller.setOldToListFlag(packageName)
 
     // ------------------------------------------------------------ the lists
     CloudSeriesModel { id: seriesModelObject }
@@ -121,7 +120,7 @@ Rectangle {
     function refreshReleaseNotes() {
         if (nothingSelected)
             return
-        if (offers(controller, "showReadMe"))
+        if (controller)
             controller.showReadMe(versionModelObject.filePath, versionModelObject.fileSource)
     }
     function seriesClicked(row) {
@@ -151,7 +150,7 @@ Rectangle {
         if (!nothingSelected && versionSelected)
             versionModelObject.setCloudVersionIndex(versionModelObject.cloudVersionIndex)
         fillForm()
-        if (offers(controller, "readXmlFileAndSetFirmwareBtnAvailability"))
+        if (controller)
             controller.readXmlFileAndSetFirmwareBtnAvailability(versionModelObject.filePath, versionModelObject.fileSource)
     }
     function selectNewPackage(s, f, v) {
@@ -240,7 +239,7 @@ Rectangle {
         var models = currentDeviceModels()
         var fixture = fixtureText.trim()
         var version = versionText.trim()
-        if (!offers(xmlParse, "createXMLAndCompressFile"))
+        if (!xmlParse)
             return
         var key = xmlParse.createXMLAndCompressFile(rangeName, fixture, version, firmwareFiles, boot, manufacturer,
                                                     releaseNotesFile.trim(), usbFile.trim(), k7File.trim(), models,
@@ -336,7 +335,7 @@ Rectangle {
         }
     }
     function download() {
-        if (offers(cloudSync, "forceManualDownload"))
+        if (cloudSync)
             cloudSync.forceManualDownload(versionModelObject.fileName)
         downloadQuestion.close()
     }
@@ -431,7 +430,7 @@ Rectangle {
             page.refreshDownloadDialog()
         }
         function onDeviceStatus(status) {
-            if (!page.offers(page.settings, "set_USBSTS"))
+            if (!page.settings)
                 return
             if (status === 0)
                 page.settings.set_USBSTS(false)
@@ -810,7 +809,7 @@ Rectangle {
                 modal: false
                 globalConfig: page.cfg
                 isCloudSyncing: (page.cfg !== null && page.cfg.isCloudSyncing === true)
-                                || !page.offers(page.cloudSync, "forceManualDownload")
+                                || !page.cloudSync
                 onOkButtonPressed: page.download()
             }
             TovrekDialog {

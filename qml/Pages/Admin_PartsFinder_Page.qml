@@ -77,7 +77,6 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
 
     // ------------------------------------------------------------ the lists
     CloudPFRangeModel { id: rangeModelObject }
@@ -91,7 +90,7 @@ Rectangle {
         componentModelObject.refreshCloudComponentView(search === true)
     }
     function refreshInfo() {
-        if (offers(pfController, "showReadMe"))
+        if (pfController)
             pfController.showReadMe("/" + componentModelObject.filePath, componentModelObject.fileSource)
     }
     function refreshCloudView() {
@@ -188,7 +187,7 @@ Rectangle {
         var fixture = fixtureText.trim()
         var component = componentText.trim()
         var ids
-        if (offers(pfController, "isProductAlreadyExist") && pfController.isProductAlreadyExist(rangeName, fixture)) {
+        if (pfController && pfController.isProductAlreadyExist(rangeName, fixture)) {
             ids = pfController.getDeviceModeIdForSelectedProduct()
             if (ids.length === 0) {
                 deviceModelText = ""
@@ -205,7 +204,7 @@ Rectangle {
             Log.info(PR.const_PFA_LOG_EXISTS)
             return
         }
-        if (!offers(xmlParse, "partsFinder_createXMLAndCompressPackage"))
+        if (!xmlParse)
             return
         var fileName = xmlParse.partsFinder_createXMLAndCompressPackage(rangeName, fixture, component, ids,
                                                                          releaseNotesFile, payloadFiles,
@@ -275,7 +274,7 @@ Rectangle {
         }
     }
     function download() {
-        if (offers(cloudSync, "forceManualDownload"))
+        if (cloudSync)
             cloudSync.forceManualDownload(componentModelObject.fileName)
         downloadQuestion.close()
     }
@@ -292,7 +291,7 @@ Rectangle {
             return
         }
         releaseNotesFile = joined
-        if (offers(pfController, "showReadMe"))
+        if (pfController)
             pfController.showReadMe(releaseNotesFile, componentModelObject.fileSource, true)
     }
 
@@ -650,7 +649,7 @@ Rectangle {
                 modal: false
                 globalConfig: page.cfg
                 isCloudSyncing: (page.cfg !== null && page.cfg.isCloudSyncing === true)
-                                || !page.offers(page.cloudSync, "forceManualDownload")
+                                || !page.cloudSync
                 onOkButtonPressed: page.download()
             }
             TovrekDialog {

@@ -62,7 +62,6 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
 
     // ------------------------------------------------------------ the lists
     CloudTFSeriesModel { id: seriesModelObject }
@@ -78,7 +77,7 @@ Rectangle {
         versionModelObject.refreshCloudVersionView(search === true)
     }
     function showPreview() {
-        if (offers(controller, "showFixReadMe"))
+        if (controller)
             controller.showFixReadMe(versionModelObject.filePath, versionModelObject.fileSource)
     }
     function seriesClicked(row) {

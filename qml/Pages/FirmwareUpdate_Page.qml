@@ -30,7 +30,7 @@ Rectangle {
     readonly property var connection: cfg ? cfg.ctxSettings : null
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
     readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
-    readonly property bool downloadOffered: offers(cloudSync, "forceManualDownload")
+    readonly property bool downloadOffered: !!cloudSync
 
     readonly property alias seriesModel: seriesModelObject
     readonly property alias fixtureModel: fixtureModelObject
@@ -81,21 +81,20 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     function setUploading(value) { if (cfg) cfg.isFwUploading = value }
     // every command the page gives the upload worker, in order
     signal commandSent(string command)
     function send(command) {
         Log.info("Firmware page sends", command)
         commandSent(command)
-        if (offers(controller, "send_Message"))
+        if (controller)
             controller.send_Message(command)
     }
 
     onFileSourceChanged: if (cfg) cfg.fwFileSource = fileSource
     Component.onCompleted: {
         if (cfg) cfg.fwFileSource = fileSource
-        if (offers(controller, "fixtureModelObjectReceived"))
+        if (controller)
             controller.fixtureModelObjectReceived(fixtureModelObject)
         refreshView()
         refreshViewInfo()
@@ -209,12 +208,12 @@ Rectangle {
         }
         var path = versionModelObject.filePath
         var source = versionModelObject.fileSource
-        if (offers(controller, "showReadMe"))
+        if (controller)
             controller.showReadMe(path, source)
         versionModelObject.checkAndSetK7FWFileFlagIfExist(path, source)
-        if (offers(controller, "readXmlFileAndSetFirmwareBtnAvailability"))
+        if (controller)
             controller.readXmlFileAndSetFirmwareBtnAvailability(path, source)
-        if (offers(selectTable, "setFwImage"))
+        if (selectTable)
             selectTable.setFwImage(versionModelObject.devModel)
     }
     function performSearch(text) {
@@ -479,7 +478,7 @@ Rectangle {
     }
     function bootSwitchToggled(on) {
         bootSwitchOn = on
-        if (offers(controller, "setBootMode"))
+        if (controller)
             controller.setBootMode(on ? 1 : 0)
         if (on)
             fill(cableDialogObject, "Boot mode Selected", "", PR.const_FW_MSG_BOOT_SELECTED, "okCancel")
@@ -732,7 +731,7 @@ Rectangle {
         function onImportFailed() {
             // nothing was imported: the controller must not keep selecting it on every
             // later change of the library instead of announcing the new lists
-            if (page.offers(page.controller, "clearLastImportFilePath"))
+            if (page.controller)
                 page.controller.clearLastImportFilePath()
             page.notice("Import Failed", "", PR.const_FW_MSG_IMPORT_FAILED)
         }
@@ -770,7 +769,7 @@ Rectangle {
         target: page.selectTable
         ignoreUnknownSignals: true
         function onGdtfReadComplete() {
-            if (page.offers(page.selectTable, "setFwImage"))
+            if (page.selectTable)
                 page.selectTable.setFwImage(page.versionModel.devModel)
         }
     }

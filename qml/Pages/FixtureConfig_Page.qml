@@ -78,7 +78,7 @@ Rectangle {
     function openTemplateWindow(kind, row, manufacturer, model, workingName, readFromFixture) {
         ensureLoaded(ScreenIds.fcCreateEdit)
         var view = page.templateView
-        if (view && typeof view.openWindow === "function")
+        if (view) // the template view's loader may not have its item yet
             view.openWindow(kind, row, manufacturer, model, workingName, readFromFixture)
         navigateFcSubPage(ScreenIds.fcCreateEdit)
     }
@@ -106,7 +106,7 @@ Rectangle {
         source: page.vm
         hub: page.hub
         onHighlightAllToggled: function(on) {
-            if (page.cfg && page.cfg.offers(page.vm, "highlightFixture"))
+            if (page.vm)
                 page.vm.highlightFixture(true, on)
         }
     }

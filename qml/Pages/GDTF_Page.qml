@@ -48,16 +48,15 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     function shown(value) { return (value === undefined || value === null) ? "" : String(value) }
 
     // ------------------------------------------------------------ the library
     function search(text) {
-        if (offers(selectTable, "performSearchFilterOperation"))
+        if (selectTable)
             selectTable.performSearchFilterOperation(text)
     }
     function select(range, product, version) {
-        if (offers(selectTable, "setCurrentIndex"))
+        if (selectTable)
             selectTable.setCurrentIndex(range, product, version)
     }
     function rangeClicked(row) { select(row, 0, 0) }
@@ -81,7 +80,7 @@ Rectangle {
         folderDialog.open()
     }
     function exportTo(folderUrl) {
-        if (!offers(selectTable, "exportGDTF"))
+        if (!selectTable)
             return
         busy.dialogBoxContentChange(PR.const_GDTF_DLG_BUSY, PR.const_GDTF_DLG_BUSY, PR.const_GDTF_MSG_BUSY, false, false,
                                     false, false, false, false, "", "", true, false, false, false, true)
@@ -140,7 +139,7 @@ Rectangle {
         target: page.cfg
         ignoreUnknownSignals: true
         function onExportOneGDTF() {
-            var start = page.offers(page.controller, "getDefaultPath") ? page.controller.getDefaultPath() : ""
+            var start = page.controller ? page.controller.getDefaultPath() : ""
             page.openExportDialog(start)
         }
     }

@@ -27,7 +27,7 @@ Rectangle {
     readonly property var pfController: cfg ? cfg.ctxPfController : null
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
     readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
-    readonly property bool downloadOffered: cfg !== null && cfg.offers(cloudSync, "forceManualDownload")
+    readonly property bool downloadOffered: !!cloudSync
 
     readonly property alias rangeModel: rangeModelObject
     readonly property alias productModel: productModelObject
@@ -51,7 +51,6 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
 
     onFileSourceChanged: if (cfg) cfg.pfFileSource = fileSource
     Component.onCompleted: if (cfg) cfg.pfFileSource = fileSource
@@ -70,9 +69,9 @@ Rectangle {
         refreshComponentView()
     }
     function refreshViewInfo() {
-        if (offers(pfController, "showReadMe"))
+        if (pfController)
             pfController.showReadMe("/" + componentModelObject.filePath, componentModelObject.fileSource)
-        if (offers(selectTable, "setFwImage"))
+        if (selectTable)
             selectTable.setFwImage(componentModelObject.devModelID)
     }
     function performFirmwareSearchOperation(text) {
@@ -82,8 +81,7 @@ Rectangle {
         refreshRangeView(true)
         refreshProductView(true)
         refreshComponentView(true)
-        if (offers(pfController, "showReadMe"))
-            pfController.showReadMe("/" + componentModelObject.filePath, componentModelObject.fileSource)
+        pfController.showReadMe("/" + componentModelObject.filePath, componentModelObject.fileSource)
     }
     function listUpdated() {
         refreshView()
@@ -132,7 +130,7 @@ Rectangle {
 
     // ------------------------------------------------------------ actions
     function openComponent() {
-        if (!offers(pfController, "getPayloadFileName"))
+        if (!pfController)
             return
         var payload = pfController.getPayloadFileName(componentModelObject.filePath, componentModelObject.fileSource)
         var opened = pfController.openFileWithDefaultApplication(payload, componentModelObject.fileSource)

@@ -55,7 +55,6 @@ Rectangle {
 
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     // Widths of the view's columns: the table model's width of the source column behind
     // each, kept per user; a dragged border stores the new width and lays the table out.
     function sourceColumnOf(column) {
@@ -64,14 +63,14 @@ Rectangle {
     }
     function columnWidthOf(column) {
         var source = sourceColumnOf(column)
-        if (source < 0 || !offers(tableModel, "getColumnWidth"))
+        if (source < 0 || !tableModel)
             return 110
         var width = tableModel.getColumnWidth(tabName, source)
         return width > 0 ? width : 110
     }
     function resizeColumn(column, width) {
         var source = sourceColumnOf(column)
-        if (source < 0 || !offers(tableModel, "setColumnWidth"))
+        if (source < 0 || !tableModel)
             return
         tableModel.setColumnWidth(tabName, source, Math.round(width))
         if (table)
@@ -87,12 +86,12 @@ Rectangle {
     function setAllGroupsOpen(open) { for (var g = 0; g < 4; ++g) setGroupOpen(g, open) }
     function isValueSelected(group, value) { return vm !== null && vm.checkSelection(group, value) }
     function filterValueClicked(group, value, selected) {
-        if (offers(hub, "filterRow"))
+        if (hub)
             hub.filterRow(group, value, selected)
     }
     function clearFilters() {
         filtersCleared()
-        if (offers(hub, "clearFilter"))
+        if (hub)
             hub.clearFilter()
     }
 
@@ -131,7 +130,7 @@ Rectangle {
             clickHighlight()
         cfg.qRDM_FixtureIdentify = !cfg.qRDM_FixtureIdentify
         cfg.isHighlightAll = !cfg.isHighlightAll
-        if (offers(vm, "highlightFixture"))
+        if (vm)
             vm.highlightFixture(true, cfg.isHighlightAll)
     }
     Connections {
@@ -172,7 +171,7 @@ Rectangle {
 
     // ------------------------------------------------------------ actions
     function runAction(action, value) {
-        if (offers(tableModel, "actionChanged"))
+        if (tableModel)
             tableModel.actionChanged(action, value)
     }
 
@@ -195,7 +194,7 @@ Rectangle {
         id: tabTimer
         interval: 100
         onTriggered: {
-            if (page.offers(page.vm, "tabModified"))
+            if (page.vm)
                 page.vm.tabModified(page.tabName)
             if (page.table)
                 page.table.forceLayout()
@@ -206,7 +205,7 @@ Rectangle {
     // The popup's three texts for a source row; `ended` when the slot list is
     // complete (its end marker is taken out of the text).
     function dmxInfoOf(row) {
-        var description = offers(selectTable, "getDes")
+        var description = selectTable
                 ? selectTable.getDes(0, row, tableModel.getModel(row), tableModel.getMode(row)) : ""
         var text = tableModel.getList(row)
         var ended = text.indexOf(PR.const_RDM_DMX_END) >= 0
@@ -260,7 +259,7 @@ Rectangle {
         return name.indexOf(".") >= 0 ? text : text + ".csv"
     }
     function exportAccepted(url) {
-        if (offers(tableModel, "exportCSV"))
+        if (tableModel)
             tableModel.exportCSV(withCsvSuffix(url))
     }
     Connections {
@@ -720,7 +719,7 @@ Rectangle {
                         return
                     // the tab's columns first: the proxy sorts by a source column
                     // through the visible column list
-                    if (page.offers(page.vm, "tabModified"))
+                    if (page.vm)
                         page.vm.tabModified(page.tabName)
                     if (page.proxy.sortColumn === -1)
                         page.proxy.sort(2, Qt.AscendingOrder)   // MODEL_ID

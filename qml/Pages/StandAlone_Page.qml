@@ -52,7 +52,6 @@ Rectangle {
 
     color: ThemeHandler.pallete_color2
 
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
 
     // Both highlight states off, as the filter menu would switch them off.
     function highlightsOff() {
@@ -60,7 +59,7 @@ Rectangle {
             return
         if (cfg.isHighlightAll) {
             cfg.isHighlightAll = false
-            if (offers(selectTable, "highlightFixture"))
+            if (selectTable)
                 selectTable.highlightFixture(true, false)
         }
         if (cfg.isHighlight)
@@ -83,11 +82,11 @@ Rectangle {
         if (selectShown || selectLoader.status !== Loader.Ready)
             return
         highlightsOff()
-        if (offers(selectTable, "clearSelectedCells"))
+        if (selectTable)
             selectTable.clearSelectedCells()
-        if (offers(timingTable, "storeTiming"))
+        if (timingTable)
             timingTable.storeTiming()
-        if (offers(timingTable, "refreshScene"))
+        if (timingTable)
             timingTable.refreshScene()
         showView(1)
         lookType = ""
@@ -106,7 +105,7 @@ Rectangle {
         highlightsOff()
         showView(2)
         lookType = PR.const_SA_EDIT_MODE
-        if (offers(timingTable, "refreshScene"))
+        if (timingTable)
             timingTable.refreshScene()
     }
     onLoadShowClicked: {
@@ -122,7 +121,7 @@ Rectangle {
             cfg.isFwUploading = enable
     }
     onVisibleChanged: {
-        if (visible && offers(timingTable, "refreshFixture"))
+        if (visible && timingTable)
             timingTable.refreshFixture()
     }
 
@@ -134,7 +133,7 @@ Rectangle {
         if (!cfg || !cfg.standAloneCreateEditWindowVisible || leaving)
             return
         leaving = true
-        if (createEditView && offers(timingTable, "backClicked")) {
+        if (createEditView && timingTable) {
             createEditView.leaveConfirmed()
         } else {
             // nothing would answer with the way back: take it now
@@ -163,13 +162,12 @@ Rectangle {
     }
     // urls: the chosen files, one entry each (a name may hold ",")
     function importShowFrom(urls, overwrite) {
-        if (!offers(selectTable, "importSelectedShow"))
+        if (!selectTable)
             return
         var result = selectTable.importSelectedShow(urls, overwrite === true)
         if (result === 1) {
             tellFileResult(PR.const_SA_IMPORT_DONE)
-            if (offers(selectTable, "checkForShowListAndUpdate"))
-                selectTable.checkForShowListAndUpdate()
+            selectTable.checkForShowListAndUpdate()
         } else if (result === 2) {
             fileDialogBox.dialogBoxContentChange("ShowImportReplace", PR.const_SA_STATUS, PR.const_SA_REPLACE_QUESTION,
                                                  true, false, true)
@@ -180,7 +178,7 @@ Rectangle {
     }
     property string exportFolder: ""
     function exportShowTo(url, overwrite) {
-        if (!offers(selectTable, "exportSelectedShow"))
+        if (!selectTable)
             return
         exportFolder = url
         var result = selectTable.exportSelectedShow(url, overwrite === true)
@@ -255,7 +253,7 @@ Rectangle {
         target: page.filterPane.item
         ignoreUnknownSignals: true
         function onHighlightAllToggled(on) {
-            if (page.offers(page.selectTable, "highlightFixture"))
+            if (page.selectTable)
                 page.selectTable.highlightFixture(true, on)
         }
     }

@@ -12,6 +12,8 @@
 #include "RDM/records/Fixture_ConnectionType.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
+#include "main/ProgramComposition.h"
+#include "sync/Downloader.h"
 #include "main/WindowResizeBorder.h"
 #include "utility/ParseXML.h"
 #include "utility/PartsFinderController.h"
@@ -311,8 +313,11 @@ private slots:
     {
         QQuickWidget splash;
         QObject utils;
-        m_initializer->setContextProperties(m_engine->rootContext(), &splash, &utils);
-        const QList<QQmlContext::PropertyPair> properties = m_initializer->contextProperties(&splash, &utils);
+        // Nothing listens at the endpoint: no request of this test leaves the machine.
+        const ProgramComposition objects =
+            ProgramComposition::compose(CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:9/none"))));
+        m_initializer->setContextProperties(m_engine->rootContext(), objects, &splash, &utils);
+        const QList<QQmlContext::PropertyPair> properties = m_initializer->contextProperties(objects, &splash, &utils);
         QStringList names;
         for (const auto &property : properties)
             names << property.name;
@@ -337,6 +342,8 @@ private slots:
         QQmlContext *root = m_engine->rootContext();
         QCOMPARE(root->contextProperty("Controller").value<QObject *>(), Controller::getInstance());
         QCOMPARE(root->contextProperty("PF_Controller").value<QObject *>(), PartsFinderController::getInstance());
+        QCOMPARE(root->contextProperty("syncWithCloud").value<QObject *>(), objects.downloader);
+        QCOMPARE(objects.controller->downloader(), objects.downloader);
         QCOMPARE(root->contextProperty("splashscreen").value<QObject *>(), &splash);
         QCOMPARE(root->contextProperty("utils").value<QObject *>(), &utils);
         QCOMPARE(root->contextProperty("BuildVersion").toString(), QStringLiteral("2.2.2"));

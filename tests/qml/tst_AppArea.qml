@@ -35,7 +35,6 @@ TestCase {
     Component { id: dfuComponent; StubDfuModel {} }
     Component { id: loggerComponent; StubLogger {} }
     Component { id: splashComponent; StubSplash {} }
-    Component { id: bareObject; QtObject {} }
     Component { id: firstStartComponent; Popups.TovrekCloudSync_IntialLaunchPopup { width: 400; height: 250 } }
     SignalSpy { id: resetSearchSpy; signalName: "resetFirmwareSearchIfActive" }
 
@@ -308,10 +307,10 @@ TestCase {
         compare(StandInLog.of("syncWithCloud"), ["updateVersionNumber " + PR.const_Version, "startSoftwareUpdateTimer"])
         compare(String(area.popupLoaderItem.source), "")
     }
-    // A cloud object without the check (an older one) leaves start-up going on.
-    function test_software_update_check_without_the_operation() {
+    // A window without the cloud object leaves start-up going on.
+    function test_software_update_check_without_the_cloud_object() {
         setUpFrame()
-        cfg.ctxSyncWithCloud = bareObject.createObject(testCase)
+        cfg.ctxSyncWithCloud = null
         StandInLog.reset()
         area.softwareUpdateTimer.restart()
         tryVerify(function() { return !area.softwareUpdateTimer.running }, 3000)
@@ -509,11 +508,20 @@ TestCase {
     }
     function test_dialog_dispatch_by_title() {
         setUpFrame()
-        // the controller offers no import or export yet: accepted files go nowhere
+        // each accepted file goes to the controller's operation its dialog names
         area.fileDialogAccepted(PR.const_DLG_IMPORT_FIRMWARE, "file:///tmp/a.TovrekFirmware")
         area.fileDialogAccepted(PR.const_DLG_IMPORT_SNAPSHOT, "file:///tmp/b.TovrekCloudSnapshot")
         area.fileDialogAccepted(PR.const_DLG_EXPORT_SNAPSHOT, "file:///tmp/c.TovrekCloudSnapshot")
         area.fileDialogAccepted("Something else", "file:///tmp/d")
+        area.folderDialogAccepted(PR.const_DLG_EXPORT_GDTF, "file:///tmp/gdtf")
+        compare(StandInLog.of("Controller"), ["importFile file:///tmp/a.TovrekFirmware",
+                                              "importAll file:///tmp/b.TovrekCloudSnapshot",
+                                              "exportAll file:///tmp/c.TovrekCloudSnapshot",
+                                              "exportGDTFAll file:///tmp/gdtf"])
+        // a window without the controller: accepted files go nowhere, nothing throws
+        StandInLog.reset()
+        cfg.ctxController = null
+        area.fileDialogAccepted(PR.const_DLG_IMPORT_FIRMWARE, "file:///tmp/a.TovrekFirmware")
         area.folderDialogAccepted(PR.const_DLG_EXPORT_GDTF, "file:///tmp/gdtf")
         compare(StandInLog.of("Controller"), [])
         area.folderDialogAccepted(PR.const_DLG_EXPORT_LOGS, "file:///home/user/my%20logs")
@@ -558,24 +566,26 @@ TestCase {
         fx.logger.logEnabled = true
         verify(entryByLabel(area.helpMenuEntries, "Logging").shown === true)
     }
-    // Entries whose operation the application object does not offer (yet) stay
-    // disabled on their page and do nothing when chosen.
-    function test_menu_entries_without_their_operation_data() {
+    // Entries whose application object the window lacks stay disabled on their page
+    // and do nothing when chosen.
+    function test_menu_entries_without_their_object_data() {
         return [
-            { tag: "import firmware", label: "Import Firmware", page: ScreenIds.fixtureUpdate },
-            { tag: "export all gdtf", label: "Export All GDTF Files", page: ScreenIds.gdtf },
-            { tag: "import parts finder", label: "Import Partsfinder Component", page: ScreenIds.partsFinder },
-            { tag: "force sync new", label: "Force Cloud Sync New", page: ScreenIds.fixtureUpdate, bareCloud: true },
-            { tag: "force sync all", label: "Force Cloud Sync All", page: ScreenIds.fixtureUpdate, bareCloud: true },
-            { tag: "import snapshot", label: "Import Cloud Snapshot from File", page: ScreenIds.fixtureUpdate },
-            { tag: "export snapshot", label: "Export Cloud Snapshot to File", page: ScreenIds.fixtureUpdate }
+            { tag: "import firmware", label: "Import Firmware", page: ScreenIds.fixtureUpdate, absent: "ctxController" },
+            { tag: "export all gdtf", label: "Export All GDTF Files", page: ScreenIds.gdtf, absent: "ctxController" },
+            { tag: "import parts finder", label: "Import Partsfinder Component", page: ScreenIds.partsFinder,
+              absent: "ctxPfController" },
+            { tag: "force sync new", label: "Force Cloud Sync New", page: ScreenIds.fixtureUpdate, absent: "ctxSyncWithCloud" },
+            { tag: "force sync all", label: "Force Cloud Sync All", page: ScreenIds.fixtureUpdate, absent: "ctxSyncWithCloud" },
+            { tag: "import snapshot", label: "Import Cloud Snapshot from File", page: ScreenIds.fixtureUpdate,
+              absent: "ctxController" },
+            { tag: "export snapshot", label: "Export Cloud Snapshot to File", page: ScreenIds.fixtureUpdate,
+              absent: "ctxController" }
         ]
     }
-    function test_menu_entries_without_their_operation(data) {
+    function test_menu_entries_without_their_object(data) {
         setUpFrame()
-        if (data.bareCloud)
-            cfg.ctxSyncWithCloud = bareObject.createObject(testCase)
         fx.controller.fwFilesCount = 3
+        cfg[data.absent] = null
         cfg.navigatePage(data.page)
         var entries = area.ieMenuEntries
         var entry = entryByLabel(entries, data.label)

@@ -264,16 +264,6 @@ TestCase {
         tryCompare(main, "hiddenReports", 2)
         compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1, "only once")
     }
-    function test_offers() {
-        var gc = makeConfig()
-        var hub = createTemporaryObject(rdmConfigureComponent, testCase)
-        verify(gc.offers(hub, "forceKillApp"))
-        verify(!gc.offers(hub, "templateTableModel"))
-        verify(!gc.offers(hub, "noSuchOperation"))
-        verify(!gc.offers({ forceNewSync: true }, "forceNewSync"), "a property is not an operation")
-        verify(!gc.offers(null, "forceKillApp"))
-        verify(!gc.offers(undefined, "forceKillApp"))
-    }
     function test_admin_credentials_checked_by_application() {
         var gc = makeConfig()
         compare(gc.checkAdminCredentials("boss", "x"), "", "no utility object: no access")

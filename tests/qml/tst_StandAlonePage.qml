@@ -554,6 +554,8 @@ TestCase {
             table.selectionShowCount = 1
         }
         click(item(data.job))
+        var asked = { createButton: "createLookClicked", editButton: "editLookClicked", loadShowButton: "loadShowClicked" }
+        compare(StandInLog.count("selectTableModel." + asked[data.job]), 1, "the table is asked for the job")
         var dialog = page.selectView.progressDialog
         table.emitSceneFetchMessage(PR.const_SA_MSG_OPEN, 0)
         tryCompare(dialog, "visible", true)

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include "RDM/Configuration/GDTF_TableModel.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/Configuration/RDM_ParameterSortFilter.h"
 #include "RDM/Configuration/RDM_ParameterTableModel.h"
@@ -42,6 +46,8 @@
 #include "sync/FWcloudHandler.h"
 #include "sync/PFcloudHandler.h"
 #include "sync/TFcloudHandler.h"
+#include "utility/ParseXML.h"
+#include "utility/PartsFinderController.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
 // The fixture configuration page
@@ -115,6 +121,174 @@ class TestStandIns : public QObject
         // s49-tplwin: the template window's editor
         {"RDM_TemplateCreateEdit/RDM_TemplateCreateEdit.qml", &RDM_TemplateCreateEdit::staticMetaObject},
     };
+
+    // The names the program's QML gives the application objects (context properties and
+    // the tables they hand out) and the class behind each. A call `name.member(args)` in
+    // any QML or script file under qml/ must find a slot, invokable or signal `member` with
+    // as many parameters on that class: the QML calls these members directly, so one the
+    // class lacks is a TypeError in the program. A name bound to another object in some
+    // file is listed for its files only.
+    struct Receiver
+    {
+        const char *name;
+        const QMetaObject *real;
+        const char *onlyIn;  // a file below qml/; null: every file
+    };
+    static inline const Receiver Receivers[] = {
+        {"Controller", &Controller::staticMetaObject, nullptr},
+        {"ctxController", &Controller::staticMetaObject, nullptr},
+        {"controller", &Controller::staticMetaObject, nullptr},
+        {"syncWithCloud", &Downloader::staticMetaObject, nullptr},
+        {"ctxSyncWithCloud", &Downloader::staticMetaObject, nullptr},
+        {"cloudSync", &Downloader::staticMetaObject, nullptr},
+        {"ctxPfController", &PartsFinderController::staticMetaObject, nullptr},
+        {"pfController", &PartsFinderController::staticMetaObject, nullptr},
+        {"RDM_ConfigureObj", &RDM_Configuration::staticMetaObject, nullptr},
+        {"ctxRdmConfigure", &RDM_Configuration::staticMetaObject, nullptr},
+        {"configure", &RDM_Configuration::staticMetaObject, nullptr},
+        {"hub", &RDM_Configuration::staticMetaObject, nullptr},
+        {"RDM_ControllerObj", &RDM_Controller::staticMetaObject, nullptr},
+        {"ctxRdmController", &RDM_Controller::staticMetaObject, nullptr},
+        {"rdmController", &RDM_Controller::staticMetaObject, nullptr},
+        {"ctxRdmParameterVM", &RDM_ParametersVM::staticMetaObject, nullptr},
+        {"vm", &RDM_ParametersVM::staticMetaObject, nullptr},
+        {"parametersTableModel", &RDM_ParameterTableModel::staticMetaObject, nullptr},
+        {"selectTableModel", &RDM_SelectTableModel::staticMetaObject, nullptr},
+        {"selectTable", &RDM_SelectTableModel::staticMetaObject, nullptr},
+        {"setTimingTableModel", &RDM_SetTiming::staticMetaObject, nullptr},
+        {"timingTable", &RDM_SetTiming::staticMetaObject, nullptr},
+        {"loadShowTableModel", &RDM_LoadShow::staticMetaObject, nullptr},
+        {"loadShowTable", &RDM_LoadShow::staticMetaObject, nullptr},
+        {"templateTableModel", &RDM_FixtureTemplateModel::staticMetaObject, nullptr},
+        {"templateTable", &RDM_FixtureTemplateModel::staticMetaObject, nullptr},
+        {"autoIncrTableModel", &RDM_AutoIncrement::staticMetaObject, nullptr},
+        {"autoTable", &RDM_AutoIncrement::staticMetaObject, nullptr},
+        {"createTableModel", &RDM_CreateTableModel::staticMetaObject, nullptr},
+        {"dmxTableModel", &GDTF_TableModel::staticMetaObject, nullptr},
+        {"dmxTable", &GDTF_TableModel::staticMetaObject, nullptr},
+        {"ctxSettings", &ConnectionSettings::staticMetaObject, nullptr},
+        {"settingsObj", &ConnectionSettings::staticMetaObject, nullptr},
+        {"ctxUtils", &Utils::staticMetaObject, nullptr},
+        {"utilsObj", &Utils::staticMetaObject, nullptr},
+        {"ctxLogger", &WindowsLogger::staticMetaObject, nullptr},
+        {"logger", &WindowsLogger::staticMetaObject, nullptr},
+        {"ctxDfuModel", &DfuModel::staticMetaObject, nullptr},
+        {"dfuModel", &DfuModel::staticMetaObject, nullptr},
+        {"ctxXmlParse", &ParseXML::staticMetaObject, nullptr},
+        {"xmlParse", &ParseXML::staticMetaObject, nullptr},
+        {"tableModel", &RDM_ParameterTableModel::staticMetaObject, "Pages/RDM_Page.qml"},
+        {"tableModel", &RDM_SelectTableModel::staticMetaObject, "Views/StandAlone/SelectTableDelegate.qml"},
+        {"editor", &RDM_CreateTableModel::staticMetaObject, "Views/StandAlone/CreateEditShowView.qml"},
+        {"settings", &ConnectionSettings::staticMetaObject, "Pages/Admin_FirmwareCloud_Page.qml"},
+        {"settings", &ConnectionSettings::staticMetaObject, "Components/AppArea.qml"},
+        {"dfu", &DfuModel::staticMetaObject, "Components/AppArea.qml"},
+    };
+
+    struct Call
+    {
+        QString receiver;
+        QString member;
+        int arguments = -1;  // -1: not counted (the text ends inside the list)
+        int line = 0;
+    };
+
+    // The number of arguments of the list that opens at text[open] ("(").
+    static int argumentCount(const QString &text, qsizetype open)
+    {
+        int depth = 0;
+        int commas = 0;
+        bool any = false;
+        QChar quote;
+        for (qsizetype i = open; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (!quote.isNull()) {
+                if (c == QLatin1Char('\\'))
+                    ++i;
+                else if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+                quote = c;
+                any = true;
+            } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+                if (depth++ > 0)
+                    any = true;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+                if (--depth == 0)
+                    return any ? commas + 1 : 0;
+            } else if (depth == 1 && c == QLatin1Char(',')) {
+                ++commas;
+            } else if (!c.isSpace()) {
+                any = true;
+            }
+        }
+        return -1;
+    }
+
+    // Every `receiver.member(` of a QML or script text; line comments are left out.
+    static QList<Call> callsIn(const QString &source)
+    {
+        QString text;
+        for (const QString &line : source.split(QLatin1Char('\n'))) {
+            static const QRegularExpression comment(QStringLiteral("(?<![:\"'])//.*$"));
+            text += QString(line).remove(comment) + QLatin1Char('\n');
+        }
+        static const QRegularExpression call(QStringLiteral("(?<![\\w$])(?:[A-Za-z_$][\\w$]*\\.)*"
+                                                            "([A-Za-z_$][\\w$]*)\\.([A-Za-z_$][\\w$]*)\\s*\\("));
+        QList<Call> calls;
+        for (auto it = call.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            Call found;
+            found.receiver = match.captured(1);
+            found.member = match.captured(2);
+            found.arguments = argumentCount(text, match.capturedEnd(0) - 1);
+            found.line = int(text.left(match.capturedStart(2)).count(QLatin1Char('\n'))) + 1;
+            calls << found;
+        }
+        return calls;
+    }
+
+    static bool realCallable(const QMetaObject *real, const QString &member, int arguments)
+    {
+        const QByteArray name = member.toLatin1();
+        for (int i = 0; i < real->methodCount(); ++i) {
+            const QMetaMethod method = real->method(i);
+            if (method.name() != name || method.methodType() == QMetaMethod::Constructor)
+                continue;
+            if (arguments < 0 || method.parameterCount() == arguments)
+                return true;
+        }
+        return false;
+    }
+
+    // The calls of one file (path below qml/) that the real classes cannot take, as
+    // "file:line receiver.member/arguments (Class)"; checked counts every call checked.
+    static QStringList unanswerableCalls(const QString &file, const QString &source, int *checked)
+    {
+        QStringList refused;
+        for (const Call &call : callsIn(source)) {
+            const Receiver *match = nullptr;
+            for (const Receiver &receiver : Receivers) {
+                if (call.receiver != QLatin1String(receiver.name))
+                    continue;
+                if (receiver.onlyIn && file != QLatin1String(receiver.onlyIn))
+                    continue;
+                match = &receiver;
+            }
+            if (!match)
+                continue;
+            ++*checked;
+            if (!realCallable(match->real, call.member, call.arguments))
+                refused << QStringLiteral("%1:%2 %3.%4/%5 (%6)")
+                               .arg(file)
+                               .arg(call.line)
+                               .arg(call.receiver, call.member)
+                               .arg(call.arguments)
+                               .arg(QLatin1String(match->real->className()));
+        }
+        return refused;
+    }
 
     static QString stubsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/stubs"); }
     static QString importsFolder() { return QStringLiteral(ORBANIS_SOURCE_DIR "/tests/qml/imports"); }
@@ -281,6 +455,71 @@ private slots:
         std::unique_ptr<QObject> standIn = create(component);
         QVERIFY2(standIn, qPrintable(component.errorString()));
         QCOMPARE(missingOnReal(standIn.get(), real), missing);
+    }
+
+    // Every call the program's QML makes on an application object names a member the
+    // object's class has, with as many arguments.
+    void qmlCallsOnlyRealMembers()
+    {
+        const QDir qml(QStringLiteral(ORBANIS_SOURCE_DIR "/qml"));
+        QStringList refused;
+        int checked = 0;
+        QSet<QString> receiversSeen;
+        QDirIterator files(qml.path(), {QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const QString source = QString::fromUtf8(file.readAll());
+            refused << unanswerableCalls(qml.relativeFilePath(path), source, &checked);
+            for (const Call &call : callsIn(source))
+                receiversSeen.insert(call.receiver);
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        // The scan sees the pages' calls: the main objects are called under their names.
+        QVERIFY2(checked > 150, qPrintable(QString::number(checked)));
+        for (const char *name : {"controller", "cloudSync", "pfController", "selectTable", "hub", "vm", "timingTable",
+                                 "loadShowTable", "templateTable", "rdmController"})
+            QVERIFY2(receiversSeen.contains(QLatin1String(name)), name);
+    }
+
+    // The scan itself: what it must refuse, and what it must let pass.
+    void callScanFindsMissingMembers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("member the class lacks")
+            << "Pages/X.qml" << "function f() { if (selectTable) selectTable.dropRetiredFixture(row) }"
+            << QStringList{"Pages/X.qml:1 selectTable.dropRetiredFixture/1 (RDM_SelectTableModel)"};
+        QTest::newRow("another number of arguments")
+            << "Pages/X.qml" << "function f() {\n  controller.importFile(a, b)\n}"
+            << QStringList{"Pages/X.qml:2 controller.importFile/2 (Controller)"};
+        QTest::newRow("a member reached through other objects")
+            << "Pages/X.qml" << "page.cfg.ctxSyncWithCloud.syncEverythingNow()"
+            << QStringList{"Pages/X.qml:1 ctxSyncWithCloud.syncEverythingNow/0 (Downloader)"};
+        QTest::newRow("real members, nested arguments, default arguments pass")
+            << "Pages/X.qml"
+            << "controller.showReadMe(path(1, 2), \"a,b\")\ncontroller.showReadMe(p)\ncloudSync.forceSync()\n"
+               "vm.highlightFixture(true, [1, 2].length > 0)"
+            << QStringList{};
+        QTest::newRow("a commented call is no call")
+            << "Pages/X.qml" << "// controller.importEverything(url)\nvar u = \"http://x\" // cloudSync.nothing()"
+            << QStringList{};
+        QTest::newRow("a name bound elsewhere is checked only where listed")
+            << "Pages/Other.qml" << "tableModel.anything(1)" << QStringList{};
+        QTest::newRow("a name bound in its file")
+            << "Pages/RDM_Page.qml" << "tableModel.anything(1)"
+            << QStringList{"Pages/RDM_Page.qml:1 tableModel.anything/1 (RDM_ParameterTableModel)"};
+    }
+    void callScanFindsMissingMembers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, source);
+        QFETCH(QStringList, refused);
+        int checked = 0;
+        QCOMPARE(unanswerableCalls(file, source, &checked), refused);
     }
 };
 

@@ -114,13 +114,14 @@ private slots:
             const QStringList parts = key.split('=');
             store().setValue(parts.first(), parts.size() > 1 ? QString() : QStringLiteral("Auto-Download All"));
         }
-        Downloader downloader;
-        QCOMPARE(downloader.isWorkerRunning(), running);
+        const auto downloader = make(deadEndpoint());
+        QCOMPARE(downloader->isWorkerRunning(), running);
     }
 
     void startCloudSyncStartsOnce()
     {
-        Downloader downloader;
+        const auto made = make(deadEndpoint());
+        Downloader &downloader = *made;
         QVERIFY(!downloader.isWorkerRunning());
         QSignalSpy started(downloader.worker(), &DownloaderPrivate::started);
         // The first-start dialog stores both modes, then starts the sync.
@@ -147,7 +148,7 @@ private slots:
     void destructionStopsTheThread()
     {
         QFETCH(bool, start);
-        auto downloader = std::make_unique<Downloader>();
+        auto downloader = make(deadEndpoint());
         QPointer<QThread> thread = downloader->worker()->workerThread();
         QPointer<DownloaderPrivate> worker = downloader->worker();
         QSignalSpy finished(thread.data(), &QThread::finished);

@@ -12,6 +12,7 @@
 #include <QtQml>
 
 #include "Controller.h"
+#include "ProgramComposition.h"
 #include "LogMacros.h"
 #include "Main_PageNames.h"
 #include "NativeEventFilter.h"
@@ -28,7 +29,6 @@
 #include "communication/ConnectionSettings.h"
 #include "communication/DfuModel.h"
 #include "communication/InterfacesTypes.h"
-#include "sync/CloudCredential.h"
 #include "sync/Downloader.h"
 #include "sync/FWcloudHandler.h"
 #include "sync/PFcloudHandler.h"
@@ -227,14 +227,9 @@ void AppInitializer::ensureLastCloudSync()
         settings.setValue(QStringLiteral("Data/LastCloudSync"), QStringLiteral("No Sync Data"));
 }
 
-QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget *splash, QObject *utils)
+QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(const ProgramComposition &objects,
+                                                                   QQuickWidget *splash, QObject *utils)
 {
-    // Service objects come into being in this order.
-    CloudCredential::getInstance();
-    ConnectionSettings::getInstance();
-    static ParseXML *const xmlParser = new ParseXML(nullptr);
-    ensureLastCloudSync();
-
     QList<QQmlContext::PropertyPair> properties;
     auto add = [&properties](const char *name, const QVariant &value) {
         properties.append({QString::fromLatin1(name), value});
@@ -244,30 +239,31 @@ QList<QQmlContext::PropertyPair> AppInitializer::contextProperties(QQuickWidget 
     add("screenDpiX", m_screenDpiX);
     add("screenDpiY", m_screenDpiY);
     add("splashscreen", object(splash));
-    add("Settings", object(ConnectionSettings::getInstance()));
-    add("Controller", object(Controller::getInstance()));
-    add("PF_Controller", object(PartsFinderController::getInstance()));
-    add("syncWithCloud", object(Controller::getInstance()->downloader()));
-    add("FwFilehandler", object(FwFilehandler::getInstance()));
-    add("TfFilehandler", object(TfFilehandler::getInstance()));
-    add("pfFilehandler", object(PfFileHandler::getInstance()));
-    add("XMLParse", object(xmlParser));
-    add("DfuModel", object(DfuModel::instance()));
-    add("RDM_ControllerObj", object(RDM_Controller::instance()));
-    add("RDM_ParameterVM", object(RDM_Controller::instance()->getParameterVM()));
-    add("RDM_ConfigureObj", object(RDM_Controller::instance()->getRDMConfiguration()));
-    add("RDM_DiscoveryObj", object(RDM_Controller::instance()->getDiscoveryThread()));
+    add("Settings", object(objects.settings));
+    add("Controller", object(objects.controller));
+    add("PF_Controller", object(objects.partsFinder));
+    add("syncWithCloud", object(objects.downloader));
+    add("FwFilehandler", object(objects.firmwareFiles));
+    add("TfFilehandler", object(objects.fixtureFiles));
+    add("pfFilehandler", object(objects.partsFinderFiles));
+    add("XMLParse", object(objects.xmlParser));
+    add("DfuModel", object(objects.dfu));
+    add("RDM_ControllerObj", object(objects.rdm));
+    add("RDM_ParameterVM", object(objects.rdm->getParameterVM()));
+    add("RDM_ConfigureObj", object(objects.rdm->getRDMConfiguration()));
+    add("RDM_DiscoveryObj", object(objects.rdm->getDiscoveryThread()));
     add("utils", object(utils));
     add("initialUrl", QUrl::fromUserInput(QString::fromLatin1(AppInitializerDetail::MakerWebSite)));
     add("BuildVersion", QString::fromLatin1(BuildVersion));
-    add("TovrekLogger", object(WindowsLogger::instance().get()));
+    add("TovrekLogger", object(objects.logger));
     add("IsAdminMode", m_isAdminMode);
     return properties;
 }
 
-void AppInitializer::setContextProperties(QQmlContext *rootContext, QQuickWidget *splash, QObject *utils)
+void AppInitializer::setContextProperties(QQmlContext *rootContext, const ProgramComposition &objects,
+                                          QQuickWidget *splash, QObject *utils)
 {
-    for (const QQmlContext::PropertyPair &property : contextProperties(splash, utils))
+    for (const QQmlContext::PropertyPair &property : contextProperties(objects, splash, utils))
         rootContext->setContextProperty(property.name, property.value);
 }
 

@@ -14,6 +14,7 @@ class QQuickWidget;
 class QScreen;
 class QWindow;
 class NativeEventFilter;
+class ProgramComposition;
 
 // The start-up steps that run before the GUI event loop: screen scale factors,
 // distance-field environment, QML registrations, the data-folder tree, the splash
@@ -32,10 +33,12 @@ public:
     void createAppDataFolder();
     // Returns the splash widget, already shown. It is never deleted by the program.
     QQuickWidget *createSplashScreen(const QString &qmlPath, QObject *utils);
-    void setContextProperties(QQmlContext *rootContext, QQuickWidget *splash, QObject *utils);
-    // The context properties in the order they are set; creates the service objects
-    // behind them on first use.
-    QList<QQmlContext::PropertyPair> contextProperties(QQuickWidget *splash, QObject *utils);
+    void setContextProperties(QQmlContext *rootContext, const ProgramComposition &objects, QQuickWidget *splash,
+                              QObject *utils);
+    // The context properties in the order they are set: the composed program objects,
+    // the splash window and the splash's helper.
+    QList<QQmlContext::PropertyPair> contextProperties(const ProgramComposition &objects, QQuickWidget *splash,
+                                                       QObject *utils);
 
     double screenDpiX() const { return m_screenDpiX; }
     double screenDpiY() const { return m_screenDpiY; }

@@ -148,7 +148,6 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
             return m_importer->extractFiles(packagePath, folder);
         };
 
-    m_downloader = new Downloader(this);
     libraryEnvironment();
     m_locker = new Locker;
     m_deviceFactory = new DeviceFactory(m_locker, std::move(deviceRows));
@@ -1356,13 +1355,28 @@ void Controller::setLibraryEnvironment(const LibraryEnvironment &environment)
     libraryEnvironment();
 }
 
+void Controller::setDownloader(Downloader *downloader)
+{
+    if (downloader)
+        downloader->setParent(this);
+    m_downloader.store(downloader);
+}
+
+DownloaderPrivate *Controller::syncWorker() const
+{
+    Downloader *downloader = m_downloader.load();
+    return downloader ? downloader->worker() : nullptr;
+}
+
 LibraryEnvironment Controller::libraryEnvironment()
 {
-    // Filled on the GUI thread before a task starts; the tasks get a copy.
+    // Filled on the GUI thread before a task starts; the tasks get a copy. The sync
+    // worker is asked for when a task runs: the composition hands it in after this
+    // object exists.
     LibraryEnvironment &env = m_libraryEnvironment;
-    DownloaderPrivate *worker = m_downloader ? m_downloader->worker() : nullptr;
     if (!env.librariesSynced)
-        env.librariesSynced = [worker] {
+        env.librariesSynced = [this] {
+            const DownloaderPrivate *worker = syncWorker();
             return worker && worker->hasSynced(DownloaderPrivate::Firmware) &&
                    worker->hasSynced(DownloaderPrivate::Fixture) && worker->hasSynced(DownloaderPrivate::PartsFinder) &&
                    worker->hasSynced(DownloaderPrivate::Gdtf);
@@ -1370,12 +1384,14 @@ LibraryEnvironment Controller::libraryEnvironment()
     if (!env.networkReachable)
         env.networkReachable = [] { return NetworkChecker::instance()->lastState(); };
     if (!env.cloudSyncRunning)
-        env.cloudSyncRunning = [worker] { return worker && worker->isSyncInProgress(); };
+        env.cloudSyncRunning = [this] {
+            const DownloaderPrivate *worker = syncWorker();
+            return worker && worker->isSyncInProgress();
+        };
     if (!env.relinkGdtf) {
-        QPointer<GdtfLibraryLink> link = worker ? worker->gdtfLibrary() : nullptr;
-        env.relinkGdtf = [link](const QString &folder) {
-            if (link)
-                link->unzipAndReparseGdtf(folder); // queued to the library's own thread
+        env.relinkGdtf = [this](const QString &folder) {
+            if (DownloaderPrivate *worker = syncWorker())
+                worker->gdtfLibrary()->unzipAndReparseGdtf(folder); // queued to the library's thread
         };
     }
     if (!env.volumes)

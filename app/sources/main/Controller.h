@@ -37,6 +37,7 @@
 class BaseDevice;
 class Communication;
 class Downloader;
+class DownloaderPrivate;
 class FWFixtureModel;
 class FolderChooser;
 class ImportFileFromLocal;
@@ -190,8 +191,12 @@ signals:
     void firmwareUploadCurntBlockValueChanged();
 
 public:
-    // The cloud download object, published to QML as "syncWithCloud".
-    Downloader *downloader() const { return m_downloader; }
+    // The cloud download object, published to QML as "syncWithCloud"; null until the
+    // program's composition hands it in.
+    Downloader *downloader() const { return m_downloader.load(); }
+    // Takes the program's cloud download object (as a child); its worker answers the
+    // snapshot tasks' sync questions and relinks the GDTF library after an import.
+    void setDownloader(Downloader *downloader);
 
     // --- Cable road: stop flag, device factory, current device
     // Unpacks a package into a folder and lists its firmware files (absolute paths,
@@ -243,7 +248,9 @@ public:
     void releaseCableRoad();
 
 private:
-    Downloader *m_downloader = nullptr;
+    // Written once on the GUI thread, read by the snapshot tasks on pool threads.
+    std::atomic<Downloader *> m_downloader{nullptr};
+    DownloaderPrivate *syncWorker() const;
     Controller();
 
     // --- Cable road state

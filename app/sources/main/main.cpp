@@ -9,6 +9,7 @@
 
 #include "AppInitializer.h"
 #include "NativeEventFilter.h"
+#include "ProgramComposition.h"
 #include "SingleInstanceGuard.h"
 #include "WindowSnapshot.h"
 #include "utility/NetworkConfigManager.h"
@@ -89,7 +90,8 @@ int main(int argc, char *argv[])
         auto *utils = new Utils(engine.rootContext());
 
         QQuickWidget *splash = initializer.createSplashScreen(AppInitializer::splashQmlPath(), utils);
-        initializer.setContextProperties(engine.rootContext(), splash, utils);
+        const ProgramComposition objects = ProgramComposition::compose(CloudEndpoint::production());
+        initializer.setContextProperties(engine.rootContext(), objects, splash, utils);
 
         const bool firstStart = !MainDetail::syncModesChosen();
         if (!firstStart) {

@@ -21,16 +21,6 @@ const char *const ScrambleReplacement = "=";
 const char *const CheckConnection = "Please check your internet connection and try again.";
 } // namespace CloudCredentialDetail
 
-CloudCredential *CloudCredential::getInstance()
-{
-    static CloudCredential *instance = [] {
-        auto *credential = new CloudCredential(CloudEndpoint::production(), Timings{}, nullptr);
-        credential->attach(NetworkChecker::instance());
-        return credential;
-    }();
-    return instance;
-}
-
 CloudCredential::CloudCredential(const CloudEndpoint &endpoint, Timings timings, QObject *parent)
     : QObject(parent),
       m_endpoint(endpoint),

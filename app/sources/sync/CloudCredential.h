@@ -28,10 +28,6 @@ public:
     };
     static constexpr qint64 MaxDocumentBytes = 64 * 1024;
 
-    // Created on the first call (thread-safe); it fetches at once when the network
-    // is reachable.
-    static CloudCredential *getInstance();
-
     // Does not fetch; start() does. The document is read from the endpoint's library
     // container; an invalid endpoint fetches nothing.
     CloudCredential(const CloudEndpoint &endpoint, Timings timings, QObject *parent = nullptr);

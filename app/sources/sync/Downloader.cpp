@@ -34,11 +34,6 @@ int compareParts(const QString &a, const QString &b)
 }
 } // namespace DownloaderDetail
 
-Downloader::Downloader(QObject *parent)
-    : Downloader(DownloaderTimings{}, CloudEndpoint::production(), NetworkChecker::instance(), nullptr, parent)
-{
-}
-
 Downloader::Downloader(const DownloaderTimings &timings, const CloudEndpoint &endpoint, NetworkChecker *network,
                        GdtfLibraryLink *gdtf, QObject *parent)
     : QObject(parent)

@@ -29,9 +29,8 @@ class Downloader : public QObject
     Q_PROPERTY(bool hasGDTFSynced READ hasGDTFSynced NOTIFY hasGdtfSyncChanged)
     Q_PROPERTY(bool hasPfSynced READ hasPfSynced NOTIFY hasPfSyncChanged)
 public:
-    // The program's object: built-in endpoint, process-wide network checker.
-    explicit Downloader(QObject *parent = nullptr);
-    // network and gdtf are not owned and must outlive the object.
+    // network and gdtf are not owned and must outlive the object; gdtf is the library
+    // the worker hands its GDTF files to (the program passes its GDTF library).
     Downloader(const DownloaderTimings &timings, const CloudEndpoint &endpoint, NetworkChecker *network,
                GdtfLibraryLink *gdtf, QObject *parent = nullptr);
     // Deletes the worker, which ends its run and stops its thread within a bounded wait.

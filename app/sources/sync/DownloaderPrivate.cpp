@@ -22,7 +22,6 @@
 #include <QTimer>
 
 #include "GdtfLibraryLink.h"
-#include "RDM/Configuration/GdtfLibrary.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "latestVersionResolver.h"
@@ -162,12 +161,6 @@ QJsonValue safeMapping(const QJsonValue &value)
 
 using namespace DownloaderPrivateDetail;
 
-DownloaderPrivate::DownloaderPrivate()
-    : DownloaderPrivate(DownloaderTimings{}, CloudEndpoint::production(), NetworkChecker::instance(),
-                        GdtfLibrary::instance())
-{
-}
-
 DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint,
                                      NetworkChecker *network, GdtfLibraryLink *gdtf, bool autoStart)
     : m_timings(timings)
@@ -175,10 +168,7 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     , m_network(network)
     , m_gdtf(gdtf)
 {
-    if (!m_gdtf) {
-        m_ownGdtf = std::make_unique<GdtfLibraryLink>();
-        m_gdtf = m_ownGdtf.get();
-    }
+    Q_ASSERT(m_gdtf);
     for (auto &flag : m_hasSynced)
         flag.store(false);
     m_watchdog = new QTimer(this);

@@ -51,9 +51,8 @@ class DownloaderPrivate : public QObject
 public:
     enum Library { Firmware = 0, Fixture = 1, Gdtf = 2, PartsFinder = 3 };
 
-    // The program's worker: built-in endpoint, process-wide network checker.
-    DownloaderPrivate();
-    // gdtf and network are not owned and must outlive the worker. Without autoStart
+    // gdtf and network are not owned and must outlive the worker; gdtf is never null
+    // (the program passes its GDTF library, tests a recording one). Without autoStart
     // the thread waits for start() even when both modes are stored (the front object
     // connects its relays first).
     DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint, NetworkChecker *network,
@@ -239,7 +238,6 @@ private:
     CloudEndpoint m_endpoint;
     NetworkChecker *m_network = nullptr;
     GdtfLibraryLink *m_gdtf = nullptr;
-    std::unique_ptr<GdtfLibraryLink> m_ownGdtf;
 
     QThread *m_thread = nullptr;
     QNetworkAccessManager *m_networkManager = nullptr;

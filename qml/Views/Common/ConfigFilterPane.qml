@@ -44,8 +44,6 @@ Item {
     }
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
-    function offers(object, member) { return object !== null && object !== undefined && typeof object[member] === "function" }
-
     // ------------------------------------------------------------ groups
     readonly property var groupOpenKeys: ["isConnectionVisible", "isManufactureVisible", "isModelVisible", "isLabelVisible"]
     readonly property var groupSelectedAll: source ? [source.isConnectionSelectedAll === true, source.isManufacturerSelectedAll === true,
@@ -61,13 +59,13 @@ Item {
                  : group === 2 ? source.modelList : source.labelList
         return list ? list : []
     }
-    function isValueSelected(group, value) { return offers(source, "checkSelection") && source.checkSelection(group, value) === true }
+    function isValueSelected(group, value) { return !!source && source.checkSelection(group, value) === true }
     function valueClicked(group, value, selected) {
-        if (offers(hub, "filterRow"))
+        if (hub)
             hub.filterRow(group, value, selected)
     }
     function clearFilters() {
-        if (offers(hub, "clearFilter"))
+        if (hub)
             hub.clearFilter()
         filtersCleared()
     }

@@ -253,14 +253,6 @@ Item {
     function storeValue(key, value) { settingsStore.setValue(key, value) }
     function systemTheme() { return settingsStore.getTheme() }
 
-    // ------------------------------------------------------------ application object operations
-    // Whether an application object offers an operation. A menu entry or handler that
-    // needs an operation the object does not have (yet) stays inactive instead of
-    // throwing a TypeError.
-    function offers(object, member) {
-        return object !== null && object !== undefined && typeof object[member] === "function"
-    }
-
     // ------------------------------------------------------------ page area forwarding
     function navigatePage(screenId) { if (pageArea) pageArea.navigatePage(screenId) }
     function popupDmxInfoOpen(head, description, text) { if (pageArea) pageArea.popupDmxInfoOpen(head, description, text) }
@@ -269,7 +261,7 @@ Item {
     // Administrator login: the application checks the credentials (salted hashes
     // in its settings) and answers the granted level ("Low", "High") or "".
     function checkAdminCredentials(user, password) {
-        if (!ctxUtils || typeof ctxUtils.checkAdminCredentials !== "function")
+        if (!ctxUtils)
             return ""
         var level = ctxUtils.checkAdminCredentials(user, password)
         return (level === PR.const_ADMIN_LEVEL_LOW || level === PR.const_ADMIN_LEVEL_HIGH) ? level : ""
@@ -471,7 +463,7 @@ Item {
     // gone (the last window's going ends the process); hiding by the visibility,
     // which the window reports after the call returns.
     function endApplicationWork() {
-        if (applicationWorkEnded || !ownsApplicationLifetime || !offers(ctxRdmConfigure, "forceKillApp"))
+        if (applicationWorkEnded || !ownsApplicationLifetime || !ctxRdmConfigure)
             return
         applicationWorkEnded = true
         ctxRdmConfigure.forceKillApp()

@@ -42,7 +42,7 @@ Item {
     function syncShown() {
         var table = hub ? (hub.autoIncrTableModel || null) : null
         // (a table on its way out, as at shutdown, is left alone)
-        if (table !== null && typeof table.visibilityChange !== "function")
+        if (table !== null && typeof table.visibilityChange !== "function") // kept: a table being destroyed has lost its members
             table = null
         if (reportedShown) {
             if (table !== null && table !== shownTable) {
@@ -52,7 +52,7 @@ Item {
         } else if (shownTable !== null) {
             var old = shownTable
             shownTable = null
-            if (typeof old.visibilityChange === "function") {
+            if (typeof old.visibilityChange === "function") { // kept: the old table may be being destroyed
                 old.visibilityChange(false)
                 old.deselectAllCellsInTable()
             }
@@ -66,7 +66,7 @@ Item {
         reportedShown = visible
         syncShown()
         statusText = ""
-        if (rdmController && typeof rdmController.notifyFixtureIdentifyModeChange === "function")
+        if (rdmController)
             rdmController.notifyFixtureIdentifyModeChange(visible)
     }
     onAutoTableChanged: {

@@ -29,7 +29,7 @@ Item {
     readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
 
     function cancelSync() {
-        if (cfg && cfg.offers(cfg.ctxSyncWithCloud, "stopSync"))
+        if (cfg && cfg.ctxSyncWithCloud)
             cfg.ctxSyncWithCloud.stopSync()
     }
 

@@ -21,9 +21,9 @@ Item {
         closePage()
     }
     function exportLogs() {
-        if (typeof folderDialogFunction !== "function")
+        if (typeof folderDialogFunction !== "function") // kept: the frame hands the dialog in; a popup shown alone has none
             return
-        var start = (cfg && cfg.offers(cfg.ctxController, "getDefaultPath")) ? cfg.ctxController.getDefaultPath() : ""
+        var start = (cfg && cfg.ctxController) ? cfg.ctxController.getDefaultPath() : ""
         folderDialogFunction(PR.const_DLG_EXPORT_LOGS, start)
     }
 

@@ -29,7 +29,7 @@ Item {
         cfg.storeValue(PR.const_KEY_PF_SYNC_MODE, pf)
         cfg.pfCloudSyncValueType = pf
         // the new modes take effect with a run right away
-        if (cfg.offers(cfg.ctxSyncWithCloud, "forceNewSync"))
+        if (cfg.ctxSyncWithCloud)
             cfg.ctxSyncWithCloud.forceNewSync()
         closePage()
     }

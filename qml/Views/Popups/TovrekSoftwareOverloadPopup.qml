@@ -27,22 +27,21 @@ Item {
 
     signal closePage()
 
-    function offers(object, member) { return cfg !== null && cfg.offers(object, member) }
     function resend() {
-        if (offers(loadShowTable, "resendColumn"))
+        if (loadShowTable)
             loadShowTable.resendColumn(columnText)
         closePage()
     }
     // the physical fixture (applied row) gets its show row (fixture row) again
     function loadAgain() {
-        if (offers(loadShowTable, "setCurrentPhyFixture") && offers(loadShowTable, "updateShowDataToFixture")) {
+        if (loadShowTable) {
             loadShowTable.setCurrentPhyFixture(appliedRow)
             loadShowTable.updateShowDataToFixture(fixtureRow)
         }
         closePage()
     }
     function cancel() {
-        if (offers(selectTable, "resetPPLResend"))
+        if (selectTable)
             selectTable.resetPPLResend()
         closePage()
     }

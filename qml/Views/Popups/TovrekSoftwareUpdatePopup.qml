@@ -24,7 +24,7 @@ Item {
     signal closePage()
 
     function openLink(url) {
-        if (cfg && cfg.offers(cfg.ctxUtils, "openUrl"))
+        if (cfg && cfg.ctxUtils)
             cfg.ctxUtils.openUrl(String(url))
     }
     function download() {

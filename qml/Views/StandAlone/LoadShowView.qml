@@ -22,18 +22,13 @@ Item {
     readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0
     readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
 
-    function offers(object, member) { return globalConfig !== null && globalConfig.offers(object, member) }
-    function call(object, member) {
-        if (offers(object, member))
-            object[member]()
-    }
     function clickRow(proxyRow) {
         if (!loadShowTable)
             return
         var row = loadShowProxy ? loadShowProxy.getSourceModelRow(proxyRow) : proxyRow
         loadShowTable.clickedOnCell(row)
     }
-    function done() { call(selectTable, "loadShowTableRefresh") }
+    function done() { if (selectTable) selectTable.loadShowTableRefresh() }
     function cancel() { if (globalConfig) globalConfig.backToStandAloneSelectReq() }
 
     onVisibleChanged: {
@@ -148,17 +143,17 @@ Item {
         TovrekButton {
             objectName: "loadShowPrevious"
             lbl_text: PR.const_LS_PREVIOUS
-            onClickedList: view.call(view.loadShowTable, "prevFixture")
+            onClickedList: if (view.loadShowTable) view.loadShowTable.prevFixture()
         }
         TovrekButton {
             objectName: "loadShowNext"
             lbl_text: PR.const_LS_NEXT
-            onClickedList: view.call(view.loadShowTable, "nextFixture")
+            onClickedList: if (view.loadShowTable) view.loadShowTable.nextFixture()
         }
         TovrekButton {
             objectName: "loadShowIgnore"
             lbl_text: PR.const_LS_IGNORE
-            onClickedList: view.call(view.loadShowTable, "ignoreFixture")
+            onClickedList: if (view.loadShowTable) view.loadShowTable.ignoreFixture()
         }
         TovrekButton {
             objectName: "loadShowDone"

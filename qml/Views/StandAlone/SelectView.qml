@@ -43,8 +43,6 @@ Item {
     readonly property alias messageDialog: messageBox
     readonly property bool dialogsOpen: progressBox.visible || messageBox.visible
 
-    function offers(object, member) { return globalConfig !== null && globalConfig.offers(object, member) }
-
     // ------------------------------------------------------------ show list
     function markOf(row) { return row >= 0 && row < showMarks.length && showMarks[row] === true }
     // A click, or a key that moves the current row. With Shift every row from the one
@@ -88,12 +86,12 @@ Item {
     // The jobs answer through their messages; a table without them starts nothing.
     function startCreate() {
         pendingJob = "create"
-        if (offers(selectTable, "createLookClicked"))
+        if (selectTable)
             selectTable.createLookClicked()
     }
     function startEdit() {
         pendingJob = "edit"
-        if (offers(selectTable, "editLookClicked"))
+        if (selectTable)
             selectTable.editLookClicked()
     }
     function startLoadShow() { pendingJob = "load"; selectTable.loadShowClicked() }

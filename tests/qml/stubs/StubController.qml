@@ -38,6 +38,11 @@ QtObject {
     function setBootMode(value) { StandInLog.record("Controller", "setBootMode " + value) }
     function showReadMe(filePath, fileSource, isAbsPath) {}
     function removeFromLocal(key) { StandInLog.record("Controller", "removeFromLocal " + key) }
+    // the import and export menu's dialogs
+    function importFile(filePath) { StandInLog.record("Controller", "importFile " + filePath) }
+    function importAll(importFilePath) { StandInLog.record("Controller", "importAll " + importFilePath) }
+    function exportAll(destinationPath) { StandInLog.record("Controller", "exportAll " + destinationPath) }
+    function exportGDTFAll(destinationPath) { StandInLog.record("Controller", "exportGDTFAll " + destinationPath) }
     // the firmware page: cable road, exports and import results
     signal fileAlreadyExist(string name, int source)
     signal firmwareUploadedPercentValueChanged()

@@ -147,6 +147,8 @@ QtObject {
     function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", []) }
     function checkForShowListAndUpdate() { StandInLog.record("selectTableModel.checkForShowListAndUpdate", true) }
     function loadShowClicked() { StandInLog.record("selectTableModel.loadShowClicked", true) }
+    function createLookClicked() { StandInLog.record("selectTableModel.createLookClicked", true) }
+    function editLookClicked() { StandInLog.record("selectTableModel.editLookClicked", true) }
     function loadShowTableRefresh() { StandInLog.record("selectTableModel.loadShowTableRefresh", true) }
     function eraseFixture(row) { StandInLog.record("selectTableModel.eraseFixture", row) }
     function clearSelectedCells() { StandInLog.record("selectTableModel.clearSelectedCells", true) }
