@@ -65,8 +65,11 @@ Item {
     Connections {
         target: root.tableModel
         ignoreUnknownSignals: true
-        function onSortingChanged() { root.forceLayout() }
-        function onModelChanged() { root.forceLayout() }
+        // A burst of changes (records arriving a few per event-loop turn, each one
+        // re-sorting the rows) lays the table out once after the burst, not once per
+        // change: every layout rebuilds all of the drawn cells.
+        function onSortingChanged() { Qt.callLater(root.forceLayout) }
+        function onModelChanged() { Qt.callLater(root.forceLayout) }
     }
 
     HorizontalHeaderView {
