@@ -68,8 +68,13 @@ Item {
         // A burst of changes (records arriving a few per event-loop turn, each one
         // re-sorting the rows) lays the table out once after the burst, not once per
         // change: every layout rebuilds all of the drawn cells.
-        function onSortingChanged() { Qt.callLater(root.forceLayout) }
-        function onModelChanged() { Qt.callLater(root.forceLayout) }
+        function onSortingChanged() { layoutAfterChanges.restart() }
+        function onModelChanged() { layoutAfterChanges.restart() }
+    }
+    Timer {
+        id: layoutAfterChanges
+        interval: 0
+        onTriggered: root.forceLayout()
     }
 
     HorizontalHeaderView {
