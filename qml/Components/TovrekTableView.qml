@@ -65,8 +65,16 @@ Item {
     Connections {
         target: root.tableModel
         ignoreUnknownSignals: true
-        function onSortingChanged() { root.forceLayout() }
-        function onModelChanged() { root.forceLayout() }
+        // A burst of changes (records arriving a few per event-loop turn, each one
+        // re-sorting the rows) lays the table out once after the burst, not once per
+        // change: every layout rebuilds all of the drawn cells.
+        function onSortingChanged() { layoutAfterChanges.restart() }
+        function onModelChanged() { layoutAfterChanges.restart() }
+    }
+    Timer {
+        id: layoutAfterChanges
+        interval: 0
+        onTriggered: root.forceLayout()
     }
 
     HorizontalHeaderView {

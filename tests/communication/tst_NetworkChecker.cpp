@@ -1,27 +1,11 @@
 #include <QtTest>
 
+#include "FakeReachability.h"
 #include "communication/NetworkChecker.h"
 #include "platform/InterfaceReachabilitySource.h"
 #include "platform/ReachabilitySource.h"
 
 using R = QNetworkInformation::Reachability;
-
-class FakeReachability : public ReachabilitySource
-{
-    Q_OBJECT
-public:
-    explicit FakeReachability(R initial) : m_value(initial) {}
-    R reachability() const override { return m_value; }
-    int transportMedium() const override { return 1; }
-    void change(R r)
-    {
-        m_value = r;
-        emit reachabilityChanged(r);
-    }
-
-private:
-    R m_value;
-};
 
 class TestNetworkChecker : public QObject
 {

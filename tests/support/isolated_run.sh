@@ -2,9 +2,23 @@
 # Runs one test program with fresh, private folders for data, home, settings and
 # runtime files, so that no test reads or writes the user's own.
 set -u
-root=$(mktemp -d "${TMPDIR:-/tmp}/orbanis-test.XXXXXX")
-mkdir -p "$root/ProgramData" "$root/home" "$root/config" "$root/runtime"
+# The folders live in memory when the machine has room there: the program syncs every
+# file it saves to the disk, and on a machine busy with builds the file-heavy tests spent
+# minutes waiting for those syncs. Replacing a file atomically, which the tests check,
+# works the same on either. A TMPDIR the caller sets is used as it is.
+base="${TMPDIR:-}"
+if [ -z "$base" ]; then
+  base=/tmp
+  shm_free_kb=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${shm_free_kb:-0}" -ge 2097152 ]; then
+    base=/dev/shm
+  fi
+fi
+root=$(mktemp -d "$base/orbanis-test.XXXXXX")
+mkdir -p "$root/ProgramData" "$root/home" "$root/config" "$root/runtime" "$root/tmp"
 chmod 700 "$root/runtime"
+# The test's own temporary files go below the same root, and go with it.
+export TMPDIR="$root/tmp"
 export ProgramData="$root/ProgramData"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"

@@ -4,27 +4,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "FakeReachability.h"
 #include "communication/NetworkChecker.h"
 #include "platform/ReachabilitySource.h"
 #include "sync/CloudCredential.h"
-
-// A reachability the test sets.
-class FakeReachability : public ReachabilitySource
-{
-    Q_OBJECT
-public:
-    explicit FakeReachability(QNetworkInformation::Reachability initial) : m_value(initial) {}
-    QNetworkInformation::Reachability reachability() const override { return m_value; }
-    int transportMedium() const override { return 0; }
-    void change(QNetworkInformation::Reachability r)
-    {
-        m_value = r;
-        emit reachabilityChanged(r);
-    }
-
-private:
-    QNetworkInformation::Reachability m_value;
-};
 
 // Answers every GET on loopback with one fixed HTTP response.
 class FixedHttpServer : public QObject

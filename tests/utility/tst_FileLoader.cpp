@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,6 +18,10 @@
 
 namespace {
 const char *const WriterChildVariable = "ORBANIS_FILELOADER_WRITER";
+// The two indexes the child writes in turn, as files the parent wrote once: building
+// them again in every one of the fifty sanitized children took most of the test's time.
+const char *const WriterIndexAVariable = "ORBANIS_FILELOADER_INDEX_A";
+const char *const WriterIndexBVariable = "ORBANIS_FILELOADER_INDEX_B";
 
 // An index of `count` entries whose every value is `fill` repeated: two such indexes
 // differ in every byte that matters, so a mix of both never parses as either.
@@ -31,23 +36,25 @@ QByteArray bigIndex(char fill, int count)
     return QJsonDocument(index).toJson(QJsonDocument::Indented);
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 // The child: rewrites the index with A and B in turn until it is killed, saying
 // "w" before each write so the parent knows writes are under way.
 int runWriterChild(const QString &path)
 {
-    const QByteArray a = bigIndex('a', 8000);
-    const QByteArray b = bigIndex('b', 8000);
+    const QByteArray a = readAll(qEnvironmentVariable(WriterIndexAVariable));
+    const QByteArray b = readAll(qEnvironmentVariable(WriterIndexBVariable));
+    if (a == "<missing>" || b == "<missing>")
+        return 3;
     for (int round = 0;; ++round) {
         ::write(STDOUT_FILENO, "w", 1);
         if (!FileLoader::writeBufToFile(path, round % 2 ? a : b))
             return 2;
     }
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 } // namespace
 
@@ -108,6 +115,35 @@ private slots:
         QVERIFY(TestLog::since(mark).contains("File too large:"));
     }
 
+    // A bounded read takes what the device holds, up to the bound, from where it stands.
+    void readAtMost_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty") << 0 << 0 << 100 << 0;
+        QTest::newRow("smaller than the bound") << 10 << 0 << 100 << 10;
+        QTest::newRow("exactly the bound") << 100 << 0 << 100 << 100;
+        QTest::newRow("one over the bound") << 101 << 0 << 100 << 100;
+        QTest::newRow("far over the bound") << 200000 << 0 << 70000 << 70000;
+        QTest::newRow("from the middle") << 100 << 40 << 100 << 60;
+    }
+    void readAtMost()
+    {
+        QFETCH(int, size);
+        QFETCH(int, start);
+        QFETCH(int, maxBytes);
+        QFETCH(int, expected);
+        QByteArray content(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            content[i] = char('a' + i % 26);
+        QBuffer buffer(&content);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVERIFY(buffer.seek(start));
+        QCOMPARE(FileLoader::readAtMost(buffer, maxBytes), content.mid(start, expected));
+    }
+
     void writeMakesTheFolderChainAndReplacesWhole()
     {
         QTemporaryDir dir;
@@ -143,12 +179,18 @@ private slots:
         const QByteArray a = bigIndex('a', 8000);
         const QByteArray b = bigIndex('b', 8000);
         QVERIFY(FileLoader::writeBufToFile(path, a));
+        const QString fileA = dir.filePath(QStringLiteral("a.json"));
+        const QString fileB = dir.filePath(QStringLiteral("b.json"));
+        QVERIFY(FileLoader::writeBufToFile(fileA, a));
+        QVERIFY(FileLoader::writeBufToFile(fileB, b));
         int sawA = 0;
         int sawB = 0;
         for (int run = 0; run < 50; ++run) {
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(WriterChildVariable), path);
+            env.insert(QString::fromLatin1(WriterIndexAVariable), fileA);
+            env.insert(QString::fromLatin1(WriterIndexBVariable), fileB);
             child.setProcessEnvironment(env);
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted(10000));

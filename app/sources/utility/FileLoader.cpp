@@ -38,6 +38,21 @@ void grantTree(const QString &folder)
 }
 } // namespace FileLoaderDetail
 
+QByteArray FileLoader::readAtMost(QIODevice &device, qint64 maxBytes)
+{
+    QByteArray bytes;
+    while (bytes.size() < maxBytes) {
+        // What the device says it holds, and a little more for a device that grows or
+        // does not know its size; the loop ends at its end or at maxBytes.
+        const qint64 want = qMin(maxBytes - bytes.size(), qMax<qint64>(device.bytesAvailable(), 0) + 4096);
+        const QByteArray chunk = device.read(want);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    return bytes;
+}
+
 bool FileLoader::loadJsonDocument(const QString &path, QJsonDocument &doc)
 {
     QFile file(path);
@@ -51,7 +66,7 @@ bool FileLoader::loadJsonDocument(const QString &path, QJsonDocument &doc)
         LOG_ERROR("File too large:", path, "size:", file.size(), "limit:", MaxJsonBytes);
         return false;
     }
-    const QByteArray bytes = file.read(MaxJsonBytes + 1);
+    const QByteArray bytes = readAtMost(file, MaxJsonBytes + 1);
     file.close();
     if (bytes.size() > MaxJsonBytes) {
         LOG_ERROR("File too large:", path, "limit:", MaxJsonBytes);

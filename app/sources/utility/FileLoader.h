@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -39,4 +40,8 @@ public:
     static bool clearPermissionsRecursively(const QString &folderPath);
     // The one lock of the index file at path (keyed by its cleaned absolute path).
     static QMutex &indexLock(const QString &path);
+    // Up to maxBytes from the device, in a buffer that grows with what the device
+    // holds. (QIODevice::read(maxBytes) reserves all of maxBytes first: a 64 MB
+    // allocation for every small index read.)
+    static QByteArray readAtMost(QIODevice &device, qint64 maxBytes);
 };
