@@ -29,9 +29,13 @@ constexpr qint64 kForeign = 0x545200000003LL; // another maker's UID
 constexpr int kWait = 30000;
 
 // Three fixtures: the first with two sub-devices (on Art-Net it is the node itself).
-std::unique_ptr<SimLinkRig> makeRig(Link link)
+// personality: the Art-Net node's (-1: the plain node).
+std::unique_ptr<SimLinkRig> makeRig(Link link, int personality = -1)
 {
-    auto rig = std::make_unique<SimLinkRig>(link);
+    std::optional<SimArtNetNode::Personality> node;
+    if (personality >= 0)
+        node = SimArtNetNode::Personality(personality);
+    auto rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), SimArtNetRig::fastTimings(), node);
     rig->makeNodeFixture(rig->addFullFixture(kNodeFixture, 2, 1));
     rig->addFullFixture(kSecond, 0, 2);
     rig->addFullFixture(kForeign, 0, 3);
@@ -272,6 +276,16 @@ class TestRDM_EndToEnd : public QObject
         QTest::newRow("cable") << int(Link::Cable);
         QTest::newRow("Art-Net") << int(Link::ArtNet);
     }
+    // Both links, and Art-Net once more behind each personality of real nodes.
+    static void linksAndNodes()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("personality");
+        QTest::newRow("cable") << int(Link::Cable) << -1;
+        QTest::newRow("Art-Net") << int(Link::ArtNet) << -1;
+        for (SimArtNetNode::Personality p : SimArtNetNode::personalities())
+            QTest::addRow("Art-Net node: %s", SimArtNetNode::nameOf(p)) << int(Link::ArtNet) << int(p);
+    }
 
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
@@ -279,11 +293,12 @@ private slots:
 
     // Discovery announces each fixture; every device's record holds what the fixture
     // holds, also while the poller works on the same link.
-    void readerCollectsEveryFixture_data() { links(); }
+    void readerCollectsEveryFixture_data() { linksAndNodes(); }
     void readerCollectsEveryFixture()
     {
         QFETCH(int, link);
-        auto rig = makeRig(Link(link));
+        QFETCH(int, personality);
+        auto rig = makeRig(Link(link), personality);
         QVERIFY(rig->start());
         RDM_ParametersGetTimings timings;
         timings.retryIntervalMs = 50;
@@ -394,9 +409,9 @@ private slots:
     }
 
     // A node's table lists dead entries ahead of or behind a real fixture, all announced
-    // at once: their first probes all go out at once (one shared wait, more than one
-    // ArtTodData block's worth too) and the fixture is read as soon as it answers; no
-    // silent UID is asked again before the fixture's record.
+    // at once: their first probes go out in bursts the node can hold, in the table's
+    // order, the waits of the bursts overlapping, and the fixture is read as soon as it
+    // answers; no silent UID is asked again before the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
@@ -430,6 +445,8 @@ private slots:
                 Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
         QCOMPARE(records.first().first().value<RDM_ConfigParameters>().devUID.value, kSecond);
+        // The silent ones go to retry after the fixture's reading.
+        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
         // The ArtRdm requests in arrival order: (destination, PID).
         QList<QPair<qint64, int>> requests;
         for (const auto &r : rig.node->received()) {
@@ -452,8 +469,44 @@ private slots:
             }
         }
         QCOMPARE(probed, table);
-        // The silent ones go to retry after the fixture's reading.
-        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
+    }
+
+    // A node with a small receive buffer lists 200 dead entries ahead of three real
+    // fixtures: the first probes go to it in bursts it can hold, so every real fixture
+    // answers its first probe and is read without waiting for a retry pass.
+    void smallBufferNodeDropsNoFirstProbe()
+    {
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                       SimArtNetNode::Personality::SmallBuffer};
+        const QList<qint64> real{0x7FF440000001LL, 0x7FF440000002LL, 0x7FF440000003LL};
+        for (int i = 0; i < real.size(); ++i)
+            rig.addFullFixture(real.at(i), 0, i + 1);
+        QList<qint64> table;
+        for (int i = 1; i <= 200; ++i)
+            table << 0x545200000A00LL + i;
+        SimArtNetNode::Port &port = rig.node->port(rig.node->portCount() - 1);
+        port.silentUids = table;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), 203, kWait);
+        table << real; // the real ones come last, as in the node's sorted table
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 10 * 60 * 1000; // no retry pass during the test
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        const ETH_Packet eth = rig.ethPacket();
+        for (qint64 uid : std::as_const(table))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 3, kWait);
+        QSet<qint64> read;
+        for (const QList<QVariant> &args : std::as_const(records))
+            read.insert(args.first().value<RDM_ConfigParameters>().devUID.value);
+        QCOMPARE(read, QSet<qint64>(real.cbegin(), real.cend()));
+        const auto retries = reader.pendingRetries();
+        for (qint64 uid : real)
+            QVERIFY(!retries.contains(uid));
+        qInfo() << "requests the node dropped:" << rig.node->dropped();
     }
 
     // While the first probes of a table of silent UIDs wait out their answers, a user's
@@ -591,11 +644,12 @@ private slots:
 
     // One SET request for three fixtures: each comes back as one change record with the
     // new label, and each fixture holds it.
-    void setterLabelsThreeFixtures_data() { links(); }
+    void setterLabelsThreeFixtures_data() { linksAndNodes(); }
     void setterLabelsThreeFixtures()
     {
         QFETCH(int, link);
-        auto rig = makeRig(Link(link));
+        QFETCH(int, personality);
+        auto rig = makeRig(Link(link), personality);
         QVERIFY(rig->start());
         RDM_ParametersSet setter(rig->usb(), rig->artNet());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
