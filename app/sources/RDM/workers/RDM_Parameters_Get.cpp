@@ -1344,6 +1344,33 @@ void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answ
     }
     m_inRetryPass = true;
     const auto done = qScopeGuard([this] { m_inRetryPass = false; });
+    // A root that never answered (a node's dead entry) is asked without holding the link.
+    bool neverAnswered = false;
+    FixtureConnection placeholder;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        const auto fixture = m_pendingRetry.constFind(uid);
+        neverAnswered = fixture != m_pendingRetry.constEnd() && fixture->size() == 1
+                        && fixture->contains(kPlaceholderSubDevice) && !m_answered.contains(uid);
+        if (neverAnswered)
+            placeholder = fixture->value(kPlaceholderSubDevice);
+    }
+    RDM_Communication *rootLink = neverAnswered ? m_links.transportFor(placeholder.connectionType) : nullptr;
+    if (rootLink && rootLink->overlapsExchanges()) {
+        if (m_noAnswer || isInterfaceAbort(uid, ushort(kPlaceholderSubDevice))) {
+            m_retryPassRunning = false;
+            return;
+        }
+        if (!rootAnswers(uid, rootLink)) {
+            // Silent again: counted as a pass without a further probe.
+            m_screenedSilent = uid;
+            onNewFixtureDetected(uid, placeholder.connectionType, placeholder.eth);
+            m_screenedSilent.reset();
+            QMetaObject::invokeMethod(
+                this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
+            return;
+        }
+    }
     for (int n = 0;; ++n) {
         int sub;
         FixtureConnection entry;
@@ -1364,6 +1391,24 @@ void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answ
     }
     QMetaObject::invokeMethod(
         this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
+}
+
+bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
+{
+    QList<RDM_Packet> request(1);
+    request[0].prepare(devUID, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+    const quint64 batch = link->beginExchanges(request);
+    if (batch == 0)
+        return false;
+    bool answered = false;
+    bool over = false;
+    while (!over && !answered && !m_noAnswer && !isInterfaceAbort(devUID, 0)) {
+        for (const RDM_Communication::BatchReply &reply : link->takeReplies(batch, kFirstProbeSliceMs, over))
+            answered = answered
+                       || !(reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout);
+    }
+    link->endExchanges(batch);
+    return answered;
 }
 
 void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)

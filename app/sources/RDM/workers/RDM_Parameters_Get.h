@@ -184,6 +184,10 @@ private:
     // answeredFirst: the pass is still on the UIDs that answered before (they go
     // ahead of those that never did).
     void retryNextFixture(std::optional<qint64> after, bool answeredFirst = true);
+    // Asks the root of a UID that never answered for its DEVICE_INFO in a batch of its
+    // own (on a link that overlaps exchanges), so that the link serves other exchanges,
+    // a user's SET above all, while the wait runs out; true when it answered.
+    bool rootAnswers(qint64 devUID, RDM_Communication *link);
     // The reading of one fixture, announced or on a retry pass.
     void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
     // One step of the first probes: sends the probes of every fixture announced since
