@@ -322,6 +322,56 @@ private slots:
         }
     }
 
+    // Where one node has several ports at the same port-address, BindIndex (0 and 1 both
+    // the root device) and Port (1-4) pick the table's port; a table naming none of
+    // them goes to the first.
+    void tableForOneOfPortsSharingAPortAddress_data()
+    {
+        QTest::addColumn<bool>("artNet3"); // the node's two ports share one reply
+        QTest::addColumn<int>("portField");
+        QTest::addColumn<int>("bindIndex");
+        QTest::addColumn<int>("expectedBind");
+        QTest::addColumn<int>("expectedIndex");
+        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 0 << 0 << 1;
+        QTest::newRow("Art-Net 3, Port 1") << true << 1 << 0 << 0 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2") << false << 1 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 1") << false << 1 << 1 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 1 << 0 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 1 << 7 << 1 << 0;
+    }
+    void tableForOneOfPortsSharingAPortAddress()
+    {
+        QFETCH(bool, artNet3);
+        QFETCH(int, portField);
+        QFETCH(int, bindIndex);
+        QFETCH(int, expectedBind);
+        QFETCH(int, expectedIndex);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        node.artNet3 = artNet3;
+        node.portsPerReply = artNet3 ? 2 : 1;
+        node.addPort(artNet3 ? 0 : 1, 0, 0, 5);
+        node.addPort(artNet3 ? 0 : 2, 0, 0, 5);
+        if (artNet3) {
+            rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{node.port(0), node.port(1)}), "127.0.0.9");
+        } else {
+            rig.transport->handleDatagram(node.pollReply(node.port(0)), "127.0.0.9");
+            rig.transport->handleDatagram(node.pollReply(node.port(1)), "127.0.0.9");
+        }
+        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), 2);
+        node.port(0).bus->add(0x545200000042LL);
+        QByteArray tod = node.todData(node.port(0)).first();
+        tod[13] = char(portField);
+        tod[20] = char(bindIndex);
+        rig.transport->handleDatagram(tod, "127.0.0.9");
+        const ArtNetPortInfo port = rig.transport->uidToPort().value(0x545200000042LL);
+        QCOMPARE(int(port.portAddress()), 5);
+        QCOMPARE(int(port.bindIndex()), expectedBind == 0 ? 1 : expectedBind);
+        QCOMPARE(int(port.port), expectedBind);
+        QCOMPARE(int(port.index), expectedIndex);
+    }
+
     // A few seconds of garbled tables from a node's address leave no phantom UID.
     void garbledTablesAddNoUid()
     {
