@@ -460,12 +460,19 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         {
             // Each port described is filed under its own key; the node's other ports
             // (other replies, other bind indexes) stay as they are.
+            // A port not known before (a node's port reprogrammed by ArtAddress) may
+            // have its table asked for once more in this cycle when the cycle's request
+            // already went out without it; copies of known replies may not.
             std::lock_guard lock(m_stateMutex);
             QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
             for (const ArtNetPortInfo &port : reply->ports) {
-                if (ports.size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode && !ports.contains(port.key()))
+                if (ports.contains(port.key()))
+                    continue;
+                if (ports.size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode)
                     break;
                 ports.insert(port.key(), port);
+                if (m_todRequested.value(sender, false))
+                    m_todRequested.remove(sender);
             }
         }
         emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->bindIndex, reply->oem);
@@ -1050,7 +1057,7 @@ bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QStri
             LOG_DEBUG(QStringLiteral("ArtTodRequest already asked this cycle from "), ip);
             return !s_abort.load();
         }
-        m_todRequested.insert(ip);
+        m_todRequested.insert(ip, false);
     }
     QPointer<RDM_ARTNET_Communication> self(this);
     const int gatherMs = m_timings.todGatherMs;
@@ -1071,6 +1078,8 @@ void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
     QMap<int, QList<uint8_t>> addressesPerNet;
     {
         std::lock_guard lock(m_stateMutex);
+        if (m_todRequested.contains(ip))
+            m_todRequested[ip] = true; // sent
         const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(ip);
         for (const ArtNetPortInfo &port : ports) {
             QList<uint8_t> &addresses = addressesPerNet[port.net];

@@ -254,7 +254,8 @@ private:
     QMap<qint64, ArtNetPortInfo> m_uidToPort;
     // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
-    QSet<QString> m_todRequested; // nodes asked for their tables in this poll cycle
+    // Nodes asked for their tables in this poll cycle; true once the request went out.
+    QMap<QString, bool> m_todRequested;
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
     QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
