@@ -44,7 +44,7 @@ bool writeText(const QString &path, const QByteArray &text, unsigned uid, unsign
 
 using namespace OlaArtNetNodeDetail;
 
-OlaArtNetNode::OlaArtNetNode(Responders responders) : m_responders(responders) {}
+OlaArtNetNode::OlaArtNetNode() = default;
 
 OlaArtNetNode::~OlaArtNetNode()
 {
@@ -68,10 +68,10 @@ bool OlaArtNetNode::available(QString *whyNot)
     return true;
 }
 
-bool OlaArtNetNode::start(QString *whyNot)
+OlaArtNetNode::Start OlaArtNetNode::start(QString *whyNot)
 {
     if (!available(whyNot))
-        return false;
+        return Start::Unavailable;
     // The unprivileged user olad runs as.
     struct passwd *pw = ::getpwnam(kUser);
     if (!pw) {
@@ -83,19 +83,20 @@ bool OlaArtNetNode::start(QString *whyNot)
                                           kClientMs);
         pw = ::getpwnam(kUser);
         if (!pw) {
-            *whyNot = QStringLiteral("no user '%1' and useradd failed: %2").arg(kUser, made.describe());
-            return false;
+            *whyNot = QStringLiteral("no user '%1' and useradd failed: %2").arg(QString::fromLatin1(kUser), made.describe());
+            return Start::Failed;
         }
     }
     m_uid = pw->pw_uid;
     m_gid = pw->pw_gid;
     if (m_uid == 0) {
-        *whyNot = QStringLiteral("user '%1' is root").arg(kUser);
-        return false;
+        *whyNot = QStringLiteral("user '%1' is root").arg(QString::fromLatin1(kUser));
+        return Start::Failed;
     }
-    if (!makeNetwork(whyNot) || !writeConfig(whyNot)) {
+    const Start network = makeNetwork(whyNot);
+    if (network != Start::Running || !writeConfig(whyNot)) {
         stop();
-        return false;
+        return network != Start::Running ? network : Start::Failed;
     }
 
     const QByteArray nsPath = QStringLiteral("/run/netns/%1").arg(m_nodeSide->name()).toLocal8Bit();
@@ -103,7 +104,7 @@ bool OlaArtNetNode::start(QString *whyNot)
     if (m_nodeNsFd < 0) {
         *whyNot = QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(nsPath));
         stop();
-        return false;
+        return Start::Failed;
     }
     m_olad = std::make_unique<QProcess>();
     m_olad->setProcessChannelMode(QProcess::MergedChannels);
@@ -128,27 +129,28 @@ bool OlaArtNetNode::start(QString *whyNot)
     if (!m_olad->waitForStarted(kClientMs)) {
         *whyNot = QStringLiteral("olad did not start: %1").arg(m_olad->errorString());
         stop();
-        return false;
+        return Start::Failed;
     }
     if (!waitUntilListed(whyNot)) {
         *whyNot += QStringLiteral("\nolad's output:\n") + log();
         stop();
-        return false;
+        return Start::Failed;
     }
-    return true;
+    return Start::Running;
 }
 
-bool OlaArtNetNode::makeNetwork(QString *whyNot)
+OlaArtNetNode::Start OlaArtNetNode::makeNetwork(QString *whyNot)
 {
     m_programSide = std::make_unique<NetNamespace>(QStringLiteral("p"));
     m_nodeSide = std::make_unique<NetNamespace>(QStringLiteral("n"));
+    // Where namespaces cannot be made at all, the machine cannot run the node.
     if (!m_programSide->create()) {
-        *whyNot = m_programSide->error();
-        return false;
+        *whyNot = QStringLiteral("network namespaces cannot be made here (%1)").arg(m_programSide->error());
+        return Start::Unavailable;
     }
     if (!m_nodeSide->create()) {
         *whyNot = m_nodeSide->error();
-        return false;
+        return Start::Failed;
     }
     NetNamespace &p = *m_programSide;
     NetNamespace &n = *m_nodeSide;
@@ -161,7 +163,7 @@ bool OlaArtNetNode::makeNetwork(QString *whyNot)
                     && n.ip({"link", "set", "lo", "up"}) && n.ip({"link", "set", "vb", "up"});
     if (!ok)
         *whyNot = QStringLiteral("the veth pair between %1 and %2 could not be made").arg(p.name(), n.name());
-    return ok;
+    return ok ? Start::Running : Start::Failed;
 }
 
 bool OlaArtNetNode::writeConfig(QString *whyNot)

@@ -48,17 +48,20 @@ public:
     // Universe 1.
     static constexpr int kUniverse = 1;
 
-    explicit OlaArtNetNode(Responders responders = Responders());
+    OlaArtNetNode();
     ~OlaArtNetNode();
     OlaArtNetNode(const OlaArtNetNode &) = delete;
     OlaArtNetNode &operator=(const OlaArtNetNode &) = delete;
 
-    // Whether this machine can run the node at all; when not, why (the caller skips).
-    static bool available(QString *whyNot);
+    enum class Start {
+        Running,
+        Unavailable, // this machine cannot run it (not root, no ola, no namespaces): skip
+        Failed
+    };
     // Makes the namespaces, writes the config, starts olad and waits (at most 60 s)
-    // until the node lists every responder on its universe. False with the reason (and
-    // olad's output) in *whyNot.
-    bool start(QString *whyNot);
+    // until the node lists every responder on its universe. Otherwise the reason (and
+    // olad's output) is in *whyNot.
+    Start start(QString *whyNot);
     void stop();
     bool isRunning() const;
 
@@ -86,7 +89,8 @@ public:
 
 private:
     bool writeConfig(QString *whyNot);
-    bool makeNetwork(QString *whyNot);
+    static bool available(QString *whyNot);
+    Start makeNetwork(QString *whyNot);
     bool waitUntilListed(QString *whyNot);
 
     Responders m_responders;

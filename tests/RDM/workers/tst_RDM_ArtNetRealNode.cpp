@@ -21,9 +21,11 @@
 #include "communication/ConnectionSettings.h"
 
 namespace tst_RDM_ArtNetRealNodeDetail {
-constexpr int kFindWait = 60000;
-constexpr int kReadWait = 180000;
-constexpr int kSetWait = 60000;
+// A real node answers at once; these bound a failing run (a failing wait takes three
+// times its deadline in Qt Test).
+constexpr int kFindWait = 30000;
+constexpr int kReadWait = 90000;
+constexpr int kSetWait = 20000;
 
 // The dummy plugin's device models (DEVICE_INFO), by which the cases pick a responder.
 constexpr int kDummyDevice = 1;
@@ -60,6 +62,10 @@ class TestRDM_ArtNetRealNode : public QObject
     QMap<qint64, int> m_subDevices;
     QMap<int, qint64> m_byModel;
 
+    // Set while discovery has not found the node's responders: the tests after it then
+    // fail at once instead of waiting for fixtures that will not come.
+    bool m_nothingFound = false;
+
     QList<qint64> announcedUids() const { return m_announced.keys(); }
     QList<QPair<qint64, int>> recordedDevices() const { return m_records.keys(); }
 
@@ -81,10 +87,11 @@ private slots:
     {
         RDM_MetaTypes::registerAll();
         QString why;
-        if (!OlaArtNetNode::available(&why))
-            QSKIP(qPrintable(QStringLiteral("Skipped: %1").arg(why)));
         m_node = std::make_unique<OlaArtNetNode>();
-        QVERIFY2(m_node->start(&why), qPrintable(why));
+        const OlaArtNetNode::Start started = m_node->start(&why);
+        if (started == OlaArtNetNode::Start::Unavailable)
+            QSKIP(qPrintable(QStringLiteral("Skipped: %1").arg(why)));
+        QVERIFY2(started == OlaArtNetNode::Start::Running, qPrintable(why));
         QVERIFY2(m_node->programSide().enter(), qPrintable(m_node->programSide().error()));
 
         for (qint64 uid : m_node->listedUids()) {
@@ -148,7 +155,9 @@ private slots:
     void discoveryFindsEveryResponder()
     {
         const QList<qint64> listed = m_node->listedUids();
+        m_nothingFound = true;
         QTRY_COMPARE_WITH_TIMEOUT(announcedUids(), listed, kFindWait);
+        m_nothingFound = false;
         for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it) {
             const QString uid = OlaArtNetNode::uidText(it.key());
             QVERIFY2(it.value().first == int(ETHERNET_ARTNET), qPrintable(uid));
@@ -164,6 +173,7 @@ private slots:
     // node's client reads from the same responder.
     void readerReadsEveryDevice()
     {
+        QVERIFY2(!m_nothingFound, "discovery did not find the node's responders");
         QList<QPair<qint64, int>> expected;
         for (auto it = m_subDevices.cbegin(); it != m_subDevices.cend(); ++it)
             for (int sub = 0; sub <= it.value(); ++sub)
@@ -226,6 +236,7 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(bool, applied);
         QFETCH(QString, readBack);
+        QVERIFY2(!m_nothingFound, "discovery did not find the node's responders");
         const qint64 uid = m_byModel.value(model);
         QTRY_VERIFY_WITH_TIMEOUT(m_announced.contains(uid), kFindWait);
         bool ok = false;
