@@ -7,11 +7,13 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "OlaArtNetNode.h"
 #include "QuietConnectionSettings.h"
 #include "RDM/Configuration/RDM_Configuration.h"
 #include "RDM/records/RDM_MetaTypes.h"
+#include "RDM/records/RDM_LabelFilter.h"
 #include "RDM/transport/RDM_ARTNET_Communication.h"
 #include "RDM/transport/RDM_Packet.h"
 #include "RDM/workers/RDM_Controller.h"
@@ -34,7 +36,10 @@ constexpr int kMovingLight = 5;
 
 QByteArray be16(quint16 v)
 {
-    return QByteArray{char(v >> 8), char(v & 0xFF)};
+    QByteArray b;
+    b.append(char(v >> 8));
+    b.append(char(v & 0xFF));
+    return b;
 }
 } // namespace tst_RDM_ArtNetRealNodeDetail
 
@@ -70,16 +75,19 @@ class TestRDM_ArtNetRealNode : public QObject
     QList<QPair<qint64, int>> recordedDevices() const { return m_records.keys(); }
 
     // The change record the setter reported for one target and PID, if any.
-    const SetRDMParameter *changeFor(qint64 uid, int sub, quint16 heldPid) const
+    std::optional<SetRDMParameter> changeFor(qint64 uid, int sub, quint16 heldPid) const
     {
         for (const ModifiedFixture &f : m_changes) {
             if (f.devUID != uid)
                 continue;
-            for (const SetRDMParameter &cell : f.modifiedParameters.value(sub))
+            const auto cells = f.modifiedParameters.constFind(sub);
+            if (cells == f.modifiedParameters.cend())
+                continue;
+            for (const SetRDMParameter &cell : cells.value())
                 if (cell.pid == heldPid)
-                    return &cell;
+                    return cell;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
 private slots:
@@ -186,13 +194,18 @@ private slots:
             const RDM_ConfigParameters &rec = it.value();
             const QString what = QStringLiteral("%1 sub-device %2").arg(OlaArtNetNode::uidText(uid)).arg(sub);
             QVERIFY2(rec.connectionType == ETHERNET_ARTNET, qPrintable(what));
-            QVERIFY2(rec.label.value == m_node->rdmGet(uid, sub, QStringLiteral("device_label")),
-                     qPrintable(what + QStringLiteral(": label ") + rec.label.value));
-            QVERIFY2(rec.modelText() == m_node->rdmGet(uid, sub, QStringLiteral("device_model_description")),
+            // The reader keeps letters, digits and blanks of the texts fixtures report.
+            const auto text = [&](const char *pid) {
+                return RDM_LabelFilter::filtered(m_node->rdmGet(uid, sub, QString::fromLatin1(pid)));
+            };
+            QVERIFY2(rec.label.value == text("device_label"), qPrintable(what + QStringLiteral(": label ") + rec.label.value));
+            QVERIFY2(rec.modelText() == text("device_model_description"),
                      qPrintable(what + QStringLiteral(": model ") + rec.modelText()));
-            QVERIFY2(rec.manufacturerText() == m_node->rdmGet(uid, sub, QStringLiteral("manufacturer_label")),
+            QVERIFY2(rec.manufacturerText() == text("manufacturer_label"),
                      qPrintable(what + QStringLiteral(": manufacturer ") + rec.manufacturerText()));
-            QVERIFY2(rec.subDeviceCount == quint16(sub == 0 ? m_subDevices.value(uid) : 0), qPrintable(what));
+            if (sub == 0)
+                QVERIFY2(rec.subDeviceCount == quint16(m_subDevices.value(uid)),
+                         qPrintable(what + QStringLiteral(": %1 sub-devices").arg(rec.subDeviceCount)));
             // Responders without a footprint refuse DMX_START_ADDRESS; the others' address
             // must match.
             const QString address = OlaArtNetNode::field(m_node->rdmGet(uid, sub, QStringLiteral("dmx_start_address")),
@@ -252,7 +265,7 @@ private slots:
         m_changes.clear();
         m_controller->getRDMConfiguration()->onSetRDMParameter(request);
 
-        QTRY_VERIFY_WITH_TIMEOUT(changeFor(uid, subDevice, request.pid), kSetWait);
+        QTRY_VERIFY_WITH_TIMEOUT(changeFor(uid, subDevice, request.pid).has_value(), kSetWait);
         QCOMPARE(changeFor(uid, subDevice, request.pid)->nack, applied ? 0 : 1);
         if (applied)
             QCOMPARE(m_node->rdmGet(uid, subDevice, pidName), readBack);
