@@ -70,8 +70,63 @@ bool SimArtNetNode::start()
 
 SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet, uint8_t swOut)
 {
-    m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>(), {}});
+    const uint8_t index = uint8_t(m_ports.size() % qBound(1, portsPerReply, 4));
+    m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>(), {}, index});
     return *m_ports.last().bus;
+}
+
+QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
+{
+    return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
+            Personality::SmallBuffer};
+}
+
+const char *SimArtNetNode::nameOf(Personality personality)
+{
+    switch (personality) {
+    case Personality::ArtNet4:
+        return "Art-Net 4, bind indexes 1-2";
+    case Personality::ArtNet3:
+        return "Art-Net 3, BindIndex 0, Port 1";
+    case Personality::SeveralPorts:
+        return "Art-Net 3, four ports in one reply";
+    case Personality::UnaskedTable:
+        return "table sent unasked";
+    case Personality::SmallBuffer:
+        return "small receive buffer";
+    }
+    return "";
+}
+
+void SimArtNetNode::become(Personality personality)
+{
+    m_ports.clear();
+    switch (personality) {
+    case Personality::ArtNet4:
+        addPort(1, 0, 0, 0);
+        addPort(2, 0, 0, 1);
+        break;
+    case Personality::ArtNet3:
+        artNet3 = true;
+        addPort(0, 0, 0, 1);
+        break;
+    case Personality::SeveralPorts:
+        artNet3 = true;
+        portsPerReply = 4;
+        for (uint8_t universe = 1; universe <= 4; ++universe)
+            addPort(0, 0, 0, universe);
+        break;
+    case Personality::UnaskedTable:
+        unaskedTables = true;
+        addPort(1, 0, 0, 2);
+        break;
+    case Personality::SmallBuffer:
+        artNet3 = true;
+        receiveBuffer = kSmallReceiveBuffer;
+        lineMs = kSmallBufferLineMs;
+        addPort(0, 0, 0, 1);
+        break;
+    }
 }
 
 void SimArtNetNode::addFault(const SimArtNetFault &fault)
@@ -169,12 +224,18 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
         return;
     const quint16 op = quint16(at(data, 8) | at(data, 9) << 8);
     switch (op) {
-    case 0x2000: // ArtPoll
-        for (const Port &p : std::as_const(m_ports))
-            reply(pollReply(p), sender);
+    case 0x2000: { // ArtPoll
+        const int perReply = qBound(1, portsPerReply, 4);
+        for (int first = 0; first < m_ports.size(); first += perReply)
+            reply(pollReply(m_ports.mid(first, perReply)), sender);
+        if (unaskedTables) {
+            for (const Port &p : std::as_const(m_ports))
+                sendTod(p, sender);
+        }
         break;
+    }
     case 0x8000: { // ArtTodRequest
-        if (data.size() < 24)
+        if (data.size() < 24 || unaskedTables)
             return;
         const int count = qMin(int(at(data, 23)), int(data.size()) - 24);
         for (int i = 0; i < count; ++i)
@@ -198,14 +259,23 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
                 p.net = at(data, 12) & 0x7F;
             if (at(data, 104) & 0x80)
                 p.subNet = at(data, 104) & 0x0F;
-            if (at(data, 100) & 0x80)
-                p.swOut = at(data, 100) & 0x0F;
+            if (at(data, 100 + p.index) & 0x80)
+                p.swOut = at(data, 100 + p.index) & 0x0F;
             reply(pollReply(p), sender);
         }
         break;
     }
     case 0x8300:
-        handleRdm(data, sender);
+        if (receiveBuffer <= 0) {
+            handleRdm(data, sender);
+            break;
+        }
+        if (m_rdmQueue.size() >= receiveBuffer) {
+            ++m_dropped;
+            break;
+        }
+        m_rdmQueue.append({data, sender});
+        serveLine();
         break;
     default:
         break;
@@ -227,6 +297,20 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
         // A gateway hands on the whole line answer, start code removed.
         reply(artRdmReply(p, answer.wire.mid(1)), sender, pid, answer.delayMs);
     }
+}
+
+void SimArtNetNode::serveLine()
+{
+    if (m_lineBusy || m_rdmQueue.isEmpty())
+        return;
+    m_lineBusy = true;
+    const QPair<QByteArray, QString> next = m_rdmQueue.takeFirst();
+    // The request holds the line for its answer or its time-out.
+    QTimer::singleShot(qMax(0, lineMs), Qt::PreciseTimer, this, [this, next] {
+        handleRdm(next.first, next.second);
+        m_lineBusy = false;
+        serveLine();
+    });
 }
 
 void SimArtNetNode::sendTod(const Port &port, const QString &to)
@@ -308,7 +392,15 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
 
 QByteArray SimArtNetNode::pollReply(const Port &port) const
 {
+    return pollReply(QList<Port>{port});
+}
+
+QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
+{
     QByteArray p = SimArtNetNodeDetail::header(0x2100, 239);
+    if (ports.isEmpty())
+        return p;
+    const Port &port = ports.first();
     p[10] = 0; // IP and port follow; the header's version bytes are not part of ArtPollReply
     p[11] = 0;
     SimArtNetNodeDetail::putIp(p, 10, m_address);
@@ -321,13 +413,16 @@ QByteArray SimArtNetNode::pollReply(const Port &port) const
     const QByteArray name = longName.toLatin1().left(63);
     std::memcpy(p.data() + 26, name.constData(), size_t(qMin(17, int(name.size()))));
     std::memcpy(p.data() + 44, name.constData(), size_t(name.size()));
-    p[173] = 1;         // one port in this reply
-    p[174] = char(0x80); // DMX output
-    p[190] = char(port.swOut);
+    const int count = int(qMin<qsizetype>(ports.size(), 4));
+    p[173] = char(count);
+    for (int i = 0; i < count; ++i) {
+        p[174 + i] = char(0x80); // DMX output
+        p[190 + i] = char(ports.at(i).swOut);
+    }
     for (int i = 0; i < 6; ++i)
         p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));
     SimArtNetNodeDetail::putIp(p, 207, m_address);
-    p[211] = char(port.bindIndex);
+    p[211] = char(artNet3 ? 0 : port.bindIndex);
     return p;
 }
 
@@ -342,8 +437,8 @@ QList<QByteArray> SimArtNetNode::todData(const Port &port) const
         const int n = qMin(perBlock, int(uids.size()) - start);
         QByteArray p = SimArtNetNodeDetail::header(0x8100, 28);
         p[12] = 0x01;
-        p[13] = char(port.bindIndex);
-        p[20] = char(port.bindIndex);
+        p[13] = char(port.index + 1); // Port 1-4
+        p[20] = char(artNet3 ? 0 : port.bindIndex);
         p[21] = char(port.net);
         p[22] = 0x00; // TodFull
         p[23] = char(port.addressByte());

@@ -41,11 +41,30 @@ struct SimArtNetFault
 // port's line, the fixture's answer sent back as ArtRdm). Replies go to the
 // sender's address, or to the broadcast address when broadcastReplies is set.
 //
+// Named personalities give the node the field values and habits real nodes were seen
+// to have (become()).
+//
 // Lives on the thread that creates it; every datagram is handled there.
 class SimArtNetNode : public QObject
 {
     Q_OBJECT
 public:
+    enum class Personality {
+        ArtNet4,      // bind indexes 1 and 2, one reply per bound port, tables name the bind index
+        ArtNet3,      // BindIndex 0 everywhere, tables name Port 1, one port at port-address 1
+        SeveralPorts, // Art-Net 3 style, four ports in one reply (port-addresses 1-4), Port 1-4
+        UnaskedTable, // sends its table after its poll reply and answers no ArtTodRequest
+        SmallBuffer   // Art-Net 3 style; holds few ArtRdm requests while its line is busy, drops the rest
+    };
+    static QList<Personality> personalities();
+    static const char *nameOf(Personality personality);
+    // The ArtRdm requests a small-buffer node holds while its line is busy. A real node
+    // kept 13 of a burst of 256 first probes.
+    static constexpr int kSmallReceiveBuffer = 12;
+    // The line time of one request at the small-buffer node (an RDM request with its
+    // answer or its time-out).
+    static constexpr int kSmallBufferLineMs = 3;
+
     struct Port
     {
         uint8_t bindIndex = 1;
@@ -56,6 +75,7 @@ public:
         // Listed in the port's table of devices, never answering (a node's dead
         // entries).
         QList<qint64> silentUids;
+        uint8_t index = 0; // the port's place in its ArtPollReply (0-3)
         uint8_t addressByte() const { return uint8_t((subNet << 4 | swOut) & 0xFF); }
         uint16_t portAddress() const { return uint16_t(net << 8 | subNet << 4 | swOut); }
     };
@@ -76,8 +96,11 @@ public:
     QString address() const { return m_address; }
     quint16 udpPort() const { return m_udpPort; }
 
-    // A port with an empty line of fixtures; returns the line.
+    // A port with an empty line of fixtures; returns the line. Its place in its poll
+    // reply follows portsPerReply.
     SimRdmBus &addPort(uint8_t bindIndex, uint8_t net = 0, uint8_t subNet = 0, uint8_t swOut = 0);
+    // The personality's habits and ports (no fixtures yet; give them to the last port).
+    void become(Personality personality);
     Port &port(int index) { return m_ports[index]; }
     int portCount() const { return int(m_ports.size()); }
 
@@ -100,8 +123,10 @@ public:
     // length, fixed by the seed (garbled tables of devices).
     int sendGarbledTodData(const QString &to, int count, quint32 seed);
 
-    // Node-side packets.
+    // Node-side packets. pollReply(ports): one reply describing several ports of the
+    // same Net and Sub-Net.
     QByteArray pollReply(const Port &port) const;
+    QByteArray pollReply(const QList<Port> &ports) const;
     QList<QByteArray> todData(const Port &port) const;
     static QByteArray artRdmReply(const Port &port, const QByteArray &rdmWire);
 
@@ -114,6 +139,13 @@ public:
     QString broadcastAddress = QStringLiteral("127.255.255.255");
     bool broadcastReplies = false;
     int maxUidsPerTod = 200;
+    bool artNet3 = false;       // BindIndex 0 in poll replies and tables
+    int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
+    bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
+    int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
+    int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set
+    // ArtRdm requests dropped because the receive buffer was full.
+    int dropped() const { return m_dropped; }
 
 signals:
     void datagramReceived(quint16 opCode);
@@ -125,6 +157,7 @@ private:
     void reply(QByteArray datagram, const QString &to, uint16_t pid = 0, int delayMs = 0);
     void sendTod(const Port &port, const QString &to);
     QList<int> matchingPorts(uint8_t net, uint8_t address) const;
+    void serveLine();
 
     QString m_address;
     quint16 m_udpPort;
@@ -136,4 +169,7 @@ private:
     QList<SimArtNetFault> m_faults;
     mutable std::mutex m_receivedMutex;
     QList<Received> m_received;
+    QList<QPair<QByteArray, QString>> m_rdmQueue; // waiting for the line
+    bool m_lineBusy = false;
+    int m_dropped = 0;
 };

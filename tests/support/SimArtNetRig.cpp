@@ -16,6 +16,7 @@ RDM_ARTNET_Timings SimArtNetRig::fastTimings()
     t.emptyEntryWaitMs = 250;
     t.broadcastWaitMs = 50;
     t.bindRetryMs = 50;
+    t.todGatherMs = 25;
     return t;
 }
 
@@ -56,6 +57,23 @@ SimArtNetNode &SimArtNetRig::addNode(int host, int fixtures, uint8_t universe, u
     SimRdmBus &bus = node->addPort(1, 0, 0, universe);
     if (fixtures > 0)
         bus.addFixtures(fixtures, manufacturer, firstDevice);
+    if (wire == Wire::Udp)
+        node->start();
+    else if (loop)
+        loop->attach(node);
+    nodes.append(node);
+    return *node;
+}
+
+SimArtNetNode &SimArtNetRig::addNode(int host, SimArtNetNode::Personality personality, int fixtures,
+                                     uint16_t manufacturer, uint32_t firstDevice)
+{
+    auto *node = new SimArtNetNode(QStringLiteral("127.0.0.%1").arg(host), udpPort);
+    node->longName = QStringLiteral("Sim node %1").arg(host);
+    node->mac = 0x0002A1000000LL + host;
+    node->become(personality);
+    if (fixtures > 0)
+        node->port(node->portCount() - 1).bus->addFixtures(fixtures, manufacturer, firstDevice);
     if (wire == Wire::Udp)
         node->start();
     else if (loop)

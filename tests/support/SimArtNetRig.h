@@ -35,6 +35,11 @@ public:
     SimArtNetNode &addNode(int host, int fixtures = 1, uint8_t universe = 0, uint16_t manufacturer = 0x5452,
                            uint32_t firstDevice = 1);
 
+    // A node at 127.0.0.<host> set up as `personality`, with `fixtures` fixtures on its
+    // last port, started.
+    SimArtNetNode &addNode(int host, SimArtNetNode::Personality personality, int fixtures = 0,
+                           uint16_t manufacturer = 0x5452, uint32_t firstDevice = 1);
+
     // Takes the fixture off the first port of `from` and puts it on the first port of `to`.
     static void moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to);
 

@@ -2,7 +2,9 @@
 
 #include "SimFixtureModels.h"
 
-SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timings netTimings) : link(which)
+SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timings netTimings,
+                       std::optional<SimArtNetNode::Personality> personality)
+    : link(which)
 {
     if (link != Link::ArtNet) {
         cable = std::make_unique<SimRig>(0, usbTimings);
@@ -10,8 +12,8 @@ SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timing
     }
     if (link != Link::Cable) {
         artNetRig = std::make_unique<SimArtNetRig>(netTimings);
-        node = &artNetRig->addNode(10, 0);
-        m_netBus = node->port(0).bus.get();
+        node = personality ? &artNetRig->addNode(10, *personality) : &artNetRig->addNode(10, 0);
+        m_netBus = node->port(node->portCount() - 1).bus.get();
         if (!m_bus)
             m_bus = m_netBus;
     }
@@ -76,7 +78,7 @@ ETH_Packet SimLinkRig::ethPacket() const
     if (!node)
         return eth;
     eth.MAC = node->mac;
-    eth.universe = quint16(node->port(0).portAddress() + 1);
+    eth.universe = quint16(node->port(node->portCount() - 1).portAddress() + 1);
     eth.OEM = qint16(node->oem);
     eth.UIDs = m_netBus->uids();
     eth.longName = node->longName;

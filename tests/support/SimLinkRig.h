@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "RDM/discovery/ETH_Packet.h"
 #include "RDM/records/Fixture_ConnectionType.h"
@@ -23,8 +24,11 @@ class SimLinkRig
 public:
     enum class Link { Cable, ArtNet, Both };
 
+    // personality: the Art-Net node's (none: one port, bind index 1, universe 0). The
+    // fixtures go on the node's last port.
     explicit SimLinkRig(Link link, RDM_USB_Timings usbTimings = SimRig::fastTimings(),
-                        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings());
+                        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings(),
+                        std::optional<SimArtNetNode::Personality> personality = std::nullopt);
     ~SimLinkRig();
 
     // A full-featured fixture (SimFixtureModels) with `subDevices` sub-devices.

@@ -455,6 +455,48 @@ private slots:
         QVERIFY(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) >= 1);
     }
 
+    // Real nodes number their ports and send their tables each their own way: discovery
+    // finds every fixture behind each personality of node, on every port, with the
+    // port-address of its port and the node's name as it reads.
+    void artNetNodePersonalities_data()
+    {
+        QTest::addColumn<int>("personality");
+        for (SimArtNetNode::Personality p : SimArtNetNode::personalities())
+            QTest::newRow(SimArtNetNode::nameOf(p)) << int(p);
+    }
+    void artNetNodePersonalities()
+    {
+        QFETCH(int, personality);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(62, SimArtNetNode::Personality(personality), 3, 0x5452, 0x70);
+        QMap<qint64, quint16> universeOf; // what discovery must report: port-address + 1
+        for (int i = 0; i < node.portCount(); ++i) {
+            if (i + 1 < node.portCount())
+                node.port(i).bus->addFixtures(1, 0x5452, uint32_t(0x80 + i));
+            for (qint64 uid : node.port(i).bus->uids())
+                universeOf.insert(uid, quint16(node.port(i).portAddress() + 1));
+        }
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
+                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
+                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), int(universeOf.size()), 10000);
+        for (const QList<QVariant> &a : std::as_const(added)) {
+            const qint64 uid = a.at(0).toLongLong();
+            QVERIFY(universeOf.contains(uid));
+            const ETH_Packet record = a.at(2).value<ETH_Packet>();
+            QCOMPARE(record.IP, node.address());
+            QCOMPARE(record.universe, universeOf.value(uid));
+            QCOMPARE(record.longName, QStringLiteral("Sim node 62"));
+        }
+        // One request for the node's tables, whatever number of replies it sent.
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+    }
+
     // ------------------------------------------------------------ links, refresh, pages
 
     void refreshForgetsEveryFixture()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -239,21 +240,20 @@ private slots:
         if (addressOfPort1 < 0)
             QVERIFY(!nodes.contains(sender));
         else
-            QCOMPARE(int(nodes.value(sender).value(1).address), addressOfPort1);
+            QCOMPARE(nodes.value(sender).values(), (QList<ArtNetPortInfo>{ArtNetPortInfo{1, 0, 0, uint8_t(addressOfPort1), 0}}));
         if (!log.isEmpty()) {
             const QString text = newLog();
             QVERIFY2(text.contains(log), qPrintable(text));
         }
         if (pollReplies > 0) {
-            const QString longName = polls.first().at(1).toString();
-            QCOMPARE(longName.size(), 64);
-            QVERIFY(longName.startsWith("Sim Art-Net Node"));
-            QCOMPARE(longName.at(63), QChar(0));
+            // The name ends at its first NUL: the field's padding is no part of it.
+            QCOMPARE(polls.first().at(1).toString(), QStringLiteral("Sim Art-Net Node"));
         }
     }
 
-    // A table of devices is taken only whole and only from a node that reported the
-    // port; anything else adds no UID (a garbled one would leave phantoms behind).
+    // A table of devices is taken only whole and only for a port-address its sender
+    // reported; anything else adds no UID (a garbled one would leave phantoms behind).
+    // BindIndex and Port (0, 1 or 1-4 by the node's Art-Net version) do not decide.
     void todDataTakenOnlyWhole_data()
     {
         QTest::addColumn<QByteArray>("datagram");
@@ -261,7 +261,7 @@ private slots:
         QTest::addColumn<int>("newFixtures");
 
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
-        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
+        SimArtNetNode::Port port{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
         const QString from = QStringLiteral("127.0.0.9");
         const QByteArray tod0 = node.todData(port).first();
         QCOMPARE(tod0.size(), 28);
@@ -286,7 +286,12 @@ private slots:
         over = with(over, 24, 1);
         QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
         QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
-        QTest::newRow("port the node did not report") << with(with(tod200, 13, 2), 20, 2) << from << 0;
+        QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
+        QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
+        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;
+        QTest::newRow("universe the node did not report") << with(tod200, 23, 7) << from << 0;
+        QTest::newRow("Net the node did not report") << with(tod200, 21, 1) << from << 0;
+        QTest::newRow("Sub-Net the node did not report") << with(tod200, 23, 0x13) << from << 0;
         QTest::newRow("node that did not answer") << tod200 << QStringLiteral("127.0.0.8") << 0;
     }
     void todDataTakenOnlyWhole()
@@ -307,14 +312,12 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().size(), newFixtures);
         const auto nodes = rig.transport->nodePorts();
         QVERIFY(!nodes.contains(QStringLiteral("127.0.0.8")));
-        QCOMPARE(nodes.value(QStringLiteral("127.0.0.9")).keys(), QList<int>{1});
-        // The port's Address follows a table that was taken, and only such a one.
-        const bool taken = newFixtures > 0 || datagram.size() == 28;
-        QCOMPARE(int(nodes.value(QStringLiteral("127.0.0.9")).value(1).address), taken ? 7 : 3);
+        // A table never changes the port the node reported.
+        QCOMPARE(nodes.value(QStringLiteral("127.0.0.9")).values(), QList<ArtNetPortInfo>{(ArtNetPortInfo{1, 0, 0, 3, 0})});
         if (newFixtures > 0) {
             // In packet order, each with the sender and its port-address.
             QCOMPARE(fixtures.first().at(0).toString(), sender);
-            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(7));
+            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(3));
             QCOMPARE(rig.transport->uidToIp().value(fixtures.last().at(1).toLongLong()), sender);
         }
     }
@@ -337,6 +340,88 @@ private slots:
         }
         QCOMPARE(rig.transport->uidToIp().keys(),
                  (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
+    }
+
+    // A poll reply files only the ports it describes, each under its port-address, and
+    // only when its fields are sane: random reply bodies from the node's own address
+    // leave its real ports as they were. However many replies a node sends in one poll
+    // cycle, it is asked for its tables once, for every port it reported.
+    void pollRepliesFileOnlyTheirOwnPorts()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(25, SimArtNetNode::Personality::ArtNet4);
+        QVERIFY(rig.start());
+        const QString from = node.address();
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        for (int i = 0; i < node.portCount(); ++i)
+            rig.transport->handleDatagram(node.pollReply(node.port(i)), from);
+        const QList<ArtNetPortInfo> real{ArtNetPortInfo{1, 0, 0, 0, 0}, ArtNetPortInfo{2, 0, 0, 1, 0}};
+        QCOMPARE(rig.transport->nodePorts().value(from).values(), real);
+
+        QRandomGenerator random(53);
+        const QByteArray header = node.pollReply(node.port(0)).left(10);
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray body(random.bounded(202, 400), Qt::Uninitialized);
+            for (char &c : body)
+                c = char(random.bounded(256));
+            rig.transport->handleDatagram(header + body, from);
+        }
+        QCOMPARE(rig.transport->nodePorts().value(from).values(), real);
+        QCOMPARE(polls.count(), node.portCount());
+
+        // On the wire: a poll, then the node's replies and a flood of copies and garbage.
+        node.clearReceived();
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE(polls.count(), 2 * node.portCount());
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(node.sendRaw(node.pollReply(node.port(i % 2)), QStringLiteral("127.0.0.1")));
+            RDM_Packet scratch;
+            rig.transport->sendArtTodRequest(scratch, from, 1);
+        }
+        QTRY_COMPARE(polls.count(), 2 * node.portCount() + 100);
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        QTest::qWait(4 * SimArtNetRig::fastTimings().todGatherMs); // no second request follows
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        const QByteArray request = [&node] {
+            for (const auto &r : node.received())
+                if (r.opCode == RDM_ARTNET_Communication::kOpTodRequest)
+                    return r.data;
+            return QByteArray();
+        }();
+        QCOMPARE(request, RDM_ARTNET_Communication::artTodRequest(ArtNetPortInfo{}).left(23) + QByteArray("\x02\x00\x01", 3));
+        // The next cycle asks again.
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE(polls.count(), 2 * node.portCount() + 102);
+        RDM_Packet scratch;
+        rig.transport->sendArtTodRequest(scratch, from, 2);
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 2);
+    }
+
+    // Well-formed tables of devices with random port-addresses and UIDs from a node's own
+    // address add no UID: only a table for a port the node reported is taken.
+    void wellFormedRandomTablesAddNoUid()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(26, SimArtNetNode::Personality::ArtNet3, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const QList<qint64> real = rig.transport->uidToIp().keys();
+        const QMap<int, ArtNetPortInfo> ports = rig.transport->nodePorts().value(node.address());
+        QRandomGenerator random(50);
+        const QByteArray header = node.todData(node.port(0)).first().left(12);
+        for (int i = 0; i < 2000; ++i) {
+            const int count = random.bounded(1, 201);
+            QByteArray body(16 + 6 * count, Qt::Uninitialized);
+            for (char &c : body)
+                c = char(random.bounded(256));
+            body[12] = 0;            // UidTotal: the count
+            body[13] = char(count);
+            body[14] = 0;            // block 0
+            body[15] = char(count);
+            rig.transport->handleDatagram(header + body, node.address());
+        }
+        QCOMPARE(rig.transport->uidToIp().keys(), real);
+        QCOMPARE(rig.transport->nodePorts().value(node.address()), ports);
     }
 
     // Requests to several fixtures share one wait: every one reaches the node while the
@@ -506,8 +591,7 @@ private slots:
         QCOMPARE(polls.first().at(3).value<quint8>(), quint8(200));
         QCOMPARE(polls.first().at(4).value<quint16>(), quint16(0x8001));
         QCOMPARE(polls.first().at(2).toLongLong(), node.mac);
-        // The TOD's Address byte (sub-net and universe) replaces the universe nibble.
-        QCOMPARE(rig.transport->uidToPort().value(0x545200000042LL), (ArtNetPortInfo{200, 0x05, 0x0A, 0xAB}));
+        QCOMPARE(rig.transport->uidToPort().value(0x545200000042LL), (ArtNetPortInfo{200, 0x05, 0x0A, 0x0B}));
         QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(0x05AB));
     }
 

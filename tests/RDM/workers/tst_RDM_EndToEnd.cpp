@@ -29,9 +29,13 @@ constexpr qint64 kForeign = 0x545200000003LL; // another maker's UID
 constexpr int kWait = 30000;
 
 // Three fixtures: the first with two sub-devices (on Art-Net it is the node itself).
-std::unique_ptr<SimLinkRig> makeRig(Link link)
+// personality: the Art-Net node's (-1: the plain node).
+std::unique_ptr<SimLinkRig> makeRig(Link link, int personality = -1)
 {
-    auto rig = std::make_unique<SimLinkRig>(link);
+    std::optional<SimArtNetNode::Personality> node;
+    if (personality >= 0)
+        node = SimArtNetNode::Personality(personality);
+    auto rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), SimArtNetRig::fastTimings(), node);
     rig->makeNodeFixture(rig->addFullFixture(kNodeFixture, 2, 1));
     rig->addFullFixture(kSecond, 0, 2);
     rig->addFullFixture(kForeign, 0, 3);
@@ -272,6 +276,16 @@ class TestRDM_EndToEnd : public QObject
         QTest::newRow("cable") << int(Link::Cable);
         QTest::newRow("Art-Net") << int(Link::ArtNet);
     }
+    // Both links, and Art-Net once more behind each personality of real nodes.
+    static void linksAndNodes()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("personality");
+        QTest::newRow("cable") << int(Link::Cable) << -1;
+        QTest::newRow("Art-Net") << int(Link::ArtNet) << -1;
+        for (SimArtNetNode::Personality p : SimArtNetNode::personalities())
+            QTest::addRow("Art-Net node: %s", SimArtNetNode::nameOf(p)) << int(Link::ArtNet) << int(p);
+    }
 
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
@@ -279,11 +293,12 @@ private slots:
 
     // Discovery announces each fixture; every device's record holds what the fixture
     // holds, also while the poller works on the same link.
-    void readerCollectsEveryFixture_data() { links(); }
+    void readerCollectsEveryFixture_data() { linksAndNodes(); }
     void readerCollectsEveryFixture()
     {
         QFETCH(int, link);
-        auto rig = makeRig(Link(link));
+        QFETCH(int, personality);
+        auto rig = makeRig(Link(link), personality);
         QVERIFY(rig->start());
         RDM_ParametersGetTimings timings;
         timings.retryIntervalMs = 50;
@@ -394,9 +409,9 @@ private slots:
     }
 
     // A node's table lists dead entries ahead of or behind a real fixture, all announced
-    // at once: their first probes all go out at once (one shared wait, more than one
-    // ArtTodData block's worth too) and the fixture is read as soon as it answers; no
-    // silent UID is asked again before the fixture's record.
+    // at once: their first probes go out in bursts the node can hold, in the table's
+    // order, the waits of the bursts overlapping, and the fixture is read as soon as it
+    // answers; no silent UID is asked again before the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
@@ -430,6 +445,8 @@ private slots:
                 Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
         QCOMPARE(records.first().first().value<RDM_ConfigParameters>().devUID.value, kSecond);
+        // The silent ones go to retry after the fixture's reading.
+        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
         // The ArtRdm requests in arrival order: (destination, PID).
         QList<QPair<qint64, int>> requests;
         for (const auto &r : rig.node->received()) {
@@ -452,8 +469,44 @@ private slots:
             }
         }
         QCOMPARE(probed, table);
-        // The silent ones go to retry after the fixture's reading.
-        QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
+    }
+
+    // A node with a small receive buffer lists 200 dead entries ahead of three real
+    // fixtures: the first probes go to it in bursts it can hold, so every real fixture
+    // answers its first probe and is read without waiting for a retry pass.
+    void smallBufferNodeDropsNoFirstProbe()
+    {
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                       SimArtNetNode::Personality::SmallBuffer};
+        const QList<qint64> real{0x7FF440000001LL, 0x7FF440000002LL, 0x7FF440000003LL};
+        for (int i = 0; i < real.size(); ++i)
+            rig.addFullFixture(real.at(i), 0, i + 1);
+        QList<qint64> table;
+        for (int i = 1; i <= 200; ++i)
+            table << 0x545200000A00LL + i;
+        SimArtNetNode::Port &port = rig.node->port(rig.node->portCount() - 1);
+        port.silentUids = table;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), 203, kWait);
+        table << real; // the real ones come last, as in the node's sorted table
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 10 * 60 * 1000; // no retry pass during the test
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        const ETH_Packet eth = rig.ethPacket();
+        for (qint64 uid : std::as_const(table))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 3, kWait);
+        QSet<qint64> read;
+        for (const QList<QVariant> &args : std::as_const(records))
+            read.insert(args.first().value<RDM_ConfigParameters>().devUID.value);
+        QCOMPARE(read, QSet<qint64>(real.cbegin(), real.cend()));
+        const auto retries = reader.pendingRetries();
+        for (qint64 uid : real)
+            QVERIFY(!retries.contains(uid));
+        qInfo() << "requests the node dropped:" << rig.node->dropped();
     }
 
     // While the first probes of a table of silent UIDs wait out their answers, a user's
@@ -496,9 +549,30 @@ private slots:
         QCOMPARE(rig.find(kSecond)->device(0).label, QString::fromLatin1(label));
     }
 
-    // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's
-    // label change waits for the probe in flight, not for the stream of probes after it.
-    void setIsNotHeldUpBySilentUids()
+    // A fixture that answered its first probe and then loses one reply (a node's full
+    // buffer) is asked once more and read at once, not left for a retry pass.
+    void answeredFixtureSurvivesOneLostReply()
+    {
+        SimLinkRig rig{Link::ArtNet};
+        rig.addFullFixture(kSecond, 0, 2);
+        QVERIFY(rig.start());
+        rig.node->addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, P::SUPPORTED_PARAMETERS, 0, 0, 1});
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 10 * 60 * 1000; // no retry pass during the test
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        const ETH_Packet eth = rig.ethPacket();
+        QMetaObject::invokeMethod(
+            &reader, [&reader, eth] { reader.onNewFixtureDetected(kSecond, ETHERNET_ARTNET, eth); },
+            Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
+        QCOMPARE(records.first().first().value<RDM_ConfigParameters>().devUID.value, kSecond);
+        QVERIFY(reader.pendingRetries().isEmpty());
+    }
+
+    // A retry pass asks the UIDs that answered before (lost replies) ahead of those that
+    // never did, whatever their UIDs' order.
+    void retryPassTakesAnsweredUidsFirst()
     {
         RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings();
         netTimings.firstWaitMs = 100;
@@ -506,11 +580,71 @@ private slots:
         SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), netTimings};
         rig.addFullFixture(kSecond, 0, 2);
         QList<qint64> silent;
+        for (int i = 1; i <= 5; ++i)
+            silent << 0x545200000A00LL + i; // below kSecond
+        rig.node->port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.artNetRig->transport->uidToIp().size(), 6, kWait);
+        // kSecond answers its first probe, then loses both tries of its root.
+        rig.node->addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, P::SUPPORTED_PARAMETERS, 0, 0, 2});
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 1;
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        QObject hub; // restarts the retry timer as the hub does
+        connect(&reader, &RDM_Parameters_Get::emitRecollect, &hub,
+                [&reader](bool isJustStop) { reader.restartRecollectTimer(isJustStop); });
+        const ETH_Packet eth = rig.ethPacket();
+        QList<qint64> table = silent;
+        table << kSecond;
+        rig.node->clearReceived();
+        for (qint64 uid : std::as_const(table))
+            QMetaObject::invokeMethod(
+                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
+        // The requests after the first probes and kSecond's two lost tries: the first
+        // retry pass begins with kSecond.
+        QList<qint64> destinations;
+        for (const auto &r : rig.node->received()) {
+            if (r.opCode != RDM_ARTNET_Communication::kOpRdm || r.data.size() < 32)
+                continue;
+            qint64 destination = 0;
+            for (int b = 0; b < 6; ++b)
+                destination = destination << 8 | quint8(r.data[26 + b]);
+            destinations << destination;
+        }
+        const int firstProbes = int(table.size());
+        QVERIFY(destinations.size() > firstProbes + 2);
+        QCOMPARE(destinations.mid(firstProbes, 3), (QList<qint64>{kSecond, kSecond, kSecond}));
+    }
+
+    // While the reader walks silent UIDs (a node's dead entries) on Art-Net, a user's
+    // label change waits for the probe in flight, not for the stream of probes after it:
+    // for one fixture or several, at most the one probe in flight comes before the last
+    // SET.
+    void setIsNotHeldUpBySilentUids_data()
+    {
+        QTest::addColumn<int>("targets");
+        QTest::newRow("one fixture") << 1;
+        QTest::newRow("three fixtures") << 3;
+    }
+    void setIsNotHeldUpBySilentUids()
+    {
+        QFETCH(int, targets);
+        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings();
+        netTimings.firstWaitMs = 100;
+        netTimings.secondWaitMs = 100;
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), netTimings};
+        const QList<qint64> fixtures = QList<qint64>{kSecond, 0x7FF440000003LL, 0x7FF440000004LL}.mid(0, targets);
+        for (int i = 0; i < fixtures.size(); ++i)
+            rig.addFullFixture(fixtures.at(i), 0, i + 2);
+        QList<qint64> silent;
         for (int i = 1; i <= 10; ++i)
             silent << 0x545200000A00LL + i;
         rig.node->port(0).silentUids = silent;
         QVERIFY(rig.start());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.artNetRig->transport->uidToIp().size(), 11, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.artNetRig->transport->uidToIp().size()), 10 + targets, kWait);
         RDM_ParametersGetTimings readerTimings;
         readerTimings.retryIntervalMs = 1;
         RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, readerTimings);
@@ -547,10 +681,11 @@ private slots:
         request.pid = P::held(P::DEVICE_LABEL);
         request.length = quint8(label.size());
         std::copy(label.begin(), label.end(), request.data.begin());
-        request.addTarget(kSecond, 0, ETHERNET_ARTNET);
+        for (qint64 uid : fixtures)
+            request.addTarget(uid, 0, ETHERNET_ARTNET);
         QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
                                   Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(int(changed.count()), targets, kWait);
         const auto after = requests(before);
         int probesFirst = 0;
         while (probesFirst < after.size() && after.at(probesFirst).second != RDM_Packet::SET_COMMAND)
@@ -558,8 +693,16 @@ private slots:
         QVERIFY(probesFirst < after.size());
         QCOMPARE(after.at(probesFirst).first, kSecond);
         QVERIFY2(probesFirst <= 2, qPrintable(QString::number(probesFirst)));
+        // Between the first SET and the last, no silent UID is asked.
+        int lastSet = probesFirst;
+        for (int i = probesFirst; i < after.size(); ++i)
+            if (after.at(i).second == RDM_Packet::SET_COMMAND)
+                lastSet = i;
+        for (int i = probesFirst; i <= lastSet; ++i)
+            QVERIFY2(fixtures.contains(after.at(i).first), qPrintable(QString::number(i)));
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QCOMPARE(rig.find(kSecond)->device(0).label, QString::fromLatin1(label));
+        for (qint64 uid : fixtures)
+            QCOMPARE(rig.find(uid)->device(0).label, QString::fromLatin1(label));
     }
 
     // A fixture that lists more parameters than one frame holds sends its list in parts
@@ -591,11 +734,12 @@ private slots:
 
     // One SET request for three fixtures: each comes back as one change record with the
     // new label, and each fixture holds it.
-    void setterLabelsThreeFixtures_data() { links(); }
+    void setterLabelsThreeFixtures_data() { linksAndNodes(); }
     void setterLabelsThreeFixtures()
     {
         QFETCH(int, link);
-        auto rig = makeRig(Link(link));
+        QFETCH(int, personality);
+        auto rig = makeRig(Link(link), personality);
         QVERIFY(rig->start());
         RDM_ParametersSet setter(rig->usb(), rig->artNet());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);

@@ -42,11 +42,18 @@ QByteArray ArtNetPackets::artPoll()
 
 QByteArray ArtNetPackets::artTodRequest(const ArtNetPortInfo &port)
 {
-    QByteArray p = ArtNetPacketsDetail::header(kOpTodRequest, 25);
-    p[21] = char(port.net);
-    p[22] = 0x00;
-    p[23] = 0x01;
-    p[24] = char(port.addressByte());
+    return artTodRequest(port.net, {port.addressByte()});
+}
+
+QByteArray ArtNetPackets::artTodRequest(uint8_t net, const QList<uint8_t> &addresses)
+{
+    const int count = int(qMin<qsizetype>(addresses.size(), 32));
+    QByteArray p = ArtNetPacketsDetail::header(kOpTodRequest, 24 + count);
+    p[21] = char(net);
+    p[22] = 0x00; // TodFull
+    p[23] = char(count);
+    for (int i = 0; i < count; ++i)
+        p[24 + i] = char(addresses.at(i));
     return p;
 }
 
@@ -59,12 +66,12 @@ QByteArray ArtNetPackets::artTodControl(const ArtNetPortInfo &port)
     return p;
 }
 
-QByteArray ArtNetPackets::artAddress(uint16_t portAddress, uint8_t bindIndex)
+QByteArray ArtNetPackets::artAddress(uint16_t portAddress, uint8_t bindIndex, uint8_t portIndex)
 {
     QByteArray p = ArtNetPacketsDetail::header(kOpAddress, 107);
     p[12] = char(((portAddress >> 8) | 0x80) & 0xFF);
     p[13] = char(bindIndex);
-    p[100] = char((portAddress & 0x0F) | 0x80);
+    p[100 + (portIndex & 3)] = char((portAddress & 0x0F) | 0x80);
     p[104] = char(((portAddress >> 4) & 0x0F) | 0x80);
     p[106] = 0x06;
     return p;
@@ -91,32 +98,65 @@ std::optional<quint16> ArtNetPackets::opCode(const QByteArray &datagram)
 
 std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArray &datagram)
 {
-    if (datagram.size() < 212)
+    if (datagram.size() < 212 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
         return std::nullopt;
     PollReply reply;
-    reply.port = ArtNetPortInfo{byteAt(datagram, 211), byteAt(datagram, 18), byteAt(datagram, 19), byteAt(datagram, 190)};
+    reply.bindIndex = byteAt(datagram, 211);
+    // The name is a NUL-terminated string in a 64-byte field: what follows the first
+    // NUL is padding, never part of the name.
     reply.longName.reserve(64);
-    for (int i = 44; i <= 107; ++i)
+    for (int i = 44; i <= 107 && byteAt(datagram, i) != 0; ++i)
         reply.longName.append(QChar(char16_t(byteAt(datagram, i))));
     reply.mac = ArtNetPacketsDetail::bigEndianAt(datagram, 201, 6);
     reply.oem = quint16(ArtNetPacketsDetail::bigEndianAt(datagram, 20, 2));
+
+    const uint8_t net = byteAt(datagram, 18);
+    const uint8_t subNet = byteAt(datagram, 19);
+    const int ports = int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2));
+    if (ports > 4)
+        reply.fault = QStringLiteral("NumPorts above 4");
+    else if (net > 0x7F)
+        reply.fault = QStringLiteral("NetSwitch above 127");
+    else if (subNet > 0x0F)
+        reply.fault = QStringLiteral("SubSwitch above 15");
+    if (!reply.fault.isEmpty())
+        return reply;
+    // SwOut's low nibble is the port's universe; a port is an output when PortTypes
+    // says so. A node that marks no port's type has its one port in SwOut[0].
+    bool typed = false;
+    for (int i = 0; i < ports; ++i)
+        typed = typed || (byteAt(datagram, 174 + i) & 0x80) != 0;
+    for (int i = 0; i < ports; ++i) {
+        if (typed && (byteAt(datagram, 174 + i) & 0x80) == 0)
+            continue;
+        if (!typed && i > 0)
+            break;
+        reply.ports.append(
+            ArtNetPortInfo{reply.bindIndex, net, subNet, uint8_t(byteAt(datagram, 190 + i) & 0x0F), uint8_t(i)});
+    }
+    if (reply.ports.isEmpty())
+        reply.fault = QStringLiteral("no output port");
     return reply;
 }
 
 std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &datagram)
 {
-    if (datagram.size() < 28)
+    if (datagram.size() < 28 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
         return std::nullopt;
     TodData tod;
-    tod.portKey = byteAt(datagram, 13);
+    tod.portField = byteAt(datagram, 13);
+    tod.bindIndex = byteAt(datagram, 20);
+    tod.net = byteAt(datagram, 21);
     tod.address = byteAt(datagram, 23);
-    const int count = byteAt(datagram, 27);
-    if (datagram.size() < 28 + 6 * count) {
+    tod.total = int(ArtNetPacketsDetail::bigEndianAt(datagram, 24, 2));
+    tod.block = byteAt(datagram, 26);
+    tod.count = byteAt(datagram, 27);
+    if (datagram.size() < 28 + 6 * tod.count) {
         tod.uidsComplete = false;
         return tod;
     }
-    tod.uids.reserve(count);
-    for (int i = 0; i < count; ++i)
+    tod.uids.reserve(tod.count);
+    for (int i = 0; i < tod.count; ++i)
         tod.uids.append(qint64(ArtNetPacketsDetail::bigEndianAt(datagram, 28 + 6 * i, 6)));
     return tod;
 }

@@ -27,6 +27,10 @@ const QString addressNotAvailable = QStringLiteral("The address is not available
 const QString addressInUse = QStringLiteral("The bound address is already in use");
 constexpr int kMaxRdmPart = 255;
 constexpr int kMaxUidsPerTod = 200; // UIDs in one ArtTodData block
+// Port records one node may hold (a node with 256 bind indexes of four ports has 1024).
+constexpr int kMaxPortsPerNode = 1024;
+// Address bytes in one ArtTodRequest.
+constexpr int kMaxTodRequestAddresses = 32;
 
 using RDM_Hex::hex;
 inline uint8_t byteAt(const QByteArray &data, int i)
@@ -381,52 +385,50 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     }
     switch (*opCode) {
     case kOpTodData: {
-        // A table of devices is taken only whole, and only from a node that reported
-        // the port in its ArtPollReply: a garbled or foreign ArtTodData would leave
-        // phantom UIDs behind that every later pass probes in vain.
+        // A table of devices is taken only whole, and only for a port its node reported
+        // in an ArtPollReply. The port is what the table's sender and port-address (Net,
+        // Sub-Net, Universe) name: BindIndex and Port are 0, 1 or 1-4 depending on the
+        // node's Art-Net version and pick a port only where one node has several at the
+        // same port-address. A garbled or foreign ArtTodData would leave phantom UIDs
+        // behind that every later pass probes in vain.
         const std::optional<ArtNetPackets::TodData> tod = ArtNetPackets::todData(data);
-        const int count = RDM_ARTNET_CommunicationDetail::byteAt(data, 27);
-        const int total = RDM_ARTNET_CommunicationDetail::byteAt(data, 24) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(data, 25);
-        const int block = RDM_ARTNET_CommunicationDetail::byteAt(data, 26);
-        bool portReported = false;
-        if (tod) {
-            std::lock_guard lock(m_stateMutex);
-            const auto node = m_nodePorts.constFind(sender);
-            portReported = node != m_nodePorts.cend() && node.value().contains(tod->portKey);
-        }
         QString fault;
         if (!tod)
             fault = QStringLiteral("too short");
-        else if (count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
+        else if (tod->count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
             fault = QStringLiteral("UID count above 200");
-        else if (!tod->uidsComplete || data.size() != 28 + 6 * count)
+        else if (!tod->uidsComplete || data.size() != 28 + 6 * tod->count)
             fault = QStringLiteral("length does not match its UID count");
-        else if (block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + count > total)
+        else if (tod->block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + tod->count > tod->total)
             fault = QStringLiteral("block beyond its UID total");
-        else if (!portReported)
-            fault = QStringLiteral("port not reported by the node's ArtPollReply");
+        std::optional<ArtNetPortInfo> record;
+        if (fault.isEmpty()) {
+            std::lock_guard lock(m_stateMutex);
+            record = portFor(sender, *tod);
+            if (!record)
+                fault = QStringLiteral("port not reported by the node's ArtPollReply");
+        }
         if (!fault.isEmpty()) {
             LOG_DEBUG(QStringLiteral("ArtTodData dropped (") + fault + QStringLiteral("), size="), data.size(),
                       QStringLiteral(" from "), sender);
             return;
         }
-        ArtNetPortInfo record;
-        {
-            std::lock_guard lock(m_stateMutex);
-            ArtNetPortInfo &stored = m_nodePorts[sender][tod->portKey];
-            stored.address = tod->address;
-            record = stored;
+        QList<qint64> uids;
+        uids.reserve(tod->uids.size());
+        for (qint64 uid : tod->uids) {
+            // Neither no one nor everyone: a broadcast UID would reach every fixture.
+            if (uid != 0 && (uid & 0xFFFFFFFFLL) != 0xFFFFFFFFLL && !uids.contains(uid))
+                uids.append(uid);
         }
-        record.port = tod->portKey;
         {
             std::lock_guard lock(m_stateMutex);
-            for (qint64 uid : tod->uids) {
+            for (qint64 uid : std::as_const(uids)) {
                 m_uidToIp.insert(uid, sender);
-                m_uidToPort.insert(uid, record);
+                m_uidToPort.insert(uid, *record);
             }
         }
-        for (qint64 uid : tod->uids)
-            emit emitNewFixture(sender, uid, record.portAddress());
+        for (qint64 uid : std::as_const(uids))
+            emit emitNewFixture(sender, uid, record->portAddress());
         return;
     }
     case kOpRdm: {
@@ -450,16 +452,50 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             LOG_INFO(QStringLiteral(" ArtPollReply packet too short, size="), data.size());
             return;
         }
-        {
-            std::lock_guard lock(m_stateMutex);
-            m_nodePorts[sender][reply->port.port] = reply->port;
+        // An insane reply changes nothing: it would overwrite the node's real ports.
+        if (!reply->fault.isEmpty()) {
+            LOG_DEBUG(QStringLiteral("ArtPollReply dropped (") + reply->fault + QStringLiteral(") from "), sender);
+            return;
         }
-        emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->port.port, reply->oem);
+        {
+            // Each port described is filed under its own key; the node's other ports
+            // (other replies, other bind indexes) stay as they are.
+            std::lock_guard lock(m_stateMutex);
+            QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
+            for (const ArtNetPortInfo &port : reply->ports) {
+                if (ports.size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode && !ports.contains(port.key()))
+                    break;
+                ports.insert(port.key(), port);
+            }
+        }
+        emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->bindIndex, reply->oem);
         return;
     }
     default:
         return;
     }
+}
+
+std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QString &sender,
+                                                              const ArtNetPackets::TodData &tod) const
+{
+    const auto node = m_nodePorts.constFind(sender);
+    if (node == m_nodePorts.cend())
+        return std::nullopt;
+    // The ports at the table's port-address (keys begin with it); where there are
+    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first.
+    const int first = int(tod.portAddress()) << 10;
+    std::optional<ArtNetPortInfo> found;
+    for (auto port = node->lowerBound(first); port != node->cend() && port.key() < first + (1 << 10); ++port) {
+        const ArtNetPortInfo &candidate = port.value();
+        const bool bindMatches = candidate.bindIndex() == (tod.bindIndex == 0 ? 1 : tod.bindIndex);
+        const bool portMatches = tod.portField < 1 || tod.portField > 4 || candidate.index + 1 == tod.portField;
+        if (bindMatches && portMatches)
+            return candidate;
+        if (!found)
+            found = candidate;
+    }
+    return found;
 }
 
 void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
@@ -538,7 +574,8 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 
     const qint64 asked = packet.destination();
     const Target target = targetFor(asked);
-    packet[RDM_Packet::PortIdResponseType] = target.port.port;
+    // A UID no node announced keeps port ID 0, as its default record has no port.
+    packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
     packet.writeChecksum();
     QString ip = target.ip;
     if (ip.isEmpty()) {
@@ -679,7 +716,8 @@ quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packet
     for (RDM_Packet packet : packets) {
         const qint64 asked = packet.destination();
         const Target target = targetFor(asked);
-        packet[RDM_Packet::PortIdResponseType] = target.port.port;
+        // A UID no node announced keeps port ID 0, as its default record has no port.
+    packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
         packet.writeChecksum();
         const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
         const uint16_t key = packet.heldPid();
@@ -939,7 +977,7 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         }
         sentAddresses.append(pa);
         usedPorts.append(rec.port);
-        packet[RDM_Packet::PortIdResponseType] = rec.port;
+        packet[RDM_Packet::PortIdResponseType] = rec.rdmPortId();
         packet.writeChecksum();
         QString ip = listMode ? broadcast : ips.value(t);
         if (ip.isEmpty())
@@ -991,6 +1029,10 @@ bool RDM_ARTNET_Communication::sendArtPoll()
 {
     LOG_FUNCTION();
     QMutexLocker packets(&s_packetMutex);
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_todRequested.clear(); // a new poll cycle
+    }
     emit emitWrite(broadcastIP(), artPoll());
     return !s_abort.load();
 }
@@ -998,17 +1040,49 @@ bool RDM_ARTNET_Communication::sendArtPoll()
 bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey)
 {
     LOG_INFO(Q_FUNC_INFO, ip, portKey);
-    QMutexLocker packets(&s_packetMutex);
-    ArtNetPortInfo rec;
+    packet.clear();
+    // One request per node and poll cycle, whatever number of replies (bind indexes,
+    // garbage) the node sent: it goes out a moment after the first reply asked for it,
+    // listing every port the node's replies reported by then.
     {
         std::lock_guard lock(m_stateMutex);
-        const auto node = m_nodePorts.constFind(ip);
-        if (node != m_nodePorts.cend())
-            rec = node.value().value(portKey);
+        if (m_todRequested.contains(ip)) {
+            LOG_DEBUG(QStringLiteral("ArtTodRequest already asked this cycle from "), ip);
+            return !s_abort.load();
+        }
+        m_todRequested.insert(ip);
     }
-    emit emitWrite(ip, artTodRequest(rec));
-    packet.clear();
+    QPointer<RDM_ARTNET_Communication> self(this);
+    const int gatherMs = m_timings.todGatherMs;
+    QMetaObject::invokeMethod(
+        this,
+        [self, ip, gatherMs] {
+            QTimer::singleShot(gatherMs, self.data(), [self, ip] {
+                if (self)
+                    self->writeTodRequests(ip);
+            });
+        },
+        Qt::QueuedConnection);
     return !s_abort.load();
+}
+
+void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
+{
+    QMap<int, QList<uint8_t>> addressesPerNet;
+    {
+        std::lock_guard lock(m_stateMutex);
+        const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(ip);
+        for (const ArtNetPortInfo &port : ports) {
+            QList<uint8_t> &addresses = addressesPerNet[port.net];
+            if (!addresses.contains(port.addressByte()))
+                addresses.append(port.addressByte());
+        }
+    }
+    for (auto net = addressesPerNet.cbegin(); net != addressesPerNet.cend(); ++net) {
+        for (int first = 0; first < net->size(); first += RDM_ARTNET_CommunicationDetail::kMaxTodRequestAddresses)
+            writeDatagramData(ip, ArtNetPackets::artTodRequest(
+                                      uint8_t(net.key()), net->mid(first, RDM_ARTNET_CommunicationDetail::kMaxTodRequestAddresses)));
+    }
 }
 
 bool RDM_ARTNET_Communication::sendArtTodControl()
@@ -1044,7 +1118,7 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
         return 0;
     }
     LOG_INFO(QStringLiteral("BindIndex "), RDM_ARTNET_CommunicationDetail::hex(uid), rec.port);
-    emit emitWrite(ip, artAddress(portAddress, rec.port));
+    emit emitWrite(ip, ArtNetPackets::artAddress(portAddress, rec.port, rec.index));
     return s_abort.load() ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "ArtNetDatagramSocket.h"
 #include "ArtNetPackets.h"
@@ -122,7 +124,8 @@ public:
     // the oldest queued datagram). Every read is bounded by the datagram's size.
     void handleDatagram(const QByteArray &datagram, const QString &sender);
 
-    // Snapshots of the maps, for the controller's views and the tests.
+    // Snapshots of the maps, for the controller's views and the tests. nodePorts: per
+    // node, its reported output ports by ArtNetPortInfo::key().
     QMap<qint64, QString> uidToIp() const;
     QMap<qint64, ArtNetPortInfo> uidToPort() const;
     QMap<QString, QMap<int, ArtNetPortInfo>> nodePorts() const;
@@ -180,6 +183,10 @@ private:
     };
 
     Target targetFor(qint64 uid) const;
+    // The reported port of `sender` a table of devices is for; expects m_stateMutex held.
+    std::optional<ArtNetPortInfo> portFor(const QString &sender, const ArtNetPackets::TodData &tod) const;
+    // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
+    void writeTodRequests(const QString &ip);
     static bool isRdmPageOrPopup(int page, int popup);
     bool probe();
     void raiseAbort(quint64 generation);
@@ -245,7 +252,9 @@ private:
     QString m_broadcastIP;
     QMap<qint64, QString> m_uidToIp;
     QMap<qint64, ArtNetPortInfo> m_uidToPort;
+    // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
+    QSet<QString> m_todRequested; // nodes asked for their tables in this poll cycle
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
     QList<QHostAddress> m_acceptedDestinations;   // GUI thread only

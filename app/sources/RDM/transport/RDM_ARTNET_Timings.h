@@ -12,5 +12,6 @@ struct RDM_ARTNET_Timings
     int emptyEntryWaitMs = 1000; // once more when the stored reply is empty
     int broadcastWaitMs = 50;    // before a broadcast response is read
     int bindRetryMs = 1000;      // between bind attempts
+    int todGatherMs = 100;       // from a node's first poll reply of a cycle to its ArtTodRequest
     quint16 udpPort = 6454;
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 #include "RDM_IdentifyOffHandoff.h"
@@ -84,4 +85,14 @@ public:
     // RDM_IdentifyOffHandoff); an empty one clears it.
     using IdentifyOffHandoff = RDM_IdentifyOffHandoff::Handoff;
     virtual void setIdentifyOffHandoff(IdentifyOffHandoff handoff) = 0;
+
+    // User requests (SET, identify) under way on this link. Work in the background (the
+    // reader's retry passes) starts nothing new while any is, so that a request to
+    // several fixtures waits for at most the one exchange already in flight.
+    void beginUserRequest() { m_userRequests.fetch_add(1); }
+    void endUserRequest() { m_userRequests.fetch_sub(1); }
+    bool userRequestsWaiting() const { return m_userRequests.load() > 0; }
+
+private:
+    std::atomic<int> m_userRequests{0};
 };

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -63,6 +64,18 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
     LOG_INFO(Q_FUNC_INFO, "pid", SetDetail::hex(request.pid), "length", request.length, "fixtures",
         request.deviceList.size());
     clearAbortFlags();
+    // Background work on the links yields to the request until every target is done.
+    QList<RDM_Communication *> links;
+    for (auto it = request.connectionTypes.constBegin(); it != request.connectionTypes.constEnd(); ++it)
+        for (Fixture_ConnectionType type : it.value())
+            if (RDM_Communication *link = m_links.transportFor(type); link && !links.contains(link))
+                links.append(link);
+    for (RDM_Communication *link : std::as_const(links))
+        link->beginUserRequest();
+    const auto yielded = qScopeGuard([&links] {
+        for (RDM_Communication *link : std::as_const(links))
+            link->endUserRequest();
+    });
 
     // The IPv4 pseudo-PIDs go out in the static-address layout: interface 1, the
     // address, the prefix length. Rearranged once for all targets of the request.

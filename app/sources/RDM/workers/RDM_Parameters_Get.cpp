@@ -1,7 +1,9 @@
 #include "RDM_Parameters_Get.h"
 
 #include <cmath>
+#include <utility>
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
@@ -1025,12 +1027,21 @@ void RDM_Parameters_Get::probeAnnounced()
         for (const FirstProbes &open : std::as_const(m_firstProbes))
             for (const Announcement &a : open.fixtures)
                 probed.insert(a.uid);
+        QHash<QString, int> perNode; // a node takes only so many at once
         for (auto it = m_announced.begin(); it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
             if (m_links.transportFor(it->type) != probes.link) {
                 ++it;
                 continue;
             }
             if (!probed.contains(it->uid)) {
+                if (!it->eth.IP.isEmpty()) {
+                    int &sent = perNode[it->eth.IP];
+                    if (sent >= kMaxFirstProbesPerNode) {
+                        ++it;
+                        continue;
+                    }
+                    ++sent;
+                }
                 probed.insert(it->uid);
                 probes.fixtures.append(*it);
             }
@@ -1075,7 +1086,9 @@ void RDM_Parameters_Get::probeAnnounced()
             continue;
         probes.states[i] = FirstProbes::Read;
         const Announcement a = probes.fixtures.at(i);
+        m_probeAnswered = true;
         readFixture(a.uid, a.type, a.eth);
+        m_probeAnswered = false;
         queueProbeStep();
         return;
     }
@@ -1124,8 +1137,16 @@ void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type,
         QMutexLocker lock(&m_mapsLock);
         m_silentPasses.remove(devUID);
     }
+    bool answeredBefore = m_probeAnswered;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        if (m_probeAnswered)
+            m_answered.insert(devUID);
+        answeredBefore = answeredBefore || m_answered.contains(devUID);
+    }
     RDM_ConfigParameters record;
     int count = 0;
+    bool askedAgain = false;
     beginReading(devUID);
     for (int i = 0; i <= count; ++i) {
         if (removedWhileReading(0)) {
@@ -1133,7 +1154,22 @@ void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type,
             break;
         }
         QStringList list;
-        const int sub = readSubDeviceID(devUID, list, type, eth);
+        int sub = readSubDeviceID(devUID, list, type, eth);
+        if (sub == -1 && m_rootSilent && answeredBefore && !askedAgain) {
+            // One lost reply does not make a fixture that answered silent (a node's full
+            // receive buffer drops requests): its root is asked once more before it
+            // waits for a retry pass.
+            askedAgain = true;
+            LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " answered before: asked once more");
+            const std::optional<qint64> screened = std::exchange(m_screenedSilent, std::nullopt);
+            list.clear();
+            sub = readSubDeviceID(devUID, list, type, eth);
+            m_screenedSilent = screened;
+        }
+        if (sub == 0) {
+            QMutexLocker lock(&m_mapsLock);
+            m_answered.insert(devUID);
+        }
         record.subDevice = quint16(sub);
         if (sub != 0)
             record.subDeviceCount = 0;
@@ -1270,23 +1306,41 @@ void RDM_Parameters_Get::retryPending()
     m_noAnswer = false;
     emit emitRecollect(true);
     m_retryPassRunning = true;
-    retryNextFixture(std::nullopt);
+    retryNextFixture(std::nullopt, true);
 }
 
 // One fixture of the pass per call; the next one is queued behind whatever work
 // arrived meanwhile, so a newly found fixture is read before the pass goes on and
 // waits for at most one fixture of it, however many silent ones wait for retry.
-void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after)
+void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answeredFirst)
 {
     qint64 uid;
     {
+        // First the UIDs that answered before (a lost reply), then those that never did
+        // (a node's dead entries), each in UID order.
         QMutexLocker lock(&m_mapsLock);
         auto next = after ? m_pendingRetry.upperBound(*after) : m_pendingRetry.begin();
+        while (next != m_pendingRetry.end() && m_answered.contains(next.key()) != answeredFirst)
+            ++next;
+        if (next == m_pendingRetry.end() && answeredFirst) {
+            answeredFirst = false;
+            next = m_pendingRetry.begin();
+            while (next != m_pendingRetry.end() && m_answered.contains(next.key()))
+                ++next;
+        }
         if (next == m_pendingRetry.end()) {
             m_retryPassRunning = false;
             return;
         }
         uid = next.key();
+        // A user's request waits for the link: the pass goes on once it is done.
+        const auto devices = m_pendingRetry.value(uid);
+        RDM_Communication *link = devices.isEmpty() ? nullptr : m_links.transportFor(devices.first().connectionType);
+        if (link && link->userRequestsWaiting()) {
+            QTimer::singleShot(kFirstProbeSliceMs, this,
+                               [this, after, answeredFirst] { retryNextFixture(after, answeredFirst); });
+            return;
+        }
     }
     m_inRetryPass = true;
     const auto done = qScopeGuard([this] { m_inRetryPass = false; });
@@ -1308,7 +1362,8 @@ void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after)
         }
         onNewFixtureDetected(uid, entry.connectionType, entry.eth);
     }
-    QMetaObject::invokeMethod(this, [this, uid] { retryNextFixture(uid); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
 }
 
 void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)

@@ -69,6 +69,11 @@ public:
     // socket in front of it) takes in one burst before the next arrives; a longer table
     // costs its last fixtures this gap per burst ahead of them, not a whole wait.
     static constexpr int kFirstProbeBurstGapMs = 50;
+    // First probes to one Art-Net node in one burst. A node holds only a few requests
+    // while its RDM line is busy and drops the rest: one real node kept 13 of a burst of
+    // 256. With at most 8 per burst (and a burst gap far longer than the node's line
+    // needs for them) a request of a fixture being read still finds room beside them.
+    static constexpr int kMaxFirstProbesPerNode = 8;
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
@@ -176,7 +181,9 @@ private:
 
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
-    void retryNextFixture(std::optional<qint64> after);
+    // answeredFirst: the pass is still on the UIDs that answered before (they go
+    // ahead of those that never did).
+    void retryNextFixture(std::optional<qint64> after, bool answeredFirst = true);
     // The reading of one fixture, announced or on a retry pass.
     void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
     // One step of the first probes: sends the probes of every fixture announced since
@@ -223,6 +230,9 @@ private:
     QMap<qint64, int> m_silentPasses;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    // UIDs whose root answered at least once. Guarded by m_mapsLock.
+    QSet<qint64> m_answered;
+    bool m_probeAnswered = false;   // the fixture being read answered its first probe
     bool m_inRetryPass = false;     // onNewFixtureDetected runs for the retry pass
     bool m_retryPassRunning = false; // a pass goes on fixture by fixture
     struct Announcement
