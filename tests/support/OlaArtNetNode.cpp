@@ -83,7 +83,8 @@ OlaArtNetNode::Start OlaArtNetNode::start(QString *whyNot)
                                           kClientMs);
         pw = ::getpwnam(kUser);
         if (!pw) {
-            *whyNot = QStringLiteral("no user '%1' and useradd failed: %2").arg(QString::fromLatin1(kUser), made.describe());
+            *whyNot = QStringLiteral("no user '%1' and useradd failed: %2")
+                          .arg(QString::fromLatin1(kUser), made.describe());
             return Start::Failed;
         }
     }
@@ -285,7 +286,8 @@ ProcessRun::Result OlaArtNetNode::client(const QString &tool, const QStringList 
 
 QList<qint64> OlaArtNetNode::listedUids() const
 {
-    const auto r = client(QStringLiteral("ola_rdm_discover"), {QStringLiteral("--universe"), QString::number(kUniverse)});
+    const auto r =
+        client(QStringLiteral("ola_rdm_discover"), {QStringLiteral("--universe"), QString::number(kUniverse)});
     QList<qint64> uids;
     if (!r.ok())
         return uids;

@@ -136,7 +136,9 @@ private slots:
         RDM_Configuration *hub = m_controller->getRDMConfiguration();
         connect(
             hub, &RDM_Configuration::emitNewFixtureDetected, this,
-            [this](qlonglong uid, Fixture_ConnectionType type, ETH_Packet eth) { m_announced.insert(uid, {int(type), eth}); },
+            [this](qlonglong uid, Fixture_ConnectionType type, ETH_Packet eth) {
+                m_announced.insert(uid, {int(type), eth});
+            },
             Qt::QueuedConnection);
         connect(
             hub, &RDM_Configuration::emitNewFixtureParameters, this,
@@ -198,7 +200,8 @@ private slots:
             const auto text = [&](const char *pid) {
                 return RDM_LabelFilter::filtered(m_node->rdmGet(uid, sub, QString::fromLatin1(pid)));
             };
-            QVERIFY2(rec.label.value == text("device_label"), qPrintable(what + QStringLiteral(": label ") + rec.label.value));
+            QVERIFY2(rec.label.value == text("device_label"),
+                     qPrintable(what + QStringLiteral(": label ") + rec.label.value));
             QVERIFY2(rec.modelText() == text("device_model_description"),
                      qPrintable(what + QStringLiteral(": model ") + rec.modelText()));
             QVERIFY2(rec.manufacturerText() == text("manufacturer_label"),
