@@ -9,8 +9,8 @@
 #include <sched.h>
 #include <unistd.h>
 
-NetNamespace::NetNamespace()
-    : m_name(QStringLiteral("orbtest%1").arg(QCoreApplication::applicationPid()))
+NetNamespace::NetNamespace(const QString &suffix)
+    : m_name(QStringLiteral("orbtest%1%2").arg(QCoreApplication::applicationPid()).arg(suffix))
 {
 }
 

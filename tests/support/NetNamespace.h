@@ -9,7 +9,8 @@
 class NetNamespace
 {
 public:
-    NetNamespace();
+    // `suffix` tells apart several namespaces of one test program.
+    explicit NetNamespace(const QString &suffix = QString());
     ~NetNamespace();
 
     // False with the reason in error() when namespaces cannot be made here.

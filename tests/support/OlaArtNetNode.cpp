@@ -1,0 +1,336 @@
+#include "OlaArtNetNode.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OlaArtNetNodeDetail {
+const char *const kOlad = "/usr/bin/olad";
+const char *const kUser = "olad";
+constexpr int kClientMs = 30000;
+constexpr int kLogCap = 64 * 1024;
+
+// Every plugin of the Debian build but the two the node uses (and a few of other
+// builds): their config files say "enabled = false", so none opens a device or a port.
+const char *const kOtherPlugins[] = {"dmx4linux", "e131",     "espnet",   "ftdidmx",  "gpio",
+                                     "karate",    "kinet",    "milinst",  "nanoleaf", "opendmx",
+                                     "openpixelcontrol", "osc", "pathport", "renard", "sandnet",
+                                     "shownet",   "spi",      "stageprofi", "uartdmx", "usbdmx",
+                                     "usbserial"};
+
+bool writeText(const QString &path, const QByteArray &text, unsigned uid, unsigned gid)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        return false;
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+} // namespace OlaArtNetNodeDetail
+
+using namespace OlaArtNetNodeDetail;
+
+OlaArtNetNode::OlaArtNetNode() = default;
+
+OlaArtNetNode::~OlaArtNetNode()
+{
+    stop();
+}
+
+bool OlaArtNetNode::available(QString *whyNot)
+{
+    if (::geteuid() != 0) {
+        *whyNot = QStringLiteral("the real Art-Net node needs root (network namespaces, a change of user)");
+        return false;
+    }
+    if (!QFileInfo(QString::fromLatin1(kOlad)).isExecutable()) {
+        *whyNot = QStringLiteral("Debian's ola is not installed (scripts/setup installs it)");
+        return false;
+    }
+    if (NetNamespace::ipProgram().isEmpty()) {
+        *whyNot = QStringLiteral("iproute2 'ip' not found");
+        return false;
+    }
+    return true;
+}
+
+OlaArtNetNode::Start OlaArtNetNode::start(QString *whyNot)
+{
+    if (!available(whyNot))
+        return Start::Unavailable;
+    // The unprivileged user olad runs as.
+    struct passwd *pw = ::getpwnam(kUser);
+    if (!pw) {
+        const auto made = ProcessRun::run(QStringLiteral("/usr/sbin/useradd"),
+                                          {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                                           QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
+                                           QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                                           QString::fromLatin1(kUser)},
+                                          kClientMs);
+        pw = ::getpwnam(kUser);
+        if (!pw) {
+            *whyNot = QStringLiteral("no user '%1' and useradd failed: %2")
+                          .arg(QString::fromLatin1(kUser), made.describe());
+            return Start::Failed;
+        }
+    }
+    m_uid = pw->pw_uid;
+    m_gid = pw->pw_gid;
+    if (m_uid == 0) {
+        *whyNot = QStringLiteral("user '%1' is root").arg(QString::fromLatin1(kUser));
+        return Start::Failed;
+    }
+    const Start network = makeNetwork(whyNot);
+    if (network != Start::Running || !writeConfig(whyNot)) {
+        stop();
+        return network != Start::Running ? network : Start::Failed;
+    }
+
+    const QByteArray nsPath = QStringLiteral("/run/netns/%1").arg(m_nodeSide->name()).toLocal8Bit();
+    m_nodeNsFd = ::open(nsPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_nodeNsFd < 0) {
+        *whyNot = QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(nsPath));
+        stop();
+        return Start::Failed;
+    }
+    m_olad = std::make_unique<QProcess>();
+    m_olad->setProcessChannelMode(QProcess::MergedChannels);
+    m_olad->setStandardInputFile(QProcess::nullDevice());
+    const int nsFd = m_nodeNsFd;
+    const uid_t uid = m_uid;
+    const gid_t gid = m_gid;
+    // In the child, before olad starts: into the node's namespace, down to the user,
+    // and killed when the test program ends (set after the change of user, which
+    // clears it). Only system calls here.
+    m_olad->setChildProcessModifier([nsFd, uid, gid] {
+        if (::setns(nsFd, CLONE_NEWNET) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0
+            || ::setuid(uid) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            static const char msg[] = "cannot enter the node's namespace or change user\n";
+            (void)!::write(2, msg, sizeof msg - 1);
+            ::_exit(126);
+        }
+    });
+    m_olad->start(QString::fromLatin1(kOlad),
+                  {QStringLiteral("--config-dir"), m_config->path(), QStringLiteral("--no-http"),
+                   QStringLiteral("--no-register-with-dns-sd"), QStringLiteral("--log-level"), QStringLiteral("3")});
+    if (!m_olad->waitForStarted(kClientMs)) {
+        *whyNot = QStringLiteral("olad did not start: %1").arg(m_olad->errorString());
+        stop();
+        return Start::Failed;
+    }
+    if (!waitUntilListed(whyNot)) {
+        *whyNot += QStringLiteral("\nolad's output:\n") + log();
+        stop();
+        return Start::Failed;
+    }
+    return Start::Running;
+}
+
+OlaArtNetNode::Start OlaArtNetNode::makeNetwork(QString *whyNot)
+{
+    m_programSide = std::make_unique<NetNamespace>(QStringLiteral("p"));
+    m_nodeSide = std::make_unique<NetNamespace>(QStringLiteral("n"));
+    // Where namespaces cannot be made at all, the machine cannot run the node.
+    if (!m_programSide->create()) {
+        *whyNot = QStringLiteral("network namespaces cannot be made here (%1)").arg(m_programSide->error());
+        return Start::Unavailable;
+    }
+    if (!m_nodeSide->create()) {
+        *whyNot = m_nodeSide->error();
+        return Start::Failed;
+    }
+    NetNamespace &p = *m_programSide;
+    NetNamespace &n = *m_nodeSide;
+    // "brd +": olad sends its poll replies and tables to the interface's broadcast
+    // address, which an address added without one does not have.
+    const bool ok = p.ip({"link", "add", "va", "type", "veth", "peer", "name", "vb", "netns", n.name()})
+                    && p.ip({"address", "add", programAddress() + QStringLiteral("/8"), "brd", "+", "dev", "va"})
+                    && n.ip({"address", "add", nodeAddress() + QStringLiteral("/8"), "brd", "+", "dev", "vb"})
+                    && p.ip({"link", "set", "lo", "up"}) && p.ip({"link", "set", "va", "up"})
+                    && n.ip({"link", "set", "lo", "up"}) && n.ip({"link", "set", "vb", "up"});
+    if (!ok)
+        *whyNot = QStringLiteral("the veth pair between %1 and %2 could not be made").arg(p.name(), n.name());
+    return ok ? Start::Running : Start::Failed;
+}
+
+bool OlaArtNetNode::writeConfig(QString *whyNot)
+{
+    // Below /tmp, not the test's own temporary folder, whose parents olad cannot enter;
+    // the folder itself is olad's alone.
+    m_config = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orbanis-olanode-XXXXXX"));
+    const QByteArray dir = QFile::encodeName(m_config->path());
+    if (!m_config->isValid() || ::chown(dir.constData(), m_uid, m_gid) != 0 || ::chmod(dir.constData(), 0700) != 0) {
+        *whyNot = QStringLiteral("cannot make the node's config folder");
+        return false;
+    }
+    const Responders &r = m_responders;
+    QMap<QString, QByteArray> files;
+    files.insert(QStringLiteral("ola-artnet.conf"),
+                 QStringLiteral("enabled = true\n"
+                                "ip = %1\n"
+                                "long_name = Orbanis test node\n"
+                                "short_name = Orbanis test\n"
+                                "net = 0\n"
+                                "subnet = 0\n"
+                                "output_ports = 4\n"
+                                "always_broadcast = false\n"
+                                "use_limited_broadcast = false\n"
+                                "use_loopback = false\n")
+                     .arg(nodeAddress())
+                     .toUtf8());
+    files.insert(QStringLiteral("ola-dummy.conf"), QStringLiteral("enabled = true\n"
+                                                                  "dummy_device_count = %1\n"
+                                                                  "dimmer_count = %2\n"
+                                                                  "dimmer_subdevice_count = %3\n"
+                                                                  "moving_light_count = %4\n"
+                                                                  "advanced_dimmer_count = %5\n"
+                                                                  "sensor_device_count = %6\n"
+                                                                  "network_device_count = %7\n"
+                                                                  "ack_timer_count = 0\n")
+                                                       .arg(r.dummy)
+                                                       .arg(r.dimmers)
+                                                       .arg(r.dimmerSubDevices)
+                                                       .arg(r.movingLights)
+                                                       .arg(r.advancedDimmers)
+                                                       .arg(r.sensors)
+                                                       .arg(r.networkDevices)
+                                                       .toUtf8());
+    // Plugin 1 (dummy), device 1, output port 0; plugin 2 (Art-Net), device 1, input
+    // port 0: both on the universe.
+    files.insert(QStringLiteral("ola-port.conf"),
+                 QStringLiteral("1-1-O-0 = %1\n2-1-I-0 = %1\n").arg(kUniverse).toUtf8());
+    files.insert(QStringLiteral("ola-universe.conf"),
+                 QStringLiteral("uni_%1_name = Orbanis test universe\nuni_%1_merge = LTP\n").arg(kUniverse).toUtf8());
+    for (const char *plugin : kOtherPlugins)
+        files.insert(QStringLiteral("ola-%1.conf").arg(QLatin1String(plugin)), QByteArrayLiteral("enabled = false\n"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!writeText(m_config->filePath(it.key()), it.value(), m_uid, m_gid)) {
+            *whyNot = QStringLiteral("cannot write %1").arg(it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OlaArtNetNode::waitUntilListed(QString *whyNot)
+{
+    // The responders are listed once both plugins run and the universe's discovery ran.
+    QDeadlineTimer deadline(60000);
+    QString last;
+    while (!deadline.hasExpired()) {
+        if (!isRunning()) {
+            *whyNot = QStringLiteral("olad ended (exit code %1)").arg(m_olad->exitCode());
+            return false;
+        }
+        const QList<qint64> uids = listedUids();
+        if (uids.size() == m_responders.total())
+            return true;
+        last = QStringLiteral("%1 of %2 responders listed").arg(uids.size()).arg(m_responders.total());
+        QThread::msleep(200);
+    }
+    *whyNot = QStringLiteral("the node did not list its responders within 60 s (%1)").arg(last);
+    return false;
+}
+
+void OlaArtNetNode::stop()
+{
+    if (m_olad) {
+        if (m_olad->state() != QProcess::NotRunning) {
+            m_olad->terminate();
+            if (!m_olad->waitForFinished(10000)) {
+                m_olad->kill();
+                m_olad->waitForFinished(10000);
+            }
+        }
+        log();
+        m_olad.reset();
+    }
+    if (m_nodeNsFd >= 0) {
+        ::close(m_nodeNsFd);
+        m_nodeNsFd = -1;
+    }
+    // Leaves the program's namespace if this thread is in it, then removes both.
+    m_programSide.reset();
+    m_nodeSide.reset();
+    m_config.reset();
+}
+
+bool OlaArtNetNode::isRunning() const
+{
+    return m_olad && m_olad->state() == QProcess::Running;
+}
+
+ProcessRun::Result OlaArtNetNode::client(const QString &tool, const QStringList &arguments) const
+{
+    if (!m_nodeSide)
+        return {};
+    return ProcessRun::run(NetNamespace::ipProgram(),
+                           QStringList{QStringLiteral("netns"), QStringLiteral("exec"), m_nodeSide->name(), tool}
+                               + arguments,
+                           kClientMs);
+}
+
+QList<qint64> OlaArtNetNode::listedUids() const
+{
+    const auto r =
+        client(QStringLiteral("ola_rdm_discover"), {QStringLiteral("--universe"), QString::number(kUniverse)});
+    QList<qint64> uids;
+    if (!r.ok())
+        return uids;
+    static const QRegularExpression line(QStringLiteral("^([0-9a-fA-F]{4}):([0-9a-fA-F]{8})$"),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(r.output); it.hasNext();) {
+        const auto m = it.next();
+        uids.append(m.captured(1).toLongLong(nullptr, 16) << 32 | m.captured(2).toLongLong(nullptr, 16));
+    }
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+QString OlaArtNetNode::rdmGet(qint64 uid, int subDevice, const QString &pid, bool *ok) const
+{
+    const auto r = client(QStringLiteral("ola_rdm_get"),
+                          {QStringLiteral("--universe"), QString::number(kUniverse), QStringLiteral("--uid"),
+                           uidText(uid), QStringLiteral("--sub-device"), QString::number(subDevice), pid});
+    if (ok)
+        *ok = r.ok();
+    return r.output.trimmed();
+}
+
+QString OlaArtNetNode::field(const QString &output, const QString &name)
+{
+    const QRegularExpression line(QStringLiteral("^%1: *(.*)$").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::MultilineOption);
+    const auto m = line.match(output);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+QString OlaArtNetNode::uidText(qint64 uid)
+{
+    return QStringLiteral("%1:%2")
+        .arg(quint16(uid >> 32), 4, 16, QLatin1Char('0'))
+        .arg(quint32(uid & 0xFFFFFFFFLL), 8, 16, QLatin1Char('0'));
+}
+
+QString OlaArtNetNode::log() const
+{
+    if (m_olad)
+        m_log += m_olad->readAll();
+    if (m_log.size() > kLogCap)
+        m_log = m_log.right(kLogCap);
+    return QString::fromLocal8Bit(m_log);
+}

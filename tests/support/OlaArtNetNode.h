@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "NetNamespace.h"
+#include "platform/ProcessRun.h"
+
+// A real Art-Net node for the tests: Debian's ola daemon (olad) with its Art-Net
+// plugin and the RDM responders of its dummy plugin, in a network namespace of its
+// own. A veth pair joins it to a second namespace, the program's side: a test enters
+// programSide() from its thread before it makes any socket, and its Art-Net traffic
+// then reaches only this node.
+//
+// olad refuses to run as root: it runs as the system user "olad" (the package makes
+// it; made here when missing) with a private config folder written here: the Art-Net
+// plugin bound to nodeAddress(), every other plugin off, the dummy responders, and
+// the dummy port and the Art-Net plugin's first input port (the node's first output
+// port, port-address 0:0:1) patched to one universe, so that the node answers
+// ArtTodRequest and ArtRdm for the responders.
+//
+// Needs root (namespaces, a change of user) and the `ola` package (scripts/setup).
+// Every wait is bounded; stop() (and the destructor) ends olad and removes both
+// namespaces and the folder. olad also dies with the test program.
+class OlaArtNetNode
+{
+public:
+    // How many responders of each kind of the dummy plugin.
+    struct Responders
+    {
+        int dummy = 1;
+        int dimmers = 1;
+        int dimmerSubDevices = 2;
+        int movingLights = 1;
+        int advancedDimmers = 1;
+        int sensors = 1;
+        int networkDevices = 1;
+        int total() const { return dummy + dimmers + movingLights + advancedDimmers + sensors + networkDevices; }
+    };
+
+    // The node's universe inside olad; on the wire the port-address is Net 0, Sub-Net 0,
+    // Universe 1.
+    static constexpr int kUniverse = 1;
+
+    OlaArtNetNode();
+    ~OlaArtNetNode();
+    OlaArtNetNode(const OlaArtNetNode &) = delete;
+    OlaArtNetNode &operator=(const OlaArtNetNode &) = delete;
+
+    enum class Start {
+        Running,
+        Unavailable, // this machine cannot run it (not root, no ola, no namespaces): skip
+        Failed
+    };
+    // Makes the namespaces, writes the config, starts olad and waits (at most 60 s)
+    // until the node lists every responder on its universe. Otherwise the reason (and
+    // olad's output) is in *whyNot.
+    Start start(QString *whyNot);
+    void stop();
+    bool isRunning() const;
+
+    // The program's side (valid between start() and stop()).
+    NetNamespace &programSide() { return *m_programSide; }
+    static QString programAddress() { return QStringLiteral("2.0.0.1"); }
+    static QString nodeAddress() { return QStringLiteral("2.0.0.2"); }
+    static QString netmask() { return QStringLiteral("255.0.0.0"); }
+    const Responders &responders() const { return m_responders; }
+
+    // One of the node's own command-line clients (ola_rdm_get, ...), run in the node's
+    // namespace, at most 30 s.
+    ProcessRun::Result client(const QString &tool, const QStringList &arguments) const;
+    // The UIDs the node itself lists on its universe (ola_rdm_discover), sorted.
+    QList<qint64> listedUids() const;
+    // ola_rdm_get of one PID by its name in the client ("device_label"): the client's
+    // output, trimmed. *ok false when the client failed.
+    QString rdmGet(qint64 uid, int subDevice, const QString &pid, bool *ok = nullptr) const;
+    // One "Name: value" line of an ola_rdm_get output ("Sub Device Count"); empty if absent.
+    static QString field(const QString &output, const QString &name);
+    static QString uidText(qint64 uid);
+
+    // What olad printed so far (its log), for failure messages.
+    QString log() const;
+
+private:
+    bool writeConfig(QString *whyNot);
+    static bool available(QString *whyNot);
+    Start makeNetwork(QString *whyNot);
+    bool waitUntilListed(QString *whyNot);
+
+    Responders m_responders;
+    std::unique_ptr<NetNamespace> m_programSide;
+    std::unique_ptr<NetNamespace> m_nodeSide;
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<QProcess> m_olad;
+    mutable QByteArray m_log;
+    unsigned m_uid = 0;
+    unsigned m_gid = 0;
+    int m_nodeNsFd = -1;
+};
