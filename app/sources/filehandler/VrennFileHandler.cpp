@@ -62,9 +62,10 @@ VrennFileHandler::Parsed VrennFileHandler::parse(const QByteArray &bytes)
         p.blocks.append(b);
         offset = b.dataOffset + b.size;
     }
-    // A firmware file exists to carry data: one whose blocks hold none (millions of
-    // empty block headers, or no block at all) has nothing to upload.
-    if (p.totalSize == 0)
+    // Blocks exist to carry data: a file whose declared blocks hold none at all (say
+    // millions of empty block headers) is no firmware. (A file of its header alone
+    // uploads as an empty upload.)
+    if (!p.blocks.isEmpty() && p.totalSize == 0)
         return refused(QStringLiteral("its %1 blocks carry no data").arg(p.blocks.size()));
     p.ok = true;
     return p;
