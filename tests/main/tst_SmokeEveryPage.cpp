@@ -88,7 +88,16 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
         // the single-instance keys live in the temporary folder
         env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A full-HD screen at 96 dpi, the size technicians' laptops have; the walk maximises
+        // the main window on it as the program does.
+        {
+            QFile screens(m_root.filePath(QStringLiteral("offscreen.json")));
+            QVERIFY(screens.open(QIODevice::WriteOnly));
+            screens.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                              "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + m_root.filePath(QStringLiteral("offscreen.json")));
         // The walk runs from a copy in the build folder and saves its pictures beside it,
         // in "smoke-walk/pictures", for a person to look at.
         const QString walkFolder = QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk");

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import "qrc:/other/QuarvoConst.js" as PR
 
@@ -109,6 +110,10 @@ Item {
     function opaqueColour(item) {
         if (!item || !item.visible || item.opacity < 0.5 || item.color === undefined)
             return null
+        // a rectangle filled with a gradient shows its stops, not its colour
+        var gradient = item.gradient
+        if (gradient && gradient.stops && gradient.stops.length > 0)
+            return gradient.stops[Math.floor(gradient.stops.length / 2)].color
         var c = item.color
         return c && c.a !== undefined && c.a >= 0.5 ? c : null
     }
@@ -129,9 +134,11 @@ Item {
         }
         return window.color
     }
+    // A tab bar lays its tabs out in a list view of its own, a table's header is a table
+    // view too: those are controls, not cells.
     function insideTable(item) {
         for (var p = item.parent; p; p = p.parent)
-            if (p instanceof TableView || p instanceof ListView || p instanceof GridView)
+            if ((p instanceof TableView && !(p instanceof HorizontalHeaderView)) || ((p instanceof ListView || p instanceof GridView) && !(p.parent instanceof TabBar)))
                 return true
         return false
     }
@@ -187,11 +194,18 @@ Item {
         var file = String(Qt.resolvedUrl("pictures/" + (++pictureCount) + ".png"))
         var path = decodeURIComponent(file.replace(/^file:\/\//, ""))
         var title = name
-        window.contentItem.grabToImage(function(result) {
-            if (!result.saveToFile(path))
-                say("SCREEN " + title + ": picture not saved to " + path)
-        })
+        // the window's root item holds the popups' overlay too; the step waits for the
+        // picture before it closes what it opened
+        var whole = window.contentItem.parent ? window.contentItem.parent : window.contentItem
+        pictureTaken = false
+        if (!whole.grabToImage(function(result) {
+                if (!result.saveToFile(path))
+                    say("SCREEN " + title + ": picture not saved to " + path)
+                pictureTaken = true
+            }))
+            pictureTaken = true
     }
+    property bool pictureTaken: true
 
     // ---------------------------------------------------------------- finding things
     function findIn(item, name) {
@@ -268,8 +282,17 @@ Item {
         else if (typeof item.close === "function")
             item.close()
     }
+    // The pages' own pickers a menu entry opens.
+    function pageDialogs() {
+        var select = find("fcSelectView")
+        return select ? [select.importDialog] : []
+    }
     // Whatever a menu entry opened goes again.
     function closeOpened() {
+        var own = pageDialogs()
+        for (var d = 0; d < own.length; ++d)
+            if (own[d].visible)
+                own[d].reject()
         closePopupOf(area.subPopupLoaderItem)
         closePopupOf(area.popupLoaderItem)
         if (area.fileDialog.visible)
@@ -281,6 +304,7 @@ Item {
     function nothingOpen() {
         return String(area.popupLoaderItem.source) === "" && String(area.subPopupLoaderItem.source) === ""
             && !area.fileDialog.visible && !area.folderDialog.visible && !cfg.menuClicked
+            && pageDialogs().every(function(d) { return !d.visible })
     }
 
     // ---------------------------------------------------------------- the walk
@@ -337,10 +361,12 @@ Item {
                 return String(popup.source) !== "" ? "popup " + popup.file
                      : area.fileDialog.visible ? "file dialog \"" + area.fileDialog.title + "\""
                      : area.folderDialog.visible ? "folder dialog \"" + area.folderDialog.title + "\""
+                     : pageDialogs().some(function(d) { return d.visible }) ? "the page's own file dialog"
                      : "nothing"
             },
             after: closeOpened,
-            settled: nothingOpen
+            // a picker a page opens itself may show a moment later
+            settled: function() { closeOpened(); return nothingOpen() }
         }
     }
     function popupStep(name, file, run) {
@@ -525,6 +551,11 @@ Item {
                 say("OK " + step.name + (step.shows ? " -> " + step.shows() : ""))
                 if (step.screen !== false)
                     checkScreen(cfg.themeColor + ": " + step.name)
+                step.phase = "picture"
+            }
+            if (step.phase === "picture") {
+                if (!pictureTaken)
+                    return
                 if (step.then)
                     queue = step.then().concat(queue)
                 step.phase = "after"
@@ -558,6 +589,8 @@ Item {
         // without a parent: a window made for an item would be its transient, and
         // the splash's closing would then count as the last window's
         window = component.createObject(null)
+        // as the program's start shows its main window
+        window.showMaximized()
         cfg = find("globalConfig")
         timer.start()
     }
