@@ -22,9 +22,15 @@ Item {
     property int lastSortOrder: Qt.AscendingOrder
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
-    // Laid out on the next turn of the event loop: a model may report a change while
-    // the view is laying itself out, and an immediate layout is refused then.
-    function forceLayout() { Qt.callLater(layoutNow) }
+    // Laid out again on the view's next polish: a model may report a change while the
+    // view is laying itself out, and an immediate layout is refused then. A new width
+    // provider makes the view schedule that layout itself (its header follows it).
+    function forceLayout() {
+        if (typeof columnWidthProvider === "function")
+            table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
+        else
+            Qt.callLater(layoutNow)
+    }
     function layoutNow() { table.forceLayout(); header.forceLayout() }
     function positionViewAtBegining() { table.contentX = 0; table.contentY = 0 }
 
