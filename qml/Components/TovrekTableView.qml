@@ -29,9 +29,13 @@ Item {
         if (typeof columnWidthProvider === "function")
             table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
         else
-            Qt.callLater(layoutNow)
+            layoutTimer.restart()
     }
-    function layoutNow() { table.forceLayout(); header.forceLayout() }
+    Timer {
+        id: layoutTimer
+        interval: 0
+        onTriggered: { table.forceLayout(); header.forceLayout() }
+    }
     function positionViewAtBegining() { table.contentX = 0; table.contentY = 0 }
 
     // the source column behind a visible column of the proxy; the RDM proxy maps
