@@ -17,7 +17,8 @@ Rectangle {
     signal hoverOutMenu()
     signal clickedList()
 
-    implicitWidth: PR.const_BUTTON_WIDTH * scaleX
+    // at least the standard width, wider where the text needs it
+    implicitWidth: Math.max(PR.const_BUTTON_WIDTH * scaleX, label.implicitWidth + 2 * PR.const_BUTTON_TEXT_MARGIN * scaleX)
     implicitHeight: PR.const_BUTTON_HEIGHT * scaleY
     radius: PR.const_RADIUS
     color: !enabled ? ThemeHandler.buttonInvalid_color
@@ -29,6 +30,7 @@ Rectangle {
                                                                  : ThemeHandler.buttonUnselectedBorder_color
 
     Text {
+        id: label
         anchors.fill: parent
         anchors.leftMargin: 4
         anchors.rightMargin: 4
@@ -52,7 +54,8 @@ Rectangle {
         onClicked: button.clickedList()
     }
 
-    ToolTip.visible: mouse.containsMouse && toolText !== ""
+    // A tip that only repeats the button's whole text would cover what lies beside it.
+    ToolTip.visible: mouse.containsMouse && toolText !== "" && (toolText !== lbl_text || label.truncated)
     ToolTip.text: toolText
     ToolTip.delay: 500
 }

@@ -94,7 +94,11 @@ Popup {
     Column {
         width: dialog.availableWidth
         spacing: 10 * dialog.scaleY
+        // a box without a heading has no empty title bar, only its margin
+        topPadding: dialog.headingText === "" ? 12 * dialog.scaleY : 0
         Rectangle {
+            objectName: "dialogTitleBar"
+            visible: dialog.headingText !== ""
             width: parent.width
             height: PR.const_POPUP_HEADER_HEIGHT * dialog.scaleY
             color: ThemeHandler.popupHeader_color
@@ -133,9 +137,9 @@ Popup {
             text: dialog.textfieldText
             placeholderText: dialog.hintText
         }
-        CheckBox { id: check1; x: 12 * dialog.scaleX; visible: dialog.showCheckbox; text: dialog.checkboxText }
-        CheckBox { id: check2; x: 12 * dialog.scaleX; visible: dialog.showCheckbox2; text: dialog.checkbox2Text }
-        CheckBox { id: check3; x: 12 * dialog.scaleX; visible: dialog.showCheckbox3; text: dialog.checkbox3Text }
+        TovrekCheckBox { id: check1; x: 12 * dialog.scaleX; visible: dialog.showCheckbox; text: dialog.checkboxText }
+        TovrekCheckBox { id: check2; x: 12 * dialog.scaleX; visible: dialog.showCheckbox2; text: dialog.checkbox2Text }
+        TovrekCheckBox { id: check3; x: 12 * dialog.scaleX; visible: dialog.showCheckbox3; text: dialog.checkbox3Text }
         ProgressBar {
             objectName: "dialogProgress"
             visible: dialog.showProgress

@@ -229,7 +229,8 @@ Rectangle {
             width: PR.const_FIXTURE_COUNT_WIDTH * bar.scaleX
             height: PR.const_FIXTURE_COUNT_HEIGHT * bar.scaleY
             anchors.verticalCenter: parent.verticalCenter
-            color: ThemeHandler.textField_color
+            // a read-only display: the theme's text on its panel colour, not an input field's grey
+            color: ThemeHandler.searchPallet_color
             border.width: 1
             border.color: ThemeHandler.textFieldBorder_color
             radius: 2

@@ -17,6 +17,15 @@ Item {
     signal closeRequested()
 
     anchors.fill: parent
+    // the standard controls inside (radio buttons, tabs, labels) in the theme's colours
+    palette.window: ThemeHandler.popupPallet_color
+    palette.windowText: ThemeHandler.popupText_color
+    palette.base: ThemeHandler.pallete_color
+    palette.text: ThemeHandler.text_color
+    palette.button: ThemeHandler.buttonUnselected_color
+    palette.buttonText: ThemeHandler.buttonText_color
+    palette.highlight: ThemeHandler.chkSelected_color
+    palette.highlightedText: ThemeHandler.selectedText_color
 
     Rectangle {
         anchors.fill: parent

@@ -22,7 +22,20 @@ Item {
     property int lastSortOrder: Qt.AscendingOrder
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
-    function forceLayout() { table.forceLayout(); header.forceLayout() }
+    // Laid out again on the view's next polish: a model may report a change while the
+    // view is laying itself out, and an immediate layout is refused then. A new width
+    // provider makes the view schedule that layout itself (its header follows it).
+    function forceLayout() {
+        if (typeof columnWidthProvider === "function")
+            table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
+        else
+            layoutTimer.restart()
+    }
+    Timer {
+        id: layoutTimer
+        interval: 0
+        onTriggered: { table.forceLayout(); header.forceLayout() }
+    }
     function positionViewAtBegining() { table.contentX = 0; table.contentY = 0 }
 
     // the source column behind a visible column of the proxy; the RDM proxy maps
@@ -89,12 +102,14 @@ Item {
             readonly property int section: typeof column !== "undefined" ? column : 0
             readonly property string title: (typeof display !== "undefined" && display !== undefined
                                              && display !== null) ? String(display) : ""
-            implicitHeight: PR.const_TABLE_HEADER_HEIGHT * root.scaleY
+            // a title with a line break ("Quantity\nDetected") shows both lines
+            implicitHeight: Math.max(PR.const_TABLE_HEADER_HEIGHT * root.scaleY, headerLabel.implicitHeight + 4 * root.scaleY)
             implicitWidth: 100
             color: ThemeHandler.tableHeader_color
             border.width: 1
             border.color: ThemeHandler.tableHeaderBorder_color
             Text {
+                id: headerLabel
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 anchors.rightMargin: 16

@@ -614,14 +614,14 @@ Rectangle {
                 label: ""
                 Row {
                     spacing: page.dpX(12)
-                    CheckBox {
+                    TovrekCheckBox {
                         objectName: "fwaViaDmx"
                         text: PR.const_FWA_VIA_DMX
                         enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM
                         checked: page.viaDmx
                         onToggled: page.viaDmx = checked
                     }
-                    CheckBox {
+                    TovrekCheckBox {
                         objectName: "fwaViaNetwork"
                         text: PR.const_FWA_VIA_NETWORK
                         enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM

@@ -969,6 +969,7 @@ Rectangle {
                 border.width: 1
                 border.color: ThemeHandler.palleteBorder_color
                 TovrekTitleLabel {
+                    id: statusCaption
                     x: page.dpX(10)
                     y: page.dpY(4)
                     lbl_text: PR.const_FW_STATUS
@@ -977,7 +978,10 @@ Rectangle {
                     id: cableDialogObject
                     objectName: "fwCableDialog"
                     parent: statusBox
-                    anchors.centerIn: parent
+                    // centred below the STATUS caption, which stays readable
+                    anchors.centerIn: undefined
+                    x: Math.round((statusBox.width - width) / 2)
+                    y: statusCaption.y + statusCaption.height + page.dpY(4)
                     width: statusBox.width * 0.95
                     modal: false
                     globalConfig: page.cfg
@@ -990,7 +994,10 @@ Rectangle {
                     id: rdmDialogObject
                     objectName: "fwRdmDialog"
                     parent: statusBox
-                    anchors.centerIn: parent
+                    // centred below the STATUS caption, which stays readable
+                    anchors.centerIn: undefined
+                    x: Math.round((statusBox.width - width) / 2)
+                    y: statusCaption.y + statusCaption.height + page.dpY(4)
                     width: statusBox.width * 0.95
                     modal: false
                     z: 2
@@ -1004,7 +1011,10 @@ Rectangle {
                     id: downloadDialogObject
                     objectName: "fwDownloadDialog"
                     parent: statusBox
-                    anchors.centerIn: parent
+                    // centred below the STATUS caption, which stays readable
+                    anchors.centerIn: undefined
+                    x: Math.round((statusBox.width - width) / 2)
+                    y: statusCaption.y + statusCaption.height + page.dpY(4)
                     width: statusBox.width * 0.9
                     modal: false
                     globalConfig: page.cfg

@@ -309,7 +309,7 @@ Rectangle {
                     required property var parameterValue
                     required property var selection
                     implicitHeight: page.dpY(PR.const_GDTF_CELL_HEIGHT)
-                    color: selection === true ? ThemeHandler.spreadsheetSelected_color
+                    color: selection === true ? ThemeHandler.spreadsheetSelected_color2
                                               : ThemeHandler.spreadsheetUnselected_color
                     border.width: 1
                     border.color: ThemeHandler.tableHeaderBorder_color
@@ -318,7 +318,7 @@ Rectangle {
                         anchors.leftMargin: 6
                         text: page.shown(modeCell.parameterValue)
                         textFormat: Text.PlainText
-                        color: ThemeHandler.text_color
+                        color: modeCell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
                         font.family: PR.const_FONT_FAMILY
                         font.pixelSize: page.dpY(Number(PR.const_FONT_SIZE_12))
                         verticalAlignment: Text.AlignVCenter

@@ -265,15 +265,25 @@ Rectangle {
     Connections {
         target: page.cfg
         ignoreUnknownSignals: true
-        function onExportRDMList() { csvDialog.open() }
+        function onExportRDMList() { page.openCsvDialog() }
+    }
+    // Every export starts in the documents folder with a fresh name: the dialog keeps
+    // the folder and name of the last export otherwise, and a typed name is appended
+    // to the old one.
+    function openCsvDialog() {
+        // a documents folder URL built by the platform, never by joining texts
+        var documents = Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        csvDialog.currentFolder = documents
+        csvDialog.selectedFile = String(documents) + "/" + PR.const_RDM_CSV_NAME
+                                 + Qt.formatDateTime(new Date(), "yyyy-MM-dd_hh-mm-ss") + ".csv"
+        csvDialog.open()
     }
     FileDialog {
         id: csvDialog
         title: PR.const_DLG_EXPORT_RDM
         fileMode: FileDialog.SaveFile
+        acceptLabel: PR.const_RDM_CSV_SAVE
         nameFilters: [PR.const_RDM_CSV_FILTER]
-        // a documents folder URL built by the platform, never by joining texts
-        currentFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
         onAccepted: page.exportAccepted(selectedFile)
     }
 
@@ -682,7 +692,8 @@ Rectangle {
                 model: PR.const_RDM_TABS
                 TabButton {
                     required property string modelData
-                    text: modelData
+                    // a button reads "&" as the mark of a shortcut letter: doubled, it shows as itself
+                    text: modelData.replace(/&/g, "&&")
                     font.family: PR.const_FONT_FAMILY
                     font.pixelSize: 11
                 }

@@ -66,6 +66,10 @@ private slots:
         m_model = std::make_unique<DfuModel>(environment);
         m_controller = std::make_unique<ControllerStandIn>();
 
+        // the theme the popup's colours come from, registered as the program does
+        static const int theme = qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Views/Common/ThemeHandler.qml")),
+                                                          "Quarvo.theme", 1, 0, "ThemeHandler");
+        QVERIFY(theme >= 0);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->rootContext()->setContextProperty("DfuModel", m_model.get());
         m_engine->rootContext()->setContextProperty("Controller", m_controller.get());

@@ -88,8 +88,23 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
         // the single-instance keys live in the temporary folder
         env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ORBANIS_MAIN_QML"), source("tests/main/qml/smoke_every_page.qml"));
+        // A full-HD screen at 96 dpi, the size technicians' laptops have; the walk maximises
+        // the main window on it as the program does.
+        {
+            QFile screens(m_root.filePath(QStringLiteral("offscreen.json")));
+            QVERIFY(screens.open(QIODevice::WriteOnly));
+            screens.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                              "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + m_root.filePath(QStringLiteral("offscreen.json")));
+        // The walk runs from a copy in the build folder and saves its pictures beside it,
+        // in "smoke-walk/pictures", for a person to look at.
+        const QString walkFolder = QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk");
+        QDir(walkFolder).removeRecursively();
+        QVERIFY(QDir().mkpath(walkFolder + QStringLiteral("/pictures")));
+        QVERIFY(QFile::copy(source("tests/main/qml/smoke_every_page.qml"), walkFolder + QStringLiteral("/smoke_every_page.qml")));
+        env.insert(QStringLiteral("ORBANIS_MAIN_QML"), walkFolder + QStringLiteral("/smoke_every_page.qml"));
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
@@ -105,6 +120,10 @@ private slots:
         const bool finished = program.waitForFinished(RunDeadlineMs);
         m_output = QString::fromLocal8Bit(program.readAll());
         m_log = logText();
+        // The whole output beside the pictures, for a person reading what the walk saw.
+        QFile saved(QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk/output.txt"));
+        if (saved.open(QIODevice::WriteOnly))
+            saved.write(m_output.toUtf8());
         QVERIFY2(finished, qPrintable(m_output));
         m_exitStatus = program.exitStatus();
         m_exitCode = program.exitCode();
@@ -131,6 +150,32 @@ private slots:
         // the frame's own complaints go to the log file
         for (const char *text : {"Page could not be loaded", "Popup not available"})
             QVERIFY2(!m_log.contains(QLatin1String(text)), text);
+    }
+
+    // Every page and popup the walk showed, in both themes, reads as it should: no
+    // control's text cut or wider than the control, every text at a contrast of 4.5:1
+    // against what lies behind it; a picture of each was saved.
+    void screensReadable()
+    {
+        const QStringList found = walkLines(QStringLiteral("SCREEN"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QCOMPARE(walkLines(QStringLiteral("THEME")).size(), 2);
+        const QStringList pictures = QDir(QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk/pictures"))
+                                         .entryList({QStringLiteral("*.png")}, QDir::Files);
+        QVERIFY2(pictures.size() >= walkLines(QStringLiteral("OK")).size() / 2, qPrintable(pictures.join(' ')));
+    }
+
+    // Nothing Qt prints about layouts done at the wrong moment.
+    void noLayoutWarnings()
+    {
+        static const QRegularExpression problem(
+            QStringLiteral("forceLayout\\(\\)|Cannot do an immediate re-layout|QQuickItem::stackBefore|"
+                           "Detected anchors on an item that is managed by a layout"));
+        QStringList found;
+        for (const QString &line : m_output.split(QLatin1Char('\n')))
+            if (problem.match(line).hasMatch())
+                found << line;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // Every page file and every popup of the frame was shown on the way.

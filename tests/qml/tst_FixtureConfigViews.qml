@@ -327,7 +327,7 @@ TestCase {
         compare(String(view.importDialog.currentFolder), String(view.exportDialog.currentFolder))
         compare(view.importDialog.title, "Select template file to import")
         compare(view.exportDialog.title, "Select directory to export template")
-        compare(view.importDialog.nameFilters, ["*.json"])
+        compare(view.importDialog.nameFilters, ["Template files (*.json)"])
         cfg.importTemplate()
         tryVerify(function() { return view.importDialog.visible })
         view.importDialog.reject()

@@ -118,9 +118,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("filter");
         QTest::newRow("row 0: mapping files") << 0 << "XML File" << "Tovrek Parameter Mapping"
-                                              << "Select memory mapping file" << "*.xml";
+                                              << "Select memory mapping file" << "XML files (*.xml)";
         QTest::newRow("row 1: fixture files") << 1 << "*.TovrekFixture" << "Tovrek Fixture"
-                                              << "Select tovrek fixture file" << "*.TovrekFixture";
+                                              << "Select tovrek fixture file" << "Fixture files (*.TovrekFixture)";
     }
     void kindTextsFollowSeriesRowZero()
     {

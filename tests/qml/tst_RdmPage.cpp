@@ -366,9 +366,13 @@ private slots:
     {
         QObject *dialog = m_page->property("exportDialog").value<QObject *>();
         QVERIFY(dialog);
+        // the dialog starts in the documents folder each time it opens
+        call("openCsvDialog", {});
+        QTRY_VERIFY(dialog->property("visible").toBool());
         const QUrl folder = dialog->property("currentFolder").toUrl();
         QCOMPARE(folder, QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
         QVERIFY(!folder.toString().startsWith("file:////"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
         const QUrl chosen = QUrl::fromLocalFile(m_out.filePath("patch list"));
         call("exportAccepted", {chosen});
         QTRY_VERIFY(QFile::exists(m_out.filePath("patch list.csv")));

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQml.Models
 import QtTest
+import Qt.labs.platform as Platform
 import QVSettings 1.0
 import Logging 1.0
 import StandInLog 1.0
@@ -361,6 +362,29 @@ TestCase {
         page.exportAccepted("file:///tmp/patch.txt")
         compare(StandInLog.of("ParameterTable.exportCSV"), ["file:///tmp/patch.csv", "file:///tmp/patch.txt"])
         verify(String(page.exportDialog.currentFolder).indexOf("file:////") !== 0)
+    }
+
+    // Each export starts in the documents folder with a new name, whatever the last
+    // one left in the dialog, and its button saves.
+    function test_csv_dialog_starts_fresh_in_documents() {
+        var dialog = page.exportDialog
+        var names = []
+        for (var round = 0; round < 2; ++round) {
+            page.openCsvDialog()
+            tryVerify(function() { return dialog.visible })
+            compare(String(dialog.currentFolder), String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)))
+            var name = String(dialog.selectedFile)
+            verify(name.indexOf(String(dialog.currentFolder) + "/RDM_Patch_List_") === 0, name)
+            verify(/\.csv$/.test(name), name)
+            compare(dialog.acceptLabel, "Save")
+            names.push(name)
+            // what the user leaves behind: another folder, a typed name
+            dialog.currentFolder = "file:///tmp"
+            dialog.selectedFile = "file:///tmp/typed.csv"
+            dialog.reject()
+            tryVerify(function() { return !dialog.visible })
+        }
+        verify(names[1] !== "file:///tmp/typed.csv")
     }
 
     // The Color Mode cell opens its list; a pick sends the entry's index.

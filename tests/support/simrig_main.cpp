@@ -40,7 +40,24 @@ namespace SimRigMain {
 int runCable(QCoreApplication &app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription("Simulated interface cable with simulated RDM fixtures.");
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated RDM fixtures for trying the program and its tests without equipment.\n\n"
+                       "Without a mode option: simulated fixtures behind a simulated interface cable, driven\n"
+                       "inside this process through the program's own cable code (the cable is no USB\n"
+                       "device the program could open). It reads each fixture and prints what the cable saw.\n\n"
+                       "Modes:\n"
+                       "  %1\n"
+                       "      Simulated Art-Net nodes on the loopback network (127.0.0.N), each with\n"
+                       "      simulated fixtures on one output port; runs until stopped. The program finds\n"
+                       "      them on its loopback adapter. With --firmware the fixtures are firmware\n"
+                       "      targets of the maker.\n"
+                       "  %2\n"
+                       "      One whole firmware upload over RDM to simulated fixtures of the maker on the\n"
+                       "      cable; prints what each fixture ended with.\n"
+                       "  --stand-alone [--fixtures N] [--scenes S] [--link cable|artnet|both]\n"
+                       "      Live output and capture of scenes through the scene editor.\n\n"
+                       "Options of the cable mode:")
+            .arg(SimArtNetProgram::usage(), SimFirmwareProgram::usage()));
     parser.addHelpOption();
     parser.addOption({"fixtures", "Number of fixtures on the line.", "N", "3"});
     parser.addOption({"sub-devices", "Sub-devices per fixture.", "K", "0"});
@@ -105,6 +122,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    // The help lists every mode, whatever mode option stands beside it.
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))
+        || arguments.contains(QStringLiteral("-?")))
+        return SimRigMain::runCable(app);
     if (SimArtNetProgram::handles(arguments))
         return SimArtNetProgram::run(arguments);
     if (SimStandAloneProgram::handles(arguments)) {

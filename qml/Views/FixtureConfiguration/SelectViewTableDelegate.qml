@@ -34,7 +34,7 @@ Rectangle {
     implicitHeight: PR.const_SA_CELL_HEIGHT
     enabled: isSelect || shownText !== PR.const_RDM_NOT_AVAILABLE
     color: modified === true ? ThemeHandler.tableCellModified_color
-           : selection === true ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+           : selection === true ? ThemeHandler.spreadsheetSelected_color2 : ThemeHandler.spreadsheetUnselected_color
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 

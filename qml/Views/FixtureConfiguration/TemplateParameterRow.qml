@@ -140,7 +140,7 @@ Column {
     // ------------------------------------------------------------ the parameter's row
     Row {
         spacing: 8
-        CheckBox {
+        TovrekCheckBox {
             objectName: "tplApply_" + tplRow.param.key
             width: tplRow.labelWidth
             text: tplRow.param.label
@@ -161,14 +161,14 @@ Column {
             width: tplRow.incrWidth
             height: 1
             visible: tplRow.param.section === Rows.PATCH
-            CheckBox {
+            TovrekCheckBox {
                 objectName: tplRow.param.incr === "check" ? "tplIncr_" + tplRow.param.key : ""
                 visible: tplRow.param.incr === "check"
                 checked: tplRow.autoIncrement
                 enabled: !tplRow.readFromFixture && tplRow.rowEnabled
                 onToggled: tplRow.setAutoIncrement(checked)
             }
-            CheckBox {
+            TovrekCheckBox {
                 objectName: tplRow.param.incr === "address" ? "tplAddressBox" : ""
                 visible: tplRow.param.incr === "address"
                 tristate: true
@@ -193,7 +193,7 @@ Column {
         id: maskRow
         Row {
             spacing: 8
-            CheckBox {
+            TovrekCheckBox {
                 objectName: "tplApplyMask"
                 width: tplRow.labelWidth
                 text: PR.const_TPL_SUBNET_MASK

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../Components"
 
 // Updates the Orbanis Cable's own firmware with one of the images shipped in the
 // program's "DFU" folder. Reaches the application through the frame's shared state
 // (its "DfuModel" and "Controller" objects) or, without one, through those context
 // properties directly.
-Popup {
+TovrekPopup {
     id: root
     objectName: "orbanisCablePopup"
 
@@ -36,6 +37,8 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     // An update must not be left half-way by a stray click or key.
     closePolicy: updating ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    // its content, the title first, clear of the box's edges
+    padding: 16
 
     function setFrameProgress(visible, value, text) {
         if (!globalConfig)

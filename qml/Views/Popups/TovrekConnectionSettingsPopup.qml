@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../Components"
 
 // The connection settings popup: the Art-Net adapter, its IPv4 assignment and
 // address, and the state of both links. Reaches the application objects through
 // the frame's shared state or their context properties; a harness may hand in
 // stand-ins instead.
-Popup {
+TovrekPopup {
     id: root
 
     property var globalConfig: null
@@ -181,8 +182,9 @@ Popup {
             id: tabs
             objectName: "tabs"
             Layout.leftMargin: root.dpX(12)
-            TabButton { text: qsTr("Network"); width: root.dpX(58) }
-            TabButton { text: qsTr("Orbanis Cable"); width: root.dpX(101) }
+            // each tab as wide as its text
+            TabButton { text: qsTr("Network"); width: implicitWidth }
+            TabButton { text: qsTr("Orbanis Cable"); width: implicitWidth }
         }
 
         StackLayout {

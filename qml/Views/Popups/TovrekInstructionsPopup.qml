@@ -38,6 +38,8 @@ Item {
                 TabButton {
                     required property string modelData
                     text: modelData
+                    // an equal share of the bar, or more where the title needs it
+                    width: Math.max(implicitWidth, tabs.parent.width / Math.max(1, PR.const_INSTRUCTION_TABS.length))
                     font.family: PR.const_FONT_FAMILY
                 }
             }

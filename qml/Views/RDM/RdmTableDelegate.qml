@@ -36,7 +36,7 @@ Rectangle {
 
     implicitWidth: 110
     implicitHeight: 24
-    color: selection === true ? ThemeHandler.spreadsheetSelected_color
+    color: selection === true ? ThemeHandler.spreadsheetSelected_color2
            : modified === true ? ThemeHandler.tableCellModified_color : ThemeHandler.spreadsheetUnselected_color
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color

@@ -91,7 +91,7 @@ Item {
             implicitHeight: PR.const_SA_CELL_HEIGHT
             enabled: usable
             opacity: usable ? 1.0 : 0.5
-            color: selection === true ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+            color: selection === true ? ThemeHandler.spreadsheetSelected_color2 : ThemeHandler.spreadsheetUnselected_color
             border.width: 1
             border.color: ThemeHandler.tableHeaderBorder_color
             Rectangle {

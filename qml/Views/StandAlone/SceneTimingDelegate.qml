@@ -31,7 +31,7 @@ Rectangle {
 
     implicitWidth: 100
     implicitHeight: PR.const_SA_CELL_HEIGHT
-    color: selected ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+    color: selected ? ThemeHandler.spreadsheetSelected_color2 : ThemeHandler.spreadsheetUnselected_color
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 

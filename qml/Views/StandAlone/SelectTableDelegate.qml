@@ -35,7 +35,7 @@ Rectangle {
     implicitWidth: 110
     implicitHeight: PR.const_SA_CELL_HEIGHT
     color: modified === true ? ThemeHandler.tableCellModified_color
-           : selection === true ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+           : selection === true ? ThemeHandler.spreadsheetSelected_color2 : ThemeHandler.spreadsheetUnselected_color
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 

@@ -271,7 +271,7 @@ Item {
                 objectName: "showRow_" + index
                 width: ListView.view ? ListView.view.width : 0
                 height: 26 * view.scaleY
-                color: view.markOf(index) ? ThemeHandler.spreadsheetSelected_color : "transparent"
+                color: view.markOf(index) ? ThemeHandler.spreadsheetSelected_color2 : "transparent"
                 Text {
                     objectName: "showName_" + showRow.index
                     anchors.fill: parent

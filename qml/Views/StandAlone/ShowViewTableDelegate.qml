@@ -28,7 +28,7 @@ Rectangle {
     implicitHeight: PR.const_SA_CELL_HEIGHT
     opacity: rowEnabled ? 1.0 : 0.5
     color: modified === true ? ThemeHandler.tableCellModified_color
-           : selection === true ? ThemeHandler.spreadsheetSelected_color : ThemeHandler.spreadsheetUnselected_color
+           : selection === true ? ThemeHandler.spreadsheetSelected_color2 : ThemeHandler.spreadsheetUnselected_color
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import "qrc:/other/QuarvoConst.js" as PR
 
@@ -88,6 +89,124 @@ Item {
 
     function say(text) { console.info("SMOKE " + text) }
 
+    // ---------------------------------------------------------------- what a person sees
+    // After each page or popup is shown, every visible control on screen is checked the
+    // way a person reads it: no text cut ("…") or drawn wider than its control, and
+    // text colour against what lies behind it at a contrast ratio of at least 4.5:1.
+    // Table cells elide by design and are not checked for cut text. Each finding is
+    // printed as "SMOKE SCREEN <step>: <what>"; a picture of each screen is saved in the
+    // folder beside this file (the test runs a copy of it in the build folder).
+    property int pictureCount: 0
+    readonly property real minimumContrast: 4.5
+
+    function luminance(c) {
+        function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(a, b) {
+        var la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    function opaqueColour(item) {
+        if (!item || !item.visible || item.opacity < 0.5 || item.color === undefined)
+            return null
+        // a rectangle filled with a gradient shows its stops, not its colour
+        var gradient = item.gradient
+        if (gradient && gradient.stops && gradient.stops.length > 0)
+            return gradient.stops[Math.floor(gradient.stops.length / 2)].color
+        var c = item.color
+        return c && c.a !== undefined && c.a >= 0.5 ? c : null
+    }
+    // What lies behind a text: its own or an enclosing control's background, or the
+    // nearest enclosing filled rectangle, or the window.
+    function backgroundOf(text) {
+        for (var item = text; item; item = item.parent) {
+            if (item !== text && item.background !== undefined && item.background) {
+                var own = opaqueColour(item.background)
+                if (own)
+                    return own
+            }
+            if (item !== text && item instanceof Rectangle) {
+                var fill = opaqueColour(item)
+                if (fill)
+                    return fill
+            }
+        }
+        return window.color
+    }
+    // A tab bar lays its tabs out in a list view of its own, a table's header is a table
+    // view too: those are controls, not cells.
+    function insideTable(item) {
+        for (var p = item.parent; p; p = p.parent)
+            if ((p instanceof TableView && !(p instanceof HorizontalHeaderView)) || ((p instanceof ListView || p instanceof GridView) && !(p.parent instanceof TabBar)))
+                return true
+        return false
+    }
+    function describe(item) {
+        var path = []
+        for (var p = item; p && path.length < 4; p = p.parent)
+            if (p.objectName)
+                path.push(p.objectName)
+        return "\"" + String(item.text).replace(/\n/g, "\\n") + "\"" + (path.length ? " in " + path.join("/") : "")
+    }
+    function shownOnScreen(item) {
+        if (!item.visible || item.opacity <= 0.01 || item.width <= 0 || item.height <= 0)
+            return false
+        var p = item.mapToItem(window.contentItem, 0, 0)
+        return p.x < window.width && p.y < window.height && p.x + item.width > 0 && p.y + item.height > 0
+    }
+    function checkItem(item, found) {
+        if (!item || !shownOnScreen(item))
+            return
+        var isText = item.truncated !== undefined && item.text !== undefined && item.contentWidth !== undefined
+        if (isText && String(item.text).length > 0 && !insideTable(item)) {
+            if (item.truncated)
+                found.push("cut text " + describe(item))
+            else if (item.elide === Text.ElideNone && item.wrapMode === Text.NoWrap && !item.clip
+                     && item.contentWidth > item.width + 2 && item.width > 0)
+                found.push("text wider than its control " + describe(item))
+            var ratio = contrast(item.color, backgroundOf(item))
+            if (item.enabled && ratio < minimumContrast)
+                found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
+        }
+        var lists = [item.children]
+        if (item.contentItem && item.contentItem.parent !== item && item.contentItem !== item)
+            lists.push([item.contentItem])
+        for (var l = 0; l < lists.length; ++l)
+            for (var i = 0; i < lists[l].length; ++i)
+                checkItem(lists[l][i], found)
+    }
+    property var themesChecked: []
+    function checkScreen(name) {
+        if (themesChecked.indexOf(cfg.themeColor) < 0) {
+            themesChecked.push(cfg.themeColor)
+            say("THEME " + cfg.themeColor)
+        }
+        var found = []
+        checkItem(window.contentItem.parent ? window.contentItem.parent : window.contentItem, found)
+        var seen = {}
+        for (var i = 0; i < found.length; ++i) {
+            if (seen[found[i]])
+                continue
+            seen[found[i]] = true
+            say("SCREEN " + name + ": " + found[i])
+        }
+        var file = String(Qt.resolvedUrl("pictures/" + (++pictureCount) + ".png"))
+        var path = decodeURIComponent(file.replace(/^file:\/\//, ""))
+        var title = name
+        // the window's root item holds the popups' overlay too; the step waits for the
+        // picture before it closes what it opened
+        var whole = window.contentItem.parent ? window.contentItem.parent : window.contentItem
+        pictureTaken = false
+        if (!whole.grabToImage(function(result) {
+                if (!result.saveToFile(path))
+                    say("SCREEN " + title + ": picture not saved to " + path)
+                pictureTaken = true
+            }))
+            pictureTaken = true
+    }
+    property bool pictureTaken: true
+
     // ---------------------------------------------------------------- finding things
     function findIn(item, name) {
         if (!item)
@@ -163,8 +282,17 @@ Item {
         else if (typeof item.close === "function")
             item.close()
     }
+    // The pages' own pickers a menu entry opens.
+    function pageDialogs() {
+        var select = find("fcSelectView")
+        return select ? [select.importDialog] : []
+    }
     // Whatever a menu entry opened goes again.
     function closeOpened() {
+        var own = pageDialogs()
+        for (var d = 0; d < own.length; ++d)
+            if (own[d].visible)
+                own[d].reject()
         closePopupOf(area.subPopupLoaderItem)
         closePopupOf(area.popupLoaderItem)
         if (area.fileDialog.visible)
@@ -176,6 +304,7 @@ Item {
     function nothingOpen() {
         return String(area.popupLoaderItem.source) === "" && String(area.subPopupLoaderItem.source) === ""
             && !area.fileDialog.visible && !area.folderDialog.visible && !cfg.menuClicked
+            && pageDialogs().every(function(d) { return !d.visible })
     }
 
     // ---------------------------------------------------------------- the walk
@@ -232,10 +361,12 @@ Item {
                 return String(popup.source) !== "" ? "popup " + popup.file
                      : area.fileDialog.visible ? "file dialog \"" + area.fileDialog.title + "\""
                      : area.folderDialog.visible ? "folder dialog \"" + area.folderDialog.title + "\""
+                     : pageDialogs().some(function(d) { return d.visible }) ? "the page's own file dialog"
                      : "nothing"
             },
             after: closeOpened,
-            settled: nothingOpen
+            // a picker a page opens itself may show a moment later
+            settled: function() { closeOpened(); return nothingOpen() }
         }
     }
     function popupStep(name, file, run) {
@@ -340,12 +471,15 @@ Item {
             after: function() { find("titleBarMenu").close() },
             settled: function() { return !find("titleBarMenu").visible }
         })
+        // every page once more in the other theme: with the logging unlocked and signed
+        // in, more entries show
+        var firstTheme = ""
         steps.push({
             name: "theme shortcut",
-            run: function() { activateShortcut("themeShortcut"); activateShortcut("themeShortcut") },
-            done: function() { return true }
+            run: function() { firstTheme = cfg.themeColor; activateShortcut("themeShortcut") },
+            done: function() { return cfg.themeColor !== firstTheme },
+            screen: false
         })
-        // every page once more: with the logging unlocked and signed in, more entries show
         for (var p = 1; p <= 10; ++p)
             if (p !== loginPage)
                 steps.push(pageStep(p))
@@ -415,6 +549,13 @@ Item {
                 if (stepTicks < (step.minTicks || 0) || !step.done())
                     return
                 say("OK " + step.name + (step.shows ? " -> " + step.shows() : ""))
+                if (step.screen !== false)
+                    checkScreen(cfg.themeColor + ": " + step.name)
+                step.phase = "picture"
+            }
+            if (step.phase === "picture") {
+                if (!pictureTaken)
+                    return
                 if (step.then)
                     queue = step.then().concat(queue)
                 step.phase = "after"
@@ -448,6 +589,8 @@ Item {
         // without a parent: a window made for an item would be its transient, and
         // the splash's closing would then count as the last window's
         window = component.createObject(null)
+        // as the program's start shows its main window
+        window.showMaximized()
         cfg = find("globalConfig")
         timer.start()
     }
