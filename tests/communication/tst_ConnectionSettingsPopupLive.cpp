@@ -52,6 +52,10 @@ private slots:
         RDM_ParametersVM vm;
         vm.setArtNetDeviceDiscoveredCount(4);
 
+        // the theme the popup's colours come from, registered as the program does
+        static const int theme = qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Views/Common/ThemeHandler.qml")),
+                                                          "Quarvo.theme", 1, 0, "ThemeHandler");
+        QVERIFY(theme >= 0);
         QQmlEngine engine;
         engine.rootContext()->setContextProperty("Settings", &settings);
         engine.rootContext()->setContextProperty("IsAdminMode", true);

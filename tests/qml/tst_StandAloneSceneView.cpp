@@ -227,7 +227,11 @@ private slots:
         store[QString::number(kSceneViewG)][0].scenes = F::scenes(area.channels, 1);
         table()->setEditorContent({g}, store);
         QTRY_COMPARE_WITH_TIMEOUT(m_hub->stShowModelSortFilter()->rowCount(), 1, 10000);
-        QTRY_VERIFY(item(QStringLiteral("sceneTick_0")));
+        // The table lays out after a burst of changes: until it has, the ticked row of
+        // the fixture edited before may still be drawn. Click once the new row is shown.
+        QTRY_COMPARE(text("sceneLine"), QString("Scene 1 of 1"));
+        QTRY_VERIFY(item(QStringLiteral("sceneTick_0"))
+                    && !item(QStringLiteral("sceneTick_0"))->property("checked").toBool());
         QVERIFY(click(QStringLiteral("sceneTick_0")));
         QTRY_VERIFY(editor()->isGDTFAvailable());
         QTRY_VERIFY(item("faderFunctions_3"));
