@@ -80,6 +80,9 @@ public:
                 [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
         connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
         connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
+        // As the program's own start would: only once both sync modes are stored.
+        if (DownloaderPrivate::syncModesChosen())
+            worker->start();
     }
     bool complete() const { return statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
     bool ended() const
@@ -168,7 +171,9 @@ class TestDownloaderFailures : public QObject
 
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
     {
-        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get());
+        // Built without its own start: the recorder connects first and then starts it,
+        // so that the run's first status cannot go out before anyone listens.
+        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get(), false);
     }
     CloudEndpoint throughProxy(const BlobFaultProxy &proxy) const
     {

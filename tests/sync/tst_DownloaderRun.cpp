@@ -80,6 +80,9 @@ public:
                 [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
         connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
         connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
+        // As the program's own start would: only once both sync modes are stored.
+        if (DownloaderPrivate::syncModesChosen())
+            worker->start();
     }
     bool complete() const { return statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
     // An error after the first `before` ones that ends the run: one package's failure
@@ -167,7 +170,9 @@ class TestDownloaderRun : public QObject
 
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
     {
-        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get());
+        // Built without its own start: the recorder connects first and then starts it,
+        // so that the run's first status cannot go out before anyone listens.
+        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get(), false);
     }
 
     static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
@@ -1319,6 +1324,7 @@ private slots:
         setModes("Auto-Download All", "Auto-Download All");
         m_timings.watchdogMs = 600000;
         auto worker = makeWorker(endpoint);
+        worker->start();
         m_timings.watchdogMs = 2000;
         QPointer<QThread> thread = worker->workerThread();
         QVERIFY(QTest::qWaitFor([&] { return proxy.requests().join(' ').contains("S_F_1.10"); }, 60000));
