@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "RDM/records/RDM_MetaTypes.h"
-#include "RDM/records/RDM_Pid.h"
-#include "RDM/workers/RDM_ParametersSet.h"
-#include "RDM/workers/RDM_Parameters_Get.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "rdm/workers/RDM_Parameters_Get.h"
 #include "SimLinkRig.h"
 
 namespace BenchSmallBufferNode {

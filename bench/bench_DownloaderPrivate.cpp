@@ -11,10 +11,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "sync/DownloaderPrivate.h"
-#include "sync/GdtfLibraryLink.h"
+#include "cloud/DownloaderPrivate.h"
+#include "gdtf/GdtfLibraryLink.h"
 #include "utility/FileLoader.h"
-#include "utility/FwToken.h"
+#include "library/FwToken.h"
 #include "utility/LibraryPaths.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "FakeReachability.h"
 #include "RecordingGdtfLibrary.h"
 #include "communication/NetworkChecker.h"
-#include "sync/DownloaderPrivate.h"
+#include "cloud/DownloaderPrivate.h"
 #include "utility/FileLoader.h"
-#include "utility/FwToken.h"
+#include "library/FwToken.h"
 #include "utility/LibraryPaths.h"
 
 namespace {

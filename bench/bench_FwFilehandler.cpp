@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "utility/FileLoader.h"
-#include "utility/FwFilehandler.h"
+#include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <zlib.h>
 
 #include "GdtfBuilder.h"
-#include "RDM/Configuration/GdtfDescriptionReader.h"
-#include "RDM/Configuration/GdtfLibrary.h"
-#include "utility/GdtfArchive.h"
+#include "gdtf/GdtfDescriptionReader.h"
+#include "gdtf/GdtfLibrary.h"
+#include "gdtf/GdtfArchive.h"
 
 namespace {
 QByteArray generatedDescription(qint64 targetBytes, int *modes)

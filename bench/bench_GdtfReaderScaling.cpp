@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "GdtfBuilder.h"
-#include "RDM/Configuration/GdtfDescriptionReader.h"
+#include "gdtf/GdtfDescriptionReader.h"
 
 namespace {
 QByteArray scaledDescription(int scale, QString *lastMode)

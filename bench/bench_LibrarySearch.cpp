@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include "utility/FileLoader.h"
-#include "utility/FirmwareSearchEngine.h"
+#include "library/FirmwareSearchEngine.h"
 #include "utility/LibraryPaths.h"
-#include "utility/PfFileHandler.h"
+#include "library/PfFileHandler.h"
 
 namespace {
 QList<Series> fixtureTree()

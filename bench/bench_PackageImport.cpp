@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 
 #include "utility/FolderCompressor.h"
-#include "utility/ImportFileFromLocal.h"
+#include "library/ImportFileFromLocal.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 
 namespace {
 struct Package

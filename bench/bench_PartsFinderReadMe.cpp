@@ -14,9 +14,9 @@
 #include <QTextDocument>
 
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
-#include "utility/PartsFinderController.h"
-#include "utility/PfFileHandler.h"
+#include "library/ParseXML.h"
+#include "library/PartsFinderController.h"
+#include "library/PfFileHandler.h"
 
 namespace {
 struct Library

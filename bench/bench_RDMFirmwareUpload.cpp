@@ -19,8 +19,8 @@
 #include <cmath>
 #include <memory>
 
-#include "RDM/firmware/RDMController.h"
-#include "RDM/firmware/RDM_FirmwareParameters.h"
+#include "firmware/rdm/RDMController.h"
+#include "firmware/rdm/RDM_FirmwareParameters.h"
 #include "SimFirmwareLinkRig.h"
 
 namespace BenchRdmFirmwareUpload {

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "QuietConnectionSettings.h"
-#include "RDM/discovery/RDM_Discovery_Thread.h"
+#include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "SimRig.h"
-#include "communication/ConnectionLinkSettings.h"
+#include "rdm/transport/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
 
 namespace BenchRdmDiscovery {

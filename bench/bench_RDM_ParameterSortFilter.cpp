@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "RDM/Configuration/RDM_ParameterSortFilter.h"
-#include "RDM/Configuration/RDM_ParameterTableModel.h"
-#include "RDM/Configuration/RDM_Table_Parameters.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 
 namespace BenchSortFilter {

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "RDM/Configuration/RDM_ParameterTableModel.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 
 namespace BenchParameterTable {

@@ -12,10 +12,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/RDM_ParameterSortFilter.h"
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 #include "ScriptedRdmTransport.h"
 

@@ -15,11 +15,11 @@
 #include <chrono>
 
 #include "PollerRecorder.h"
-#include "RDM/records/RDM_MetaTypes.h"
-#include "RDM/workers/RDM_ParametersPoll.h"
-#include "RDM/workers/RDM_ParametersSet.h"
-#include "RDM/workers/RDM_Parameters_Get.h"
-#include "RDM/records/RDM_Pid.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "rdm/workers/RDM_Parameters_Get.h"
+#include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 

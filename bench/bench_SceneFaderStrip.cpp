@@ -20,10 +20,10 @@
 #include <memory>
 
 #include "QmlPageHost.h"
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "hub/RDM_Configuration.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "hub/RDM_MetaTypes.h"
 #include "ScriptedRdmTransport.h"
 #include "StandAloneEditorFixtures.h"
 #include "main/AppInitializer.h"

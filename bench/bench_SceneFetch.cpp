@@ -11,9 +11,9 @@
 #include <memory>
 #include <thread>
 
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/Configuration/StandAlone_Commands.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_Commands.h"
+#include "hub/RDM_MetaTypes.h"
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"

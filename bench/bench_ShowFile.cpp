@@ -17,8 +17,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/Configuration/StandAlone/StandAlone_ShowFile.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_ShowFile.h"
 #include "RdmRecordBuilder.h"
 #include "utility/DocumentsFolder.h"
 

@@ -21,8 +21,8 @@
 
 #include "BlobEmulator.h"
 #include "utility/FileLoader.h"
-#include "utility/FwFilehandler.h"
-#include "utility/FwToken.h"
+#include "library/FwFilehandler.h"
+#include "library/FwToken.h"
 #include "utility/LibraryPaths.h"
 
 namespace {

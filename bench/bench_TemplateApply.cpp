@@ -12,12 +12,12 @@
 #include <chrono>
 #include <mutex>
 
-#include "RDM/Configuration/Templates/RDM_TemplateApply.h"
-#include "RDM/Configuration/Templates/SettingsTemplateFile.h"
-#include "RDM/records/RDM_MetaTypes.h"
-#include "RDM/records/RDM_Pid.h"
-#include "RDM/transport/RDM_Communication.h"
-#include "RDM/transport/RDM_USB_Timings.h"
+#include "templates/RDM_TemplateApply.h"
+#include "templates/SettingsTemplateFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_USB_Timings.h"
 #include "SimLinkRig.h"
 
 namespace BenchTemplateApply {

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "RDM/Configuration/Templates/TemplateFileList.h"
+#include "templates/TemplateFileList.h"
 
 namespace {
 struct TemplateFolder

@@ -23,9 +23,9 @@
 #include "SimulatedCable.h"
 #include "TovrekImageBuilder.h"
 #include "communication/Communication.h"
-#include "device/Locker.h"
-#include "device/TovrekDevice.h"
-#include "filehandler/TovrekFileHandler.h"
+#include "firmware/device/Locker.h"
+#include "firmware/device/TovrekDevice.h"
+#include "firmware/filehandler/TovrekFileHandler.h"
 
 using B = TovrekImageBuilder;
 

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "BlobEmulator.h"
-#include "sync/Uploader.h"
+#include "cloud/Uploader.h"
 
 namespace {
 constexpr qint64 Size = 256LL * 1024 * 1024;

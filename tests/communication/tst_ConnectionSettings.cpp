@@ -4,7 +4,7 @@
 #include "communication/ConnectionSettings.h"
 #include "platform/AdminRights.h"
 #include "platform/NetworkTool.h"
-#include "utility/NetworkConfigManager.h"
+#include "communication/NetworkConfigManager.h"
 
 #include <QNetworkInterface>
 #include <QSettings>

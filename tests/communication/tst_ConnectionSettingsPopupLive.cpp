@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "RDM/Configuration/RDM_ParametersVM.h"
+#include "rdm/table/RDM_ParametersVM.h"
 #include "StandInTool.h"
 #include "communication/ConnectionSettings.h"
 #include "platform/AdminRights.h"

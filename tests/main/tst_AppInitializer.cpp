@@ -8,15 +8,15 @@
 #include <QSettings>
 #include <QWindow>
 
-#include "RDM/discovery/ETH_Packet.h"
-#include "RDM/records/Fixture_ConnectionType.h"
+#include "rdm/records/ETH_Packet.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "main/ProgramComposition.h"
-#include "sync/Downloader.h"
+#include "cloud/Downloader.h"
 #include "main/WindowResizeBorder.h"
-#include "utility/ParseXML.h"
-#include "utility/PartsFinderController.h"
+#include "library/ParseXML.h"
+#include "library/PartsFinderController.h"
 
 using USHORT = quint16;
 using UCHAR = quint8;

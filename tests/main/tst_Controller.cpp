@@ -4,10 +4,10 @@
 #include "SimulatedCable.h"
 #include "TestFamilyDevice.h"
 #include "communication/Communication.h"
-#include "device/BaseDevice.h"
-#include "device/CableDevice.h"
-#include "device/CableDevicePrivate.h"
-#include "device/Locker.h"
+#include "firmware/device/BaseDevice.h"
+#include "firmware/device/CableDevice.h"
+#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/Locker.h"
 #include "main/Controller.h"
 
 class TestController : public QObject

@@ -8,9 +8,9 @@
 #include "TestFamilyDevice.h"
 #include "TovrekImageBuilder.h"
 #include "communication/Communication.h"
-#include "device/BaseDevice.h"
-#include "device/Locker.h"
-#include "device/TovrekDevice.h"
+#include "firmware/device/BaseDevice.h"
+#include "firmware/device/Locker.h"
+#include "firmware/device/TovrekDevice.h"
 #include "main/Controller.h"
 #include "utility/LibraryPaths.h"
 

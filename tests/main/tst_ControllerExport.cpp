@@ -6,10 +6,10 @@
 #include "FakeFolderChooser.h"
 #include "main/Controller.h"
 #include "main/PackageExport.h"
-#include "model/FWFixtureModel.h"
+#include "library/models/FWFixtureModel.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 
 // Package export and release notes of the firmware page, on packages made here.
 namespace {

@@ -3,11 +3,11 @@
 #include <QJsonObject>
 
 #include "main/Controller.h"
-#include "model/FWFixtureModel.h"
+#include "library/models/FWFixtureModel.h"
 #include "utility/FileLoader.h"
-#include "utility/FwFilehandler.h"
+#include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 
 namespace {
 FwToken token(const QString &series, const QString &fixture, const QString &version, Enums::FileSource source)

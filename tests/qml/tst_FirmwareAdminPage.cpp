@@ -11,10 +11,10 @@
 #include "TestEnvironment.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
-#include "sync/CloudManifest.h"
-#include "utility/FwFilehandler.h"
+#include "cloud/CloudManifest.h"
+#include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 #include "utility/WindowsLogger.h"
 
 // The real firmware administration page from the program's resources, offscreen, over

@@ -14,9 +14,9 @@
 #include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
-#include "utility/FwFilehandler.h"
+#include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 #include "utility/WindowsLogger.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #include "SimTovrekBootloader.h"
 #include "SimulatedCable.h"
 #include "TovrekImageBuilder.h"
-#include "RDM/Configuration/GdtfLibrary.h"
-#include "RDM/Configuration/RDM_SelectTableModel.h"
+#include "gdtf/GdtfLibrary.h"
+#include "standalone/RDM_SelectTableModel.h"
 #include "communication/Communication.h"
 #include "communication/ConnectionSettings.h"
-#include "device/TovrekDevice.h"
+#include "firmware/device/TovrekDevice.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
-#include "utility/FwFilehandler.h"
+#include "library/FwFilehandler.h"
 #include "utility/WindowsLogger.h"
 
 // The configuration hub as the firmware page reaches it: its selection table.

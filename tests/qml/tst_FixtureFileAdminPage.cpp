@@ -10,9 +10,9 @@
 #include "TestEnvironment.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
-#include "sync/CloudManifest.h"
+#include "cloud/CloudManifest.h"
 #include "utility/LibraryPaths.h"
-#include "utility/TfFilehandler.h"
+#include "library/TfFilehandler.h"
 #include "utility/WindowsLogger.h"
 
 // The real fixture-file administration page from the program's resources, offscreen,

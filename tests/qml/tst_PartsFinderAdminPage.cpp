@@ -11,9 +11,9 @@
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
-#include "utility/PartsFinderController.h"
-#include "utility/PfFileHandler.h"
+#include "library/ParseXML.h"
+#include "library/PartsFinderController.h"
+#include "library/PfFileHandler.h"
 #include "utility/WindowsLogger.h"
 
 // The real parts-finder administration page from the program's resources, offscreen,

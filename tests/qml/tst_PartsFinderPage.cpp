@@ -17,9 +17,9 @@
 #include "platform/FolderChooser.h"
 #include "platform/OpenWithChooser.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
-#include "utility/PartsFinderController.h"
-#include "utility/PfFileHandler.h"
+#include "library/ParseXML.h"
+#include "library/PartsFinderController.h"
+#include "library/PfFileHandler.h"
 #include "utility/WindowsLogger.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <memory>
 
 #include "main/AppInitializer.h"
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/RDM_ParameterSortFilter.h"
-#include "RDM/Configuration/RDM_ParameterTableModel.h"
-#include "RDM/Configuration/RDM_ParametersVM.h"
-#include "RDM/Configuration/RDM_Table_Parameters.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
 #include "QmlPageHost.h"
 #include "RdmRecordBuilder.h"
 #include "ScriptedRdmTransport.h"

@@ -16,14 +16,14 @@
 
 #include "main/AppInitializer.h"
 #include "QmlPageHost.h"
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/RDM_ParameterTableModel.h"
-#include "RDM/Configuration/RDM_ParametersVM.h"
-#include "RDM/Configuration/RDM_Table_Parameters.h"
-#include "RDM/records/RDM_MetaTypes.h"
-#include "RDM/records/RDM_Pid.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
 #include "SimLinkRig.h"
-#include "utility/FwFilehandler.h"
+#include "library/FwFilehandler.h"
 #include "utility/WindowsLogger.h"
 
 namespace TstRdmPageRig {

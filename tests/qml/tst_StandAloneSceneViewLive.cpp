@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "QmlPageHost.h"
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/RDM_ParameterSortFilter.h"
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/Configuration/StandAlone/RDM_CreateTableModel.h"
-#include "RDM/records/RDM_MetaTypes.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "hub/RDM_MetaTypes.h"
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"

@@ -12,10 +12,10 @@
 #include <mutex>
 
 #include "QmlPageHost.h"
-#include "RDM/Configuration/RDM_Configuration.h"
-#include "RDM/Configuration/Templates/RDM_FixtureTemplateModel.h"
-#include "RDM/records/RDM_MetaTypes.h"
-#include "RDM/records/RDM_Pid.h"
+#include "hub/RDM_Configuration.h"
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
 #include "SimLinkRig.h"
 #include "main/AppInitializer.h"
 #include "utility/DocumentsFolder.h"

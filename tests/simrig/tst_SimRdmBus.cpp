@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "RDM/transport/RDM_Packet.h"
+#include "rdm/transport/RDM_Packet.h"
 #include "SimRdmBus.h"
 
 using namespace SimRdm;

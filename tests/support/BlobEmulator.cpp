@@ -15,8 +15,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include "sync/BlobConnectionString.h"
-#include "sync/BlobRestClient.h"
+#include "cloud/BlobConnectionString.h"
+#include "cloud/BlobRestClient.h"
 
 #ifndef ORBANIS_SOURCE_DIR
 #define ORBANIS_SOURCE_DIR "."

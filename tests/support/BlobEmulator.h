@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "sync/CloudEndpoint.h"
+#include "cloud/CloudEndpoint.h"
 
 // The local blob-service emulator the cloud tests run against: the npm package
 // installed from tests/support/emulator (scripts/setup runs "npm ci" there), started on

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "device/BaseDevice.h"
+#include "firmware/device/BaseDevice.h"
 
 DeviceTrace::DeviceTrace(BaseDevice *device)
 {

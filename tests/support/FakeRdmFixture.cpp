@@ -2,7 +2,7 @@
 
 #include <QMutexLocker>
 
-#include "RDM/records/RDM_Pid.h"
+#include "rdm/records/RDM_Pid.h"
 
 FakeRdmFixture::FakeRdmFixture(qint64 uid) : m_uid(uid) {}
 

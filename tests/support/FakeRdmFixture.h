@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QSet>
 
-#include "RDM/transport/RDM_Packet.h"
+#include "rdm/transport/RDM_Packet.h"
 
 // A scripted RDM responder for the parameter workers' tests: answers GET requests from
 // a table of (sub-device, PID, request data) -> reply. PIDs are given in wire order.

@@ -3,7 +3,7 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
-#include "RDM/Configuration/StandAlone/StandAlone_EditorSeam.h"
+#include "standalone/StandAlone_EditorSeam.h"
 
 // The editor fixtures and the scene store that the stand-alone tables share, as a
 // plain guarded pair, for tests of the tables that use them through the editor seam.

@@ -11,7 +11,7 @@
 
 #include "main/Controller.h"
 #include "utility/LibraryPaths.h"
-#include "utility/ParseXML.h"
+#include "library/ParseXML.h"
 
 // Drives the firmware page of the program in tests: packages made by package
 // creation and imported the way the frame's menu imports them, selection by names

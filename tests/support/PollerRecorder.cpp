@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "RDM/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
 
 PollerRecorder::PollerRecorder(RDM_ParametersPoll *poller)
 {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <tuple>
 
-#include "RDM/records/ModifiedFixture.h"
-#include "RDM/records/RDM_ConfigParameters.h"
-#include "RDM/records/Sensors.h"
-#include "utility/LatestVersion.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/records/Sensors.h"
+#include "library/LatestVersion.h"
 
 class RDM_ParametersPoll;
 

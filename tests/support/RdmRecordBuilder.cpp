@@ -1,6 +1,6 @@
 #include "RdmRecordBuilder.h"
 
-#include "RDM/records/RDM_ParameterCatalog.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
 
 using Catalog = RDM_ParameterCatalog;
 

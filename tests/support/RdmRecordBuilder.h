@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "RDM/records/RDM_ConfigParameters.h"
+#include "rdm/records/RDM_ConfigParameters.h"
 
 // Fixture records for the table tests: a record whose cells are all invalid (as the
 // reader creates it) until a setter gives one a value, which marks it valid. Plain

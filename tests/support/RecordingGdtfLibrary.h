@@ -3,7 +3,7 @@
 #include <QMutex>
 #include <QStringList>
 
-#include "sync/GdtfLibraryLink.h"
+#include "gdtf/GdtfLibraryLink.h"
 
 // The GDTF library as the cloud sync sees it, recording every call ("unzip:<key>",
 // "links:<path>", "view:<stem>", "reload:<folder>", "unload:<stem>") with the thread

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "RDM/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Communication.h"
 
 // A link the RDM page controller starts and stops, for tests of the controller: it
 // writes what it was asked into a shared log ("usb:init", "eth:start", "usb:abort",

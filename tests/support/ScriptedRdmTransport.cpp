@@ -3,7 +3,7 @@
 #include <QMutexLocker>
 
 #include "FakeRdmFixture.h"
-#include "RDM/records/RDM_Pid.h"
+#include "rdm/records/RDM_Pid.h"
 
 void ScriptedRdmTransport::addFixture(FakeRdmFixture *fixture)
 {

@@ -9,7 +9,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
-#include "RDM/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Communication.h"
 
 class FakeRdmFixture;
 

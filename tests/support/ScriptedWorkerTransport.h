@@ -11,8 +11,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "RDM/transport/RDM_Communication.h"
-#include "RDM/transport/RDM_Packet.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
 
 // A transport double for the RDM workers: answers each request from per-UID tables of
 // scripted replies keyed by PID (and optionally command class), builds real reply

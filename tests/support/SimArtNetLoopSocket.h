@@ -3,7 +3,7 @@
 #include <QList>
 #include <QNetworkDatagram>
 
-#include "RDM/transport/ArtNetDatagramSocket.h"
+#include "rdm/transport/ArtNetDatagramSocket.h"
 
 class SimArtNetNode;
 

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "QuietConnectionSettings.h"
-#include "communication/ConnectionLinkSettings.h"
+#include "rdm/transport/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
 RDM_ARTNET_Timings SimArtNetRig::fastTimings()

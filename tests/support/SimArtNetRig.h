@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "RDM/transport/RDM_ARTNET_Communication.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "SimArtNetLoopSocket.h"
 #include "SimArtNetNode.h"
 #include "communication/ConnectionSettings.h"

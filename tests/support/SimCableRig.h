@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "device/Locker.h"
+#include "firmware/device/Locker.h"
 
 class Communication;
 class SimBootloader;

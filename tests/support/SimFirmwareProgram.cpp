@@ -9,7 +9,7 @@
 
 #include "DialogLog.h"
 #include "SimArtNetProgram.h"
-#include "RDM/firmware/RDMController.h"
+#include "firmware/rdm/RDMController.h"
 #include "SimFirmwareTarget.h"
 #include "SimRig.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "RDM/records/RDM_ParameterCatalog.h"
-#include "RDM/records/RDM_Pid.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
+#include "rdm/records/RDM_Pid.h"
 
 namespace SimFixtureModelsDetail {
 using P = RDM_Pid;

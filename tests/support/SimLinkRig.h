@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "RDM/discovery/ETH_Packet.h"
-#include "RDM/records/Fixture_ConnectionType.h"
+#include "rdm/records/ETH_Packet.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
 #include "SimArtNetRig.h"
 #include "SimRig.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "RDM/transport/RDM_USB_Communication.h"
+#include "rdm/transport/RDM_USB_Communication.h"
 #include "SimRdmBus.h"
 #include "SimulatedCable.h"
 #include "communication/Communication.h"

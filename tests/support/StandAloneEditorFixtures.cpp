@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "GdtfBuilder.h"
-#include "RDM/Configuration/RDM_SelectTableModel.h"
-#include "RDM/Configuration/GdtfDescriptionReader.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "gdtf/GdtfDescriptionReader.h"
 #include "RdmRecordBuilder.h"
 
 namespace StandAloneEditorFixtures {

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "RDM/Configuration/StandAlone/StandAlone_SceneStoreEntry.h"
-#include "RDM/records/RDM_ConfigParameters.h"
+#include "standalone/StandAlone_SceneStoreEntry.h"
+#include "rdm/records/RDM_ConfigParameters.h"
 
 class RDM_SelectTableModel;
 

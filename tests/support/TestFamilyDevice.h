@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestFamilyTimings.h"
-#include "device/CableDevice.h"
+#include "firmware/device/CableDevice.h"
 
 class Communication;
 class Locker;

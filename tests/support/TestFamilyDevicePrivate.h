@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestFamilyTimings.h"
-#include "device/CableDevicePrivate.h"
+#include "firmware/device/CableDevicePrivate.h"
 
 // The worker of the test family. Per file: alternate setting 0, control word
 // (0, 0x2000), line settings 250,000 baud 8 bits (byte 8 = 2), a break with index

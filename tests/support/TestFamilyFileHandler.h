@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/BaseFileHandler.h"
 
 // The file handler of the test family: a firmware file is its raw bytes, cut into
 // units of 16 bytes (the last one shorter). Small enough to show the framework's

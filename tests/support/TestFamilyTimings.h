@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "device/CableUploadTimings.h"
+#include "firmware/filehandler/CableUploadTimings.h"
 
 // The test family's waits: a gap between the units of a file.
 struct TestFamilyTimings

@@ -1,4 +1,4 @@
-#include "Communication.h"
+#include "communication/Communication.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "CommunicationThread.h"
+#include "communication/CommunicationThread.h"
 
 #include <QThreadPool>
 

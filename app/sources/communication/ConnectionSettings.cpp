@@ -1,7 +1,7 @@
-#include "ConnectionSettings.h"
+#include "communication/ConnectionSettings.h"
 
 #include "LogMacros.h"
-#include "utility/NetworkConfigManager.h"
+#include "communication/NetworkConfigManager.h"
 
 #include <QHostAddress>
 #include <QSettings>

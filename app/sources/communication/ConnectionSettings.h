@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionSettingsEnvironment.h"
-#include "InterfaceEntry.h"
+#include "communication/ConnectionSettingsEnvironment.h"
+#include "communication/InterfaceEntry.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ConnectionSettingsEnvironment.h"
+#include "communication/ConnectionSettingsEnvironment.h"
 
 #include "platform/NetworkAdapters.h"
-#include "utility/NetworkConfigManager.h"
+#include "communication/NetworkConfigManager.h"
 
 ConnectionSettingsEnvironment ConnectionSettingsEnvironment::platform(ConnectionSettingsEnvironment partial)
 {

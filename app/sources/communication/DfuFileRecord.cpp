@@ -1,4 +1,4 @@
-#include "DfuFileRecord.h"
+#include "communication/DfuFileRecord.h"
 
 #include <QStringList>
 

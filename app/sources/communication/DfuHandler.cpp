@@ -1,4 +1,4 @@
-#include "DfuHandler.h"
+#include "communication/DfuHandler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

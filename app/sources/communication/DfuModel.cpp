@@ -1,4 +1,4 @@
-#include "DfuModel.h"
+#include "communication/DfuModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

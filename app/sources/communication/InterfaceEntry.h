@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InterfacesTypes.h"
+#include "communication/InterfacesTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "NetworkChecker.h"
+#include "communication/NetworkChecker.h"
 
 #include "LogMacros.h"
 #include "platform/InterfaceReachabilitySource.h"

@@ -1,4 +1,4 @@
-#include "Controller.h"
+#include "main/Controller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,14 +21,14 @@
 #include <climits>
 
 #include "LogMacros.h"
-#include "RDM/Configuration/GdtfLibrary.h"
+#include "gdtf/GdtfLibrary.h"
 #include "communication/Communication.h"
 #include "communication/DfuModel.h"
-#include "device/BaseDevice.h"
-#include "device/Locker.h"
-#include "model/FWFixtureModel.h"
+#include "firmware/device/BaseDevice.h"
+#include "firmware/device/Locker.h"
+#include "library/models/FWFixtureModel.h"
 #include "platform/ProgramDataPath.h"
-#include "sync/Downloader.h"
+#include "cloud/Downloader.h"
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/FolderCompressor.h"
@@ -38,17 +38,17 @@
 #include "platform/StorageVolumes.h"
 #include "platform/ProgramDataPath.h"
 #include "communication/NetworkChecker.h"
-#include "sync/DownloaderPrivate.h"
-#include "sync/GdtfLibraryLink.h"
+#include "cloud/DownloaderPrivate.h"
+#include "gdtf/GdtfLibraryLink.h"
 #include "utility/QVSettings.h"
-#include "utility/FwFilehandler.h"
-#include "utility/ImportFileFromLocal.h"
-#include "utility/ParseXML.h"
+#include "library/FwFilehandler.h"
+#include "library/ImportFileFromLocal.h"
+#include "library/ParseXML.h"
 #include "utility/SaveFileCommit.h"
 #include "utility/LibraryPaths.h"
-#include "utility/PartsFinderController.h"
-#include "utility/PfFileHandler.h"
-#include "utility/TfFilehandler.h"
+#include "library/PartsFinderController.h"
+#include "library/PfFileHandler.h"
+#include "library/TfFilehandler.h"
 
 namespace ControllerDetail {
 Controller *&theInstance()

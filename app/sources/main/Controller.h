@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 
-#include "device/DeviceFactory.h"
-#include "filehandler/Enums.h"
-#include "utility/FirmwareSearchEngine.h"
-#include "utility/FixtureSearchEngine.h"
-#include "utility/FwToken.h"
-#include "utility/Series.h"
-#include "device/TovrekRDM.h"
+#include "firmware/device/DeviceFactory.h"
+#include "utility/Enums.h"
+#include "library/FirmwareSearchEngine.h"
+#include "library/FixtureSearchEngine.h"
+#include "library/FwToken.h"
+#include "library/Series.h"
+#include "firmware/device/TovrekRDM.h"
 
 #include <QFuture>
 #include <QFutureSynchronizer>

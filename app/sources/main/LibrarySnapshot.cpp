@@ -1,4 +1,4 @@
-#include "LibrarySnapshot.h"
+#include "main/LibrarySnapshot.h"
 
 #include <QDir>
 #include <QDirIterator>

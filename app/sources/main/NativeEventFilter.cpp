@@ -1,4 +1,4 @@
-#include "NativeEventFilter.h"
+#include "main/NativeEventFilter.h"
 
 #include "LogMacros.h"
 

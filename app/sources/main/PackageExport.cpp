@@ -1,4 +1,4 @@
-#include "PackageExport.h"
+#include "main/PackageExport.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/CloudEndpoint.h"
+#include "cloud/CloudEndpoint.h"
 
 class CloudCredential;
 class ConnectionSettings;

@@ -1,4 +1,4 @@
-#include "SingleInstanceGuard.h"
+#include "main/SingleInstanceGuard.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "WindowResizeBorder.h"
+#include "main/WindowResizeBorder.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "NativeEventFilter.h"
+#include "main/NativeEventFilter.h"
 
 namespace WindowResizeBorderDetail {
 Qt::CursorShape cursorFor(Qt::Edges edges)

@@ -1,4 +1,4 @@
-#include "WindowSnapshot.h"
+#include "main/WindowSnapshot.h"
 
 #include <QImage>
 #include <QQuickWindow>

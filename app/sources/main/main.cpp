@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "AppInitializer.h"
-#include "NativeEventFilter.h"
-#include "ProgramComposition.h"
-#include "SingleInstanceGuard.h"
-#include "WindowSnapshot.h"
-#include "utility/NetworkConfigManager.h"
+#include "main/AppInitializer.h"
+#include "main/NativeEventFilter.h"
+#include "main/ProgramComposition.h"
+#include "main/SingleInstanceGuard.h"
+#include "main/WindowSnapshot.h"
+#include "communication/NetworkConfigManager.h"
 #include "utility/QVSettings.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"

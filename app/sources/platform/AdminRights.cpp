@@ -1,4 +1,4 @@
-#include "AdminRights.h"
+#include "platform/AdminRights.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ApplicationFolder.h"
+#include "platform/ApplicationFolder.h"
 
 #include <QCoreApplication>
 

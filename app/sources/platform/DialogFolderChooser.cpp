@@ -1,9 +1,9 @@
-#include "DialogFolderChooser.h"
+#include "platform/DialogFolderChooser.h"
 
 #include <QFileDialog>
 #include <QUrl>
 
-#include "StorageVolumes.h"
+#include "platform/StorageVolumes.h"
 
 QString DialogFolderChooser::chooseFolder(const QString &caption, const QString &startFolder)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderChooser.h"
+#include "platform/FolderChooser.h"
 
 class QWidget;
 

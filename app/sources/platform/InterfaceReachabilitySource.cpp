@@ -1,4 +1,4 @@
-#include "InterfaceReachabilitySource.h"
+#include "platform/InterfaceReachabilitySource.h"
 
 #include <QNetworkInterface>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReachabilitySource.h"
+#include "platform/ReachabilitySource.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "LibUsbDevice.h"
+#include "platform/LibUsbDevice.h"
 
 #include <libusb.h>
 

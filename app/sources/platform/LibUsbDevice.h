@@ -4,9 +4,9 @@
 
 #include <shared_mutex>
 
-#include "UsbDevice.h"
-#include "UsbDeviceId.h"
-#include "UsbTimings.h"
+#include "platform/UsbDevice.h"
+#include "platform/UsbDeviceId.h"
+#include "platform/UsbTimings.h"
 
 struct libusb_context;
 struct libusb_device_handle;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkAdapterInfo.h"
+#include "platform/NetworkAdapterInfo.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "NetworkTool.h"
+#include "platform/NetworkTool.h"
 
-#include "NetworkAdapters.h"
-#include "ProcessRun.h"
+#include "platform/NetworkAdapters.h"
+#include "platform/ProcessRun.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "PaletteThemeProbe.h"
+#include "platform/PaletteThemeProbe.h"
 
 #include <QGuiApplication>
 #include <QPalette>

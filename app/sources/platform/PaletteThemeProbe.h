@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThemeProbe.h"
+#include "platform/ThemeProbe.h"
 
 // The desktop's light or dark choice as the lightness of the system palette's
 // window colour: 1 when it is light (lightness 128 or more), 0 when it is dark,

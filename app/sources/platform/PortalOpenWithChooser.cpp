@@ -1,4 +1,4 @@
-#include "PortalOpenWithChooser.h"
+#include "platform/PortalOpenWithChooser.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "OpenWithChooser.h"
+#include "platform/OpenWithChooser.h"
 
 // The desktop portal's application chooser: OpenURI.OpenFile on the session bus with
 // the option ask = true, given an open read-only descriptor of the file. The call

@@ -1,4 +1,4 @@
-#include "ProcessRun.h"
+#include "platform/ProcessRun.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "ProgramDataPath.h"
+#include "platform/ProgramDataPath.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "QtReachabilitySource.h"
+#include "platform/QtReachabilitySource.h"
 
 QtReachabilitySource *QtReachabilitySource::create(QObject *parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReachabilitySource.h"
+#include "platform/ReachabilitySource.h"
 
 // Reachability from QNetworkInformation: the default backend, else the "glib" one.
 class QtReachabilitySource : public ReachabilitySource

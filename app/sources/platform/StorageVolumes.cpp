@@ -1,4 +1,4 @@
-#include "StorageVolumes.h"
+#include "platform/StorageVolumes.h"
 
 #include <QDir>
 #include <QStorageInfo>

@@ -1,6 +1,6 @@
-#include "ThemeProbe.h"
+#include "platform/ThemeProbe.h"
 
-#include "PaletteThemeProbe.h"
+#include "platform/PaletteThemeProbe.h"
 
 namespace ThemeProbeDetail {
 std::unique_ptr<ThemeProbe> &installed()

@@ -1,4 +1,4 @@
-#include "ThreadTimerSlack.h"
+#include "platform/ThreadTimerSlack.h"
 
 #include <QtGlobal>
 

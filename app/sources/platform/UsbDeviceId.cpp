@@ -1,4 +1,4 @@
-#include "UsbDeviceId.h"
+#include "platform/UsbDeviceId.h"
 
 #include <QSettings>
 

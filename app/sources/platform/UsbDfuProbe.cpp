@@ -1,4 +1,4 @@
-#include "UsbDfuProbe.h"
+#include "platform/UsbDfuProbe.h"
 
 #include <libusb.h>
 

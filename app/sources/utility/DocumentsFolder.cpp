@@ -1,4 +1,4 @@
-#include "DocumentsFolder.h"
+#include "utility/DocumentsFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "FileLoader.h"
+#include "utility/FileLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "LibraryPaths.h"
+#include "utility/LibraryPaths.h"
 #include "LogMacros.h"
-#include "SaveFileCommit.h"
+#include "utility/SaveFileCommit.h"
 
 namespace FileLoaderDetail {
 constexpr QFileDevice::Permissions OwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -1,4 +1,4 @@
-#include "FileUrl.h"
+#include "utility/FileUrl.h"
 
 #include <QUrl>
 

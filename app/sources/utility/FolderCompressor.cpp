@@ -1,4 +1,4 @@
-#include "FolderCompressor.h"
+#include "utility/FolderCompressor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "LogMacros.h"
-#include "SaveFileCommit.h"
+#include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
 
 namespace FolderCompressorDetail {

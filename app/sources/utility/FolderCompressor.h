@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "FolderCompressorTimings.h"
+#include "utility/FolderCompressorTimings.h"
 
 // Packs a folder tree into one file of the package container format and unpacks
 // it again, copies folder trees, and runs the 7-Zip console archiver to compress,

@@ -1,4 +1,4 @@
-#include "GuiThread.h"
+#include "utility/GuiThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

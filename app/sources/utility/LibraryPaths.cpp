@@ -1,4 +1,4 @@
-#include "LibraryPaths.h"
+#include "utility/LibraryPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "filehandler/Enums.h"
+#include "utility/Enums.h"
 
 // The one resolver of library paths. Every path built from outside data (index
 // entries, cloud lists, package descriptors, archive entries, names a fixture

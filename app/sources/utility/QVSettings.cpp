@@ -1,4 +1,4 @@
-#include "QVSettings.h"
+#include "utility/QVSettings.h"
 
 #include <QSettings>
 

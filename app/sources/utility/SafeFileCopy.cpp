@@ -1,10 +1,10 @@
-#include "SafeFileCopy.h"
+#include "utility/SafeFileCopy.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include "LogMacros.h"
-#include "SaveFileCommit.h"
+#include "utility/SaveFileCommit.h"
 
 bool SafeFileCopy::copy(const QString &from, const QString &to, QString *error)
 {

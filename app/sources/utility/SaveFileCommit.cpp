@@ -1,4 +1,4 @@
-#include "SaveFileCommit.h"
+#include "utility/SaveFileCommit.h"
 
 #include <QSaveFile>
 

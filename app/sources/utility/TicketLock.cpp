@@ -1,4 +1,4 @@
-#include "TicketLock.h"
+#include "utility/TicketLock.h"
 
 void TicketLock::lock()
 {

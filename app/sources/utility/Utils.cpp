@@ -1,4 +1,4 @@
-#include "Utils.h"
+#include "utility/Utils.h"
 
 #include <QDesktopServices>
 #include <QFutureWatcher>

@@ -1,4 +1,4 @@
-#include "VersionOrder.h"
+#include "utility/VersionOrder.h"
 
 namespace VersionOrderDetail {
 bool isAsciiDigit(QChar c)

@@ -1,7 +1,0 @@
-#include "DimmerCurveInfo.h"
-
-QStringList DimmerCurveInfo::builtInCurveNames()
-{
-    return { QStringLiteral("Linear"), QStringLiteral("Square Law"), QStringLiteral("Inverse Square Law"),
-             QStringLiteral("S-Curve") };
-}

@@ -1,0 +1,418 @@
+#include "cloud/CloudAdminHandler.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+#include "LogMacros.h"
+#include "main/Controller.h"
+#include "cloud/BlobName.h"
+#include "cloud/Uploader.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+
+namespace {
+const QString AdminUploadHead = QStringLiteral("Error In Uploading");
+const QString AdminDeleteHead = QStringLiteral("Error in Deletion");
+const QString AdminTransferHead = QStringLiteral("Error In Uploading/Downloading");
+const QString AdminListEditText = QStringLiteral("Unable to update old file information to entries");
+const QString AdminHighLevelText = QStringLiteral("You need High level permission to perform this action");
+}
+
+CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
+                                     BlobTransferTimings timings, QObject *parent)
+    : QObject(parent), m_uploader(std::make_unique<Uploader>(endpoint, limits, timings))
+{
+    Uploader *worker = m_uploader.get();
+    connect(worker, &Uploader::uploadComplete, this, &CloudAdminHandler::onUploadDone);
+    connect(worker, &Uploader::downLoadComplete, this, &CloudAdminHandler::onDownLoadDone);
+    connect(worker, &Uploader::blobDoesNotExist, this, &CloudAdminHandler::onBlobDoesNotExist);
+    connect(worker, &Uploader::blobDeleteState, this, &CloudAdminHandler::onBlobDeleteState);
+    connect(worker, &Uploader::conditionFailed, this, &CloudAdminHandler::onConditionFailed);
+    connect(worker, &Uploader::error, this, &CloudAdminHandler::onWorkerError);
+}
+
+CloudAdminHandler::~CloudAdminHandler() = default;
+
+bool CloudAdminHandler::freshListForUpload(QJsonObject &)
+{
+    return false;
+}
+
+bool CloudAdminHandler::mayStartCloudWrite(const QString &head)
+{
+    if (isBusy()) {
+        emit error(head, QStringLiteral("Another cloud operation is still running"));
+        return false;
+    }
+    Controller *controller = Controller::getInstance();
+    if (!controller->authenticate() || controller->authenticateLevel() != QStringLiteral("High")) {
+        LOG_WARN("Cloud write refused below the administrator level High");
+        emit error(head, AdminHighLevelText);
+        return false;
+    }
+    return true;
+}
+
+bool CloudAdminHandler::mayStartLocal(const QString &head)
+{
+    if (isBusy()) {
+        emit error(head, QStringLiteral("Another cloud operation is still running"));
+        return false;
+    }
+    if (!Controller::getInstance()->authenticate()) {
+        LOG_WARN("Package registration refused without an administrator login");
+        emit error(head, QStringLiteral("You need to log in as administrator to perform this action"));
+        return false;
+    }
+    return true;
+}
+
+void CloudAdminHandler::stampLastModified()
+{
+    m_lastModified = QDateTime::currentDateTimeUtc().toString(Qt::TextDate);
+}
+
+void CloudAdminHandler::startUpload(const QString &source, const QString &packageBlob, const QString &fetchTarget,
+                                    const QStringList &superseded)
+{
+    m_deleting = false;
+    m_listTries = 0;
+    m_packageBlob = packageBlob;
+    m_fetchTarget = fetchTarget;
+    m_superseded = superseded;
+    m_state = UPLOAD_PACKAGE;
+    m_uploader->uploadToCloudAsync(Container, source, packageBlob);
+}
+
+void CloudAdminHandler::startDelete(const QString &packageBlob)
+{
+    m_deleting = true;
+    m_listTries = 0;
+    m_packageBlob = packageBlob;
+    m_fetchTarget.clear();
+    m_superseded.clear();
+    readList();
+}
+
+void CloudAdminHandler::fail(const QString &head, const QString &msg)
+{
+    LOG_ERROR("Cloud operation stopped in state", int(m_state), ":", msg);
+    m_state = IDLE;
+    m_lastModified.clear();
+    QFile::remove(m_entriesWorkPath);
+    emit error(head, msg);
+}
+
+bool CloudAdminHandler::putListEntry(QJsonObject &list, const QString &member, const QString &key,
+                                     const QString &entry) const
+{
+    if (key.isEmpty())
+        return false;
+    QJsonObject files = list.value(member).toObject();
+    files.insert(key, entry);
+    list.insert(member, files);
+    list.insert(QStringLiteral("Last-Modified"), m_lastModified);
+    return true;
+}
+
+bool CloudAdminHandler::dropListEntry(QJsonObject &list, const QString &member, const QString &key) const
+{
+    if (key.isEmpty()) {
+        LOG_ERROR("FileName is empty ", key);
+        return false;
+    }
+    if (!list.value(member).isObject()) {
+        LOG_ERROR("The cloud list has no object", member);
+        return false;
+    }
+    QJsonObject files = list.value(member).toObject();
+    files.remove(key);
+    list.insert(member, files);
+    list.insert(QStringLiteral("Last-Modified"), m_lastModified);
+    return true;
+}
+
+QString CloudAdminHandler::head() const
+{
+    return m_deleting ? AdminDeleteHead : AdminUploadHead;
+}
+
+void CloudAdminHandler::readList()
+{
+    ++m_listTries;
+    m_listEtag.clear();
+    if (m_state == DOWNLOAD_INDEX_FOR_RESTORE || m_state == UPLOAD_INDEX_FOR_RESTORE)
+        m_state = DOWNLOAD_INDEX_FOR_RESTORE;
+    else
+        m_state = m_deleting ? DOWNLOAD_INDEX_FOR_DELETE : DOWNLOAD_INDEX;
+    m_uploader->downloadFromCloudAsync(Container, listBlobName(), m_entriesWorkPath);
+}
+
+void CloudAdminHandler::rememberRemoved(const QJsonObject &before, const QJsonObject &after)
+{
+    m_removed = QJsonObject();
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() == QLatin1String("Last-Modified") || after.value(it.key()) == it.value())
+            continue;
+        if (it.value().isObject() && after.value(it.key()).isObject()) {
+            const QJsonObject was = it.value().toObject();
+            const QJsonObject now = after.value(it.key()).toObject();
+            QJsonObject gone;
+            for (auto entry = was.begin(); entry != was.end(); ++entry)
+                if (!now.contains(entry.key()))
+                    gone.insert(entry.key(), entry.value());
+            m_removed.insert(it.key(), QJsonObject{{QStringLiteral("entries"), gone}});
+        } else {
+            m_removed.insert(it.key(), QJsonObject{{QStringLiteral("value"), it.value()}});
+        }
+    }
+}
+
+bool CloudAdminHandler::restoreRemoved(QJsonObject &list) const
+{
+    for (auto it = m_removed.begin(); it != m_removed.end(); ++it) {
+        const QJsonObject removed = it.value().toObject();
+        if (removed.contains(QStringLiteral("value"))) {
+            list.insert(it.key(), removed.value(QStringLiteral("value")));
+            continue;
+        }
+        QJsonObject files = list.value(it.key()).toObject();
+        const QJsonObject gone = removed.value(QStringLiteral("entries")).toObject();
+        for (auto entry = gone.begin(); entry != gone.end(); ++entry)
+            if (!files.contains(entry.key()))
+                files.insert(entry.key(), entry.value());
+        list.insert(it.key(), files);
+    }
+    list.insert(QStringLiteral("Last-Modified"), m_lastModified);
+    return true;
+}
+
+void CloudAdminHandler::startRestore(const QString &why)
+{
+    LOG_WARN("The package blob could not be deleted; putting its list entry back:", why);
+    m_deleteError = why;
+    m_listTries = 0;
+    stampLastModified();
+    m_state = DOWNLOAD_INDEX_FOR_RESTORE;
+    readList();
+}
+
+void CloudAdminHandler::writeList(bool creating)
+{
+    BlobCondition condition;
+    if (creating)
+        condition.ifNoneMatch = QByteArrayLiteral("*");
+    else
+        condition.ifMatch = m_listEtag;
+    m_state = m_deleting ? UPLOAD_INDEX_FOR_DELETE : UPLOAD_INDEX;
+    m_uploader->uploadToCloudAsync(Container, m_entriesWorkPath, listBlobName(), condition);
+}
+
+void CloudAdminHandler::finish()
+{
+    const bool deleting = m_deleting;
+    m_state = IDLE;
+    m_lastModified.clear();
+    if (deleting)
+        deleteDone();
+    else
+        uploadDone();
+}
+
+void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteArray)
+{
+    LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
+    switch (m_state) {
+    case UPLOAD_PACKAGE:
+        readList();
+        break;
+    case UPLOAD_INDEX:
+        QFile::remove(m_entriesWorkPath);
+        if (!QDir().mkpath(QFileInfo(m_fetchTarget).absolutePath())) {
+            packageFetched(false);
+            fail(AdminTransferHead, QStringLiteral("The download folder cannot be made"));
+            return;
+        }
+        m_state = DOWNLOAD_PACKAGE;
+        m_uploader->downloadFromCloudAsync(Container, m_packageBlob, m_fetchTarget);
+        break;
+    case UPLOAD_INDEX_FOR_DELETE:
+        // The local copy goes only once the blob is gone (onBlobDeleteState).
+        QFile::remove(m_entriesWorkPath);
+        m_state = DELETE_PACKAGE;
+        m_uploader->deleteFromCloudAsync(Container, m_packageBlob);
+        break;
+    case UPLOAD_INDEX_FOR_RESTORE:
+        QFile::remove(m_entriesWorkPath);
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud: ") + m_deleteError);
+        break;
+    default:
+        break;
+    }
+}
+
+void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByteArray etag)
+{
+    LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
+    switch (m_state) {
+    case DOWNLOAD_INDEX:
+    case DOWNLOAD_INDEX_FOR_DELETE:
+    case DOWNLOAD_INDEX_FOR_RESTORE: {
+        m_listEtag = etag;
+        QJsonObject list;
+        const bool loaded = FileLoader::loadJsonObject(m_entriesWorkPath, list);
+        const QJsonObject before = list;
+        bool edited = false;
+        if (m_state == DOWNLOAD_INDEX_FOR_RESTORE)
+            edited = loaded && restoreRemoved(list);
+        else if (m_deleting)
+            edited = loaded && editListForDelete(list);
+        else
+            edited = loaded && editListForUpload(list);
+        if (edited && m_state == DOWNLOAD_INDEX_FOR_DELETE)
+            rememberRemoved(before, list);
+        edited = edited && FileLoader::writeJsonObject(m_entriesWorkPath, list);
+        if (!edited && m_state == DOWNLOAD_INDEX_FOR_RESTORE) {
+            fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                                 "could not be put back: ") + m_deleteError);
+            return;
+        }
+        if (!edited) {
+            fail(head(), AdminListEditText);
+            return;
+        }
+        if (m_state == DOWNLOAD_INDEX_FOR_RESTORE) {
+            m_state = UPLOAD_INDEX_FOR_RESTORE;
+            BlobCondition condition;
+            condition.ifMatch = m_listEtag;
+            m_uploader->uploadToCloudAsync(Container, m_entriesWorkPath, listBlobName(), condition);
+            return;
+        }
+        writeList(false);
+        break;
+    }
+    case DOWNLOAD_PACKAGE:
+        packageFetched(true);
+        if (m_superseded.isEmpty()) {
+            finish();
+            return;
+        }
+        m_state = DELETE_SUPERSEDED;
+        m_pendingDeletes = int(m_superseded.size());
+        for (const QString &blob : std::as_const(m_superseded))
+            m_uploader->deleteFromCloudAsync(Container, blob);
+        break;
+    default:
+        m_state = IDLE;
+        emit error(AdminUploadHead, QString());
+        break;
+    }
+}
+
+void CloudAdminHandler::onBlobDoesNotExist(QString fileName)
+{
+    if (m_state == DOWNLOAD_PACKAGE && fileName == m_packageBlob) {
+        packageFetched(false);
+        fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back"));
+        return;
+    }
+    if (m_state == DOWNLOAD_INDEX_FOR_RESTORE && fileName == listBlobName()) {
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                             "could not be put back: ") + m_deleteError);
+        return;
+    }
+    if ((m_state != DOWNLOAD_INDEX && m_state != DOWNLOAD_INDEX_FOR_DELETE) || fileName != listBlobName())
+        return;
+    QJsonObject list;
+    if (!m_deleting && freshListForUpload(list)) {
+        if (!FileLoader::writeJsonObject(m_entriesWorkPath, list)) {
+            fail(head(), AdminListEditText);
+            return;
+        }
+        writeList(true);
+        return;
+    }
+    fail(m_deleting ? AdminDeleteHead : AdminTransferHead, QStringLiteral("Blob doesn't exists"));
+}
+
+void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
+{
+    LOG_INFO(Q_FUNC_INFO, state, blobName);
+    if (m_state == DELETE_PACKAGE && blobName == m_packageBlob) {
+        // Deleted, or already gone: either way the cloud no longer holds it.
+        listUpdatedForDelete();
+        finish();
+    } else if (m_state == DELETE_SUPERSEDED && m_superseded.contains(blobName)) {
+        if (--m_pendingDeletes == 0)
+            finish();
+    }
+}
+
+void CloudAdminHandler::onConditionFailed(QString filePath)
+{
+    if ((m_state != UPLOAD_INDEX && m_state != UPLOAD_INDEX_FOR_DELETE && m_state != UPLOAD_INDEX_FOR_RESTORE)
+        || filePath != listBlobName())
+        return;
+    LOG_WARN("The cloud list changed since it was read; reading it again:", filePath, m_listTries);
+    if (m_listTries >= MaxListTries) {
+        fail(head(), QStringLiteral("The cloud list kept changing during the update; please try again"));
+        return;
+    }
+    readList();
+}
+
+void CloudAdminHandler::onWorkerError(QString err)
+{
+    LOG_ERROR(Q_FUNC_INFO, int(m_state), err);
+    switch (m_state) {
+    case IDLE:
+        return;
+    case DOWNLOAD_PACKAGE:
+        packageFetched(false);
+        fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back: ") + err);
+        return;
+    case DELETE_PACKAGE:
+        // The list no longer names the package: put its entry back, so that list, blob
+        // and local copy stay together.
+        startRestore(err);
+        return;
+    case DOWNLOAD_INDEX_FOR_RESTORE:
+    case UPLOAD_INDEX_FOR_RESTORE:
+        fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                             "could not be put back: ") + m_deleteError);
+        return;
+    case DELETE_SUPERSEDED:
+        emit error(AdminUploadHead, QStringLiteral("The replaced file could not be deleted from the cloud: ") + err);
+        if (--m_pendingDeletes == 0)
+            finish();
+        return;
+    default:
+        fail(head(), QStringLiteral("The cloud transfer failed: ") + err);
+        return;
+    }
+}
+
+QString CloudAdminHandler::workCopyPath(const QString &listFileName)
+{
+    static std::atomic<int> next{0};
+    const QFileInfo name(listFileName);
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + name.completeBaseName() + QStringLiteral(".work")
+        + QString::number(next.fetch_add(1) + 1) + QLatin1Char('.') + name.suffix();
+}
+
+CloudAdminHandler::UploadPaths CloudAdminHandler::uploadPaths(LibraryPaths::Library library, const QString &basePath,
+                                                              const QString &path, int nameCount, const QString &key)
+{
+    UploadPaths p;
+    p.created = LibraryPaths::resolve(LibraryPaths::localRoot(library), path, nameCount, key);
+    p.blob = basePath + path + QLatin1Char('/') + key;
+    const QString downloadRoot = LibraryPaths::downloadedRoot(library);
+    QDir().mkpath(downloadRoot);
+    p.target = LibraryPaths::resolve(downloadRoot, path, nameCount, key);
+    p.valid = !p.created.isEmpty() && QFile::exists(p.created) && BlobName::isValidPath(p.blob) && !p.target.isEmpty();
+    return p;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "cloud/BlobTransferLimits.h"
+#include "cloud/BlobTransferTimings.h"
+#include "cloud/CloudEndpoint.h"
+#include "utility/LibraryPaths.h"
+
+class Uploader;
+
+// The chain every administrators' cloud handler runs, once for all three libraries:
+//
+//   upload: package file -> package blob; index list -> work copy (its ETag kept);
+//           edit; work copy -> index list blob with If-Match (If-None-Match: * when
+//           the library may create a missing list); package blob -> download folder;
+//           the library's entry becomes DOWNLOADED (CLOUD when that fetch fails) and
+//           only then the created file is removed; blobs the upload superseded are
+//           deleted last.
+//   delete: index list -> work copy; edit; upload with If-Match; package blob deleted;
+//           the local copy handed to the library. When the blob cannot be deleted,
+//           what the edit took out of the list is put back (read, restore, upload
+//           with If-Match) and the local copy stays: list and library are as they
+//           were, and the page hears the error, never a finished delete.
+//
+// When another administrator changed the list between our read and our write, the
+// service refuses the conditional upload and the list is read and edited again, at
+// most MaxListTries times in all. Every stop inside the chain is reported through
+// error(head, msg) and ends at IDLE; one operation runs at a time; cloud writes need
+// the administrator level "High" (read from the main controller).
+//
+// Threads: GUI thread; the worker's signals arrive queued.
+class CloudAdminHandler : public QObject
+{
+    Q_OBJECT
+public:
+    enum State {
+        IDLE = 0,
+        UPLOAD_PACKAGE = 1,
+        UPLOAD_INDEX = 2,
+        DOWNLOAD_INDEX = 3,
+        DOWNLOAD_INDEX_FOR_DELETE = 4,
+        UPLOAD_INDEX_FOR_DELETE = 5,
+        DELETE_SUPERSEDED = 6,
+        DOWNLOAD_PACKAGE = 7,
+        DELETE_PACKAGE = 8,
+        DOWNLOAD_INDEX_FOR_RESTORE = 9,
+        UPLOAD_INDEX_FOR_RESTORE = 10,
+    };
+    Q_ENUM(State)
+
+    static constexpr int MaxListTries = 3;
+    static inline const QString Container = QStringLiteral("orbanis");
+
+    ~CloudAdminHandler() override;
+
+    State state() const { return m_state; }
+    bool isBusy() const { return m_state != IDLE; }
+
+signals:
+    void error(QString head, QString msg);
+
+protected:
+    // The handler's own work copy of a cloud list in the data folder: two handlers of one
+    // kind (two pages) must never download into, edit or delete each other's copy.
+    static QString workCopyPath(const QString &listFileName);
+    CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
+                      QObject *parent);
+
+    // ---- what each library supplies ------------------------------------------------
+    // The blob name of the library's index list (from the manifest); empty before one was read.
+    virtual QString listBlobName() const = 0;
+    // Applies the pending upload (or delete) to the downloaded list; false when the
+    // list cannot take it.
+    virtual bool editListForUpload(QJsonObject &list) = 0;
+    virtual bool editListForDelete(QJsonObject &list) = 0;
+    // A new list holding only the pending upload, for a library whose first upload
+    // creates the list; false (the default) when a missing list is a failure.
+    virtual bool freshListForUpload(QJsonObject &list);
+    // The package arrived in the download folder (fetched true) or could not be
+    // fetched back (false): record the entry and remove the created file.
+    virtual void packageFetched(bool fetched) = 0;
+    // The edited list no longer names the deleted package: hand the local copy to the
+    // library.
+    virtual void listUpdatedForDelete() = 0;
+    // The upload or delete finished; the handler is IDLE again.
+    virtual void uploadDone() = 0;
+    virtual void deleteDone() = 0;
+
+    // ---- the chain -------------------------------------------------------------------
+    // Whether a cloud write may start: not busy and level "High"; otherwise error(head, ...).
+    bool mayStartCloudWrite(const QString &head);
+    // Whether a local registration may start: not busy and logged in.
+    bool mayStartLocal(const QString &head);
+    // m_lastModified = now (UTC, text date).
+    void stampLastModified();
+    // Where a package made here lies (created), its blob (basePath + path + "/" + key)
+    // and where the upload fetches it back (target, its library's download root made).
+    // valid: every path inside its root, the created file present, the blob name sound.
+    struct UploadPaths {
+        QString created;
+        QString blob;
+        QString target;
+        bool valid = false;
+    };
+    static UploadPaths uploadPaths(LibraryPaths::Library library, const QString &basePath, const QString &path, int nameCount,
+                                   const QString &key);
+    // Uploads source to packageBlob; then the list; then fetches packageBlob into
+    // fetchTarget (its folder made). superseded blobs are deleted at the end.
+    void startUpload(const QString &source, const QString &packageBlob, const QString &fetchTarget,
+                     const QStringList &superseded = {});
+    // Removes the entry from the list, then deletes packageBlob.
+    void startDelete(const QString &packageBlob);
+    // Stops the chain: error(head, msg), IDLE.
+    void fail(const QString &head, const QString &msg);
+
+    // List edits shared by the libraries; both stamp "Last-Modified". A missing member
+    // is created as an object when adding (never null, which clients read as "every
+    // package left the cloud"); removing needs the member.
+    bool putListEntry(QJsonObject &list, const QString &member, const QString &key, const QString &entry) const;
+    bool dropListEntry(QJsonObject &list, const QString &member, const QString &key) const;
+
+    QString m_lastModified;
+    QString m_entriesWorkPath;
+
+private:
+    void onUploadDone(QString fileName, QString filePath, QByteArray etag);
+    void onDownLoadDone(QString fileName, QString filePath, QByteArray etag);
+    void onBlobDoesNotExist(QString fileName);
+    void onBlobDeleteState(bool state, QString blobName);
+    void onConditionFailed(QString filePath);
+    void onWorkerError(QString err);
+
+    void readList();
+    void writeList(bool creating);
+    // What the delete's edit took out of the list: members whose value changed, with
+    // their value before (an object member only with its removed keys).
+    void rememberRemoved(const QJsonObject &before, const QJsonObject &after);
+    bool restoreRemoved(QJsonObject &list) const;
+    void startRestore(const QString &why);
+    QString head() const;
+    void finish();
+
+    std::unique_ptr<Uploader> m_uploader;
+    State m_state = IDLE;
+    bool m_deleting = false;
+    int m_listTries = 0;
+    QByteArray m_listEtag;
+    QString m_packageBlob;
+    QString m_fetchTarget;
+    QStringList m_superseded;
+    int m_pendingDeletes = 0;
+    QJsonObject m_removed;   // member -> its removed keys with values (objects) or old value
+    QString m_deleteError;   // why the blob could not be deleted (during a restore)
+};

@@ -1,0 +1,72 @@
+#include "cloud/CloudManifest.h"
+
+#include <QMutex>
+#include <QXmlStreamReader>
+
+namespace {
+QMutex g_manifestLock;
+CloudManifest::Values g_manifest;
+}
+
+CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Values &earlier)
+{
+    Values values = earlier;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("Revision")) {
+            const QXmlStreamAttributes a = reader.attributes();
+            auto get = [&a](const char *name) { return a.value(QLatin1String(name)).toString(); };
+            values.cloudVersion = get("Version");
+            values.softwareDownloadUrl = get("SoftwareDownloadUrl");
+            values.firmwareEntriesUrl = get("FirmwareEntries_v220Url");
+            values.firmwareOverviewEntriesUrl = get("FirmwareOverviewEntriesUrl");
+            values.fixtureEntriesUrl = get("FixtureEntriesUrl");
+            values.gdtfEntriesUrl = get("GDTFEntriesUrl");
+            values.partsFinderEntriesUrl = get("PartsFinderEntriesUrl");
+            values.firmwareEntriesName = nameOf(values.firmwareEntriesUrl);
+            values.firmwareOverviewEntriesName = nameOf(values.firmwareOverviewEntriesUrl);
+            values.fixtureEntriesName = nameOf(values.fixtureEntriesUrl);
+            values.gdtfEntriesName = nameOf(values.gdtfEntriesUrl);
+            values.partsFinderEntriesName = nameOf(values.partsFinderEntriesUrl);
+            values.firmwareBasePath = get("FirmwareBasePath");
+            values.fixtureBasePath = get("FixtureBasePath");
+            values.partsFinderBasePath = get("PartsFinderBasePath");
+            values.gdtfBasePath = get("GDTFBasePath");
+        } else if (reader.name() == QLatin1String("SoftwareNotifyText")) {
+            values.softwareNotifyText = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    return values;
+}
+
+bool CloudManifest::wellFormed(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    bool revision = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Revision")
+            && !reader.attributes().value(QLatin1String("FirmwareEntries_v220Url")).isEmpty())
+            revision = true;
+    }
+    return !reader.hasError() && revision;
+}
+
+QString CloudManifest::nameOf(const QString &url)
+{
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? url : url.mid(slash + 1);
+}
+
+CloudManifest::Values CloudManifest::current()
+{
+    QMutexLocker lock(&g_manifestLock);
+    return g_manifest;
+}
+
+void CloudManifest::store(const Values &values)
+{
+    QMutexLocker lock(&g_manifestLock);
+    g_manifest = values;
+}

@@ -1,0 +1,1657 @@
+#include "cloud/DownloaderPrivate.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSemaphore>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+
+#include "gdtf/GdtfLibraryLink.h"
+#include "LogMacros.h"
+#include "communication/NetworkChecker.h"
+#include "cloud/latestVersionResolver.h"
+#include "utility/FileLoader.h"
+#include "library/FixtureBasePath.h"
+#include "library/FwFilehandler.h"
+#include "gdtf/GdtfArchive.h"
+#include "utility/LibraryPaths.h"
+#include "library/PackageFiles.h"
+#include "library/PfFileHandler.h"
+#include "utility/QVSettings.h"
+#include "utility/SaveFileCommit.h"
+#include "library/TfFilehandler.h"
+
+namespace DownloaderPrivateDetail {
+// Whole answers held in memory are bounded.
+constexpr qint64 MaxManifestBytes = 1024 * 1024;
+constexpr int TeardownWaitMs = 10000;
+
+struct LibraryFacts {
+    const char *listKey;
+    const char *status;
+    const char *shortName;
+    const char *indexBase;
+    const char *pattern;
+    int pathNames; // names of an entry path; -1: the entry path is not used
+};
+constexpr LibraryFacts Facts[4] = {
+    {"firmwarefiles", "FIRMWARE", "fw", "FirmwareEntries", "*.TovrekFirmware", 3},
+    {"fixturefiles", "FIXTURE", "fix", "FixtureEntries", "*.TovrekFixture", 2},
+    {"gdtffiles", "GDTF", "gdtf", "GDTFEntries", "", -1},
+    {"partsfinderfiles", "PARTSFINDER", "pf", "PartsFinderEntries", "*.TovrekPartsFinder", 3},
+};
+const QString MappingKey = QStringLiteral("parametermappingfile");
+
+// What a failed run or package reports: each cause has its own text, so that the user
+// can tell a missing connection from a refused one, a broken cloud document from a
+// full or unwritable disk.
+const QString NoConnectionText = QStringLiteral("Unable to connect");
+const QString AccessRefusedText = QStringLiteral("Cloud access refused");
+const QString ManifestMalformedText = QStringLiteral("Cloud manifest malformed");
+const QString ManifestMissingText = QStringLiteral("Cloud manifest missing");
+const QString ListMalformedText = QStringLiteral("Cloud list malformed: ");
+const QString ListMissingText = QStringLiteral("Cloud list missing: ");
+const QString StorageText = QStringLiteral("Storage full or unwritable: ");
+const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
+const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
+
+// The cause of a failed answer: the connection itself, or the storage refusing the
+// anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
+// the cloud), or an answer that names no blob.
+enum class AnswerFault { Connection, Refused, Missing };
+AnswerFault answerFault(int status, const QByteArray &storageCode)
+{
+    if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
+        return AnswerFault::Refused;
+    if (status == 404)
+        return AnswerFault::Missing;
+    return AnswerFault::Connection;
+}
+
+int libraryOf(const QString &listKey)
+{
+    for (int i = 0; i < 4; ++i)
+        if (listKey == QLatin1String(Facts[i].listKey))
+            return i;
+    return -1;
+}
+
+LibraryPaths::Library pathLibrary(int library)
+{
+    return library == DownloaderPrivate::Firmware ? LibraryPaths::Library::Firmware
+        : library == DownloaderPrivate::Fixture   ? LibraryPaths::Library::Fixture
+                                                  : LibraryPaths::Library::PartsFinder;
+}
+
+QString gdtfFolder(const QString &name)
+{
+    return LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/") + name;
+}
+
+bool isMappingKey(int library, const QString &key)
+{
+    return library == DownloaderPrivate::Fixture && FixToken::kindOf(key) == FixToken::Kind::MappingFile;
+}
+
+// The parameter-mapping value of a fixture-file document as a list of texts.
+QStringList mappingTexts(const QJsonValue &value)
+{
+    if (value.isString())
+        return {value.toString()};
+    QStringList texts;
+    if (value.isArray())
+        for (const QJsonValue &element : value.toArray())
+            texts.append(element.toString());
+    return texts;
+}
+
+// Whether a cloud entry can be taken in: a plain key, an entry path of plain names (for
+// the libraries whose packages land by it) and the file-source field.
+bool cloudEntrySafe(int library, const QString &key, const QString &entry)
+{
+    if (!LibraryPaths::isPlainName(key))
+        return false;
+    const QStringList fields = entry.split(QLatin1Char('|'));
+    if (fields.size() <= DownloaderPrivate::fileSourceField(QLatin1String(Facts[library].listKey)))
+        return false;
+    const int names = Facts[library].pathNames;
+    if (library == DownloaderPrivate::Gdtf)
+        return !GdtfArchive::folderName(key).isEmpty();
+    return names < 0 || !LibraryPaths::entryNames(fields.at(0), names).isEmpty();
+}
+
+// The mapping value with its unsafe file names left out: a text stays when its name
+// is plain, an array keeps its plain elements; undefined when nothing is left.
+QJsonValue safeMapping(const QJsonValue &value)
+{
+    auto safe = [](const QString &text) {
+        const QString name = TfFilehandler::mappingTokenFromEntry(text).key;
+        if (LibraryPaths::isPlainName(name))
+            return true;
+        LOG_WARN("Cloud mapping file refused:", name);
+        return false;
+    };
+    if (value.isString())
+        return safe(value.toString()) ? value : QJsonValue(QJsonValue::Undefined);
+    if (!value.isArray())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonArray kept;
+    for (const QJsonValue &element : value.toArray())
+        if (safe(element.toString()))
+            kept.append(element);
+    return kept;
+}
+} // namespace DownloaderPrivateDetail
+
+using namespace DownloaderPrivateDetail;
+
+DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint,
+                                     NetworkChecker *network, GdtfLibraryLink *gdtf, bool autoStart)
+    : m_timings(timings)
+    , m_endpoint(endpoint)
+    , m_network(network)
+    , m_gdtf(gdtf)
+{
+    Q_ASSERT(m_gdtf);
+    for (auto &flag : m_hasSynced)
+        flag.store(false);
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    m_syncTimer = new QTimer(this);
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("CloudDownloader"));
+    moveToThread(m_thread);
+    connect(m_thread, &QThread::started, this, &DownloaderPrivate::onStarted);
+    if (autoStart && syncModesChosen())
+        start();
+}
+
+DownloaderPrivate::~DownloaderPrivate()
+{
+    if (m_thread->isRunning()) {
+        // The reply, the manager and the timers belong to the worker's thread: they are
+        // ended there. The wait is bounded; the worker never blocks on this thread.
+        QSemaphore done;
+        QMetaObject::invokeMethod(this, [this, &done] {
+            teardown();
+            done.release();
+        }, Qt::QueuedConnection);
+        if (!done.tryAcquire(1, TeardownWaitMs))
+            LOG_CRITICAL("Cloud download worker did not end its run in time");
+        m_thread->quit();
+        if (!m_thread->wait(TeardownWaitMs))
+            LOG_CRITICAL("Cloud download thread did not stop in time");
+    }
+    delete m_thread;
+}
+
+void DownloaderPrivate::teardown()
+{
+    for (int library = 0; library < 4; ++library)
+        registerLanded(library);
+    m_stopRequested = true;
+    m_watchdog->stop();
+    m_syncTimer->stop();
+    releaseReply();
+    delete m_networkManager;
+    m_networkManager = nullptr;
+}
+
+bool DownloaderPrivate::syncModesChosen()
+{
+    QVSettings settings;
+    return settings.contains(QStringLiteral("firmwarefiles_SyncMode"))
+        && settings.contains(QStringLiteral("partsfinderfiles_SyncMode"));
+}
+
+void DownloaderPrivate::start()
+{
+    if (m_thread->isRunning())
+        return;
+    m_thread->start(QThread::InheritPriority);
+}
+
+bool DownloaderPrivate::isRunning() const
+{
+    return m_thread->isRunning();
+}
+
+void DownloaderPrivate::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    QMutexLocker lock(&m_factsLock);
+    m_extraCa = certificates;
+}
+
+QString DownloaderPrivate::cloudVersion() const
+{
+    QMutexLocker lock(&m_factsLock);
+    return m_cloudVersion;
+}
+
+QString DownloaderPrivate::softwareDownloadUrl() const
+{
+    QMutexLocker lock(&m_factsLock);
+    return m_softwareDownloadUrl;
+}
+
+QString DownloaderPrivate::softwareNotifyText() const
+{
+    QMutexLocker lock(&m_factsLock);
+    return m_softwareNotifyText;
+}
+
+DownloaderPrivate::ApplicationFacts DownloaderPrivate::applicationFacts() const
+{
+    QMutexLocker lock(&m_factsLock);
+    return {m_cloudVersion, m_softwareDownloadUrl, m_softwareNotifyText};
+}
+
+QString DownloaderPrivate::listKey(Library library)
+{
+    return QLatin1String(Facts[library].listKey);
+}
+
+int DownloaderPrivate::fileSourceField(const QString &listKey)
+{
+    if (listKey == QLatin1String("firmwarefiles") || listKey == QLatin1String("partsfinderfiles"))
+        return 4;
+    if (listKey == QLatin1String("fixturefiles") || listKey == QLatin1String("gdtffiles"))
+        return 1;
+    return -1;
+}
+
+int DownloaderPrivate::fileSourceOf(const QString &listKey, const QString &entry)
+{
+    const int field = listKey == MappingKey ? 1 : fileSourceField(listKey);
+    const QStringList fields = entry.split(QLatin1Char('|'));
+    if (entry.isEmpty() || field < 0 || fields.size() <= field)
+        return Enums::NONE;
+    return fields.at(field).toInt();
+}
+
+int DownloaderPrivate::mappingFileSource(const QString &entry)
+{
+    return fileSourceOf(MappingKey, entry);
+}
+
+bool DownloaderPrivate::listWellFormed(const QJsonObject &document, const QString &listKey)
+{
+    const QJsonValue list = document.value(listKey);
+    if (!list.isObject())
+        return false;
+    const QJsonObject entries = list.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!it.value().isString())
+            return false;
+    if (listKey == QLatin1String("fixturefiles")) {
+        const QJsonValue mapping = document.value(MappingKey);
+        if (mapping.isArray()) {
+            for (const QJsonValue &element : mapping.toArray())
+                if (!element.isString())
+                    return false;
+        } else if (!mapping.isUndefined() && !mapping.isNull() && !mapping.isString()) {
+            return false;
+        }
+    }
+    const QJsonValue lastModified = document.value(QStringLiteral("Last-Modified"));
+    return lastModified.isUndefined() || lastModified.isNull() || lastModified.isString();
+}
+
+QString DownloaderPrivate::parseBytes(qlonglong bytes)
+{
+    static const QStringList units{QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
+                                   QStringLiteral("GB")};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit + 1 < units.size()) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 2) + QLatin1Char(' ') + units.at(unit);
+}
+
+Enums::CloudSyncMode DownloaderPrivate::fwModeFromText(const QString &text)
+{
+    const qsizetype index = Enums::fwSyncModeTexts().indexOf(text);
+    return Enums::CloudSyncMode(index < 0 ? 0 : int(index));
+}
+
+Enums::PfCloudSyncMode DownloaderPrivate::pfModeFromText(const QString &text)
+{
+    const qsizetype index = Enums::pfSyncModeTexts().indexOf(text);
+    return Enums::PfCloudSyncMode(index < 0 ? 0 : int(index));
+}
+
+FwToken DownloaderPrivate::extractFirmwareInformation(const QString &key, const QString &tokens) const
+{
+    return FwFilehandler::tokenFromEntry(key, tokens);
+}
+
+FixToken DownloaderPrivate::extractFixtureInformation(const QString &key, const QString &tokens) const
+{
+    return TfFilehandler::tokenFromEntry(key, tokens);
+}
+
+FixToken DownloaderPrivate::extractMemoryMappingInformation(const QString &key, const QString &tokens) const
+{
+    Q_UNUSED(key); // the name stands in the text itself
+    return TfFilehandler::mappingTokenFromEntry(tokens);
+}
+
+GDTFToken DownloaderPrivate::extractGDTFInformation(const QString &key, const QString &tokens) const
+{
+    return GDTFToken::fromEntry(key, tokens);
+}
+
+PfToken DownloaderPrivate::extractPartsFinderInformation(const QString &key, const QString &tokens) const
+{
+    return PfFileHandler::tokenFromEntry(key, tokens);
+}
+
+void DownloaderPrivate::setSyncModes(Enums::CloudSyncMode fw, Enums::PfCloudSyncMode pf)
+{
+    m_fwSyncMode = fw;
+    m_pfSyncMode = pf;
+}
+
+void DownloaderPrivate::refreshSyncModes()
+{
+    QVSettings settings;
+    m_fwSyncMode = fwModeFromText(settings.value(QStringLiteral("firmwarefiles_SyncMode")).toString());
+    m_pfSyncMode = pfModeFromText(settings.value(QStringLiteral("partsfinderfiles_SyncMode")).toString());
+    LOG_INFO("Sync modes", int(m_fwSyncMode), int(m_pfSyncMode));
+}
+
+// ---------------------------------------------------------------- thread and cycle
+
+void DownloaderPrivate::onStarted()
+{
+    const QString cloud = LibraryPaths::indexFolder();
+    if (!QDir().mkpath(cloud))
+        LOG_INFO(" Failed to create path:", cloud);
+    for (int i = 0; i < 4; ++i) {
+        m_lib[i].indexPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".json");
+        m_lib[i].copyPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".tmp");
+    }
+    m_networkManager = new QNetworkAccessManager(this);
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    connect(m_syncTimer, &QTimer::timeout, this, &DownloaderPrivate::periodicSync, Qt::QueuedConnection);
+    connect(m_watchdog, &QTimer::timeout, this, &DownloaderPrivate::onNetworkLost);
+    if (m_network)
+        connect(m_network, &NetworkChecker::nwReachabilityChanged, this,
+                &DownloaderPrivate::onNetworkReachabilityChanged, Qt::QueuedConnection);
+    connect(this, &DownloaderPrivate::entireCloudsync, this, &DownloaderPrivate::onEntireCloudsync, Qt::QueuedConnection);
+    connect(this, &DownloaderPrivate::newCloudsync, this, &DownloaderPrivate::onNewCloudsync, Qt::QueuedConnection);
+    connect(this, &DownloaderPrivate::stopCloudsync, this, &DownloaderPrivate::onStopCloudsync, Qt::QueuedConnection);
+    connect(this, &DownloaderPrivate::manualDownload, this, &DownloaderPrivate::onManualDownload, Qt::QueuedConnection);
+    connect(this, &DownloaderPrivate::customDownload, this, &DownloaderPrivate::onCustomDownload, Qt::QueuedConnection);
+    if (!m_syncTimer->isActive())
+        m_syncTimer->start(0);
+    for (int i = 0; i < 4; ++i)
+        loadLibrary(i);
+    if (!m_network || m_network->reachability()) {
+        refreshSyncModes();
+        periodicSync();
+    } else {
+        emit error(QStringLiteral("Unable to connect"));
+    }
+    LOG_INFO("Cloud download worker started");
+    emit started();
+}
+
+void DownloaderPrivate::loadLibrary(int library)
+{
+    switch (library) {
+    case Firmware:
+        if (!FwFilehandler::getInstance()->modelLoaded())
+            FwFilehandler::getInstance()->updateCloudModel();
+        break;
+    case Fixture:
+        if (!TfFilehandler::getInstance()->modelLoaded())
+            TfFilehandler::getInstance()->updateCloudModel();
+        break;
+    case PartsFinder:
+        if (!PfFileHandler::getInstance()->modelLoaded())
+            PfFileHandler::getInstance()->updateCloudModel();
+        break;
+    case Gdtf:
+        if (!m_gdtf->isLoaded())
+            m_gdtf->unzipAndReparseGdtf(gdtfFolder(QStringLiteral("User")));
+        break;
+    }
+}
+
+void DownloaderPrivate::reloadModel(int library)
+{
+    switch (library) {
+    case Firmware: FwFilehandler::getInstance()->updateCloudModel(); break;
+    case Fixture: TfFilehandler::getInstance()->updateCloudModel(); break;
+    case PartsFinder: PfFileHandler::getInstance()->updateCloudModel(); break;
+    case Gdtf: m_gdtf->unzipAndReparseGdtf(gdtfFolder(QStringLiteral("User"))); break;
+    }
+}
+
+void DownloaderPrivate::setHasSynced(int library, bool value)
+{
+    if (m_hasSynced[library].exchange(value) == value)
+        return;
+    emit hasSyncedValueChanged(library, value);
+    switch (library) {
+    case Firmware: emit hasFwSyncChanged(); break;
+    case Fixture: emit hasFixSyncChanged(); break;
+    case Gdtf: emit hasGdtfSyncChanged(); break;
+    case PartsFinder: emit hasPfSyncChanged(); break;
+    }
+}
+
+void DownloaderPrivate::periodicSync()
+{
+    LOG_INFO("Periodic sync, busy:", m_busy.load());
+    m_syncTimer->stop();
+    if (!m_busy.load()) {
+        m_busy.store(true);
+        m_runFailures.clear();
+        emit cloudSyncStatus(QStringLiteral("Checking for Updates..."), -1, -1);
+        // A stop ends the run it met; this run is a new one.
+        m_stopRequested = false;
+        m_buffer.clear();
+        for (int library : {int(Firmware), int(PartsFinder), int(Fixture), int(Gdtf)})
+            setHasSynced(library, false);
+        for (LibraryState &lib : m_lib)
+            lib.listFetched = false;
+        m_addCount = 0;
+        m_busy.store(true);
+        request(Phase::Manifest, -1, QString(), m_endpoint.containerDocument(QStringLiteral("Quarvo.xml")).toString());
+    }
+    m_syncTimer->start(m_timings.intervalMs);
+}
+
+void DownloaderPrivate::restartSyncTimer()
+{
+    m_syncTimer->stop();
+    m_syncTimer->start(m_syncTimer->interval());
+}
+
+void DownloaderPrivate::resetRunFlags()
+{
+    // Whatever ends the run, the packages already in place are registered.
+    for (int library = 0; library < 4; ++library)
+        registerLanded(library);
+    m_busy.store(false);
+    for (LibraryState &lib : m_lib)
+        lib.force = false;
+}
+
+void DownloaderPrivate::onNewCloudsync()
+{
+    LOG_INFO("New cloud sync");
+    m_stopRequested = false;
+    m_singleListRun = false;
+    resetRunFlags();
+    releaseReply();
+    m_watchdog->stop();
+    restartSyncTimer();
+    for (LibraryState &lib : m_lib)
+        lib.downloadUrl.clear();
+    refreshSyncModes();
+    periodicSync();
+}
+
+void DownloaderPrivate::onEntireCloudsync()
+{
+    LOG_INFO("Entire cloud sync");
+    m_stopRequested = false;
+    m_singleListRun = false;
+    resetRunFlags();
+    for (LibraryState &lib : m_lib) {
+        lib.force = true;
+        lib.downloadUrl.clear();
+    }
+    releaseReply();
+    m_watchdog->stop();
+    restartSyncTimer();
+    refreshSyncModes();
+    periodicSync();
+    // periodicSync does not touch the force flags; they hold for this run.
+}
+
+void DownloaderPrivate::onCustomDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync,
+                                         Enums::CloudSyncMode fixSync, Enums::CloudSyncMode gdtfSync)
+{
+    LOG_INFO("Custom cloud sync", int(fwSync), int(pfSync), int(fixSync), int(gdtfSync));
+    m_stopRequested = false;
+    m_singleListRun = false;
+    resetRunFlags();
+    m_fwSyncMode = fwSync;
+    m_pfSyncMode = pfSync;
+    releaseReply();
+    m_watchdog->stop();
+    restartSyncTimer();
+    for (LibraryState &lib : m_lib)
+        lib.downloadUrl.clear();
+    periodicSync();
+}
+
+void DownloaderPrivate::onStopCloudsync()
+{
+    LOG_INFO("Stop cloud sync");
+    m_stopRequested = true;
+    m_singleListRun = false;
+    resetRunFlags();
+    for (LibraryState &lib : m_lib) {
+        lib.toDownload.clear();
+        lib.toRemove.clear();
+        lib.downloadUrl.clear();
+    }
+    if (m_reply)
+        emit error(QStringLiteral("CANCELLED"));
+    releaseReply();
+    m_watchdog->stop();
+    restartSyncTimer();
+}
+
+void DownloaderPrivate::onNetworkLost()
+{
+    LOG_INFO("No progress from the cloud in time");
+    const bool reachable = !m_network || m_network->reachability();
+    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
+    // The request is left to finish; the run may still go on from its answer.
+    resetRunFlags();
+}
+
+void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
+{
+    LOG_INFO("Network reachable:", flag);
+    if (flag) {
+        m_syncTimer->stop();
+        refreshSyncModes();
+        m_syncTimer->start(m_timings.reconnectMs);
+        return;
+    }
+    emit error(QStringLiteral("Unable to connect"));
+    loadLocalLibrariesAfterFailure();
+    resetRunFlags();
+    m_singleListRun = false;
+    m_syncTimer->stop();
+    m_watchdog->stop();
+    releaseReply();
+}
+
+void DownloaderPrivate::loadLocalLibrariesAfterFailure()
+{
+    if (m_singleListRun)
+        return;
+    for (int library : {int(Firmware), int(Fixture), int(PartsFinder), int(Gdtf)})
+        if (!m_hasSynced[library].load())
+            loadLibrary(library);
+}
+
+void DownloaderPrivate::endRunWithError(const QString &text)
+{
+    m_watchdog->stop();
+    releaseReply();
+    loadLocalLibrariesAfterFailure();
+    resetRunFlags();
+    m_singleListRun = false;
+    emit error(text);
+}
+
+void DownloaderPrivate::finishSync()
+{
+    resetRunFlags();
+    m_singleListRun = false;
+    m_watchdog->stop();
+    m_buffer.clear();
+    for (LibraryState &lib : m_lib)
+        lib.downloadUrl.clear();
+    releaseReply();
+    if (!m_runFailures.isEmpty()) {
+        // Not complete: the time of the last complete run stays as it was.
+        QString text = IncompleteText + m_runFailures.first();
+        if (m_runFailures.size() > 1)
+            text += QStringLiteral(" and %1 more").arg(m_runFailures.size() - 1);
+        m_runFailures.clear();
+        emit error(text);
+        return;
+    }
+    QSettings(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName))
+        .setValue(QStringLiteral("Data/LastCloudSync"), QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
+    emit cloudSyncChanged();
+    emit cloudSyncStatus(QStringLiteral("Synchronization Complete"), -1, -1);
+}
+
+void DownloaderPrivate::reportFailure(const QString &text)
+{
+    LOG_ERROR("Cloud sync:", text);
+    m_runFailures.append(text);
+    emit error(text);
+}
+
+void DownloaderPrivate::releaseReply()
+{
+    if (m_packageFile) {
+        m_packageFile->cancelWriting();
+        m_packageFile.reset();
+    }
+    m_phase = Phase::None;
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+// ---------------------------------------------------------------- requests
+
+bool DownloaderPrivate::urlAllowed(const QUrl &url) const
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    // Plain http only where an injected endpoint uses it, and only on this machine.
+    return url.scheme() == QLatin1String("http") && m_endpoint.serviceUrl().scheme() == QLatin1String("http")
+        && CloudEndpoint::isLoopbackHost(url.host());
+}
+
+void DownloaderPrivate::request(Phase phase, int library, const QString &key, const QString &url,
+                                std::unique_ptr<QSaveFile> packageFile)
+{
+    if (m_stopRequested)
+        return;
+    LOG_INFO("Cloud request", url);
+    m_watchdog->start(m_timings.watchdogMs);
+    m_buffer.clear();
+    releaseReply();
+    const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
+    if (!urlAllowed(target) || !m_networkManager) {
+        LOG_ERROR("Cloud request refused:", url);
+        // The list addresses come from the manifest.
+        endRunWithError(phase == Phase::List ? ManifestMalformedText : NoConnectionText);
+        return;
+    }
+    if (phase == Phase::Package) {
+        m_packageFile = std::move(packageFile);
+        m_packageHash.reset();
+        m_packageBytes = 0;
+    }
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    {
+        QMutexLocker lock(&m_factsLock);
+        if (!m_extraCa.isEmpty()) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.addCaCertificates(m_extraCa);
+            request.setSslConfiguration(tls);
+        }
+    }
+    m_phase = phase;
+    m_phaseLibrary = library;
+    m_phaseKey = key;
+    QNetworkReply *reply = m_networkManager->get(request);
+    m_reply = reply;
+    const QPointer<QNetworkReply> guarded(reply);
+    connect(reply, &QNetworkReply::readyRead, this, [this, guarded] { onReadyRead(guarded); }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, guarded](qint64 received, qint64 total) { onProgress(guarded, received, total); }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::finished, this, [this, guarded] { onFinished(guarded); }, Qt::QueuedConnection);
+    emit downloadFile(url);
+}
+
+void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
+{
+    // Only the current reply counts; a signal queued before it was released is stale.
+    if (!reply || reply != m_reply || m_stopRequested)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200)
+        return; // an error page is not content
+    const QByteArray bytes = reply->readAll();
+    if (m_phase == Phase::Package) {
+        if (!m_packageFile || m_packageFile->write(bytes) != bytes.size()) {
+            LOG_CRITICAL(" Failed to write downloaded", Facts[m_phaseLibrary].shortName, "data into file",
+                         m_packageFile ? m_packageFile->errorString() : QString());
+            const int library = m_phaseLibrary;
+            const QString key = m_phaseKey;
+            releaseReply();
+            skipPackage(library, key, StorageText + key);
+            return;
+        }
+        m_packageHash.addData(bytes);
+        m_packageBytes += bytes.size();
+        return;
+    }
+    m_buffer.append(bytes);
+    const qint64 cap = m_phase == Phase::Manifest ? MaxManifestBytes : FileLoader::MaxJsonBytes;
+    if (m_buffer.size() > cap) {
+        LOG_ERROR("Cloud answer too large:", reply->url().toString());
+        endRunWithError(m_phase == Phase::Manifest ? ManifestMalformedText
+                                                   : ListMalformedText + QLatin1String(Facts[m_phaseLibrary].status));
+    }
+}
+
+void DownloaderPrivate::onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total)
+{
+    if (!reply || reply != m_reply || m_stopRequested)
+        return;
+    m_watchdog->start(m_timings.watchdogMs);
+    emit downloadProgress(parseBytes(received) + QLatin1Char('/') + parseBytes(total));
+}
+
+void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
+{
+    if (!reply || reply != m_reply) {
+        LOG_CRITICAL("----->NULL RETURNED");
+        return;
+    }
+    if (m_stopRequested)
+        return;
+    onReadyRead(reply);
+    if (reply != m_reply)
+        return; // the read ended the run
+    m_watchdog->stop();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError code = reply->error();
+    const Phase phase = m_phase;
+    const int library = m_phaseLibrary;
+    const QString key = m_phaseKey;
+    if (code != QNetworkReply::NoError || status != 200) {
+        LOG_CRITICAL("***************** onError Happened ****************", int(code), status);
+        LOG_CRITICAL("File download error : ", reply->url().toString());
+        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"));
+        if (phase == Phase::Package && fault == AnswerFault::Missing) {
+            // One missing blob is that package's error; it must not hold the packages
+            // after it, nor every later run at the same package.
+            releaseReply();
+            skipPackage(library, key, PackageMissingText + key);
+            return;
+        }
+        QString text = NoConnectionText;
+        if (code == QNetworkReply::OperationCanceledError)
+            text = QStringLiteral("CANCELLED");
+        else if (fault == AnswerFault::Refused)
+            text = AccessRefusedText;
+        else if (fault == AnswerFault::Missing)
+            text = phase == Phase::Manifest ? ManifestMissingText : ListMissingText + QLatin1String(Facts[library].status);
+        endRunWithError(text);
+        return;
+    }
+    if (phase == Phase::Package) {
+        bool complete = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() != m_packageBytes)
+            complete = false;
+        const QByteArray md5 = reply->rawHeader("Content-MD5");
+        if (!md5.isEmpty() && QByteArray::fromBase64(md5) != m_packageHash.result())
+            complete = false;
+        if (!complete) {
+            LOG_CRITICAL("Package arrived incomplete:", reply->url().toString());
+            endRunWithError(QStringLiteral("Synchronization Error"));
+            return;
+        }
+        std::unique_ptr<QSaveFile> file = std::move(m_packageFile);
+        const QString path = file->fileName();
+        releaseReply();
+        QString why;
+        if (!SaveFileCommit::commit(*file, &why)) {
+            LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path, why);
+            skipPackage(library, key, StorageText + key);
+            return;
+        }
+        packageArrived(library, key);
+        return;
+    }
+    releaseReply();
+    if (phase == Phase::Manifest) {
+        if (!CloudManifest::wellFormed(m_buffer)) {
+            LOG_ERROR("Cloud manifest refused");
+            endRunWithError(ManifestMalformedText);
+            return;
+        }
+        m_manifest = CloudManifest::parse(m_buffer, CloudManifest::current());
+        CloudManifest::store(m_manifest);
+        FixtureBasePath::set(m_manifest.fixtureBasePath);
+        {
+            QMutexLocker lock(&m_factsLock);
+            m_cloudVersion = m_manifest.cloudVersion;
+            m_softwareDownloadUrl = m_manifest.softwareDownloadUrl;
+            m_softwareNotifyText = m_manifest.softwareNotifyText;
+        }
+        m_manifestParsed.store(true);
+        LOG_INFO("Manifest", m_manifest.cloudVersion, m_manifest.firmwareEntriesUrl, m_manifest.fixtureEntriesUrl,
+                 m_manifest.gdtfEntriesUrl, m_manifest.partsFinderEntriesUrl);
+        request(Phase::List, Firmware, QString(), m_manifest.firmwareEntriesUrl);
+        return;
+    }
+    if (phase == Phase::List) {
+        listArrived(library);
+        return;
+    }
+    endRunWithError(QStringLiteral("Synchronization Error"));
+}
+
+// ---------------------------------------------------------------- arrivals and chain
+
+void DownloaderPrivate::listArrived(int library)
+{
+    LibraryState &lib = m_lib[library];
+    const QString key = QLatin1String(Facts[library].listKey);
+    lib.toDownload.clear();
+    lib.toRemove.clear();
+    lib.listFetched = true;
+    m_failedInList = 0;
+    // A list whose members have the wrong types is refused whole: read as empty, it
+    // would mark every downloaded package as gone and remove it.
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(m_buffer, &parseError);
+    const bool wellFormed = parseError.error == QJsonParseError::NoError && document.isObject()
+        && listWellFormed(document.object(), key);
+    if (!wellFormed) {
+        LOG_CRITICAL("Cloud list refused:", key, parseError.errorString());
+        QFile::remove(lib.copyPath);
+        reportFailure(ListMalformedText + QLatin1String(Facts[library].status));
+        m_addCount = 0;
+    } else if (!FileLoader::writeBufToFile(lib.copyPath, m_buffer)) {
+        LOG_CRITICAL(" Failed to write", Facts[library].shortName, "tmp file : ", lib.copyPath);
+        reportFailure(StorageText + QFileInfo(lib.copyPath).fileName());
+        m_addCount = 0;
+    } else if (!mergeCloudAndLocalFiles(lib.copyPath, lib.indexPath, key)) {
+        LOG_CRITICAL("Merge failed for", key);
+        reportFailure(StorageText + QFileInfo(lib.indexPath).fileName());
+        m_addCount = 0;
+    } else if (!compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
+        LOG_CRITICAL("Comparison failed for", key);
+        m_addCount = 0;
+    } else {
+        deleteOldEntries(key);
+        m_addCount = int(lib.toDownload.size());
+        LOG_INFO(" add count : ", key, m_addCount);
+    }
+    m_buffer.clear();
+    processNext(library);
+}
+
+QString DownloaderPrivate::landingPath(int library, const QString &key, const QString &entry) const
+{
+    if (library == Gdtf) {
+        const QString share = gdtfFolder(QStringLiteral("Share"));
+        QDir().mkpath(share);
+        return LibraryPaths::resolve(share, QString(), 0, key);
+    }
+    const QString root = LibraryPaths::downloadedRoot(pathLibrary(library));
+    QDir().mkpath(root);
+    if (isMappingKey(library, key))
+        return LibraryPaths::resolve(root, QString(), 0, key);
+    return LibraryPaths::resolve(root, entry.section(QLatin1Char('|'), 0, 0), Facts[library].pathNames, key);
+}
+
+QString DownloaderPrivate::packageUrl(int library, const QString &key, const QString &entry) const
+{
+    const QString base = library == Firmware ? m_manifest.firmwareBasePath
+        : library == Fixture                 ? m_manifest.fixtureBasePath
+        : library == Gdtf                    ? m_manifest.gdtfBasePath
+                                             : m_manifest.partsFinderBasePath;
+    // Every segment is encoded: a key holding "#", "?" or "%" must not name another blob.
+    QByteArray url = m_endpoint.containerUrl().toEncoded() + '/';
+    const QStringList baseParts = base.split(QLatin1Char('/'));
+    QByteArrayList encoded;
+    for (const QString &part : baseParts)
+        encoded.append(QUrl::toPercentEncoding(part));
+    url += encoded.join('/');
+    if (library != Gdtf && !isMappingKey(library, key)) {
+        const QString path = entry.section(QLatin1Char('|'), 0, 0);
+        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            url += '/' + QUrl::toPercentEncoding(part);
+    }
+    url += '/' + QUrl::toPercentEncoding(key);
+    return QString::fromLatin1(url);
+}
+
+void DownloaderPrivate::processNext(int library)
+{
+    if (m_stopRequested)
+        return;
+    LibraryState &lib = m_lib[library];
+    const QString status = QLatin1String(Facts[library].status);
+    // A package that cannot be stored is that package's error; the others follow.
+    std::unique_ptr<QSaveFile> file;
+    while (!lib.toDownload.isEmpty()) {
+        const QString key = lib.toDownload.firstKey();
+        const QString path = landingPath(library, key, lib.toDownload.first());
+        file = std::make_unique<QSaveFile>(path);
+        if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).path()) && file->open(QIODevice::WriteOnly))
+            break;
+        LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path,
+                     file->errorString());
+        file.reset();
+        lib.toDownload.remove(key);
+        ++m_failedInList;
+        reportFailure(StorageText + key);
+    }
+    if (lib.toDownload.isEmpty()) {
+        registerLanded(library);
+        // A run that did not fetch this list (a manual download) keeps what it knew.
+        if (lib.listFetched)
+            setHasSynced(library, compareKeys(lib.copyPath, lib.indexPath, QLatin1String(Facts[library].listKey)));
+        if (lib.listFetched)
+            deleteFile(lib.copyPath);
+        LOG_INFO(" No entries available to download", Facts[library].shortName);
+        if (library != PartsFinder)
+            emit cloudSyncStatus(status, std::max(0, m_addCount - m_failedInList), m_addCount);
+        if (library == PartsFinder || m_singleListRun) {
+            finishSync();
+            return;
+        }
+        const QString next = library == Firmware ? m_manifest.fixtureEntriesUrl
+            : library == Fixture                 ? m_manifest.gdtfEntriesUrl
+                                                 : m_manifest.partsFinderEntriesUrl;
+        request(Phase::List, library + 1, QString(), next);
+        return;
+    }
+    const QString key = lib.toDownload.firstKey();
+    lib.downloadUrl = packageUrl(library, key, lib.toDownload.first());
+    LOG_INFO(" Downloading", Facts[library].shortName, lib.downloadUrl);
+    request(Phase::Package, library, key, lib.downloadUrl, std::move(file));
+    emit cloudSyncStatus(status, std::max(0, m_addCount - int(lib.toDownload.size()) - m_failedInList), m_addCount);
+}
+
+void DownloaderPrivate::skipPackage(int library, const QString &key, const QString &failure)
+{
+    LOG_WARN("Package skipped:", key);
+    m_lib[library].toDownload.remove(key);
+    ++m_failedInList;
+    reportFailure(failure);
+    processNext(library);
+}
+
+void DownloaderPrivate::packageArrived(int library, const QString &key)
+{
+    LibraryState &lib = m_lib[library];
+    // The key recorded when the package was asked for, not whichever key sorts first now.
+    if (!lib.toDownload.contains(key)) {
+        LOG_CRITICAL(" Failed to process downloaded", Facts[library].shortName, "file : ", key, " details not available ",
+                     lib.toDownload.size());
+        processNext(library);
+        return;
+    }
+    const QString entry = lib.toDownload.value(key);
+    if (library == Gdtf) {
+        // Recorded only once unpacked: a refused archive is fetched again by the next
+        // run, so a corrected one under the same key arrives without a forced sync.
+        const QString share = gdtfFolder(QStringLiteral("Share"));
+        if (!m_gdtf->unzipGDTF(key, share)) {
+            const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
+            if (!archive.isEmpty())
+                QFile::remove(archive);
+            skipPackage(library, key, GdtfRefusedText + key);
+            return;
+        }
+        const QString stem = GdtfArchive::folderName(key);
+        m_gdtf->readGDTFLinkBuffer(gdtfFolder(QStringLiteral("Converted/")) + stem + QStringLiteral("/description.xml"));
+        m_gdtf->handleGDTFView(stem);
+    }
+    // Registered with the library's other packages in one index write (registerLanded).
+    m_landed[library].insert(key, entry);
+    lib.toDownload.remove(key);
+    processNext(library);
+}
+
+void DownloaderPrivate::registerLanded(int library)
+{
+    const QMap<QString, QString> landed = std::exchange(m_landed[library], {});
+    if (landed.isEmpty())
+        return;
+    LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
+    QStringList refused;
+    bool written = true;
+    switch (library) {
+    case Firmware: {
+        QMap<QString, FwToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            FwToken token = extractFirmwareInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            if (token.hasK7FWFile == 100)
+                token.hasK7FWFile = 0;
+            tokens.insert(it.key(), token);
+        }
+        written = FwFilehandler::getInstance()->addAllToEntries(tokens, &refused) != FwFilehandler::Failed;
+        break;
+    }
+    case Fixture: {
+        QMap<QString, FixToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            FixToken token = isMappingKey(library, it.key()) ? extractMemoryMappingInformation(it.key(), it.value())
+                                                             : extractFixtureInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            tokens.insert(token.key, token);
+        }
+        written = TfFilehandler::getInstance()->addAllToEntries(tokens, &refused) != TfFilehandler::Failed;
+        break;
+    }
+    case PartsFinder: {
+        QMap<QString, PfToken> tokens;
+        for (auto it = landed.begin(); it != landed.end(); ++it) {
+            PfToken token = extractPartsFinderInformation(it.key(), it.value());
+            token.fileSource = Enums::DOWNLOADED;
+            tokens.insert(it.key(), token);
+        }
+        written = PfFileHandler::getInstance()->addAllToEntries(tokens, &refused) != PfFileHandler::Failed;
+        break;
+    }
+    case Gdtf: {
+        QMap<QString, QString> entries;
+        for (auto it = landed.begin(); it != landed.end(); ++it)
+            entries.insert(it.key(), it.value().section(QLatin1Char('|'), 0, 0) + QStringLiteral("|2"));
+        written = addEntries(m_lib[Gdtf].indexPath, entries, QStringLiteral("gdtffiles"));
+        break;
+    }
+    }
+    if (!written) {
+        reportFailure(StorageText + QFileInfo(m_lib[library].indexPath).fileName());
+        return;
+    }
+    for (const QString &key : std::as_const(refused))
+        reportFailure(StorageText + key);
+}
+
+QMap<QString, QString> DownloaderPrivate::knownEntries(int library) const
+{
+    // The keys the local index knows, with their entry texts.
+    const QString path = LibraryPaths::indexFile(pathLibrary(library));
+    QMutexLocker lock(&FileLoader::indexLock(path));
+    QJsonObject root;
+    QMap<QString, QString> entries;
+    if (QFile::exists(path) && FileLoader::loadJsonObject(path, root)) {
+        const QJsonObject list = root.value(QLatin1String(Facts[library].listKey)).toObject();
+        for (auto it = list.begin(); it != list.end(); ++it)
+            entries.insert(it.key(), it.value().toString());
+    }
+    return entries;
+}
+
+void DownloaderPrivate::onManualDownload(const QString &key)
+{
+    int library = -1;
+    if (key.contains(QLatin1String(".TovrekFirmware")))
+        library = Firmware;
+    else if (key.contains(QLatin1String("TovrekPartsFinder")))
+        library = PartsFinder;
+    LOG_INFO("Manual download", key, "idle:", !m_busy.load());
+    if (library < 0)
+        return;
+    LibraryState &lib = m_lib[library];
+    const QMap<QString, QString> known = knownEntries(library);
+    if (!known.contains(key) || lib.toDownload.contains(key))
+        return;
+    if (!cloudEntrySafe(library, key, known.value(key)))
+        return;
+    lib.toDownload.insert(key, known.value(key));
+    m_addCount = int(lib.toDownload.size());
+    if (m_busy.load())
+        return;
+    if (m_manifest.firmwareEntriesUrl.isEmpty())
+        m_manifest = CloudManifest::current();
+    m_stopRequested = false;
+    m_busy.store(true);
+    m_runFailures.clear();
+    m_failedInList = 0;
+    m_singleListRun = true;
+    for (LibraryState &each : m_lib)
+        each.listFetched = false;
+    refreshSyncModes();
+    processNext(library);
+}
+
+// ---------------------------------------------------------------- merge
+
+bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, const QString &localFilePath,
+                                                const QString &fileType)
+{
+    const int library = libraryOf(fileType);
+    if (!QFile::exists(cloudFilePath)) {
+        LOG_ERROR(cloudFilePath, " File not exists");
+        return false;
+    }
+    QJsonObject cloud;
+    if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
+        LOG_ERROR("Failed to load browse cloud file");
+        return false;
+    }
+    if (library >= 0 && !listWellFormed(cloud, fileType)) {
+        LOG_ERROR("Cloud list malformed, nothing merged:", fileType);
+        return false;
+    }
+    const int field = fileSourceField(fileType);
+    if (library < 0 || field < 0) {
+        LOG_ERROR("Index not correct. Skipping downloads for", fileType, -1);
+        return false;
+    }
+    m_cloudLastModified = cloud.value(QStringLiteral("Last-Modified")).toString();
+    // Cloud entries that could not be stored safely, or that lack the file source, are
+    // not taken in: they would fail every later run, or land outside the library.
+    const QJsonObject cloudListRaw = cloud.value(fileType).toObject();
+    QJsonObject cloudList;
+    for (auto it = cloudListRaw.begin(); it != cloudListRaw.end(); ++it) {
+        if (cloudEntrySafe(library, it.key(), it.value().toString()))
+            cloudList.insert(it.key(), it.value());
+        else
+            LOG_WARN("Cloud entry refused:", fileType, it.key());
+    }
+
+    struct Removal {
+        QString key;
+        QString path;
+        Enums::FileSource source;
+    };
+    QList<Removal> removals;
+    QStringList mappingFilesToDelete;
+    bool written = false;
+    {
+        QMutexLocker lock(&FileLoader::indexLock(localFilePath));
+        QJsonObject local;
+        const bool localExists = QFile::exists(localFilePath);
+        if (localExists && !FileLoader::loadJsonObject(localFilePath, local)) {
+            LOG_ERROR("Failed to load browse cloud file");
+            return false;
+        }
+        if (!localExists) {
+            // First run: the cleaned cloud list becomes the local index.
+            local = cloud;
+            local.insert(fileType, cloudList);
+            if (local.contains(MappingKey)) {
+                const QJsonValue mapping = safeMapping(local.value(MappingKey));
+                if (mapping.isUndefined())
+                    local.remove(MappingKey);
+                else
+                    local.insert(MappingKey, mapping);
+            }
+            written = FileLoader::writeJsonObject(localFilePath, local);
+        } else {
+            QJsonObject entries = local.value(fileType).toObject();
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                const QStringList fields = it.value().toString().split(QLatin1Char('|'));
+                if (fields.size() <= field) {
+                    LOG_ERROR("Entry Index not correct. Skipping downloads for", it.key(), field, fields.size());
+                    return false;
+                }
+            }
+            for (const QString &key : cloudList.keys()) {
+                const QString cloudEntry = cloudList.value(key).toString();
+                if (!entries.contains(key)) {
+                    entries.insert(key, cloudEntry);
+                    continue;
+                }
+                const QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+                const int source = fields.at(field).toInt();
+                if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
+                    LOG_INFO("Cloud contains same file, deleting local file & entry ", key);
+                    entries.insert(key, cloudEntry);
+                    removals.append({key, fields.at(0), Enums::FileSource(source)});
+                }
+            }
+            for (const QString &key : entries.keys()) {
+                QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+                const int source = fields.at(field).toInt();
+                if (!cloudList.contains(key) && source != Enums::LOCAL && source != Enums::NONE) {
+                    fields[field] = QStringLiteral("4");
+                    entries.insert(key, fields.join(QLatin1Char('|')));
+                }
+            }
+            const QJsonValue lastModified = local.value(QStringLiteral("Last-Modified"));
+            local.insert(QStringLiteral("Last-Modified"),
+                         lastModified.isUndefined() ? QJsonValue(QJsonValue::Null) : lastModified);
+            local.insert(fileType, entries);
+            if (library == Fixture && cloud.contains(MappingKey)) {
+                const QJsonValue cloudValue = cloud.value(MappingKey);
+                const QString cloudText = cloudValue.isString() ? cloudValue.toString() : QString();
+                const FixToken cloudToken = TfFilehandler::mappingTokenFromEntry(cloudText);
+                const QString cloudItem = cloudToken.key + QLatin1Char('|') + QString::number(cloudToken.fileSource);
+                const bool cloudSafe = cloudToken.key.isEmpty() || LibraryPaths::isPlainName(cloudToken.key);
+                const QJsonValue localValue = local.value(MappingKey);
+                if (!cloudSafe) {
+                    LOG_WARN("Cloud mapping file refused:", cloudToken.key);
+                } else if (!local.contains(MappingKey)) {
+                    local.insert(MappingKey, cloudText);
+                } else if (localValue.isString()) {
+                    const FixToken localToken = TfFilehandler::mappingTokenFromEntry(localValue.toString());
+                    if (localToken.key == cloudToken.key) {
+                        if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE) {
+                            mappingFilesToDelete.append(localToken.key);
+                            local.insert(MappingKey, cloudItem);
+                        }
+                    } else {
+                        local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
+                    }
+                } else if (localValue.isArray()) {
+                    QJsonArray array = localValue.toArray();
+                    for (qsizetype i = 0; i < array.size(); ++i) {
+                        const FixToken localToken = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
+                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
+                            array[i] = localToken.key + QStringLiteral("|4");
+                            array.append(cloudItem);
+                        } else if (localToken.key == cloudToken.key
+                                   && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)) {
+                            mappingFilesToDelete.append(localToken.key);
+                            array[i] = cloudItem;
+                        }
+                    }
+                    local.insert(MappingKey, array);
+                }
+            }
+            written = FileLoader::writeJsonObject(localFilePath, local);
+        }
+    }
+    if (!written)
+        return false;
+    // Package files go after the index is written, outside its lock (the handlers take
+    // their own locks first).
+    for (const Removal &removal : std::as_const(removals))
+        deleteContentRecursively(removal.key, removal.path, QLatin1String(Facts[library].pattern), removal.source);
+    for (const QString &name : std::as_const(mappingFilesToDelete)) {
+        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Fixture);
+        const QString path = QDir(root).exists() ? LibraryPaths::resolve(root, QString(), 0, name) : QString();
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    reloadModel(library);
+    return true;
+}
+
+// ---------------------------------------------------------------- comparison
+
+QMap<QString, QString> DownloaderPrivate::diffEntries(const QJsonObject &a, const QJsonObject &b,
+                                                      const QString &listKey, Enums::FileSource direction,
+                                                      Enums::CloudSyncMode mode)
+{
+    QMap<QString, QString> result;
+    if (a.isEmpty() || b.isEmpty())
+        return result;
+    auto passes = [direction](int counterpart, int candidate) {
+        return (direction == Enums::CLOUD && counterpart == Enums::CLOUD)
+            || (direction == Enums::NONE && candidate == Enums::NONE);
+    };
+    if (listKey == MappingKey) {
+        const QStringList bTexts = mappingTexts(b.value(MappingKey));
+        const QStringList aTexts = mappingTexts(a.value(MappingKey));
+        for (const QString &bText : bTexts) {
+            const FixToken candidate = TfFilehandler::mappingTokenFromEntry(bText);
+            for (const QString &aText : aTexts) {
+                if (passes(mappingFileSource(aText), candidate.fileSource)) {
+                    result.insert(candidate.key, bText);
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+    const QJsonObject aList = a.value(listKey).toObject();
+    const QJsonObject bList = b.value(listKey).toObject();
+    if (direction == Enums::CLOUD && listKey == QLatin1String("firmwarefiles")
+        && mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST) {
+        latestVersionResolver resolver;
+        QStringList keys = resolver.resolveLatest(bList);
+        keys.sort();
+        for (const QString &key : std::as_const(keys))
+            if (fileSourceOf(listKey, aList.value(key).toString()) == Enums::CLOUD)
+                result.insert(key, bList.value(key).toString());
+        return result;
+    }
+    for (auto it = bList.begin(); it != bList.end(); ++it) {
+        const QString entry = it.value().toString();
+        if (passes(fileSourceOf(listKey, aList.value(it.key()).toString()), fileSourceOf(listKey, entry)))
+            result.insert(it.key(), entry);
+    }
+    return result;
+}
+
+bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &localFilePath,
+                                   const QString &fileType, bool forceSync)
+{
+    const int library = libraryOf(fileType);
+    if (library < 0) {
+        LOG_INFO(" Invalid fileType ", fileType);
+    } else {
+        m_lib[library].toDownload.clear();
+        m_lib[library].toRemove.clear();
+    }
+    const bool cloudExists = QFile::exists(cloudFilePath);
+    const bool localExists = QFile::exists(localFilePath);
+    if (!cloudExists && !localExists) {
+        LOG_INFO(" Both file not exist", cloudFilePath, localFilePath);
+        reportFailure(QStringLiteral("Synchronization Error"));
+        return false;
+    }
+    QJsonObject cloud;
+    if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
+        LOG_INFO("Current content is not proper to get difference");
+        reportFailure(QStringLiteral("Synchronization Error"));
+        return false;
+    }
+    if (library >= 0 && !listWellFormed(cloud, fileType)) {
+        LOG_ERROR("Cloud list malformed, nothing compared:", fileType);
+        return false;
+    }
+    if ((library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::MANUAL)
+        || (library == PartsFinder && m_pfSyncMode == Enums::PfCloudSyncMode::MANUAL)) {
+        LOG_ERROR("Manual Cloud Sync selected. Skipping downloads for", fileType);
+        return false;
+    }
+    const bool useDiff = localExists && !forceSync;
+    LOG_INFO(" shouldUseDiff ", useDiff);
+    if (!useDiff) {
+        updateAllCloudFiles(cloud, fileType);
+        return true;
+    }
+    QJsonObject local;
+    {
+        QMutexLocker lock(&FileLoader::indexLock(localFilePath));
+        if (!FileLoader::loadJsonObject(localFilePath, local)) {
+            LOG_INFO("Current content is not proper to get difference");
+            reportFailure(QStringLiteral("Synchronization Error"));
+            return false;
+        }
+    }
+    updateDiffList(local, cloud, fileType);
+    return true;
+}
+
+void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObject &cloud, const QString &fileType)
+{
+    const int library = libraryOf(fileType);
+    if (library < 0) {
+        LOG_INFO(" Invalid fileType ", fileType);
+        return;
+    }
+    const Enums::CloudSyncMode mode =
+        library == Firmware ? m_fwSyncMode : Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
+    LibraryState &lib = m_lib[library];
+    if (library == Fixture) {
+        lib.toDownload = diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode);
+        for (const QString &name : lib.toDownload.keys()) {
+            if (!LibraryPaths::isPlainName(name)) {
+                LOG_WARN("Cloud mapping file refused:", name);
+                lib.toDownload.remove(name);
+            }
+        }
+        lib.toDownload.insert(diffEntries(local, cloud, fileType, Enums::CLOUD, mode));
+        lib.toRemove = diffEntries(cloud, local, MappingKey, Enums::NONE, mode);
+        lib.toRemove.insert(diffEntries(cloud, local, fileType, Enums::NONE, mode));
+        return;
+    }
+    lib.toDownload = diffEntries(local, cloud, fileType, Enums::CLOUD, mode);
+    lib.toRemove = diffEntries(cloud, local, fileType, Enums::NONE, mode);
+}
+
+void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QString &fileType)
+{
+    const int library = libraryOf(fileType);
+    const QJsonObject list = cloud.value(fileType).toObject();
+    if (library < 0) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            LOG_INFO(" Invalid fileType ", fileType);
+        return;
+    }
+    LibraryState &lib = m_lib[library];
+    if (library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST) {
+        latestVersionResolver resolver;
+        QStringList keys = resolver.resolveLatest(list);
+        keys.sort();
+        for (const QString &key : std::as_const(keys))
+            if (fileSourceOf(fileType, list.value(key).toString()) != Enums::DELETED
+                && cloudEntrySafe(library, key, list.value(key).toString()))
+                lib.toDownload.insert(key, list.value(key).toString());
+        return;
+    }
+    if (library == Fixture) {
+        for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
+            const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
+            if ((token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED)
+                && LibraryPaths::isPlainName(token.key))
+                lib.toDownload.insert(token.key, text);
+        }
+    }
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        const QString entry = it.value().toString();
+        if (fileSourceOf(fileType, entry) != Enums::DELETED && cloudEntrySafe(library, it.key(), entry))
+            lib.toDownload.insert(it.key(), entry);
+    }
+}
+
+bool DownloaderPrivate::compareKeys(const QString &cloudFilePath, const QString &localFilePath,
+                                    const QString &fileType)
+{
+    const bool localExists = QFile::exists(localFilePath);
+    const bool cloudExists = QFile::exists(cloudFilePath);
+    if (!localExists || !cloudExists) {
+        LOG_INFO(" File not exist (local/cloud) ", localExists, "/", cloudExists);
+        return false;
+    }
+    QJsonObject cloud;
+    QJsonObject local;
+    if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
+        LOG_INFO("Current content is not proper to get difference");
+        return false;
+    }
+    {
+        QMutexLocker lock(&FileLoader::indexLock(localFilePath));
+        if (!FileLoader::loadJsonObject(localFilePath, local)) {
+            LOG_INFO("Current content is not proper to get difference");
+            return false;
+        }
+    }
+    const int library = libraryOf(fileType);
+    const QJsonObject cloudList = cloud.value(fileType).toObject();
+    const QJsonObject localList = local.value(fileType).toObject();
+    for (auto it = cloudList.begin(); it != cloudList.end(); ++it) {
+        if (!localList.contains(it.key()))
+            return false;
+        if (library >= 0 && fileSourceOf(fileType, localList.value(it.key()).toString()) != Enums::DOWNLOADED) {
+            LOG_INFO("Not downloaded:", it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- removal
+
+bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
+{
+    const int library = libraryOf(fileType);
+    if (library < 0) {
+        LOG_INFO(" Invalid fileType ", fileType);
+        return false;
+    }
+    LibraryState &lib = m_lib[library];
+    LOG_INFO(" delete count : ", fileType, lib.toRemove.size());
+    switch (library) {
+    case Firmware: {
+        QMap<QString, FwToken> tokens;
+        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
+            tokens.insert(it.key(), extractFirmwareInformation(it.key(), it.value()));
+        FwFilehandler::getInstance()->removeAll(tokens);
+        break;
+    }
+    case Fixture: {
+        QMap<QString, FixToken> tokens;
+        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
+            tokens.insert(it.key(), isMappingKey(library, it.key()) ? extractMemoryMappingInformation(it.key(), it.value())
+                                                                    : extractFixtureInformation(it.key(), it.value()));
+        TfFilehandler::getInstance()->removeAll(tokens);
+        break;
+    }
+    case PartsFinder: {
+        QMap<QString, PfToken> tokens;
+        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
+            tokens.insert(it.key(), extractPartsFinderInformation(it.key(), it.value()));
+        PfFileHandler::getInstance()->removeAll(tokens);
+        break;
+    }
+    case Gdtf:
+        for (const QString &key : lib.toRemove.keys()) {
+            deleteEntry(lib.indexPath, key, fileType);
+            // One stem rule for unpack, view, removal and unload; an empty stem would
+            // name the whole "Converted" folder and is refused.
+            const QString stem = GdtfArchive::folderName(key);
+            if (!stem.isEmpty()) {
+                const QString converted = gdtfFolder(QStringLiteral("Converted"));
+                const QString folder = QDir(converted).exists() ? LibraryPaths::resolve(converted, QString(), 0, stem)
+                                                                : QString();
+                if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
+                    && !QDir(folder).removeRecursively()) {
+                    LOG_INFO(" GDTF deletion failed, clearing permissions and retrying:", folder);
+                    if (!FileLoader::clearPermissionsRecursively(folder) || !QDir(folder).removeRecursively())
+                        LOG_ERROR("Still unable to delete after clearing permissions:", folder);
+                }
+                const QString share = gdtfFolder(QStringLiteral("Share"));
+                const QString archive = QDir(share).exists() ? LibraryPaths::resolve(share, QString(), 0, key) : QString();
+                if (!archive.isEmpty())
+                    QFile::remove(archive);
+                m_gdtf->unloadFile(stem);
+            } else {
+                LOG_WARN("GDTF key refused for removal:", key);
+            }
+        }
+        break;
+    }
+    lib.toRemove.clear();
+    return true;
+}
+
+bool DownloaderPrivate::deleteContentRecursively(const QString &key, const QString &path, const QString &pattern,
+                                                 Enums::FileSource fileSource)
+{
+    int library = -1;
+    for (int i : {int(Firmware), int(Fixture), int(PartsFinder)})
+        if (pattern == QLatin1String(Facts[i].pattern))
+            library = i;
+    if (library < 0)
+        return false;
+    const QString root = LibraryPaths::rootFor(pathLibrary(library), fileSource);
+    if (!QDir(root).exists())
+        return true;
+    const int names = path.isEmpty() ? 0 : int(path.count(QLatin1Char('/')));
+    const QString file = LibraryPaths::resolve(root, path, names, key);
+    if (file.isEmpty())
+        return true; // refused (logged): nothing outside the library is touched
+    PackageFiles::deletePackage(root, path, names, key, false);
+    if (path.isEmpty())
+        return true;
+    // The folder goes only when no package of this kind is left anywhere below it.
+    const QString folder = QFileInfo(file).path();
+    QDirIterator it(folder, {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        return true;
+    PackageFiles::deletePackage(root, path, names, key, true);
+    return true;
+}
+
+bool DownloaderPrivate::deleteFile(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        LOG_WARN(path, " file not available");
+        return false;
+    }
+    if (!QFile::remove(path)) {
+        LOG_WARN(path, " failed to delete file");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- GDTF index
+
+bool DownloaderPrivate::addEntry(const QString &indexPath, const QString &mappingName, const QString &key,
+                                 const QString &entry, const QString &fileType)
+{
+    Q_UNUSED(mappingName);
+    LOG_INFO("addEntry", indexPath, key, entry, fileType);
+    QMutexLocker lock(&FileLoader::indexLock(indexPath));
+    QJsonObject root;
+    if (QFile::exists(indexPath)) {
+        if (!FileLoader::loadJsonObject(indexPath, root)) {
+            LOG_ERROR("Failed to load existing entries file");
+            return false;
+        }
+    } else {
+        LOG_INFO("Creating new entries file");
+        root.insert(fileType, QJsonObject());
+    }
+    QJsonObject list = root.value(fileType).toObject();
+    if (!key.isEmpty())
+        list.insert(key, entry);
+    root.insert(QStringLiteral("Last-Modified"), QDateTime::currentDateTimeUtc().toString());
+    root.insert(fileType, list);
+    if (!FileLoader::writeJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to write entries file");
+        return false;
+    }
+    LOG_INFO("Entry added successfully");
+    return true;
+}
+
+bool DownloaderPrivate::addEntries(const QString &indexPath, const QMap<QString, QString> &entries,
+                                   const QString &fileType)
+{
+    LOG_INFO("addEntries", indexPath, entries.size(), fileType);
+    QMutexLocker lock(&FileLoader::indexLock(indexPath));
+    QJsonObject root;
+    if (QFile::exists(indexPath) && !FileLoader::loadJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to load existing entries file");
+        return false;
+    }
+    QJsonObject list = root.value(fileType).toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!it.key().isEmpty())
+            list.insert(it.key(), it.value());
+    root.insert(QStringLiteral("Last-Modified"), QDateTime::currentDateTimeUtc().toString());
+    root.insert(fileType, list);
+    if (!FileLoader::writeJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to write entries file");
+        return false;
+    }
+    return true;
+}
+
+bool DownloaderPrivate::deleteEntry(const QString &indexPath, const QString &key, const QString &fileType)
+{
+    LOG_INFO("deleteEntry", indexPath, key, fileType);
+    QMutexLocker lock(&FileLoader::indexLock(indexPath));
+    QJsonObject root;
+    if (!FileLoader::loadJsonObject(indexPath, root)) {
+        LOG_ERROR("Failed to load firmware entries file");
+        return false;
+    }
+    if (!root.contains(fileType)) {
+        LOG_WARN("Missing key:", fileType);
+        return false;
+    }
+    QJsonObject list = root.value(fileType).toObject();
+    if (!list.contains(key)) {
+        LOG_WARN("Entry not found:", key);
+        return false;
+    }
+    list.remove(key);
+    root.insert(QStringLiteral("Last-Modified"), root.value(QStringLiteral("Last-Modified")).toString());
+    root.insert(fileType, list);
+    return FileLoader::writeJsonObject(indexPath, root);
+}

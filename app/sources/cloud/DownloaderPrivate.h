@@ -1,0 +1,275 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+
+#include "cloud/CloudEndpoint.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/DownloaderTimings.h"
+#include "cloud/GDTFToken.h"
+#include "utility/Enums.h"
+#include "library/FixToken.h"
+#include "library/FwToken.h"
+#include "library/PfToken.h"
+
+class GdtfLibraryLink;
+class NetworkChecker;
+class QNetworkAccessManager;
+class QSaveFile;
+class QThread;
+class QTimer;
+
+// The cloud download worker. It lives on a thread of its own, which starts at
+// construction only once the user has chosen both sync modes (settings keys
+// "firmwarefiles_SyncMode" and "partsfinderfiles_SyncMode"); until then it waits
+// for start(), which the first-start dialog triggers after storing them.
+//
+// One run: the manifest, then per library (firmware, fixture files, GDTF, parts
+// finder) its index list, merged into the local index, compared by the sync modes,
+// the vanished entries removed and the packages fetched one at a time. Requests follow
+// one another strictly; each finished reply is routed by the phase recorded when it was
+// made. Packages stream into a temporary file beside their place and are renamed in
+// only when complete. Everything runs on the worker's thread; the front object talks
+// to it through the queued request signals.
+class DownloaderPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    enum Library { Firmware = 0, Fixture = 1, Gdtf = 2, PartsFinder = 3 };
+
+    // gdtf and network are not owned and must outlive the worker; gdtf is never null
+    // (the program passes its GDTF library, tests a recording one). Without autoStart
+    // the thread waits for start() even when both modes are stored (the front object
+    // connects its relays first).
+    DownloaderPrivate(const DownloaderTimings &timings, const CloudEndpoint &endpoint, NetworkChecker *network,
+                      GdtfLibraryLink *gdtf, bool autoStart = true);
+    // Ends the run on the worker's thread and stops the thread, waiting a bounded time.
+    ~DownloaderPrivate() override;
+
+    // Starts the thread with the priority of the calling thread; nothing when it
+    // already runs.
+    void start();
+    bool isRunning() const;
+    QThread *workerThread() const { return m_thread; }
+    // The GDTF library the worker hands its unpacked files to (lives on the GUI thread).
+    GdtfLibraryLink *gdtfLibrary() const { return m_gdtf; }
+
+    // Whether the settings hold both sync-mode keys.
+    static bool syncModesChosen();
+
+    // Certificates trusted for the cloud besides the system's (a test's own CA). Set
+    // before start().
+    void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+
+    // Readable from any thread.
+    bool hasSynced(Library library) const { return m_hasSynced[library].load(); }
+    bool isSyncInProgress() const { return m_busy.load(); }
+    QString cloudVersion() const;
+    QString softwareDownloadUrl() const;
+    QString softwareNotifyText() const;
+    // The three application-update facts of one manifest, taken together.
+    struct ApplicationFacts {
+        QString version;
+        QString downloadUrl;
+        QString notifyText;
+    };
+    ApplicationFacts applicationFacts() const;
+    // Whether a manifest was parsed since the last call; clears the mark in the same
+    // step, so a manifest arriving meanwhile is never lost nor seen twice.
+    bool takeManifestParsed() { return m_manifestParsed.exchange(false); }
+
+    // The progress text of a byte count: two decimals and "Bytes", "KB", "MB" or "GB".
+    static QString parseBytes(qlonglong bytes);
+    // The position of a mode's text in its list; a text not in it gives 0.
+    static Enums::CloudSyncMode fwModeFromText(const QString &text);
+    static Enums::PfCloudSyncMode pfModeFromText(const QString &text);
+
+    // The list key of a library: "firmwarefiles", "fixturefiles", "gdtffiles",
+    // "partsfinderfiles".
+    static QString listKey(Library library);
+    // The position of the file-source field in an entry of that list, -1 for another key.
+    static int fileSourceField(const QString &listKey);
+    // The file source of an entry text (NONE when it has no such field; a field that is
+    // no number reads as LOCAL), as the library's token parser reads it.
+    static int fileSourceOf(const QString &listKey, const QString &entry);
+    // The mapping file name and file source of "name|source".
+    static int mappingFileSource(const QString &entry);
+    // Whether a cloud list document has the member types every reader relies on: the
+    // list member an object of texts, "Last-Modified" a text when present and, for the
+    // fixture files, "parametermappingfile" absent, null, a text or an array of texts.
+    // A list that fails is malformed: nothing of it is merged, compared or removed.
+    static bool listWellFormed(const QJsonObject &document, const QString &listKey);
+
+    // The comparison of two index documents: the keys of B's list with their entry
+    // texts that pass, in direction CLOUD, "A's entry is CLOUD" and, in direction NONE,
+    // "B's own entry is NONE"; in firmware latest-only mode only the newest per model.
+    static QMap<QString, QString> diffEntries(const QJsonObject &a, const QJsonObject &b, const QString &listKey,
+                                              Enums::FileSource direction, Enums::CloudSyncMode mode);
+
+    // Merges the list copy into the local index (created from the copy when absent),
+    // under the index's lock; unsafe and malformed cloud entries are dropped. True when
+    // the local index has been written.
+    bool mergeCloudAndLocalFiles(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType);
+    // Fills the list's to-download and to-remove maps.
+    bool compareMap(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType, bool forceSync);
+    // Whether every key of the cloud list stands in the local index as DOWNLOADED.
+    bool compareKeys(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType);
+    // Drops the list's to-remove map from the index, the folders and the GDTF library.
+    bool deleteOldEntries(const QString &fileType);
+    // Deletes one package (strictly inside its library folder) and, when no package of
+    // that kind is left below its folder, the folder and its empty parents.
+    bool deleteContentRecursively(const QString &key, const QString &path, const QString &pattern,
+                                  Enums::FileSource fileSource);
+    bool deleteFile(const QString &path);
+    // The GDTF index's writers, under the index's lock.
+    bool addEntry(const QString &indexPath, const QString &mappingName, const QString &key, const QString &entry,
+                  const QString &fileType);
+    // Several entries in one write.
+    bool addEntries(const QString &indexPath, const QMap<QString, QString> &entries, const QString &fileType);
+    bool deleteEntry(const QString &indexPath, const QString &key, const QString &fileType);
+
+    QMap<QString, QString> toDownload(Library library) const { return m_lib[library].toDownload; }
+    QMap<QString, QString> toRemove(Library library) const { return m_lib[library].toRemove; }
+    void setSyncModes(Enums::CloudSyncMode fw, Enums::PfCloudSyncMode pf);
+
+signals:
+    void started();
+    void hasFwSyncChanged();
+    void hasPfSyncChanged();
+    void hasFixSyncChanged();
+    void hasGdtfSyncChanged();
+    // The same change with its library and new value, for the front object's copy.
+    void hasSyncedValueChanged(int library, bool value);
+    void cloudSyncChanged();
+    void stopCloudsync();
+    void customDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync, Enums::CloudSyncMode fixSync,
+                        Enums::CloudSyncMode gdtfSync);
+    void manualDownload(QString key);
+    void entireCloudsync();
+    void newCloudsync();
+    void error(QString errorString);
+    void downloadFile(QString filepath);
+    void cloudSyncStatus(QString msg, int count, int total);
+    void downloadProgress(QString fileSize);
+
+public slots:
+    void refreshSyncModes();
+    // The entry parsers of the four lists: the token of one entry text. A mapping
+    // file's token takes its key (the file name) and file source from "name|source".
+    FwToken extractFirmwareInformation(const QString &key, const QString &tokens) const;
+    FixToken extractFixtureInformation(const QString &key, const QString &tokens) const;
+    FixToken extractMemoryMappingInformation(const QString &key, const QString &tokens) const;
+    GDTFToken extractGDTFInformation(const QString &key, const QString &tokens) const;
+    PfToken extractPartsFinderInformation(const QString &key, const QString &tokens) const;
+
+private slots:
+    void onStarted();
+    void periodicSync();
+    void onStopCloudsync();
+    void onNewCloudsync();
+    void onEntireCloudsync();
+    void onCustomDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync, Enums::CloudSyncMode fixSync,
+                          Enums::CloudSyncMode gdtfSync);
+    void onManualDownload(const QString &key);
+    void onNetworkReachabilityChanged(bool flag);
+    void onNetworkLost();
+
+private:
+    enum class Phase { None, Manifest, List, Package };
+    struct LibraryState {
+        QString copyPath;
+        QString indexPath;
+        bool force = false;
+        bool listFetched = false;
+        QMap<QString, QString> toDownload;
+        QMap<QString, QString> toRemove;
+        QString downloadUrl;
+    };
+
+    // A package request takes the opened file its bytes stream into.
+    void request(Phase phase, int library, const QString &key, const QString &url,
+                 std::unique_ptr<QSaveFile> packageFile = nullptr);
+    void onReadyRead(const QPointer<QNetworkReply> &reply);
+    void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
+    void onFinished(const QPointer<QNetworkReply> &reply);
+    void listArrived(int library);
+    void packageArrived(int library, const QString &key);
+    // Drops the key from its map with its failure reported, then goes on.
+    void skipPackage(int library, const QString &key, const QString &failure);
+    // Registers the packages of the library stored since the last registration, in one
+    // write of its index.
+    void registerLanded(int library);
+    // A failure of one package or list: logged, reported, and remembered so that the
+    // run does not end as complete.
+    void reportFailure(const QString &text);
+    void processNext(int library);
+    void finishSync();
+    void endRunWithError(const QString &text);
+    void releaseReply();
+    void resetRunFlags();
+    void loadLocalLibrariesAfterFailure();
+    void loadLibrary(int library);
+    void reloadModel(int library);
+    void restartSyncTimer();
+    void setHasSynced(int library, bool value);
+    void teardown();
+    bool urlAllowed(const QUrl &url) const;
+    QString packageUrl(int library, const QString &key, const QString &entry) const;
+    QString landingPath(int library, const QString &key, const QString &entry) const;
+    void updateDiffList(const QJsonObject &local, const QJsonObject &cloud, const QString &fileType);
+    void updateAllCloudFiles(const QJsonObject &cloud, const QString &fileType);
+    QMap<QString, QString> knownEntries(int library) const;
+
+    DownloaderTimings m_timings;
+    CloudEndpoint m_endpoint;
+    NetworkChecker *m_network = nullptr;
+    GdtfLibraryLink *m_gdtf = nullptr;
+
+    QThread *m_thread = nullptr;
+    QNetworkAccessManager *m_networkManager = nullptr;
+    QTimer *m_watchdog = nullptr;
+    QTimer *m_syncTimer = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_buffer;
+    std::unique_ptr<QSaveFile> m_packageFile;
+    QCryptographicHash m_packageHash{QCryptographicHash::Md5};
+    qint64 m_packageBytes = 0;
+    Phase m_phase = Phase::None;
+    int m_phaseLibrary = -1;
+    QString m_phaseKey;
+
+    bool m_stopRequested = false;
+    std::atomic<bool> m_busy{false};
+    bool m_singleListRun = false;
+    std::array<std::atomic<bool>, 4> m_hasSynced{};
+    Enums::CloudSyncMode m_fwSyncMode = Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
+    Enums::PfCloudSyncMode m_pfSyncMode = Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL;
+    std::array<LibraryState, 4> m_lib;
+    CloudManifest::Values m_manifest;
+    QString m_cloudLastModified;
+    int m_addCount = 0;
+    int m_failedInList = 0; // packages of the current list given up in this run
+    QStringList m_runFailures;
+    std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry
+
+    mutable QMutex m_factsLock; // the manifest facts and the extra certificates
+    QString m_cloudVersion;
+    QString m_softwareDownloadUrl;
+    QString m_softwareNotifyText;
+    QList<QSslCertificate> m_extraCa;
+    std::atomic<bool> m_manifestParsed{false}; // set after the facts above are written
+};

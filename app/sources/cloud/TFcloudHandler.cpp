@@ -1,0 +1,346 @@
+#include "cloud/TFcloudHandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QXmlStreamReader>
+
+#include "LogMacros.h"
+#include "cloud/BlobName.h"
+#include "cloud/CloudManifest.h"
+#include "utility/FileLoader.h"
+#include "utility/FileUrl.h"
+#include "utility/LibraryPaths.h"
+#include "utility/SafeFileCopy.h"
+#include "library/TfFilehandler.h"
+
+namespace {
+const QString TfCloudFixtureListKey = QStringLiteral("fixturefiles");
+const QString TfCloudMappingKey = QStringLiteral("parametermappingfile");
+const QString TfCloudLastModifiedKey = QStringLiteral("Last-Modified");
+const QString TfCloudSystemSeries = QStringLiteral("SYSTEM");
+constexpr int TfCloudPathNames = 2;  // "/" series "/" fixture
+using Library = LibraryPaths::Library;
+
+bool tfCloudIsMapping(const FixToken &token)
+{
+    return FixToken::kindOf(token.key) == FixToken::Kind::MappingFile;
+}
+
+int tfCloudPathNamesOf(const FixToken &token)
+{
+    return tfCloudIsMapping(token) ? 0 : TfCloudPathNames;
+}
+
+// The mapping texts of a list member: one text, or an array of texts.
+QStringList tfCloudMappingTexts(const QJsonValue &member)
+{
+    if (member.isString())
+        return {member.toString()};
+    QStringList texts;
+    for (const QJsonValue &v : member.toArray())
+        if (v.isString())
+            texts << v.toString();
+    return texts;
+}
+}
+
+TFcloudHandler::TFcloudHandler(QObject *parent)
+    : TFcloudHandler(CloudEndpoint::production(), BlobTransferLimits(), BlobTransferTimings(), parent)
+{
+}
+
+TFcloudHandler::TFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
+                               BlobTransferTimings timings, QObject *parent)
+    : CloudAdminHandler(endpoint, limits, timings, parent)
+{
+    m_entriesWorkPath = workCopyPath(QStringLiteral("FixtureEntries.json"));
+    connect(this, &TFcloudHandler::updateNewPackageName, TfFilehandler::getInstance(), &TfFilehandler::newPackageName);
+}
+
+QString TFcloudHandler::listBlobName() const
+{
+    return CloudManifest::current().fixtureEntriesName;
+}
+
+TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &path)
+{
+    MappingFacts facts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return facts;
+    QXmlStreamReader xml(&file);
+    bool modelSeen = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (!modelSeen && xml.name() == QLatin1String("K7Model")) {
+            modelSeen = true;
+            bool ok = false;
+            const int id = attributes.value(QLatin1String("RDMDeviceModelID")).toInt(&ok);
+            if (ok)
+                facts.deviceModelID = QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
+        } else if (xml.name() == QLatin1String("Feature")) {
+            if (!attributes.value(QLatin1String("RDMPID")).isEmpty())
+                facts.hasRdmPid = 1;
+            if (!attributes.value(QLatin1String("NFCRecord")).isEmpty())
+                facts.hasNfcRecord = 1;
+            if (!attributes.value(QLatin1String("FeatureId")).isEmpty())
+                facts.hasFeatureId = 1;
+        }
+    }
+    return facts;
+}
+
+void TFcloudHandler::uploadToLocal(QString type, QString name)
+{
+    LOG_INFO(Q_FUNC_INFO, type, name);
+    const QString head = QStringLiteral("Error In Creation");
+    if (!mayStartLocal(head))
+        return;
+    const QString source = FileUrl::toLocalPath(name);
+    const QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString baseName = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
+    TfFilehandler *library = TfFilehandler::getInstance();
+    if (!library->getFixToken(fileName).key.isEmpty()) {
+        emit error(head, QStringLiteral("File already in exists"));
+        return;
+    }
+    FixToken token;
+    token.key = fileName;
+    token.fileSource = Enums::LOCAL;
+    if (type == QStringLiteral("Memory Mapping")) {
+        token.series = TfCloudSystemSeries;
+        token.fixture = QStringLiteral("Tovrek Parameter Mapping");
+        token.version = QStringLiteral("Tovrek Parameter Mapping_") + baseName.section(QLatin1Char(' '), -1);
+    } else {
+        const QStringList parts = baseName.split(QLatin1Char('_'));
+        token.fixture = parts.value(0);
+        token.series = token.fixture.section(QLatin1Char(' '), 0, 0);
+        token.version = parts.value(1);
+        if (token.series.isEmpty() || token.fixture.isEmpty() || token.version.isEmpty()) {
+            emit error(head, QStringLiteral("Package Creation Error"));
+            return;
+        }
+        token.path = QLatin1Char('/') + token.series + QLatin1Char('/') + token.fixture;
+        const MappingFacts facts = readMappingFacts(source);
+        token.deviceModelID = facts.deviceModelID;
+        token.hasRdmPid = facts.hasRdmPid;
+        token.hasNfcRecord = facts.hasNfcRecord;
+        token.hasFeatureId = facts.hasFeatureId;
+    }
+    const QString root = LibraryPaths::localRoot(Library::Fixture);
+    QDir().mkpath(root);
+    const QString destination = FixToken::kindOf(fileName) == FixToken::Kind::None
+        ? QString() : LibraryPaths::resolve(root, token.path, tfCloudPathNamesOf(token), fileName);
+    if (destination.isEmpty()) {
+        emit error(head, QStringLiteral("Package Creation Error"));
+        return;
+    }
+    emit updateNewPackageName(token.series + QLatin1Char('/') + token.fixture + QLatin1Char('/') + token.version);
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QString why;
+    if (!SafeFileCopy::copy(source, destination, &why)) {
+        LOG_CRITICAL("File Copy Failed Src : ", source, " \nDes : ", destination, "\n Error : ", why);
+        emit error(head, QStringLiteral("Package Creation Error"));
+        return;
+    }
+    if (library->addToEntry(fileName, token) == TfFilehandler::Written)
+        emit localUpdateFinished(token.series, token.fixture, token.version);
+    else
+        emit error(head, QStringLiteral("Package Creation Error"));
+}
+
+FixToken TFcloudHandler::supersededEntry(const QJsonObject &index) const
+{
+    TfFilehandler *library = TfFilehandler::getInstance();
+    const auto inCloud = [](const FixToken &t) {
+        return t.fileSource == Enums::CLOUD || t.fileSource == Enums::DOWNLOADED;
+    };
+    if (tfCloudIsMapping(m_newEntry)) {
+        for (const QString &text : tfCloudMappingTexts(index.value(TfCloudMappingKey))) {
+            const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
+            if (token.fileSource == Enums::DOWNLOADED && token.key != m_newEntry.key)
+                return token;
+        }
+        return FixToken();
+    }
+    // The same fixture of the same series, never a fixture whose name merely contains
+    // it, nor the key itself.
+    const QStringList keys = index.value(TfCloudFixtureListKey).toObject().keys();
+    for (const QString &key : keys) {
+        if (key == m_newEntry.key)
+            continue;
+        const FixToken token = library->getFixToken(key);
+        if (token.series == m_newEntry.series && token.fixture == m_newEntry.fixture && inCloud(token))
+            return token;
+    }
+    return FixToken();
+}
+
+void TFcloudHandler::uploadFixtureFile(QString name)
+{
+    const QString head = QStringLiteral("Error In Uploading");
+    if (!mayStartCloudWrite(head))
+        return;
+    m_newEntry = FixToken();
+    m_oldEntry = FixToken();
+    emit uploadStarted();
+    const QString indexPath = LibraryPaths::indexFile(Library::Fixture);
+    QJsonObject index;
+    {
+        QMutexLocker lock(&FileLoader::indexLock(indexPath));
+        if (!FileLoader::loadJsonObject(indexPath, index)) {
+            LOG_CRITICAL("Unable to loadJsonDocument ", indexPath);
+            emit error(head, QStringLiteral("Unable to read the local fixture-file index"));
+            return;
+        }
+    }
+    m_newEntry = TfFilehandler::getInstance()->getFixToken(name);
+    if (m_newEntry.key.isEmpty() || listBlobName().isEmpty()) {
+        LOG_CRITICAL("file not exist ", name);
+        emit error(head, QStringLiteral("File already in exists"));
+        return;
+    }
+    if (!tfCloudIsMapping(m_newEntry) && m_newEntry.fixture.isEmpty()) {
+        emit error(head, QStringLiteral("Unable to fetch old file information from entries"));
+        return;
+    }
+    const QString base = CloudManifest::current().fixtureBasePath;
+    const UploadPaths paths = uploadPaths(Library::Fixture, base, m_newEntry.path, tfCloudPathNamesOf(m_newEntry), m_newEntry.key);
+    if (m_newEntry.fileSource != Enums::LOCAL || !paths.valid) {
+        LOG_CRITICAL("Upload refused: not a created file that is still there ", name);
+        emit error(head, QStringLiteral("Only a created file that is still there can be uploaded"));
+        return;
+    }
+    QStringList superseded;
+    m_oldEntry = supersededEntry(index);
+    if (m_oldEntry.key.isEmpty() && tfCloudIsMapping(m_newEntry)) {
+        LOG_CRITICAL("No Mapping file exist ");
+        emit error(head, QStringLiteral("No Mapping file exist"));
+        return;
+    }
+    if (!m_oldEntry.key.isEmpty()) {
+        const QString oldBlob = base + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
+        LOG_INFO(" delete superseded local/cloud file from : ", oldBlob);
+        if (BlobName::isValidPath(oldBlob))
+            superseded << oldBlob;
+    }
+    m_createdFile = paths.created;
+    m_newEntry.fileSource = Enums::CLOUD;
+    stampLastModified();
+    startUpload(paths.created, paths.blob, paths.target, superseded);
+}
+
+void TFcloudHandler::deleteFromCloud(QString name)
+{
+    if (name.isEmpty() || listBlobName().isEmpty()) {
+        LOG_CRITICAL("file not exist ", name);
+        emit error(QStringLiteral("Error In Uploading"), QStringLiteral("File already in exists"));
+        return;
+    }
+    const QString head = QStringLiteral("Error in Deletion");
+    if (!mayStartCloudWrite(head))
+        return;
+    m_newEntry = FixToken();
+    m_oldEntry = TfFilehandler::getInstance()->getFixToken(name);
+    if (m_oldEntry.key.isEmpty()) {
+        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", name);
+        emit error(head, QStringLiteral("File already in exists"));
+        return;
+    }
+    if (m_oldEntry.series == TfCloudSystemSeries && m_oldEntry.fileSource == Enums::CLOUD) {
+        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", name);
+        emit error(head, QStringLiteral("User not allowed to delete cloud Memory Parameter Mapping file"));
+        return;
+    }
+    if (m_oldEntry.fileSource == Enums::CLOUD || m_oldEntry.fileSource == Enums::DOWNLOADED) {
+        const QString blob = CloudManifest::current().fixtureBasePath + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
+        if (!BlobName::isValidPath(blob)) {
+            emit error(head, QStringLiteral("File already in exists"));
+            return;
+        }
+        stampLastModified();
+        startDelete(blob);
+        return;
+    }
+    TfFilehandler::getInstance()->removeFromEntry(m_oldEntry.key, m_oldEntry);
+    emit deleteFinished();
+}
+
+bool TFcloudHandler::editListForUpload(QJsonObject &list)
+{
+    if (tfCloudIsMapping(m_newEntry)) {
+        // The list names one current mapping file.
+        list.insert(TfCloudMappingKey, m_newEntry.toMappingEntry());
+        list.insert(TfCloudLastModifiedKey, m_lastModified);
+        return true;
+    }
+    if (!m_oldEntry.key.isEmpty() && list.value(TfCloudFixtureListKey).isObject()
+        && !dropListEntry(list, TfCloudFixtureListKey, m_oldEntry.key))
+        return false;
+    return putListEntry(list, TfCloudFixtureListKey, m_newEntry.key, m_newEntry.toEntry());
+}
+
+bool TFcloudHandler::editListForDelete(QJsonObject &list)
+{
+    if (m_oldEntry.key.isEmpty())
+        return false;
+    if (tfCloudIsMapping(m_oldEntry)) {
+        if (list.contains(TfCloudMappingKey)) {
+            // Elements are "name|source": compare the names.
+            QStringList left;
+            for (const QString &text : tfCloudMappingTexts(list.value(TfCloudMappingKey)))
+                if (text.section(QLatin1Char('|'), 0, 0) != m_oldEntry.key)
+                    left << text;
+            if (left.size() == 1)
+                list.insert(TfCloudMappingKey, left.first());
+            else
+                list.insert(TfCloudMappingKey, QJsonArray::fromStringList(left));
+        }
+        list.insert(TfCloudLastModifiedKey, m_lastModified);
+        return true;
+    }
+    if (!list.value(TfCloudFixtureListKey).isObject()) {
+        list.insert(TfCloudLastModifiedKey, m_lastModified);
+        return true;
+    }
+    return dropListEntry(list, TfCloudFixtureListKey, m_oldEntry.key);
+}
+
+void TFcloudHandler::packageFetched(bool fetched)
+{
+    FixToken entry = m_newEntry;
+    entry.fileSource = fetched ? Enums::DOWNLOADED : Enums::CLOUD;
+    TfFilehandler *library = TfFilehandler::getInstance();
+    if (library->addToEntry(entry.key, entry) != TfFilehandler::Failed)
+        // The uploaded file only; its folder goes when left empty, other versions stay.
+        library->deletePackageFiles(m_createdFile, QString(), false);
+    else
+        LOG_ERROR("The uploaded file's entry could not be recorded; its created file is kept", entry.key);
+    if (!m_oldEntry.key.isEmpty()) {
+        FixToken gone = m_oldEntry;
+        gone.fileSource = Enums::NONE;
+        library->removeFromEntry(gone.key, gone);
+    }
+}
+
+void TFcloudHandler::uploadDone()
+{
+    LOG_INFO("FILE UPLOAD Finished ");
+    emit uploadFinished();
+}
+
+void TFcloudHandler::listUpdatedForDelete()
+{
+    FixToken gone = m_oldEntry;
+    gone.fileSource = Enums::NONE;
+    TfFilehandler::getInstance()->removeFromEntry(gone.key, gone);
+}
+
+void TFcloudHandler::deleteDone()
+{
+    emit deleteFinished();
+}

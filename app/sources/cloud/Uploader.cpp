@@ -1,0 +1,341 @@
+#include "cloud/Uploader.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSettings>
+#include <QThread>
+#include <QTime>
+
+#include "LogMacros.h"
+#include "cloud/BlobConnectionString.h"
+#include "utility/SaveFileCommit.h"
+
+namespace {
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh::mm::ss::zzz"));
+}
+} // namespace
+
+Uploader::Uploader() : Uploader(CloudEndpoint::production(), BlobTransferLimits{}, BlobTransferTimings{}) {}
+
+Uploader::Uploader(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings)
+    : QObject(nullptr),
+      m_endpoint(endpoint),
+      m_limits(limits),
+      m_timings(timings),
+      m_thread(new QThread())
+{
+    if (m_limits.blockBytes < 1)
+        m_limits.blockBytes = BlobTransferLimits{}.blockBytes;
+    moveToThread(m_thread);
+    connect(m_thread, &QThread::started, this, &Uploader::onStarted);
+    // Connected here, not once the thread runs: a request made right after
+    // construction waits in the worker's queue instead of being lost.
+    connect(this, &Uploader::uploadBlob, this, &Uploader::upload_from_stream);
+    connect(this, &Uploader::deleteBlob, this, &Uploader::delete_blob_if_exists);
+    connect(this, &Uploader::downloadBlob, this, &Uploader::download_to_stream);
+    m_thread->start(QThread::InheritPriority);
+}
+
+Uploader::~Uploader()
+{
+    if (m_thread->isRunning()) {
+        QMetaObject::invokeMethod(this, &Uploader::shutDownOnThread, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+    }
+    delete m_thread;
+}
+
+void Uploader::shutDownOnThread()
+{
+    m_jobs.clear();
+    if (m_client)
+        m_client->abort();
+    delete m_client;
+    delete m_source;
+    m_source = nullptr;
+    if (m_target)
+        m_target->cancelWriting();
+    delete m_target;
+    m_target = nullptr;
+    delete m_manager;
+    m_busy = false;
+}
+
+void Uploader::onStarted()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+}
+
+void Uploader::uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath)
+{
+    uploadToCloudAsync(std::move(containerName), std::move(fileTobeUploaded), std::move(filePath), BlobCondition{});
+}
+
+void Uploader::uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath,
+                                  BlobCondition condition)
+{
+    LOG_FUNCTION();
+    emit uploadBlob(containerName, fileTobeUploaded, filePath, condition);
+}
+
+void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal)
+{
+    emit downloadBlob(containerName, filePathInCloud, filePathInLocal);
+}
+
+void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
+{
+    emit deleteBlob(containerName, filePath);
+}
+
+BlobRestClient *Uploader::getBlobClient(QString containerName, QString cloudPath)
+{
+    QString connection;
+    {
+        QSettings settings(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+        settings.beginGroup(QStringLiteral("credentials"));
+        connection = settings.value(QStringLiteral("production_key")).toString();
+        settings.endGroup();
+    }
+    onStarted();
+    return new BlobRestClient(m_manager, m_endpoint, BlobConnectionString::parse(connection), containerName,
+                              cloudPath, m_timings, this);
+}
+
+void Uploader::upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath,
+                                  BlobCondition condition)
+{
+    enqueue({Kind::Upload, containerName, fileTobeUploaded, filePath, condition});
+}
+
+void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal)
+{
+    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}});
+}
+
+void Uploader::delete_blob_if_exists(QString containerName, QString filePath)
+{
+    enqueue({Kind::Delete, containerName, QString(), filePath, {}});
+}
+
+void Uploader::enqueue(Job job)
+{
+    m_jobs.push_back(std::move(job));
+    if (!m_busy)
+        startNext();
+}
+
+void Uploader::startNext()
+{
+    if (m_jobs.empty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    m_job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    delete m_client;
+    m_client = getBlobClient(m_job.container, m_job.blob);
+
+    switch (m_job.kind) {
+    case Kind::Upload:
+        startUpload();
+        break;
+    case Kind::Download:
+        startDownload();
+        break;
+    case Kind::Delete: {
+        qDebug() << Q_FUNC_INFO << m_job.container << m_job.blob;
+        if (!m_client->isValid()) {
+            LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", m_client->invalidReason());
+            emit error(QStringLiteral("delete failed"));
+            finishJob();
+            return;
+        }
+        m_client->deleteBlob({}, [this](const BlobAnswer &answer) {
+            if (answer.succeeded()) {
+                emit blobDeleteState(true, m_job.blob);
+                qDebug() << "Delete successful.";
+            } else if (answer.isBlobNotFound()) {
+                emit blobDeleteState(false, m_job.blob);
+                qWarning() << "Blob not found or not deleted.";
+            } else {
+                LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", answer.describe());
+                emit error(QStringLiteral("delete failed"));
+            }
+            finishJob();
+        });
+        break;
+    }
+    }
+}
+
+void Uploader::finishJob()
+{
+    if (m_client) {
+        m_client->deleteLater();
+        m_client = nullptr;
+    }
+    delete m_source;
+    m_source = nullptr;
+    if (m_target)
+        m_target->cancelWriting();
+    delete m_target;
+    m_target = nullptr;
+    m_blockIds.clear();
+    // The next job starts from the event loop, so results keep their order and the
+    // stack stays flat however many requests wait.
+    QMetaObject::invokeMethod(this, &Uploader::startNext, Qt::QueuedConnection);
+}
+
+// ---- upload ----
+
+void Uploader::failUpload(const QString &reason)
+{
+    qDebug() << Q_FUNC_INFO << "Upload failed " << reason;
+    emit error(QStringLiteral("upload failed"));
+    finishJob();
+}
+
+void Uploader::startUpload()
+{
+    LOG_INFO(Q_FUNC_INFO, m_job.container, m_job.local, m_job.blob);
+    if (!m_client->isValid()) {
+        failUpload(m_client->invalidReason());
+        return;
+    }
+    m_source = new QFile(m_job.local);
+    if (!m_source->open(QIODevice::ReadOnly)) {
+        LOG_CRITICAL("Failed to open file for reading");
+        emit error(QStringLiteral("upload failed"));
+        finishJob();
+        return;
+    }
+    qDebug() << "Uploading... " << now();
+    if (m_source->size() <= m_limits.blockBytes) {
+        const QByteArray content = m_source->readAll();
+        if (content.size() != m_source->size()) {
+            failUpload(QStringLiteral("the local file could not be read"));
+            return;
+        }
+        m_client->putBlob(content, m_job.condition, [this](const BlobAnswer &answer) { onCommitted(answer); });
+        return;
+    }
+    // Block IDs of one blob must all have the same length: a random prefix of this
+    // upload and a fixed-width index.
+    m_blockPrefix = QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+    m_blockIds.clear();
+    sendNextBlock();
+}
+
+void Uploader::sendNextBlock()
+{
+    if (m_source->atEnd()) {
+        if (m_source->pos() != m_source->size()) {
+            failUpload(QStringLiteral("the local file could not be read"));
+            return;
+        }
+        m_client->putBlockList(m_blockIds, m_job.condition, [this](const BlobAnswer &answer) { onCommitted(answer); });
+        return;
+    }
+    const QByteArray block = m_source->read(m_limits.blockBytes);
+    if (block.isEmpty()) {
+        failUpload(QStringLiteral("the local file could not be read"));
+        return;
+    }
+    const QByteArray id = (m_blockPrefix + '-' + QByteArray::number(m_blockIds.size()).rightJustified(6, '0')).toBase64();
+    m_blockIds.append(id);
+    m_client->putBlock(id, block, [this](const BlobAnswer &answer) {
+        if (!answer.succeeded()) {
+            failUpload(answer.describe());
+            return;
+        }
+        sendNextBlock();
+    });
+}
+
+void Uploader::onCommitted(const BlobAnswer &answer)
+{
+    const bool conditional = !m_job.condition.ifMatch.isEmpty() || !m_job.condition.ifNoneMatch.isEmpty();
+    if (answer.succeeded()) {
+        qDebug() << "Upload finished " << now();
+        emit uploadComplete(m_job.local, m_job.blob, answer.etag);
+        finishJob();
+    } else if (conditional && answer.isConditionFailed()) {
+        qDebug() << Q_FUNC_INFO << "Upload refused by its condition " << answer.describe();
+        emit conditionFailed(m_job.blob);
+        finishJob();
+    } else {
+        failUpload(answer.describe());
+    }
+}
+
+// ---- download ----
+
+void Uploader::failDownload(const QString &reason)
+{
+    LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", reason);
+    emit error(QStringLiteral("download failed"));
+    finishJob();
+}
+
+void Uploader::reportMissingBlob()
+{
+    LOG_CRITICAL("Blob does not exist or is empty");
+    emit blobDoesNotExist(m_job.blob);
+    finishJob();
+}
+
+void Uploader::startDownload()
+{
+    qDebug() << Q_FUNC_INFO << m_job.container << m_job.blob << m_job.local;
+    if (!m_client->isValid()) {
+        failDownload(m_client->invalidReason());
+        return;
+    }
+    m_client->getProperties([this](const BlobAnswer &properties) {
+        if (properties.isBlobNotFound() || (properties.succeeded() && properties.contentLength == 0)) {
+            reportMissingBlob();
+            return;
+        }
+        if (!properties.succeeded() || properties.contentLength < 0) {
+            failDownload(properties.describe());
+            return;
+        }
+        // Written beside the target and renamed over it only when every byte is in.
+        m_target = new QSaveFile(m_job.local);
+        if (!m_target->open(QIODevice::WriteOnly)) {
+            LOG_CRITICAL("Failed to open local file for writing");
+            emit error(QStringLiteral("download failed"));
+            finishJob();
+            return;
+        }
+        const qint64 expected = properties.contentLength;
+        BlobCondition sameBlob;
+        sameBlob.ifMatch = properties.etag;
+        m_client->getBlob(m_target, sameBlob, [this, expected](const BlobAnswer &answer) {
+            if (answer.isBlobNotFound()) {
+                reportMissingBlob();
+                return;
+            }
+            if (!answer.succeeded() || answer.received != expected) {
+                failDownload(answer.succeeded() ? QStringLiteral("the blob arrived incomplete") : answer.describe());
+                return;
+            }
+            if (!SaveFileCommit::commit(*m_target)) {
+                failDownload(QStringLiteral("the local file could not be written"));
+                return;
+            }
+            qDebug() << "Download successful";
+            emit downLoadComplete(m_job.blob, m_job.local, answer.etag);
+            finishJob();
+        });
+    });
+}

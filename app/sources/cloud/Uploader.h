@@ -1,0 +1,115 @@
+#pragma once
+
+#include <deque>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "cloud/BlobRestClient.h"
+#include "cloud/BlobTransferLimits.h"
+#include "cloud/BlobTransferTimings.h"
+#include "cloud/CloudEndpoint.h"
+
+class QFile;
+class QNetworkAccessManager;
+class QSaveFile;
+class QThread;
+
+// The blob transfer worker of the administrators' cloud handlers: uploads a local file
+// as a block blob, downloads a blob into a local file, deletes a blob, one operation at
+// a time in the order requested, on a thread of its own, and reports each outcome by a
+// signal.
+//
+// Threads: the object lives on its own thread from construction on. The request
+// methods are called on the client's thread and only emit the request signals, which
+// are connected in the constructor, so a request made at once is not lost. Every
+// network object (its access manager, the blob clients) lives on the worker thread.
+// Destruction, on the client's thread, drops the operation in flight (an upload never
+// commits half a file, a download never leaves a partial local file) and queued
+// requests, and stops the thread.
+//
+// Outcomes: a download of a blob that is missing ("BlobNotFound") or empty gives
+// blobDoesNotExist; every other failure (no connection string, a bad name, 403, a
+// missing container, 5xx, no data moving for the inactivity time, a local file that
+// cannot be read or written) gives error(). An upload or download answered by a failed
+// If-Match / If-None-Match condition gives conditionFailed instead. The key, the
+// connection string, the Authorization header and service error bodies are never
+// logged.
+class Uploader : public QObject
+{
+    Q_OBJECT
+public:
+    // The maker's cloud, the design's block size and inactivity time.
+    Uploader();
+    Uploader(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings);
+    ~Uploader() override;
+
+    void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath);
+    // With a condition: "If-Match" an ETag read earlier, or "If-None-Match: *".
+    void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    void deleteFromCloudAsync(QString containerName, QString filePath);
+
+    CloudEndpoint endpoint() const { return m_endpoint; }
+
+signals:
+    void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    void deleteBlob(QString containerName, QString filePath);
+
+    // etag: the blob's new ETag.
+    void uploadComplete(QString fileName, QString filePath, QByteArray etag);
+    // etag: the ETag of the bytes written, for a later conditional upload.
+    void downLoadComplete(QString fileName, QString filePath, QByteArray etag);
+    void blobDoesNotExist(QString fileName);
+    void blobDeleteState(bool state, QString blobname);
+    void conditionFailed(QString filePath);
+    void error(QString err);
+
+public slots:
+    void onStarted();
+    void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    void delete_blob_if_exists(QString containerName, QString filePath);
+    // A client for one blob over the stored connection string, owned by the worker.
+    BlobRestClient *getBlobClient(QString containerName, QString cloudPath);
+
+private:
+    enum class Kind { Upload, Download, Delete };
+    struct Job {
+        Kind kind;
+        QString container;
+        QString local;
+        QString blob;
+        BlobCondition condition;
+    };
+
+    void enqueue(Job job);
+    void startNext();
+    void finishJob();
+    void shutDownOnThread();
+
+    void startUpload();
+    void sendNextBlock();
+    void onCommitted(const BlobAnswer &answer);
+    void failUpload(const QString &reason);
+    void startDownload();
+    void failDownload(const QString &reason);
+    void reportMissingBlob();
+
+    CloudEndpoint m_endpoint;
+    BlobTransferLimits m_limits;
+    BlobTransferTimings m_timings;
+    QThread *m_thread;
+    QPointer<QNetworkAccessManager> m_manager;
+
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    Job m_job{};
+    QPointer<BlobRestClient> m_client;
+    QFile *m_source = nullptr;
+    QSaveFile *m_target = nullptr;
+    QList<QByteArray> m_blockIds;
+    QByteArray m_blockPrefix;
+};

@@ -1,0 +1,455 @@
+#include "communication/NetworkConfigManager.h"
+
+#include "LogMacros.h"
+#include "platform/AdminRights.h"
+#include "platform/NetworkAdapters.h"
+#include "platform/ProcessRun.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+
+#include <atomic>
+#include <limits>
+
+namespace NetworkConfigManagerDetail {
+std::atomic<bool> adminFlag{false};
+
+// One dotted part: one to three ASCII digits, read as decimal, 0..255; -1 otherwise.
+int octet(const QString &part)
+{
+    if (part.isEmpty() || part.size() > 3)
+        return -1;
+    int v = 0;
+    for (QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v <= 255 ? v : -1;
+}
+
+// Parses four parts; false when any is not a number.
+bool parse(const QStringList &parts, quint32 *value)
+{
+    quint32 v = 0;
+    for (const QString &p : parts) {
+        const int o = octet(p);
+        if (o < 0)
+            return false;
+        v = (v << 8) | quint32(o);
+    }
+    *value = v;
+    return true;
+}
+
+QString toText(quint32 v)
+{
+    return QHostAddress(v).toString();
+}
+
+// The adapter's IPv4 addresses as "a.b.c.d/n".
+QStringList ipv4WithPrefix(int index)
+{
+    QStringList out;
+    NetworkAdapterInfo info;
+    if (!NetworkAdapters::find(index, &info))
+        return out;
+    for (const auto &a : std::as_const(info.addresses)) {
+        const QHostAddress h(a.ip);
+        if (h.protocol() == QAbstractSocket::IPv4Protocol)
+            out.append(QStringLiteral("%1/%2").arg(h.toString()).arg(a.prefixLength));
+    }
+    return out;
+}
+
+int prefixOf(quint32 mask)
+{
+    int n = 0;
+    while (n < 32 && (mask & (0x80000000u >> n)))
+        ++n;
+    return n;
+}
+}
+
+NetworkConfigManager::NetworkConfigManager(QObject *parent, NetworkConfigTimings timings)
+    : QObject(parent), m_timings(timings)
+{
+    m_runTimer.setSingleShot(true);
+    connect(&m_runTimer, &QTimer::timeout, this, &NetworkConfigManager::onRunTimeout);
+}
+
+NetworkConfigManager::~NetworkConfigManager()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(m_timings.startMs);
+    }
+}
+
+QString NetworkConfigManager::canonicalIPv4(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    quint32 v = 0;
+    if (parts.size() != 4 || !NetworkConfigManagerDetail::parse(parts, &v))
+        return {};
+    return NetworkConfigManagerDetail::toText(v);
+}
+
+bool NetworkConfigManager::isRunningAsAdmin()
+{
+    const bool admin = AdminRights::check();
+    NetworkConfigManagerDetail::adminFlag = admin;
+    return admin;
+}
+
+bool NetworkConfigManager::adminFlag()
+{
+    return NetworkConfigManagerDetail::adminFlag;
+}
+
+bool NetworkConfigManager::isDhcpEnabled(const QString &adapterFriendlyName)
+{
+    return NetworkTool::current().dhcpEnabled(adapterFriendlyName);
+}
+
+void NetworkConfigManager::fail(const QString &message, QString *error)
+{
+    if (error)
+        *error = message;
+    emit operationFailed(message);
+}
+
+bool NetworkConfigManager::refuseWithoutAdmin(QString *error)
+{
+    if (isRunningAsAdmin())
+        return false;
+    const QString msg = QStringLiteral("Administrator privileges required to change network configuration");
+    qWarning().noquote() << msg;
+    fail(msg, error);
+    return true;
+}
+
+bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QString &subnetMask,
+                                                   const QString &gateway, QString *error,
+                                                   CanonicalConfig *canonical)
+{
+    using namespace NetworkConfigManagerDetail;
+    const QStringList ipParts = ip.split(QLatin1Char('.'));
+    if (ipParts.size() != 4) {
+        fail(QStringLiteral("Invalid IP address format: %1").arg(ip), error);
+        return false;
+    }
+    quint32 addr = 0;
+    if (!parse(ipParts, &addr)) {
+        fail(QStringLiteral("Invalid IP address: %1").arg(ip), error);
+        return false;
+    }
+    const quint32 first = addr >> 24;
+    if (first == 127) {
+        fail(QStringLiteral("Loopback addresses (127.x.x.x) cannot be assigned to network adapters"), error);
+        return false;
+    }
+    if (first >= 224 && first <= 239) {
+        fail(QStringLiteral("Multicast addresses (224-239.x.x.x) cannot be assigned to network adapters"), error);
+        return false;
+    }
+    if (first >= 240) {
+        fail(QStringLiteral("Reserved addresses (240-255.x.x.x) cannot be assigned to network adapters"), error);
+        return false;
+    }
+    if (addr == 0) {
+        fail(QStringLiteral("Invalid IP address: %1").arg(ip), error);
+        return false;
+    }
+    if ((addr >> 16) == ((169u << 8) | 254u)) {
+        qWarning().noquote() << "Warning: APIPA address range (169.254.x.x) is typically auto-assigned. "
+                                "Manual configuration may cause conflicts.";
+    }
+    const QStringList maskParts = subnetMask.split(QLatin1Char('.'));
+    if (maskParts.size() != 4) {
+        fail(QStringLiteral("Invalid subnet mask format: %1").arg(subnetMask), error);
+        return false;
+    }
+    quint32 mask = 0;
+    if (!parse(maskParts, &mask)) {
+        fail(QStringLiteral("Invalid subnet mask: %1").arg(subnetMask), error);
+        return false;
+    }
+    // Contiguous: the inverted mask plus one is a power of two (or zero).
+    const quint32 inv = ~mask;
+    if ((inv & (inv + 1)) != 0) {
+        fail(QStringLiteral("Invalid subnet mask (must be contiguous): %1").arg(subnetMask), error);
+        return false;
+    }
+    if (mask == 0 || mask == 0xFFFFFFFFu) {
+        fail(QStringLiteral("Invalid subnet mask: %1").arg(subnetMask), error);
+        return false;
+    }
+    quint32 gw = 0;
+    if (!gateway.isEmpty()) {
+        const QStringList gwParts = gateway.split(QLatin1Char('.'));
+        if (gwParts.size() != 4) {
+            fail(QStringLiteral("Invalid gateway format: %1").arg(gateway), error);
+            return false;
+        }
+        if (!parse(gwParts, &gw)) {
+            fail(QStringLiteral("Invalid gateway address: %1").arg(gateway), error);
+            return false;
+        }
+        if ((gw & mask) != (addr & mask))
+            LOG_WARN("Warning: Gateway", gateway, "is not in the same subnet as IP", ip, "with mask", subnetMask);
+    }
+    if (canonical) {
+        canonical->ip = toText(addr);
+        canonical->mask = toText(mask);
+        canonical->gateway = gateway.isEmpty() ? QString() : toText(gw);
+        canonical->prefixLength = prefixOf(mask);
+    }
+    return true;
+}
+
+QString NetworkConfigManager::adapterFriendlyName(quint32 interfaceIndex, QString *error)
+{
+    NetworkAdapterInfo info;
+    if (interfaceIndex > quint32(std::numeric_limits<int>::max())
+        || !NetworkAdapters::find(int(interfaceIndex), &info)) {
+        fail(QStringLiteral("Adapter with interface index %1 not found").arg(interfaceIndex), error);
+        return {};
+    }
+    return info.name;
+}
+
+bool NetworkConfigManager::enableDHCP(quint32 interfaceIndex, QString *error)
+{
+    LOG_FUNCTION();
+    if (refuseWithoutAdmin(error))
+        return false;
+    const QString name = adapterFriendlyName(interfaceIndex, error);
+    if (name.isEmpty())
+        return false;
+    LOG_INFO("Enabling DHCP on adapter:", name);
+    m_tool = NetworkTool::current();
+    QString why;
+    const auto cmds = m_tool.dhcpCommands(name, &why);
+    if (cmds.isEmpty()) {
+        fail(why, error);
+        return false;
+    }
+    return executeNetshAsync(cmds, error);
+}
+
+bool NetworkConfigManager::setStaticIP(quint32 interfaceIndex, const QString &ip, const QString &subnetMask,
+                                       const QString &gateway, QString *error)
+{
+    LOG_FUNCTION();
+    if (refuseWithoutAdmin(error))
+        return false;
+    CanonicalConfig c;
+    if (!validateIPConfiguration(ip, subnetMask, gateway, error, &c))
+        return false;
+    const QString name = adapterFriendlyName(interfaceIndex, error);
+    if (name.isEmpty())
+        return false;
+    LOG_INFO("Setting static IP on adapter:", name, "IP:", c.ip, "Subnet:", c.mask, "Gateway:", c.gateway);
+    // The adapter's other IPv4 addresses go only after the new one is in place.
+    QStringList others;
+    NetworkAdapterInfo info;
+    if (NetworkAdapters::find(int(interfaceIndex), &info)) {
+        for (const auto &a : std::as_const(info.addresses)) {
+            const QHostAddress h(a.ip);
+            if (h.protocol() == QAbstractSocket::IPv4Protocol && h.toString() != c.ip)
+                others.append(QStringLiteral("%1/%2").arg(h.toString()).arg(a.prefixLength));
+        }
+    }
+    m_tool = NetworkTool::current();
+    const auto cmds = m_tool.staticCommands(name, QStringLiteral("%1/%2").arg(c.ip).arg(c.prefixLength),
+                                            c.gateway, others);
+    return executeNetshAsync(cmds, error);
+}
+
+bool NetworkConfigManager::updateIPAddress(quint32 interfaceIndex, const QString &oldIp, const QString &newIp,
+                                           const QString &subnetMask, QString *error)
+{
+    LOG_FUNCTION();
+    if (refuseWithoutAdmin(error))
+        return false;
+    CanonicalConfig c;
+    if (!validateIPConfiguration(newIp, subnetMask, QString(), error, &c))
+        return false;
+    return updateIPAddressLinux(interfaceIndex, oldIp, c, error);
+}
+
+bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QString &oldIp,
+                                                const CanonicalConfig &next, QString *error)
+{
+    qDebug().noquote() << "Updating IP address:" << oldIp << "->" << next.ip << "on interface" << interfaceIndex;
+    const QString oldCanon = canonicalIPv4(oldIp);
+    if (oldCanon.isEmpty()) {
+        fail(QStringLiteral("Invalid old IP address format: %1").arg(oldIp), error);
+        return false;
+    }
+    // An adapter the system does not list holds no address either: the same failure
+    // as an address it does not hold.
+    NetworkAdapterInfo info;
+    if (interfaceIndex > quint32(std::numeric_limits<int>::max())
+        || !NetworkAdapters::find(int(interfaceIndex), &info))
+        info = NetworkAdapterInfo();
+    const QString name = info.name;
+    int oldPrefix = -1;
+    for (const auto &a : std::as_const(info.addresses)) {
+        if (QHostAddress(a.ip) == QHostAddress(oldCanon)) {
+            oldPrefix = a.prefixLength;
+            break;
+        }
+    }
+    if (oldPrefix < 0 || name.isEmpty()) {
+        fail(QStringLiteral("IP address %1 not found on interface %2").arg(oldIp).arg(interfaceIndex), error);
+        return false;
+    }
+    m_tool = NetworkTool::current();
+    const QString oldWithPrefix = QStringLiteral("%1/%2").arg(oldCanon).arg(oldPrefix);
+    const QString newWithPrefix = QStringLiteral("%1/%2").arg(next.ip).arg(next.prefixLength);
+
+    const QStringList before = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
+
+    const auto del = m_tool.deleteAddress(name, oldWithPrefix);
+    const auto delRun = ProcessRun::run(del.program, del.arguments, m_timings.syncStepMs);
+    if (!delRun.ok()) {
+        fail(QStringLiteral("Failed to delete old IP address %1. Error: %2").arg(oldCanon, delRun.describe()), error);
+        return false;
+    }
+    // Linux drops the secondary addresses of a subnet together with its primary one
+    // (unless promote_secondaries is set): those are put back below.
+    const QStringList after = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
+    QStringList lost;
+    for (const QString &a : before) {
+        if (a != oldWithPrefix && a != newWithPrefix && !after.contains(a))
+            lost.append(a);
+    }
+    const auto readd = [&](const QStringList &addresses, QStringList *failures) {
+        for (const QString &a : addresses) {
+            const auto c = m_tool.addAddress(name, a);
+            const auto r = ProcessRun::run(c.program, c.arguments, m_timings.syncStepMs);
+            if (!r.ok())
+                failures->append(QStringLiteral("%1 (%2)").arg(a, r.describe()));
+        }
+    };
+    const auto add = m_tool.addAddress(name, newWithPrefix);
+    const auto addRun = ProcessRun::run(add.program, add.arguments, m_timings.syncStepMs);
+    if (!addRun.ok()) {
+        // Never leave the adapter without an address: put the old one back.
+        QStringList failures;
+        readd(QStringList{oldWithPrefix} + lost, &failures);
+        QString msg = QStringLiteral("Failed to add new IP address %1. Error: %2").arg(next.ip, addRun.describe());
+        if (failures.isEmpty())
+            msg += QStringLiteral(". The old address %1 was restored.").arg(oldCanon);
+        else
+            msg += QStringLiteral(". The old address %1 could not be restored: %2").arg(oldCanon, failures.join(QStringLiteral("; ")));
+        fail(msg, error);
+        return false;
+    }
+    QStringList failures;
+    readd(lost, &failures);
+    if (!failures.isEmpty()) {
+        fail(QStringLiteral("IP address %1 replaced by %2, but other addresses could not be restored: %3")
+                 .arg(oldCanon, next.ip, failures.join(QStringLiteral("; "))),
+             error);
+        return false;
+    }
+    LOG_INFO("Successfully updated IP address from", oldCanon, "to", next.ip);
+    emit configurationChanged();
+    return true;
+}
+
+bool NetworkConfigManager::executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error)
+{
+    discardProcess();
+    m_pending = commands;
+    return startNextCommand(error);
+}
+
+bool NetworkConfigManager::startNextCommand(QString *error)
+{
+    const NetworkTool::Command cmd = m_pending.takeFirst();
+    m_runningTool = QFileInfo(cmd.program).fileName();
+    auto *proc = new QProcess(this);
+    proc->setStandardInputFile(QProcess::nullDevice());
+    proc->start(cmd.program, cmd.arguments, QIODevice::ReadOnly);
+    if (!proc->waitForStarted(m_timings.startMs)) {
+        proc->kill();
+        proc->waitForFinished(m_timings.startMs);
+        delete proc;
+        m_pending.clear();
+        fail(QStringLiteral("Failed to start %1 process").arg(m_runningTool), error);
+        return false;
+    }
+    // Connected only now, so that a failed start is reported once, above.
+    connect(proc, &QProcess::finished, this,
+            [this](int code, QProcess::ExitStatus status) { onProcessFinished(code, int(status)); });
+    connect(proc, &QProcess::errorOccurred, this,
+            [this](QProcess::ProcessError e) { onProcessError(int(e)); });
+    m_process = proc;
+    m_runTimer.start(m_timings.runMs);
+    LOG_INFO(QStringLiteral("%1 command started:").arg(m_runningTool), cmd.arguments.join(QLatin1Char(' ')));
+    return true;
+}
+
+void NetworkConfigManager::discardProcess()
+{
+    m_runTimer.stop();
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(m_timings.startMs);
+    }
+    m_process->deleteLater();
+    m_process = nullptr;
+}
+
+void NetworkConfigManager::onProcessFinished(int exitCode, int exitStatus)
+{
+    if (exitCode != 0 || exitStatus != QProcess::NormalExit) {
+        const QString output = QString::fromLocal8Bit(m_process->readAllStandardOutput()
+                                                      + m_process->readAllStandardError());
+        const QString msg = QStringLiteral("%1 command failed. Exit code: %2, Output: %3")
+                                .arg(m_runningTool).arg(exitCode).arg(output);
+        qDebug().noquote() << msg;
+        discardProcess();
+        m_pending.clear();
+        emit operationFailed(msg);
+        return;
+    }
+    discardProcess();
+    if (!m_pending.isEmpty()) {
+        startNextCommand(nullptr);
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("%1 command completed successfully").arg(m_runningTool);
+    emit configurationChanged();
+}
+
+void NetworkConfigManager::onProcessError(int processError)
+{
+    const QString msg = QStringLiteral("Failed to execute %1. Error: %2").arg(m_runningTool).arg(processError);
+    qDebug().noquote() << msg;
+    discardProcess();
+    m_pending.clear();
+    emit operationFailed(msg);
+}
+
+void NetworkConfigManager::onRunTimeout()
+{
+    if (!m_process)
+        return;
+    const QString msg = QStringLiteral("%1 command timed out after %2 ms and was stopped")
+                            .arg(m_runningTool).arg(m_timings.runMs);
+    qDebug().noquote() << msg;
+    discardProcess();
+    m_pending.clear();
+    emit operationFailed(msg);
+}

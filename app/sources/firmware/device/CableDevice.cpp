@@ -1,0 +1,99 @@
+#include "firmware/device/CableDevice.h"
+
+#include <QThread>
+
+#include "LogMacros.h"
+#include "communication/Communication.h"
+#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/Locker.h"
+
+CableDevice::CableDevice(CableDevicePrivate *worker) : m_worker(worker)
+{
+    connect(m_worker, &CableDevicePrivate::initCompleted, this, &BaseDevice::initCompleted);
+    connect(m_worker, &CableDevicePrivate::updateCompleted, this, &CableDevice::onUpdateCompleted);
+    connect(m_worker, &CableDevicePrivate::updateTotal, this, &CableDevice::onUpdateTotal);
+    connect(m_worker, &CableDevicePrivate::updateSend, this, &CableDevice::onUpdateSend);
+    connect(m_worker, &CableDevicePrivate::uploadEnded, this, &CableDevice::onUploadEnded);
+}
+
+CableDevice::~CableDevice()
+{
+    LOG_INFO(QStringLiteral("__cdecl %1::~%1(void)").arg(QString::fromLatin1(metaObject()->className())));
+    delete m_worker;
+}
+
+void CableDevice::init()
+{
+    LOG_INFO(QStringLiteral("void __cdecl %1::init(void)").arg(QString::fromLatin1(m_worker->metaObject()->className())),
+             QThread::currentThread());
+    m_worker->cable()->deviceInit();
+    if (m_worker->isReady())
+        emit initCompleted(); // reaches the caller before init returns
+    else if (!m_worker->isRunning())
+        m_worker->start(); // onStarted() reports when the handler exists
+}
+
+void CableDevice::setFirmwareFiles(QStringList files)
+{
+    LOG_INFO(QStringLiteral("void __cdecl %1::setFirmwareFiles(class QStringList)")
+                 .arg(QString::fromLatin1(metaObject()->className())),
+             files);
+    m_total = 0;
+    m_current = 0;
+    emitProgress();
+    m_generation = m_worker->locker()->generation();
+    m_uploadOpen = true;
+    emit m_worker->read(files, m_generation);
+}
+
+void CableDevice::writeData()
+{
+    LOG_INFO(QStringLiteral("void __cdecl %1::writeData(void)").arg(QString::fromLatin1(metaObject()->className())));
+    emit m_worker->write(m_generation);
+}
+
+bool CableDevice::isLive(quint64 generation) const
+{
+    return m_uploadOpen && generation == m_generation && !m_worker->locker()->isCancelled(generation);
+}
+
+void CableDevice::emitProgress()
+{
+    emit updateStatusForUplFirmwrDialog(long(m_total), long(m_current));
+}
+
+void CableDevice::onUpdateTotal(qint32 total, quint64 generation)
+{
+    if (!isLive(generation))
+        return;
+    m_total = qMax(0, total);
+    m_current = qMin(m_current, m_total);
+    emitProgress();
+}
+
+void CableDevice::onUpdateSend(qint32 units, quint64 generation)
+{
+    if (!isLive(generation))
+        return;
+    m_current = qint32(qBound(qint64(0), qint64(m_current) + units, qint64(m_total)));
+    emitProgress();
+}
+
+void CableDevice::onUpdateCompleted(quint64 generation)
+{
+    if (!isLive(generation))
+        return;
+    if (m_current != m_total) {
+        m_current = m_total;
+        emitProgress();
+    }
+    emit deviceStatus(UpdateSuccess);
+}
+
+void CableDevice::onUploadEnded(int outcome, quint64 generation)
+{
+    if (!m_uploadOpen || generation != m_generation)
+        return;
+    m_uploadOpen = false;
+    emit uploadEnded(outcome);
+}

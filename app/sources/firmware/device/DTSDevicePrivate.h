@@ -1,0 +1,32 @@
+#pragma once
+
+#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/DTSTimings.h"
+
+// The DTS worker. One file: control words (0, 0x2100) and (0, 0x2101), the line
+// switched to 250,000 baud (8 data bits, byte 4 = 2), a break and the start
+// command, `prepare` for the fixture, then the whole file in data packets of 96
+// bytes (DTSPacket), each preceded by the breaks (0, 00 01 80) and (0x100,
+// 00 03 E8) and followed by the break (0x100, 00 75 30) and packetGap. The last
+// packet's bytes past the end of the file are zeros.
+//
+// Breaks are tried a bounded number of times; one the cable never takes ends the
+// upload as failed. Progress: 96 units per packet; the total is the files' bytes.
+class DTSDevicePrivate : public CableDevicePrivate
+{
+    Q_OBJECT
+public:
+    static constexpr int kFrameSize = 532;
+
+    DTSDevicePrivate(Locker *locker, DTSTimings timings = {}, Communication *cable = nullptr,
+                     FileHandlerFactory factory = FileHandlerFactory());
+
+protected:
+    Step uploadCurrentFile() override;
+    bool countUpload(QStringList &files) override;
+
+private:
+    Step failedOrStopped() const;
+
+    const DTSTimings m_timings;
+};

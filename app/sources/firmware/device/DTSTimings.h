@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+
+#include "firmware/filehandler/CableUploadTimings.h"
+
+// The waits of the DTS upload; the defaults are the design's values.
+struct DTSTimings
+{
+    CableUploadTimings common;
+    // From the start command to the first data packet: the fixture prepares.
+    std::chrono::microseconds prepare = std::chrono::milliseconds(6500);
+    // After each data packet.
+    std::chrono::microseconds packetGap = std::chrono::milliseconds(30);
+
+    DTSTimings scaled(double factor) const
+    {
+        DTSTimings t = *this;
+        t.common = common.scaled(factor);
+        t.prepare = scaledDuration(prepare, factor);
+        t.packetGap = scaledDuration(packetGap, factor);
+        return t;
+    }
+};

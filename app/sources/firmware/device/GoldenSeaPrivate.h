@@ -1,0 +1,25 @@
+#pragma once
+
+#include "firmware/device/GoldenSeaTimings.h"
+#include "firmware/device/Packet37DevicePrivate.h"
+
+// The GoldenSea worker. One file: the line set-up, the identification packet every
+// identificationGap until identificationPhase has passed, the product information,
+// every data packet followed by packetGap, then the end packet; after the end
+// packet of the last file, the finish packet. Every write, the product information
+// and finish packets included, must succeed for the upload to succeed.
+//
+// Progress: one unit per data packet.
+class GoldenSeaPrivate : public Packet37DevicePrivate
+{
+    Q_OBJECT
+public:
+    GoldenSeaPrivate(Locker *locker, GoldenSeaTimings timings = {}, Communication *cable = nullptr,
+                     FileHandlerFactory factory = FileHandlerFactory());
+
+protected:
+    Step uploadCurrentFile() override;
+
+private:
+    const GoldenSeaTimings m_timings;
+};

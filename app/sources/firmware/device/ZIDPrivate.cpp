@@ -1,0 +1,46 @@
+#include "firmware/device/ZIDPrivate.h"
+
+#include <QThread>
+
+#include "LogMacros.h"
+#include "firmware/filehandler/BaseFileHandler.h"
+
+ZIDPrivate::ZIDPrivate(Locker *locker, ZIDTimings timings, Communication *cable, FileHandlerFactory factory)
+    : Packet37DevicePrivate(locker, QStringLiteral("ZID"), 532, timings.common, cable, std::move(factory)),
+      m_timings(timings)
+{
+    LOG_INFO("__cdecl ZIDPrivate::ZIDPrivate(class Locker *,class QObject *)");
+}
+
+CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
+{
+    static constexpr uint8_t kBreakOne[3] = {0x00, 0x01, 0x5E};
+    static constexpr uint8_t kBreakZero[3] = {0x00, 0x00, 0xB1};
+
+    LOG_INFO("void __cdecl ZIDPrivate::onWriteData(void)", QThread::currentThread());
+    lineSetUp();
+    // Their results are not looked at; each is tried a bounded number of times.
+    sendBreak(1, kBreakOne);
+    sendBreak(0, kBreakZero);
+    if (stopRequested())
+        return Step::Stopped;
+    if (!sendPacket(handler()->getStartDataTransferPacket(), Encoding::Zid))
+        return failedOrStopped();
+    for (int i = 0; i < m_timings.identificationPackets; ++i) {
+        if (stopRequested())
+            return Step::Stopped;
+        if (!sendPacket(handler()->getIdentificationPacket()))
+            return failedOrStopped();
+        if (!waitFor(m_timings.packetGap))
+            return Step::Stopped;
+    }
+    if (!sendInformationAndData(m_timings.packetGap))
+        return failedOrStopped();
+    if (!sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
+        return failedOrStopped();
+    if (fileIndex() == files().size() - 1)
+        return sendPacket(handler()->getFinishPacket()) ? Step::Sent : failedOrStopped();
+    // Between files: built now, from the file just sent; a failure is not looked at.
+    sendPacket(handler()->getContinueTransferPacket());
+    return Step::Sent;
+}

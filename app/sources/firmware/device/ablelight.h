@@ -1,0 +1,19 @@
+#pragma once
+
+#include "firmware/device/AbleLightTimings.h"
+#include "firmware/device/CableDevice.h"
+
+class Communication;
+class Locker;
+
+// Fixtures of the AbleLight family on the cable (device type "AbleLight"; worker:
+// ablelightPrivate). The bootloader takes one file per upload: of a longer list
+// only the first file is counted and sent, and the others are named in the log.
+class ablelight : public CableDevice
+{
+    Q_OBJECT
+public:
+    explicit ablelight(Locker *locker, AbleLightTimings timings = {}, Communication *cable = nullptr);
+
+    void setFirmwareFiles(QStringList files) override;
+};

@@ -1,0 +1,636 @@
+#include "firmware/rdm/RDMFirmwareUpload.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include "LogMacros.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "hub/RDM_Controller.h"
+#include "rdm/transport/RDM_Hex.h"
+#include "rdm/transport/RDM_Packet.h"
+
+using FP = RDM_FirmwareParameters;
+
+RDMFirmwareUpload::RDMFirmwareUpload(RDM_Communication *transport, bool isArtNet, QObject *parent,
+                                     const RDM_FirmwareUploadTimings &timings)
+    : QObject(parent), m_transport(transport), m_isArtNet(isArtNet), m_timings(timings)
+{
+    m_refresh = [] {
+        if (RDM_Controller *page = RDM_Controller::instance())
+            QMetaObject::invokeMethod(page, &RDM_Controller::onDiscoveryRefresh, Qt::QueuedConnection);
+    };
+}
+
+RDMFirmwareUpload::~RDMFirmwareUpload() = default;
+
+// --- marks and waits
+
+bool RDMFirmwareUpload::stopped() const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stop)
+            return true;
+    }
+    return m_externalStop && m_externalStop();
+}
+
+bool RDMFirmwareUpload::waitUnlessStopped(qint64 ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (stopped())
+            return false;
+        QThread::msleep(ulong(qBound<qint64>(qint64(1), ms - timer.elapsed(), qint64(10))));
+    }
+    return !stopped();
+}
+
+bool RDMFirmwareUpload::ask(const QString &title, const QString &msg, bool retryAnswer)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        (retryAnswer ? m_retryAnswer : m_continueAnswer) = false;
+    }
+    dialog(title, msg);
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (retryAnswer ? m_retryAnswer : m_continueAnswer)
+                return !m_stop;
+        }
+        if (stopped())
+            return false;
+        QThread::msleep(ulong(m_timings.promptPollMs));
+    }
+}
+
+void RDMFirmwareUpload::dialog(const QString &title, const QString &msg, const QString &msg1, int prog)
+{
+    emit sendDialogMessageToRDMController(title, msg, msg1, prog);
+}
+
+void RDMFirmwareUpload::recvMessageFromRDMController(const QString &msg)
+{
+    const QString text = msg.toUpper();
+    QMutexLocker lock(&m_mutex);
+    if (text == QLatin1String("RETRY"))
+        m_retryAnswer = true;
+    else if (text == QLatin1String("CONTINUE"))
+        m_continueAnswer = true;
+    else if (text == QLatin1String("ABORT OR STOP"))
+        m_stop = true;
+    else if (text == QLatin1String("HOLD"))
+        m_hold = true;
+    else if (text == QLatin1String("RESUME"))
+        m_hold = false;
+}
+
+void RDMFirmwareUpload::update_Connection_Status(int status)
+{
+    QMutexLocker lock(&m_mutex);
+    if (status == 1 || status == 3)
+        m_stop = true;
+    else if (status == 0)
+        m_stop = false;
+}
+
+QString RDMFirmwareUpload::remainingText(qint64 ms)
+{
+    const qint64 minutes = ms / 60000;
+    const qint64 seconds = (ms % 60000) * 60 / 60000;
+    return minutes > 0 ? QString::number(minutes) + QStringLiteral(" min ") + QString::number(seconds)
+                       : QString::number(seconds);
+}
+
+// --- the parameters
+
+bool RDMFirmwareUpload::broadcast_RDM_Message(RDM_Packet &frame)
+{
+    const QList<qint64> devices = m_info->devicesToUpdate;
+    m_transport->send_RDM_Message(frame, false, devices, 1);
+    if (!waitUnlessStopped(m_timings.broadcastRepeatGapMs))
+        return false;
+    m_transport->send_RDM_Message(frame, false, devices, 1);
+    return true;
+}
+
+void RDMFirmwareUpload::transfer_Area_Info(qlonglong uid)
+{
+    m_area = {};
+    m_areaValid = false;
+    for (int t = 0; t < m_timings.areaInfoTries && !stopped(); ++t) {
+        RDM_Packet frame;
+        FP::areaInfoRequest(frame, uid);
+        if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
+            continue;
+        if (const auto info = FP::parseAreaInfo(frame)) {
+            m_area = *info;
+            m_areaValid = true;
+            dialog(QStringLiteral("eraseTime"), QString::number(m_area.eraseTimeMs));
+            dialog(QStringLiteral("fractionTime"), QString::number(m_area.fractionTimeMs));
+            dialog(QStringLiteral("installationTime"), QString::number(m_area.installationTimeMs));
+            return;
+        }
+    }
+    LOG_INFO("MANUF_TRANSFER_AREA_INFO: no valid answer from ", RDM_Hex::hex(uid));
+}
+
+bool RDMFirmwareUpload::sessionUsable() const
+{
+    return m_areaValid && FP::blockSizeFits(m_area.blockSize, m_isArtNet) && m_fileSize > 0;
+}
+
+bool RDMFirmwareUpload::transfer_Start_Sesssion(qlonglong uid, unsigned short model)
+{
+    m_blockCount = FP::blockCount(m_fileSize, m_area.blockSize);
+    RDM_Packet request;
+    FP::startSessionRequest(request, uid, model, m_area.area, m_info->version, m_force, m_fileSize, m_blockCount);
+    if (m_info->isBroadcast && FP::isBroadcastUid(uid))
+        return broadcast_RDM_Message(request);
+    for (int t = 0; t < m_timings.startSessionTries && !stopped(); ++t) {
+        RDM_Packet frame = request;
+        const int result = m_transport->send_And_Receive_RDM_Message(frame);
+        if (m_transport->getInterfaceType() != 2)
+            return true;
+        if (result != 0 || !FP::replyIs(frame, FP::MANUF_TRANSFER_START_SESSION))
+            continue;
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+            LOG_INFO("MANUF_TRANSFER_START_SESSION ack NACK ",
+                     QByteArray(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl()).toHex());
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool RDMFirmwareUpload::transfer_Ready_Check(qlonglong uid)
+{
+    RDM_Packet frame;
+    FP::readyCheckRequest(frame, uid, m_area.area);
+    return m_transport->send_And_Receive_RDM_Message(frame) == 0 && FP::isReady(frame, m_area.area);
+}
+
+bool RDMFirmwareUpload::transfer_Data(qlonglong uid)
+{
+    const bool unicast = !FP::isBroadcastUid(uid);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_hold = false;
+    }
+    const QByteArray &image = m_info->firmwareData;
+    const uint32_t count = m_blockCount;
+    const auto failed = [this] {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stop = true;
+        }
+        dialog(QStringLiteral("Communication Issue"),
+               QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        return false;
+    };
+    QHash<uint32_t, int> failedChecks; // per block: reply checks failed, rewinds to it
+    uint32_t g = 0;
+    while (g < count) {
+        if (stopped())
+            return false;
+        bool hold = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            hold = m_hold;
+        }
+        qint64 t = m_area.fractionTimeMs;
+        if (!hold) {
+            if (!unicast && m_info->connectionTypes.value(uid) == 2 && t < m_timings.minBroadcastPacingMs)
+                t = m_timings.minBroadcastPacingMs;
+            if (m_info->isBroadcast)
+                t = m_timings.minBroadcastPacingMs;
+            const qint64 remaining = t * qint64(count - g);
+            dialog(QStringLiteral("Firmware Uploading"),
+                   QStringLiteral("Firmware Uploading to ")
+                       + (unicast ? QStringLiteral("1 fixture ")
+                                  : QString::number(m_info->devicesToUpdate.size()) + QStringLiteral("  fixture(s) "))
+                       + QStringLiteral("\n") + QStringLiteral(" (Approximate Remaining time :  ") + remainingText(remaining)
+                       + QStringLiteral(" sec)"),
+                   QString(), int(qint64(g) * 100 / count));
+        }
+        RDM_Packet block;
+        if (!FP::dataRequest(block, uid, m_area.area, g, count, image, m_area.blockSize))
+            return failed();
+        if (m_info->isBroadcast) {
+            if (!broadcast_RDM_Message(block))
+                return false;
+            ++g;
+            continue;
+        }
+        const int connectionType = m_info->connectionTypes.value(uid);
+        RDM_Packet frame = block;
+        bool accepted = m_transport->send_RDM_Message(frame, unicast, m_info->devicesToUpdate, connectionType);
+        if (!accepted) {
+            int further = 0;
+            while (!accepted) {
+                if (further == m_timings.dataSendRetries)
+                    return failed();
+                if (!waitUnlessStopped(m_area.fractionTimeMs))
+                    return false;
+                frame = block;
+                accepted = m_transport->send_RDM_Message(frame, unicast, m_info->devicesToUpdate, connectionType);
+                ++further;
+            }
+            ++m_resends;
+            if (!unicast) {
+                ++g;
+                continue;
+            }
+            // A unicast block refused on its first send starts again; bounded with
+            // the block's failed checks.
+            if (++failedChecks[g] >= m_timings.blockReplyChecks)
+                return failed();
+            continue;
+        }
+        if (!waitUnlessStopped(t))
+            return false;
+        if (!unicast) {
+            uint32_t next = g + 1;
+            if (m_transport->getInterfaceType() == 1) {
+                for (int poll = 0; poll < m_timings.broadcastStatusPolls; ++poll) {
+                    QThread::msleep(ulong(m_timings.broadcastStatusPollMs));
+                    RDM_Packet status;
+                    status.prepare(0xFFFFFFFFFFFFLL, 0, 0, 0, nullptr, 0);
+                    uint32_t last = 0;
+                    const int answer = m_transport->recv_RDM_Brodcast_Response(status, last);
+                    if (answer == 0 || answer == -1)
+                        continue;
+                    // The line is behind: send again from the block after the last one
+                    // it carried. A number ahead of us is not believed.
+                    if (answer == 3 && last < g) {
+                        next = last + 1;
+                        ++m_resends;
+                        if (++failedChecks[next] >= m_timings.blockReplyChecks)
+                            return failed();
+                    }
+                    break;
+                }
+            }
+            g = next;
+            continue;
+        }
+        RDM_Packet reply;
+        reply.prepare(0xFFFFFFFFFFFFLL, 0, RDM_Packet::swapPid(FP::MANUF_TRANSFER_DATA), 0, nullptr, 0);
+        bool read = m_transport->recv_RDM_Message(reply);
+        if (m_transport->getInterfaceType() == 1) {
+            for (int r = 0; r < m_timings.blockReplyReads && !read && !FP::replyIs(reply, FP::MANUF_TRANSFER_DATA); ++r) {
+                if (!waitUnlessStopped(m_area.fractionTimeMs))
+                    return false;
+                read = m_transport->recv_RDM_Message(reply);
+            }
+        }
+        // Only the fixture asked, answering this parameter, acknowledges the block.
+        if (read && FP::replyIs(reply, FP::MANUF_TRANSFER_DATA) && reply.source() == uid
+            && reply.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+            ++g;
+            continue;
+        }
+        ++m_resends;
+        if (++failedChecks[g] >= m_timings.blockReplyChecks)
+            return failed();
+    }
+    dialog(QStringLiteral("Firmware Uploading Done"), QString(), QString(), 100);
+    return true;
+}
+
+void RDMFirmwareUpload::transfer_Stop_Session(qlonglong uid)
+{
+    QThread::msleep(ulong(m_timings.stopSessionDelayMs));
+    RDM_Packet request;
+    FP::stopSessionRequest(request, uid, m_area.area);
+    if (m_info->isBroadcast) {
+        broadcast_RDM_Message(request);
+        return;
+    }
+    const int connectionType = m_info->connectionTypes.value(uid);
+    int accepted = 0, refused = 0;
+    while (accepted < m_timings.stopSessionSends && refused < m_timings.stopSessionSends) {
+        RDM_Packet frame = request;
+        if (m_transport->send_RDM_Message(frame, true, m_info->devicesToUpdate, connectionType))
+            ++accepted;
+        else
+            ++refused;
+    }
+}
+
+void RDMFirmwareUpload::getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version)
+{
+    RDM_Packet frame;
+    FP::deviceInfoRequest(frame, uid);
+    if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
+        return;
+    uint16_t model = 0;
+    FP::Version v{};
+    if (FP::parseDeviceInfo(frame, model, v))
+        version = v;
+}
+
+// --- the session
+
+void RDMFirmwareUpload::store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_Info &info)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = false;
+    }
+    m_info = &info;
+    m_fileSize = uint32_t(info.firmwareData.size());
+    m_resends = 0;
+    m_dropped.clear();
+    firmware_Upload();
+    dialog(QStringLiteral("eraseTime"), QStringLiteral("0"));
+    dialog(QStringLiteral("fractionTime"), QStringLiteral("0"));
+    dialog(QStringLiteral("installationTime"), QStringLiteral("0"));
+}
+
+void RDMFirmwareUpload::firmware_Upload()
+{
+    Firmware_Upload_Info &info = *m_info;
+    bool allBehindOwnNode = !info.connectionTypes.isEmpty();
+    for (int type : std::as_const(info.connectionTypes))
+        allBehindOwnNode = allBehindOwnNode && type == 1;
+    info.isBroadcast = m_transport->getInterfaceType() == 2 && info.devicesToUpdate.size() > 1 && allBehindOwnNode;
+
+    if (!batch_Firmware_Upload())
+        return;
+    const int failed = verify_Firmware_Upload(false, 0);
+    if (stopped())
+        return;
+    if (failed > 0) {
+        if (!ask(QStringLiteral("Retry Firmware Upload"),
+                 QStringLiteral("Retry  ") + QString::number(failed) + QStringLiteral("  remaining fixture(s) ?"), true))
+            return;
+        retryPass();
+        if (stopped())
+            return;
+    }
+    // Fixtures dropped before the data never got the image: they count as not updated.
+    const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size();
+    dialog(QStringLiteral("Update Status"),
+           notUpdated == 0 ? QStringLiteral("All the fixture(s) are updated succesfully")
+                           : QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated"),
+           QString(), 100);
+    dialog(QStringLiteral("COMPLETED"), QString(), QString(), 100);
+    waitUnlessStopped(m_timings.completedLingerMs);
+}
+
+bool RDMFirmwareUpload::batch_Firmware_Upload()
+{
+    Firmware_Upload_Info &info = *m_info;
+    if (info.devicesToUpdate.isEmpty())
+        return false;
+    const qlonglong broadcastUid = FP::manufacturerBroadcast(info.devicesToUpdate.first());
+    transfer_Area_Info(info.devicesToUpdate.first());
+    if (stopped())
+        return false;
+    if (!sessionUsable()) {
+        dialog(QStringLiteral("Communication Issue"),
+               QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        return false;
+    }
+    dialog(QStringLiteral("Preparing Fixtures Begin"),
+           QStringLiteral("Preparing  ") + QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) "));
+
+    int failures = 0;
+    if (info.isBroadcast) {
+        for (auto it = info.deviceModels.cbegin(); it != info.deviceModels.cend(); ++it) {
+            const bool oneModel = info.discoveredModelIDs.size() == 1;
+            if (!transfer_Start_Sesssion(oneModel ? broadcastUid : it.key(), it.value()))
+                ++failures;
+            if (oneModel)
+                break;
+        }
+    } else {
+        for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
+            if (stopped())
+                return false;
+            if (!(info.deviceModels.contains(uid) && transfer_Start_Sesssion(uid, info.deviceModels.value(uid)))) {
+                info.devicesToUpdate.removeOne(uid);
+                m_dropped.append(uid);
+                ++failures;
+            }
+        }
+    }
+    if (stopped())
+        return false;
+    if (failures > 0) {
+        const QString p = QStringLiteral("Unable to start session for ") + QString::number(failures)
+                          + QStringLiteral("  fixture(s) ") + QStringLiteral(".");
+        if (!info.isBroadcast && !info.devicesToUpdate.isEmpty()) {
+            if (!ask(QStringLiteral("Continue FW Upload"),
+                     p + QStringLiteral("Update to  ") + QString::number(info.devicesToUpdate.size())
+                         + QStringLiteral(" available fixture(s) ?"),
+                     false))
+                return false;
+        } else if (!ask(QStringLiteral("Communication Issue"), p + QStringLiteral(" Please try again later"), false)) {
+            return false;
+        }
+        if (info.devicesToUpdate.isEmpty())
+            return false;
+    }
+    if (!waitUnlessStopped(m_area.eraseTimeMs))
+        return false;
+
+    int notReady = 0;
+    for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
+        bool ready = false;
+        for (int c = 0; c < m_timings.readyChecks && !ready; ++c) {
+            if (stopped())
+                return false;
+            ready = transfer_Ready_Check(uid);
+            if (!ready)
+                dialog(QStringLiteral("Not Responding"),
+                       QStringLiteral("Fixture [0x") + RDM_Hex::hex(uid) + QStringLiteral("]")
+                           + QStringLiteral(" not ready for Fw update"));
+        }
+        if (!ready) {
+            info.devicesToUpdate.removeOne(uid);
+            m_dropped.append(uid);
+            ++notReady;
+        }
+    }
+    if (notReady > 0) {
+        const QString r = QString::number(notReady) + QStringLiteral(" Fixture(s) not ready");
+        const bool more = !info.devicesToUpdate.isEmpty();
+        if (!ask(more ? QStringLiteral("Continue FW Upload") : QStringLiteral("Communication Issue"),
+                 more ? r + QStringLiteral("Continue with  ") + QString::number(info.devicesToUpdate.size())
+                            + QStringLiteral(" available fixture(s) ?")
+                      : r + QStringLiteral(" Please try again later"),
+                 false))
+            return false;
+        if (!more)
+            return false;
+    }
+    if (!waitUnlessStopped(m_timings.pauseBeforeDataMs))
+        return false;
+    dialog(QStringLiteral("Preparing Fixtures End"));
+    if (!transfer_Data(broadcastUid)) {
+        if (!stopped())
+            transfer_Stop_Session(broadcastUid);
+        return false;
+    }
+    if (!waitUnlessStopped(m_timings.pauseBeforeStopMs))
+        return false;
+    transfer_Stop_Session(broadcastUid);
+    if (!installationWait(QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) ")))
+        return false;
+    return true;
+}
+
+bool RDMFirmwareUpload::installationWait(const QString &who)
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_installing = true;
+    const qint64 total = m_area.installationTimeMs;
+    while (timer.elapsed() < total) {
+        if (stopped()) {
+            m_installing = false;
+            return false;
+        }
+        const qint64 elapsed = qMin(timer.elapsed(), total);
+        const int pct = int(elapsed * 100 / total);
+        dialog(QStringLiteral("Installing Firmware Begin"),
+               QStringLiteral("Installing Firmware in ") + who + QStringLiteral("(") + QString::number(pct)
+                   + QStringLiteral(" %)") + QStringLiteral("\n") + QStringLiteral(" (Remaining time :  ")
+                   + remainingText(qMax<qint64>(0, total - elapsed)) + QStringLiteral(" sec)"),
+               QString(), pct);
+        const qint64 tickEnd = qMin<qint64>(timer.elapsed() + m_timings.installationTickMs, total);
+        while (timer.elapsed() < tickEnd) {
+            if (stopped()) {
+                m_installing = false;
+                return false;
+            }
+            QThread::msleep(ulong(qBound<qint64>(qint64(1), tickEnd - timer.elapsed(), qint64(10))));
+        }
+    }
+    m_installing = false;
+    dialog(QStringLiteral("Installing Firmware End"));
+    if (m_refresh)
+        m_refresh();
+    return true;
+}
+
+bool RDMFirmwareUpload::firmware_Upload_To_Device(qlonglong uid)
+{
+    transfer_Area_Info(uid);
+    if (stopped())
+        return false;
+    if (!sessionUsable()) {
+        dialog(QStringLiteral("Communication Issue"),
+               QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        return false;
+    }
+    dialog(QStringLiteral("Preparing Fixtures Begin"), QStringLiteral("Preparing 1 fixture"));
+    if (!transfer_Start_Sesssion(uid, m_info->deviceModels.value(uid, 0))) {
+        if (!ask(QStringLiteral("Communication Issue"),
+                 QStringLiteral("Unable to start session") + QStringLiteral(".") + QStringLiteral(" Please try again later"),
+                 false))
+            return false;
+    }
+    if (!waitUnlessStopped(m_area.eraseTimeMs))
+        return false;
+    if (!transfer_Ready_Check(uid)) {
+        if (!ask(QStringLiteral("Communication Issue"),
+                 QStringLiteral(" Fixture(s) not ready") + QStringLiteral(".") + QStringLiteral(" Please try again later"),
+                 false))
+            return false;
+    }
+    dialog(QStringLiteral("Preparing Fixtures End"));
+    if (!transfer_Data(uid)) {
+        transfer_Stop_Session(uid);
+        return false;
+    }
+    if (!waitUnlessStopped(m_timings.pauseBeforeStopMs))
+        return false;
+    transfer_Stop_Session(uid);
+    return installationWait(QStringLiteral("1 fixture "));
+}
+
+int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
+{
+    Firmware_Upload_Info &info = *m_info;
+    dialog(QStringLiteral("Verifying Firmware Begin"),
+           QStringLiteral("Verifying Firmware in ")
+               + (single ? QStringLiteral("1 fixture ")
+                         : QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) ")));
+    if (!waitUnlessStopped(m_timings.verifySettleMs))
+        return single ? 1 : int(info.devicesToUpdate.size());
+    int completed = 0;
+    bool ok = false;
+    for (const qlonglong u : QList<qlonglong>(info.devicesToUpdate)) {
+        if (single && u != uid)
+            continue;
+        FP::Version v{};
+        getSoftware_Version(u, v);
+        if (FP::isVerified(v, info.version)) {
+            info.devicesToUpdate.removeOne(u);
+            ++completed;
+            ok = true;
+        }
+        if (single)
+            break;
+    }
+    const qsizetype left = info.devicesToUpdate.size();
+    QString text;
+    if (single)
+        text = ok ? QStringLiteral("Update to 1 fixture completed") : QStringLiteral("Update to 1 fixture failed");
+    else if (left > 0)
+        text = QStringLiteral("Update to  ") + QString::number(completed) + QStringLiteral("  fixture(s) completed")
+               + QStringLiteral(", ") + QString::number(left) + QStringLiteral("  fixture(s) failed");
+    else
+        text = QStringLiteral("Update to  ") + QString::number(completed) + QStringLiteral("  fixture(s) completed");
+    {
+        QMutexLocker lock(&m_mutex);
+        m_hold = true;
+    }
+    dialog(QStringLiteral("Verifying Firmware End"), text);
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_hold)
+                break;
+        }
+        if (stopped())
+            break;
+        QThread::msleep(ulong(m_timings.verifyPollMs));
+    }
+    waitUnlessStopped(m_timings.afterVerifyMs);
+    return single ? (ok ? 0 : 1) : int(left);
+}
+
+// Each fixture left after the batch is offered once, in list order; the numbers
+// shown count the fixtures still to try.
+void RDMFirmwareUpload::retryPass()
+{
+    const QList<qlonglong> toTry = m_info->devicesToUpdate;
+    for (int i = 0; i < toTry.size(); ++i) {
+        if (stopped())
+            return;
+        const qlonglong uid = toTry[i];
+        const bool ok = firmware_Upload_To_Device(uid) && verify_Firmware_Upload(true, uid) == 0;
+        if (stopped())
+            return;
+        const int still = int(toTry.size()) - (i + 1);
+        if (still <= 0 || m_info->devicesToUpdate.isEmpty())
+            return;
+        if (ok) {
+            if (!ask(QStringLiteral("Continue Firmware Upload"),
+                     QStringLiteral("Continue with  ") + QString::number(still) + QStringLiteral("  remaining fixture(s) ?"),
+                     false))
+                return;
+        } else if (!ask(QStringLiteral("Retry Firmware Upload"),
+                        QStringLiteral("Retry  ") + QString::number(still) + QStringLiteral("  remaining fixture(s) ?"),
+                        true)) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+#include "firmware/rdm/Firmware_Upload_Info.h"
+#include "firmware/rdm/RDM_FirmwareParameters.h"
+#include "firmware/rdm/RDM_FirmwareUploadTimings.h"
+
+class RDM_Communication;
+class RDM_Packet;
+
+// Updates the fixtures the discovery chose: all at once first (area information,
+// session starts, the erase wait, ready checks, the image in blocks, the session
+// stop, the installation wait), then a version check and a pass that retries the
+// others one by one. Speaks to the page only through dialog tuples and waits for
+// the user's answers at fixed points; every wait also ends on the stop mark.
+class RDMFirmwareUpload : public QObject
+{
+    Q_OBJECT
+public:
+    RDMFirmwareUpload(RDM_Communication *transport, bool isArtNet, QObject *parent = nullptr,
+                      const RDM_FirmwareUploadTimings &timings = RDM_FirmwareUploadTimings());
+    ~RDMFirmwareUpload() override;
+
+    void store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_Info &info);
+    void set_Force_Reload(bool force) { m_force = force; }
+    void update_Connection_Status(int status);
+    bool isInstalling() const { return m_installing.load(); }
+    // A further stop source (the controller's abort mark), read with the stop mark.
+    void setExternalStop(std::function<bool()> stop) { m_externalStop = std::move(stop); }
+    // Called after each installation wait; default: the RDM page's discovery refresh.
+    void setDiscoveryRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+
+    // The parameters (public for tests).
+    void transfer_Area_Info(qlonglong uid);
+    bool transfer_Start_Sesssion(qlonglong uid, unsigned short model);
+    bool transfer_Ready_Check(qlonglong uid);
+    bool transfer_Data(qlonglong uid);
+    void transfer_Stop_Session(qlonglong uid);
+    bool broadcast_RDM_Message(RDM_Packet &frame);
+    void getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version);
+
+    const RDM_FirmwareParameters::AreaInfo &areaInfo() const { return m_area; }
+    uint32_t blockCount() const { return m_blockCount; }
+    // Data sends repeated because the reply check or the transport refused them.
+    int blockResends() const { return m_resends; }
+
+public slots:
+    void recvMessageFromRDMController(const QString &msg);
+
+signals:
+    void sendDialogMessageToRDMController(QString title, QString msg, QString msg1, int prog);
+
+private:
+    void firmware_Upload();
+    bool batch_Firmware_Upload();
+    bool firmware_Upload_To_Device(qlonglong uid);
+    int verify_Firmware_Upload(bool single, qlonglong uid);
+    bool installationWait(const QString &who);
+    void retryPass();
+
+    bool stopped() const;
+    bool waitUnlessStopped(qint64 ms);
+    // Clears the answer mark, sends the prompt and waits for the mark; false on stop.
+    bool ask(const QString &title, const QString &msg, bool retryAnswer);
+    void dialog(const QString &title, const QString &msg = QString(), const QString &msg1 = QString(), int prog = 0);
+    bool sessionUsable() const;
+    static QString remainingText(qint64 ms);
+
+    RDM_Communication *m_transport;
+    const bool m_isArtNet;
+    const RDM_FirmwareUploadTimings m_timings;
+    Firmware_Upload_Info *m_info = nullptr;
+    std::function<bool()> m_externalStop;
+    std::function<void()> m_refresh;
+
+    mutable QMutex m_mutex;
+    bool m_retryAnswer = false;
+    bool m_continueAnswer = false;
+    bool m_stop = false;
+    bool m_hold = false;
+    std::atomic<bool> m_force{false};
+    std::atomic<bool> m_installing{false};
+
+    RDM_FirmwareParameters::AreaInfo m_area;
+    bool m_areaValid = false;
+    uint32_t m_fileSize = 0;
+    uint32_t m_blockCount = 0;
+    int m_resends = 0;
+    // Fixtures dropped on the way (no session, never ready): not updated either.
+    QList<qlonglong> m_dropped;
+};

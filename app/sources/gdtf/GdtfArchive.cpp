@@ -1,0 +1,297 @@
+#include "gdtf/GdtfArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cctype>
+#include <memory>
+
+#include "utility/LibraryPaths.h"
+#include "LogMacros.h"
+
+namespace GdtfArchiveDetail {
+
+const QLatin1String archiveSuffix(".gdtf");
+const QLatin1String descriptionName("description.xml");
+constexpr qint64 chunkBytes = 64 * 1024;
+
+struct ZipCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+quint32 le16(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8; }
+quint32 le32(const uchar *p) { return le16(p) | le16(p + 2) << 16; }
+quint64 le64(const uchar *p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
+
+// libzip hands entry names out as C strings with any NUL byte turned into a blank,
+// so a name with a NUL byte can only be seen in the central directory itself. This
+// walks it (bounded by the file) and reports whether any stored name holds one.
+// False also when the directory cannot be walked; libzip's own checks refuse such
+// a file.
+bool centralDirectoryHasNulName(QFile &file)
+{
+    const qint64 size = file.size();
+    constexpr qint64 eocdBytes = 22;
+    if (size < eocdBytes)
+        return false;
+    const qint64 tailBytes = qMin<qint64>(size, eocdBytes + 0xFFFF);
+    if (!file.seek(size - tailBytes))
+        return false;
+    const QByteArray tail = file.read(tailBytes);
+    const auto *t = reinterpret_cast<const uchar *>(tail.constData());
+    qint64 eocd = -1;
+    for (qint64 i = tail.size() - eocdBytes; i >= 0; --i) {
+        if (le32(t + i) == 0x06054b50) {
+            eocd = i;
+            break;
+        }
+    }
+    if (eocd < 0)
+        return false;
+    quint64 directorySize = le32(t + eocd + 12);
+    quint64 directoryOffset = le32(t + eocd + 16);
+    if (directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        // A zip64 archive: its locator sits right before the classic record.
+        const qint64 locator = size - tailBytes + eocd - 20;
+        if (locator < 0 || !file.seek(locator))
+            return false;
+        const QByteArray loc = file.read(20);
+        if (loc.size() != 20 || le32(reinterpret_cast<const uchar *>(loc.constData())) != 0x07064b50)
+            return false;
+        const quint64 record = le64(reinterpret_cast<const uchar *>(loc.constData()) + 8);
+        if (record > quint64(size) || !file.seek(qint64(record)))
+            return false;
+        const QByteArray z64 = file.read(56);
+        const auto *z = reinterpret_cast<const uchar *>(z64.constData());
+        if (z64.size() != 56 || le32(z) != 0x06064b50)
+            return false;
+        directorySize = le64(z + 40);
+        directoryOffset = le64(z + 48);
+    }
+    if (directoryOffset > quint64(size) || directorySize > quint64(size) - directoryOffset
+        || !file.seek(qint64(directoryOffset)))
+        return false;
+    const QByteArray directory = file.read(qint64(directorySize));
+    const auto *d = reinterpret_cast<const uchar *>(directory.constData());
+    const qint64 end = directory.size();
+    qint64 pos = 0;
+    while (pos + 46 <= end && le32(d + pos) == 0x02014b50) {
+        const qint64 nameBytes = le16(d + pos + 28);
+        const qint64 extraBytes = le16(d + pos + 30);
+        const qint64 commentBytes = le16(d + pos + 32);
+        if (pos + 46 + nameBytes > end)
+            return false;
+        if (memchr(d + pos + 46, 0, size_t(nameBytes)) != nullptr)
+            return true;
+        pos += 46 + nameBytes + extraBytes + commentBytes;
+    }
+    return false;
+}
+
+bool isSymbolicLink(zip_t *archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    if (system != ZIP_OPSYS_UNIX)
+        return false;
+    return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+QString zipErrorText(zip_t *archive)
+{
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+// Writes every entry below root; an empty result means all were written.
+QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &limits)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return QStringLiteral("unreadable entry list");
+    if (count > limits.maxEntries)
+        return QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.maxEntries);
+
+    const QDir rootDir(root);
+    qint64 total = 0;
+    QByteArray buffer(chunkBytes, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            return QStringLiteral("unreadable entry %1: %2").arg(i).arg(zipErrorText(archive));
+        const QByteArray rawName(stat.name);
+        const QString relative = GdtfArchive::safeEntryPath(rawName);
+        if (relative.isEmpty())
+            return QStringLiteral("refused entry name \"%1\"").arg(QString::fromUtf8(rawName));
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            return QStringLiteral("encrypted entry \"%1\"").arg(relative);
+        if (isSymbolicLink(archive, index))
+            return QStringLiteral("symbolic link entry \"%1\"").arg(relative);
+
+        const QString target = root + QLatin1Char('/') + relative;
+        if (!LibraryPaths::isStrictlyInside(root, target))
+            return QStringLiteral("entry \"%1\" would land outside the folder").arg(relative);
+        if (rawName.endsWith('/')) {
+            if (!rootDir.mkpath(relative))
+                return QStringLiteral("cannot create folder \"%1\"").arg(relative);
+            continue;
+        }
+        const qint64 entryLimit = relative == descriptionName ? qMin(limits.maxEntryBytes, limits.maxDescriptionBytes)
+                                                               : limits.maxEntryBytes;
+        const int slash = relative.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !rootDir.mkpath(relative.left(slash)))
+            return QStringLiteral("cannot create folder for \"%1\"").arg(relative);
+
+        ZipFilePtr entry(zip_fopen_index(archive, index, 0));
+        if (!entry)
+            return QStringLiteral("cannot open entry \"%1\": %2").arg(relative, zipErrorText(archive));
+        QFile out(target);
+        // NewOnly: a second entry of the same name is refused, never written over the first.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+        qint64 written = 0;
+        for (;;) {
+            const zip_int64_t got = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            if (got < 0)
+                return QStringLiteral("damaged entry \"%1\": %2")
+                    .arg(relative, QString::fromUtf8(zip_file_strerror(entry.get())));
+            if (got == 0)
+                break;
+            written += got;
+            total += got;
+            if (written > entryLimit)
+                return QStringLiteral("entry \"%1\" inflates to more than %2 bytes").arg(relative).arg(entryLimit);
+            if (total > limits.maxTotalBytes)
+                return QStringLiteral("archive inflates to more than %1 bytes").arg(limits.maxTotalBytes);
+            if (out.write(buffer.constData(), got) != got)
+                return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+        }
+        if (!out.flush())
+            return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+    }
+    return {};
+}
+
+}  // namespace GdtfArchiveDetail
+
+QString GdtfArchive::folderName(const QString &archiveFileName)
+{
+    using namespace GdtfArchiveDetail;
+    if (!archiveFileName.endsWith(archiveSuffix, Qt::CaseInsensitive))
+        return {};
+    const QString name = archiveFileName.chopped(archiveSuffix.size());
+    // A leading "." would hide the folder from the library's listing.
+    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')))
+        return {};
+    return name;
+}
+
+QString GdtfArchive::safeEntryPath(const QByteArray &entryName)
+{
+    using namespace GdtfArchiveDetail;
+    QByteArray name = entryName;
+    if (name.endsWith('/'))
+        name.chop(1);
+    // "C:" and the like: a drive letter that another system would honour.
+    if (name.size() >= 2 && name.at(1) == ':' && std::isalpha(uchar(name.at(0))))
+        return {};
+    const QString path = QString::fromUtf8(name);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (!LibraryPaths::isPlainName(part))
+            return {};
+    }
+    return path;
+}
+
+GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QString &convertedFolder,
+                                        const GdtfLimits &limits)
+{
+    using namespace GdtfArchiveDetail;
+    Result result;
+    const QString name = folderName(QFileInfo(archivePath).fileName());
+    if (name.isEmpty()) {
+        result.error = QStringLiteral("not a GDTF archive name: ") + archivePath;
+        LOG_INFO("GDTF archive refused: ", result.error);
+        return result;
+    }
+    if (!QDir().mkpath(convertedFolder)) {
+        result.error = QStringLiteral("Failed to create path: ") + convertedFolder;
+        LOG_INFO(result.error);
+        return result;
+    }
+    const QString target = QDir(convertedFolder).absoluteFilePath(name);
+
+    auto refuse = [&](const QString &why) {
+        result.error = why;
+        LOG_INFO("GDTF archive refused: ", archivePath, " : ", why);
+        return result;
+    };
+
+    QFile raw(archivePath);
+    if (!raw.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot open: ") + raw.errorString());
+    if (centralDirectoryHasNulName(raw))
+        return refuse(QStringLiteral("entry name with a NUL byte"));
+    raw.close();
+
+    int openError = 0;
+    ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return refuse(QStringLiteral("not a readable zip archive: ") + text);
+    }
+
+    // A hidden sibling, so a half-written folder is never taken for a converted one.
+    QTemporaryDir temporary(QDir(convertedFolder).absoluteFilePath(QStringLiteral(".") + name + QStringLiteral(".unpack-XXXXXX")));
+    if (!temporary.isValid())
+        return refuse(QStringLiteral("cannot create a temporary folder: ") + temporary.errorString());
+
+    const QString failure = extractEntries(archive.get(), temporary.path(), limits);
+    archive.reset();
+    if (!failure.isEmpty())
+        return refuse(failure);
+
+    // Swap into place: an earlier copy moves aside first and is removed only once
+    // the new one stands where it stood.
+    QString previous;
+    if (QFileInfo::exists(target)) {
+        QTemporaryDir aside(QDir(convertedFolder).absoluteFilePath(QStringLiteral(".") + name + QStringLiteral(".old-XXXXXX")));
+        if (!aside.isValid())
+            return refuse(QStringLiteral("cannot move the earlier copy aside"));
+        previous = aside.path();
+        aside.setAutoRemove(false);
+        QDir().rmdir(previous);
+        if (!QDir().rename(target, previous))
+            return refuse(QStringLiteral("cannot move the earlier copy aside"));
+    }
+    if (!QDir().rename(temporary.path(), target)) {
+        if (!previous.isEmpty())
+            QDir().rename(previous, target);
+        return refuse(QStringLiteral("cannot rename the unpacked folder into place"));
+    }
+    temporary.setAutoRemove(false);
+    if (!previous.isEmpty())
+        QDir(previous).removeRecursively();
+    result.ok = true;
+    result.folder = target;
+    return result;
+}

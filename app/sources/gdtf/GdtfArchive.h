@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include "gdtf/GdtfLimits.h"
+
+// Unpacks one ".gdtf" archive (a zip file) into its own folder below the GDTF
+// "Converted" folder, reading it in process. Archives come from the user and from
+// the cloud, so every entry is treated as hostile: names that climb out, absolute
+// names, drive letters, backslashes and NUL bytes, symbolic links, encrypted entries
+// and entries whose CRC does not match are refused, and sizes are bounded while
+// inflating (`GdtfLimits`).
+//
+// The archive is unpacked into a hidden temporary sibling of the target folder,
+// which is renamed into place only when every entry was written; a refused or
+// damaged archive leaves nothing behind and an earlier good copy of the target as
+// it was. Stateless; safe to call from any thread (one call per archive at a time).
+class GdtfArchive
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString folder;  // the converted folder, set when ok
+        QString error;   // why the archive was refused, empty when ok
+    };
+
+    // Unpacks archivePath into convertedFolder + "/" + folderName(file name).
+    static Result unpack(const QString &archivePath, const QString &convertedFolder,
+                         const GdtfLimits &limits = {});
+
+    // The converted folder's name for an archive file name: the name without its
+    // final ".gdtf" (any letter case), so "Maker@Fixture@1.2.gdtf" and
+    // "Maker@Fixture@1.3.gdtf" get folders of their own. Empty for a name that does
+    // not end in ".gdtf" or that would not be a plain folder name.
+    static QString folderName(const QString &archiveFileName);
+
+    // The relative path an entry name stands for, its parts joined by "/"; empty when
+    // the name is refused: a drive prefix such as "C:", or any part that is not a
+    // plain name for the library path resolver (empty, also from a leading "/", "."
+    // or "..", a backslash, a NUL byte). A trailing "/" (a folder entry) is dropped.
+    // Each written entry is also checked to lie strictly inside the unpack folder.
+    static QString safeEntryPath(const QByteArray &entryName);
+};

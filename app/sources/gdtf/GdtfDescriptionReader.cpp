@@ -1,0 +1,941 @@
+#include "gdtf/GdtfDescriptionReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gdtf/GdtfColour.h"
+#include "LogMacros.h"
+
+namespace GdtfDescriptionReaderDetail {
+
+const QLatin1String descriptionFile("description.xml");
+constexpr int firstSlot = 1;
+constexpr int lastSlot = 512;
+
+struct Wheel
+{
+    QString name;
+    QList<Slots> slotList;
+};
+
+// Wheels by name; the first wheel of a name is the one a function finds.
+using WheelMap = QHash<QString, QList<Slots>>;
+
+void addWheel(WheelMap &wheels, const Wheel &wheel)
+{
+    if (!wheels.contains(wheel.name))
+        wheels.insert(wheel.name, wheel.slotList);
+}
+
+bool more(const QXmlStreamReader &reader)
+{
+    return !reader.atEnd() && !reader.hasError();
+}
+
+// Reads the next token; a document type declaration ends the reading as an error,
+// so no entity it declares is ever expanded.
+QXmlStreamReader::TokenType next(QXmlStreamReader &reader)
+{
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::DTD)
+        reader.raiseError(QStringLiteral("document type declarations are not accepted"));
+    return reader.tokenType();
+}
+
+bool isStart(const QXmlStreamReader &reader, QLatin1String name)
+{
+    return reader.isStartElement() && reader.name() == name;
+}
+
+bool isEnd(const QXmlStreamReader &reader, QLatin1String name)
+{
+    return reader.isEndElement() && reader.name() == name;
+}
+
+QString attribute(const QXmlStreamReader &reader, QLatin1String name)
+{
+    return reader.attributes().value(name).toString();
+}
+
+// Skips to the end element of the element the reader stands on.
+void skipElement(QXmlStreamReader &reader)
+{
+    int depth = 1;
+    while (depth > 0 && more(reader)) {
+        next(reader);
+        if (reader.isStartElement())
+            ++depth;
+        else if (reader.isEndElement())
+            --depth;
+    }
+}
+
+// Integer values of attributes; text that does not parse counts as 0.
+qint64 integer(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+// A DMX value ("128" of "128/1"): not negative, truncated to 16 bits.
+qint32 dmxValue(const QString &text)
+{
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    return ok ? qint32(quint16(value)) : 0;
+}
+
+bool isSlotOffset(qint64 value)
+{
+    return value >= firstSlot && value <= lastSlot;
+}
+
+// Moves to the next "DMXChannel" start element of the mode the reader is in; false
+// at the mode's end, the end of the input or an error.
+bool nextDmxChannel(QXmlStreamReader &reader)
+{
+    while (more(reader)) {
+        next(reader);
+        if (isEnd(reader, QLatin1String("DMXChannels")) || isEnd(reader, QLatin1String("DMXMode")))
+            return false;
+        if (isStart(reader, QLatin1String("DMXChannel")))
+            return true;
+    }
+    return false;
+}
+
+bool isNoFeature(const QString &functionName)
+{
+    return functionName.contains(QLatin1String("NoFeature")) || functionName.contains(QLatin1String("No Function"));
+}
+
+QString fileUrl(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+Wheel readWheel(QXmlStreamReader &reader, const QString &folder)
+{
+    Wheel wheel;
+    wheel.name = attribute(reader, QLatin1String("Name"));
+    while (more(reader)) {
+        next(reader);
+        if (isEnd(reader, QLatin1String("Wheel")))
+            break;
+        if (isStart(reader, QLatin1String("Slot"))) {
+            Slots slot = GdtfDescriptionReader::readWheelSlot(reader, folder);
+            if (!slot.name.isEmpty())
+                wheel.slotList.append(slot);
+        }
+    }
+    return wheel;
+}
+
+// Opens folder's description after the checks both readers share; an empty result
+// with the reason in error when it cannot be read.
+bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, const char *missingText)
+{
+    if (!file.exists()) {
+        error = QString::fromLatin1(missingText) + file.fileName();
+        LOG_INFO(missingText, file.fileName());
+        return false;
+    }
+    if (file.size() > limits.maxDescriptionBytes) {
+        error = QStringLiteral("description larger than %1 bytes: ").arg(limits.maxDescriptionBytes) + file.fileName();
+        LOG_INFO("GDTF description refused, ", error);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("File not opened ") + file.errorString();
+        LOG_INFO("File not opened", file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- reading one DMX mode into channel records ----
+
+struct ModeReading
+{
+    QList<StandAlone_Channel> channels;
+    QHash<qint32, qint32> fineChannels;
+};
+
+// The channel elements of the DMX mode the reader stands on.
+ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits)
+{
+    ModeReading mode;
+    qint64 entries = 0;
+    auto counted = [&]() {
+        if (++entries <= limits.maxModeEntries)
+            return true;
+        reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
+        return false;
+    };
+    StandAlone_Channel working;
+    int fine = -1;
+    int noFeatureStart = -1;
+
+    auto channelEnded = [&]() {
+        if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
+            && working.channelName != QLatin1String("No Function"))
+            return;
+        const qint64 number = integer(working.channelNumber);
+        if (!isSlotOffset(number)) {
+            LOG_INFO("ExtractGDTFDMX: invalid chNum ", working.channelNumber);
+        } else {
+            while (mode.channels.size() < number)
+                mode.channels.append(working);
+            mode.channels[number - 1] = working;
+            if (fine >= 0) {
+                mode.channels.append(working);
+                mode.fineChannels.insert(fine, qint32(number));
+            }
+        }
+        working.functions.clear();
+    };
+
+    while (nextDmxChannel(reader)) {
+
+        const QString initialFunction = attribute(reader, QLatin1String("InitialFunction"));
+        const QStringList initialParts = initialFunction.split(QLatin1Char('.'));
+        const QString dmxChannelName = initialFunction.isEmpty() ? QString() : initialParts.first();
+        const QString initialFunctionName = initialFunction.isEmpty() ? QString() : initialParts.last();
+        const QString geometry = attribute(reader, QLatin1String("Geometry"));
+        const QStringList offsets = attribute(reader, QLatin1String("Offset")).split(QLatin1Char(','));
+        const QString coarse = offsets.first();
+        // A channel's fine byte is its own; one left over from the channel before
+        // would add a stray copy.
+        fine = -1;
+        noFeatureStart = -1;
+        if (coarse.isEmpty()) {
+            skipElement(reader);
+            channelEnded();
+            continue;
+        }
+        const bool offsetsValid = std::all_of(offsets.begin(), offsets.end(),
+                                              [](const QString &part) { return isSlotOffset(integer(part)); });
+
+        bool recording = false;
+        QString logicalAttribute;
+        StandAlone_ChannelFunction function;
+        QList<Slots> wheelSlots;
+        bool inFirstLogical = true;
+        while (more(reader)) {
+            next(reader);
+            if (isEnd(reader, QLatin1String("DMXChannel")))
+                break;
+            if (!inFirstLogical)
+                continue;
+            if (isStart(reader, QLatin1String("LogicalChannel"))) {
+                logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+            } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
+                if (!counted())
+                    break;
+                const QString name = attribute(reader, QLatin1String("Name"));
+                working.channelNumber = offsetsValid ? coarse : QString();
+                working.channelName = attribute(reader, QLatin1String("OriginalAttribute"));
+                // Many files leave the original attribute empty; the logical channel's
+                // attribute then names the channel.
+                if (working.channelName.isEmpty() && !isNoFeature(name))
+                    working.channelName = logicalAttribute;
+                working.initialFunctionName = initialFunctionName;
+                working.geometry = geometry;
+                if (isNoFeature(name)) {
+                    const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
+                    if (noFeatureStart == -1 && from.size() == 2)
+                        noFeatureStart = dmxValue(from.first());
+                    skipElement(reader);
+                    continue;
+                }
+                function = StandAlone_ChannelFunction();
+                function.name = name;
+                const QStringList defaults = attribute(reader, QLatin1String("Default")).split(QLatin1Char('/'));
+                function.defaultValue = defaults.size() == 2 ? defaults.first() : QStringLiteral("0");
+                function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
+                if (!function.modeMaster.isEmpty()) {
+                    const QStringList from = attribute(reader, QLatin1String("ModeFrom")).split(QLatin1Char('/'));
+                    const QStringList to = attribute(reader, QLatin1String("ModeTo")).split(QLatin1Char('/'));
+                    function.modeFrom = from.size() == 2 ? dmxValue(from.first()) : 0;
+                    function.modeTo = to.size() == 2 ? dmxValue(to.first()) : 0;
+                }
+                function.precedingNoFeatureStart = noFeatureStart;
+                StandAlone_ChannelSet dummy;
+                dummy.name = QStringLiteral("dummy");
+                function.sets = {dummy, dummy};
+                wheelSlots = wheels.value(attribute(reader, QLatin1String("Wheel")));
+                recording = true;
+            } else if (recording && isStart(reader, QLatin1String("ChannelSet"))) {
+                if (!counted())
+                    break;
+                StandAlone_ChannelSet set;
+                set.name = attribute(reader, QLatin1String("Name"));
+                const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
+                if (from.size() == 2) {
+                    set.resolution = from.last();
+                    if (set.resolution == QLatin1String("1"))
+                        set.value8 = quint8(dmxValue(from.first()));
+                    else
+                        set.value16 = quint16(dmxValue(from.first()));
+                }
+                const qint64 slot = integer(attribute(reader, QLatin1String("WheelSlotIndex")));
+                if (slot < 1 || slot > wheelSlots.size()) {
+                    set.slotColour = QStringLiteral("grey");
+                } else {
+                    const Slots &chosen = wheelSlots.at(slot - 1);
+                    set.slotName = chosen.name;
+                    set.slotColour = chosen.colour;
+                    set.slotImage = chosen.image;
+                }
+                function.sets.append(set);
+            } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
+                noFeatureStart = -1;
+                working.dmxChannelName = dmxChannelName;
+                fine = offsets.size() >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
+                StandAlone_ChannelSet dummy;
+                dummy.name = QStringLiteral("dummy");
+                function.sets.append(dummy);
+                function.sets.append(dummy);
+                working.functions.append(function);
+                recording = false;
+            } else if (isEnd(reader, QLatin1String("LogicalChannel"))) {
+                if (!working.functions.isEmpty())
+                    working.functions.last().trailingNoFeatureStart = noFeatureStart;
+                // Only the first logical channel of a DMX channel is read.
+                inFirstLogical = false;
+            }
+        }
+        channelEnded();
+    }
+    return mode;
+}
+
+// The references of one geometry below a mode's geometry, with their break offsets,
+// in file order. A later reference with the same break lands on the same channel
+// positions and replaces the earlier one there, so only the last reference of each
+// offset is kept: a file with thousands of references costs at most one entry per
+// DMX offset per channel. With a target, only references that repeat that geometry
+// count.
+using ReferenceList = QList<QPair<QString, qint32>>;
+
+ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
+                           const QString *target)
+{
+    QHash<qint32, qsizetype> lastOfOffset;
+    ReferenceList all;
+    for (const QString &name : names) {
+        const auto found = references.constFind(name);
+        const QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
+        if (target && value.first != *target)
+            continue;
+        lastOfOffset.insert(value.second, all.size());
+        all.append(qMakePair(name, value.second));
+    }
+    ReferenceList kept;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (lastOfOffset.value(all.at(i).second) == i)
+            kept.append(all.at(i));
+    }
+    return kept;
+}
+
+// Copies of the channels that sit on geometries repeated by geometry references,
+// one per reference at its break's offset.
+QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
+                                           const GdtfGeometryMaps &maps)
+{
+    if (maps.references.size() != maps.reverse.size()) {
+        LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
+                 maps.reverse.size());
+        return channels;
+    }
+    if (!maps.references.contains(modeGeometry))
+        return channels;
+    const auto &references = maps.references.value(modeGeometry);
+    const auto &reverse = maps.reverse.value(modeGeometry);
+    QHash<QString, ReferenceList> byGeometry;
+    QMap<qint64, StandAlone_Channel> byKey;
+    qint64 counter = 0;
+    for (int n = 0; n < channels.size(); ++n) {
+        const StandAlone_Channel &channel = channels.at(n);
+        auto found = byGeometry.constFind(channel.geometry);
+        if (found == byGeometry.constEnd())
+            found = byGeometry.insert(channel.geometry,
+                                      referencesOf(reverse.value(channel.geometry), references, &channel.geometry));
+        if (reverse.value(channel.geometry).isEmpty()) {
+            byKey.insert(counter++, channel);
+            continue;
+        }
+        for (const auto &[reference, offset] : *found) {
+            const qint64 key = qint64(n) - 1 + offset;
+            if (key < 0 || key >= lastSlot) {
+                LOG_INFO("ExtractGDTFDMX: refused channel position ", key, " of reference ", reference);
+                continue;
+            }
+            StandAlone_Channel copy = channel;
+            copy.channelName += QLatin1Char(' ') + reference;
+            copy.channelNumber = QString::number(key);
+            byKey.insert(key, copy);
+            counter = key + 1;
+        }
+    }
+    return byKey.values();
+}
+
+// Channel functions plus sets of the laid-out channels.
+qint64 modeEntries(const QList<StandAlone_Channel> &channels)
+{
+    qint64 count = 0;
+    for (const StandAlone_Channel &channel : channels) {
+        count += channel.functions.size();
+        for (const StandAlone_ChannelFunction &function : channel.functions)
+            count += function.sets.size();
+    }
+    return count;
+}
+
+// Builds the set lists, ranges and limits of one function; largest and the range of
+// the function before it run along the channel.
+void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest)
+{
+    const QList<StandAlone_ChannelSet> &sets = function.sets;
+    // Set values and centre values are kept per set here (an unnamed set holds an
+    // empty text), so they stay parallel to the sets until the clean-up.
+    QStringList values;
+    QStringList centres;
+    QStringList names;
+    QStringList colours;
+    QStringList images;
+    qint64 offset = 0;
+    qint64 previous = 0;
+    qint32 smallest = -1;
+    qint32 largest = 0;
+    int gapStart = -1;
+    for (int i = 0; i < sets.size(); ++i) {
+        const StandAlone_ChannelSet &set = sets.at(i);
+        if (set.name.isEmpty()) {
+            values.append(QString());
+            centres.append(QString());
+            if (gapStart < 0) {
+                gapStart = i;
+                offset = 0;
+                previous = 0;
+            }
+            continue;
+        }
+        names.append(set.name);
+        qint64 value = previous;
+        qint64 shown = 0;
+        const bool measured = set.resolution == QLatin1String("1") || set.resolution == QLatin1String("2");
+        if (measured) {
+            value = set.resolution == QLatin1String("1") ? set.value8 : set.value16;
+            smallest = smallest < 0 ? qint32(value) : qMin(smallest, qint32(value));
+            largest = qMax(largest, qint32(value));
+            channelLargest = qMax(channelLargest, qint32(value));
+        }
+        if (previous + 1 == value)
+            offset = 0;
+        shown = (measured ? value : set.value16) + offset;
+        values.append(QString::number(shown));
+        centres.append(QString::number(value));
+        colours.append(set.slotColour);
+        images.append(set.slotImage);
+        offset = 0;
+        previous = value;
+        if (gapStart > 0) {
+            const StandAlone_ChannelSet &before = sets.at(gapStart - 1);
+            const qint64 g = set.resolution == QLatin1String("1") ? before.value8 : before.value16;
+            function.gapFlag = 1;
+            offset = std::abs(g - shown + 1) / 2;
+        }
+        gapStart = -1;
+    }
+
+    // The middle between neighbouring named sets.
+    for (int i = 1; i < values.size(); ++i) {
+        const QString &a = sets.at(i - 1).name;
+        const QString &b = sets.at(i).name;
+        if (a.isEmpty() || b.isEmpty() || a == QLatin1String("dummy") || b == QLatin1String("dummy"))
+            continue;
+        if (values.at(i - 1) != centres.at(i - 1))
+            continue;
+        const qint64 here = values.at(i - 1).toLongLong();
+        const qint64 there = values.at(i).toLongLong();
+        centres[i - 1] = QString::number(here + std::abs((1 + here - there) / 2));
+    }
+
+    // Clean-up: the unnamed sets go.
+    QList<StandAlone_ChannelSet> kept;
+    QStringList keptValues;
+    QStringList keptCentres;
+    for (int i = 0; i < sets.size(); ++i) {
+        if (sets.at(i).name.isEmpty())
+            continue;
+        kept.append(sets.at(i));
+        keptValues.append(values.at(i));
+        keptCentres.append(centres.at(i));
+    }
+    function.sets = kept;
+    function.setNames = names;
+    function.setValues = keptValues;
+    function.setCentreValues = keptCentres;
+    function.setColours = colours;
+    function.setImages = images;
+
+    function.pairedValues = {QStringLiteral("0"), QStringLiteral("0")};
+    for (int i = 2; i < keptValues.size() - 2 && keptValues.size() == keptCentres.size(); ++i)
+        function.pairedValues << keptValues.at(i) << keptCentres.at(i);
+    function.pairedValues << QStringLiteral("0") << QStringLiteral("0");
+
+    function.rangeStart = smallest;
+    function.provisionalRangeEnd =
+        function.precedingNoFeatureStart > 0 ? function.precedingNoFeatureStart - 1 : largest;
+}
+
+qint32 fullRange(const StandAlone_ChannelFunction &function)
+{
+    return function.sets.size() > 2 && function.sets.at(2).resolution == QLatin1String("1") ? 255 : 65535;
+}
+
+// Function names, initial function, mode-master links, set lists and ranges.
+void finishChannels(GdtfLinkInfo &area)
+{
+    QList<StandAlone_Channel> &channels = area.channels;
+    // Channels by their DMX channel name, for the mode-master links.
+    QHash<QString, QList<int>> byDmxName;
+    for (int j = 0; j < channels.size(); ++j)
+        byDmxName[channels.at(j).dmxChannelName].append(j);
+    for (int c = 0; c < channels.size(); ++c) {
+        area.channelNames.append(channels.at(c).channelName);
+        qint32 channelLargest = 0;
+        const int functionCount = channels.at(c).functions.size();
+        // Each master name links once per channel: more functions naming it change nothing.
+        QSet<QString> mastersLinked;
+        for (int k = 0; k < functionCount; ++k) {
+            StandAlone_ChannelFunction &function = channels[c].functions[k];
+            if (!function.modeMaster.isEmpty() && !mastersLinked.contains(function.modeMaster)) {
+                mastersLinked.insert(function.modeMaster);
+                for (const int j : byDmxName.value(function.modeMaster)) {
+                    if (j == c)
+                        continue;
+                    // A channel is listed once under its master, however many of its
+                    // functions name it.
+                    QStringList &dependents = channels[j].dependentChannels;
+                    if (dependents.isEmpty() || dependents.constLast() != QString::number(c))
+                        dependents.append(QString::number(c));
+                    area.modeDependentChannels.insert(c, j);
+                    area.modeMasterChannels.insert(j, c);
+                    channels[c].modeMasterChannelIndex = j;
+                }
+            }
+            StandAlone_Channel &channel = channels[c];
+            channel.functionNames.append(function.name);
+            if (function.name == channel.initialFunctionName) {
+                channel.initialFunctionIndex = k;
+                channel.value = function.defaultValue;
+            }
+            buildSetLists(function, channelLargest);
+
+            if (k >= 1) {
+                StandAlone_ChannelFunction &before = channel.functions[k - 1];
+                if (function.precedingNoFeatureStart > 0) {
+                    before.rangeEnd = function.precedingNoFeatureStart - 1;
+                } else if (before.sets.size() > 2) {
+                    if (function.rangeStart < 0)
+                        // No measured set to end at: the function before keeps its own end.
+                        before.rangeEnd = before.provisionalRangeEnd;
+                    else if (function.rangeStart != 0)
+                        before.rangeEnd = std::abs(function.rangeStart - 1);
+                    else
+                        before.rangeEnd = fullRange(before);
+                }
+            }
+            if (k == functionCount - 1) {
+                if (function.trailingNoFeatureStart != -1 && function.trailingNoFeatureStart != 0) {
+                    function.rangeEnd = function.trailingNoFeatureStart - 1;
+                } else if (function.sets.size() <= 2) {
+                    function.rangeEnd = function.provisionalRangeEnd;
+                } else {
+                    const QString &resolution = function.sets.at(2).resolution;
+                    if (resolution == QLatin1String("1"))
+                        function.rangeEnd = 255;
+                    else if (resolution == QLatin1String("2"))
+                        function.rangeEnd = 65535;
+                    else
+                        function.rangeEnd = function.provisionalRangeEnd;
+                }
+            }
+        }
+        channels[c].minimumValue = 0;
+        channels[c].maximumValue = channelLargest <= 255 ? channelLargest : 65535;
+    }
+}
+
+// ---- reading a whole description for the viewer ----
+
+struct ViewEntry
+{
+    QString number;
+    QString name;
+    qint64 lastOffset = 0;
+};
+
+void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result)
+{
+    gdtfModelViewStruct &view = result.view;
+    const QString name = attribute(reader, QLatin1String("Name"));
+    const QString description = attribute(reader, QLatin1String("Description"));
+    const QString geometry = attribute(reader, QLatin1String("Geometry"));
+    view.modeNames.append(name);
+    view.modeDescriptions.append(description);
+    result.modeDescriptions.insert(name.toUpper(), description);
+    view.modeGeometries.insert(name.toUpper(), geometry);
+
+    const auto reverse = result.geometries.reverse.value(geometry);
+    const auto references = result.geometries.references.value(geometry);
+    QHash<QString, ReferenceList> byGeometry;
+    QMap<qint64, ViewEntry> entries;
+    auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
+    while (nextDmxChannel(reader)) {
+        const QStringList offsets = attribute(reader, QLatin1String("Offset")).split(QLatin1Char(','));
+        const QString channelGeometry = attribute(reader, QLatin1String("Geometry"));
+        if (offsets.first().isEmpty()) {
+            skipElement(reader);
+            continue;
+        }
+        QString original;
+        QString logical;
+        bool named = false;
+        while (more(reader)) {
+            next(reader);
+            if (isEnd(reader, QLatin1String("DMXChannel")))
+                break;
+            if (!named && isStart(reader, QLatin1String("LogicalChannel")) && logical.isEmpty()) {
+                logical = attribute(reader, QLatin1String("Attribute"));
+            } else if (!named && isStart(reader, QLatin1String("ChannelFunction"))) {
+                original = attribute(reader, QLatin1String("OriginalAttribute"));
+                // Many files leave the original attribute empty; the logical channel's
+                // attribute ("Pan", "ColorSub_C") then names the channel.
+                if (original.isEmpty())
+                    original = logical;
+                named = true;
+            }
+        }
+        const bool valid = std::all_of(offsets.begin(), offsets.end(),
+                                       [](const QString &part) { return isSlotOffset(integer(part)); });
+        if (!valid) {
+            LOG_INFO("ExtractGDTF_View: refused DMX offset ", offsets.join(QLatin1Char(',')), " in mode ", name);
+            continue;
+        }
+        const qint64 coarse = integer(offsets.first());
+        const qint64 last = integer(offsets.last());
+        if (reverse.value(channelGeometry).isEmpty()) {
+            entries.insert(coarse, {padded(coarse), original, last});
+            continue;
+        }
+        auto found = byGeometry.constFind(channelGeometry);
+        if (found == byGeometry.constEnd())
+            found = byGeometry.insert(channelGeometry, referencesOf(reverse.value(channelGeometry), references, nullptr));
+        for (const auto &[reference, offset] : *found) {
+            const qint64 key = coarse - 1 + offset;
+            if (!isSlotOffset(key)) {
+                LOG_INFO("ExtractGDTF_View: refused channel position ", key, " of reference ", reference);
+                continue;
+            }
+            entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, last});
+        }
+    }
+    QStringList numbers;
+    QStringList names;
+    qint64 count = 0;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        numbers.append(it->number);
+        names.append(it->name);
+        count = qMax(count, it->lastOffset);
+    }
+    if (!entries.isEmpty())
+        count = qMax(count, entries.lastKey());
+    view.channelNumbers.insert(name, numbers);
+    view.channelNames.insert(name, names);
+    view.channelCounts.append(qint32(count));
+}
+
+// "%1: %2 %3ch" for the first modeCount modes, names sorted.
+QStringList modeLabels(const gdtfModelViewStruct &view, qsizetype modeCount)
+{
+    const QStringList read = view.modeNames.mid(0, modeCount);
+    QHash<QString, qsizetype> firstAt;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (!firstAt.contains(read.at(i)))
+            firstAt.insert(read.at(i), i);
+    }
+    QStringList sorted = read;
+    sorted.sort();
+    QStringList labels;
+    for (int i = 0; i < sorted.size(); ++i) {
+        const qsizetype at = firstAt.value(sorted.at(i));
+        const qint32 count = at < view.channelCounts.size() ? view.channelCounts.at(at) : 0;
+        labels.append(QStringLiteral("%1: %2 %3ch").arg(i).arg(sorted.at(i)).arg(count));
+    }
+    return labels;
+}
+
+}  // namespace GdtfDescriptionReaderDetail
+
+std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &text)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, 0);
+    if (!ok || value == 0 || value > 0xFFFF)
+        return std::nullopt;
+    return quint16(value);
+}
+
+GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    GdtfGeometryMaps maps;
+    QStringList open;
+    QString reference;
+    int references = 0;
+    qint64 links = 0;
+    // Every reference is filed under each open geometry above it, so the maps grow by
+    // depth x references: both are capped, and so is their product.
+    auto linked = [&]() {
+        links += open.size();
+        if (links <= limits.maxGeometryLinks)
+            return true;
+        reader.raiseError(QStringLiteral("more than %1 geometry reference links").arg(limits.maxGeometryLinks));
+        return false;
+    };
+    while (more(reader)) {
+        next(reader);
+        if (reader.isStartElement()) {
+            if (reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) {
+                if (open.size() >= limits.maxGeometryDepth) {
+                    reader.raiseError(QStringLiteral("geometries nested deeper than %1").arg(limits.maxGeometryDepth));
+                    break;
+                }
+                const QString name = attribute(reader, QLatin1String("Name"));
+                open.append(name);
+                maps.appendGeometry(name);
+            } else if (reader.name() == QLatin1String("GeometryReference")) {
+                if (++references > limits.maxGeometryReferences) {
+                    reader.raiseError(
+                        QStringLiteral("more than %1 geometry references").arg(limits.maxGeometryReferences));
+                    break;
+                }
+                if (!linked())
+                    break;
+                reference = attribute(reader, QLatin1String("Name"));
+                const QString referenced = attribute(reader, QLatin1String("Geometry"));
+                for (const QString &geometry : std::as_const(open))
+                    maps.appendGeometryRef(geometry, referenced, reference);
+            } else if (reader.name() == QLatin1String("Break") && !reference.isEmpty()) {
+                const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
+                if (!isSlotOffset(offset)) {
+                    LOG_INFO("GDTF: refused break offset ", offset, " of reference ", reference);
+                    continue;
+                }
+                if (!linked())
+                    break;
+                for (const QString &geometry : std::as_const(open))
+                    maps.appendGeometryRefOffset(geometry, reference, qint32(offset));
+            }
+        } else if (reader.isEndElement()) {
+            if (reader.name() == QLatin1String("Geometries"))
+                break;
+            if ((reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) && !open.isEmpty())
+                open.removeLast();
+            else if (reader.name() == QLatin1String("GeometryReference"))
+                reference.clear();
+        }
+    }
+    return maps;
+}
+
+Slots GdtfDescriptionReader::readWheelSlot(QXmlStreamReader &reader, const QString &folder)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    Slots slot;
+    slot.name = attribute(reader, QLatin1String("Name"));
+    slot.colour = GdtfColour::fromAttribute(attribute(reader, QLatin1String("Color")));
+    const QString media = attribute(reader, QLatin1String("MediaFileName"));
+    // The name is only ever a plain file name inside the folder's "wheels".
+    if (!media.isEmpty() && !media.contains(QLatin1Char('/')) && !media.contains(QLatin1Char('\\'))
+        && !media.contains(QLatin1String("..")) && !media.contains(QChar(0)))
+        slot.image = fileUrl(folder + QStringLiteral("/wheels/") + media + QStringLiteral(".png"));
+    return slot;
+}
+
+GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QString &folder, int personality,
+                                                                     const QStringList &personalityDescriptions,
+                                                                     const GdtfLimits &limits)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    DmxReading result;
+    result.area.gdtfFolder = folder;
+    QFile file(folder + QLatin1Char('/') + descriptionFile);
+    if (!openDescription(file, limits, result.error, "ExtractGDTFDMX::File not exists "))
+        return result;
+    if (personality < 1 || personality > personalityDescriptions.size()) {
+        result.error = QStringLiteral("ExtractGDTFDMX: invalid currentPersonality %1 size %2")
+                           .arg(personality)
+                           .arg(personalityDescriptions.size());
+        LOG_INFO("ExtractGDTFDMX: invalid currentPersonality ", personality, " size ", personalityDescriptions.size());
+        return result;
+    }
+    const QString modeText = personalityDescriptions.at(personality - 1).toUpper().remove(QLatin1String(" MODE"));
+
+    QXmlStreamReader reader(&file);
+    WheelMap wheels;
+    ModeReading mode;
+    while (more(reader)) {
+        next(reader);
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("Wheel")) {
+            addWheel(wheels, readWheel(reader, folder));
+        } else if (reader.name() == QLatin1String("Geometries")) {
+            result.geometries = readGeometries(reader, limits);
+        } else if (reader.name() == QLatin1String("DMXMode")
+                   && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
+            result.modeFound = true;
+            result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
+            mode = readModeChannels(reader, wheels, limits);
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        result.error = reader.errorString();
+        LOG_INFO("Error parsing XML in GDTFDMX: ", reader.errorString());
+    }
+
+    if (mode.channels.isEmpty())
+        return result;
+    result.area.fineChannels = mode.fineChannels;
+    result.area.channels = expandReferences(mode.channels, result.area.modeGeometry, result.geometries);
+    mode = {};
+    // The laid-out channels share their lists until they are finished; a mode whose
+    // copies would hold more than the limit is refused before they are.
+    if (modeEntries(result.area.channels) > limits.maxModeEntries) {
+        result.error = QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries);
+        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        result.area.channels.clear();
+        return result;
+    }
+    // Available only when channels are left after the references were laid out.
+    result.area.gdtfAvailable = result.area.channels.isEmpty() ? 0 : 1;
+    finishChannels(result.area);
+    return result;
+}
+
+GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString &folder, const QString &name,
+                                                                   const GdtfLimits &limits)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    ViewReading result;
+    result.view.name = name;
+    if (!QFileInfo(folder).isDir()) {
+        result.error = QStringLiteral("ExtractGDTF_View::File not exists ") + folder;
+        LOG_INFO("ExtractGDTF_View::File not exists ", folder);
+        return result;
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    if (files.contains(QStringLiteral("thumbnail.png")))
+        result.view.topImage = fileUrl(folder + QStringLiteral("/thumbnail.png"));
+    if (files.contains(QStringLiteral("thumbnail.svg")))
+        result.view.bottomImage = fileUrl(folder + QStringLiteral("/thumbnail.svg"));
+
+    QFile file(folder + QLatin1Char('/') + descriptionFile);
+    if (!openDescription(file, limits, result.error, "XML File not exists "))
+        return result;
+
+    QXmlStreamReader reader(&file);
+    gdtfModelViewStruct &view = result.view;
+    // The labels name the modes read up to the (last) FTRDM element.
+    qsizetype modesAtRdm = 0;
+    while (more(reader)) {
+        next(reader);
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("FixtureType")) {
+            result.fixtureTypeName = attribute(reader, QLatin1String("Name"));
+        } else if (reader.name() == QLatin1String("Wheel")) {
+            const Wheel wheel = readWheel(reader, folder);
+            QStringList names;
+            QStringList images;
+            QStringList colours;
+            for (const Slots &slot : wheel.slotList) {
+                names.append(slot.name);
+                images.append(slot.image);
+                colours.append(slot.colour);
+            }
+            view.wheelNames.append(wheel.name);
+            view.wheelSlotNames.append(names);
+            view.wheelSlotImages.append(images);
+            view.wheelSlotColours.append(colours);
+        } else if (reader.name() == QLatin1String("Geometries")) {
+            result.geometries = readGeometries(reader, limits);
+        } else if (reader.name() == QLatin1String("DMXMode")) {
+            if (view.modeNames.size() >= limits.maxDmxModes) {
+                reader.raiseError(QStringLiteral("more than %1 DMX modes").arg(limits.maxDmxModes));
+                break;
+            }
+            readViewMode(reader, result);
+        } else if (reader.name() == QLatin1String("FTRDM")) {
+            result.hasRdm = true;
+            result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));
+            view.deviceModel = attribute(reader, QLatin1String("DeviceModelID"));
+            modesAtRdm = view.modeNames.size();
+        }
+    }
+    if (result.hasRdm)
+        result.modeLabels = modeLabels(view, modesAtRdm);
+    if (reader.hasError()) {
+        result.error = reader.errorString();
+        LOG_INFO("Error parsing XML in Extract View: ", reader.errorString());
+    }
+    return result;
+}
+
+QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const QString &descriptionPath,
+                                                                          const GdtfLimits &limits)
+{
+    using namespace GdtfDescriptionReaderDetail;
+    QList<RdmLink> links;
+    if (!descriptionPath.endsWith(QLatin1Char('/') + descriptionFile)) {
+        LOG_INFO(" Path error, It not contains description file:", descriptionPath);
+        return links;
+    }
+    QFile file(descriptionPath);
+    QString error;
+    if (!openDescription(file, limits, error, "File not exists "))
+        return links;
+    constexpr quint16 makerId = 0x7FF4;
+    // A reader of its own per file: an error in one file never stops the next.
+    QXmlStreamReader reader(&file);
+    while (more(reader)) {
+        next(reader);
+        if (!isStart(reader, QLatin1String("FTRDM")))
+            continue;
+        if (deviceModelNumber(attribute(reader, QLatin1String("ManufacturerID"))) != makerId)
+            continue;
+        const QString text = attribute(reader, QLatin1String("DeviceModelID"));
+        if (const auto model = deviceModelNumber(text))
+            links.append({text, *model});
+    }
+    if (reader.hasError())
+        LOG_INFO("Error parsing XML in LinkGDTF: ", reader.errorString());
+    return links;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "gdtf/GdtfGeometryMaps.h"
+#include "rdm/records/GdtfLinkInfo.h"
+#include "rdm/table/Slots.h"
+#include "gdtf/gdtfModelViewStruct.h"
+#include "gdtf/GdtfLimits.h"
+
+class QXmlStreamReader;
+
+// Reads the "description.xml" of an unpacked GDTF file into the program's own
+// structures: the channel records of one fixture's current DMX mode for the
+// stand-alone shows, and the viewer's data of a whole description.
+//
+// Stateless: every function works on its arguments and returns what it read, so it
+// may run on any thread; the geometry maps are local to one reading. Descriptions
+// are untrusted: files larger than the limit are not parsed, a document type
+// declaration ends the reading (no entities are expanded), every loop ends at the
+// end of the input or at the first error, and DMX offsets outside 1..512 are refused.
+// Time and memory follow the description's size: names are looked up through maps,
+// never by a loop over another list the file declares, and the counts a file declares
+// (geometry depth and references, modes, channel functions and sets) are capped by
+// `GdtfLimits`. A reading that stops early keeps what it had read and says why in
+// `error`.
+class GdtfDescriptionReader
+{
+public:
+    struct DmxReading
+    {
+        GdtfLinkInfo area;  // the fixture's GDTF area, folder as passed in
+        GdtfGeometryMaps geometries;
+        bool modeFound = false;
+        QString error;  // empty when the file was read without fault
+    };
+
+    struct ViewReading
+    {
+        gdtfModelViewStruct view;
+        GdtfGeometryMaps geometries;
+        QString fixtureTypeName;
+        bool hasRdm = false;      // an FTRDM element was read
+        QString manufacturerId;   // its "ManufacturerID" text
+        // upper-cased mode name -> "Description"
+        QMap<QString, QString> modeDescriptions;
+        // "%1: %2 %3ch" per mode, mode names sorted, as read up to the FTRDM element
+        QStringList modeLabels;
+        QString error;
+    };
+
+    // One device model a description may be linked to (its FTRDM elements).
+    struct RdmLink
+    {
+        QString deviceModelText;  // as written in the file
+        quint16 deviceModel = 0;
+    };
+
+    // Reads the DMX mode that personality (1-based) of the personality descriptions
+    // names, from folder + "/description.xml".
+    static DmxReading readDmxMode(const QString &folder, int personality, const QStringList &personalityDescriptions,
+                                  const GdtfLimits &limits = {});
+
+    // Reads a whole description for the viewer; name is the converted folder's name
+    // and goes into the structure.
+    static ViewReading readView(const QString &folder, const QString &name, const GdtfLimits &limits = {});
+
+    // The device models the description at descriptionPath ("…/description.xml")
+    // links, in file order: every FTRDM element whose manufacturer is the maker's
+    // (0x7FF4, compared as a number) and whose device model reads as a number.
+    static QList<RdmLink> readRdmLinks(const QString &descriptionPath, const GdtfLimits &limits = {});
+
+    // Called on the "Geometries" start element; returns at its end element. A tree
+    // deeper or with more references than the limits allow raises a reader error.
+    static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits = {});
+    // Called on a "Slot" start element; reads its attributes only. The image is the
+    // folder's "wheels/<MediaFileName>.png" as a file URL, empty when the name is
+    // empty or holds "/", "\" or "..".
+    static Slots readWheelSlot(QXmlStreamReader &reader, const QString &folder);
+
+    // "0x00A3", "0xa3" and "163" all give 163; empty, unreadable, 0 or wider than
+    // 16 bits give none.
+    static std::optional<quint16> deviceModelNumber(const QString &text);
+};

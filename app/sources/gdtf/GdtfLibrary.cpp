@@ -1,0 +1,666 @@
+#include "gdtf/GdtfLibrary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QThreadPool>
+
+#include <algorithm>
+
+#include "gdtf/GDTF_TableModel.h"
+#include "LogMacros.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "utility/FileUrl.h"
+#include "gdtf/GdtfArchive.h"
+#include "utility/GuiThread.h"
+#include "utility/LibraryPaths.h"
+#include "utility/SafeFileCopy.h"
+#include "utility/VersionOrder.h"
+
+namespace GdtfLibraryDetail {
+const QString kExtracting = QStringLiteral("Extracting GDTFs");
+const QString kExportSuccess = QStringLiteral("GDTF File Export Success");
+const QString kExportFailed = QStringLiteral("GDTF File Export Failed");
+const QString kDescription = QStringLiteral("/description.xml");
+
+void sortNames(QStringList &names)
+{
+    std::sort(names.begin(), names.end());
+}
+
+void sortVersions(QStringList &versions)
+{
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return VersionOrder::compare(a, b) < 0; });
+}
+
+// The archive in folder whose converted folder is name, empty when there is none.
+QString archiveFor(const QString &folder, const QString &name)
+{
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &file : files) {
+        if (GdtfArchive::folderName(file.fileName()) == name)
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+} // namespace GdtfLibraryDetail
+
+using namespace GdtfLibraryDetail;
+
+GdtfLibrary::GdtfLibrary(QObject *parent, const GdtfLimits &limits)
+    : GdtfLibraryLink(parent)
+    , m_limits(limits)
+    , m_worker(new QThreadPool(this))
+    , m_table(new GDTF_TableModel(this))
+{
+    // One file job at a time, in the order asked: an import, a link reading and a
+    // view reading of the same archive must land in that order.
+    m_worker->setMaxThreadCount(1);
+    m_worker->setObjectName(QStringLiteral("GdtfLibrary"));
+    connect(this, &GdtfLibrary::refreshTable, m_table, &GDTF_TableModel::addModes);
+}
+
+GdtfLibrary::~GdtfLibrary()
+{
+    m_worker->clear();
+    m_worker->waitForDone();
+}
+
+GdtfLibrary *GdtfLibrary::instance()
+{
+    static GdtfLibrary library;
+    // Whichever thread asks first, the library lives on the GUI thread.
+    static const bool adopted = (GuiThread::adopt(&library), true);
+    Q_UNUSED(adopted)
+    return &library;
+}
+
+QString GdtfLibrary::gdtfFolder()
+{
+    return LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs");
+}
+
+QString GdtfLibrary::userFolder()
+{
+    return gdtfFolder() + QStringLiteral("/User");
+}
+
+QString GdtfLibrary::shareFolder()
+{
+    return gdtfFolder() + QStringLiteral("/Share");
+}
+
+QString GdtfLibrary::convertedFolder()
+{
+    return gdtfFolder() + QStringLiteral("/Converted");
+}
+
+GdtfLibrary::FolderNames GdtfLibrary::namesOf(const QString &folderName)
+{
+    const QStringList parts = folderName.split(QLatin1Char('@'));
+    FolderNames names;
+    names.fixtureKey = parts.value(1);
+    names.version = parts.value(2);
+    names.fixtureName = QString(names.fixtureKey).replace(QLatin1Char('_'), QLatin1Char(' '));
+    names.range = names.fixtureKey.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    return names;
+}
+
+QString GdtfLibrary::normalizeHex(const QString &hex)
+{
+    bool ok = false;
+    const qulonglong value = hex.trimmed().toULongLong(&ok, 0);
+    if (!ok || value == 0)
+        return {};
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+template<typename Work, typename Apply>
+void GdtfLibrary::runInOrder(Work work, Apply apply)
+{
+    m_pending.ref();
+    m_worker->start([this, work = std::move(work), apply = std::move(apply)]() mutable {
+        auto result = work();
+        // Dropped with the library when it is gone before the GUI thread gets to it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result), apply = std::move(apply)]() mutable {
+                apply(result);
+                m_pending.deref();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
+{
+    if (!LibraryPaths::isPlainName(fileName)) {
+        LOG_INFO("unzipping refused, not a plain file name: ", fileName);
+        return false;
+    }
+    const QString converted = convertedFolder();
+    if (!QDir().mkpath(converted)) {
+        LOG_INFO("Failed to create path: ", converted);
+        return false;
+    }
+    QMutexLocker lock(&m_unpackLock);
+    const GdtfArchive::Result result =
+        GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
+    if (!result.ok)
+        LOG_WARN("GDTF unpack refused:", fileName, result.error);
+    const QString reason = result.ok ? QString() : result.error;
+    QMetaObject::invokeMethod(
+        this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
+    return result.ok;
+}
+
+void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason)
+{
+    const bool changed = reason.isEmpty() ? map.remove(name) > 0 : map.value(name) != reason;
+    if (!reason.isEmpty())
+        map.insert(name, reason);
+    if (changed)
+        emit refusedFilesChanged();
+}
+
+QStringList GdtfLibrary::refusedFiles() const
+{
+    QStringList files;
+    for (const auto *map : {&m_unpackRefused, &m_readRefused}) {
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            files.append(it.key() + QStringLiteral(": ") + it.value());
+    }
+    files.sort();
+    return files;
+}
+
+QStringList GdtfLibrary::convertedFolders()
+{
+    return QDir(convertedFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+}
+
+QList<GdtfLibrary::FolderReading> GdtfLibrary::readConverted(const GdtfLimits &limits)
+{
+    QList<FolderReading> readings;
+    for (const QString &name : convertedFolders())
+        readings.append({name, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + name, name, limits)});
+    return readings;
+}
+
+GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
+{
+    ImportReading reading;
+    if (!QFileInfo(path).isDir()) {
+        LOG_INFO("GDTF User Folder Not created ", path);
+        return reading;
+    }
+    const QStringList archives =
+        QDir(path).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    const QString converted = convertedFolder();
+    if (!QDir().mkpath(converted)) {
+        LOG_INFO("Failed to create destination folder:", converted);
+        return reading;
+    }
+    const QStringList existing = convertedFolders();
+    QStringList kept;
+    for (const QString &file : archives) {
+        const QString folder = GdtfArchive::folderName(file);
+        if (folder.isEmpty()) {
+            LOG_INFO(" File Type error ", file);
+            continue;
+        }
+        if (!existing.contains(folder))
+            kept.append(file);
+    }
+    const int total = int(kept.size());
+    const auto status = [this, total](int count) {
+        QMetaObject::invokeMethod(this, [this, count, total] { emit syncStatus(kExtracting, count, total); },
+                                  Qt::QueuedConnection);
+    };
+    for (int i = 0; i < total; ++i) {
+        status(i);
+        if (!unzipGDTF(kept.at(i), path))
+            LOG_INFO("unzipping failed : ", kept.at(i));
+    }
+    status(total);
+
+    for (const QString &name : convertedFolders()) {
+        const QString description = converted + QLatin1Char('/') + name + kDescription;
+        reading.links.append({converted + QLatin1Char('/') + name,
+                              GdtfDescriptionReader::readRdmLinks(description, m_limits)});
+    }
+    reading.folders = readConverted(m_limits);
+    reading.listed = true;
+    return reading;
+}
+
+void GdtfLibrary::doUnzipAndReparseGdtf(const QString &userFolder)
+{
+    runInOrder([this, userFolder] { return importArchives(userFolder); },
+               [this](const ImportReading &reading) {
+                   if (!reading.listed)
+                       return;
+                   // A fixture is never linked to a description that cannot be read.
+                   QSet<QString> unreadable;
+                   for (const FolderReading &folder : reading.folders) {
+                       if (!folder.view.error.isEmpty())
+                           unreadable.insert(convertedFolder() + QLatin1Char('/') + folder.name);
+                   }
+                   for (const auto &[folder, links] : reading.links) {
+                       if (!unreadable.contains(folder))
+                           applyLinks(folder, links);
+                   }
+                   applyLibrary(reading.folders);
+                   emit relinkRequested();
+               });
+}
+
+void GdtfLibrary::doReadGDTFLinkBuffer(const QString &descriptionPath)
+{
+    if (!descriptionPath.endsWith(kDescription)) {
+        LOG_INFO(" Path error, It not contains description file:", descriptionPath);
+        return;
+    }
+    const QString folder = descriptionPath.chopped(kDescription.size());
+    const GdtfLimits limits = m_limits;
+    runInOrder([descriptionPath, limits] { return GdtfDescriptionReader::readRdmLinks(descriptionPath, limits); },
+               [this, folder](const QList<GdtfDescriptionReader::RdmLink> &links) { applyLinks(folder, links); });
+}
+
+void GdtfLibrary::doHandleGDTFView(const QString &stem)
+{
+    const GdtfLimits limits = m_limits;
+    if (stem.isEmpty()) {
+        runInOrder([limits] { return readConverted(limits); },
+                   [this](const QList<FolderReading> &readings) {
+                       applyLibrary(readings);
+                       emit relinkRequested();
+                   });
+        return;
+    }
+    if (!LibraryPaths::isPlainName(stem)) {
+        LOG_INFO("GDTF view refused, not a plain folder name: ", stem);
+        return;
+    }
+    runInOrder(
+        [stem, limits] {
+            return FolderReading{stem, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + stem,
+                                                                       stem, limits)};
+        },
+        [this](const FolderReading &reading) {
+            applyReading(reading, false);
+            if (m_filterActive)
+                performSearchFilterOperation(m_searchText);
+            else
+                setCurrentIndex(m_fixtureIndex, m_seriesIndex, m_versionIndex);
+            emit relinkRequested();
+        });
+}
+
+void GdtfLibrary::doUnloadFile(const QString &stem)
+{
+    setRefused(m_readRefused, stem, QString());
+    for (const QString &archive : m_unpackRefused.keys()) {
+        if (GdtfArchive::folderName(archive) == stem)
+            setRefused(m_unpackRefused, archive, QString());
+    }
+    if (stem.split(QLatin1Char('@')).size() < 3)
+        return;
+    const FolderNames names = namesOf(stem);
+    auto range = m_library.find(names.range);
+    if (range == m_library.end())
+        return;
+    RangeEntry &entry = range.value();
+    entry.files.remove(names.fixtureName + QLatin1Char('_') + names.version);
+    auto versions = entry.versions.find(names.fixtureName);
+    if (versions != entry.versions.end()) {
+        versions->removeAll(names.version);
+        if (versions->isEmpty()) {
+            entry.versions.erase(versions);
+            entry.fixtureNames.removeAll(names.fixtureName);
+        }
+    }
+    if (entry.versions.isEmpty() && entry.files.isEmpty())
+        m_library.erase(range);
+
+    // The folder is gone: fixtures must not stay linked to it.
+    const QString folder = convertedFolder() + QLatin1Char('/') + stem;
+    bool unlinked = false;
+    for (auto it = m_links.begin(); it != m_links.end();) {
+        if (it.value() == folder) {
+            it = m_links.erase(it);
+            unlinked = true;
+        } else {
+            ++it;
+        }
+    }
+    setGdtfFilesCount(int(m_library.size()));
+    if (m_filterActive)
+        performSearchFilterOperation(m_searchText);
+    else
+        setCurrentIndex(m_fixtureIndex, m_seriesIndex, m_versionIndex);
+    if (unlinked)
+        emit relinkRequested();
+}
+
+void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links)
+{
+    // Later entries, and later files, for the same device model win.
+    for (const GdtfDescriptionReader::RdmLink &link : links)
+        m_links.insert(link.deviceModel, folder);
+}
+
+QString GdtfLibrary::linkedFolder(quint16 deviceModel) const
+{
+    return m_links.value(deviceModel);
+}
+
+void GdtfLibrary::linkRecord(RDM_ConfigParameters &record, bool isRecopy) const
+{
+    QString &folder = record.gdtfLink.value.gdtfFolder;
+    if (isRecopy)
+        folder.clear();
+    if (folder.isEmpty())
+        folder = linkedFolder(record.deviceModelId.value);
+}
+
+void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
+{
+    const GdtfDescriptionReader::ViewReading &view = reading.view;
+    // A description that could not be read whole is no fixture: listing it would show
+    // a fixture without modes. The page names it and says why.
+    if (!view.error.isEmpty()) {
+        LOG_WARN("GDTF file refused:", reading.name, view.error);
+        setRefused(m_readRefused, reading.name, view.error);
+        const QString folder = convertedFolder() + QLatin1Char('/') + reading.name;
+        for (auto it = m_links.begin(); it != m_links.end();)
+            it = it.value() == folder ? m_links.erase(it) : std::next(it);
+        return;
+    }
+    setRefused(m_readRefused, reading.name, QString());
+    const FolderNames names = namesOf(reading.name);
+    RangeEntry &entry = m_library[names.range];
+    if (!entry.fixtureNames.contains(names.fixtureName)) {
+        entry.fixtureNames.append(names.fixtureName);
+        sortNames(entry.fixtureNames);
+    }
+    QStringList &versions = entry.versions[names.fixtureName];
+    if (!versions.contains(names.version)) {
+        versions.append(names.version);
+        sortVersions(versions);
+    }
+    gdtfModelViewStruct file = view.view;
+    file.name = reading.name;
+    entry.files.insert(names.fixtureName + QLatin1Char('_') + names.version, file);
+
+    if (isSelected)
+        setSelectedImages(file.topImage, file.bottomImage);
+    fileViewMaps(view);
+}
+
+void GdtfLibrary::fileViewMaps(const GdtfDescriptionReader::ViewReading &view)
+{
+    if (!view.hasRdm)
+        return;
+    const QString deviceModel = view.view.deviceModel;
+    const QString topImage = view.view.topImage;
+    if (const auto number = GdtfDescriptionReader::deviceModelNumber(deviceModel))
+        m_modeDescriptions.insert(*number, view.modeDescriptions);
+    emit selectedDevModChanged();
+    if (!topImage.isEmpty()) {
+        QStringList &images = m_images[normalizeHex(deviceModel)];
+        if (!images.contains(topImage))
+            images.append(topImage);
+    }
+    const QString labelKey = deviceModel.toUpper();
+    if (!m_modeLabels.contains(labelKey))
+        m_modeLabels.insert(labelKey, {view.fixtureTypeName, view.modeLabels});
+}
+
+void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing)
+{
+    if (!buf)
+        return;
+    const QString name = buf->name;
+    if (!LibraryPaths::isPlainName(name)) {
+        LOG_INFO("ExtractGDTF_View refused, not a plain folder name: ", name);
+        return;
+    }
+    const QString folder = convertedFolder() + QLatin1Char('/') + name;
+    const GdtfDescriptionReader::ViewReading view = GdtfDescriptionReader::readView(folder, name, m_limits);
+    *buf = view.view;
+    buf->name = name;
+    if (isSelected)
+        setSelectedImages(buf->topImage, buf->bottomImage);
+    fileViewMaps(view);
+    if (!isPreparing || !view.hasRdm)
+        return;
+    constexpr quint16 makerId = 0x7FF4;
+    const auto model = GdtfDescriptionReader::deviceModelNumber(buf->deviceModel);
+    if (model && GdtfDescriptionReader::deviceModelNumber(view.manufacturerId) == makerId)
+        m_links.insert(*model, folder);
+}
+
+void GdtfLibrary::loadFile(QString file)
+{
+    if (!LibraryPaths::isPlainName(file)) {
+        LOG_INFO("GDTF view refused, not a plain folder name: ", file);
+        return;
+    }
+    applyReading({file, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + file, file, m_limits)},
+                 true);
+}
+
+void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
+{
+    m_library.clear();
+    m_filtered.clear();
+    if (!m_readRefused.isEmpty()) {
+        m_readRefused.clear();
+        emit refusedFilesChanged();
+    }
+    for (const FolderReading &reading : readings)
+        applyReading(reading, false);
+    if (m_filterActive)
+        performSearchFilterOperation(m_searchText);
+    else
+        setCurrentIndex(0, 0, 0);
+    setGdtfFilesCount(int(m_library.size()));
+    setLoaded(true);
+}
+
+void GdtfLibrary::loadGDTFView()
+{
+    applyLibrary(readConverted(m_limits));
+}
+
+void GdtfLibrary::setGdtfFilesCount(int count)
+{
+    if (m_filesCount == count)
+        return;
+    m_filesCount = count;
+    emit gdtfFilesCountChanged();
+}
+
+bool GdtfLibrary::indexesInside() const
+{
+    return m_fixtureIndex >= 0 && m_fixtureIndex < m_fixtureList.size() && m_seriesIndex >= 0
+           && m_seriesIndex < m_seriesList.size() && m_versionIndex >= 0 && m_versionIndex < m_versionList.size();
+}
+
+const gdtfModelViewStruct *GdtfLibrary::selectedFile() const
+{
+    if (!indexesInside())
+        return nullptr;
+    const auto range = source().constFind(m_fixtureList.at(m_fixtureIndex));
+    if (range == source().constEnd())
+        return nullptr;
+    const auto file =
+        range->files.constFind(m_seriesList.at(m_seriesIndex) + QLatin1Char('_') + m_versionList.at(m_versionIndex));
+    return file == range->files.constEnd() ? nullptr : &file.value();
+}
+
+void GdtfLibrary::setSelectedImages(const QString &top, const QString &bottom)
+{
+    if (m_selectedTopImage != top) {
+        m_selectedTopImage = top;
+        emit selectedTopImageChanged();
+    }
+    if (m_selectedBotImage != bottom) {
+        m_selectedBotImage = bottom;
+        emit selectedBotImageChanged();
+    }
+}
+
+void GdtfLibrary::setCurrentIndex(int r_index, int s_index, int m_index)
+{
+    m_fixtureIndex = r_index;
+    m_seriesIndex = s_index;
+    m_versionIndex = m_index;
+    const Library &lib = source();
+    m_fixtureList = lib.keys();
+    m_seriesList.clear();
+    m_versionList.clear();
+    m_selectedRange.clear();
+    m_selectedFixture.clear();
+    m_selectedFileVersion.clear();
+    if (r_index >= 0 && r_index < m_fixtureList.size()) {
+        m_selectedRange = m_fixtureList.at(r_index);
+        const RangeEntry &range = lib[m_selectedRange];
+        m_seriesList = range.fixtureNames;
+        if (s_index >= 0 && s_index < m_seriesList.size()) {
+            m_selectedFixture = m_seriesList.at(s_index);
+            m_versionList = range.versions.value(m_selectedFixture);
+            if (m_index >= 0 && m_index < m_versionList.size())
+                m_selectedFileVersion = m_versionList.at(m_index);
+        }
+    }
+    // The table and the images always show the selected file, or nothing.
+    if (const gdtfModelViewStruct *file = selectedFile()) {
+        setSelectedImages(file->topImage, file->bottomImage);
+        emit refreshTable(*file);
+    } else {
+        setSelectedImages({}, {});
+        emit refreshTable(gdtfModelViewStruct());
+    }
+    emit selectedDevModChanged();
+    emit gdtfReadComplete();
+    emit selectedFileVersionChanged();
+    emit selectedRangeChanged();
+    emit selectedFixtureChanged();
+    emit fixtureIndexChanged();
+    emit seriesIndexChanged();
+    emit versionIndexChanged();
+    emit fixtureListChanged();
+    emit seriesListChanged();
+    emit versionListChanged();
+    emit selectedWheelsChanged();
+}
+
+QString GdtfLibrary::selectedDevModel() const
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    return file ? normalizeHex(file->deviceModel) : QString();
+}
+
+QStringList GdtfLibrary::wheelsName() const
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    return file ? file->wheelNames : QStringList();
+}
+
+QStringList GdtfLibrary::wheelSlotsName(int index) const
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    return file && index >= 0 && index < file->wheelNames.size() ? file->wheelSlotNames.value(index) : QStringList();
+}
+
+QStringList GdtfLibrary::wheelSlotsImage(int index) const
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    return file && index >= 0 && index < file->wheelNames.size() ? file->wheelSlotImages.value(index) : QStringList();
+}
+
+QStringList GdtfLibrary::wheelSlotsColor(int index) const
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    return file && index >= 0 && index < file->wheelNames.size() ? file->wheelSlotColours.value(index) : QStringList();
+}
+
+void GdtfLibrary::setFwImage(QString devid)
+{
+    m_fwTopImage.clear();
+    const QStringList parts = devid.split(QLatin1Char(','));
+    for (const QString &part : parts)
+        m_fwTopImage.append(m_images.value(normalizeHex(part)));
+    emit fwTopImageChanged();
+}
+
+void GdtfLibrary::performSearchFilterOperation(QString searchString)
+{
+    m_searchText = searchString;
+    if (searchString.isEmpty()) {
+        m_filterActive = false;
+        m_filtered.clear();
+        setCurrentIndex(0, 0, 0);
+        return;
+    }
+    m_filterActive = true;
+    m_filtered.clear();
+    for (auto range = m_library.cbegin(); range != m_library.cend(); ++range) {
+        for (const QString &name : range->fixtureNames) {
+            if (!name.contains(searchString, Qt::CaseInsensitive))
+                continue;
+            RangeEntry &found = m_filtered[range.key()];
+            found.fixtureNames.append(name);
+            sortNames(found.fixtureNames);
+            const QStringList versions = range->versions.value(name);
+            QStringList &kept = found.versions[name];
+            kept.append(versions);
+            sortVersions(kept);
+            for (const QString &version : versions) {
+                const QString key = name + QLatin1Char('_') + version;
+                found.files.insert(key, range->files.value(key));
+            }
+        }
+    }
+    setCurrentIndex(0, 0, 0);
+}
+
+void GdtfLibrary::exportGDTF(QString destinationPath)
+{
+    const gdtfModelViewStruct *file = selectedFile();
+    if (!file) {
+        LOG_INFO(" index out of bound : ", m_fixtureList.size(), " : ", m_seriesList.size(), " : ",
+                 m_versionList.size(), " : ", m_fixtureIndex, " : ", m_seriesIndex, " : ", m_versionIndex);
+        // The page waits for an answer behind a busy dialog.
+        emit gdtfDownloadSts(kExportFailed);
+        return;
+    }
+    const QString destination = FileUrl::toLocalPath(destinationPath);
+    const QString name = file->name;
+    runInOrder(
+        [destination, name] {
+            if (destination.isEmpty() || !QFileInfo(destination).isDir()) {
+                LOG_INFO("GDTF export folder missing: ", destination);
+                return false;
+            }
+            QString archive = archiveFor(userFolder(), name);
+            if (archive.isEmpty())
+                archive = archiveFor(shareFolder(), name);
+            if (archive.isEmpty()) {
+                LOG_INFO("GDTF export: no archive for ", name);
+                return false;
+            }
+            QString error;
+            const QString target = destination + QLatin1Char('/') + QFileInfo(archive).fileName();
+            if (!SafeFileCopy::copy(archive, target, &error)) {
+                LOG_INFO("GDTF export failed: ", target, error);
+                return false;
+            }
+            return true;
+        },
+        [this](bool ok) { emit gdtfDownloadSts(ok ? kExportSuccess : kExportFailed); });
+}

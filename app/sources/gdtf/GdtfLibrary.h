@@ -1,0 +1,252 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "gdtf/GDTF_TableModel.h"
+#include "gdtf/GdtfDescriptionReader.h"
+#include "gdtf/gdtfModelViewStruct.h"
+#include "gdtf/GdtfLibraryLink.h"
+#include "gdtf/GdtfLimits.h"
+
+class QThreadPool;
+struct RDM_ConfigParameters;
+
+// The GDTF library: the ".gdtf" archives the user imported ("Tovrek_GDTFs/User") or
+// the cloud sync downloaded ("Tovrek_GDTFs/Share"), each unpacked once into its own
+// folder below "Tovrek_GDTFs/Converted"; the link map from RDM device model to the
+// folder whose description names it; the library by range, fixture and version that
+// the GDTF page shows with its viewer state and DMX mode table; the export of the
+// chosen archive.
+//
+// The in-memory state, its signals and the DMX mode table change only on the GUI
+// thread, where this object lives. Unpacking, reading descriptions and copying run
+// one after another on a thread of the library's own, and their results are applied
+// on the GUI thread in the order they were asked for. The cloud sync reaches it
+// through the `GdtfLibraryLink` interface from its worker thread.
+//
+// The fixture selection table links its rows through `linkRecord` and relinks them
+// all whenever `relinkRequested` says the link map was rebuilt.
+class GdtfLibrary : public GdtfLibraryLink
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList fixtureList READ fixtureList NOTIFY fixtureListChanged)
+    Q_PROPERTY(QStringList seriesList READ seriesList NOTIFY seriesListChanged)
+    Q_PROPERTY(QStringList versionList READ versionList NOTIFY versionListChanged)
+    Q_PROPERTY(int fixtureIndex READ fixtureIndex NOTIFY fixtureIndexChanged)
+    Q_PROPERTY(int seriesIndex READ seriesIndex NOTIFY seriesIndexChanged)
+    Q_PROPERTY(int versionIndex READ versionIndex NOTIFY versionIndexChanged)
+    Q_PROPERTY(QString selectedRange READ selectedRange NOTIFY selectedRangeChanged)
+    Q_PROPERTY(QString selectedFixture READ selectedFixture NOTIFY selectedFixtureChanged)
+    Q_PROPERTY(QString selectedFileVersion READ selectedFileVersion NOTIFY selectedFileVersionChanged)
+    Q_PROPERTY(QString selectedTopImage READ selectedTopImage NOTIFY selectedTopImageChanged)
+    Q_PROPERTY(QString selectedBotImage READ selectedBotImage NOTIFY selectedBotImageChanged)
+    Q_PROPERTY(QString selectedDevModel READ selectedDevModel NOTIFY selectedDevModChanged)
+    Q_PROPERTY(QStringList wheelsName READ wheelsName NOTIFY selectedWheelsChanged)
+    Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
+    Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount WRITE setGdtfFilesCount NOTIFY gdtfFilesCountChanged)
+    Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel CONSTANT)
+    // "<file>: <reason>" for every GDTF file that could not be unpacked or read, sorted.
+    // Such a file is not listed.
+    Q_PROPERTY(QStringList refusedFiles READ refusedFiles NOTIFY refusedFilesChanged)
+public:
+    // One product range: its fixtures, their versions and the files read.
+    struct RangeEntry
+    {
+        QStringList fixtureNames;                    // sorted
+        QMap<QString, QStringList> versions;         // fixture name -> versions, sorted
+        QMap<QString, gdtfModelViewStruct> files;    // fixture name + "_" + version -> view
+    };
+    using Library = QMap<QString, RangeEntry>;
+
+    explicit GdtfLibrary(QObject *parent = nullptr, const GdtfLimits &limits = {});
+    ~GdtfLibrary() override;
+
+    // The one library of the process, living on the GUI thread.
+    static GdtfLibrary *instance();
+
+    // The data folder's "Tovrek_GDTFs" and its three sub-folders.
+    static QString gdtfFolder();
+    static QString userFolder();
+    static QString shareFolder();
+    static QString convertedFolder();
+
+    // The names a converted folder's name stands for: "Maker@Beam_Wash-2@1.2" has the
+    // fixture key "Beam_Wash-2", the version "1.2", the fixture name "Beam Wash-2"
+    // and the range "Beam".
+    struct FolderNames
+    {
+        QString fixtureKey;
+        QString version;
+        QString fixtureName;
+        QString range;
+    };
+    static FolderNames namesOf(const QString &folderName);
+
+    // "0x" and at least four upper-case hexadecimal digits of the number the text
+    // reads as (base from its prefix); empty for 0 or an unreadable text.
+    Q_INVOKABLE static QString normalizeHex(const QString &hex);
+
+    // Unpacks sourceDir + "/" + fileName into its converted folder; the calling thread.
+    // One unpack at a time: the cloud sync's thread and the library's own may be given
+    // archives of the same name (in "Share" and in "User").
+    bool unzipGDTF(const QString &fileName, const QString &sourceDir) override;
+
+    // The folder linked to a device model, empty when none.
+    QString linkedFolder(quint16 deviceModel) const;
+    // Fills a fixture record's GDTF folder from the link map; with isRecopy the old
+    // folder is dropped first, without it a record that has one keeps it.
+    void linkRecord(RDM_ConfigParameters &record, bool isRecopy) const;
+    QMap<quint16, QString> linkMap() const { return m_links; }
+
+    // Reads buf->name's converted folder for the viewer into *buf and files what the
+    // reading found (mode descriptions, images, mode labels; with isSelected the
+    // selected thumbnails, with isPreparing the link map). On the GUI thread only.
+    void extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing);
+
+    // Maps the viewer reading fills for the selection table.
+    QMap<quint16, QMap<QString, QString>> modeDescriptionMap() const { return m_modeDescriptions; }
+    QMap<QString, QStringList> imageMap() const { return m_images; }
+    QMap<QString, QPair<QString, QStringList>> modeLabelMap() const { return m_modeLabels; }
+
+    const Library &library() const { return m_library; }
+    bool isFilterActive() const { return m_filterActive; }
+    // Work handed to the library's thread and not yet applied on the GUI thread.
+    int pendingWork() const { return m_pending.loadAcquire(); }
+
+    QStringList fixtureList() const { return m_fixtureList; }
+    QStringList seriesList() const { return m_seriesList; }
+    QStringList versionList() const { return m_versionList; }
+    int fixtureIndex() const { return m_fixtureIndex; }
+    int seriesIndex() const { return m_seriesIndex; }
+    int versionIndex() const { return m_versionIndex; }
+    QString selectedRange() const { return m_selectedRange; }
+    QString selectedFixture() const { return m_selectedFixture; }
+    QString selectedFileVersion() const { return m_selectedFileVersion; }
+    QString selectedTopImage() const { return m_selectedTopImage; }
+    QString selectedBotImage() const { return m_selectedBotImage; }
+    QString selectedDevModel() const;
+    QStringList fwTopImage() const { return m_fwTopImage; }
+    GDTF_TableModel *dmxTableModel() const { return m_table; }
+    QStringList refusedFiles() const;
+
+    QStringList wheelsName() const;
+    Q_INVOKABLE QStringList wheelSlotsName(int index) const;
+    Q_INVOKABLE QStringList wheelSlotsImage(int index) const;
+    Q_INVOKABLE QStringList wheelSlotsColor(int index) const;
+
+    Q_INVOKABLE int gdtfFilesCount() const { return m_filesCount; }
+    void setGdtfFilesCount(int count);
+
+public slots:
+    void loadFile(QString file);
+    void loadGDTFView();
+    void setCurrentIndex(int r_index, int s_index, int m_index);
+    void setFwImage(QString devid);
+    void exportGDTF(QString destinationPath);
+    void performSearchFilterOperation(QString searchString);
+
+signals:
+    void gdtfDownloadSts(QString sts);
+    void syncStatus(QString type, int count, int total);
+    void refreshTable(gdtfModelViewStruct gdtfStruct);
+    void gdtfReadComplete();
+    void gdtfFilesCountChanged();
+    void prepareGDTFViews();
+    void fixtureIndexChanged();
+    void seriesIndexChanged();
+    void versionIndexChanged();
+    void fixtureListChanged();
+    void seriesListChanged();
+    void versionListChanged();
+    void selectedRangeChanged();
+    void selectedFixtureChanged();
+    void selectedFileVersionChanged();
+    void selectedDevModChanged();
+    void selectedTopImageChanged();
+    void selectedBotImageChanged();
+    void selectedWheelsChanged();
+    void fwTopImageChanged();
+    // The link map was rebuilt: the selection table relinks its rows (with isRecopy).
+    void relinkRequested();
+    void refusedFilesChanged();
+
+protected:
+    void doReadGDTFLinkBuffer(const QString &descriptionPath) override;
+    void doHandleGDTFView(const QString &stem) override;
+    void doUnzipAndReparseGdtf(const QString &userFolder) override;
+    void doUnloadFile(const QString &stem) override;
+
+private:
+    struct FolderReading
+    {
+        QString name;
+        GdtfDescriptionReader::ViewReading view;
+    };
+    struct ImportReading
+    {
+        bool listed = false;                                   // the folders could be listed
+        QList<QPair<QString, QList<GdtfDescriptionReader::RdmLink>>> links;  // in listing order
+        QList<FolderReading> folders;                          // in listing order
+    };
+
+    // Runs work on the library's thread, then apply with its result on the GUI thread.
+    template<typename Work, typename Apply>
+    void runInOrder(Work work, Apply apply);
+
+    ImportReading importArchives(const QString &path);  // the library's thread
+    static QList<FolderReading> readConverted(const GdtfLimits &limits);
+    static QStringList convertedFolders();
+
+    void applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links);
+    void applyReading(const FolderReading &reading, bool isSelected);
+    void fileViewMaps(const GdtfDescriptionReader::ViewReading &view);
+    void applyLibrary(const QList<FolderReading> &readings);
+    const Library &source() const { return m_filterActive ? m_filtered : m_library; }
+    const gdtfModelViewStruct *selectedFile() const;
+    bool indexesInside() const;
+    void setSelectedImages(const QString &top, const QString &bottom);
+    // Files what could not be unpacked (archive name) or read (folder name), and why.
+    // On the GUI thread; an unpack on another thread reports through a queued call.
+    void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
+
+    GdtfLimits m_limits;
+    QThreadPool *m_worker = nullptr;
+    QAtomicInt m_pending{0};
+    QMutex m_unpackLock;
+    GDTF_TableModel *m_table = nullptr;
+
+    QMap<quint16, QString> m_links;
+    QMap<quint16, QMap<QString, QString>> m_modeDescriptions;
+    QMap<QString, QStringList> m_images;
+    QMap<QString, QPair<QString, QStringList>> m_modeLabels;
+    QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
+    QMap<QString, QString> m_readRefused;    // converted folder name -> reason
+
+    Library m_library;
+    Library m_filtered;
+    bool m_filterActive = false;
+    QString m_searchText;  // the search in force, rerun when the library changes
+
+    QStringList m_fixtureList;
+    QStringList m_seriesList;
+    QStringList m_versionList;
+    int m_fixtureIndex = 0;
+    int m_seriesIndex = 0;
+    int m_versionIndex = 0;
+    QString m_selectedRange;
+    QString m_selectedFixture;
+    QString m_selectedFileVersion;
+    QString m_selectedTopImage;
+    QString m_selectedBotImage;
+    QStringList m_fwTopImage;
+    int m_filesCount = 0;
+};

@@ -1,0 +1,65 @@
+#include "gdtf/GdtfLibraryLink.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "LogMacros.h"
+#include "gdtf/GdtfArchive.h"
+
+GdtfLibraryLink::GdtfLibraryLink(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool GdtfLibraryLink::unzipGDTF(const QString &key, const QString &shareFolder)
+{
+    const QString converted = QFileInfo(shareFolder).dir().filePath(QStringLiteral("Converted"));
+    QDir().mkpath(converted);
+    const GdtfArchive::Result result = GdtfArchive::unpack(shareFolder + QLatin1Char('/') + key, converted);
+    if (!result.ok)
+        LOG_WARN("GDTF unpack refused:", key, result.error);
+    return result.ok;
+}
+
+void GdtfLibraryLink::readGDTFLinkBuffer(const QString &descriptionPath)
+{
+    QMetaObject::invokeMethod(this, [this, descriptionPath] { doReadGDTFLinkBuffer(descriptionPath); }, Qt::QueuedConnection);
+}
+
+void GdtfLibraryLink::handleGDTFView(const QString &stem)
+{
+    QMetaObject::invokeMethod(this, [this, stem] { doHandleGDTFView(stem); }, Qt::QueuedConnection);
+}
+
+void GdtfLibraryLink::unzipAndReparseGdtf(const QString &userFolder)
+{
+    QMetaObject::invokeMethod(this, [this, userFolder] {
+        doUnzipAndReparseGdtf(userFolder);
+        m_loaded.store(true);
+    }, Qt::QueuedConnection);
+}
+
+void GdtfLibraryLink::unloadFile(const QString &stem)
+{
+    QMetaObject::invokeMethod(this, [this, stem] { doUnloadFile(stem); }, Qt::QueuedConnection);
+}
+
+void GdtfLibraryLink::doReadGDTFLinkBuffer(const QString &descriptionPath)
+{
+    LOG_INFO("GDTF links to read from", descriptionPath);
+}
+
+void GdtfLibraryLink::doHandleGDTFView(const QString &stem)
+{
+    LOG_INFO("GDTF view of", stem);
+}
+
+void GdtfLibraryLink::doUnzipAndReparseGdtf(const QString &userFolder)
+{
+    LOG_INFO("GDTF library to load from", userFolder);
+}
+
+void GdtfLibraryLink::doUnloadFile(const QString &stem)
+{
+    LOG_INFO("GDTF file to unload", stem);
+}

@@ -1,0 +1,663 @@
+#include "hub/RDM_Configuration.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include "LogMacros.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "rdm/workers/RDM_Parameters_Get.h"
+#include "gdtf/GdtfLibrary.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
+// Template runs
+#include "templates/RDM_AutoIncrement.h"
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/RDM_TemplateApply.h"
+// Timing and show loading
+#include "standalone/RDM_LoadShow.h"
+#include "standalone/RDM_SetTiming.h"
+
+namespace RDM_ConfigurationDetail {
+// Poll passes of both links and the RDM stop task share the global pool.
+constexpr int kMinimumPoolThreads = 4;
+} // namespace RDM_ConfigurationDetail
+
+RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
+                                     const RDM_ConfigurationTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
+    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm)
+{
+    LOG_FUNCTION();
+    RDM_MetaTypes::registerAll();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < RDM_ConfigurationDetail::kMinimumPoolThreads)
+        pool->setMaxThreadCount(RDM_ConfigurationDetail::kMinimumPoolThreads);
+
+    // The reader.
+    m_reader = new RDM_Parameters_Get(usbComm, artnetComm, nullptr, timings.reader, latestFirmware);
+    connect(m_reader, &RDM_Parameters_Get::removeExistingFixture, this,
+            qOverload<qlonglong, ushort>(&RDM_Configuration::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitRecollect, this,
+            qOverload<bool>(&RDM_Configuration::restartRecollectTimer), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStarted, m_reader, &RDM_Parameters_Get::onStartedRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStopped, m_reader, &RDM_Parameters_Get::onStopedRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_reader, &RDM_Parameters_Get::onAbortOperations,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureDetected, m_reader, &RDM_Parameters_Get::onNewFixtureDetected);
+    connect(m_reader, &RDM_Parameters_Get::emitNewFixtureParameters, this,
+            &RDM_Configuration::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_reader,
+            &RDM_Parameters_Get::onExistingFixtureRemoved, Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitSupportedFixtureParametersOfModel, this,
+            &RDM_Configuration::onSupportedFixtureParametersOfModelReceived, Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitUpdateFixtureType, this, &RDM_Configuration::emitUpdateFixtureType,
+            Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
+            Qt::DirectConnection);
+
+    // The RDM page's view model.
+    m_parameterVM = new RDM_ParametersVM(this);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_parameterVM,
+            qOverload<qlonglong, ushort>(&RDM_ParametersVM::onExistingFixtureRemoved), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_parameterVM,
+            &RDM_ParametersVM::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::setRDMParameter, this, &RDM_Configuration::onSetRDMParameter,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_parameterVM, &RDM_ParametersVM::onAbortOperations,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitUpdateEthPacket, m_parameterVM, &RDM_ParametersVM::emitUpdateEthPacket,
+            Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::emitDiscoveryStarted, this, &RDM_Configuration::emitDiscoveryStarted,
+            Qt::DirectConnection);
+    connect(m_reader, &RDM_Parameters_Get::sendModifiedModeList, m_parameterVM,
+            qOverload<QString, QString, QString, ushort>(&RDM_ParametersVM::onReceivedModifiedList),
+            Qt::QueuedConnection);
+
+    // The setter.
+    m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_setter,
+            qOverload<qlonglong, ushort>(&RDM_ParametersSet::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_setter, &RDM_ParametersSet::onAbortOperation,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::setRDMParameter, m_setter, &RDM_ParametersSet::onSetParameterReceived,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitFixtureIdentifyMode, m_setter,
+            &RDM_ParametersSet::onIdentifyCommandReceived, Qt::QueuedConnection);
+    connect(m_setter, &RDM_ParametersSet::removeFixture, this, &RDM_Configuration::removeFixture,
+            Qt::DirectConnection);
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+
+    // The poller.
+    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller, latestFirmware);
+    connect(m_poller, &RDM_ParametersPoll::subDevChanged, m_reader, &RDM_Parameters_Get::subDevChanged,
+            Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::startPoll, this, &RDM_Configuration::startPolling, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitUpdateCurrentPage, m_poller, &RDM_ParametersPoll::onUpdateCurrentPage,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitUpdateCurrentPopup, m_poller, &RDM_ParametersPoll::onUpdateCurrentPopup,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitRDMStarted, m_poller, &RDM_ParametersPoll::onStartRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitRDMStopped, m_poller, &RDM_ParametersPoll::onStopRDM,
+            Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::abortOperations, m_poller, &RDM_ParametersPoll::onAbortOperations,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_poller,
+            &RDM_ParametersPoll::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_poller,
+            qOverload<qlonglong, ushort>(&RDM_ParametersPoll::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedModeList, m_parameterVM,
+            qOverload<QString, QString, QString, ushort>(&RDM_ParametersVM::onReceivedModifiedList),
+            Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::onLatestVersionUpdated, m_parameterVM,
+            &RDM_ParametersVM::onLatestVersionUpdated, Qt::QueuedConnection);
+    connect(m_parameterVM->parametersTableModel(), &RDM_ParameterTableModel::triggerFixtureSensorDataFetch, m_poller,
+            &RDM_ParametersPoll::onFixtureSensorDataFetchTriggered, Qt::UniqueConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::stopFixtureSensorDataFecth, m_poller,
+            &RDM_ParametersPoll::onFixtureSensorDataFetchStop, Qt::UniqueConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendUpdatedsensorData, m_parameterVM,
+            &RDM_ParametersVM::onUpdatedFixtureSensorDataReceived, Qt::QueuedConnection);
+
+    // The stand-alone page's fixture selection table, its selection model (over the
+    // table itself) and its proxy.
+    m_selectTable = new RDM_SelectTableModel(usbComm, artnetComm, nullptr);
+    m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
+    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
+    connect(m_selectSelection.get(), &QItemSelectionModel::selectionChanged, m_selectTable,
+            [this] { m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes()); });
+    connect(m_selectSelection.get(), &QItemSelectionModel::currentChanged, m_selectTable, [this] {
+        m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes() << m_selectSelection->currentIndex());
+    });
+    m_selectProxy = std::make_shared<RDM_ParameterSortFilter>(m_selectTable, QStringLiteral("STANDALONE_PAGE"));
+    m_selectProxy->setSortRole(RDM_SelectTableModel::ParameterValueRole);
+    m_selectTable->setSelectionProxy(m_selectProxy.get());
+    m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
+    connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
+            &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitRemoveAllFixture, m_selectTable,
+            &RDM_SelectTableModel::onRemoveAllFixture, Qt::UniqueConnection);
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_selectTable,
+            qOverload<qlonglong, ushort>(&RDM_SelectTableModel::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_poller, &RDM_ParametersPoll::sendModifiedModeList, m_selectTable,
+            qOverload<QString, QString, QString, ushort>(&RDM_SelectTableModel::onModifiedListsReceived),
+            Qt::QueuedConnection);
+    connect(m_reader, &RDM_Parameters_Get::sendModifiedModeList, m_selectTable,
+            qOverload<QString, QString, QString, ushort>(&RDM_SelectTableModel::onModifiedListsReceived),
+            Qt::QueuedConnection);
+
+    // Scene editor: the model over the selection table's editor list, its proxy and
+    // selection model, and its rows of the wiring. The editor's reset and slot copy
+    // (rows 63, 66) are queued: the scene jobs emit them from the job thread, and a
+    // model changes only on the GUI thread. Removals (row 64) arrive directly: the
+    // selection table removes editor entries only on the GUI thread, and the editor
+    // takes each one out between its own begin/endRemoveRows.
+    m_createTable = new RDM_CreateTableModel(m_selectTable, nullptr);
+    m_showProxy = std::make_shared<RDM_ParameterSortFilter>(m_createTable, QStringLiteral("STANDALONE_PAGE"));
+    m_showProxy->setSortRole(RDM_CreateTableModel::ParameterValueRole);
+    m_createTable->setSelectionProxy(m_showProxy.get());
+    m_showSelection = std::make_shared<QItemSelectionModel>(m_createTable);
+    connect(m_showSelection.get(), &QItemSelectionModel::selectionChanged, m_createTable,
+            [this] { m_createTable->clickedOnCell(m_showSelection->selectedIndexes()); });
+    connect(m_showSelection.get(), &QItemSelectionModel::currentChanged, m_createTable, [this] {
+        m_createTable->clickedOnCell(m_showSelection->selectedIndexes() << m_showSelection->currentIndex());
+    });
+    connect(m_selectTable, &RDM_SelectTableModel::emitNewFixtureParameters, m_createTable,
+            &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitExistingFixtureRemoved, m_createTable,
+            &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
+    connect(m_createTable, &RDM_CreateTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::sendModifiedModeList, m_createTable,
+            &RDM_CreateTableModel::onModifiedListsReceived, Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_createTable,
+            &RDM_CreateTableModel::onModifiedList, Qt::QueuedConnection);
+    connect(m_createTable, &RDM_CreateTableModel::emitChValues, m_selectTable, &RDM_SelectTableModel::setManualMode,
+            Qt::QueuedConnection);
+    // Template runs: the settings-template table fed by the view model's template
+    // rows, its proxy and its selection model (over the proxy the view shows).
+    m_templateTable = new RDM_FixtureTemplateModel(this);
+    connect(m_parameterVM, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitRemoveAllFixture, m_templateTable,
+            &RDM_FixtureTemplateModel::onRemoveAllFixture);
+    connect(m_parameterVM, &RDM_ParametersVM::emitModifyTemplateTableParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifyParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::modifyConfigParameters, m_templateTable,
+            &RDM_FixtureTemplateModel::onModifiedParametersReceived);
+    connect(m_parameterVM, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, m_templateTable,
+            &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
+    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
+            &RDM_ParametersSet::onSetParameterReceived);
+    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
+    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
+    m_templateTable->setSelectionProxy(m_templateProxy.get());
+    m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
+    connect(m_templateSelection.get(), &QItemSelectionModel::selectionChanged, m_templateTable,
+            [this] { m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes()); });
+    connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
+        m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
+    });
+
+    // Identify goes off on the setter's thread before a transport raises its abort
+    // flag; the transport raises it in `done`.
+    auto handoff = [this](std::function<void()> done) {
+        ++m_pendingIdentifyOff;
+        m_setter->switchIdentifyOffThen([this, done = std::move(done)] {
+            if (done)
+                done();
+            --m_pendingIdentifyOff;
+        });
+    };
+    if (usbComm)
+        usbComm->setIdentifyOffHandoff(handoff);
+    if (artnetComm)
+        artnetComm->setIdentifyOffHandoff(handoff);
+
+    // Show list: listed once now; later refreshes come with the settings-template
+    // table's ten-second check.
+    m_selectTable->checkForShowListAndUpdate();
+    // Show list and template list share one ten-second check: the template table lists
+    // its folder, the selection table then re-lists the shows and hands the timer back.
+    connect(m_templateTable, &RDM_FixtureTemplateModel::checkShowList, m_selectTable,
+            &RDM_SelectTableModel::checkForShowListAndUpdate);
+    connect(m_selectTable, &RDM_SelectTableModel::restartTemplateCheckTimer, m_templateTable,
+            &RDM_FixtureTemplateModel::onRestartTemplateTimer);
+
+    // Timing and show loading. Both reach the scene editor's fixtures and scenes
+    // through the editor seam, filled where the scene editor lives.
+    // The editor fixtures, scene store and job queue of stand-alone programming, as the
+    // timing table, the show-loading table and the link job see them (empty until the
+    // scene editor's list is there).
+    StandAlone_EditorSeam editor;
+    RDM_SelectTableModel *const selectTable = m_selectTable;
+    editor.editorFixtures = [selectTable] { return selectTable->editorFixtures(); };
+    editor.sceneStore = [selectTable] { return selectTable->sceneStore(); };
+    editor.withEditor = [selectTable](const StandAlone_EditorSeam::EditorEdit &fn) { selectTable->withEditor(fn); };
+    editor.runJob = [selectTable](std::function<void()> job) { selectTable->runJob(std::move(job)); };
+    editor.runLiveJob = [selectTable](std::function<void()> job) { selectTable->runLiveJob(std::move(job)); };
+    editor.removeEditorFixture = [selectTable](qlonglong devUID, ushort subDev) {
+        selectTable->removeCTIndex(devUID, subDev, false, false);
+    };
+    editor.commands = selectTable->standAloneCommands();
+    m_selectTable->setShowEditor(editor);
+    editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
+    editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
+    m_setTiming = new RDM_SetTiming(m_selectTable, editor);
+    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
+    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
+    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
+    connect(m_timingSelection.get(), &QItemSelectionModel::selectionChanged, m_setTiming,
+            [this] { m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes()); });
+    connect(m_timingSelection.get(), &QItemSelectionModel::currentChanged, m_setTiming, [this] {
+        m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes() << m_timingSelection->currentIndex());
+    });
+    connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    m_loadShow = new RDM_LoadShow(m_selectTable, editor);
+    m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
+    m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
+    m_loadShowSelection = std::make_shared<QItemSelectionModel>(m_loadShowProxy.get());
+    // All queued: the link job emits the progress and the automatic start from its
+    // pool thread, and the step machine with its timers belongs to the GUI thread.
+    connect(m_selectTable, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_loadShow, &RDM_LoadShow::onUpdateModel,
+            Qt::QueuedConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
+            Qt::QueuedConnection);
+    // s49-jobs: the load step reports its progress from the step machine, on the GUI
+    // thread: at once, so that it lands before the next fixture's steps.
+    connect(m_selectTable, &RDM_SelectTableModel::setLoadShowProgress, m_loadShow, &RDM_LoadShow::setProgressBar,
+            Qt::AutoConnection);
+    connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
+            Qt::QueuedConnection);
+    connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    // s49-timing: the scene editor the timing table plays and stores, and the links
+    // its live refresh waits for.
+    m_setTiming->setSceneEditor(m_createTable);
+    m_setTiming->setTransports(usbComm, artnetComm);
+    // s49-modeload: a fixture queues no message for a mode this program set, so the
+    // poller reads it back; its record brings the new footprint and slot descriptions
+    // to the tables and confirms the mode.
+    connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_poller, &RDM_ParametersPoll::onParameterSetAccepted,
+            Qt::QueuedConnection);
+}
+
+void RDM_Configuration::detachIdentifyOff()
+{
+    if (m_usbComm)
+        m_usbComm->setIdentifyOffHandoff(nullptr);
+    if (m_artnetComm)
+        m_artnetComm->setIdentifyOffHandoff(nullptr);
+}
+
+RDM_Configuration::~RDM_Configuration()
+{
+    LOG_FUNCTION();
+    detachIdentifyOff();
+    // Workers in the middle of a reading or a pass end it at their next check.
+    emit abortOperations(true);
+    emit abortOperations(false);
+    delete m_poller;
+    m_poller = nullptr;
+    delete m_reader;
+    m_reader = nullptr;
+    delete m_setter;
+    m_setter = nullptr;
+    // Scene editor: it goes before the selection table it reads.
+    m_showSelection.reset();
+    if (m_showProxy)
+        m_showProxy->setSourceModel(nullptr);
+    m_showProxy.reset();
+    delete m_createTable;
+    m_createTable = nullptr;
+    // The proxy and the selection model go before the table they look at.
+    m_selectSelection.reset();
+    if (m_selectProxy)
+        m_selectProxy->setSourceModel(nullptr);
+    m_selectProxy.reset();
+    // Timing and show loading go before the selection table they read.
+    m_timingSelection.reset();
+    m_loadShowSelection.reset();
+    if (m_timingProxy)
+        m_timingProxy->setSourceModel(nullptr);
+    if (m_loadShowProxy)
+        m_loadShowProxy->setSourceModel(nullptr);
+    m_timingProxy.reset();
+    m_loadShowProxy.reset();
+    delete m_loadShow;
+    m_loadShow = nullptr;
+    delete m_setTiming;
+    m_setTiming = nullptr;
+    delete m_selectTable;
+    m_selectTable = nullptr;
+    // Template runs: a write still running ends at its next request; the table waits
+    // for it before the run goes.
+    if (m_templateRun)
+        RDM_TemplateApply::requestAbort();
+    dropAutoIncrementPage();
+    dropTemplateRun();
+    m_templateSelection.reset();
+    if (m_templateProxy)
+        m_templateProxy->setSourceModel(nullptr);
+    m_templateProxy.reset();
+}
+
+QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &modelName) const
+{
+    return m_supportedParametersOfModel.value(modelName);
+}
+
+void RDM_Configuration::onFixtureIdentifyModeChanged(bool flag)
+{
+    LOG_INFO(Q_FUNC_INFO, flag);
+    if (flag == m_identifyMode)
+        return;
+    m_identifyMode = flag;
+    emit emitFixtureIdentifyMode(flag);
+}
+
+void RDM_Configuration::forceKillApp()
+{
+    LOG_FUNCTION();
+    if (!m_poller)
+        return;
+    delete m_poller;
+    m_poller = nullptr;
+}
+
+void RDM_Configuration::onDiscoveryRefresh(bool state)
+{
+    LOG_INFO(Q_FUNC_INFO, state);
+    if (!m_reader)
+        return;
+    m_reader->onDiscoveryRefresh(state);
+    // Calls still on their way to the reader (new fixtures, starts, stops) are dropped.
+    QCoreApplication::removePostedEvents(m_reader, 0);
+}
+
+void RDM_Configuration::onRDMStarted()
+{
+    LOG_FUNCTION();
+    emit emitRDMStarted();
+}
+
+void RDM_Configuration::onRDMStopped(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    emit emitRDMStopped(isUSB);
+}
+
+void RDM_Configuration::onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), int(type), eth.IP);
+    if (m_reader)
+        m_reader->clearDiscoveryRefresh();
+    emit emitNewFixtureDetected(devUID, type, eth);
+}
+
+void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO("Existing Fixture Removed = ", QString::number(devUID, 16), subDev);
+    emit emitExistingFixtureRemoved(devUID, subDev);
+}
+
+void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID)
+{
+    onExistingFixtureDisconnected(devUID, 0);
+}
+
+void RDM_Configuration::onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj)
+{
+    LOG_INFO("****************************************************************");
+    LOG_INFO("Fixture Parameters Received");
+    LOG_INFO("UID = ", QString::number(rdmParaObj.devUID.value, 16), rdmParaObj.manufacturerText(),
+             rdmParaObj.modelText(), rdmParaObj.label.value);
+    emit emitNewFixtureParameters(rdmParaObj);
+}
+
+void RDM_Configuration::onSetRDMParameter(SetRDMParameter setParameter)
+{
+    emit setRDMParameter(setParameter);
+}
+
+void RDM_Configuration::onSupportedFixtureParametersOfModelReceived(QString modelName, QStringList supportedParaList)
+{
+    LOG_INFO(Q_FUNC_INFO, modelName, supportedParaList.size());
+    m_supportedParametersOfModel.insert(modelName, supportedParaList);
+}
+
+void RDM_Configuration::onUSBAbortOperations()
+{
+    LOG_FUNCTION();
+    emit abortOperations(true);
+}
+
+void RDM_Configuration::onETHAbortOperations()
+{
+    LOG_FUNCTION();
+    emit abortOperations(false);
+}
+
+void RDM_Configuration::restartRecollectTimer(bool isJustStop)
+{
+    if (m_reader)
+        m_reader->restartRecollectTimer(isJustStop);
+}
+
+void RDM_Configuration::restartRecollectTimer()
+{
+    restartRecollectTimer(false);
+}
+
+void RDM_Configuration::startPolling(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    // After forceKillApp there is no poller left to poll with.
+    if (!m_poller)
+        return;
+    // The poller runs the pass on the global pool and keeps count of it, so that its
+    // destructor can wait for the pass to end.
+    m_poller->startPollPass(isUSB);
+}
+
+namespace RDM_ConfigurationDetail {
+// Whether one table's filter group takes part in a choice: it offers the value, or the
+// choice only filters again (no value, no selection).
+bool takesPart(const Filter_Parameters &group, const QString &param, bool selection)
+{
+    return !group.availableValues.isEmpty()
+           && (group.availableValues.contains(param) || (!selection && param.isEmpty()));
+}
+} // namespace RDM_ConfigurationDetail
+
+void RDM_Configuration::filterRow(int column, const QString &param, bool selection, bool clearSelection)
+{
+    LOG_INFO(Q_FUNC_INFO, column, param, selection, clearSelection);
+    if (clearSelection) {
+        m_parameterVM->clearTableSelection();
+        m_selectSelection->clear();
+        // Scene editor: a filter click empties the editor's fixture list.
+        m_selectTable->removeAllCTFixture();
+        // Template runs
+        m_templateSelection->clear();
+        m_templateTable->uncheckAllFixtures();
+    }
+    if (column < 0 || column > 3)
+        return;
+    Filter_Parameters &pageGroup = m_parameterVM->filterGroup(column);
+    Filter_Parameters &selectGroup = m_selectTable->filterGroup(column);
+    const bool pageTakesPart = RDM_ConfigurationDetail::takesPart(pageGroup, param, selection);
+    const bool selectTakesPart = RDM_ConfigurationDetail::takesPart(selectGroup, param, selection);
+    if (!pageTakesPart && !selectTakesPart)
+        return;
+    if (pageTakesPart) {
+        m_parameterVM->applyFilterChoice(column, param, selection);
+        // Template runs
+        m_templateProxy->filterRow(column, m_parameterVM->filterMap());
+    }
+    else if (!selection)
+        pageGroup.selectedValues.removeOne(param);
+    if (selectTakesPart) {
+        if (!selection)
+            selectGroup.selectedValues.removeOne(param);
+        else if (!selectGroup.selectedValues.contains(param))
+            selectGroup.selectedValues.append(param);
+        m_selectTable->setSelectedAll(column, selectGroup.selectedValues.size() == selectGroup.availableValues.size());
+        m_selectProxy->filterRow(column, m_selectTable->filterMap());
+    } else if (!selection) {
+        selectGroup.selectedValues.removeOne(param);
+    }
+}
+
+void RDM_Configuration::clearFilter()
+{
+    LOG_INFO("Filter Clearing.....,");
+    for (int group = 0; group < 4; ++group) {
+        Filter_Parameters &pageGroup = m_parameterVM->filterGroup(group);
+        Filter_Parameters &selectGroup = m_selectTable->filterGroup(group);
+        if (!pageGroup.selectedValues.isEmpty()) {
+            pageGroup.selectedValues.clear();
+            selectGroup.selectedValues.clear();
+            filterRow(group, QString(), false, true);
+            m_parameterVM->setSelectedAll(group, m_parameterVM->isSelectedAll(group));
+            m_selectTable->setSelectedAll(group, m_selectTable->isSelectedAll(group));
+        } else if (!selectGroup.selectedValues.isEmpty()) {
+            selectGroup.selectedValues.clear();
+            filterRow(group, QString(), false, true);
+            m_selectTable->setSelectedAll(group, m_selectTable->isSelectedAll(group));
+        }
+    }
+}
+
+// ---- Template runs -----------------------------------------------------------------
+
+bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, const QString &templateFileName)
+{
+    LOG_INFO(Q_FUNC_INFO, fixtureModelName, templateFileName);
+    if (m_templateRun) {
+        // A run still on its own thread, or a fixture being written, keeps its run.
+        const bool running = m_templateRun->thread() != thread();
+        const bool writing = m_autoIncrTable && m_autoIncrTable->updateStatus();
+        if (running || writing) {
+            LOG_WARN("Settings template refused: another run is still writing");
+            return false;
+        }
+        dropAutoIncrementPage();
+        dropTemplateRun();
+    }
+    m_templateRun = new RDM_TemplateApply(getUSBCommunication(), getETHCommunication(), m_templateTable, fixtureModelName,
+                                         templateFileName);
+    connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this,
+            &RDM_Configuration::onSettingsTemplateProgressMessage, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,
+            &RDM_Configuration::onSettingsTemplateCompleted, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::showAutoIncrement, this, &RDM_Configuration::loadAutoIncrementPage,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(m_templateRun, &RDM_TemplateApply::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+            Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_parameterVM,
+            &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,
+            &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    m_templateRun->startThread();
+    return true;
+}
+
+void RDM_Configuration::abortSettingsTemplate()
+{
+    if (m_templateRun)
+        RDM_TemplateApply::requestAbort();
+}
+
+void RDM_Configuration::onSettingsTemplateProgressMessage(QString msg, int percent)
+{
+    m_templateProgressMsg = msg;
+    m_templateProgress = percent;
+    emit settingsTemplateProgressMsgChanged();
+}
+
+void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
+{
+    LOG_INFO("Settings Template isSuccess = ", isSuccess);
+    QString text = (isSuccess ? QStringLiteral("Successfully Applied Settings Template To ")
+                              : QStringLiteral("Failed To Apply Settings Template To "))
+                   + (m_templateRun ? m_templateRun->getFixtureModelName() : QString());
+    // The run has finished writing its report before it reported completion.
+    const QString failures = m_templateRun ? m_templateRun->report().failureText() : QString();
+    if (!isSuccess && !failures.isEmpty()) {
+        LOG_WARN("Settings template: ", failures);
+        text += QLatin1Char('\n') + failures;
+    }
+    dropTemplateRun();
+    m_templateProgressMsg = text;
+    m_templateProgress = 100;
+    emit settingsTemplateProgressMsgChanged();
+    emit settingTemplateDone(isSuccess);
+}
+
+void RDM_Configuration::dropTemplateRun()
+{
+    if (!m_templateRun)
+        return;
+    m_templateRun->stopThread();
+    delete m_templateRun;
+    m_templateRun = nullptr;
+}
+
+void RDM_Configuration::dropAutoIncrementPage()
+{
+    delete m_autoIncrSelection;
+    m_autoIncrSelection = nullptr;
+    if (m_autoIncrProxy)
+        m_autoIncrProxy->setSourceModel(nullptr);
+    delete m_autoIncrProxy;
+    m_autoIncrProxy = nullptr;
+    // Waits for a write still running.
+    delete m_autoIncrTable;
+    m_autoIncrTable = nullptr;
+}
+
+void RDM_Configuration::loadAutoIncrementPage()
+{
+    LOG_FUNCTION();
+    // Only a run that handed over (a late hand-over of a run already replaced is not).
+    if (!m_templateRun || m_templateRun->thread() != thread() || !m_templateRun->autoIncrementFlag())
+        return;
+    m_templateRun->stopThread();
+    dropAutoIncrementPage();
+    m_templateRun->generateAutoTable();
+    m_autoIncrTable = new RDM_AutoIncrement(m_templateRun);
+    m_autoIncrProxy = new RDM_ParameterSortFilter(m_autoIncrTable, QStringLiteral("FC_AUTO_PAGE"));
+    m_autoIncrProxy->setSortRole(RDM_AutoIncrement::ParameterValueRole);
+    m_autoIncrProxy->filterColumn(m_autoIncrTable->getFilterColumns());
+    m_autoIncrSelection = new QItemSelectionModel(m_autoIncrProxy);
+    connect(this, &RDM_Configuration::emitUpdateAutoIncrModel, m_autoIncrTable, &RDM_AutoIncrement::onUpdateModel,
+            Qt::DirectConnection);
+    connect(m_autoIncrTable, &RDM_AutoIncrement::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
+            Qt::QueuedConnection);
+    // The write reports from a pool thread; the table changes on the GUI thread only.
+    connect(m_templateRun, &RDM_TemplateApply::setAutoIncProgress, m_autoIncrTable, &RDM_AutoIncrement::setProgressBar,
+            Qt::QueuedConnection);
+    emit openAICPage();
+    emit autoIncrTableModelChanged();
+    emit emitUpdateAutoIncrModel();
+}

@@ -1,0 +1,6 @@
+#include "library/FixtureSearchEngine.h"
+
+FixtureSearchEngine::FixtureSearchEngine(QObject *parent)
+    : SeriesSearchEngine("void __cdecl FixtureSearchEngine::performSearchFilterOperation(QString)", parent)
+{
+}

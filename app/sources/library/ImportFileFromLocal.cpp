@@ -1,0 +1,125 @@
+#include "library/ImportFileFromLocal.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+#include "utility/SafeFileCopy.h"
+#include "LogMacros.h"
+
+namespace ImportFileFromLocalDetail {
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+} // namespace ImportFileFromLocalDetail
+
+ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
+{
+    connect(&m_reader, &ParseXML::addEntries, this, &ImportFileFromLocal::createFolderOnLocalImport);
+    connect(&m_reader, &ParseXML::addPfEntries, this, &ImportFileFromLocal::createFolderOnLocalImportOfPF);
+}
+
+bool ImportFileFromLocal::importLocalFile(const QString &filePath)
+{
+    m_fwPackagePath = filePath;
+    m_placed = false;
+    // The reader answers true for a valid descriptor even when the package could
+    // not be put in place; that is no import.
+    return m_reader.importFile(filePath, false) && m_placed;
+}
+
+bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
+{
+    m_pfPackagePath = filePath;
+    m_placed = false;
+    return m_reader.importFile(filePath, true) && m_placed;
+}
+
+bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString &root, const QString &entryPath,
+                                       const QString &key)
+{
+    if (!QFileInfo::exists(packagePath)) {
+        LOG_INFO("file not present.....", packagePath);
+        return false;
+    }
+    QDir().mkpath(root);
+    const QString target = LibraryPaths::resolve(root, entryPath, 3, key);
+    if (target.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(target).path());
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(packagePath).canonicalFilePath())
+        return true;  // imported from its own library folder
+    if (QFileInfo::exists(target)
+        && ImportFileFromLocalDetail::digest(target) == ImportFileFromLocalDetail::digest(packagePath))
+        return true;
+    // Streamed beside the target and renamed over it: a package of any size is never
+    // held in memory whole.
+    QString why;
+    if (!SafeFileCopy::copy(packagePath, target, &why)) {
+        LOG_WARN("Cannot place the package:", target, why);
+        return false;
+    }
+    return true;
+}
+
+void ImportFileFromLocal::createFolderOnLocalImport(const QString &key, const FwToken &value)
+{
+    m_placed = placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key);
+    if (m_placed)
+        emit addEntries(key, value);
+}
+
+void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, const PfToken &value)
+{
+    m_placed = placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key);
+    if (m_placed)
+        emit addEntries(key, value);
+}
+
+QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath,
+                                         QStringList (ParseXML::*list)(const QString &))
+{
+    // A package that does not unpack gives nothing: files left by an earlier
+    // extraction must not stand in for its own.
+    if (!m_compressor.unpackFileToFolder(sourceFile, destPath))
+        return {};
+    const qsizetype dot = sourceFile.lastIndexOf(QLatin1Char('.'));
+    const QString descriptor = (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
+    const QStringList files = (m_reader.*list)(descriptor);
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
+    return files;
+}
+
+QStringList ImportFileFromLocal::extractFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractFwFiles);
+}
+
+QStringList ImportFileFromLocal::extractBankFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractBankFiles);
+}
+
+QStringList ImportFileFromLocal::extractK7FWFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractK7FWFiles);
+}
+
+QStringList ImportFileFromLocal::extractReadMeFiles(const QString &sourceFile, const QString &destPath)
+{
+    return extract(sourceFile, destPath, &ParseXML::extractReadMeFiles);
+}
+
+bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QString &destPath)
+{
+    return m_compressor.unpackFileToFolder(sourceFile, destPath);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "utility/FolderCompressor.h"
+#include "library/FwToken.h"
+#include "library/ParseXML.h"
+#include "library/PfToken.h"
+
+// Imports package files the user picks into the local "Package" libraries and unpacks
+// library packages beside themselves for the firmware update and the parts finder.
+// Owned by the main controller and by the parts finder controller; GUI thread only.
+// An import runs synchronously: reader -> copy into the library -> addEntries.
+class ImportFileFromLocal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImportFileFromLocal(QObject *parent = nullptr);
+
+public slots:
+    // True only when the package was read and is in place in the library (its
+    // entry went out).
+    bool importLocalFile(const QString &filePath);
+    bool importLocalPfFile(const QString &filePath);
+    // Each unpacks the package into destPath (its own folder) and lists the files of
+    // that kind; empty when the package cannot be unpacked.
+    QStringList extractFiles(const QString &sourceFile, const QString &destPath);
+    QStringList extractBankFiles(const QString &sourceFile, const QString &destPath);
+    QStringList extractK7FWFiles(const QString &sourceFile, const QString &destPath);
+    QStringList extractReadMeFiles(const QString &sourceFile, const QString &destPath);
+    bool decompressFolder(const QString &sourceFile, const QString &destPath);
+    void createFolderOnLocalImport(const QString &key, const FwToken &value);
+    void createFolderOnLocalImportOfPF(const QString &key, const PfToken &value);
+
+signals:
+    // The imported package is in place in the library and its entry is ready.
+    void addEntries(QString key, FwToken value);
+    void addEntries(QString key, PfToken value);
+
+private:
+    // Copies the picked package into the library folder of its entry; false when it
+    // is not there afterwards. The same file or the same bytes are kept; another file
+    // of that name is replaced whole.
+    bool placePackage(const QString &packagePath, const QString &root, const QString &entryPath, const QString &key);
+    QStringList extract(const QString &sourceFile, const QString &destPath,
+                        QStringList (ParseXML::*list)(const QString &));
+
+    FolderCompressor m_compressor;
+    ParseXML m_reader;
+    QString m_fwPackagePath;
+    QString m_pfPackagePath;
+    bool m_placed = false;
+};

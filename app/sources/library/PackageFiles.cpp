@@ -1,0 +1,76 @@
+#include "library/PackageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+#include "LogMacros.h"
+
+namespace PackageFilesDetail {
+constexpr QFileDevice::Permissions OwnerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+void grantOwner(const QString &path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | OwnerAll);
+}
+} // namespace PackageFilesDetail
+
+void PackageFiles::deletePackage(const QString &root, const QString &entryPath, int nameCount, const QString &key,
+                                 bool removeFolder)
+{
+    using PackageFilesDetail::grantOwner;
+    if (key.isEmpty()) {
+        LOG_WARN("Refused package removal without a file name:", entryPath);
+        return;
+    }
+    const QString filePath = LibraryPaths::resolve(root, entryPath, nameCount, key);
+    if (filePath.isEmpty())
+        return;  // refused and logged; nothing is deleted
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString fileFolder = QFileInfo(filePath).path();
+
+    if (QFileInfo::exists(filePath) && !QFile::remove(filePath)) {
+        // On Linux the folder's rights decide whether a file can be removed.
+        if (LibraryPaths::isStrictlyInside(canonicalRoot, fileFolder))
+            grantOwner(fileFolder);
+        grantOwner(filePath);
+        QFile::remove(filePath);
+    }
+    if (!removeFolder || nameCount == 0)
+        return;
+
+    const QString folder = fileFolder;
+    if (!QDir(folder).removeRecursively()) {
+        LOG_INFO("Deletion failed, clearing permissions and retrying:", folder);
+        FileLoader::clearPermissionsRecursively(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
+            grantOwner(parent);
+        if (!QDir(folder).removeRecursively()) {
+            LOG_ERROR("Unable to delete folder:", folder);
+            return;
+        }
+    }
+
+    QString dir = QFileInfo(folder).path();
+    while (LibraryPaths::isStrictlyInside(canonicalRoot, dir)) {
+        const QStringList entries =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!entries.isEmpty())
+            break;
+        const QString parent = QFileInfo(dir).path();
+        if (!QDir().rmdir(dir)) {
+            grantOwner(dir);
+            if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
+                grantOwner(parent);
+            if (!QDir().rmdir(dir)) {
+                LOG_ERROR("Unable to remove empty parent:", dir, QFileInfo::exists(dir));
+                break;
+            }
+        }
+        dir = parent;
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include "utility/FolderCompressor.h"
+#include "library/FwToken.h"
+#include "library/PfToken.h"
+
+// Reads and writes the package descriptor XML of firmware and parts-finder packages,
+// and imports a package by unpacking it and reading its descriptor. Start-up keeps one
+// process-wide instance for the QML pages ("XMLParse"); importers make their own.
+// Instances share nothing; an instance keeps the results of its last operation, so
+// it runs one operation at a time (GUI thread).
+//
+// Descriptors come from package files of unknown origin: they are read with a size
+// cap, names that would leave the library or shift an index entry are refused, and a
+// listed file is only given out when it lies in the descriptor's own folder.
+class ParseXML : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ParseXML(QObject *parent = nullptr);
+
+    // Descriptors above this size are not parsed.
+    static constexpr qint64 MaxDescriptorBytes = 1024 * 1024;
+
+    // The two attribute lookups use no instance.
+    // The first non-empty value of the attribute on an element named tag, read with a
+    // stream reader; an invalid value when there is none or the file cannot be read.
+    static QVariant getAttributeValueInsideXMLFile(const QString &tag, const QString &attributes, QString &xmlF);
+    // Every non-empty value of the attribute on elements named tag, in document order.
+    static QVariantList getAttributeValueListInsideXMLFile(const QString &tag, const QString &attributes,
+                                                           QString &xmlF);
+
+    // The descriptor documents; the file lists hold "Name" values.
+    struct FirmwareDescription
+    {
+        QString series, fixture, version, bootMode, manufacturer, bootLoaderDeviceModelID;
+        QStringList deviceModelIDs;  // hexadecimal, without "0x"
+        bool viaDMX = false;
+        bool viaNetwork = false;
+        QStringList firmwareFiles, bankFiles, k7Files, supportFiles;
+    };
+    struct PartsFinderDescription
+    {
+        QString range, product, component, authorInfo;
+        QStringList deviceModelIDs;
+        QStringList payloadFiles, supportFiles;
+    };
+    static QDomDocument firmwareDescriptor(const FirmwareDescription &description);
+    static QDomDocument partsFinderDescriptor(const PartsFinderDescription &description);
+    // The descriptor's text: UTF-8, no declaration, one blank per level.
+    static QByteArray descriptorText(const QDomDocument &doc);
+
+    // With a package file name set, readXML and readXMLofPF also refuse a descriptor
+    // whose key differs from it (an import); empty: no such check.
+    void setExpectedPackageFile(const QString &fileName) { m_expectedPackageFile = fileName; }
+    // The package name of the package being created (the descriptor's base name).
+    void setPackageName(const QString &name) { m_packageName = name; }
+
+    // The last firmware descriptor read.
+    QString series() const { return m_series; }
+    QString fixture() const { return m_fixture; }
+    QString version() const { return m_version; }
+    QString manufacturer() const { return m_manufacturer; }
+    QString bootMode() const { return m_bootMode; }
+    QString deviceModelID() const { return m_deviceModelID; }
+    QString bootLoaderDeviceModelID() const { return m_bootLoaderDeviceModelID; }
+    QString libraryRoot() const { return m_libraryRoot; }
+
+public slots:
+    bool readXML(const QString &path);
+    bool readXMLofPF(const QString &path);
+    QStringList extractFwFiles(const QString &path);
+    QStringList extractBankFiles(const QString &path);
+    QStringList extractK7FWFiles(const QString &path);
+    QStringList extractReadMeFiles(const QString &path);
+    // Writes the descriptor of the package being created into the creation work
+    // folder; false when it cannot be written.
+    bool writeXmlFile(const QDomDocument &doc);
+    // Unpacks the package into the import folder and reads its descriptor (named after
+    // the package file); true when read, which has emitted the entry.
+    bool importFile(const QString &packagePath, bool isPfFileImported = false);
+    // Creation of a package from picked files (paths joined by ","; file URLs or
+    // paths) in the local "Package" library. The package file's name, or the empty
+    // text when a picked file is missing or cannot be copied, two share a name, a name
+    // is unsafe, the descriptor cannot be written or the packing fails; an earlier
+    // package of that name then stays as it was.
+    QString createXMLAndCompressFile(const QString &series, const QString &fixture, const QString &version,
+                                     const QString &firmware, const QString &bootMode, const QString &manufacturer,
+                                     const QString &supportingFiles, const QString &bankFiles,
+                                     const QString &k7fwFiles, const QStringList &deviceModelID,
+                                     const QString &bootDeviceModelID, bool isUpdatableViaDMX,
+                                     bool isUpdatableViaNetwork);
+    QString partsFinder_createXMLAndCompressPackage(const QString &range, const QString &fixture,
+                                                    const QString &component, const QStringList &deviceModelID,
+                                                    const QString &releaseNotePaths, const QString &payloadPaths,
+                                                    const QString &authorAndComment);
+
+signals:
+    void addEntries(QString key, FwToken value);
+    void addPfEntries(QString key, PfToken value);
+
+private:
+    bool loadDescriptor(const QString &path, QDomDocument &doc, const char *operation) const;
+    void retrievElements(const QDomElement &element, const QString &tag, const QString &attribute);
+    void retrievElementsOfPF(const QDomElement &element, const QString &tag, const QString &attribute);
+    QStringList fileList(const QString &path, const QString &tag, const char *operation);
+    // Copies the picked files of one list into the work folder; their "Name" values
+    // ("/" + entry path + "/" + file name) are appended to names. False on any failure.
+    bool copyPicked(const QString &pathList, const QString &entryPath, const QString &workFolder,
+                    QStringList &names, QStringList &taken);
+    // Writes the descriptor and packs the work folder into the package, which is
+    // replaced only when the packing succeeded.
+    bool packInto(const QDomDocument &doc, const QString &workFolder, const QString &packageFolder,
+                  const QString &packageFile);
+
+    FolderCompressor m_compressor;
+    QString m_packagePath;
+    QString m_packageName;
+    QString m_expectedPackageFile;
+    qint32 m_bankFileFlag = 100;
+    qint32 m_k7FileFlag = 100;
+    QString m_series, m_fixture, m_version, m_bootMode, m_deviceModelID, m_bootLoaderDeviceModelID, m_manufacturer;
+    QString m_libraryRoot;
+    bool m_viaDMX = false;
+    bool m_viaNetwork = false;
+    QString m_range, m_product, m_component, m_payloadType, m_pfKey, m_pfPath, m_author, m_pfDeviceModelID;
+    QString m_lastPfFileName;  // the last "PartsFinderFile" Name read
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QMutex>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "library/ImportFileFromLocal.h"
+#include "library/PartsFinderSearchEngine.h"
+#include "library/PfProductEntry.h"
+#include "library/PfToken.h"
+#include "library/Range.h"
+#include "utility/Enums.h"
+
+class FolderChooser;
+class OpenWithChooser;
+class PfFileHandler;
+
+// The parts-finder page's controller (context property "PF_Controller"): mirrors the
+// parts-finder tree for the pages and list models, counts the packages, and imports,
+// exports, opens and removes packages and shows their release notes.
+//
+// Lives on the GUI thread; the library handler's signals from the cloud worker arrive
+// queued. getPfCloudEntries() is called from the cloud worker: the entry map is
+// guarded by m_entriesLock (a leaf lock) and handed out as a copy.
+//
+// Paths taken from the tree or from package descriptors are resolved inside their
+// library folder (LibraryPaths) before anything is copied, opened or read.
+class PartsFinderController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(PartsFinderSearchEngine *searchEngine READ searchEngine CONSTANT)
+    Q_PROPERTY(int pfFilesCount READ pfFilesCount NOTIFY pfFilesCountChanged)
+public:
+    static PartsFinderController *getInstance();
+    // A controller over the given library handler, with the desktop's folder dialog
+    // and application chooser.
+    explicit PartsFinderController(PfFileHandler *handler, QObject *parent = nullptr);
+    ~PartsFinderController() override;
+
+    // Release notes longer than this are cut there (and the cut logged).
+    static constexpr qint64 MaxReleaseNoteBytes = 1024 * 1024;
+    static inline const QString CloudReadMeText = QStringLiteral("Download package from cloud to see release notes");
+
+    // Tests put in doubles of the desktop's dialogs.
+    void setFolderChooser(std::unique_ptr<FolderChooser> chooser);
+    void setOpenWithChooser(std::unique_ptr<OpenWithChooser> chooser);
+
+    PartsFinderSearchEngine *searchEngine() { return &m_searchEngine; }
+    int pfFilesCount() const { return m_pfFilesCount; }
+    // The search result while a search is active, else a copy of the tree.
+    QList<Range> rangeList() const;
+    // A copy of the index's key -> entry text map as last loaded; any thread.
+    QVariantMap getPfCloudEntries() const;
+
+    // Answers with setReadMe: at once for a cloud-only package or a picked notes file;
+    // for a package in the library once it has been unpacked off the GUI thread (only
+    // the latest selection's answer is shown).
+    Q_INVOKABLE void showReadMe(QString filePath, Enums::FileSource fileSource = Enums::NONE,
+                                bool isFileSelectedFromBrowser = false);
+    Q_INVOKABLE bool isProductAlreadyExist(QString RangeName, QString productName);
+    Q_INVOKABLE QVariantList getDeviceModeIdForSelectedProduct() const;
+    Q_INVOKABLE QString setExportFilePath(QString filePath);
+    Q_INVOKABLE void removeFromLocal(QString key);
+    Q_INVOKABLE void removeExistingFile(QString file);
+    // filePath is the file dialog's URL of a ".TovrekPartsFinder" package, or a path.
+    Q_INVOKABLE void importFile(QString filePath);
+    Q_INVOKABLE void clearLastImportFilePath();
+    Q_INVOKABLE QString getLastImportFilePath() const;
+    Q_INVOKABLE void copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource);
+    Q_INVOKABLE bool openFileWithDefaultApplication(QString filePath, Enums::FileSource fileSource);
+    Q_INVOKABLE QString getPayloadFileName(QString partsFinderFilePath, Enums::FileSource fileSource);
+
+public slots:
+    void onCloudModelUpdateDone(QList<Range> ranges);
+    void onPfFileSourceUpdated(PfToken token);
+
+signals:
+    void refreshView();
+    void setReadMe(QString readMe, bool isMarkDownFormat);
+    void pfFilesCountChanged();
+    void partsFinderListUpdated();
+    void pfFileSourceUpdated(QString rangeName, QString productName, QString componentName, Enums::FileSource src);
+    void fileAlreadyExist(QString newFilename);
+    void importFileAlreadyExist(QString newFilename);
+    void pfCopied();
+    void copyFailed();
+    void importFailed();
+    void triggerPfIndex(int rangeIndex, int productIndex, int componentIndex);
+    void reparsePF();
+
+private:
+    void reloadCloudEntries();
+    // The library file named by a path "/" + range + "/" + product + "/" + component
+    // + "/" + file name (leading slashes beyond the first ignored) inside the library
+    // of source (LOCAL or DOWNLOADED); empty (logged) when it is not of that form or
+    // would leave the library.
+    static QString libraryFile(const QString &relativePath, Enums::FileSource source);
+    static QString readNote(const QString &path);
+    // What the read-me thread found in a package.
+    struct ReadMe {
+        QString text;
+        bool markdown = false;
+        bool firstUnpack = false; // only the package lay in its folder
+    };
+    void presentReadMe(const QString &text, bool markdown);
+
+    PfFileHandler *m_handler;
+    ImportFileFromLocal m_importer;
+    PartsFinderSearchEngine m_searchEngine;
+    PfProductEntry m_selectedProduct;
+    QList<Range> m_ranges;
+    int m_pfFilesCount = 0;
+    mutable QMutex m_entriesLock;
+    QVariantMap m_pfCloudEntries;
+    QString m_exportFolder;
+    QString m_lastImportFilePath;
+    std::unique_ptr<FolderChooser> m_folderChooser;
+    std::unique_ptr<OpenWithChooser> m_openWithChooser;
+    quint64 m_readMeRequest = 0;
+    QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include "library/PartsFinderSearchEngine.h"
+#include "library/PfToken.h"
+#include "library/Range.h"
+
+// The process-wide owner of the parts-finder library (context property
+// "pfFilehandler"): the index "PartsFinderEntries.json" and the range tree built from
+// it.
+//
+// Threads: the GUI thread (pages, the parts finder controller) and the cloud worker
+// call it. m_mutex covers the tree, the new-package fields and every read-change-write
+// of the index (inside it the index's own FileLoader lock is taken); signals go out
+// after it is released.
+class PfFileHandler : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int newPackageRangeIndex READ newPackageRangeIndex WRITE setNewPackageRangeIndex)
+    Q_PROPERTY(int newPackageProductIndex READ newPackageProductIndex WRITE setNewPackageProductIndex)
+    Q_PROPERTY(int newPackageComponentIndex READ newPackageComponentIndex WRITE setNewPackageComponentIndex)
+    Q_PROPERTY(PartsFinderSearchEngine *searchEngine READ searchEngine CONSTANT)
+public:
+    // Created on the first call (thread-safe), destroyed at program exit.
+    static PfFileHandler *getInstance();
+    explicit PfFileHandler(QObject *parent = nullptr);
+
+    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+
+    // 0 failed, 1 unchanged (same file source), 3 written. lastModified is used only
+    // for a new index.
+    int addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified);
+    // 0 failed, 2 nothing to remove, 3 written. LOCAL and NONE remove; other sources
+    // mark the stored entry DELETED and delete its downloaded copy.
+    int removeFromEntries(const QString &key, const PfToken &token, const QString &lastModified);
+    int removeAll(const QMap<QString, PfToken> &tokens);
+    // Adds or updates every token in one write of the index (the cloud sync's
+    // registration of a run's packages). Tokens the index cannot hold are left out and
+    // their keys appended to refused. 0 failed (nothing written), 3 written.
+    int addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused);
+    void removeModel(const PfToken &token);
+    void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool isDownloaded);
+    static PfToken tokenFromEntry(const QString &key, const QString &entry);
+    PfToken getPfToken(const QString &key) const;
+    void parseJsonAndExtractModel(const QJsonObject &root);
+    void appendModel(const QString &key, const PfToken &token);
+    void updateFileSourceModel(const PfToken &token);
+    void selectPackageByName(const QString &key);
+    // The search result while the handler's search is active, else a copy of the tree.
+    QList<Range> rangeList() const;
+    // A copy of the tree.
+    QList<Range> ranges() const;
+    bool modelLoaded() const;
+
+    Q_INVOKABLE void updateCloudModel();
+    Q_INVOKABLE void setNewPackageIndex();
+    int newPackageRangeIndex() const;
+    void setNewPackageRangeIndex(int index);
+    int newPackageProductIndex() const;
+    void setNewPackageProductIndex(int index);
+    int newPackageComponentIndex() const;
+    void setNewPackageComponentIndex(int index);
+    PartsFinderSearchEngine *searchEngine() { return &m_searchEngine; }
+
+public slots:
+    void newPackageName(const QString &entryPath);
+
+signals:
+    void cloudModelUpdateDone(QList<Range> ranges);
+    void triggerPfIndex(int rangeIndex, int productIndex, int componentIndex);
+    void pfFileSourceUpdated(PfToken token);
+
+private:
+    struct Announcement;
+    struct Position
+    {
+        int range = -1;
+        int product = -1;
+        int component = -1;
+        bool found() const { return range >= 0 && product >= 0 && component >= 0; }
+    };
+    void announce(const Announcement &announcement);
+    Position findLocked(const QString &range, const QString &product, const QString &component) const;
+    void appendModelLocked(const QString &key, const PfToken &token);
+    bool removeFromTreeLocked(const PfToken &token);
+    bool parseLocked(const QJsonObject &root);
+
+    mutable QMutex m_mutex;
+    bool m_modelLoaded = false;
+    QList<Range> m_ranges;
+    QString m_newRangeName;
+    QString m_newProductName;
+    QString m_newComponentName;
+    int m_newPackageRangeIndex = -1;
+    int m_newPackageProductIndex = -1;
+    int m_newPackageComponentIndex = -1;
+    PartsFinderSearchEngine m_searchEngine;
+    QString m_entriesFilePath;
+};

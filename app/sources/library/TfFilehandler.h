@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include "library/FixToken.h"
+#include "library/Series.h"
+
+// The process-wide owner of the fixture-file library (context property
+// "TfFilehandler"): the index "FixtureEntries.json" with its fixture files and
+// parameter-mapping files, and the series tree built from it ("SYSTEM" first).
+//
+// Threads: the GUI thread and the cloud worker call it. m_mutex covers the tree, the
+// new-package fields and every read-change-write of the index (inside it the index's
+// own FileLoader lock is taken); signals go out after it is released.
+class TfFilehandler : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int newPackageSeriesIndex READ getNewPackageSeriesIndex NOTIFY newPackageIndexChanged)
+    Q_PROPERTY(int newPackageFixtureIndex READ getNewPackageFixtureIndex NOTIFY newPackageIndexChanged)
+    Q_PROPERTY(int newPackageVersionIndex READ getNewPackageVersionIndex NOTIFY newPackageIndexChanged)
+public:
+    // Created on the first call (thread-safe), destroyed at program exit.
+    static TfFilehandler *getInstance();
+    explicit TfFilehandler(QObject *parent = nullptr);
+
+    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+
+    int removeAll(const QMap<QString, FixToken> &tokens);
+    // Adds every token (fixture packages and mapping files alike, keyed as addToEntry
+    // is) in one write of the index. Tokens the index cannot hold are left out and their
+    // keys appended to refused. 0 failed (nothing written), 1 nothing changed, 3 written.
+    int addAllToEntries(const QMap<QString, FixToken> &tokens, QStringList *refused);
+    void parseJson(const QJsonObject &root);
+    static FixToken tokenFromEntry(const QString &key, const QString &entry);
+    static FixToken mappingTokenFromEntry(const QString &entry);
+    FixToken getFixToken(const QString &key) const;
+    // Deletes filePath, which must lie in a library folder; with a cloud folder of the
+    // form "/" + FixtureBasePath + entry path, also that entry's folder in the
+    // library and the parents left empty.
+    void deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded);
+    // A copy of the tree.
+    QList<Series> seriesList() const;
+    bool modelLoaded() const;
+
+    Q_INVOKABLE void updateCloudModel();
+    Q_INVOKABLE void setNewPackageIndex();
+    Q_INVOKABLE int getNewPackageSeriesIndex() const;
+    Q_INVOKABLE int getNewPackageFixtureIndex() const;
+    Q_INVOKABLE int getNewPackageVersionIndex() const;
+
+public slots:
+    // 0 failed (also for a key of no known kind), 1 the stored DOWNLOADED entry is
+    // kept against a LOCAL one, 3 written.
+    int addToEntry(const QString &fname, const FixToken &value);
+    // 0 failed, 2 nothing to remove, 3 written.
+    int removeFromEntry(const QString &fname, const FixToken &value);
+    void appendModel(const QString &key, const FixToken &fixToken);
+    void removeModel(const QString &key, const FixToken &fixToken);
+    void newPackageName(const QString &text);
+
+signals:
+    void cloudUpdateDone(QList<Series> seriesList);
+    void newPackageIndexChanged();
+
+private:
+    void appendModelLocked(const QString &key, const FixToken &token);
+    bool removeFromTreeLocked(const FixToken &token);
+    void parseJsonLocked(const QJsonObject &root);
+    // Deletes the package of a token (root by its file source); a fixture's folder goes
+    // only when no entry of stillListed has the same path.
+    static void deletePackage(const FixToken &token, const QJsonObject &stillListed);
+
+    mutable QMutex m_mutex;
+    bool m_modelLoaded = false;
+    QList<Series> m_seriesList;
+    QString m_entriesFilePath;
+    QString m_newSeriesName;
+    QString m_newFixtureName;
+    QString m_newVersionName;
+    int m_newPackageSeriesIndex = -1;
+    int m_newPackageFixtureIndex = -1;
+    int m_newPackageVersionIndex = -1;
+};

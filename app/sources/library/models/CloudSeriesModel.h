@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+#include "library/models/FirmwareListSources.h"
+#include "library/Series.h"
+
+// The series list of the firmware administration page (QML type CloudSeriesModel).
+// Keeps its own copy of the library tree and its own selection; the page keeps it in
+// step with the fixture and version models. GUI thread only.
+class CloudSeriesModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex WRITE setCloudSeriesIndexProperty NOTIFY cloudSeriesIndexChanged)
+    Q_PROPERTY(QString cloudSeriesName READ cloudSeriesName WRITE setCloudSeriesName NOTIFY cloudSeriesNameChanged)
+    Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
+public:
+    enum Roles { IsSelectedRole = Qt::UserRole + 1, IsFavoriteRole, SeriesNameRole };
+
+    // The firmware library of the main controller.
+    explicit CloudSeriesModel(QObject *parent = nullptr);
+    CloudSeriesModel(FirmwareListSource source, QObject *parent);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int cloudSeriesIndex() const { return m_index; }
+    void setCloudSeriesIndexProperty(int index) { setCloudSeriesIndex(index, false); }
+    QString cloudSeriesName() const { return m_rows.isEmpty() ? QString() : m_name; }
+    int count() const { return m_count; }
+
+    // QML hands in -1 as a huge unsigned value; the stored index decides (rule A).
+    Q_INVOKABLE void setCloudSeriesIndex(uint index, bool isSearchActivate = false);
+    Q_INVOKABLE void refreshCloudSeriesView(bool isSearchActivate = false);
+    Q_INVOKABLE void refreshCloudSeriesViewAfterPackageCreation(int newSeriesIndex);
+
+public slots:
+    void setCloudSeriesName(const QString &name);
+    void setCount(int count);
+
+signals:
+    void cloudSeriesIndexChanged(int cloudSeriesIndex);
+    void cloudSeriesNameChanged(QString cloudSeriesName);
+    void countChanged(int count);
+
+private:
+    FirmwareListSource m_source;
+    QList<Series> m_rows;
+    int m_index = -1;
+    QString m_name;
+    int m_count = 0;
+};

@@ -1,0 +1,3 @@
+#include "library/models/CloudTFSeriesModel.h"
+
+CloudTFSeriesModel::CloudTFSeriesModel(QObject *parent) : CloudSeriesModel(FirmwareListSources::fixtureFiles(), parent) {}

@@ -1,3 +1,0 @@
-#include "CloudTFSeriesModel.h"
-
-CloudTFSeriesModel::CloudTFSeriesModel(QObject *parent) : CloudSeriesModel(FirmwareListSources::fixtureFiles(), parent) {}

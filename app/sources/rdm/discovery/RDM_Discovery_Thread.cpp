@@ -1,0 +1,844 @@
+#include "rdm/discovery/RDM_Discovery_Thread.h"
+
+#include <QHash>
+#include <QSet>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include "rdm/transport/RDM_Hex.h"
+#include "LogMacros.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "rdm/transport/RDM_LinkSettings.h"
+
+namespace RDM_Discovery_ThreadDetail {
+using RDM_Hex::hex;
+
+// One saved window of the search: its lower end (exclusive), upper end, split point,
+// and how many fixtures the search had added when it was saved.
+struct Window
+{
+    qint64 lower = 0;
+    qint64 upper = 0;
+    qint64 middle = 0;
+    int addedWhenSaved = 0;
+};
+} // namespace RDM_Discovery_ThreadDetail
+
+RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm,
+                                           QObject *parent, const Timings &timings, RDM_LinkSettings *settings)
+    : QObject(parent), m_links(usbComm, artnetComm), m_timings(timings), m_settings(settings)
+{
+    LOG_FUNCTION();
+    connect(m_thread, &QThread::started, this, &RDM_Discovery_Thread::onDiscoThreadStarted, Qt::DirectConnection);
+    connect(m_thread, &QThread::finished, this, &RDM_Discovery_Thread::onDiscoThreadStopped, Qt::DirectConnection);
+    if (m_settings)
+        connect(m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+                &RDM_Discovery_Thread::update_ETHConnectionState, Qt::DirectConnection);
+}
+
+RDM_Discovery_Thread::~RDM_Discovery_Thread()
+{
+    LOG_FUNCTION();
+    m_links.abortFlag(RDM_Links::Cable).store(true);
+    m_links.abortFlag(RDM_Links::Ethernet).store(true);
+    m_worker.stop();
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool RDM_Discovery_Thread::onWorkerThread() const
+{
+    return m_thread->isRunning() && QThread::currentThread() == m_thread;
+}
+
+bool RDM_Discovery_Thread::typeTableEmpty() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_types.isEmpty();
+}
+
+void RDM_Discovery_Thread::forgetLocked(qint64 uid)
+{
+    m_fixtures.removeAll(uid);
+    m_types.remove(uid);
+    m_missCounts.remove(uid);
+    m_universes.remove(uid);
+    m_oems.remove(uid);
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it->UIDs.contains(uid) && it->UIDs.size() == 1) {
+            it = m_nodes.erase(it);
+            continue;
+        }
+        it->UIDs.removeAll(uid);
+        ++it;
+    }
+    for (auto it = m_uidsPerIp.begin(); it != m_uidsPerIp.end();) {
+        if (it->contains(uid) && it->size() == 1) {
+            it = m_uidsPerIp.erase(it);
+            continue;
+        }
+        it->removeAll(uid);
+        ++it;
+    }
+}
+
+void RDM_Discovery_Thread::removeAnnounced(qint64 uid)
+{
+    emit emitRemovedFixtureFromList(uid, 0);
+    QMutexLocker locker(&m_lock);
+    forgetLocked(uid);
+}
+
+void RDM_Discovery_Thread::updateBlocked()
+{
+    if (!m_pageReported.load())
+        return;
+    m_blocked.store(!RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load()));
+}
+
+bool RDM_Discovery_Thread::searchMayGoOn() const
+{
+    return !m_refreshing.load() && !m_links.abortFlag(RDM_Links::Cable).load() && m_discoveryEnabled.load() && m_usbUsable.load()
+           && !m_blocked.load();
+}
+
+// ---------------------------------------------------------------- snapshots
+
+QList<qint64> RDM_Discovery_Thread::fixtureList() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_fixtures;
+}
+
+QMap<qint64, Fixture_ConnectionType> RDM_Discovery_Thread::typeTable() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_types;
+}
+
+QMap<QString, ETH_Packet> RDM_Discovery_Thread::nodeTable() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_nodes;
+}
+
+QMap<QString, QList<qint64>> RDM_Discovery_Thread::uidsPerIp() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_uidsPerIp;
+}
+
+int RDM_Discovery_Thread::missCount(qint64 uid) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_missCounts.value(uid, -1);
+}
+
+QList<qint64> RDM_Discovery_Thread::lastGivenUp() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_givenUp;
+}
+
+bool RDM_Discovery_Thread::isCableTimerActive() const
+{
+    bool active = false;
+    if (m_usbTimer)
+        QMetaObject::invokeMethod(
+            m_usbTimer, [&] { active = m_usbTimer->isActive(); },
+            QThread::currentThread() == m_usbTimer->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    return active;
+}
+
+bool RDM_Discovery_Thread::isArtNetTimerActive() const
+{
+    bool active = false;
+    if (m_ethTimer)
+        QMetaObject::invokeMethod(
+            m_ethTimer, [&] { active = m_ethTimer->isActive(); },
+            QThread::currentThread() == m_ethTimer->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    return active;
+}
+
+// ---------------------------------------------------------------- thread and timers
+
+void RDM_Discovery_Thread::onStartedRDM()
+{
+    LOG_INFO(Q_FUNC_INFO, m_thread->isRunning());
+    m_links.abortFlag(RDM_Links::Cable).store(false);
+    m_links.abortFlag(RDM_Links::Ethernet).store(false);
+    if (!m_thread->isRunning()) {
+        m_worker.run(this);
+        return;
+    }
+    if (!onWorkerThread())
+        return;
+    if (m_usbUsable.load() && m_usbTimer && !m_usbTimer->isActive())
+        m_usbTimer->start();
+    if (m_ethUsable.load() && m_ethTimer && !m_ethTimer->isActive())
+        m_ethTimer->start();
+}
+
+void RDM_Discovery_Thread::onStopedRDM(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)).store(true);
+    QTimer *timer = isUSB ? m_usbTimer : m_ethTimer;
+    if (timer && onWorkerThread())
+        timer->stop();
+}
+
+void RDM_Discovery_Thread::onDiscoThreadStarted()
+{
+    LOG_INFO(Q_FUNC_INFO, m_usbTimer != nullptr, m_ethTimer != nullptr, m_usbUsable.load(), m_ethUsable.load());
+    if (!m_usbTimer) {
+        m_usbTimer = new QTimer;
+        connect(m_usbTimer, &QTimer::timeout, this, &RDM_Discovery_Thread::startRDM_USBFixturesDiscovery);
+        if (m_usbUsable.load())
+            m_usbTimer->start(m_timings.firstCycleMs);
+    }
+    if (!m_ethTimer) {
+        m_ethTimer = new QTimer;
+        connect(m_ethTimer, &QTimer::timeout, this, &RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery);
+        if (m_ethUsable.load())
+            m_ethTimer->start(m_timings.firstCycleMs);
+    }
+}
+
+void RDM_Discovery_Thread::onDiscoThreadStopped()
+{
+    LOG_INFO(Q_FUNC_INFO, m_usbTimer != nullptr, m_ethTimer != nullptr);
+    if (m_usbTimer) {
+        m_usbTimer->stop();
+        delete m_usbTimer;
+        m_usbTimer = nullptr;
+    }
+    if (m_ethTimer) {
+        m_ethTimer->stop();
+        delete m_ethTimer;
+        m_ethTimer = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- cable cycle
+
+void RDM_Discovery_Thread::startRDM_USBFixturesDiscovery()
+{
+    if (!onWorkerThread()) {
+        // Exchanges on the GUI thread would stall the Art-Net receive path.
+        LOG_INFO(Q_FUNC_INFO, " refused off the discovery thread");
+        return;
+    }
+    if (!m_discoveryEnabled.load() || !m_usbUsable.load() || m_blocked.load() || m_links.abortFlag(RDM_Links::Cable).load()
+        || m_refreshing.load()) {
+        LOG_INFO(Q_FUNC_INFO, " blocked ", m_discoveryEnabled.load(), m_usbUsable.load(), m_blocked.load(),
+                 m_links.abortFlag(RDM_Links::Cable).load(), m_refreshing.load());
+        return;
+    }
+    LOG_FUNCTION();
+    if (m_usbTimer) {
+        if (m_usbTimer->isActive())
+            m_usbTimer->stop();
+        if (m_usbTimer->interval() != m_timings.cableCycleMs)
+            m_usbTimer->setInterval(m_timings.cableCycleMs);
+    }
+    unMuteAllDevices(false);
+    checkUSBFixtures();
+    findUSBFixtures();
+    if (m_usbTimer && !m_usbTimer->isActive())
+        m_usbTimer->start();
+    emit cycleFinished(true);
+}
+
+bool RDM_Discovery_Thread::unMuteAllDevices(bool refresh)
+{
+    LOG_INFO(Q_FUNC_INFO, refresh);
+    if (!refresh && m_refreshing.load())
+        return false;
+    RDM_Packet frame;
+    frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
+    if (!m_usbUsable.load() || !m_links.usb())
+        return false;
+    bool ok = m_links.usb()->send_RDM_Message(frame, false, {}, 0);
+    for (int retry = 0; !ok && !refresh && retry < 5 && !m_links.abortFlag(RDM_Links::Cable).load() && !m_refreshing.load(); ++retry) {
+        LOG_CRITICAL("Failed to Unmute All Devices and Retrying");
+        frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
+        ok = m_links.usb()->send_RDM_Message(frame, false, {}, 0);
+    }
+    return ok;
+}
+
+int RDM_Discovery_Thread::muteDevice(qlonglong uid, Fixture_ConnectionType type, bool fromSearch)
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    RDM_Communication *comm = m_links.transportFor(type);
+    if (!comm)
+        return 1;
+    const uint16_t heldMute = RDM_Packet::swapPid(kDiscMute);
+    int rc = RDM_Packet::ResultFailed;
+    for (int retries = 0;; ++retries) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, heldMute, 0, nullptr, 0);
+        rc = comm->send_And_Receive_RDM_Message(frame);
+        if (rc == RDM_Packet::ResultSuccess) {
+            if (frame.heldPid() == heldMute)
+                return frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK ? 1 : 2;
+            break; // an answer under another PID ends the attempts
+        }
+        LOG_INFO("muteDevice rc = ", rc);
+        if (retries >= 5 || m_links.abortFlag(RDM_Links::Cable).load() || typeTableEmpty())
+            break;
+    }
+    if (fromSearch)
+        return 1;
+
+    bool excused = false;
+    {
+        QMutexLocker locker(&m_lock);
+        const QString key = hex(uid);
+        const int alive = m_aliveCounts.value(key);
+        const bool awayFromRdm = !RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load());
+        excused = m_types.isEmpty() || (alive == 0 && rc == RDM_Packet::ResultFailed && awayFromRdm);
+        if (excused)
+            m_aliveCounts[key] = alive + 1;
+    }
+    if (excused) {
+        LOG_INFO("Find fixtureAliveList append", hex(uid));
+        return 2;
+    }
+    return 1;
+}
+
+void RDM_Discovery_Thread::checkUSBFixtures()
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_FUNCTION();
+    int index = 0;
+    while (!m_links.abortFlag(RDM_Links::Cable).load() && !m_refreshing.load() && !typeTableEmpty()) {
+        qint64 uid = 0;
+        Fixture_ConnectionType type = USB_CABLE;
+        {
+            QMutexLocker locker(&m_lock);
+            if (index >= m_fixtures.size())
+                break;
+            uid = m_fixtures.at(index);
+            type = m_types.value(uid, USB_CABLE);
+        }
+        if (type != USB_CABLE) {
+            ++index;
+            continue;
+        }
+        int result = 1;
+        for (int attempt = 0; attempt < 3 && result == 1 && !m_links.abortFlag(RDM_Links::Cable).load() && !typeTableEmpty(); ++attempt)
+            result = muteDevice(uid, type, false);
+        // An interrupted check says nothing about the fixture: it stays.
+        if (result == 2 || m_links.abortFlag(RDM_Links::Cable).load() || m_refreshing.load() || typeTableEmpty()) {
+            ++index;
+            continue;
+        }
+        LOG_INFO("Fixture removed ", hex(uid), type);
+        removeAnnounced(uid);
+        emit emitDiscoveryStarted(false);
+    }
+}
+
+int RDM_Discovery_Thread::discUniqueBranch(qint64 lower, qint64 upper, qint64 &uid)
+{
+    uint8_t bounds[12];
+    for (int i = 0; i < 6; ++i) {
+        bounds[i] = uint8_t(quint64(lower) >> (8 * (5 - i)));
+        bounds[6 + i] = uint8_t(quint64(upper) >> (8 * (5 - i)));
+    }
+    RDM_Packet frame;
+    frame.prepare(kBroadcastUid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUniqueBranch), 12, bounds, 0);
+    if (!m_links.usb() || !m_links.usb()->send_And_Receive_Discovery_Message(frame, m_response.data())) {
+        LOG_INFO("Find USB error in Discover");
+        m_searchError = true;
+        return NoResponse;
+    }
+    const int result = validateDiscoveryResponse(lower, upper, m_response.data(), uid);
+    if (result == SingleFixture)
+        LOG_INFO("Find USB Discovery Device Found UID = ", RDM_Discovery_ThreadDetail::hex(uid));
+    else if (result == Collision)
+        LOG_INFO("Find Discovery Collision Detcted");
+    return result;
+}
+
+int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid)
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    uint8_t work[kResponseSize] = {};
+    int length = 0;
+    while (length < kResponseSize && data[length] != 0) {
+        work[length] = data[length];
+        ++length;
+    }
+    int result = NoResponse;
+    int separator = -1;
+    for (int i = 0; i < 15; ++i) {
+        if (work[i] == 0xAA) {
+            separator = i;
+            break;
+        }
+    }
+    if (separator >= 0) {
+        const int s = separator;
+        qint64 found = 0;
+        QString encoded;
+        for (int k = 0; k < 6; ++k)
+            found = found << 8 | qint64(work[s + 1 + 2 * k] & work[s + 2 + 2 * k]);
+        for (int i = 1; i <= 12; ++i)
+            encoded += QString::number(work[s + i], 16) + QLatin1Char(' ');
+        LOG_INFO("Find Validate UID data : ", encoded);
+        LOG_INFO("Find Validate UID : ", hex(found), "[Lowbound : Upbound]", hex(lower), " : ", hex(upper));
+        if (found < lower || found > upper) {
+            LOG_INFO("Find Validate UID not in range : ", hex(found), hex(lower), hex(upper));
+            result = Collision;
+        } else {
+            int sum = 0;
+            for (int i = 1; i <= 12; ++i)
+                sum += work[s + i];
+            const int checksum = (work[s + 13] & work[s + 14]) * 256 + (work[s + 15] & work[s + 16]);
+            if (sum == checksum) {
+                uid = found;
+                LOG_INFO("Find Validate Checksum sucess & Device found : ", hex(found));
+                result = SingleFixture;
+            } else {
+                LOG_INFO("Find Validate Checksum error : ", hex(sum - checksum));
+                result = Collision;
+            }
+        }
+    }
+    if (work[0] == 0xFF && work[1] == 0xFF && work[2] == 0xFF && work[3] == 0x80) {
+        LOG_INFO("Find Validate UID Collapsed Validate RX Buf : ",
+                 QStringLiteral("%1 : %2 : %3 : %4").arg(work[0], 0, 16).arg(work[1], 0, 16).arg(work[2], 0, 16).arg(work[3], 0, 16));
+        result = Collision;
+    }
+    return result;
+}
+
+void RDM_Discovery_Thread::findUSBFixtures()
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_FUNCTION();
+    m_searchError = false;
+    qint64 lower = 0;          // L, exclusive
+    qint64 upper = kMaxUid;    // U, inclusive
+    qint64 middle = 0;         // M
+    qint64 low = 0;            // the probe's lower bound
+    bool colliding = false;    // C
+    bool repeat = false;       // P
+    bool repeatOfSaved = false; // the probe repeats a saved window's range
+    int addedWhenSaved = 0;
+    QList<Window> saved;       // S
+
+    int probes = 0;
+    int added = 0;
+    QHash<qint64, int> strikes;
+    QSet<qint64> givenUp;
+    QSet<qint64> muted;
+
+    auto giveUp = [&](qint64 uid, const char *why) {
+        LOG_INFO("Find given up on UID ", hex(uid), why);
+        givenUp.insert(uid);
+    };
+
+    while (searchMayGoOn()) {
+        if (probes >= m_timings.maxProbesPerCycle) {
+            LOG_INFO("Find search ended at the probe limit ", probes);
+            break;
+        }
+        ++probes;
+        qint64 uid = 0;
+        int r = discUniqueBranch(low, upper, uid);
+        if (m_searchError)
+            break;
+
+        // What can never be resolved within this cycle counts as silence, so that the
+        // search ends and the other fixtures are still found. A UID given up on is
+        // only silent where it is probed alone: elsewhere the same answer may be a
+        // collision that happened to decode to it, so the range is split further.
+        if (r == SingleFixture && muted.contains(uid) && !givenUp.contains(uid)) {
+            // It answered again after acknowledging its mute.
+            if (++strikes[uid] >= m_timings.giveUpAfter)
+                giveUp(uid, " : it does not stay muted");
+        }
+        if (r == SingleFixture && givenUp.contains(uid))
+            r = low == upper ? NoResponse : Collision;
+        if (r == Collision && low == upper) {
+            if (givenUp.contains(low) || ++strikes[low] >= m_timings.giveUpAfter) {
+                if (!givenUp.contains(low))
+                    giveUp(low, " : the collision persists at one UID");
+                r = NoResponse;
+            }
+        }
+        if (r == Collision && repeatOfSaved && added == addedWhenSaved) {
+            // Searched through once without a new fixture: what still answers there
+            // was given up. Sweep on below it instead of splitting it again.
+            LOG_INFO("Find collision unresolved, range given up : ", hex(low), hex(upper));
+            r = NoResponse;
+            repeat = false;
+        }
+        repeatOfSaved = false;
+
+        if (r == NoResponse) {
+            if (!colliding && lower == 0 && upper == kMaxUid)
+                break;
+            if (upper - lower > 0 && !repeat) {
+                upper = middle;
+                middle = (lower + upper) / 2;
+                low = middle + 1;
+                continue;
+            }
+            if (upper - lower <= 0)
+                colliding = false;
+            if (saved.isEmpty())
+                break;
+            const Window w = saved.takeLast();
+            lower = w.lower;
+            upper = w.upper;
+            middle = w.middle;
+            low = middle + 1;
+            repeat = true;
+            repeatOfSaved = true;
+            addedWhenSaved = w.addedWhenSaved;
+            continue;
+        }
+        if (r == Collision) {
+            saved.append(Window{lower, upper, middle, added});
+            repeat = false;
+            lower = middle;
+            colliding = true;
+            middle = (lower + upper) / 2;
+            low = middle + 1;
+            continue;
+        }
+
+        // One fixture answered.
+        emit emitDiscoveryStarted(true);
+        if (muteDevice(uid, USB_CABLE, true) == 2) {
+            LOG_INFO("Find mute success", hex(uid));
+            muted.insert(uid);
+            bool known = false;
+            {
+                QMutexLocker locker(&m_lock);
+                known = m_fixtures.contains(uid);
+            }
+            addFixture(uid, USB_CABLE, ETH_Packet());
+            if (!known)
+                ++added;
+            repeat = true;
+        } else {
+            LOG_INFO("Find mute Failed ", hex(uid), hex(middle));
+            if (++strikes[uid] >= m_timings.giveUpAfter)
+                giveUp(uid, " : it does not acknowledge its mute");
+            lower = middle;
+            colliding = true;
+            repeat = false;
+            middle = (lower + upper) / 2;
+            low = middle + 1;
+        }
+        emit emitDiscoveryStarted(false);
+    }
+    m_lastProbes.store(probes);
+    QMutexLocker locker(&m_lock);
+    m_givenUp = QList<qint64>(givenUp.cbegin(), givenUp.cend());
+}
+
+void RDM_Discovery_Thread::addFixture(qint64 uid, Fixture_ConnectionType type, const ETH_Packet &eth)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_fixtures.contains(uid))
+            return;
+        LOG_INFO("Fixture adding ", RDM_Discovery_ThreadDetail::hex(uid), m_fixtures.size());
+        m_fixtures.append(uid);
+        m_uidsPerIp[eth.IP].append(uid);
+        m_missCounts[uid] = 0;
+        m_types[uid] = type;
+    }
+    emit emitAddedNewFixtureToList(uid, type, eth);
+    if (type == USB_CABLE)
+        emit emitDiscoveryStarted(false);
+}
+
+// ---------------------------------------------------------------- Art-Net
+
+void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
+{
+    if (!onWorkerThread()) {
+        LOG_INFO(Q_FUNC_INFO, " refused off the discovery thread");
+        return;
+    }
+    if (!m_discoveryEnabled.load() || !m_ethUsable.load() || m_blocked.load() || m_links.abortFlag(RDM_Links::Ethernet).load()) {
+        LOG_INFO(Q_FUNC_INFO, " blocked ", m_discoveryEnabled.load(), m_ethUsable.load(), m_blocked.load(),
+                 m_links.abortFlag(RDM_Links::Ethernet).load());
+        return;
+    }
+    LOG_FUNCTION();
+    if (m_ethTimer) {
+        if (m_ethTimer->isActive())
+            m_ethTimer->stop();
+        if (m_ethTimer->interval() != m_timings.artnetCycleMs)
+            m_ethTimer->setInterval(m_timings.artnetCycleMs);
+    }
+    checkETHFixtures();
+    if (m_links.artNet() && m_links.artNet()->getDeviceInitStatus())
+        m_links.artNet()->sendArtPoll();
+    if (m_ethTimer && !m_ethTimer->isActive())
+        m_ethTimer->start();
+    emit cycleFinished(false);
+}
+
+void RDM_Discovery_Thread::checkETHFixtures()
+{
+    int index = 0;
+    while (!m_links.abortFlag(RDM_Links::Ethernet).load() && !m_refreshing.load() && !typeTableEmpty()) {
+        qint64 uid = 0;
+        int misses = 0;
+        bool remove = false;
+        {
+            QMutexLocker locker(&m_lock);
+            if (index >= m_fixtures.size())
+                break;
+            uid = m_fixtures.at(index);
+            if (isEthernetConnection(m_types.value(uid, USB_CABLE))) {
+                misses = m_missCounts.value(uid);
+                m_missCounts[uid] = misses + 1;
+                remove = misses >= 3;
+            }
+        }
+        if (!remove) {
+            ++index;
+            continue;
+        }
+        LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1);
+        removeAnnounced(uid);
+        emit emitDiscoveryStarted(false);
+    }
+}
+
+void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)
+{
+    LOG_INFO(Q_FUNC_INFO, ip, longName, RDM_Discovery_ThreadDetail::hex(mac), portNum, oem);
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_nodes.contains(ip)) {
+            ETH_Packet record;
+            record.MAC = mac;
+            record.universe = 0;
+            record.OEM = qint16(oem);
+            record.longName = longName;
+            record.IP = ip;
+            m_nodes.insert(ip, record);
+        }
+    }
+    RDM_Packet frame;
+    if (m_links.artNet())
+        m_links.artNet()->sendArtTodRequest(frame, ip, int(portNum));
+}
+
+void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort universe)
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_INFO(Q_FUNC_INFO, ip, hex(uid), universe);
+    ETH_Packet record;
+    bool isNew = false;
+    {
+        QMutexLocker locker(&m_lock);
+        auto node = m_nodes.find(ip);
+        if (node == m_nodes.end()) {
+            ETH_Packet fresh;
+            fresh.IP = ip;
+            node = m_nodes.insert(ip, fresh);
+        }
+        if (m_missCounts.contains(uid) && m_uidsPerIp.value(ip).contains(uid))
+            m_missCounts[uid] = 0;
+        node->universe = quint16(universe + 1);
+        if (!node->UIDs.contains(uid))
+            node->UIDs.append(uid);
+        record = *node;
+        isNew = !m_fixtures.contains(uid);
+    }
+    if (isNew) {
+        emit emitDiscoveryStarted(true);
+        LOG_INFO("Adding Fixture ", hex(uid), " Mac address ", hex(record.MAC));
+        addFixture(uid, ETHERNET_ARTNET, record);
+    }
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_universes.value(uid, 0) != universe) {
+            m_universes[uid] = universe;
+            changed = true;
+        }
+        if (m_oems.value(uid, 0) != quint16(record.OEM)) {
+            m_oems[uid] = quint16(record.OEM);
+            changed = true;
+        }
+    }
+    // One announcement for one change of the record, whatever field changed.
+    if (changed)
+        emit emitUpdateEthPacket(uid, record);
+}
+
+void RDM_Discovery_Thread::onETH_Aborted()
+{
+    LOG_FUNCTION();
+    QList<qint64> ethernet;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_fixtures.isEmpty())
+            return;
+        for (qint64 uid : std::as_const(m_fixtures))
+            if (isEthernetConnection(m_types.value(uid, USB_CABLE)))
+                ethernet.append(uid);
+    }
+    for (qint64 uid : std::as_const(ethernet))
+        removeAnnounced(uid);
+    emit emitDiscoveryStarted(false);
+}
+
+void RDM_Discovery_Thread::update_ETHConnectionState()
+{
+    m_ethUsable.store(m_settings && m_settings->ethernetUp());
+    LOG_INFO(Q_FUNC_INFO, m_ethUsable.load());
+}
+
+void RDM_Discovery_Thread::onStartETH_RDM_AfterIpRebind()
+{
+    m_ethUsable.store(m_settings && m_settings->ethernetUp());
+    LOG_INFO(Q_FUNC_INFO, m_ethUsable.load());
+    if (!m_ethUsable.load())
+        return;
+    // The cycle belongs on the discovery thread; before it runs there is no cycle.
+    if (m_thread->isRunning())
+        QMetaObject::invokeMethod(this, &RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- links, pages, removals
+
+void RDM_Discovery_Thread::onDeviceConnectionStateChanged(bool usbflag, bool ethflag)
+{
+    const bool wasUsb = m_usbUsable.load();
+    const bool wasEth = m_ethUsable.load();
+    LOG_INFO(Q_FUNC_INFO, wasUsb, wasEth, usbflag, ethflag);
+    const bool worker = onWorkerThread();
+    if (wasUsb && !usbflag && m_usbTimer && worker) {
+        m_usbTimer->stop();
+        m_usbTimer->setInterval(m_timings.cableCycleMs);
+    }
+    if (wasEth && !ethflag && m_ethTimer && worker) {
+        m_ethTimer->stop();
+        m_ethTimer->setInterval(m_timings.artnetCycleMs);
+    }
+    m_usbUsable.store(usbflag);
+    if (!wasUsb && usbflag && worker)
+        startRDM_USBFixturesDiscovery();
+    m_ethUsable.store(ethflag);
+    if (!wasEth && ethflag && worker)
+        startRDM_ETHFixturesDiscovery();
+    if (usbflag && ethflag)
+        return;
+    emit emitDiscoveryStarted(false);
+    onUSB_Disconnected(usbflag, ethflag);
+}
+
+void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnected)
+{
+    QList<qint64> removals;
+    {
+        QMutexLocker locker(&m_lock);
+        LOG_INFO(Q_FUNC_INFO, usbConnected, ethConnected, m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load(), m_fixtures.size());
+        if (m_fixtures.isEmpty())
+            return;
+        for (qint64 uid : std::as_const(m_fixtures)) {
+            const Fixture_ConnectionType type = m_types.value(uid, USB_CABLE);
+            if (isCableConnection(type) && !usbConnected) {
+                LOG_INFO(RDM_Discovery_ThreadDetail::hex(uid), " removing usb fixtures");
+                removals.append(uid);
+            } else if (isEthernetConnection(type) && !ethConnected) {
+                LOG_INFO(RDM_Discovery_ThreadDetail::hex(uid), " removing eth fixtures");
+                removals.append(uid);
+            }
+        }
+    }
+    for (qint64 uid : std::as_const(removals))
+        removeAnnounced(uid);
+    emit emitDiscoveryStarted(false);
+}
+
+void RDM_Discovery_Thread::onDiscoveryRefresh()
+{
+    LOG_INFO(Q_FUNC_INFO, m_usbUsable.load(), m_ethUsable.load(), fixtureList().size());
+    if (m_usbUsable.load())
+        unMuteAllDevices(true);
+    if (m_ethUsable.load() && m_links.artNet())
+        m_links.artNet()->sendArtTodControl();
+    onUSB_Disconnected(false, false);
+}
+
+void RDM_Discovery_Thread::onUpdateCurrentPage(Main_PageNames::Page page)
+{
+    m_currentPage.store(page);
+    m_pageReported.store(true);
+    updateBlocked();
+    LOG_INFO("Current page in Discovery", int(page));
+}
+
+void RDM_Discovery_Thread::onUpdatePopupPage(Main_PageNames::PopupName popupName)
+{
+    m_currentPopup.store(popupName);
+    m_pageReported.store(true);
+    updateBlocked();
+    LOG_INFO("Current popup in Discovery", int(popupName));
+}
+
+void RDM_Discovery_Thread::onUSBAbortOperations()
+{
+    LOG_FUNCTION();
+    m_links.abortFlag(RDM_Links::Cable).store(true);
+}
+
+void RDM_Discovery_Thread::onETHAbortOperations()
+{
+    LOG_FUNCTION();
+    m_links.abortFlag(RDM_Links::Ethernet).store(true);
+}
+
+void RDM_Discovery_Thread::onFixtureDiscoveryModeChanged(bool flag)
+{
+    LOG_INFO(Q_FUNC_INFO, flag);
+    m_discoveryEnabled.store(flag);
+    if (!flag)
+        emit emitDiscoveryStarted(false);
+}
+
+void RDM_Discovery_Thread::updateFixtureType(qlonglong devUID, Fixture_ConnectionType type)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_Discovery_ThreadDetail::hex(devUID), int(type));
+    QMutexLocker locker(&m_lock);
+    m_types[devUID] = type;
+}
+
+void RDM_Discovery_Thread::removeFixture(qlonglong devUID)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_Discovery_ThreadDetail::hex(devUID));
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_fixtures.isEmpty())
+            return;
+    }
+    removeAnnounced(devUID);
+    bool stillListed = false;
+    {
+        QMutexLocker locker(&m_lock);
+        for (const ETH_Packet &node : std::as_const(m_nodes))
+            stillListed = stillListed || node.UIDs.contains(devUID);
+    }
+    LOG_INFO("removeFixture No response af ", RDM_Discovery_ThreadDetail::hex(devUID), stillListed);
+    emit emitDiscoveryStarted(false);
+}

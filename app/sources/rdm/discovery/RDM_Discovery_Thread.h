@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "rdm/records/ETH_Packet.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/transport/RDM_Links.h"
+#include "rdm/transport/RDM_WorkerThread.h"
+#include "rdm/discovery/RDM_DiscoveryTimings.h"
+#include "utility/Main_PageNames.h"
+
+class RDM_LinkSettings;
+class QThread;
+class QTimer;
+class RDM_Communication;
+
+// Finds the RDM fixtures on both links and keeps the list of fixtures the program
+// knows. On the cable it runs the E1.20 search itself (un-mute all, mute the known
+// fixtures, binary search with DISC_UNIQUE_BRANCH); over Art-Net it takes the UIDs
+// the nodes list in their tables of devices. New fixtures and removals are announced
+// by signal.
+//
+// The object moves to a thread of its own when RDM first starts; both cycles run
+// there, driven by two timers. The page, popup, abort and Art-Net slots run on the
+// GUI thread (direct connections), so the fixture list and the tables are guarded by
+// one lock, which is never held across a transport call or an emit.
+class RDM_Discovery_Thread : public QObject
+{
+    Q_OBJECT
+public:
+    using Timings = RDM_DiscoveryTimings;
+
+    static constexpr qint64 kMaxUid = 0xFFFFFFFFFFFFLL;
+    static constexpr qint64 kBroadcastUid = 0xFFFFFFFFFFFFLL;
+    static constexpr uint16_t kDiscUniqueBranch = 0x0001;
+    static constexpr uint16_t kDiscMute = 0x0002;
+    static constexpr uint16_t kDiscUnMute = 0x0003;
+    static constexpr int kResponseSize = 255;
+
+    // Results of discUniqueBranch and validateDiscoveryResponse.
+    enum BranchResult { NoResponse = 0, Collision = 1, SingleFixture = 2 };
+
+    // settings: the link whose Ethernet state discovery follows (null: no Ethernet link).
+    RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
+                         const Timings &timings = Timings(), RDM_LinkSettings *settings = nullptr);
+    ~RDM_Discovery_Thread() override;
+
+    QThread *workerThread() const { return m_thread; }
+    const Timings &timings() const { return m_timings; }
+
+    // The steps of the cycles (run on the worker thread by the timers; public for tests).
+    bool unMuteAllDevices(bool refresh);
+    int muteDevice(qlonglong uid, Fixture_ConnectionType type, bool fromSearch);
+    void checkUSBFixtures();
+    void findUSBFixtures();
+    int discUniqueBranch(qint64 lower, qint64 upper, qint64 &uid);
+    static int validateDiscoveryResponse(qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid);
+    void addFixture(qint64 uid, Fixture_ConnectionType type, const ETH_Packet &eth);
+    void checkETHFixtures();
+    void onUSB_Disconnected(bool usbConnected, bool ethConnected);
+
+    // Set by the RDM page controller around its direct call of onDiscoveryRefresh.
+    void setRefreshing(bool refreshing) { m_refreshing.store(refreshing); }
+    bool isRefreshing() const { return m_refreshing.load(); }
+
+    // Snapshots, taken under the lock.
+    QList<qint64> fixtureList() const;
+    QMap<qint64, Fixture_ConnectionType> typeTable() const;
+    QMap<QString, ETH_Packet> nodeTable() const;
+    QMap<QString, QList<qint64>> uidsPerIp() const;
+    int missCount(qint64 uid) const;
+    bool isBlocked() const { return m_blocked.load(); }
+    bool isCableUsable() const { return m_usbUsable.load(); }
+    bool isEthernetUsable() const { return m_ethUsable.load(); }
+    bool isDiscoveryEnabled() const { return m_discoveryEnabled.load(); }
+    bool isCableAborted() const { return m_links.abortFlag(RDM_Links::Cable).load(); }
+    bool isEthernetAborted() const { return m_links.abortFlag(RDM_Links::Ethernet).load(); }
+    // Probes of the last cable search, and the UIDs it gave up on.
+    int lastSearchProbes() const { return m_lastProbes.load(); }
+    QList<qint64> lastGivenUp() const;
+    bool isCableTimerActive() const;
+    bool isArtNetTimerActive() const;
+
+signals:
+    void emitAddedNewFixtureToList(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth);
+    void emitRemovedFixtureFromList(qlonglong devUID, ushort subDev);
+    void emitUpdateEthPacket(qlonglong devUID, ETH_Packet eth);
+    void emitDiscoveryStarted(bool started);
+    // A cable or Art-Net cycle has run through (the tests and the benchmark wait on it).
+    void cycleFinished(bool isUSB);
+
+public slots:
+    void onStartedRDM();
+    void onStopedRDM(bool isUSB);
+    void onDeviceConnectionStateChanged(bool usbflag, bool ethflag);
+    void onDiscoveryRefresh();
+    void onUpdateCurrentPage(Main_PageNames::Page page);
+    void onUpdatePopupPage(Main_PageNames::PopupName popupName);
+    void onUSBAbortOperations();
+    void onETHAbortOperations();
+    void onFixtureDiscoveryModeChanged(bool flag);
+    void updateFixtureType(qlonglong devUID, Fixture_ConnectionType type);
+    void removeFixture(qlonglong devUID);
+    void update_ETHConnectionState();
+    void onStartETH_RDM_AfterIpRebind();
+    void onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem);
+    void onNewDiscovered(QString ip, qlonglong uid, ushort universe);
+    void onETH_Aborted();
+    void onDiscoThreadStarted();
+    void onDiscoThreadStopped();
+
+    // The two cycles.
+    void startRDM_USBFixturesDiscovery();
+    void startRDM_ETHFixturesDiscovery();
+
+private:
+    // Expects m_lock held.
+    void forgetLocked(qint64 uid);
+    bool typeTableEmpty() const;
+    bool onWorkerThread() const;
+    void updateBlocked();
+    // Removes (with its announcement) one fixture.
+    void removeAnnounced(qint64 uid);
+    bool searchMayGoOn() const;
+
+    RDM_Links m_links;
+    const Timings m_timings;
+    RDM_LinkSettings *m_settings; // none: no Ethernet link
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Discovery_Thread")};
+    QThread *const m_thread = m_worker.thread();
+    QTimer *m_usbTimer = nullptr; // worker thread only
+    QTimer *m_ethTimer = nullptr; // worker thread only
+
+    std::atomic<bool> m_usbUsable{false};
+    std::atomic<bool> m_ethUsable{false};
+    std::atomic<bool> m_discoveryEnabled{true};
+    std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
+    std::atomic<int> m_currentPopup{Main_PageNames::NONE};
+    std::atomic<bool> m_pageReported{false};
+    std::atomic<bool> m_blocked{false};
+    std::atomic<bool> m_refreshing{false};
+    std::atomic<int> m_lastProbes{0};
+
+    // The search's own state (worker thread, or the caller of findUSBFixtures).
+    bool m_searchError = false;
+    std::array<uint8_t, kResponseSize> m_response{};
+
+    mutable QMutex m_lock;
+    QList<qint64> m_fixtures;
+    QMap<qint64, Fixture_ConnectionType> m_types;
+    QMap<qint64, int> m_missCounts;
+    QMap<qint64, quint16> m_universes;
+    QMap<qint64, quint16> m_oems;
+    QMap<QString, QList<qint64>> m_uidsPerIp;
+    QMap<QString, ETH_Packet> m_nodes;
+    QMap<QString, int> m_aliveCounts;
+    QList<qint64> m_givenUp;
+};

@@ -1,0 +1,16 @@
+#include "rdm/records/RDM_ModeListText.h"
+
+QString RDM_ModeListText::channelLine(int slot, const QString &description)
+{
+    const int number = slot + 1;
+    if (description.isEmpty())
+        return QStringLiteral("Channel %1 : Empty Received\n").arg(number);
+    if (number <= 9)
+        return QStringLiteral("Channel 0%1 : %2\n").arg(number).arg(description);
+    return QStringLiteral("Channel %1 : %2\n").arg(number).arg(description);
+}
+
+QString RDM_ModeListText::closing()
+{
+    return QStringLiteral("\n**End**");
+}

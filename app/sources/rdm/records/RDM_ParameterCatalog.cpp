@@ -1,0 +1,180 @@
+#include "rdm/records/RDM_ParameterCatalog.h"
+
+#include "rdm/records/RDM_ChangeConversion.h"
+
+CellFlags *RDM_ParameterCatalog::Cell::flagsIn(Record &record) const
+{
+    return const_cast<CellFlags *>(flagsIn(static_cast<const Record &>(record)));
+}
+
+const CellFlags *RDM_ParameterCatalog::Cell::flagsIn(const Record &record) const
+{
+    if (byte)
+        return &(record.*byte).flags;
+    if (word)
+        return &(record.*word).flags;
+    if (dword)
+        return &(record.*dword).flags;
+    if (limit)
+        return &(record.*limit).flags;
+    if (text)
+        return &(record.*text).flags;
+    return nullptr;
+}
+
+qint64 RDM_ParameterCatalog::Cell::numberIn(const Record &record) const
+{
+    if (byte)
+        return (record.*byte).value;
+    if (word)
+        return (record.*word).value;
+    if (dword)
+        return (record.*dword).value;
+    if (limit)
+        return (record.*limit).value;
+    return 0;
+}
+
+QStringList RDM_ParameterCatalog::Labels::toList() const
+{
+    QStringList out;
+    for (const char *t : texts)
+        out.append(QString::fromUtf8(t));
+    return out;
+}
+
+std::span<const RDM_ParameterCatalog::Entry> RDM_ParameterCatalog::entries()
+{
+    return RDM_ParameterCatalogDetail::kEntries;
+}
+
+const RDM_ParameterCatalog::Entry *RDM_ParameterCatalog::column(int column)
+{
+    if (column < 0 || column >= kColumnCount)
+        return nullptr;
+    return &RDM_ParameterCatalogDetail::kEntries[column];
+}
+
+const RDM_ParameterCatalog::Entry *RDM_ParameterCatalog::forPid(quint16 wirePid)
+{
+    if (wirePid == 0)
+        return nullptr;
+    for (const Entry &e : RDM_ParameterCatalogDetail::kEntries) {
+        if (e.pid == wirePid)
+            return &e;
+    }
+    return nullptr;
+}
+
+qint64 RDM_ParameterCatalog::shownFromRaw(Conversion conversion, quint32 raw)
+{
+    switch (conversion) {
+    case Conversion::None:
+        return raw;
+    case Conversion::NonZero:
+        return raw != 0 ? 1 : 0;
+    case Conversion::MinusOne:
+        return quint8(raw - 1);
+    case Conversion::DisplayLevel:
+        return RDM_ChangeConversion::displayLevelFromRaw(quint8(raw));
+    case Conversion::DisplayContrast:
+        return RDM_ChangeConversion::displayContrastFromRaw(quint8(raw));
+    case Conversion::LimitOffset:
+        return RDM_ChangeConversion::limitFromRaw(quint16(raw));
+    }
+    return raw;
+}
+
+QString RDM_ParameterCatalog::tabTitle(Tab tab)
+{
+    switch (tab) {
+    case Tab::Patch:
+        return QStringLiteral("Patch");
+    case Tab::Ucm:
+        return QStringLiteral("UCM");
+    case Tab::LightColor:
+        return QStringLiteral("Light & Color");
+    case Tab::Control:
+        return QStringLiteral("Control");
+    case Tab::Display:
+        return QStringLiteral("Display");
+    case Tab::Power:
+        return QStringLiteral("Power");
+    case Tab::Outdoor:
+        return QStringLiteral("Outdoor");
+    case Tab::PanTiltLimits:
+        return QStringLiteral("Pan/Tilt Limits");
+    case Tab::Details:
+        return QStringLiteral("Details");
+    case Tab::Service:
+        return QStringLiteral("Service");
+    case Tab::None:
+    case Tab::Every:
+        break;
+    }
+    return {};
+}
+
+QString RDM_ParameterCatalog::Labels::textFor(qint64 value, bool *found) const
+{
+    qsizetype at = -1;
+    if (keys.empty()) {
+        if (value >= 0 && value < qint64(texts.size()))
+            at = qsizetype(value);
+    } else {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == value) {
+                at = qsizetype(i);
+                break;
+            }
+        }
+    }
+    if (found)
+        *found = at >= 0;
+    return at >= 0 ? QString::fromUtf8(texts[std::size_t(at)]) : QString();
+}
+
+RDM_ParameterCatalog::Tab RDM_ParameterCatalog::tabOfTitle(const QString &title)
+{
+    for (Tab tab : pageTabs()) {
+        if (tabTitle(tab) == title)
+            return tab;
+    }
+    return Tab::None;
+}
+
+QList<RDM_ParameterCatalog::Tab> RDM_ParameterCatalog::pageTabs()
+{
+    return {Tab::Patch,   Tab::Ucm,     Tab::LightColor,    Tab::Control, Tab::Display,
+            Tab::Power,   Tab::Outdoor, Tab::PanTiltLimits, Tab::Details, Tab::Service};
+}
+
+QList<int> RDM_ParameterCatalog::tabColumns(Tab tab)
+{
+    QList<int> out;
+    if (tab == Tab::None || tab == Tab::Every)
+        return out;
+    for (int col = 0; col < kColumnCount; ++col) {
+        const Tab t = RDM_ParameterCatalogDetail::kEntries[col].tab;
+        if (t == Tab::Every || (tab == Tab::Patch && t == Tab::Patch))
+            out.append(col);
+    }
+    if (tab == Tab::Patch)
+        return out;
+    for (int col = 0; col < kColumnCount; ++col) {
+        if (RDM_ParameterCatalogDetail::kEntries[col].tab == tab)
+            out.append(col);
+    }
+    return out;
+}
+
+RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusTypeLabels()
+{
+    return RDM_ParameterCatalogDetail::labels(nullptr, RDM_ParameterCatalogDetail::k_statusTypeList);
+}
+
+RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusMessageLabels()
+{
+    using namespace RDM_ParameterCatalogDetail;
+    return keyedLabels(nullptr, k_statusMessageKeys, k_statusMessageList);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+
+// One parameter change: as a request, the PID, its data and the fixtures and
+// sub-devices it is for; inside a ModifiedFixture, one changed cell.
+//
+// `pid` is held with its two bytes exchanged against the wire order (DEVICE_LABEL
+// 0x0082 is 0x8200), or is one of the pseudo-PIDs below. `data` is in wire order.
+struct SetRDMParameter
+{
+    static constexpr int kDataSize = 240;
+    // Values that never go on the wire.
+    enum PseudoPid : quint16 {
+        PSEUDO_PID_IPV4_ADDRESS = 2,  // request: address bytes 0-3, prefix length byte 4
+        PSEUDO_PID_SUBNET_MASK = 3    // change record: the mask in dotted order
+    };
+
+    quint16 pid = 0;
+    std::array<quint8, kDataSize> data{};
+    quint8 length = 0;
+    qint32 nack = 0;  // 1 in a change record when the fixture refused the SET
+    QMap<qint64, QList<int>> deviceList;  // UID -> sub-devices (0 = root)
+    QMap<qint64, QMap<int, Fixture_ConnectionType>> connectionTypes;
+    // Reserved; nothing fills or reads them.
+    QMap<QString, quint8> extraMapA;
+    QMap<QString, quint8> extraMapB;
+
+    // Adds one table row as a target: its sub-device once to the UID's list, and the
+    // row's link under that UID and sub-device.
+    void addTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType);
+
+    bool operator==(const SetRDMParameter &other) const = default;
+};
+
+Q_DECLARE_METATYPE(SetRDMParameter)

@@ -1,0 +1,350 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include "rdm/records/ETH_Packet.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
+#include "rdm/records/SetRDMParameter.h"
+
+// The RDM page's table: one row per fixture or sub-device (a fixture record), one
+// column per entry of the parameter catalog. The catalog says what each column is
+// called, where it is shown, how wide it starts and how its cell becomes text; this
+// model holds the rows, the user's widths and the page's lookups, and writes the
+// table as a CSV file. GUI thread only: records arrive through queued signals.
+//
+// Item roles are numbered from 1, as the page's delegates use them.
+class RDM_ParameterTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount NOTIFY dicoveredFixtureCountChanged)
+    Q_PROPERTY(QStringList dmxSlotDescriptionList READ dmxSlotDescriptionList WRITE setDmxSlotDescriptionList NOTIFY dmxSlotDescriptionListChanged)
+    Q_PROPERTY(QStringList getEnablePanTiltSts READ getEnablePanTiltSts NOTIFY enableStatusChanged)
+    Q_PROPERTY(bool fanCleanSTS READ fanCleanSTS NOTIFY fanCleanSTSChanged)
+    // The actions panel, the self tests, the status table and the sensor panel.
+    Q_PROPERTY(QList<int> supportedActions READ supportedActions NOTIFY supportedActionsChanged)
+    Q_PROPERTY(int supportedActionsCnt READ supportedActionsCnt NOTIFY supportedActionsChanged)
+    Q_PROPERTY(QString outdoorActions READ outdoorActions NOTIFY outdoorActionsChanged)
+    Q_PROPERTY(bool actionsFactoryDefaultSTS READ actionsFactoryDefaultSTS NOTIFY actionsFactoryDefaultSTSChanged)
+    Q_PROPERTY(bool actionsResetIPSTS READ actionsResetIPSTS WRITE setActionsResetIPSTS NOTIFY actionsResetIPSTSChanged)
+    Q_PROPERTY(QStringList selfTestList READ selfTestList NOTIFY selfTestListChanged)
+    Q_PROPERTY(int selfTestActions READ selfTestActions NOTIFY selfTestActionsChanged)
+    Q_PROPERTY(QStringList statusMsgTypes READ statusMsgTypes WRITE setStatusMsgTypes NOTIFY statusMsgTypesChanged)
+    Q_PROPERTY(QStringList statusMsgList READ statusMsgList WRITE setStatusMsgList NOTIFY statusMsgListChanged)
+    Q_PROPERTY(bool sensorState READ sensorState NOTIFY sensorStateChanged)
+    Q_PROPERTY(quint8 sensorCount READ sensorCount WRITE setSensorCount NOTIFY sensorCountChanged)
+    Q_PROPERTY(QStringList sensorNameList READ sensorNameList WRITE setSensorNameList NOTIFY sensorNameListChanged)
+    Q_PROPERTY(QStringList sensorValueList READ sensorValueList NOTIFY sensorValueListChanged)
+    Q_PROPERTY(QStringList sensorPercentList READ sensorPercentList WRITE setSensorPercentList NOTIFY sensorPercentListChanged)
+    Q_PROPERTY(QStringList sensorMinList READ sensorMinList WRITE setSensorMinList NOTIFY sensorMinListChanged)
+    Q_PROPERTY(QStringList sensorMaxList READ sensorMaxList WRITE setSensorMaxList NOTIFY sensorMaxListChanged)
+    Q_PROPERTY(QStringList sensorNormalStsList READ sensorNormalStsList WRITE setSensorNormalStsList NOTIFY sensorNormalStsListChanged)
+    Q_PROPERTY(QStringList sensorTypeList READ sensorTypeList WRITE setSensorTypeList NOTIFY sensorTypeListChanged)
+
+public:
+    enum Role {
+        ParameterValueRole = 1,
+        DimmerTypeListRole = 2,
+        DeviceModeTypeListRole = 3,
+        DeviceModeSlotRole = 4,
+        SelectionRole = 5,
+        ModifiedRole = 6
+    };
+
+    static constexpr int kColumnCount = RDM_ParameterCatalog::kColumnCount;
+    // The status of `exportStatus`.
+    static const QString ExportSucceeded;
+    static const QString ExportFailed;
+    // What the mode popup shows for a fixture without channels.
+    static const QString EmptyHead;
+
+    explicit RDM_ParameterTableModel(const QString &tabName = QStringLiteral("Patch"), QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The column headers as shown, and as the CSV heading line has them.
+    const QStringList &headers() const { return m_headers; }
+    const QStringList &exportHeaders() const { return m_exportHeaders; }
+    // The columns a tab shows ("Patch", "UCM", ...), in order; an unknown tab has none.
+    QList<int> tabColumns(const QString &tabName) const;
+
+    const RDM_ConfigParameters &record(int row) const { return m_rows.at(row); }
+    QString tabName() const { return m_tabName; }
+
+    // Column widths, kept per user: one width per column whatever the tab.
+    Q_INVOKABLE int getColumnWidth(const QString &tabName, int column);
+    Q_INVOKABLE void setColumnWidth(const QString &tabName, int column, int width);
+    // The tab's column after (is_increment non-zero) or before `index`, clamped to the tab.
+    Q_INVOKABLE int getCurrentPosWidth(const QString &tabName, int index, int is_increment) const;
+
+    // The editors' current positions in the lists of roles 3 and 2; -1 for none.
+    Q_INVOKABLE int getCurrentModeTypeIndex(int row) const;
+    Q_INVOKABLE int getCurrentDimmerTypeIndex(int row) const;
+
+    // Texts of the status table and of the outdoor action state.
+    QString statusTypeText(quint8 type) const;
+    QString statusMessageText(quint16 messageId) const;
+    QString outdoorActionText(quint8 action) const;
+
+    // Lookups of the page (a row out of range gives the empty value).
+    Q_INVOKABLE QString getIP(int row) const;
+    Q_INVOKABLE QString getSUBnet(int row) const;
+    Q_INVOKABLE void setIP(int row, const QString &ip);
+    Q_INVOKABLE void setSUBnet(int row, const QString &ip);
+    Q_INVOKABLE QString getHead(int row) const;
+    Q_INVOKABLE QString getList(int row) const;
+    Q_INVOKABLE bool getListAvailability(int row) const;
+    Q_INVOKABLE QString getDes(int row) const;
+    Q_INVOKABLE QString getMode(int row) const;
+    Q_INVOKABLE short getModel(int row) const;
+    Q_INVOKABLE int getSeriesIndex(int row) const;
+    Q_INVOKABLE int getFixtureIndex(int row) const;
+    Q_INVOKABLE int getVersionIndex(int row) const;
+    Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
+    // The selected source rows, in the order they joined the selection.
+    QList<int> selectedRows() const { return m_selectedRows; }
+    Q_INVOKABLE bool isThisCellSelected(int row, int column) const;
+    Q_INVOKABLE int getRowValueFromList(qlonglong devUID, ushort subDev = 0) const;
+    Q_INVOKABLE QList<int> getRowValueListFromList(qlonglong devUID, ushort subDev = 0) const;
+
+    uint dicoveredFixtureCount() const { return m_discoveredFixtureCount; }
+    QStringList dmxSlotDescriptionList() const { return m_dmxSlotDescriptionList; }
+    QStringList getEnablePanTiltSts() const { return m_enablePanTiltSts; }
+    bool fanCleanSTS() const { return m_fanCleanSts; }
+
+    QList<int> supportedActions() const { return m_supportedActions; }
+    int supportedActionsCnt() const { return int(m_supportedActions.size()); }
+    QString outdoorActions() const { return m_outdoorActions; }
+    bool actionsFactoryDefaultSTS() const { return m_actionsFactoryDefaultSts; }
+    bool actionsResetIPSTS() const { return m_actionsResetIpSts; }
+    void setActionsResetIPSTS(bool on);
+    // Plain setters of the page's properties: each stores and announces the value.
+    void setDicoveredFixtureCount(uint count);
+    void setDmxSlotDescriptionList(const QStringList &list);
+    void setStatusMsgTypes(const QStringList &list);
+    void setStatusMsgList(const QStringList &list);
+    void setSensorCount(quint8 count);
+    void setActionsFactoryDefaultSTS(bool on);
+    void setOutdoorActions(const QString &text);
+    void setFanCleanSTS(bool on);
+    QStringList selfTestList() const;
+    int selfTestActions() const;
+    QStringList statusMsgTypes() const { return m_statusMsgTypes; }
+    QStringList statusMsgList() const { return m_statusMsgList; }
+    bool sensorState() const { return m_sensorState; }
+    quint8 sensorCount() const { return m_sensorCount; }
+    QStringList sensorNameList() const { return m_sensorNames; }
+    QStringList sensorValueList() const { return m_sensorValues; }
+    QStringList sensorPercentList() const { return m_sensorPercents; }
+    QStringList sensorMinList() const { return m_sensorMins; }
+    QStringList sensorMaxList() const { return m_sensorMaxs; }
+    QStringList sensorNormalStsList() const { return m_sensorNormalStates; }
+    QStringList sensorTypeList() const { return m_sensorTypes; }
+    // The fixtures the actions address: UID in decimal -> sub-devices chosen.
+    QMap<QString, QList<int>> fixtureActions() const { return m_fixtureActions; }
+
+    // One edit of a cell: one parameter change for every selected fixture and
+    // sub-device that needs the new value (an Art-Net universe: one node update per
+    // fixture). The targets' cells are marked modified until the answer comes back.
+    Q_INVOKABLE void valueChanged(int row, int column, const QVariant &variantData);
+    // Fills the targets of an edit of (row, column) and marks their cells modified.
+    void updateSetParameterDeviceList(int row, int column, SetRDMParameter &setParameter);
+    // The view's selected cells (indexes of the page's proxy or of this model): rows
+    // that join send identify on, rows that leave identify off.
+    Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
+    // The view re-reads every cell; the selection the view drops with it is dropped here.
+    Q_INVOKABLE void updateModel();
+    Q_INVOKABLE void setTabName(const QString &tabName) { m_tabName = tabName; }
+    // The pan/tilt-limits status text of a row, as the page shows it.
+    Q_INVOKABLE void setEnablePanTiltSts(int row, const QString &sts);
+    void setSelfTestActions(int row);
+
+    // Sends one fixture action to every fixture of the actions map.
+    Q_INVOKABLE void actionChanged(int action, const QVariant &variantData);
+    // Fills the status table from one row.
+    Q_INVOKABLE void prepareAndDisplayStatusTable(int row);
+    // Empties the sensor panel (the row's stored readings stay).
+    Q_INVOKABLE void clearSensorsData();
+    // Ends the sensor fetch: the poller stops reading, readings no longer reach the panel.
+    Q_INVOKABLE void stopFixtureSensorData();
+
+    int sensorRow() const { return m_sensorRow; }
+    qint64 sensorUid() const { return m_sensorUid; }
+    bool sensorFetchOn() const { return m_sensorFetchOn; }
+
+    // The cell's text (role 1 as text), as the export writes it before quoting.
+    QString cellText(int row, int column) const;
+
+public slots:
+    // Writes every row as one line of a CSV file; `url` is a file URL or a plain path.
+    void exportCSV(const QString &url);
+    // Starts reading the sensors of the one selected fixture.
+    void fetchFixtureSensorData();
+    // A new fixture or sub-device: appended as the last row.
+    void onNewFixtureParametersReceived(const RDM_ConfigParameters &parameters);
+    // A change record: each changed cell written (or, refused, left) and unmarked.
+    void onModifiedParametersReceived(const ModifiedFixture &modifiedFixture);
+    // The slot descriptions of a fixture's current mode.
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
+                                 const QString &slotsDescriptionRaw, ushort subDev);
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
+                                 const QString &slotsDescriptionRaw);
+    void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList);
+    // One sub-device's row, or with sub-device 0 every row of the fixture.
+    void onExistingFixtureRemoved(qlonglong devUID, ushort subDev);
+    void onExistingFixtureRemoved(qlonglong devUID);
+    void onRemoveAllFixture();
+    // An Art-Net node's universe and OEM code for every row of the fixture.
+    void onUpdateEthPacket(qlonglong devUID, const ETH_Packet &eth);
+    void onLatestVersionUpdated(qlonglong devUID, ushort subDev, const LatestVersion &ver);
+    // A row's fixture joins or leaves the fixtures the actions address.
+    void setSupportedActions(int row);
+    void clearSupportedAction(int row);
+    // Recomputes what the actions panel offers and shows.
+    void refreshSupportedAction();
+    void prepareSelfTestList(int row);
+    void setSensorNameList(const QStringList &list);
+    void setSensorMinList(const QStringList &list);
+    void setSensorMaxList(const QStringList &list);
+    void setSensorNormalStsList(const QStringList &list);
+    void setSensorTypeList(const QStringList &list);
+    void setSensorPercentList(const QStringList &list);
+    void setSensorValueList(const QStringList &list);
+    // Sensor readings of the fixture on display: stored in its row, shown while fetching.
+    void onUpdatedFixtureDataReceived(const Sensors &sensorData);
+
+signals:
+    void exportStatus(const QString &sts);
+    void triggerFixtureSensorDataFetch(qlonglong devUID);
+    void dicoveredFixtureCountChanged();
+    void dmxSlotDescriptionListChanged();
+    void enableStatusChanged();
+    void modeListAvailabilityChanged();
+    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    void fanCleanSTSChanged();
+    void setRDMParameter(const SetRDMParameter &setParameter);
+    void supportedActionsChanged();
+    void outdoorActionsChanged();
+    void actionsFactoryDefaultSTSChanged();
+    void actionsResetIPSTSChanged();
+    void selfTestListChanged();
+    void selfTestActionsChanged();
+    void statusMsgTypesChanged();
+    void statusMsgListChanged();
+    void sensorStateChanged();
+    void stopFixtureSensorDataFecth();
+    void sensorCountChanged();
+    void sensorNameListChanged();
+    void sensorValueListChanged();
+    void sensorPercentListChanged();
+    void sensorMinListChanged();
+    void sensorMaxListChanged();
+    void sensorNormalStsListChanged();
+    void sensorTypeListChanged();
+
+protected:
+    // The view's selected cells: one column and its rows (source rows). Kept by the
+    // page's cell clicks, and in step with every row that goes.
+    int m_selectedColumn = 0;
+    QList<int> m_selectedRows;
+
+private:
+    using Entry = RDM_ParameterCatalog::Entry;
+
+    bool inRange(int row) const { return row >= 0 && row < m_rows.size(); }
+    // The source row and column of an index of this model or of a proxy over it.
+    std::pair<int, int> sourceCell(const QModelIndex &index) const;
+    // The cell's value, selected and modified roles changed, from `first` to `last`.
+    void emitCellChanged(int row, int first, int last = -1);
+    CellFlags *cellFlags(int row, int column);
+    // An edit; `rowAlone` addresses the edited row only (an address the table corrects).
+    void editCell(int row, int column, const QVariant &value, bool rowAlone);
+    void editUniverseOverArtNet(int row, const QVariant &value, bool rowAlone);
+    void editSubnetMask(int row, int column, const SetRDMParameter &encoded);
+    // The edit may reach the selection: its cell is selected or its column is.
+    bool editReachesSelection(int row, int column) const;
+    // Adds row r as a target unless it already holds the value; marks its cell.
+    void addTargetRow(int r, int column, SetRDMParameter &setParameter);
+    void sendIdentify(int row, bool on);
+    // A row's fixture joins or leaves the actions map; true when the map changed.
+    bool addActionFixture(int row);
+    bool removeActionFixture(int row);
+    // The rows' numbers the table keeps, after row `removed` left.
+    void forgetRow(int removed);
+    void dropSelection();
+    // Sets the root row's sub-device count from the fixture's rows; its row when it changed.
+    int recountSubDevices(qint64 uid);
+    // One changed cell of a change record.
+    void applyChange(int row, const SetRDMParameter &cell);
+    void applyPersonality(int row, const SetRDMParameter &cell);
+    void applyAction(int row, const SetRDMParameter &cell);
+    bool ownIndex(const QModelIndex &index) const;
+    // Role 1 of a cell: text, int or uint as the column says; "N/A" for an invalid cell.
+    QVariant shownValue(const RDM_ConfigParameters &record, const Entry &entry) const;
+    QString validText(const RDM_ConfigParameters &record, const Entry &entry) const;
+    QString lastUsedText(const RDM_ConfigParameters &record) const;
+    QString dimmerCurveText(const RDM_ConfigParameters &record) const;
+    QVariant modeList(const RDM_ConfigParameters &record) const;
+    QVariant curveList(const RDM_ConfigParameters &record) const;
+    // The text kept for a row's fixture and sub-device in one of the two mode maps.
+    QString subDeviceText(const QHash<QString, QMap<quint16, QString>> &map, int row) const;
+    static QString uidKey(qint64 uid) { return QString::number(uid); }
+
+    QString m_tabName;
+    QStringList m_headers;
+    QStringList m_exportHeaders;
+    QMap<int, QList<int>> m_tabColumns;  // by RDM_ParameterCatalog::Tab
+    QMap<int, int> m_widths;
+
+    QList<RDM_ConfigParameters> m_rows;
+    uint m_discoveredFixtureCount = 0;
+    QHash<QString, QMap<quint16, QString>> m_slotListTexts;  // by UID in decimal, then sub-device
+    QHash<QString, QMap<quint16, QString>> m_headTexts;
+    QHash<QString, QString> m_ipTexts;
+    QHash<QString, QString> m_subnetTexts;
+
+    QMap<qint64, QList<int>> m_subDevices;  // UID -> sub-devices with a row, in insertion order
+    bool m_inClickedOnCell = false;
+    QList<int> m_panTiltStsRows;  // the row of each text of m_enablePanTiltSts
+
+    int m_sensorRow = -1;
+    qint64 m_sensorUid = 0;
+    bool m_sensorFetchOn = false;
+
+    QStringList m_dmxSlotDescriptionList{QStringLiteral("1. first"), QStringLiteral("2. Second"),
+                                         QStringLiteral("3.Third")};
+    QStringList m_enablePanTiltSts;
+    bool m_fanCleanSts = false;
+
+    // The rows of the actions map that still exist, in map order (UID, then sub-device).
+    QList<int> actionRows() const;
+
+    QMap<QString, QList<int>> m_fixtureActions;
+    QList<int> m_supportedActions;
+    QString m_outdoorActions;
+    bool m_actionsFactoryDefaultSts = false;
+    bool m_actionsResetIpSts = false;
+    int m_selfTestListRow = -1;
+    int m_selfTestActionRow = -1;
+    QStringList m_statusMsgTypes;
+    QStringList m_statusMsgList;
+    bool m_sensorState = false;
+    quint8 m_sensorCount = 0;
+    QStringList m_sensorNames;
+    QStringList m_sensorValues;
+    QStringList m_sensorPercents;
+    QStringList m_sensorMins;
+    QStringList m_sensorMaxs;
+    QStringList m_sensorNormalStates;
+    QStringList m_sensorTypes;
+};

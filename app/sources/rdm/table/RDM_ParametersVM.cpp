@@ -1,0 +1,568 @@
+#include "rdm/table/RDM_ParametersVM.h"
+
+#include <algorithm>
+
+#include "LogMacros.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+
+namespace RDM_ParametersVMDetail {
+const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
+const QString kEthernetFilterWord = QStringLiteral("Ethernet");
+const QStringList kTabs{QStringLiteral("Patch"),   QStringLiteral("UCM"),     QStringLiteral("Light & Color"),
+                        QStringLiteral("Power"),   QStringLiteral("Display"), QStringLiteral("Control"),
+                        QStringLiteral("Pan/Tilt Limits"), QStringLiteral("Outdoor"), QStringLiteral("Service"),
+                        QStringLiteral("Details")};
+} // namespace RDM_ParametersVMDetail
+namespace VMDetail = RDM_ParametersVMDetail;
+
+const QStringList &RDM_ParametersVM::groupNames()
+{
+    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                                   QStringLiteral("Model"), QStringLiteral("Label")};
+    return names;
+}
+
+RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
+    : QObject(parent), m_tableModel(new RDM_ParameterTableModel(QStringLiteral("Patch"), this))
+{
+    for (const QString &group : groupNames())
+        m_filters.insert(group, Filter_Parameters());
+    using T = RDM_ParameterTableModel;
+    // Queued even on one thread: the table applies an update one turn after the view
+    // model has seen it.
+    const auto queued = Qt::QueuedConnection;
+    connect(this, &RDM_ParametersVM::emitUpdateEthPacket, m_tableModel, &T::onUpdateEthPacket, queued);
+    // A new fixture enters the table at once, as a removal leaves it at once: a
+    // removal handled right after an insertion then always finds the row.
+    connect(this, &RDM_ParametersVM::emitNewFixtureParameters, m_tableModel, &T::onNewFixtureParametersReceived,
+            Qt::DirectConnection);
+    connect(this, &RDM_ParametersVM::emitRemoveAllFixture, m_tableModel, &T::onRemoveAllFixture, queued);
+    connect(m_tableModel, &T::setRDMParameter, this, &RDM_ParametersVM::onSetRDMParameter, queued);
+    connect(this, &RDM_ParametersVM::sendModifiedFixtureList, m_tableModel,
+            qOverload<const QString &, const QString &, const QString &, ushort>(&T::onModifiedListsReceived), queued);
+    connect(m_tableModel, &T::stopFixtureSensorDataFecth, this, &RDM_ParametersVM::onFixtureSensorDataFetchStop,
+            queued);
+    connect(this, &RDM_ParametersVM::sendUpdatedFixtureSensorData, m_tableModel, &T::onUpdatedFixtureDataReceived,
+            queued);
+    connect(m_tableModel, &T::sendUniversePacket, this, &RDM_ParametersVM::sendUniversePacket, queued);
+    // The table tells when its rows change; the counts follow.
+    connect(m_tableModel, &T::dicoveredFixtureCountChanged, this, &RDM_ParametersVM::recountLinks);
+
+    // The page's view shows the proxy; its selection model is built over it.
+    m_proxy = new RDM_ParameterSortFilter(m_tableModel, QStringLiteral("RDM_PAGE"));
+    m_proxy->setSortRole(RDM_ParameterTableModel::ParameterValueRole);
+    // While rows go or the view is rebuilt the selection model moves its current
+    // index to a neighbour: that is no choice of the user's. (Connected before the
+    // selection model exists, so the flag is up before it reacts.)
+    auto changing = [this] { m_rowsChanging = true; };
+    auto changed = [this] { m_rowsChanging = false; };
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, changed);
+    connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, changing);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, changed);
+    m_selectionModel = new QItemSelectionModel(m_proxy);
+    connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this, [this] { scheduleSelection(false); });
+    connect(m_selectionModel, &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_rowsChanging)
+            scheduleSelection(true);
+    });
+}
+
+RDM_ParametersVM::~RDM_ParametersVM()
+{
+    delete m_selectionModel;
+    delete m_proxy;
+}
+
+void RDM_ParametersVM::scheduleSelection(bool withCurrent)
+{
+    m_pendingWithCurrent = m_pendingWithCurrent || withCurrent;
+    if (m_selectionPending)
+        return;
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, &RDM_ParametersVM::applySelection, Qt::QueuedConnection);
+}
+
+void RDM_ParametersVM::applySelection()
+{
+    QModelIndexList indexes = m_selectionModel->selectedIndexes();
+    if (m_pendingWithCurrent && m_selectionModel->currentIndex().isValid())
+        indexes.append(m_selectionModel->currentIndex());
+    m_selectionPending = false;
+    m_pendingWithCurrent = false;
+    m_tableModel->clickedOnCell(indexes);
+}
+
+Filter_Parameters &RDM_ParametersVM::filterGroup(int group)
+{
+    return m_filters[groupNames().at(qBound(0, group, 3))];
+}
+
+void RDM_ParametersVM::emitListChanged(int group)
+{
+    switch (group) {
+    case CONNECTION:
+        emit connectionListChanged();
+        break;
+    case MANUFACTURER:
+        emit manufacturerListChanged();
+        break;
+    case MODEL:
+        emit modelListChanged();
+        break;
+    default:
+        emit labelListChanged();
+        break;
+    }
+}
+
+void RDM_ParametersVM::emitSelectedAllChanged(int group)
+{
+    switch (group) {
+    case CONNECTION:
+        emit isConnectionSelectedAllChanged();
+        break;
+    case MANUFACTURER:
+        emit isManufacturerSelectedAllChanged();
+        break;
+    case MODEL:
+        emit isModelSelectedAllChanged();
+        break;
+    default:
+        emit isLabelSelectedAllChanged();
+        break;
+    }
+}
+
+void RDM_ParametersVM::setSelectedAll(int group, bool on)
+{
+    if (group < 0 || group > 3)
+        return;
+    m_selectedAll[group] = on;
+    emitSelectedAllChanged(group);
+}
+
+bool RDM_ParametersVM::checkSelection(int grpType, const QString &str) const
+{
+    if (grpType < 0 || grpType > 3)
+        return false;
+    return m_filters.value(groupNames().at(grpType)).selectedValues.contains(str);
+}
+
+// What the filters compare: the texts the table shows ("N/A" for a name never read).
+QStringList RDM_ParametersVM::filterTexts(const RDM_ConfigParameters &record)
+{
+    const QString na = QStringLiteral("N/A");
+    QString connection;
+    if (record.connectionType == USB_CABLE)
+        connection = VMDetail::kCableFilterWord;
+    else if (record.connectionType == ETHERNET || record.connectionType == ETHERNET_ARTNET)
+        connection = VMDetail::kEthernetFilterWord;
+    return {connection, record.manufacturer.valid() ? record.manufacturerText() : na,
+            record.model.valid() ? record.modelText() : na, record.label.valid() ? record.label.value : na};
+}
+
+void RDM_ParametersVM::reparseFilterMap()
+{
+    for (const QString &group : groupNames())
+        m_filters[group].availableValues.clear();
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        addFilterValues(m_tableModel->record(row));
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+}
+
+void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
+{
+    const QStringList texts = filterTexts(record);
+    for (int g = 0; g < 4; ++g) {
+        QStringList &available = m_filters[groupNames().at(g)].availableValues;
+        if (!available.contains(texts.at(g)))
+            available.append(texts.at(g));
+    }
+}
+
+void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection)
+{
+    applyFilterChoice(group, param, selection, true, true);
+}
+
+void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection, bool refilter,
+                                         bool announce)
+{
+    if (group < 0 || group > 3)
+        return;
+    Filter_Parameters &values = m_filters[groupNames().at(group)];
+    const bool offered = values.availableValues.contains(param)
+                         || (param.isEmpty() && !selection && !values.availableValues.isEmpty());
+    if (!offered)
+        return;
+    if (selection) {
+        if (!values.selectedValues.contains(param))
+            values.selectedValues.append(param);
+    } else {
+        values.selectedValues.removeOne(param);
+    }
+    const bool wasAll = m_selectedAll[group];
+    m_selectedAll[group] = values.selectedValues.size() == values.availableValues.size();
+    emitListChanged(group);
+    // Unless told to, the flag is announced only when it changed: after a new
+    // fixture the selection is the same, and the page asks every filter value again
+    // on each announcement.
+    if (announce || wasAll != m_selectedAll[group])
+        emitSelectedAllChanged(group);
+    if (refilter)
+        m_proxy->filterRow(group, m_filters);
+}
+
+void RDM_ParametersVM::clearTableSelection()
+{
+    m_selectionModel->clear();
+}
+
+void RDM_ParametersVM::refreshFilter()
+{
+    refreshFilter(true);
+}
+
+void RDM_ParametersVM::refreshFilter(bool always)
+{
+    LOG_INFO("Filter refreshing.....,");
+    bool pruned = false;
+    for (int g = 0; g < 4; ++g) {
+        Filter_Parameters &group = m_filters[groupNames().at(g)];
+        const bool dropped = group.selectedValues.removeIf([&group](const QString &v) {
+                                 return !group.availableValues.contains(v);
+                             }) > 0;
+        pruned |= dropped;
+        applyFilterChoice(g, QString(), false, false, always || dropped);
+    }
+    // Once for all groups. After a new fixture only when a selected value left: the
+    // new row is filtered as it enters, and the other rows pass as before. Filtering
+    // every row again for each new fixture made a discovery's cost grow with the
+    // square of its size.
+    if (always || pruned)
+        m_proxy->filterRow(0, m_filters);
+}
+
+void RDM_ParametersVM::tabModified(const QString &tab)
+{
+    if (!VMDetail::kTabs.contains(tab)) {
+        LOG_INFO("Something went wrong. Wrong tab modified");
+        return;
+    }
+    m_proxy->filterColumn(m_tableModel->tabColumns(tab));
+}
+
+void RDM_ParametersVM::sendIdentify(const RDM_ConfigParameters &record, bool on)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    request.data[0] = on ? 1 : 0;
+    request.length = 1;
+    request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+    emit setRDMParameter(request);
+}
+
+// The highlight stays on only while the user has it on; a fixture found meanwhile
+// identifies itself alone.
+void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort subDev)
+{
+    Q_UNUSED(subDev);
+    m_highlight = isSelectAll && value;
+    if (!isSelectAll)
+        return;
+    for (int row = 0; row < m_tableModel->rowCount(); ++row)
+        sendIdentify(m_tableModel->record(row), value);
+}
+
+void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value)
+{
+    highlightFixture(isSelectAll, value, 0);
+}
+
+void RDM_ParametersVM::updateModel()
+{
+    m_tableModel->updateModel();
+}
+
+int RDM_ParametersVM::discoveredFixtureCount() const
+{
+    return m_tableModel->rowCount();
+}
+
+void RDM_ParametersVM::setArtNetDeviceDiscoveredCount(int count)
+{
+    if (m_artNetDeviceDiscoveredCount == count)
+        return;
+    m_artNetDeviceDiscoveredCount = count;
+    emit artNetDeviceDiscoveredChanged();
+}
+
+void RDM_ParametersVM::setOrbanisCableDeviceDiscoveredCount(int count)
+{
+    if (m_orbanisCableDeviceDiscoveredCount == count)
+        return;
+    m_orbanisCableDeviceDiscoveredCount = count;
+    emit orbanisCableDeviceDiscoveredChanged();
+}
+
+void RDM_ParametersVM::recountLinks()
+{
+    int cable = 0;
+    int artNet = 0;
+    for (int row = 0; row < m_tableModel->rowCount(); ++row) {
+        const Fixture_ConnectionType type = m_tableModel->record(row).connectionType;
+        if (type == USB_CABLE)
+            ++cable;
+        else if (type == ETHERNET || type == ETHERNET_ARTNET)
+            ++artNet;
+    }
+    setOrbanisCableDeviceDiscoveredCount(cable);
+    setArtNetDeviceDiscoveredCount(artNet);
+    emit discoveredFixtureCountChanged();
+}
+
+void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters parameters)
+{
+    emit emitDiscoveryStarted(true);
+    addFilterValues(parameters);
+    collectRequiredFixtureData(parameters);
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+    emit emitDiscoveryStarted(false);
+    refreshFilter(false);
+    const bool known = m_tableModel->getRowValueFromList(parameters.devUID.value, parameters.subDevice) >= 0;
+    emit emitNewFixtureParameters(parameters);
+    if (m_highlight && !known)
+        sendIdentify(parameters, true);
+}
+
+void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
+{
+    emit emitDiscoveryStarted(true);
+    m_tableModel->onExistingFixtureRemoved(devUID, subDev);
+    reparseFilterMap();
+    refreshFilter();
+    for (int i = 0; i < m_detectedRows.size();) {
+        DetectedFixturesData &row = m_detectedRows[i];
+        const auto subs = row.subDeviceMap.constFind(devUID);
+        if (subs == row.subDeviceMap.cend() || (subDev != 0 && !subs->contains(subDev))) {
+            ++i;
+            continue;
+        }
+        // Sub-device 0 is the fixture itself: all of it leaves.
+        leaveRow(row, devUID, subDev, subDev == 0);
+        if (!reportRow(i))
+            ++i;
+    }
+    emit discoveredFixtureCountChanged();
+    emit emitDiscoveryStarted(false);
+}
+
+void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID)
+{
+    onExistingFixtureRemoved(devUID, 0);
+}
+
+bool RDM_ParametersVM::isNeedRecheckRow() const
+{
+    for (const Filter_Parameters &group : m_filters) {
+        if (!group.selectedValues.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaObj)
+{
+    const qint64 uid = rdmParaObj.devUID.value;
+    const int sub = rdmParaObj.subDevice;
+    const QString model = rdmParaObj.modelText();
+    for (int i = 0; i < m_detectedRows.size(); ++i) {
+        DetectedFixturesData &row = m_detectedRows[i];
+        if (row.connection.value != rdmParaObj.connection.value || row.modelText() != model
+            || row.label.value != rdmParaObj.label.value)
+            continue;
+        row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+        if (!row.subDeviceMap[uid].contains(sub))
+            row.subDeviceMap[uid].append(sub);
+        qint32 pairs = 0;
+        for (const QList<int> &subs : std::as_const(row.subDeviceMap))
+            pairs += qint32(subs.size());
+        row.quantity.value = pairs;
+        if (pairs == 1)
+            row.parameters = rdmParaObj;
+        emit emitModifyTemplateTableParameters(i, row, isNeedRecheckRow());
+        return;
+    }
+    DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(rdmParaObj);
+    row.subDeviceMap[uid] = {sub};
+    row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+    row.quantity.value = 1;
+    m_detectedRows.append(row);
+    emit emitNewFixtureTemplateTableParameters(row);
+}
+
+void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture)
+{
+    if (wholeFixture) {
+        row.subDeviceMap.remove(uid);
+        row.connectionTypeMap.remove(uid);
+    } else {
+        auto subs = row.subDeviceMap.find(uid);
+        if (subs != row.subDeviceMap.end()) {
+            subs->removeAll(subDev);
+            if (subs->isEmpty())
+                row.subDeviceMap.erase(subs);
+        }
+        auto types = row.connectionTypeMap.find(uid);
+        if (types != row.connectionTypeMap.end()) {
+            types->remove(subDev);
+            if (types->isEmpty())
+                row.connectionTypeMap.erase(types);
+        }
+    }
+    qint32 pairs = 0;
+    for (const QList<int> &subs : std::as_const(row.subDeviceMap))
+        pairs += qint32(subs.size());
+    row.quantity.value = pairs;
+}
+
+bool RDM_ParametersVM::reportRow(int index)
+{
+    const DetectedFixturesData row = m_detectedRows.at(index);
+    if (row.quantity.value > 0) {
+        emit emitModifyTemplateTableParameters(index, row, isNeedRecheckRow());
+        return false;
+    }
+    emit emitExistingFixtureTemplateTableRemoved(index, row, isNeedRecheckRow());
+    m_detectedRows.removeAt(index);
+    return true;
+}
+
+void RDM_ParametersVM::clearFilters()
+{
+    LOG_INFO("Filter Clearing.....,");
+    for (Filter_Parameters &group : m_filters)
+        group.selectedValues.clear();
+    refreshFilter();
+}
+
+// Change records reach the table; a renamed fixture moves to the template row of its
+// new label. Only accepted renames count: a refused one carries no label.
+void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixture)
+{
+    struct Rename
+    {
+        int sub;
+        QString label;
+    };
+    QList<Rename> renames;
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int row = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (row < 0)
+            continue;
+        for (const SetRDMParameter &cell : it.value()) {
+            if (cell.pid != RDM_Pid::held(RDM_Pid::DEVICE_LABEL) || cell.nack != 0)
+                continue;
+            const int length = qMin(int(cell.length), SetRDMParameter::kDataSize);
+            const auto *begin = reinterpret_cast<const char *>(cell.data.data());
+            const QString label = RDM_ConfigParameters::fromFixtureText(
+                QByteArray(begin, int(std::find(begin, begin + length, '\0') - begin)));
+            if (m_tableModel->record(row).label.value != label)
+                renames.append({it.key(), m_tableModel->record(row).label.value});
+            break;
+        }
+    }
+    // The table first, so that what follows reads the new labels.
+    m_tableModel->onModifiedParametersReceived(modifiedFixture);
+    bool moved = false;
+    for (const Rename &rename : std::as_const(renames)) {
+        const int tableRow = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(rename.sub));
+        if (tableRow < 0)
+            continue;
+        const RDM_ConfigParameters record = m_tableModel->record(tableRow);
+        reparseFilterMap();
+        int index = -1;
+        for (int i = 0; i < m_detectedRows.size() && index < 0; ++i) {
+            if (m_detectedRows.at(i).subDeviceMap.value(modifiedFixture.devUID).contains(rename.sub))
+                index = i;
+        }
+        if (index >= 0 && m_detectedRows.at(index).label.value != record.label.value) {
+            DetectedFixturesData &row = m_detectedRows[index];
+            leaveRow(row, modifiedFixture.devUID, rename.sub, false);
+            if (row.quantity.value == 1) {
+                const qint64 uid = row.subDeviceMap.firstKey();
+                const int left = m_tableModel->getRowValueFromList(uid, ushort(row.subDeviceMap.first().first()));
+                if (left >= 0)
+                    row.parameters = m_tableModel->record(left);
+            }
+            if (reportRow(index)) {
+                const Filter_Parameters &labels = m_filters.value(groupNames().at(LABEL));
+                if (!labels.selectedValues.contains(record.label.value)
+                    && labels.availableValues.contains(record.label.value))
+                    clearFilters();
+            }
+            collectRequiredFixtureData(record);
+            moved = true;
+        }
+        refreshFilter();
+    }
+    emit sendModifiedFixtureParameters(modifiedFixture);
+    if (!moved)
+        emit modifyConfigParameters(modifiedFixture);
+}
+
+void RDM_ParametersVM::onReceivedModifiedList(QString UID, QString slotsDescriptionList, QString slotsDescriptionRaw,
+                                              ushort subDev)
+{
+    emit sendModifiedFixtureList(UID, slotsDescriptionList, slotsDescriptionRaw, subDev);
+}
+
+void RDM_ParametersVM::onReceivedModifiedList(QString UID, QString slotsDescriptionList, QString slotsDescriptionRaw)
+{
+    onReceivedModifiedList(UID, slotsDescriptionList, slotsDescriptionRaw, 0);
+}
+
+void RDM_ParametersVM::onReceivedModifiedList(QString UID, QString slotsDescriptionList)
+{
+    onReceivedModifiedList(UID, slotsDescriptionList, QString(), 0);
+}
+
+void RDM_ParametersVM::onSetRDMParameter(SetRDMParameter setParameter)
+{
+    emit setRDMParameter(setParameter);
+}
+
+void RDM_ParametersVM::onUpdatedFixtureSensorDataReceived(Sensors data)
+{
+    emit sendUpdatedFixtureSensorData(data);
+}
+
+void RDM_ParametersVM::onLatestVersionUpdated(qlonglong devUID, ushort subDev, LatestVersion ver)
+{
+    m_tableModel->onLatestVersionUpdated(devUID, subDev, ver);
+}
+
+// An aborted link ends the page's selection: its fixtures stop identifying.
+void RDM_ParametersVM::onAbortOperations(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    clearTableSelection();
+}
+
+void RDM_ParametersVM::onFixtureSensorDataFetchTriggered(qlonglong devUID)
+{
+    emit triggerFixtureSensorDataFetch(devUID);
+}
+
+void RDM_ParametersVM::onFixtureSensorDataFetchStop()
+{
+    emit stopFixtureSensorDataFecth();
+}

@@ -1,0 +1,172 @@
+#include "rdm/transport/ArtNetPackets.h"
+
+#include <cstring>
+
+#include "rdm/transport/RDM_Packet.h"
+
+namespace ArtNetPacketsDetail {
+const QByteArray artNetId("Art-Net\0", 8);
+
+QByteArray header(quint16 opCode, int size)
+{
+    QByteArray p(size, '\0');
+    std::memcpy(p.data(), artNetId.constData(), 8);
+    p[8] = char(opCode & 0xFF);
+    p[9] = char(opCode >> 8);
+    p[10] = 0x00;
+    p[11] = 0x0E;
+    return p;
+}
+
+quint64 bigEndianAt(const QByteArray &data, int first, int count)
+{
+    quint64 value = 0;
+    for (int b = 0; b < count; ++b)
+        value = value << 8 | ArtNetPackets::byteAt(data, first + b);
+    return value;
+}
+} // namespace ArtNetPacketsDetail
+
+uint8_t ArtNetPackets::byteAt(const QByteArray &data, int index)
+{
+    return (index >= 0 && index < data.size()) ? uint8_t(data[index]) : 0;
+}
+
+QByteArray ArtNetPackets::artPoll()
+{
+    QByteArray p = ArtNetPacketsDetail::header(kOpPoll, 14);
+    p[12] = 0x20;
+    p[13] = 0x00;
+    return p;
+}
+
+QByteArray ArtNetPackets::artTodRequest(const ArtNetPortInfo &port)
+{
+    return artTodRequest(port.net, {port.addressByte()});
+}
+
+QByteArray ArtNetPackets::artTodRequest(uint8_t net, const QList<uint8_t> &addresses)
+{
+    const int count = int(qMin<qsizetype>(addresses.size(), 32));
+    QByteArray p = ArtNetPacketsDetail::header(kOpTodRequest, 24 + count);
+    p[21] = char(net);
+    p[22] = 0x00; // TodFull
+    p[23] = char(count);
+    for (int i = 0; i < count; ++i)
+        p[24 + i] = char(addresses.at(i));
+    return p;
+}
+
+QByteArray ArtNetPackets::artTodControl(const ArtNetPortInfo &port)
+{
+    QByteArray p = ArtNetPacketsDetail::header(kOpTodControl, 24);
+    p[21] = char(port.net);
+    p[22] = 0x01;
+    p[23] = char(port.addressByte());
+    return p;
+}
+
+QByteArray ArtNetPackets::artAddress(uint16_t portAddress, uint8_t bindIndex, uint8_t portIndex)
+{
+    QByteArray p = ArtNetPacketsDetail::header(kOpAddress, 107);
+    p[12] = char(((portAddress >> 8) | 0x80) & 0xFF);
+    p[13] = char(bindIndex);
+    p[100 + (portIndex & 3)] = char((portAddress & 0x0F) | 0x80);
+    p[104] = char(((portAddress >> 4) & 0x0F) | 0x80);
+    p[106] = 0x06;
+    return p;
+}
+
+QByteArray ArtNetPackets::artRdm(const ArtNetPortInfo &port, const RDM_Packet &packet)
+{
+    const int carried = packet.messageLength() + 1; // sub-start code .. low checksum byte
+    QByteArray p = ArtNetPacketsDetail::header(kOpRdm, kArtRdmHeader);
+    p[12] = 0x01;
+    p[21] = char(port.net);
+    p[22] = 0x00;
+    p[23] = char(port.addressByte());
+    p.append(reinterpret_cast<const char *>(packet.data()) + 1, carried);
+    return p;
+}
+
+std::optional<quint16> ArtNetPackets::opCode(const QByteArray &datagram)
+{
+    if (datagram.size() < 10)
+        return std::nullopt;
+    return quint16(byteAt(datagram, 8) | byteAt(datagram, 9) << 8);
+}
+
+std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArray &datagram)
+{
+    if (datagram.size() < 212 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
+        return std::nullopt;
+    PollReply reply;
+    reply.bindIndex = byteAt(datagram, 211);
+    // The name is a NUL-terminated string in a 64-byte field: what follows the first
+    // NUL is padding, never part of the name.
+    reply.longName.reserve(64);
+    for (int i = 44; i <= 107 && byteAt(datagram, i) != 0; ++i)
+        reply.longName.append(QChar(char16_t(byteAt(datagram, i))));
+    reply.mac = ArtNetPacketsDetail::bigEndianAt(datagram, 201, 6);
+    reply.oem = quint16(ArtNetPacketsDetail::bigEndianAt(datagram, 20, 2));
+
+    const uint8_t net = byteAt(datagram, 18);
+    const uint8_t subNet = byteAt(datagram, 19);
+    const int ports = int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2));
+    if (ports > 4)
+        reply.fault = QStringLiteral("NumPorts above 4");
+    else if (net > 0x7F)
+        reply.fault = QStringLiteral("NetSwitch above 127");
+    else if (subNet > 0x0F)
+        reply.fault = QStringLiteral("SubSwitch above 15");
+    if (!reply.fault.isEmpty())
+        return reply;
+    // SwOut's low nibble is the port's universe; a port is an output when PortTypes
+    // says so. A node that marks no port's type has its one port in SwOut[0].
+    bool typed = false;
+    for (int i = 0; i < ports; ++i)
+        typed = typed || (byteAt(datagram, 174 + i) & 0x80) != 0;
+    for (int i = 0; i < ports; ++i) {
+        if (typed && (byteAt(datagram, 174 + i) & 0x80) == 0)
+            continue;
+        if (!typed && i > 0)
+            break;
+        reply.ports.append(
+            ArtNetPortInfo{reply.bindIndex, net, subNet, uint8_t(byteAt(datagram, 190 + i) & 0x0F), uint8_t(i)});
+    }
+    if (reply.ports.isEmpty())
+        reply.fault = QStringLiteral("no output port");
+    return reply;
+}
+
+std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &datagram)
+{
+    if (datagram.size() < 28 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
+        return std::nullopt;
+    TodData tod;
+    tod.portField = byteAt(datagram, 13);
+    tod.bindIndex = byteAt(datagram, 20);
+    tod.net = byteAt(datagram, 21);
+    tod.address = byteAt(datagram, 23);
+    tod.total = int(ArtNetPacketsDetail::bigEndianAt(datagram, 24, 2));
+    tod.block = byteAt(datagram, 26);
+    tod.count = byteAt(datagram, 27);
+    if (datagram.size() < 28 + 6 * tod.count) {
+        tod.uidsComplete = false;
+        return tod;
+    }
+    tod.uids.reserve(tod.count);
+    for (int i = 0; i < tod.count; ++i)
+        tod.uids.append(qint64(ArtNetPacketsDetail::bigEndianAt(datagram, 28 + 6 * i, 6)));
+    return tod;
+}
+
+std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray &datagram)
+{
+    if (datagram.size() < 46)
+        return std::nullopt;
+    RdmReply reply;
+    reply.heldPid = uint16_t(byteAt(datagram, 45) << 8 | byteAt(datagram, 44));
+    reply.sourceUid = qint64(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 8, 6));
+    return reply;
+}

@@ -1,0 +1,1229 @@
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+
+#include "rdm/transport/RDM_Hex.h"
+#include "rdm/transport/RDM_Links.h"
+#include "LogMacros.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/transport/RDM_LinkSettings.h"
+#include "rdm/transport/UdpArtNetSocket.h"
+
+TicketLock RDM_ARTNET_Communication::s_requestMutex;
+QMutex RDM_ARTNET_Communication::s_packetMutex;
+QMutex RDM_ARTNET_Communication::s_waitMutex;
+std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
+std::atomic<quint64> RDM_ARTNET_Communication::s_abortGeneration{0};
+
+namespace RDM_ARTNET_CommunicationDetail {
+const QString unknownAddress = QStringLiteral("x.x.x.x");
+const QString addressNotAvailable = QStringLiteral("The address is not available");
+const QString addressInUse = QStringLiteral("The bound address is already in use");
+constexpr int kMaxRdmPart = 255;
+constexpr int kMaxUidsPerTod = 200; // UIDs in one ArtTodData block
+// Port records one node may hold (a node with 256 bind indexes of four ports has 1024).
+constexpr int kMaxPortsPerNode = 1024;
+// Address bytes in one ArtTodRequest.
+constexpr int kMaxTodRequestAddresses = 32;
+
+using RDM_Hex::hex;
+inline uint8_t byteAt(const QByteArray &data, int i)
+{
+    return ArtNetPackets::byteAt(data, i);
+}
+
+QString uidMapText(const QMap<qint64, QString> &map)
+{
+    QStringList parts;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        parts.append(hex(it.key()) + QLatin1Char(':') + it.value());
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString threadText()
+{
+    return QStringLiteral(" thread ") + QString::number(quintptr(QThread::currentThreadId()), 16);
+}
+
+// The checked copy of an RDM reply (datagram bytes from 24 on) into the frame:
+// 0xCC, the reply from the sub-start code through its last data byte, zero
+// behind. False when the reply does not hold PDL + 25 bytes within 255 or its
+// checksum is wrong; the frame is then left cleared.
+enum class Check { Good, SizeMismatch, TooLong, BadChecksum };
+Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
+{
+    frame.clear();
+    if (rdm.size() < 23)
+        return Check::SizeMismatch;
+    const int pdl = uint8_t(rdm[22]);
+    if (pdl + 25 > kMaxRdmPart)
+        return Check::TooLong;
+    if (rdm.size() < pdl + 25)
+        return Check::SizeMismatch;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(rdm.constData());
+    const uint16_t sum = uint16_t(0xCC + RDM_Packet::checksumOf(bytes, pdl + 23));
+    if (uint8_t(sum >> 8) != bytes[pdl + 23] || uint8_t(sum & 0xFF) != bytes[pdl + 24])
+        return Check::BadChecksum;
+    frame[0] = 0xCC;
+    std::memcpy(frame.data() + 1, bytes, size_t(pdl + 23));
+    if (swapSubDevice)
+        std::swap(frame[RDM_Packet::SubDevice], frame[RDM_Packet::SubDevice + 1]);
+    return Check::Good;
+}
+} // namespace RDM_ARTNET_CommunicationDetail
+
+
+RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
+                                                   RDM_ARTNET_Timings timings, ArtNetDatagramSocket::Factory makeSocket)
+    : QObject(parent), m_timings(timings), m_settings(settings), m_makeSocket(std::move(makeSocket))
+{
+    LOG_FUNCTION();
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(m_timings.bindRetryMs);
+    clearAbort();
+    connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
+    if (m_settings) {
+        connect(
+            m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
+            [this] {
+                const bool eth = ethernetUp();
+                if (m_ethConnected.load() != eth)
+                    m_ethConnected.store(eth);
+            },
+            Qt::DirectConnection);
+    }
+    connect(this, &RDM_ARTNET_Communication::emitProcessData, this, &RDM_ARTNET_Communication::processData,
+            Qt::QueuedConnection);
+    connect(this, &RDM_ARTNET_Communication::emitWrite, this, &RDM_ARTNET_Communication::writeDatagramData);
+}
+
+RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
+{
+    LOG_INFO(QStringLiteral("RDM_ARTNET_Communication deleting "));
+    s_abort.store(true);
+    wakeWaiters(true);
+    if (m_socket) {
+        if (m_socket->state() == QAbstractSocket::BoundState)
+            m_socket->close();
+        LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+        m_initStatus.store(false);
+    }
+}
+
+bool RDM_ARTNET_Communication::ethernetUp() const
+{
+    return m_settings && m_settings->ethernetUp();
+}
+
+void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
+{
+    m_identifyOff.set(std::move(handoff));
+}
+
+void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
+{
+    m_ethernetReinitCall = std::move(call);
+}
+
+// ---------------------------------------------------------------- packets
+
+QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const QString &mask)
+{
+    const QStringList a = ip.split(QLatin1Char('.'));
+    const QStringList m = mask.split(QLatin1Char('.'));
+    QString result = a.value(0) + QLatin1Char('.');
+    if (m.size() >= 2 && m.at(1) == QLatin1String("255"))
+        result += a.value(1) + QLatin1Char('.') + a.value(2) + QStringLiteral(".255");
+    else
+        result += QStringLiteral("255.255.255");
+    return result;
+}
+
+// ---------------------------------------------------------------- binding
+
+int RDM_ARTNET_Communication::init_Device()
+{
+    LOG_FUNCTION();
+    if (!ethernetUp()) {
+        LOG_INFO(QStringLiteral(" init_Device :: Ethernet status:"), ethernetUp());
+        return 0;
+    }
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = ip;
+        m_currentSUB = sub;
+    }
+    if (ip.isEmpty() || sub.isEmpty() || ip.contains(RDM_ARTNET_CommunicationDetail::unknownAddress) || sub.contains(RDM_ARTNET_CommunicationDetail::unknownAddress)) {
+        emit emitError(QStringLiteral("IP Address Invalid"), -1);
+        LOG_INFO(QStringLiteral(" init_Device :: IP or SUB Not found "), ip, sub);
+        return 0;
+    }
+    const QString broadcast = broadcastAddressFor(ip, sub);
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_broadcastIP = broadcast;
+    }
+
+    if (m_socket) {
+        m_socket->close();
+    } else {
+        m_socket = m_makeSocket ? m_makeSocket(this) : new UdpArtNetSocket(this);
+        connect(m_socket, &ArtNetDatagramSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
+    }
+
+    // The adapter's address must exist here: a bind to it tells (and gives the
+    // platform's error text when it does not). The listening socket itself takes
+    // every IPv4 address so that broadcasts reach it.
+    QString error;
+    bool bound = false;
+    error = m_socket->checkLocalAddress(QHostAddress(ip));
+    if (error.isEmpty()) {
+        bound = m_socket->bindAnyIPv4(m_timings.udpPort);
+        if (!bound)
+            error = m_socket->errorString();
+    }
+
+    if (bound) {
+        m_acceptedDestinations.clear();
+        const QHostAddress address(ip);
+        m_acceptedDestinations << address << QHostAddress(broadcast) << QHostAddress(QHostAddress::Broadcast);
+        const QHostAddress netmask(sub);
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && netmask.protocol() == QAbstractSocket::IPv4Protocol)
+            m_acceptedDestinations << QHostAddress(address.toIPv4Address() | ~netmask.toIPv4Address());
+        if (m_bindRetryCount > 0) {
+            m_initStatus.store(true);
+            emit startETH_RDM_AfterIpRebind();
+        }
+        emit emitError(QStringLiteral("Socket Binded success for IP(") + ip + QLatin1Char(')'), 1);
+        LOG_INFO(QStringLiteral("Socket Binded success for IP : "), ip, QStringLiteral(" SUB : "), sub);
+        m_bindRetryCount = 0;
+        clearAbort();
+        m_initStatus.store(true);
+        return 1;
+    }
+
+    if (error == RDM_ARTNET_CommunicationDetail::addressNotAvailable) {
+        if (m_bindRetryCount++ <= 5)
+            m_retryTimer.start(m_timings.bindRetryMs);
+    }
+    LOG_INFO(QStringLiteral("Socket Binding failed "), error, m_bindRetryCount, ip);
+    if (error == RDM_ARTNET_CommunicationDetail::addressInUse && !m_initStatus.load()) {
+        if (m_bindRetryCount++ <= 5)
+            m_retryTimer.start(m_timings.bindRetryMs);
+    }
+    m_initStatus.store(false);
+    emit emitError(error, -1);
+    return 0;
+}
+
+void RDM_ARTNET_Communication::timeoutHandle()
+{
+    LOG_FUNCTION();
+    m_retryTimer.stop();
+    if (!m_settings)
+        return;
+    const QString ip = m_settings->address();
+    const QString sub = m_settings->mask();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = ip;
+        m_currentSUB = sub;
+    }
+    if (!ip.isEmpty() && !sub.isEmpty()) {
+        if (init_Device() != 0 && m_ethernetReinitCall)
+            m_ethernetReinitCall();
+    }
+}
+
+bool RDM_ARTNET_Communication::isRdmPageOrPopup(int page, int popup)
+{
+    return RDM_Links::isRdmPageOrPopup(page, popup);
+}
+
+void RDM_ARTNET_Communication::reInit_Device()
+{
+    QString oldIp;
+    QString oldSub;
+    {
+        std::lock_guard lock(m_stateMutex);
+        oldIp = m_currentIP;
+        oldSub = m_currentSUB;
+    }
+    if (!m_settings)
+        return;
+    const QString newIp = m_settings->address();
+    const QString newSub = m_settings->mask();
+    LOG_INFO(Q_FUNC_INFO, oldIp, newIp, oldSub, newSub);
+    const int page = m_currentPage.load();
+    if (!isRdmPageOrPopup(page, m_currentPopup.load())) {
+        LOG_INFO(QStringLiteral(" failed. Blocked due to non-rdm page "), page);
+        return;
+    }
+    if (newIp.contains(RDM_ARTNET_CommunicationDetail::unknownAddress) || newSub.contains(RDM_ARTNET_CommunicationDetail::unknownAddress)) {
+        LOG_INFO(QStringLiteral(" failed. IP or SUB Address is x.x.x.x"));
+        return;
+    }
+    if (newIp == oldIp && newSub == oldSub) {
+        LOG_INFO(QStringLiteral(" failed. Blocked due to current_IP already binded "));
+        return;
+    }
+    m_bindRetryCount = 0;
+    deinit_Device();
+    emit emitAbort();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_currentIP = newIp;
+        m_currentSUB = newSub;
+    }
+    if (init_Device() != 0 && m_ethernetReinitCall)
+        m_ethernetReinitCall();
+}
+
+void RDM_ARTNET_Communication::deinit_Device()
+{
+    LOG_FUNCTION();
+    if (!m_socket)
+        return;
+    if (m_socket->state() == QAbstractSocket::BoundState)
+        m_socket->close();
+    LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+    m_initStatus.store(false);
+}
+
+// ---------------------------------------------------------------- send path
+
+void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
+{
+    LOG_INFO(Q_FUNC_INFO, IP);
+    // Nothing here waits on the socket: it is read only from its read notification.
+    // A wait for ready-read would take in a waiting datagram behind the notification's
+    // back; the notification already on its way then finds nothing to read, and the
+    // socket never reports a datagram again: the link goes deaf and every later
+    // exchange fails. A UDP write is not buffered, so there is nothing to wait for
+    // after it either.
+    bool failed = s_abort.load() || !m_socket;
+    if (!failed) {
+        QNetworkDatagram datagram(Data, QHostAddress(IP), m_timings.udpPort);
+        const QString source = currentIP();
+        if (m_socket->state() == QAbstractSocket::BoundState && !source.isEmpty())
+            datagram.setSender(QHostAddress(source));
+        failed = m_socket->writeDatagram(datagram) < 0;
+    }
+    if (failed) {
+        LOG_INFO(QStringLiteral(" Failed"), s_abort.load());
+        s_abort.store(true);
+        wakeWaiters(true);
+        return;
+    }
+}
+
+bool RDM_ARTNET_Communication::probe()
+{
+    // The socket belongs to the GUI thread; a probe from elsewhere is run there.
+    if (QThread::currentThread() != thread()) {
+        bool written = false;
+        QMetaObject::invokeMethod(this, [this, &written] { written = probe(); }, Qt::BlockingQueuedConnection);
+        return written;
+    }
+    if (!m_socket)
+        return false;
+    return m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort)) >= 0;
+}
+
+// ---------------------------------------------------------------- receive path
+
+void RDM_ARTNET_Communication::processPendingDatagrams()
+{
+    LOG_FUNCTION();
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+        if (!datagram.isValid())
+            break;
+        const QHostAddress to = datagram.destinationAddress();
+        if (!to.isNull()) {
+            bool ours = false;
+            for (const QHostAddress &accepted : std::as_const(m_acceptedDestinations))
+                ours = ours || to.isEqual(accepted, QHostAddress::ConvertV4MappedToIPv4);
+            if (!ours) {
+                LOG_DEBUG(QStringLiteral("Datagram for another address dropped:"), to.toString());
+                continue;
+            }
+        }
+        QHostAddress from = datagram.senderAddress();
+        bool isV4 = false;
+        const quint32 v4 = from.toIPv4Address(&isV4);
+        if (isV4)
+            from = QHostAddress(v4);
+        m_datagrams.append({datagram.data(), from.toString()});
+        emit emitProcessData();
+    }
+}
+
+void RDM_ARTNET_Communication::processData()
+{
+    if (m_datagrams.isEmpty())
+        return;
+    const auto [datagram, sender] = m_datagrams.takeFirst();
+    handleDatagram(datagram, sender);
+}
+
+void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
+{
+    LOG_FUNCTION();
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (!opCode) {
+        LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
+        return;
+    }
+    switch (*opCode) {
+    case kOpTodData: {
+        // A table of devices is taken only whole, and only for a port its node reported
+        // in an ArtPollReply. The port is what the table's sender and port-address (Net,
+        // Sub-Net, Universe) name: BindIndex and Port are 0, 1 or 1-4 depending on the
+        // node's Art-Net version and pick a port only where one node has several at the
+        // same port-address. A garbled or foreign ArtTodData would leave phantom UIDs
+        // behind that every later pass probes in vain.
+        const std::optional<ArtNetPackets::TodData> tod = ArtNetPackets::todData(data);
+        QString fault;
+        if (!tod)
+            fault = QStringLiteral("too short");
+        else if (tod->count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
+            fault = QStringLiteral("UID count above 200");
+        else if (!tod->uidsComplete || data.size() != 28 + 6 * tod->count)
+            fault = QStringLiteral("length does not match its UID count");
+        else if (tod->block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + tod->count > tod->total)
+            fault = QStringLiteral("block beyond its UID total");
+        std::optional<ArtNetPortInfo> record;
+        if (fault.isEmpty()) {
+            std::lock_guard lock(m_stateMutex);
+            record = portFor(sender, *tod);
+            if (!record)
+                fault = QStringLiteral("port not reported by the node's ArtPollReply");
+        }
+        if (!fault.isEmpty()) {
+            LOG_DEBUG(QStringLiteral("ArtTodData dropped (") + fault + QStringLiteral("), size="), data.size(),
+                      QStringLiteral(" from "), sender);
+            return;
+        }
+        QList<qint64> uids;
+        uids.reserve(tod->uids.size());
+        for (qint64 uid : tod->uids) {
+            // Neither no one nor everyone: a broadcast UID would reach every fixture.
+            if (uid != 0 && (uid & 0xFFFFFFFFLL) != 0xFFFFFFFFLL && !uids.contains(uid))
+                uids.append(uid);
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            for (qint64 uid : std::as_const(uids)) {
+                m_uidToIp.insert(uid, sender);
+                m_uidToPort.insert(uid, *record);
+            }
+        }
+        for (qint64 uid : std::as_const(uids))
+            emit emitNewFixture(sender, uid, record->portAddress());
+        return;
+    }
+    case kOpRdm: {
+        if (sender == currentIP())
+            return;
+        const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
+        if (!rdm) {
+            LOG_DEBUG(QStringLiteral("ArtRdm packet too short, dropped, size="), data.size());
+            return;
+        }
+        QMutexLocker wait(&s_waitMutex);
+        const StoredReply reply{data, sender, rdm->sourceUid};
+        if (!deliverToBatch(rdm->heldPid, reply))
+            m_replies.store(rdm->heldPid, reply);
+        m_replyReady.wakeAll();
+        return;
+    }
+    case kOpPollReply: {
+        const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
+        if (!reply) {
+            LOG_INFO(QStringLiteral(" ArtPollReply packet too short, size="), data.size());
+            return;
+        }
+        // An insane reply changes nothing: it would overwrite the node's real ports.
+        if (!reply->fault.isEmpty()) {
+            LOG_DEBUG(QStringLiteral("ArtPollReply dropped (") + reply->fault + QStringLiteral(") from "), sender);
+            return;
+        }
+        {
+            // Each port described is filed under its own key; the node's other ports
+            // (other replies, other bind indexes) stay as they are.
+            // A port not known before (a node's port reprogrammed by ArtAddress) may
+            // have its table asked for once more in this cycle when the cycle's request
+            // already went out without it; copies of known replies may not.
+            std::lock_guard lock(m_stateMutex);
+            QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
+            for (const ArtNetPortInfo &port : reply->ports) {
+                if (ports.contains(port.key()))
+                    continue;
+                if (ports.size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode)
+                    break;
+                ports.insert(port.key(), port);
+                if (m_todRequested.value(sender, false))
+                    m_todRequested.remove(sender);
+            }
+        }
+        emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->bindIndex, reply->oem);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QString &sender,
+                                                              const ArtNetPackets::TodData &tod) const
+{
+    const auto node = m_nodePorts.constFind(sender);
+    if (node == m_nodePorts.cend())
+        return std::nullopt;
+    // The ports at the table's port-address (keys begin with it); where there are
+    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first.
+    const int first = int(tod.portAddress()) << 10;
+    std::optional<ArtNetPortInfo> found;
+    for (auto port = node->lowerBound(first); port != node->cend() && port.key() < first + (1 << 10); ++port) {
+        const ArtNetPortInfo &candidate = port.value();
+        const bool bindMatches = candidate.bindIndex() == (tod.bindIndex == 0 ? 1 : tod.bindIndex);
+        const bool portMatches = tod.portField < 1 || tod.portField > 4 || candidate.index + 1 == tod.portField;
+        if (bindMatches && portMatches)
+            return candidate;
+        if (!found)
+            found = candidate;
+    }
+    return found;
+}
+
+void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(devUID));
+    std::lock_guard lock(m_stateMutex);
+    const auto ip = m_uidToIp.constFind(devUID);
+    if (ip != m_uidToIp.cend())
+        m_nodePorts.remove(ip.value());
+    m_uidToIp.remove(devUID);
+    m_uidToPort.remove(devUID);
+}
+
+void RDM_ARTNET_Communication::onUpdateCurrentPage(Main_PageNames::Page page)
+{
+    m_currentPage.store(page);
+    if (!isRdmPageOrPopup(page, m_currentPopup.load()))
+        wakeWaiters(true);
+    LOG_INFO(QStringLiteral("Current page in Discovery"), int(page));
+}
+
+void RDM_ARTNET_Communication::onUpdateCurrentPopup(Main_PageNames::PopupName popup)
+{
+    LOG_INFO(Q_FUNC_INFO, int(popup));
+    m_currentPopup.store(popup);
+    if (!isRdmPageOrPopup(m_currentPage.load(), popup))
+        wakeWaiters(true);
+}
+
+void RDM_ARTNET_Communication::wakeWaiters(bool endWaits)
+{
+    QMutexLocker wait(&s_waitMutex);
+    if (endWaits)
+        ++m_wakeGeneration;
+    m_replyReady.wakeAll();
+}
+
+// ---------------------------------------------------------------- reply store
+
+template<typename Predicate>
+void RDM_ARTNET_Communication::waitFor(int ms, Predicate ready)
+{
+    QDeadlineTimer deadline(qMax(0, ms));
+    const quint64 generation = m_wakeGeneration;
+    while (!ready() && !s_abort.load() && generation == m_wakeGeneration) {
+        if (!m_replyReady.wait(&s_waitMutex, deadline))
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- RDM operations
+
+RDM_ARTNET_Communication::Target RDM_ARTNET_Communication::targetFor(qint64 uid) const
+{
+    std::lock_guard lock(m_stateMutex);
+    Target target{uid, {}, {}};
+    if (!m_uidToIp.contains(uid)) {
+        for (auto it = m_uidToIp.cbegin(); it != m_uidToIp.cend(); ++it) {
+            if ((it.key() | 0xFFFFFFFFLL) == uid) {
+                target.uid = it.key();
+                break;
+            }
+        }
+    }
+    target.port = m_uidToPort.value(target.uid);
+    target.ip = m_uidToIp.value(target.uid);
+    return target;
+}
+
+int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
+{
+    LOG_FUNCTION();
+    if (!m_initStatus.load())
+        return RDM_Packet::ResultFailed;
+    QMutexLocker request(&s_requestMutex);
+
+    const qint64 asked = packet.destination();
+    const Target target = targetFor(asked);
+    // A UID no node announced keeps port ID 0, as its default record has no port.
+    packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
+    packet.writeChecksum();
+    QString ip = target.ip;
+    if (ip.isEmpty()) {
+        ip = broadcastIP();
+        LOG_INFO(QStringLiteral("Using broadcast ip "), RDM_ARTNET_CommunicationDetail::hex(target.uid), QStringLiteral(" In Map "), RDM_ARTNET_CommunicationDetail::uidMapText(uidToIp()));
+    }
+    const QString sentTo = target.ip; // empty: sent to every node
+    const uint16_t sentKey = packet.heldPid();
+    {
+        QMutexLocker wait(&s_waitMutex);
+        // A batch still waiting for this fixture's reply goes first: this exchange's own
+        // reply could otherwise be filed with the batch.
+        waitFor(int(qMin<qint64>(batchWaitLeftMs(asked), m_timings.firstWaitMs + m_timings.secondWaitMs)),
+                [&] { return batchWaitLeftMs(asked) == 0; });
+        // A reply left over from an earlier exchange must not answer this one.
+        if (sentKey == kHeldQueuedMessage) {
+            for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
+                m_replies.remove(uint16_t(key), asked, sentTo);
+        } else {
+            while (m_replies.find(sentKey, asked, sentTo))
+                m_replies.remove(sentKey, asked, sentTo);
+        }
+    }
+    emit emitWrite(ip, artRdm(target.port, packet));
+
+    QMutexLocker wait(&s_waitMutex);
+    uint16_t key = sentKey;
+    waitFor(m_timings.firstWaitMs, [&] {
+        return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(asked, sentTo) >= 0 : m_replies.find(key, asked, sentTo) != nullptr;
+    });
+    if (key == kHeldQueuedMessage) {
+        const int smallest = m_replies.smallestKeyFrom(asked, sentTo);
+        if (smallest >= 0)
+            key = uint16_t(smallest);
+    }
+    packet.clear();
+    if (s_abort.load()) {
+        m_replies.remove(key, asked, sentTo);
+        LOG_INFO(QStringLiteral(" abortOperation"));
+        return RDM_Packet::ResultFailed;
+    }
+    return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
+}
+
+bool RDM_ARTNET_Communication::batchOver(const OpenBatch &batch) const
+{
+    return batch.deadline.hasExpired() || s_abort.load() || batch.wakeGeneration != m_wakeGeneration;
+}
+
+qint64 RDM_ARTNET_Communication::batchWaitLeftMs(qint64 asked) const
+{
+    qint64 left = 0;
+    for (const OpenBatch &batch : m_batches) {
+        if (batchOver(batch))
+            continue;
+        for (const BatchEntry &entry : batch.entries) {
+            if (entry.state == BatchEntry::Waiting
+                && (ArtNetReplyStore::sourceMatches(entry.asked, asked) || ArtNetReplyStore::sourceMatches(asked, entry.asked)))
+                left = qMax(left, batch.deadline.isForever() ? qint64(m_timings.firstWaitMs + m_timings.secondWaitMs)
+                                                             : qMax<qint64>(1, batch.deadline.remainingTime()));
+        }
+    }
+    return left;
+}
+
+bool RDM_ARTNET_Communication::deliverToBatch(uint16_t key, const StoredReply &reply)
+{
+    for (OpenBatch &batch : m_batches) {
+        if (batchOver(batch))
+            continue; // late: the batch no longer waits for it
+        for (BatchEntry &entry : batch.entries) {
+            if (entry.state == BatchEntry::Waiting && entry.key == key
+                && ArtNetReplyStore::answers(reply, entry.asked, entry.sentTo)) {
+                entry.state = BatchEntry::Arrived;
+                entry.datagram = reply.datagram;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int RDM_ARTNET_Communication::resultOf(Received received)
+{
+    switch (received) {
+    case Received::Frame:
+        return RDM_Packet::ResultSuccess;
+    case Received::Busy:
+        return RDM_Packet::ResultBusy;
+    case Received::Timeout:
+        return RDM_Packet::ResultTimeout;
+    case Received::BadReply:
+        return RDM_Packet::ResultBadReply;
+    case Received::Failed:
+        break;
+    }
+    return RDM_Packet::ResultFailed;
+}
+
+QList<int> RDM_ARTNET_Communication::send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+{
+    LOG_FUNCTION();
+    QList<int> results(packets.size(), int(RDM_Packet::ResultFailed));
+    const quint64 batch = beginExchanges(packets);
+    for (RDM_Packet &packet : packets)
+        packet.clear();
+    if (batch == 0)
+        return results;
+    for (bool over = false; !over;) {
+        for (BatchReply &reply : takeReplies(batch, m_timings.firstWaitMs + m_timings.secondWaitMs, over)) {
+            results[reply.index] = reply.result;
+            packets[reply.index] = reply.reply;
+        }
+    }
+    endExchanges(batch);
+    return results;
+}
+
+quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packets)
+{
+    LOG_FUNCTION();
+    if (!m_initStatus.load() || packets.isEmpty())
+        return 0;
+    QMutexLocker request(&s_requestMutex);
+    quint64 batch;
+    {
+        QMutexLocker wait(&s_waitMutex);
+        // A batch whose wait is over with nothing left to take has nothing more to give
+        // (one whose caller went away without ending it, too).
+        m_batches.removeIf([this](const std::pair<const quint64 &, OpenBatch &> open) {
+            return batchOver(open.second)
+                   && std::none_of(open.second.entries.cbegin(), open.second.entries.cend(),
+                                   [](const BatchEntry &e) { return e.state == BatchEntry::Arrived; });
+        });
+        batch = ++m_lastBatch;
+        m_batches[batch].wakeGeneration = m_wakeGeneration;
+    }
+    for (RDM_Packet packet : packets) {
+        const qint64 asked = packet.destination();
+        const Target target = targetFor(asked);
+        // A UID no node announced keeps port ID 0, as its default record has no port.
+    packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
+        packet.writeChecksum();
+        const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
+        const uint16_t key = packet.heldPid();
+        {
+            // A reply left over from an earlier exchange must not answer this one.
+            QMutexLocker wait(&s_waitMutex);
+            while (m_replies.find(key, asked, target.ip))
+                m_replies.remove(key, asked, target.ip);
+            m_batches[batch].entries.append(BatchEntry{asked, target.ip, key, BatchEntry::Waiting, {}});
+        }
+        emit emitWrite(ip, artRdm(target.port, packet));
+    }
+    QMutexLocker wait(&s_waitMutex);
+    m_batches[batch].deadline.setRemainingTime(m_timings.firstWaitMs + m_timings.secondWaitMs);
+    // The link is free for other exchanges (a user's SET) while the batch waits out its
+    // silent entries.
+    return batch;
+}
+
+QList<RDM_Communication::BatchReply> RDM_ARTNET_Communication::takeReplies(quint64 batch, int waitMs, bool &over)
+{
+    QList<BatchReply> replies;
+    QMutexLocker wait(&s_waitMutex);
+    auto it = m_batches.find(batch);
+    if (it == m_batches.end()) {
+        over = true;
+        return replies;
+    }
+    // Looked up anew after every wake: the map may have changed while the wait let go of
+    // the lock (another caller's batch begun, or this one dropped once over).
+    auto arrived = [&] {
+        const auto open = m_batches.constFind(batch);
+        return open == m_batches.cend()
+               || std::any_of(open->entries.cbegin(), open->entries.cend(),
+                              [](const BatchEntry &e) { return e.state == BatchEntry::Arrived; });
+    };
+    const qint64 left = batchOver(*it) ? 0 : it->deadline.remainingTime();
+    waitFor(int(left < 0 ? qint64(waitMs) : qMin<qint64>(waitMs, left)), arrived);
+    it = m_batches.find(batch);
+    if (it == m_batches.end()) {
+        over = true;
+        return replies;
+    }
+    bool waiting = false;
+    for (int i = 0; i < it->entries.size(); ++i) {
+        BatchEntry &entry = it->entries[i];
+        if (entry.state == BatchEntry::Waiting)
+            waiting = true;
+        if (entry.state != BatchEntry::Arrived)
+            continue;
+        BatchReply reply;
+        reply.index = i;
+        reply.result = resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
+        entry.state = BatchEntry::Taken;
+        entry.datagram.clear();
+        replies.append(reply);
+    }
+    over = !waiting || batchOver(*it);
+    return replies;
+}
+
+void RDM_ARTNET_Communication::endExchanges(quint64 batch)
+{
+    QMutexLocker wait(&s_waitMutex);
+    const auto it = m_batches.constFind(batch);
+    if (it == m_batches.cend())
+        return;
+    int answered = 0;
+    for (const BatchEntry &entry : it->entries)
+        answered += entry.state == BatchEntry::Waiting ? 0 : 1;
+    if (s_abort.load())
+        LOG_INFO(QStringLiteral(" abortOperation"));
+    LOG_INFO(QStringLiteral("Answered "), answered, QStringLiteral(" of "), int(it->entries.size()));
+    m_batches.erase(it);
+    m_replyReady.wakeAll(); // exchanges that waited for this batch go on
+}
+
+bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
+{
+    LOG_FUNCTION();
+    const uint16_t key = packet.heldPid();
+    const qint64 asked = packet.destination();
+    const QString anyNode;
+    packet.clear();
+    QMutexLocker wait(&s_waitMutex);
+    return receiveReply(key, asked, anyNode, packet, readLog()) == Received::Frame;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::exchangeLog()
+{
+    using RDM_ARTNET_CommunicationDetail::hex;
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Not received. Waiting 1s...., "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Still not received "), hex(key)); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral("Received somedata but size is 0 "), hex(key)); },
+        QStringLiteral("Still size is 0"),
+        [](uint16_t key, int size) { LOG_INFO(QStringLiteral(" Cann't recv "), hex(key), size); },
+        QStringLiteral("RDM DMX interface is busy"),
+        QStringLiteral("RDM Response timeout occured"),
+        [](int size) { LOG_INFO(QStringLiteral(" rxData Size mismatch"), size); },
+        [](int size) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch"), size); }};
+    return log;
+}
+
+const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::readLog()
+{
+    static const ReceiveLog log{
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Not received. Waiting 1s...., "), key); },
+        [](uint16_t key) { LOG_INFO(QStringLiteral(" Still not received "), key); },
+        [](uint16_t) { LOG_INFO(QStringLiteral(" Received somedata but size is 0 ")); },
+        QStringLiteral(" Still size is 0"),
+        [](uint16_t key, int) { LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key, s_abort.load()); },
+        QStringLiteral(" RDM DMX interface is busy"),
+        QStringLiteral(" RDM Response timeout occured"),
+        [](int) { LOG_INFO(QStringLiteral(" rxData Size mismatch")); },
+        [](int) { LOG_INFO(QStringLiteral(" rcvBuff Size mismatch")); }};
+    return log;
+}
+
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16_t key, qint64 asked,
+                                                                          const QString &sentTo, RDM_Packet &packet,
+                                                                          const ReceiveLog &log)
+{
+    if (!m_replies.find(key, asked, sentTo)) {
+        log.notReceived(key);
+        waitFor(m_timings.secondWaitMs, [&] { return m_replies.find(key, asked, sentTo) != nullptr; });
+        if (!m_replies.find(key, asked, sentTo)) {
+            log.stillNotReceived(key);
+            return Received::Failed;
+        }
+    }
+    if (m_replies.find(key, asked, sentTo)->datagram.isEmpty()) {
+        log.sizeZero(key);
+        waitFor(m_timings.emptyEntryWaitMs, [&] { return m_replies.hasFresh(key, asked, sentTo, true); });
+        if (!m_replies.hasFresh(key, asked, sentTo, true)) {
+            LOG_INFO(log.stillSizeZero);
+            m_replies.remove(key, asked, sentTo);
+            return Received::Failed;
+        }
+    }
+    const QByteArray datagram = m_replies.find(key, asked, sentTo)->datagram;
+    m_replies.remove(key, asked, sentTo);
+    return readDatagram(datagram, key, packet, log);
+}
+
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::readDatagram(const QByteArray &datagram, uint16_t key,
+                                                                          RDM_Packet &packet, const ReceiveLog &log)
+{
+    packet.clear();
+    const QByteArray rdm = datagram.mid(kArtRdmHeader);
+    if (s_abort.load() || rdm.size() < 24) {
+        log.unreadable(key, int(rdm.size()));
+        return Received::Failed;
+    }
+    if (uint8_t(rdm[0]) == 0xFF && uint8_t(rdm[1]) == 0xFF && uint8_t(rdm[2]) == 0xFF) {
+        if (uint8_t(rdm[3]) == 0x10) {
+            LOG_INFO(log.busy);
+            return Received::Busy;
+        }
+        if (uint8_t(rdm[3]) == 0x20) {
+            LOG_INFO(log.timeout);
+            return Received::Timeout;
+        }
+    }
+    switch (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, true)) {
+    case RDM_ARTNET_CommunicationDetail::Check::Good:
+        return Received::Frame;
+    case RDM_ARTNET_CommunicationDetail::Check::SizeMismatch:
+        log.sizeMismatch(int(rdm.size()));
+        return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::TooLong:
+        log.tooLong(int(rdm.size()));
+        return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::BadChecksum:
+        break;
+    }
+    LOG_INFO(QStringLiteral(" Invalid CheckSum or Non-RDM Packet Received"));
+    return Received::BadReply;
+}
+
+int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber)
+{
+    LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + RDM_ARTNET_CommunicationDetail::threadText());
+    const uint16_t key = packet.heldPid();
+    const qint64 asked = packet.destination();
+    const QString anyNode;
+    QMutexLocker wait(&s_waitMutex);
+    waitFor(m_timings.broadcastWaitMs, [&] { return m_replies.hasFresh(key, asked, anyNode, true); });
+    if (s_abort.load()) {
+        LOG_INFO(QStringLiteral(" send_And_Receive_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return -1;
+    }
+    StoredReply *found = m_replies.find(key, asked, anyNode);
+    if (!found || found->datagram.isEmpty())
+        return -1;
+    StoredReply &entry = *found;
+    const QByteArray rdm = entry.datagram.mid(kArtRdmHeader);
+    entry.datagram.clear(); // read once; the entry itself stays
+    if (s_abort.load() || rdm.isEmpty()) {
+        LOG_INFO(QStringLiteral(" recv_RDM_Brodcast_Response Cann't be sent, due to ETH connection issue "));
+        return -1;
+    }
+    if (RDM_ARTNET_CommunicationDetail::copyReply(rdm, packet, false) == RDM_ARTNET_CommunicationDetail::Check::Good)
+        return 1;
+    LOG_INFO(QStringLiteral("*************** Incorrect Check Sum m_pActual = "), 0, QStringLiteral("*************"));
+    for (int i = 0; i < qMin(50, int(rdm.size())); ++i)
+        LOG_INFO(QString::number(uint8_t(rdm[i]), 16));
+    if (RDM_ARTNET_CommunicationDetail::byteAt(rdm, 0) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 1) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 2) == 0xFF && RDM_ARTNET_CommunicationDetail::byteAt(rdm, 3) == 0x10)
+        return 0;
+    lastPacketNumber = uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 0)) << 24 | uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 1)) << 16
+                       | uint32_t(RDM_ARTNET_CommunicationDetail::byteAt(rdm, 2)) << 8 | RDM_ARTNET_CommunicationDetail::byteAt(rdm, 3);
+    LOG_INFO(QStringLiteral("Last Successfully sent packet num = "), lastPacketNumber);
+    return 3;
+}
+
+bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                                int connectionType)
+{
+    Q_UNUSED(expectReply);
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    const qint64 dest = packet.destination();
+    QList<qint64> targets;
+    bool listMode = false;
+    QMap<qint64, QString> ips;
+    QMap<qint64, ArtNetPortInfo> ports;
+    QString broadcast;
+    {
+        std::lock_guard lock(m_stateMutex);
+        ips = m_uidToIp;
+        ports = m_uidToPort;
+        broadcast = m_broadcastIP;
+    }
+    if (ips.contains(dest)) {
+        targets.append(dest);
+    } else {
+        targets = uids;
+        listMode = true;
+    }
+    QList<uint16_t> sentAddresses;
+    QList<uint8_t> usedPorts;
+    for (qint64 t : std::as_const(targets)) {
+        // A UID no node announced has no port record; its default would be
+        // port-address 0, where it would reach whatever fixtures listen there.
+        if (listMode && !ports.contains(t)) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message skips unknown UID"), QString::number(t, 16));
+            continue;
+        }
+        const ArtNetPortInfo rec = ports.value(t);
+        const uint16_t pa = rec.portAddress();
+        if (listMode) {
+            const bool addressSent = sentAddresses.contains(pa);
+            if (connectionType == Fixture_ConnectionType::ETHERNET && addressSent)
+                continue;
+            if (connectionType == Fixture_ConnectionType::ETHERNET_ARTNET && addressSent && usedPorts.contains(rec.port))
+                continue;
+        }
+        sentAddresses.append(pa);
+        usedPorts.append(rec.port);
+        packet[RDM_Packet::PortIdResponseType] = rec.rdmPortId();
+        packet.writeChecksum();
+        QString ip = listMode ? broadcast : ips.value(t);
+        if (ip.isEmpty())
+            ip = broadcast;
+        emit emitWrite(ip, artRdm(rec, packet));
+        if (s_abort.load()) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message Cann't be sent, due to ETH connection issue"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Stop_RDM_Message()
+{
+    LOG_FUNCTION();
+    clearAbort();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Start_DMX_Message()
+{
+    LOG_FUNCTION();
+    send_Stop_RDM_Message();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Start_DMX_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::send_Start_RDM_Message()
+{
+    LOG_FUNCTION();
+    clearAbort();
+    send_Start_DMX_Message();
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to ETH connection issue"));
+        return false;
+    }
+    return true;
+}
+
+bool RDM_ARTNET_Communication::sendArtPoll()
+{
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_todRequested.clear(); // a new poll cycle
+    }
+    emit emitWrite(broadcastIP(), artPoll());
+    return !s_abort.load();
+}
+
+bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey)
+{
+    LOG_INFO(Q_FUNC_INFO, ip, portKey);
+    packet.clear();
+    // One request per node and poll cycle, whatever number of replies (bind indexes,
+    // garbage) the node sent: it goes out a moment after the first reply asked for it,
+    // listing every port the node's replies reported by then.
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_todRequested.contains(ip)) {
+            LOG_DEBUG(QStringLiteral("ArtTodRequest already asked this cycle from "), ip);
+            return !s_abort.load();
+        }
+        m_todRequested.insert(ip, false);
+    }
+    QPointer<RDM_ARTNET_Communication> self(this);
+    const int gatherMs = m_timings.todGatherMs;
+    QMetaObject::invokeMethod(
+        this,
+        [self, ip, gatherMs] {
+            QTimer::singleShot(gatherMs, self.data(), [self, ip] {
+                if (self)
+                    self->writeTodRequests(ip);
+            });
+        },
+        Qt::QueuedConnection);
+    return !s_abort.load();
+}
+
+void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
+{
+    QMap<int, QList<uint8_t>> addressesPerNet;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_todRequested.contains(ip))
+            m_todRequested[ip] = true; // sent
+        const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(ip);
+        for (const ArtNetPortInfo &port : ports) {
+            QList<uint8_t> &addresses = addressesPerNet[port.net];
+            if (!addresses.contains(port.addressByte()))
+                addresses.append(port.addressByte());
+        }
+    }
+    for (auto net = addressesPerNet.cbegin(); net != addressesPerNet.cend(); ++net) {
+        for (int first = 0; first < net->size(); first += RDM_ARTNET_CommunicationDetail::kMaxTodRequestAddresses)
+            writeDatagramData(ip, ArtNetPackets::artTodRequest(
+                                      uint8_t(net.key()), net->mid(first, RDM_ARTNET_CommunicationDetail::kMaxTodRequestAddresses)));
+    }
+}
+
+bool RDM_ARTNET_Communication::sendArtTodControl()
+{
+    LOG_FUNCTION();
+    QMutexLocker packets(&s_packetMutex);
+    const QMap<QString, QMap<int, ArtNetPortInfo>> nodes = nodePorts();
+    for (auto node = nodes.cbegin(); node != nodes.cend(); ++node) {
+        for (auto port = node.value().cbegin(); port != node.value().cend(); ++port) {
+            emit emitWrite(node.key(), artTodControl(port.value()));
+            if (s_abort.load())
+                return false;
+        }
+    }
+    return true;
+}
+
+int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(uid), portAddress);
+    QMutexLocker packets(&s_packetMutex);
+    ArtNetPortInfo rec;
+    QString ip;
+    {
+        std::lock_guard lock(m_stateMutex);
+        rec = m_uidToPort.value(uid);
+        ip = m_uidToIp.value(uid);
+    }
+    // Without a known node an ArtAddress would go to every node and reprogram
+    // their ports: refuse instead.
+    if (ip.isEmpty()) {
+        LOG_INFO(QStringLiteral("sendArtAddress refused: no node known for UID "), RDM_ARTNET_CommunicationDetail::hex(uid));
+        return 0;
+    }
+    LOG_INFO(QStringLiteral("BindIndex "), RDM_ARTNET_CommunicationDetail::hex(uid), rec.port);
+    emit emitWrite(ip, ArtNetPackets::artAddress(portAddress, rec.port, rec.index));
+    return s_abort.load() ? 0 : 1;
+}
+
+bool RDM_ARTNET_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response)
+{
+    Q_UNUSED(packet);
+    Q_UNUSED(response);
+    LOG_FUNCTION();
+    return false;
+}
+
+int RDM_ARTNET_Communication::getDeviceInitStatus()
+{
+    LOG_FUNCTION();
+    return m_initStatus.load() ? 1 : 0;
+}
+
+bool RDM_ARTNET_Communication::isConnected()
+{
+    LOG_FUNCTION();
+    return m_ethConnected.load();
+}
+
+int RDM_ARTNET_Communication::getInterfaceType()
+{
+    LOG_FUNCTION();
+    return 2;
+}
+
+// ---------------------------------------------------------------- abort
+
+void RDM_ARTNET_Communication::clearAbort()
+{
+    ++s_abortGeneration;
+    s_abort.store(false);
+}
+
+void RDM_ARTNET_Communication::raiseAbort(quint64 generation)
+{
+    if (s_abortGeneration.load() != generation)
+        return; // RDM was started or stopped again meanwhile
+    s_abort.store(true);
+    wakeWaiters(true);
+}
+
+void RDM_ARTNET_Communication::abortOperations()
+{
+    LOG_FUNCTION();
+    const quint64 generation = ++s_abortGeneration;
+    // Identify goes off on the setter's thread while the link still works (its
+    // replies come in here, on the GUI thread, which therefore must not wait). The
+    // flag goes up at once when no hand-off is set.
+    QPointer<RDM_ARTNET_Communication> self(this);
+    const bool handed = m_identifyOff.switchIdentifyOffThen([self, generation] {
+        if (RDM_ARTNET_Communication *transport = self.data())
+            QMetaObject::invokeMethod(
+                transport, [transport, generation] { transport->raiseAbort(generation); }, Qt::QueuedConnection);
+    });
+    if (!handed)
+        raiseAbort(generation);
+}
+
+// ---------------------------------------------------------------- snapshots
+
+QMap<qint64, QString> RDM_ARTNET_Communication::uidToIp() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_uidToIp;
+}
+
+QMap<qint64, ArtNetPortInfo> RDM_ARTNET_Communication::uidToPort() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_uidToPort;
+}
+
+QMap<QString, QMap<int, ArtNetPortInfo>> RDM_ARTNET_Communication::nodePorts() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_nodePorts;
+}
+
+int RDM_ARTNET_Communication::storedReplyCount() const
+{
+    QMutexLocker wait(&s_waitMutex);
+    return m_replies.count();
+}
+
+QString RDM_ARTNET_Communication::currentIP() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_currentIP;
+}
+
+QString RDM_ARTNET_Communication::broadcastIP() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_broadcastIP;
+}

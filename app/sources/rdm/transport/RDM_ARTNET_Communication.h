@@ -1,0 +1,276 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "rdm/transport/ArtNetDatagramSocket.h"
+#include "rdm/transport/ArtNetPackets.h"
+#include "rdm/transport/ArtNetPortInfo.h"
+#include "rdm/transport/ArtNetReplyStore.h"
+#include "rdm/transport/RDM_ARTNET_Timings.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "utility/Main_PageNames.h"
+#include "utility/TicketLock.h"
+
+class RDM_LinkSettings;
+
+// RDM over Art-Net. The object, its socket and its timer live on the GUI thread;
+// the RDM operations are called from worker threads and hand their datagrams to
+// the GUI thread through emitWrite. Received ArtRdm replies land in a reply store
+// that the waiting exchange reads; ArtPollReply and ArtTodData fill the node and
+// fixture maps.
+//
+// The socket listens on every IPv4 address of the Art-Net port (a socket bound to
+// a unicast address gets no broadcasts here) and keeps only datagrams addressed
+// to the chosen adapter, its broadcast address or 255.255.255.255; it sends with
+// the adapter's address as source.
+class RDM_ARTNET_Communication : public QObject, public RDM_Communication
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 kOpPoll = ArtNetPackets::kOpPoll;
+    static constexpr quint16 kOpPollReply = ArtNetPackets::kOpPollReply;
+    static constexpr quint16 kOpAddress = ArtNetPackets::kOpAddress;
+    static constexpr quint16 kOpTodRequest = ArtNetPackets::kOpTodRequest;
+    static constexpr quint16 kOpTodData = ArtNetPackets::kOpTodData;
+    static constexpr quint16 kOpTodControl = ArtNetPackets::kOpTodControl;
+    static constexpr quint16 kOpRdm = ArtNetPackets::kOpRdm;
+    static constexpr int kArtRdmHeader = ArtNetPackets::kArtRdmHeader;
+    // QUEUED_MESSAGE in the held (byte-swapped) form.
+    static constexpr uint16_t kHeldQueuedMessage = 0x2000;
+
+    // settings: the link to follow (the adapter's address and mask, the Ethernet
+    // state); without one there is no Ethernet link to bind to. makeSocket: the socket
+    // to use (none: UDP).
+    explicit RDM_ARTNET_Communication(QObject *parent = nullptr, RDM_LinkSettings *settings = nullptr,
+                                      RDM_ARTNET_Timings timings = {},
+                                      ArtNetDatagramSocket::Factory makeSocket = {});
+    ~RDM_ARTNET_Communication() override;
+
+    int init_Device() override;
+    void deinit_Device() override;
+    bool send_Start_DMX_Message() override;
+    bool send_Start_RDM_Message() override;
+    bool send_Stop_RDM_Message() override;
+    bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                         int connectionType) override;
+    bool recv_RDM_Message(RDM_Packet &packet) override;
+    int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) override;
+    int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
+    // Replies are kept per responder, so requests to several fixtures can share one wait.
+    bool overlapsExchanges() const override { return true; }
+    // Sends every request, then waits the exchange's two waits once for all replies,
+    // taking each as it arrives (beginExchanges, takeReplies, endExchanges).
+    QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets) override;
+    // A batch holds the link only while it sends: other exchanges go on during its wait,
+    // except those to a fixture the batch still waits for, which wait for its answer or
+    // the end of the batch's wait. Replies to the batch go to the batch itself, never to
+    // the reply store, so no other exchange can take them and none is lost however long
+    // the caller takes to collect them. The wait (the exchange's two waits) runs from the
+    // last request sent; a page change away from the RDM pages or an abort ends it.
+    quint64 beginExchanges(const QList<RDM_Packet> &packets) override;
+    QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over) override;
+    void endExchanges(quint64 batch) override;
+    int sendArtAddress(qint64 uid, quint16 portAddress) override;
+    bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
+    bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
+    int getDeviceInitStatus() override;
+    bool isConnected() override;
+    bool sendArtPoll() override;
+    bool sendArtTodControl() override;
+    int getInterfaceType() override;
+
+    // The hub plugs its parameter setter in here (see abortOperations).
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
+    // The RDM page controller plugs its ethernet_ReinitCalled in here: called after
+    // a bind retry or a re-initialisation succeeded.
+    void setEthernetReinitCall(std::function<void()> call);
+
+    static bool isAborted() { return s_abort.load(); }
+
+    // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
+    static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
+    static QByteArray artTodRequest(const ArtNetPortInfo &port) { return ArtNetPackets::artTodRequest(port); }
+    static QByteArray artTodControl(const ArtNetPortInfo &port) { return ArtNetPackets::artTodControl(port); }
+    static QByteArray artAddress(uint16_t portAddress, uint8_t bindIndex)
+    {
+        return ArtNetPackets::artAddress(portAddress, bindIndex);
+    }
+    static QByteArray artRdm(const ArtNetPortInfo &port, const RDM_Packet &packet)
+    {
+        return ArtNetPackets::artRdm(port, packet);
+    }
+    // Broadcast address of an adapter address and mask, by the rule the nodes expect.
+    static QString broadcastAddressFor(const QString &ip, const QString &mask);
+
+    // The receive path for one datagram from `sender` (what processData does with
+    // the oldest queued datagram). Every read is bounded by the datagram's size.
+    void handleDatagram(const QByteArray &datagram, const QString &sender);
+
+    // Snapshots of the maps, for the controller's views and the tests. nodePorts: per
+    // node, its reported output ports by ArtNetPortInfo::key().
+    QMap<qint64, QString> uidToIp() const;
+    QMap<qint64, ArtNetPortInfo> uidToPort() const;
+    QMap<QString, QMap<int, ArtNetPortInfo>> nodePorts() const;
+    int storedReplyCount() const;
+    QString currentIP() const;
+    QString broadcastIP() const;
+
+signals:
+    void emitProcessData();
+    void emitWrite(QString IP, QByteArray Data);
+    void emitArtPollReply(QString ip, QString longName, qlonglong mac, quint8 universe, quint16 oem);
+    void emitNewFixture(QString ip, qlonglong uid, ushort universe);
+    void emitAbort();
+    void emitError(QString msg, int errorCode);
+    void startETH_RDM_AfterIpRebind();
+
+public slots:
+    void reInit_Device();
+    void timeoutHandle();
+    void writeDatagramData(QString IP, QByteArray Data);
+    void processPendingDatagrams();
+    void processData();
+    void onRemovedFixtureFromList(qlonglong devUID);
+    void onUpdateCurrentPage(Main_PageNames::Page page);
+    void onUpdateCurrentPopup(Main_PageNames::PopupName popup);
+    // Switches identify off through the parameter setter, then makes every
+    // exchange fail until RDM is started or stopped again. The identify-off runs on
+    // the setter's thread (it needs replies, which only the GUI thread receives);
+    // the flag goes up once it has run. Without a handoff the flag goes up at once.
+    void abortOperations();
+
+private:
+    using StoredReply = ArtNetReplyStore::StoredReply;
+    // How a stored reply was read: a frame, nothing, or the node's busy or time-out status.
+    enum class Received { Frame, Failed, Busy, Timeout, BadReply };
+    // The log lines of the receive tail, which the exchange and the plain read word
+    // their own way.
+    struct ReceiveLog
+    {
+        std::function<void(uint16_t key)> notReceived;
+        std::function<void(uint16_t key)> stillNotReceived;
+        std::function<void(uint16_t key)> sizeZero;
+        QString stillSizeZero;
+        std::function<void(uint16_t key, int size)> unreadable;
+        QString busy;
+        QString timeout;
+        std::function<void(int size)> sizeMismatch;
+        std::function<void(int size)> tooLong;
+    };
+    struct Target
+    {
+        qint64 uid = 0;
+        ArtNetPortInfo port;
+        QString ip; // empty: the broadcast address
+    };
+
+    Target targetFor(qint64 uid) const;
+    // The reported port of `sender` a table of devices is for; expects m_stateMutex held.
+    std::optional<ArtNetPortInfo> portFor(const QString &sender, const ArtNetPackets::TodData &tod) const;
+    // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
+    void writeTodRequests(const QString &ip);
+    static bool isRdmPageOrPopup(int page, int popup);
+    bool probe();
+    void raiseAbort(quint64 generation);
+    void wakeWaiters(bool endWaits);
+    void clearAbort();
+    // The one receive tail: waits for the reply to `key` that answers `asked` (sent to
+    // `sentTo`), takes it from the store and checks it into `packet`. Expects
+    // s_waitMutex to be held.
+    Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
+                          const ReceiveLog &log);
+    // The reply part of a received datagram checked into `packet` (the end of receiveReply).
+    static Received readDatagram(const QByteArray &datagram, uint16_t key, RDM_Packet &packet,
+                                 const ReceiveLog &log);
+    // The exchange's result code for how a reply was read.
+    static int resultOf(Received received);
+    static const ReceiveLog &exchangeLog();
+    static const ReceiveLog &readLog();
+    // Waits at most ms for the predicate under s_waitMutex (held by the caller);
+    // ends early on abort and on the wakes that must end every wait.
+    template<typename Predicate>
+    void waitFor(int ms, Predicate ready);
+
+    RDM_ARTNET_Timings m_timings;
+    RDM_LinkSettings *m_settings;
+    bool ethernetUp() const;
+
+    ArtNetReplyStore m_replies; // guarded by s_waitMutex
+    std::atomic<int> m_currentPage{Main_PageNames::FIRMWARE};
+    std::atomic<int> m_currentPopup{Main_PageNames::NONE};
+    int m_bindRetryCount = 0;
+    QWaitCondition m_replyReady;
+    quint64 m_wakeGeneration = 0; // guarded by s_waitMutex; bumped by the wakes that end waits
+    // The open batches of requests. Guarded by s_waitMutex.
+    struct BatchEntry
+    {
+        qint64 asked = 0;
+        QString sentTo; // empty: sent to every node
+        uint16_t key = 0;
+        enum State { Waiting, Arrived, Taken } state = Waiting;
+        QByteArray datagram; // once arrived
+    };
+    struct OpenBatch
+    {
+        QList<BatchEntry> entries;
+        QDeadlineTimer deadline{QDeadlineTimer::Forever}; // set once every request is out
+        quint64 wakeGeneration = 0;
+    };
+    QMap<quint64, OpenBatch> m_batches;
+    quint64 m_lastBatch = 0;
+    bool batchOver(const OpenBatch &batch) const;
+    // Files an arriving reply with the batch entry it answers; false for none.
+    bool deliverToBatch(uint16_t key, const StoredReply &reply);
+    // How long an exchange to `asked` must still wait for a batch (0: not at all).
+    qint64 batchWaitLeftMs(qint64 asked) const;
+    ArtNetDatagramSocket::Factory m_makeSocket;
+    ArtNetDatagramSocket *m_socket = nullptr;
+    QTimer m_retryTimer;
+
+    // Guarded by m_stateMutex (a leaf lock: nothing else is taken or emitted under it).
+    mutable std::mutex m_stateMutex;
+    QString m_currentIP;
+    QString m_currentSUB;
+    QString m_broadcastIP;
+    QMap<qint64, QString> m_uidToIp;
+    QMap<qint64, ArtNetPortInfo> m_uidToPort;
+    // Per node, its reported output ports by ArtNetPortInfo::key().
+    QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
+    // Nodes asked for their tables in this poll cycle; true once the request went out.
+    QMap<QString, bool> m_todRequested;
+
+    QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
+    QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
+    std::atomic<bool> m_initStatus{false};
+    std::atomic<bool> m_ethConnected{false};
+
+    RDM_IdentifyOffHandoff m_identifyOff;
+    std::function<void()> m_ethernetReinitCall;
+
+    // One exchange at a time on the link, handed out in the order asked for.
+    static TicketLock s_requestMutex;
+    static QMutex s_packetMutex;
+    static QMutex s_waitMutex;
+    static std::atomic<bool> s_abort;
+    // Bumped by every abort request and every clear: a late identify-off completion
+    // raises the flag only when nothing cleared it meanwhile.
+    static std::atomic<quint64> s_abortGeneration;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "rdm/transport/RDM_IdentifyOffHandoff.h"
+#include "rdm/transport/RDM_Packet.h"
+
+// The transport interface every RDM request of the program goes through,
+// implemented for the USB interface cable and for Art-Net. Not a QObject: each
+// transport derives from QObject first and from this second.
+//
+// send_And_Receive_RDM_Message returns an RDM_Packet::Result: 0 a reply with a valid
+// checksum, 1 interface busy, 2 bad checksum / no RDM frame, 3 response time-out,
+// -1 not initialised, transfer failed, aborted or (Art-Net) no reply.
+class RDM_Communication
+{
+public:
+    virtual ~RDM_Communication() = default;
+
+    virtual int init_Device() = 0;
+    virtual void deinit_Device() = 0;
+    virtual bool send_Start_DMX_Message() = 0;
+    virtual bool send_Start_RDM_Message() = 0;
+    virtual bool send_Stop_RDM_Message() = 0;
+    virtual bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                  int connectionType) = 0;
+    virtual bool recv_RDM_Message(RDM_Packet &packet) = 0;
+    virtual int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) = 0;
+    virtual int send_And_Receive_RDM_Message(RDM_Packet &packet) = 0;
+    // Whether requests to several responders can be in flight at once on this link
+    // (their replies told apart by source), so that send_And_Receive_RDM_Messages
+    // waits once for all of them instead of once for each.
+    virtual bool overlapsExchanges() const { return false; }
+    // Sends every packet and receives each one's reply into it; the results, in the
+    // packets' order, are those of send_And_Receive_RDM_Message. Here one exchange
+    // after the other; a link that overlaps exchanges sends them all, then waits.
+    virtual QList<int> send_And_Receive_RDM_Messages(QList<RDM_Packet> &packets)
+    {
+        QList<int> results;
+        results.reserve(packets.size());
+        for (RDM_Packet &packet : packets)
+            results.append(send_And_Receive_RDM_Message(packet));
+        return results;
+    }
+    // The same batch taken apart, so that the caller can act on each reply as it
+    // arrives while the rest of the batch still waits (a link that overlaps exchanges):
+    // beginExchanges sends every packet and returns the batch's number (0: nothing was
+    // sent); takeReplies waits at most waitMs for replies not taken yet and hands them
+    // over in the packets' order, `over` telling that the batch's wait has ended (every
+    // packet answered, the wait run out, an abort): what has not answered then never
+    // will; endExchanges forgets the batch. Here (no overlap) nothing is sent.
+    struct BatchReply
+    {
+        int index = -1;                        // of the packet answered
+        int result = RDM_Packet::ResultFailed; // as send_And_Receive_RDM_Message's
+        RDM_Packet reply;
+    };
+    virtual quint64 beginExchanges(const QList<RDM_Packet> &packets)
+    {
+        Q_UNUSED(packets);
+        return 0;
+    }
+    virtual QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over)
+    {
+        Q_UNUSED(batch);
+        Q_UNUSED(waitMs);
+        over = true;
+        return {};
+    }
+    virtual void endExchanges(quint64 batch) { Q_UNUSED(batch); }
+    virtual int sendArtAddress(qint64 uid, quint16 universe) = 0;
+    virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
+    virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
+    virtual int getDeviceInitStatus() = 0;
+    virtual bool isConnected() = 0;
+    virtual bool sendArtPoll() = 0;
+    virtual bool sendArtTodControl() = 0;
+    virtual int getInterfaceType() = 0;
+
+    // How this transport, when it aborts, has identify switched off first (see
+    // RDM_IdentifyOffHandoff); an empty one clears it.
+    using IdentifyOffHandoff = RDM_IdentifyOffHandoff::Handoff;
+    virtual void setIdentifyOffHandoff(IdentifyOffHandoff handoff) = 0;
+
+    // User requests (SET, identify) under way on this link. Work in the background (the
+    // reader's retry passes) starts nothing new while any is, so that a request to
+    // several fixtures waits for at most the one exchange already in flight.
+    void beginUserRequest() { m_userRequests.fetch_add(1); }
+    void endUserRequest() { m_userRequests.fetch_sub(1); }
+    bool userRequestsWaiting() const { return m_userRequests.load() > 0; }
+
+private:
+    std::atomic<int> m_userRequests{0};
+};

@@ -1,0 +1,353 @@
+#include "rdm/transport/RDM_USB_Communication.h"
+
+#include <QThread>
+
+#include <cstring>
+
+#include "LogMacros.h"
+#include "communication/Communication.h"
+
+TicketLock RDM_USB_Communication::s_exchangeMutex;
+std::atomic<bool> RDM_USB_Communication::s_abort{false};
+std::mutex RDM_USB_Communication::s_abortLock;
+quint64 RDM_USB_Communication::s_abortGeneration = 0;
+
+namespace RDM_USB_CommunicationDetail {
+constexpr uint8_t kVendorOut = 0x40;
+constexpr uint8_t kVendorIn = 0xC0;
+constexpr uint8_t kRdmRequest = 0x1C;
+constexpr uint8_t kDmxStartRequest = 0x17;
+constexpr uint16_t kDmxStartIndex = 0x2000;
+constexpr uint16_t kValueRdmOff = 0;
+constexpr uint16_t kValueRdmOn = 1;
+constexpr uint16_t kValueBroadcast = 3;
+constexpr uint16_t kValueWithReply = 5;
+constexpr uint16_t kValueDiscovery = 9;
+
+bool isMarker(const uint8_t *data, uint8_t kind)
+{
+    return data[0] == 0xFF && data[1] == 0xFF && data[2] == 0xFF && data[3] == kind;
+}
+constexpr uint8_t kBusyMarker = 0x10;
+constexpr uint8_t kTimeoutMarker = 0x20;
+
+QString threadText()
+{
+    return QStringLiteral(" thread ") + QString::number(quintptr(QThread::currentThreadId()), 16);
+}
+} // namespace RDM_USB_CommunicationDetail
+
+RDM_USB_Communication::RDM_USB_Communication(QObject *parent, Communication *cable, RDM_USB_Timings timings)
+    : QObject(parent), m_cable(cable ? cable : Communication::instance()), m_timings(timings)
+{
+    clearAbort();
+}
+
+RDM_USB_Communication::~RDM_USB_Communication()
+{
+    s_abort.store(true);
+    m_cable->closeDevice();
+}
+
+void RDM_USB_Communication::pauseMs(int ms) const
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+void RDM_USB_Communication::pause(uint16_t heldPid) const
+{
+    if (heldPid != kHeldDataBlockPid)
+        pauseMs(m_timings.exchangeGapMs);
+}
+
+bool RDM_USB_Communication::requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length)
+{
+    const int count = packet.messageLength() + 1; // sub-start code through the checksum
+    if (count > kTransferSize || packet.pdl() > kMaxCablePdl) {
+        LOG_INFO(QStringLiteral("RDM request too long for the cable: PDL %1").arg(packet.pdl()));
+        return false;
+    }
+    std::memcpy(out, packet.data() + 1, size_t(count));
+    *length = uint16_t(count);
+    return true;
+}
+
+bool RDM_USB_Communication::sendModeRequest(uint8_t request, uint16_t value, uint16_t index)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    uint32_t transferred = 0;
+    return m_cable->writeControlTransfer(kVendorOut, request, value, index, nullptr, 0, &transferred);
+}
+
+int RDM_USB_Communication::init_Device()
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + threadText());
+    return m_cable->deviceInit();
+}
+
+void RDM_USB_Communication::deinit_Device()
+{
+    LOG_FUNCTION();
+    m_cable->closeDevice();
+}
+
+bool RDM_USB_Communication::send_Start_DMX_Message()
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    m_cable->setCurrentAlternateSetting(0);
+    send_Stop_RDM_Message();
+    if (!sendModeRequest(kDmxStartRequest, 0, kDmxStartIndex)) {
+        LOG_INFO(QStringLiteral(" send_Start_DMX_Message Cann't be sent, due to USB connection issue"));
+        return false;
+    }
+    pauseMs(m_timings.exchangeGapMs);
+    return true;
+}
+
+bool RDM_USB_Communication::send_Start_RDM_Message()
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    clearAbort();
+    send_Start_DMX_Message();
+    if (!sendModeRequest(kRdmRequest, kValueRdmOn, 0)) {
+        LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to USB connection issue"));
+        return false;
+    }
+    pauseMs(m_timings.exchangeGapMs);
+    return true;
+}
+
+bool RDM_USB_Communication::send_Stop_RDM_Message()
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    clearAbort();
+    if (!sendModeRequest(kRdmRequest, kValueRdmOff, 0)) {
+        LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to USB connection issue"));
+        return false;
+    }
+    pauseMs(m_timings.exchangeGapMs);
+    return true;
+}
+
+bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &,
+                                             int)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    uint8_t buffer[kTransferSize] = {};
+    uint16_t length = 0;
+    if (!requestBytes(packet, buffer, &length))
+        return false;
+    const uint16_t heldPid = packet.heldPid();
+    {
+        std::lock_guard lock(s_exchangeMutex);
+        uint32_t transferred = 0;
+        if (s_abort.load()
+            || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, expectReply ? kValueWithReply : kValueBroadcast,
+                                              0, buffer, length, &transferred)) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message Cann't be sent, due to USB connection issue"));
+            return false;
+        }
+    }
+    pause(heldPid);
+    return true;
+}
+
+bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    std::lock_guard lock(s_exchangeMutex);
+    packet.clear();
+    if (s_abort.load()) {
+        LOG_INFO(QStringLiteral(" recv_RDM_Message Cann't be sent, due to USB connection issue"));
+        return false;
+    }
+    uint8_t buffer[kTransferSize] = {};
+    uint32_t transferred = 0;
+    if (!m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueWithReply, 0, buffer, kTransferSize,
+                                       &transferred)) {
+        LOG_INFO(QStringLiteral(" recv_RDM_Message Cann't be sent, due to USB connection issue"));
+        return false;
+    }
+    if (isMarker(buffer, kBusyMarker) || isMarker(buffer, kTimeoutMarker)) {
+        LOG_INFO(QStringLiteral("recv_RDM_Message Response timeout occured"));
+        return false;
+    }
+    if (packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize))) != RDM_Packet::ResultSuccess)
+        return false;
+    pause(packet.heldPid());
+    return true;
+}
+
+int RDM_USB_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + threadText());
+    packet.clear();
+    uint8_t buffer[kTransferSize] = {};
+    uint32_t transferred = 0;
+    if (s_abort.load()
+        || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueBroadcast, 0, buffer, kTransferSize,
+                                          &transferred)) {
+        LOG_INFO(QStringLiteral("Dicovery response message can't be sent, due to USB Error"));
+        return -1;
+    }
+    if (packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize))) == RDM_Packet::ResultSuccess) {
+        pause(packet.heldPid());
+        return 1;
+    }
+    LOG_INFO(QStringLiteral("*************** Incorrect Check Sum m_pActual = %1*************").arg(transferred));
+    if (isMarker(buffer, kBusyMarker))
+        return 0;
+    lastPacketNumber = uint32_t(buffer[0]) << 24 | uint32_t(buffer[1]) << 16 | uint32_t(buffer[2]) << 8 | buffer[3];
+    LOG_INFO(QStringLiteral("Last Successfully sent packet num = %1").arg(lastPacketNumber));
+    return 3;
+}
+
+int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    if (!getDeviceInitStatus())
+        return RDM_Packet::ResultFailed;
+    uint8_t buffer[kTransferSize] = {};
+    uint16_t length = 0;
+    if (!requestBytes(packet, buffer, &length))
+        return RDM_Packet::ResultFailed;
+    const uint16_t sentPid = packet.heldPid();
+
+    std::lock_guard lock(s_exchangeMutex);
+    uint32_t transferred = 0;
+    if (s_abort.load()
+        || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueWithReply, 0, buffer, length, &transferred))
+        return RDM_Packet::ResultFailed;
+    pause(sentPid);
+
+    packet.clear();
+    std::memset(buffer, 0, sizeof buffer);
+    if (s_abort.load()
+        || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueWithReply, 0, buffer, kTransferSize,
+                                          &transferred))
+        return RDM_Packet::ResultFailed;
+
+    const int result = packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize)));
+    switch (result) {
+    case RDM_Packet::ResultBusy:
+        LOG_INFO(QStringLiteral("RDM DMX interface is busy"));
+        break;
+    case RDM_Packet::ResultTimeout:
+        LOG_INFO(QStringLiteral("RDM Response timeout occured"));
+        break;
+    case RDM_Packet::ResultSuccess:
+        pause(packet.heldPid());
+        break;
+    default:
+        LOG_INFO(QStringLiteral("Invalid CheckSum or Non-RDM Packet Received"));
+        break;
+    }
+    return result;
+}
+
+int RDM_USB_Communication::sendArtAddress(qint64, quint16)
+{
+    LOG_FUNCTION();
+    return 0;
+}
+
+bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response)
+{
+    using namespace RDM_USB_CommunicationDetail;
+    LOG_FUNCTION();
+    std::lock_guard lock(s_exchangeMutex);
+    std::memset(response, 0, kTransferSize);
+    uint16_t length = 0;
+    uint32_t transferred = 0;
+    if (!requestBytes(packet, response, &length) || s_abort.load()
+        || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueDiscovery, 0, response, length,
+                                          &transferred)) {
+        LOG_INFO(QStringLiteral("Not able to send Discovery message, due to USB connection issue."));
+        return false;
+    }
+    packet.clear();
+    std::memset(response, 0, kTransferSize);
+    pauseMs(m_timings.discoveryResponseWaitMs);
+    if (s_abort.load()
+        || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueDiscovery, 0, response, kTransferSize,
+                                          &transferred)) {
+        qDebug("send_And_Receive_Discovery_Message Discovery msg was not received");
+        return false;
+    }
+    return true;
+}
+
+bool RDM_USB_Communication::sendArtTodRequest(RDM_Packet &, const QString &, int)
+{
+    LOG_FUNCTION();
+    return false;
+}
+
+int RDM_USB_Communication::getDeviceInitStatus()
+{
+    return m_cable->getDeviceInitStatus();
+}
+
+bool RDM_USB_Communication::isConnected()
+{
+    return m_cable->isConnected();
+}
+
+bool RDM_USB_Communication::sendArtPoll()
+{
+    return false;
+}
+
+bool RDM_USB_Communication::sendArtTodControl()
+{
+    return false;
+}
+
+int RDM_USB_Communication::getInterfaceType()
+{
+    return m_cable->getConnectedInterfaceType();
+}
+
+void RDM_USB_Communication::clearAbort()
+{
+    std::lock_guard guard(s_abortLock);
+    ++s_abortGeneration;
+    s_abort.store(false);
+}
+
+void RDM_USB_Communication::raiseAbort(quint64 generation)
+{
+    std::lock_guard guard(s_abortLock);
+    if (s_abortGeneration != generation)
+        return; // RDM was started or stopped again meanwhile
+    s_abort.store(true);
+}
+
+void RDM_USB_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
+{
+    m_identifyOff.set(std::move(handoff));
+}
+
+void RDM_USB_Communication::abortOperations()
+{
+    LOG_FUNCTION();
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(s_abortLock);
+        generation = ++s_abortGeneration;
+    }
+    // Identify must go off while the link still works, so before the flag. A
+    // handoff runs it on another thread and raises the flag when it is done.
+    const bool handed = m_identifyOff.switchIdentifyOffThen([generation] { raiseAbort(generation); });
+    if (!handed)
+        raiseAbort(generation);
+}

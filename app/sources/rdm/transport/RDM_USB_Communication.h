@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_USB_Timings.h"
+#include "utility/TicketLock.h"
+
+class Communication;
+
+// RDM over the interface cable: the cable speaks RDM on its DMX port by itself;
+// the host hands it one request at a time with vendor control transfers and
+// reads back what the fixture answered. One exchange at a time in the whole
+// process, paced by the exchange gap.
+class RDM_USB_Communication : public QObject, public RDM_Communication
+{
+    Q_OBJECT
+public:
+    // The largest request the cable's 255-byte data stage holds.
+    static constexpr int kMaxCablePdl = 230;
+    static constexpr int kTransferSize = 255;
+    // The firmware upload's data-block PID in its held form; never paced.
+    static constexpr uint16_t kHeldDataBlockPid = 0x03A2;
+
+    explicit RDM_USB_Communication(QObject *parent = nullptr, Communication *cable = nullptr,
+                                   RDM_USB_Timings timings = {});
+    ~RDM_USB_Communication() override;
+
+    int init_Device() override;
+    void deinit_Device() override;
+    bool send_Start_DMX_Message() override;
+    bool send_Start_RDM_Message() override;
+    bool send_Stop_RDM_Message() override;
+    bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                         int connectionType) override;
+    bool recv_RDM_Message(RDM_Packet &packet) override;
+    int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) override;
+    int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
+    int sendArtAddress(qint64 uid, quint16 universe) override;
+    bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
+    bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
+    int getDeviceInitStatus() override;
+    bool isConnected() override;
+    bool sendArtPoll() override;
+    bool sendArtTodControl() override;
+    int getInterfaceType() override;
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
+
+    static bool isAborted() { return s_abort.load(); }
+
+public slots:
+    // Switches identify off through the parameter setter, then makes every
+    // exchange fail at once until RDM is started or stopped again.
+    void abortOperations();
+
+private:
+    RDM_IdentifyOffHandoff m_identifyOff;
+    bool sendModeRequest(uint8_t request, uint16_t value, uint16_t index);
+    // Copies frame bytes 1 .. message length + 1 into out; false when they do not
+    // fit the cable's data stage (nothing may then be sent).
+    static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
+    void pause(uint16_t heldPid) const;
+    void pauseMs(int ms) const;
+    static void clearAbort();
+    static void raiseAbort(quint64 generation);
+
+    Communication *m_cable;
+    RDM_USB_Timings m_timings;
+
+    // One exchange at a time on the cable, handed out in the order asked for.
+    static TicketLock s_exchangeMutex;
+    static std::atomic<bool> s_abort;
+    // Every abort request and every clear moves the generation: a late identify-off
+    // completion raises the flag only when nothing cleared it meanwhile.
+    static std::mutex s_abortLock;
+    static quint64 s_abortGeneration;
+};

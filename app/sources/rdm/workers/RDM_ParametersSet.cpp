@@ -1,0 +1,370 @@
+#include "rdm/workers/RDM_ParametersSet.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <algorithm>
+
+#include "rdm/transport/RDM_Hex.h"
+#include "LogMacros.h"
+#include "rdm/records/RDM_ChangeConversion.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "rdm/records/RDM_Pid.h"
+
+namespace RDM_ParametersSetDetail {
+
+
+using RDM_Hex::hex;
+
+} // namespace RDM_ParametersSetDetail
+
+namespace SetDetail = RDM_ParametersSetDetail;
+
+RDM_ParametersSet::RDM_ParametersSet(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
+                                     const Timings &timings)
+    : QObject(nullptr), m_links(usbComm, artnetComm), m_timings(timings)
+{
+    if (parent)
+        LOG_WARN(Q_FUNC_INFO, "a parent is ignored: the setter lives on its own thread");
+    m_worker.run(this);
+}
+
+RDM_ParametersSet::~RDM_ParametersSet()
+{
+    LOG_FUNCTION();
+    m_worker.stop();
+}
+
+void RDM_ParametersSet::clearAbortFlags()
+{
+    for (AbortState &state : m_abort)
+        state.cleared = state.seen;
+}
+
+bool RDM_ParametersSet::isAborted(Link link) const
+{
+    return m_abort[link].raised.load() > m_abort[link].cleared;
+}
+
+void RDM_ParametersSet::onAbortOperation(bool isUSB)
+{
+    LOG_INFO(Q_FUNC_INFO, isUSB);
+    const Link link = isUSB ? CableLink : EthernetLink;
+    const quint64 number = ++m_abort[link].raised;
+    QMetaObject::invokeMethod(
+        this, [this, link, number] { m_abort[link].seen = std::max(m_abort[link].seen, number); },
+        Qt::QueuedConnection);
+}
+
+void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
+{
+    LOG_INFO(Q_FUNC_INFO, "pid", SetDetail::hex(request.pid), "length", request.length, "fixtures",
+        request.deviceList.size());
+    clearAbortFlags();
+    // Background work on the links yields to the request until every target is done.
+    QList<RDM_Communication *> links;
+    for (auto it = request.connectionTypes.constBegin(); it != request.connectionTypes.constEnd(); ++it)
+        for (Fixture_ConnectionType type : it.value())
+            if (RDM_Communication *link = m_links.transportFor(type); link && !links.contains(link))
+                links.append(link);
+    for (RDM_Communication *link : std::as_const(links))
+        link->beginUserRequest();
+    const auto yielded = qScopeGuard([&links] {
+        for (RDM_Communication *link : std::as_const(links))
+            link->endUserRequest();
+    });
+
+    // The IPv4 pseudo-PIDs go out in the static-address layout: interface 1, the
+    // address, the prefix length. Rearranged once for all targets of the request.
+    const bool isIpv4 = request.pid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS
+                        || request.pid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK;
+    SetRDMParameter ipv4Request = request;
+    if (isIpv4) {
+        ipv4Request.data.fill(0);
+        ipv4Request.data[3] = 1;
+        std::copy_n(request.data.begin(), 4, ipv4Request.data.begin() + 4);
+        ipv4Request.data[8] = request.data[4];
+    }
+    const quint16 wirePid = RDM_Packet::swapPid(request.pid);
+    const bool isOrdinary
+        = !isIpv4 && wirePid != RDM_Pid::IDENTIFY_DEVICE && RDM_ChangeConversion::ruleFor(request.pid).setter;
+
+    for (auto it = request.deviceList.constBegin(); it != request.deviceList.constEnd(); ++it) {
+        const qint64 uid = it.key();
+        for (int subDevice : it.value()) {
+            const auto types = request.connectionTypes.value(uid);
+            const Fixture_ConnectionType type = types.value(subDevice, USB_CABLE);
+            const bool aborted = isAborted(linkOf(type));
+            if (isIpv4)
+                setIpv4(uid, subDevice, type, aborted, ipv4Request);
+            else if (wirePid == RDM_Pid::IDENTIFY_DEVICE)
+                identifyTarget(uid, subDevice, type, aborted, request);
+            else if (isOrdinary)
+                setOrdinary(uid, subDevice, type, aborted, request);
+        }
+    }
+}
+
+void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionType, bool aborted,
+                                    const SetRDMParameter &request)
+{
+    if (aborted) {
+        LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
+        return;
+    }
+    RDM_Communication *comm = m_links.transportFor(connectionType);
+    if (!comm)
+        return;
+    for (int tries = 0; tries < kMaxTries;) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::SET_COMMAND, request.pid, request.length, request.data.data(),
+                      quint16(subDevice));
+        const int result = comm->send_And_Receive_RDM_Message(frame);
+        if (result == RDM_Packet::ResultSuccess && frame.heldPid() == request.pid) {
+            if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+                emitRefused(uid, subDevice, request.pid, frame);
+                return;
+            }
+            const auto cell = RDM_ChangeConversion::fromAcceptedRequest(request);
+            if (!cell)
+                return;
+            ModifiedFixture record;
+            record.hasChanges = 0;
+            record.devUID = uid;
+            record.modifiedParameters[subDevice].append(*cell);
+            emit sendModifiedFixture(record);
+            return;
+        }
+        ++tries;
+        LOG_INFO(Q_FUNC_INFO, " error, retrying ", tries, connectionType);
+        if (result == RDM_Packet::ResultSuccess)
+            return;  // a reply for another PID: this target gets no record
+    }
+}
+
+void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply)
+{
+    // The reply names the PID on the wire (the static-address SET for an IPv4 change).
+    const quint16 wirePid = RDM_Packet::swapPid(reply.heldPid());
+    LOG_INFO("onSet Received NACK ", SetDetail::hex(uid), reply.pdl(), reply[RDM_Packet::ParameterData],
+             reply[RDM_Packet::ParameterData + 1], reply[RDM_Packet::SubDevice] << 8 | reply[RDM_Packet::SubDevice + 1],
+             SetDetail::hex(wirePid));
+    ModifiedFixture record;
+    record.hasChanges = 0;
+    record.devUID = uid;
+    record.modifiedParameters[subDevice].append(RDM_ChangeConversion::refused(heldPid));
+    emit sendModifiedFixture(record);
+}
+
+void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
+                                       const SetRDMParameter &request)
+{
+    const quint8 value = request.data[0];
+    if (value == 1) {
+        QMutexLocker locker(&m_identifyLock);
+        QList<int> &subDevices = m_identifyDevices[uid];
+        if (!subDevices.contains(subDevice))
+            subDevices.append(subDevice);
+        m_identifyConnectionTypes[uid][subDevice] = connectionType;
+    } else if (value == 0) {
+        removeFromSelection(uid, subDevice);
+    } else {
+        return;
+    }
+
+    if (!m_isIdentifyEnabled.load() || aborted)
+        return;
+    RDM_Communication *comm = m_links.transportFor(connectionType);
+    if (!comm)
+        return;
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, request.length, request.data.data(), quint16(subDevice));
+        if (comm->send_And_Receive_RDM_Message(frame) == RDM_Packet::ResultSuccess)
+            return;
+    }
+}
+
+void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted,
+                                const SetRDMParameter &rearranged)
+{
+    if (aborted) {
+        LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
+        return;
+    }
+    RDM_Communication *comm = m_links.transportFor(connectionType);
+    if (!comm)
+        return;
+
+    // Sends one stage with its tries; true with the reply when the fixture answered it.
+    auto stage = [&](quint16 wirePid, quint8 length, RDM_Packet &frame) {
+        const quint16 heldPid = RDM_Packet::swapPid(wirePid);
+        for (int tries = 0; tries < kMaxTries; ++tries) {
+            frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, length, rearranged.data.data(), quint16(subDevice));
+            if (comm->send_And_Receive_RDM_Message(frame) == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
+                return true;
+            QThread::msleep(ulong(m_timings.ipv4RetryGapMs));
+        }
+        return false;
+    };
+
+    RDM_Packet frame;
+    if (!stage(RDM_Pid::IPV4_STATIC_ADDRESS, 9, frame))
+        return;
+    // A refused address is reported as refused on both links; applying the old
+    // configuration would tell nothing, and an Art-Net fixture keeps its address.
+    if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+        emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
+        return;
+    }
+    if (!stage(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4, frame))
+        return;
+    if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+        emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
+        return;
+    }
+
+    if (isEthernetConnection(connectionType)) {
+        // The fixture answers at its new address from now on.
+        emit removeFixture(uid);
+        return;
+    }
+    const RDM_ChangeConversion::Ipv4Bytes address{rearranged.data[4], rearranged.data[5], rearranged.data[6],
+                                                   rearranged.data[7]};
+    ModifiedFixture record;
+    record.hasChanges = 0;
+    record.devUID = uid;
+    record.modifiedParameters[subDevice] = RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]);
+    emit sendModifiedFixture(record);
+}
+
+void RDM_ParametersSet::switchIdentifyOffThen(std::function<void()> afterwards)
+{
+    LOG_FUNCTION();
+    QMetaObject::invokeMethod(
+        this,
+        [this, afterwards = std::move(afterwards)] {
+            onIdentifyCommandReceived(false);
+            if (afterwards)
+                afterwards();
+        },
+        Qt::QueuedConnection);
+}
+
+void RDM_ParametersSet::onIdentifyCommandReceived(bool isIdentifyEnabled)
+{
+    if (QThread::currentThread() != m_thread) {
+        // An aborting transport calls from its own thread: the fixtures are reached from
+        // the setter's thread only.
+        LOG_INFO(Q_FUNC_INFO, isIdentifyEnabled, "handed to the setter's thread");
+        QMetaObject::invokeMethod(
+            this, [this, isIdentifyEnabled] { switchIdentify(isIdentifyEnabled); }, Qt::QueuedConnection);
+        return;
+    }
+    LOG_INFO(Q_FUNC_INFO, isIdentifyEnabled);
+    switchIdentify(isIdentifyEnabled);
+}
+
+void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
+{
+    clearAbortFlags();
+    if (m_isIdentifyEnabled.load() == isIdentifyEnabled)
+        return;
+    m_isIdentifyEnabled.store(isIdentifyEnabled);
+
+    QMap<qint64, QList<int>> devices;
+    QMap<qint64, QMap<int, Fixture_ConnectionType>> types;
+    {
+        QMutexLocker locker(&m_identifyLock);
+        devices = m_identifyDevices;
+        types = m_identifyConnectionTypes;
+    }
+    LOG_INFO("\n====== onIdentifyCommandReceived ");
+    LOG_INFO("SET        :", isIdentifyEnabled);
+    LOG_INFO("Main Size       :", devices.size());
+
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
+    const quint8 value = isIdentifyEnabled ? 1 : 0;
+    int index = 0;
+    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it, ++index) {
+        const qint64 uid = it.key();
+        LOG_INFO("Sub ", index, " Size       :", it.value().size());
+        for (int subDevice : it.value()) {
+            const Fixture_ConnectionType type = types.value(uid).value(subDevice, USB_CABLE);
+            RDM_Communication *comm = m_links.transportFor(type);
+            if (!comm) {
+                LOG_INFO("Unable to send ", type);
+                continue;
+            }
+            for (int tries = 0; tries < kMaxTries; ++tries) {
+                RDM_Packet frame;
+                frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
+                const int result = comm->send_And_Receive_RDM_Message(frame);
+                if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
+                    break;
+                LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
+                if (result == RDM_Packet::ResultSuccess)
+                    break;
+            }
+        }
+    }
+}
+
+void RDM_ParametersSet::removeFromSelection(qint64 uid, int subDevice)
+{
+    QMutexLocker locker(&m_identifyLock);
+    auto devices = m_identifyDevices.find(uid);
+    if (devices != m_identifyDevices.end()) {
+        devices->removeAll(subDevice);
+        if (devices->isEmpty())
+            m_identifyDevices.erase(devices);
+    }
+    auto types = m_identifyConnectionTypes.find(uid);
+    if (types != m_identifyConnectionTypes.end()) {
+        types->remove(subDevice);
+        if (types->isEmpty())
+            m_identifyConnectionTypes.erase(types);
+    }
+}
+
+void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO("onExistingFixtureRemoved set removed", SetDetail::hex(devUID), subDev);
+    removeFromSelection(devUID, subDev);
+}
+
+void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID)
+{
+    onExistingFixtureDisconnected(devUID, 0);
+}
+
+void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val)
+{
+    LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
+    if (!isEthernetConnection(connectionType) || !m_links.artNet())
+        return;
+    m_links.artNet()->sendArtAddress(devUID, val);
+}
+
+QString RDM_ParametersSet::expandIPFromSequence(int ip)
+{
+    // The same mask as the change record's cell, written out.
+    const RDM_ChangeConversion::Ipv4Bytes mask = RDM_ChangeConversion::maskFromPrefixLength(ip);
+    return QStringLiteral("%1.%2.%3.%4").arg(mask[0]).arg(mask[1]).arg(mask[2]).arg(mask[3]);
+}
+
+QMap<qint64, QList<int>> RDM_ParametersSet::identifySelection() const
+{
+    QMutexLocker locker(&m_identifyLock);
+    return m_identifyDevices;
+}
+
+QMap<qint64, QMap<int, Fixture_ConnectionType>> RDM_ParametersSet::identifyConnectionTypes() const
+{
+    QMutexLocker locker(&m_identifyLock);
+    return m_identifyConnectionTypes;
+}

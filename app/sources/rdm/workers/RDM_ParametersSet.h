@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/transport/RDM_Links.h"
+#include "rdm/transport/RDM_WorkerThread.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "rdm/workers/RDM_ParametersSetTimings.h"
+#include "rdm/records/SetRDMParameter.h"
+
+class QThread;
+class RDM_Communication;
+class RDM_Packet;
+
+// Writes parameters into fixtures: one SET per target fixture and sub-device over the
+// target's link, each accepted or refused change reported back as a ModifiedFixture.
+// Keeps the identify selection and switches identify on and off for all of it, turns
+// the IPv4 pseudo-PIDs into a static-address SET followed by an apply, and hands
+// Art-Net universe changes to the Art-Net transport.
+//
+// Lives on a thread of its own. Everything reaches it queued, except the abort
+// requests (which only raise a flag) and the identify switch of an aborting transport,
+// which is handed over to the setter's thread: nothing is ever sent from the caller's.
+class RDM_ParametersSet : public QObject
+{
+    Q_OBJECT
+public:
+    using Timings = RDM_ParametersSetTimings;
+
+    static constexpr int kMaxTries = 10;
+
+    // The setter moves itself to its own thread, so it takes no parent; `parent` must be
+    // null (the owner deletes it).
+    RDM_ParametersSet(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
+                      const Timings &timings = Timings());
+    // Quits the worker thread and waits for it.
+    ~RDM_ParametersSet() override;
+
+    QThread *workerThread() const { return m_thread; }
+
+    // For an aborting transport: switches identify off on the setter's thread, then runs
+    // `afterwards` there (the transport raises its abort flag in it, so that the
+    // identify-off still reaches the fixtures). Returns at once; callable from any thread.
+    void switchIdentifyOffThen(std::function<void()> afterwards);
+
+    bool isIdentifyEnabled() const { return m_isIdentifyEnabled.load(); }
+    QMap<qint64, QList<int>> identifySelection() const;
+    QMap<qint64, QMap<int, Fixture_ConnectionType>> identifyConnectionTypes() const;
+
+public slots:
+    void onSetParameterReceived(SetRDMParameter setParameter);
+    // From another thread (an aborting transport) the switch is handed to the setter's
+    // thread and this returns at once.
+    void onIdentifyCommandReceived(bool isIdentifyEnabled);
+    void onAbortOperation(bool isUSB);
+    void onExistingFixtureDisconnected(qlonglong devUID, ushort subDev);
+    void onExistingFixtureDisconnected(qlonglong devUID);
+    void onSendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    QString expandIPFromSequence(int ip);
+
+signals:
+    void sendModifiedFixture(ModifiedFixture modifiedFixture);
+    void removeFixture(qlonglong devUID);
+
+private:
+    enum Link { CableLink = 0, EthernetLink = 1 };
+
+    // An abort raises `raised` at once (any thread) and posts a marker behind it into the
+    // setter's queue; the marker's arrival moves `seen`. A request or identify switch
+    // clears only the aborts whose marker came before it, so an abort that comes while a
+    // request still waits in the queue holds for that request.
+    struct AbortState
+    {
+        std::atomic<quint64> raised{0};
+        quint64 seen = 0;     // setter's thread only
+        quint64 cleared = 0;  // setter's thread only
+    };
+
+    static Link linkOf(int connectionType) { return isEthernetConnection(connectionType) ? EthernetLink : CableLink; }
+    void clearAbortFlags();
+    bool isAborted(Link link) const;
+
+    void setOrdinary(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &request);
+    void identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
+                        const SetRDMParameter &request);
+    void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
+    void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
+    void switchIdentify(bool isIdentifyEnabled);
+    void removeFromSelection(qint64 uid, int subDevice);
+
+    RDM_Links m_links;
+    const Timings m_timings;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_ParametersSet")};
+    QThread *const m_thread = m_worker.thread();
+
+    std::atomic<bool> m_isIdentifyEnabled{false};
+    mutable QMutex m_identifyLock;  // the maps are written on the setter's thread, read by observers
+    QMap<qint64, QList<int>> m_identifyDevices;
+    QMap<qint64, QMap<int, Fixture_ConnectionType>> m_identifyConnectionTypes;
+
+    AbortState m_abort[2];
+};

@@ -1,0 +1,1469 @@
+#include "rdm/workers/RDM_Parameters_Get.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+
+#include "rdm/transport/RDM_Hex.h"
+#include "LogMacros.h"
+#include "rdm/workers/RDM_CollectionOrder.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/records/RDM_LabelFilter.h"
+#include "rdm/records/RDM_ModeListText.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
+#include "rdm/records/RDM_Pid.h"
+
+namespace RDM_Parameters_GetDetail {
+
+using RDM_Hex::hex;
+
+// Bytes from `from` up to the first zero byte or the PDL.
+QByteArray bytesUpToZero(const RDM_Packet &reply, int from)
+{
+    const int pdl = reply.pdl();
+    int end = from;
+    while (end < pdl && reply.parameterData()[end] != 0)
+        ++end;
+    if (end <= from)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(reply.parameterData() + from), end - from);
+}
+
+// The same as Latin-1 characters.
+QString latin1UpToZero(const RDM_Packet &reply, int from)
+{
+    return QString::fromLatin1(bytesUpToZero(reply, from));
+}
+
+// A fixture's own names (label, maker, model): UTF-8, as the table writes a label back.
+QString nameUpToZero(const RDM_Packet &reply, int from)
+{
+    return RDM_ConfigParameters::fromFixtureText(bytesUpToZero(reply, from));
+}
+
+bool isFixtureName(quint16 wirePid)
+{
+    return wirePid == RDM_Pid::DEVICE_LABEL || wirePid == RDM_Pid::MANUFACTURER_LABEL
+           || wirePid == RDM_Pid::DEVICE_MODEL_DESCRIPTION;
+}
+
+// Bytes from `from` to PDL - 1 as Latin-1 characters, zero bytes included.
+QString latin1ToPdl(const RDM_Packet &reply, int from)
+{
+    const int pdl = reply.pdl();
+    if (pdl <= from)
+        return QString();
+    return QString::fromLatin1(reinterpret_cast<const char *>(reply.parameterData() + from), pdl - from);
+}
+
+quint16 be16(const RDM_Packet &reply, int at)
+{
+    return quint16(reply.parameterData()[at] << 8 | reply.parameterData()[at + 1]);
+}
+
+quint32 be32(const RDM_Packet &reply, int at)
+{
+    const quint8 *d = reply.parameterData() + at;
+    return quint32(d[0]) << 24 | quint32(d[1]) << 16 | quint32(d[2]) << 8 | quint32(d[3]);
+}
+
+}  // namespace RDM_Parameters_GetDetail
+
+namespace RDM_Parameters_GetNs = RDM_Parameters_GetDetail;
+
+RDM_Parameters_Get::RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
+                                       const RDM_ParametersGetTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
+    : QObject(parent), m_links(usbComm, artnetComm), m_latestFirmware(std::move(latestFirmware)), m_timings(timings)
+{
+    LOG_FUNCTION();
+    m_recollectTimer = new QTimer();  // stays with the creating (hub's) thread
+    connect(m_recollectTimer, &QTimer::timeout, this, &RDM_Parameters_Get::retryPending);
+    // Every exchange blocks its thread, so the reader never works on the thread that
+    // created it: it moves to its own thread at once (an object with a parent cannot).
+    if (!parent) {
+        m_worker.run(this);
+        m_movedToThread = true;
+    }
+}
+
+RDM_Parameters_Get::~RDM_Parameters_Get()
+{
+    LOG_FUNCTION();
+    // A collection under way ends at its next check instead of running to its end.
+    m_links.abortFlag(RDM_Links::Cable) = true;
+    m_links.abortFlag(RDM_Links::Ethernet) = true;
+    m_discoveryRefresh = true;
+    if (m_recollectTimer) {
+        m_recollectTimer->stop();
+        delete m_recollectTimer;
+    }
+    m_worker.stop();
+}
+
+LatestVersion RDM_Parameters_Get::latestFirmware(quint16 deviceModelId) const
+{
+    return m_latestFirmware ? m_latestFirmware(deviceModelId) : LatestVersion();
+}
+
+RDM_Parameters_Get::FixtureMap RDM_Parameters_Get::knownDevices() const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_fixtureConnections;
+}
+
+QString RDM_Parameters_Get::lastRetryReason() const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_lastRetryReason;
+}
+
+RDM_Parameters_Get::FixtureMap RDM_Parameters_Get::pendingRetries() const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_pendingRetry;
+}
+
+// ---------------------------------------------------------------------------------
+// The try loop and the typed requests
+// ---------------------------------------------------------------------------------
+
+bool RDM_Parameters_Get::connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const
+{
+    QMutexLocker lock(&m_mapsLock);
+    const auto fixture = m_fixtureConnections.constFind(devUID);
+    if (fixture == m_fixtureConnections.constEnd() || fixture->isEmpty())
+        return false;
+    const auto device = fixture->constFind(subDev);
+    out = device != fixture->constEnd() ? *device : fixture->first();
+    return true;
+}
+
+bool RDM_Parameters_Get::isInterfaceAbort(qlonglong devUID, ushort subDev)
+{
+    {
+        QMutexLocker lock(&m_mapsLock);
+        const auto fixture = m_fixtureConnections.constFind(devUID);
+        if (fixture != m_fixtureConnections.constEnd()) {
+            const auto device = fixture->constFind(subDev);
+            if (device != fixture->constEnd())
+                return device->connectionType != USB_CABLE ? m_links.abortFlag(RDM_Links::Ethernet).load() : m_links.abortFlag(RDM_Links::Cable).load();
+        }
+    }
+    return m_links.abortFlag(RDM_Links::Cable) || m_links.abortFlag(RDM_Links::Ethernet);
+}
+
+void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, quint16 wirePid)
+{
+    m_nackReceived = true;
+    LOG_INFO(member, " NACK for PID", RDM_Parameters_GetNs::hex(wirePid), " reason",
+             RDM_Parameters_GetNs::hex(reply.nackReason()), ": value not read");
+}
+
+void RDM_Parameters_Get::logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid)
+{
+    // Like a refusal: the cell shows "N/A" and the collection goes on.
+    m_nackReceived = true;
+    LOG_INFO(member, " reply too short for PID", RDM_Parameters_GetNs::hex(wirePid), " PDL", reply.pdl(),
+             ": value not read");
+}
+
+RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qint64 devUID, ushort subDev,
+                                                           quint16 wirePid, const QByteArray &data,
+                                                           const TryRules &rules)
+{
+    TryResult result;
+    int foreign = 0;
+    const quint16 heldPid = RDM_Pid::held(wirePid);
+    for (;;) {
+        int type = rules.forcedType;
+        if (type < 0) {
+            FixtureConnection entry;
+            if (!connectionOf(devUID, subDev, entry)) {
+                LOG_INFO(" device no longer known, nothing sent: ", RDM_Parameters_GetNs::hex(devUID), subDev, " PID",
+                         RDM_Parameters_GetNs::hex(wirePid));
+                result.outcome = TryOutcome::Gone;
+                return result;
+            }
+            type = entry.connectionType;
+        }
+        result.connectionType = type;
+        RDM_Communication *transport = m_links.transportFor(type);
+        if (!transport) {
+            result.outcome = TryOutcome::NotSent;
+            return result;
+        }
+        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
+                      reinterpret_cast<const uint8_t *>(data.constData()), subDev);
+        const int code = transport->send_And_Receive_RDM_Message(frame);
+        if (code != RDM_Packet::ResultSuccess) {
+            ++result.failures;
+            LOG_INFO(" RDM exchange failed, result", code, " count", result.failures, " connection", type, " PID",
+                     RDM_Parameters_GetNs::hex(wirePid));
+            if (result.failures >= rules.maxFailures || (rules.stopOnNoAnswer && m_noAnswer)
+                || (rules.stopOnAbort && isInterfaceAbort(devUID, subDev))) {
+                result.outcome = TryOutcome::Exhausted;
+                return result;
+            }
+            continue;
+        }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON && frame.heldPid() == heldPid) {
+            result.outcome = TryOutcome::Nack;
+            return result;
+        }
+        if (!rules.askAgainOnForeign) {
+            result.outcome = TryOutcome::Answered;
+            return result;
+        }
+        if (frame.heldPid() == heldPid && frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
+            && (rules.acceptPdl < 0 || frame.pdl() == rules.acceptPdl)) {
+            result.outcome = TryOutcome::Answered;
+            return result;
+        }
+        if (++foreign >= kMaxForeignReplies) {
+            LOG_INFO(" gave up after", foreign, " replies with PID",
+                     RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())), " to PID",
+                     RDM_Parameters_GetNs::hex(wirePid));
+            result.outcome = TryOutcome::ForeignLimit;
+            return result;
+        }
+    }
+}
+
+bool RDM_Parameters_Get::getDataBool(qint64 &devUID, quint16 pid, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.stopOnAbort = true;
+    rules.askAgainOnForeign = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
+    bool value = false;
+    if (r.outcome == TryOutcome::Answered)
+        value = frame.parameterData()[0] != 0;
+    else if (r.outcome == TryOutcome::Nack)
+        logNack(Q_FUNC_INFO, frame, pid);
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone)
+        m_noAnswer = true;
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
+    return value;
+}
+
+quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    const bool dcOutput = pid == RDM_Pid::DC_OUTPUT;
+    QByteArray data;
+    if (dcOutput)
+        data.append(char(outputNumber));
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.askAgainOnForeign = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, data, rules);
+    quint8 value = 0;
+    if (r.outcome == TryOutcome::Answered) {
+        value = frame.parameterData()[dcOutput ? 1 : 0];
+    } else if (r.outcome == TryOutcome::Nack) {
+        m_nackReceived = true;
+        if (dcOutput)
+            LOG_INFO(" DC Output -", outputNumber, " NACK");
+        else
+            logNack(Q_FUNC_INFO, frame, pid);
+    }
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
+        m_noAnswer = true;
+        m_nackReceived = true;
+    }
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
+    return value;
+}
+
+quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.stopOnAbort = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
+    quint16 value = 0;
+    if (r.outcome == TryOutcome::Answered) {
+        const quint16 replyPid = frame.heldPid();
+        const int raw = frame.parameterData()[0];
+        // The same scaling as the change records, so a raw contrast below 19 reads 0
+        // here too instead of wrapping to 65475 and up.
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Pid::wire(replyPid));
+        const auto conversion = entry ? entry->conversion : RDM_ParameterCatalog::Conversion::None;
+        if (conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
+            || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast) {
+            value = quint16(RDM_ParameterCatalog::shownFromRaw(conversion, quint8(raw)));
+        } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
+            value = RDM_Parameters_GetNs::be16(frame, 0);
+        } else {
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(replyPid)),
+                     RDM_Parameters_GetNs::hex(pid));
+            m_noAnswer = true;
+        }
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, pid);
+    }
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
+        m_noAnswer = true;
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
+    return value;
+}
+
+quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.stopOnAbort = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
+    quint32 value = 0;
+    if (r.outcome == TryOutcome::Answered) {
+        const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
+        // A reply too short for its number is no value: its missing bytes would read as
+        // zeros and shift the ones it has into the high end.
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(replyWire);
+        const bool isLimit = entry && entry->conversion == RDM_ParameterCatalog::Conversion::LimitOffset;
+        if (isLimit && frame.pdl() >= 2) {
+            value = quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
+        } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
+            value = RDM_Parameters_GetNs::be32(frame, 0);
+        } else if (isLimit || replyWire == pid) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
+        } else {
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
+            m_noAnswer = true;
+        }
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, pid);
+    }
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
+        m_noAnswer = true;
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
+    return value;
+}
+
+QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort subDev, quint8 selfTestNumber)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    QByteArray data;
+    if (pid == RDM_Pid::SELF_TEST_DESCRIPTION)
+        data.append(char(selfTestNumber));
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.stopOnAbort = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, data, rules);
+    QString text;
+    if (r.outcome == TryOutcome::Answered) {
+        if (frame.pdl() == 0)
+            text = QStringLiteral("N/A");
+        const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
+        if (replyWire == RDM_Pid::DEVICE_INFO) {
+            const QString id = QStringLiteral("\n0x")
+                               + QString::number(RDM_Parameters_GetNs::be32(frame, 6), 16).rightJustified(8, '0');
+            LOG_INFO(" DEVICE_INFO read done - ", id);
+            LOG_INFO(" Next reading SOFTWARE_VERSION_LABEL = ");
+            const int failures = r.failures;
+            const QString label = getDataString(devUID, RDM_Pid::SOFTWARE_VERSION_LABEL, subDev, 0);
+            text = label.isEmpty() ? QString() : label + id;
+            if (failures >= kMaxTries - 1)
+                m_noAnswer = true;
+        } else if (replyWire == RDM_Pid::SOFTWARE_VERSION_LABEL) {
+            text += RDM_Parameters_GetNs::latin1UpToZero(frame, 0).split(QLatin1Char(' ')).last();
+        } else if (replyWire == RDM_Pid::SERIAL_NUMBER) {
+            if (frame.pdl() != 0) {
+                const QByteArray bytes(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
+                const int zero = bytes.indexOf('\0');
+                text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+            }
+        } else if (replyWire == RDM_Pid::SELF_TEST_DESCRIPTION) {
+            if (frame.pdl() >= 2)
+                text = RDM_Parameters_GetNs::latin1UpToZero(frame, 1);
+        } else if (replyWire == pid) {
+            if (frame.pdl() != 0)
+                text = RDM_Parameters_GetNs::isFixtureName(pid) ? RDM_Parameters_GetNs::nameUpToZero(frame, 0)
+                                                                 : RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
+        } else {
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
+            m_noAnswer = true;
+        }
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, pid);
+    }
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
+        m_noAnswer = true;
+    if (pid != RDM_Pid::SERIAL_NUMBER && pid != RDM_Pid::DEVICE_INFO && pid != RDM_Pid::SOFTWARE_VERSION_LABEL
+        && text != QLatin1String("N/A"))
+        text = RDM_LabelFilter::filtered(text);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", text);
+    return text;
+}
+
+void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParameters &record,
+                                                 Fixture_ConnectionType type, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    rules.forcedType = int(type);
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < kDeviceInfoPdl) {
+        // Decoded, the missing fields would be marked read with zeros, a sub-device
+        // count 0 among them.
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::DEVICE_INFO);
+    } else if (r.outcome == TryOutcome::Answered) {
+        record.protocolVersion.setRead({frame.parameterData()[0], quint8('.'), frame.parameterData()[1]});
+        record.deviceModelId.setRead(RDM_Parameters_GetNs::be16(frame, 2));
+        LOG_INFO(" Device Model value ", RDM_Parameters_GetNs::hex(record.deviceModelId.value));
+        record.productCategory.setRead(RDM_Parameters_GetNs::be16(frame, 4));
+        record.subDeviceCount = RDM_Parameters_GetNs::be16(frame, 16);
+        record.subDeviceFlags.setValid(true);
+        record.sensors.sensorCount = frame.parameterData()[18];
+        record.sensors.flags.setValid(true);
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::DEVICE_INFO);
+    } else if (r.failures >= kMaxTries || r.outcome == TryOutcome::ForeignLimit) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonality, quint8 &personalityCount,
+                                       QStringList &descriptions, quint16 &footprint, QList<quint16> &footprints,
+                                       ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    rules.acceptPdl = 2;
+    TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY, {}, rules);
+    if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::DMX_PERSONALITY);
+        return;
+    }
+    if (r.outcome == TryOutcome::Exhausted || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
+        m_noAnswer = true;
+        return;
+    }
+    if (r.outcome == TryOutcome::Answered) {
+        currentPersonality = frame.parameterData()[0];
+        personalityCount = frame.parameterData()[1];
+    }
+    LOG_INFO(" currentPersonality:totalPersonality = ", currentPersonality, " : ", personalityCount);
+
+    TryRules descriptionRules;
+    descriptionRules.askAgainOnForeign = true;
+    for (int n = 1; n <= personalityCount; ++n) {
+        r = runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY_DESCRIPTION, QByteArray(1, char(n)),
+                     descriptionRules);
+        if (r.outcome == TryOutcome::Exhausted || r.outcome == TryOutcome::ForeignLimit
+            || r.outcome == TryOutcome::Gone) {
+            LOG_INFO(" DMX_PERSONALITY_DESCRIPTION read error ", n);
+            m_noAnswer = true;
+            return;
+        }
+        if (r.outcome == TryOutcome::Nack) {
+            LOG_INFO(" DMX_PERSONALITY_DESCRIPTION NACK for personality", n, " reason",
+                     RDM_Parameters_GetNs::hex(frame.nackReason()));
+            continue;
+        }
+        if (r.outcome != TryOutcome::Answered)
+            continue;
+        const quint16 print = RDM_Parameters_GetNs::be16(frame, 1);
+        if (frame.parameterData()[0] == currentPersonality)
+            footprint = print;
+        footprints.append(print);
+        const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 3);
+        descriptions.append(description);
+        LOG_INFO(" DMX_PERSONALITY_DESCRIPTION len ", frame.pdl());
+        LOG_INFO(" DMX_PERSONALITY_DESCRIPTION modeType ", description);
+    }
+    getSlotDescription(devUID, qint16(footprint), subDev);
+}
+
+void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    if (footprint < 1 || footprint > 512)
+        return;
+    const QString uidText = QString::number(devUID);
+    QString channels;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    rules.stopOnNoAnswer = true;
+    for (int s = 0; s < footprint; ++s) {
+        QByteArray data;
+        data.append(char(s >> 8));
+        data.append(char(s & 0xFF));
+        const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data, rules);
+        if (r.outcome == TryOutcome::Answered) {
+            const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 2);
+            channels += RDM_ModeListText::channelLine(s, description);
+            emit sendModifiedModeList(uidText, channels, description, subDev);
+        } else if (r.outcome == TryOutcome::Nack) {
+            LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
+        }
+        if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
+            m_noAnswer = true;
+            return;
+        }
+    }
+    channels += RDM_ModeListText::closing();
+    LOG_INFO(" SLOT_DESCRIPTION  ", channels);
+    emit sendModifiedModeList(uidText, channels, QString(), subDev);
+}
+
+void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint16 *endpoint, quint16 *universe,
+                                             ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.stopOnNoAnswer = true;
+    rules.stopOnAbort = true;
+    const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), rules);
+    if (r.outcome == TryOutcome::Answered) {
+        if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() < 4) {
+            logShortReply(Q_FUNC_INFO, frame, pid);
+        } else if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
+            if (endpoint)
+                *endpoint = RDM_Parameters_GetNs::be16(frame, 0);
+            if (universe)
+                *universe = RDM_Parameters_GetNs::be16(frame, 2);
+        } else {
+            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())),
+                     RDM_Parameters_GetNs::hex(pid));
+            m_noAnswer = true;
+        }
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, pid);
+    }
+    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
+        m_noAnswer = true;
+}
+
+namespace RDM_Parameters_GetDetail {
+const QByteArray &firstInterface()
+{
+    static const QByteArray data("\x00\x00\x00\x01", 4);
+    return data;
+}
+}  // namespace RDM_Parameters_GetDetail
+
+void RDM_Parameters_Get::getIP(qint64 &devUID, quint8 *address, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
+    if (r.outcome == TryOutcome::Answered) {
+        for (int i = 0; i < 4 && 4 + i < frame.pdl(); ++i)
+            address[i] = frame.parameterData()[4 + i];
+        LOG_INFO(" IP Address ", address[0], address[1], address[2], address[3]);
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::IPV4_CURRENT_ADDRESS);
+    } else if (r.outcome != TryOutcome::NotSent) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getSubMask(qint64 &devUID, quint8 *mask, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
+    if (r.outcome == TryOutcome::Answered) {
+        if (frame.pdl() > 8) {
+            const int prefix = frame.parameterData()[8];
+            for (int i = 0; i < 4; ++i) {
+                const int bits = qBound(0, prefix - 8 * i, 8);
+                mask[i] = quint8((0xFF00 >> bits) & 0xFF);
+            }
+        }
+        LOG_INFO(" Subnet Addr ", mask[0], mask[1], mask[2], mask[3]);
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::IPV4_CURRENT_ADDRESS);
+    } else if (r.outcome != TryOutcome::NotSent) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getMacAddress(qint64 &devUID, quint8 *mac, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1,
+                                 RDM_Parameters_GetNs::firstInterface(), rules);
+    if (r.outcome == TryOutcome::Answered) {
+        for (int i = 0; i < 6 && 4 + i < frame.pdl(); ++i)
+            mac[i] = frame.parameterData()[4 + i];
+        LOG_INFO(" MAC Address : ", QByteArray(reinterpret_cast<const char *>(mac), 6).toHex(':'));
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1);
+    } else if (r.outcome != TryOutcome::NotSent) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, quint16 &second, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
+    if (r.outcome == TryOutcome::Answered && frame.pdl() < 4) {
+        logShortReply(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
+    } else if (r.outcome == TryOutcome::Answered) {
+        first = RDM_Parameters_GetNs::be16(frame, 0);
+        second = RDM_Parameters_GetNs::be16(frame, 2);
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
+    } else if (r.outcome != TryOutcome::NotSent) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules rules;
+    rules.askAgainOnForeign = true;
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, QByteArray(1, '\x02'), rules);
+    if (r.outcome == TryOutcome::Answered) {
+        status.hasMessages = frame.pdl() != 0 ? 1 : 0;
+        const int count = qMin(frame.pdl() / 9, 25);
+        for (int k = 0; k < count; ++k) {
+            StatusEntry entry;
+            entry.type = frame.parameterData()[9 * k + 2];
+            entry.messageId = frame.parameterData()[9 * k + 4];
+            status.messages.append(entry);
+        }
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::STATUS_MESSAGES);
+    } else if (r.outcome != TryOutcome::NotSent) {
+        m_noAnswer = true;
+    }
+}
+
+void RDM_Parameters_Get::getAlternateCurve(qint64 &devUID, quint8 &currentCurve, quint8 &curveCount,
+                                           QStringList &descriptions, ushort subDev)
+{
+    LOG_FUNCTION();
+    m_noAnswer = false;
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules once;
+    once.maxFailures = 1;
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::CURVE, {}, once);
+    if (r.outcome == TryOutcome::Answered && frame.heldPid() == RDM_Pid::held(RDM_Pid::CURVE) && frame.pdl() == 2) {
+        currentCurve = frame.parameterData()[0];
+        curveCount = frame.parameterData()[1];
+    } else if (r.outcome == TryOutcome::Nack) {
+        logNack(Q_FUNC_INFO, frame, RDM_Pid::CURVE);
+    }
+    descriptions.clear();
+    LOG_INFO(" Curve Count ", curveCount);
+    int failures = 0;
+    for (int n = 1; n <= curveCount; ++n) {
+        const TryResult d = runTries(frame, devUID, subDev, RDM_Pid::CURVE_DESCRIPTION, QByteArray(1, char(n)), once);
+        if (d.outcome == TryOutcome::NotSent || d.outcome == TryOutcome::Gone)
+            break;
+        if (d.outcome == TryOutcome::Exhausted) {
+            ++failures;
+            continue;
+        }
+        if (d.outcome == TryOutcome::Answered && frame.heldPid() == RDM_Pid::held(RDM_Pid::CURVE_DESCRIPTION)) {
+            const QString text = RDM_Parameters_GetNs::latin1ToPdl(frame, 1);
+            descriptions.append(text);
+            LOG_INFO(" Curve ", text);
+        }
+    }
+    if (failures >= kMaxTries)
+        m_noAnswer = true;
+}
+
+QStringList RDM_Parameters_Get::getSelfTestDescriptions(qint64 &devUID, ushort subDev)
+{
+    LOG_FUNCTION();
+    QStringList texts;
+    bool refused = false;
+    for (int n = 0; n <= 9; ++n) {
+        const QString text = getDataString(devUID, RDM_Pid::SELF_TEST_DESCRIPTION, subDev, quint8(n));
+        if (text.isEmpty() || text == QLatin1String("N/A") || text == QLatin1String("None")) {
+            refused = m_nackReceived;
+            break;
+        }
+        texts.append(text);
+    }
+    // Only a refusal of the first test says the device has no descriptions at all.
+    m_nackReceived = texts.isEmpty() && refused;
+    return texts;
+}
+
+bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidList, ushort subDev, bool probeOnly)
+{
+    LOG_FUNCTION();
+    m_nackReceived = false;
+    RDM_Packet frame;
+    TryRules once;
+    once.maxFailures = 1;
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once);
+    if (r.outcome == TryOutcome::NotSent || r.outcome == TryOutcome::Gone || r.outcome == TryOutcome::Exhausted)
+        return false;
+    if (r.outcome == TryOutcome::Nack) {
+        m_nackReceived = true;
+        // A compliant root refuses a sub-device it does not have: that device is absent.
+        if (frame.nackReason() == RDM_Pid::NR_SUB_DEVICE_OUT_OF_RANGE) {
+            LOG_INFO(" sub-device", subDev, " of", RDM_Parameters_GetNs::hex(devUID),
+                     " is absent (NACK SUB_DEVICE_OUT_OF_RANGE)");
+            return false;
+        }
+        LOG_INFO(" SUPPORTED_PARAMETERS NACK reason", RDM_Parameters_GetNs::hex(frame.nackReason()), " for",
+                 RDM_Parameters_GetNs::hex(devUID), subDev);
+        return true;
+    }
+    // A list longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
+    // keeps the rest for the next requests of the same PID. The rest is asked for here;
+    // left behind, it would be lost and would answer the next probe in its place.
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::SUPPORTED_PARAMETERS);
+    for (int part = 1;; ++part) {
+        if (!probeOnly && frame.heldPid() == heldPid) {
+            const int pdl = frame.pdl();
+            for (int i = 0; i + 1 < pdl; i += 2) {
+                const quint16 held = quint16(frame.parameterData()[i] | frame.parameterData()[i + 1] << 8);
+                pidList.append(QString::number(held, 16));
+            }
+        }
+        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
+            break;
+        if (part >= kMaxSupportedParameterParts) {
+            LOG_INFO(" SUPPORTED_PARAMETERS still overflowing after", part, " parts from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            break;
+        }
+        const TryResult next = runTries(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once);
+        if (next.outcome != TryOutcome::Answered) {
+            LOG_INFO(" SUPPORTED_PARAMETERS part", part + 1, " not received from", RDM_Parameters_GetNs::hex(devUID),
+                     subDev);
+            break;
+        }
+    }
+    if (!probeOnly)
+        LOG_INFO("Supported parameter : ", pidList.join(QLatin1Char(',')));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// The flow
+// ---------------------------------------------------------------------------------
+
+void RDM_Parameters_Get::restartRecollectTimer(bool isJustStop)
+{
+    LOG_FUNCTION();
+    if (m_recollectTimer->isActive())
+        m_recollectTimer->stop();
+    if (!isJustStop)
+        m_recollectTimer->start(m_timings.retryIntervalMs);
+}
+
+void RDM_Parameters_Get::onStartedRDM()
+{
+    LOG_FUNCTION();
+    m_links.abortFlag(RDM_Links::Cable) = false;
+    m_links.abortFlag(RDM_Links::Ethernet) = false;
+    m_noAnswer = false;
+    if (m_movedToThread || !parent()) {
+        m_worker.run(this);
+        m_movedToThread = true;
+    }
+    bool waiting;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        waiting = !m_pendingRetry.isEmpty();
+    }
+    if (waiting)
+        retryPending();
+}
+
+void RDM_Parameters_Get::onStopedRDM(bool isUSB)
+{
+    LOG_FUNCTION();
+    LOG_INFO(" isUSB = ", isUSB);
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)) = true;
+}
+
+void RDM_Parameters_Get::onAbortOperations(bool isUSB)
+{
+    (isUSB ? m_links.abortFlag(RDM_Links::Cable) : m_links.abortFlag(RDM_Links::Ethernet)) = true;
+}
+
+void RDM_Parameters_Get::onDiscoveryRefresh(bool state)
+{
+    LOG_FUNCTION();
+    LOG_INFO(" state ", state, " refresh ", m_discoveryRefresh.load(), " known ", knownDevices().keys());
+    m_discoveryRefresh = state;
+    ++m_refreshGeneration;
+    m_links.abortFlag(RDM_Links::Cable) = false;
+    m_links.abortFlag(RDM_Links::Ethernet) = false;
+}
+
+void RDM_Parameters_Get::removeDevice(FixtureMap &map, qint64 devUID, int subDev)
+{
+    auto fixture = map.find(devUID);
+    if (fixture == map.end())
+        return;
+    fixture->remove(subDev);
+    if (subDev == 0 || fixture->isEmpty())
+        map.erase(fixture);
+}
+
+void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
+{
+    LOG_FUNCTION();
+    LOG_INFO("onExistingFixtureRemoved get removed", RDM_Parameters_GetNs::hex(devUID), subDev);
+    QMutexLocker lock(&m_mapsLock);
+    removeDevice(m_fixtureConnections, devUID, subDev);
+    removeDevice(m_pendingRetry, devUID, subDev);
+    if (subDev == 0)
+        m_silentPasses.remove(devUID);
+    if (devUID == m_readingUid)
+        m_removedWhileReading.insert(subDev);
+}
+
+void RDM_Parameters_Get::beginReading(qint64 devUID)
+{
+    QMutexLocker lock(&m_mapsLock);
+    m_readingUid = devUID;
+    m_removedWhileReading.clear();
+}
+
+void RDM_Parameters_Get::endReading()
+{
+    QMutexLocker lock(&m_mapsLock);
+    m_readingUid = -1;
+    m_removedWhileReading.clear();
+}
+
+// Removing the root device removes the whole fixture.
+bool RDM_Parameters_Get::removedWhileReading(int subDev) const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_removedWhileReading.contains(0) || m_removedWhileReading.contains(subDev);
+}
+
+bool RDM_Parameters_Get::isKnownDevice(qint64 devUID, int subDev) const
+{
+    QMutexLocker lock(&m_mapsLock);
+    const auto fixture = m_fixtureConnections.constFind(devUID);
+    return fixture != m_fixtureConnections.constEnd() && fixture->contains(subDev);
+}
+
+void RDM_Parameters_Get::saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason,
+                                                                   ushort subDev)
+{
+    LOG_FUNCTION();
+    LOG_INFO(" Failed : Retry Saved fixture for ", RDM_Parameters_GetNs::hex(devUID), subDev);
+    LOG_INFO(" Error Msg : ", reason);
+    LOG_INFO(" Failed ", m_noAnswer.load(), m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
+    {
+        QMutexLocker lock(&m_mapsLock);
+        m_lastRetryReason = reason;
+        auto fixture = m_fixtureConnections.find(devUID);
+        if (fixture != m_fixtureConnections.end() && fixture->contains(subDev)) {
+            m_pendingRetry[devUID].insert(subDev, fixture->value(subDev));
+            fixture->remove(subDev);
+            if (fixture->isEmpty())
+                m_fixtureConnections.erase(fixture);
+        }
+    }
+    emit emitRecollect(false);
+}
+
+int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type,
+                                        ETH_Packet eth)
+{
+    LOG_FUNCTION();
+    m_rootSilent = false;
+    for (int n = 0; n <= kHighestProbedSubDevice; ++n) {
+        {
+            QMutexLocker lock(&m_mapsLock);
+            if (devUID == m_readingUid && (m_removedWhileReading.contains(0) || m_removedWhileReading.contains(n)))
+                continue;  // removed during this reading: not probed back in
+            DeviceMap &devices = m_fixtureConnections[devUID];
+            if (devices.contains(n))
+                continue;
+            devices.insert(n, FixtureConnection{eth, type});
+        }
+        // A root that gave no answer to the shared first probe is not asked again now.
+        const bool screenedSilent = n == 0 && m_screenedSilent == devUID;
+        if (screenedSilent)
+            m_nackReceived = false;
+        else if (getSupportedParameters(devUID, list, ushort(n), false))
+            return n;
+        // A responder that gives no answer at all at its root gives none for its
+        // sub-devices either: probing them would cost 31 more waits for nothing.
+        const bool rootSilent = n == 0 && !m_nackReceived;
+        {
+            QMutexLocker lock(&m_mapsLock);
+            auto fixture = m_fixtureConnections.find(devUID);
+            if (fixture != m_fixtureConnections.end()) {
+                fixture->remove(n);
+                if (fixture->isEmpty())
+                    m_fixtureConnections.erase(fixture);
+            }
+        }
+        if (rootSilent) {
+            LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " gives no answer: sub-devices not probed");
+            m_rootSilent = true;
+            return -1;
+        }
+    }
+    // Only a device that answered now counts: handing back one that is already known
+    // would read and emit it a second time.
+    return -1;
+}
+
+void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth)
+{
+    LOG_FUNCTION();
+    if (m_discoveryRefresh) {
+        LOG_ERROR(" Discovery refresh in progress, unable process new fixture ", RDM_Parameters_GetNs::hex(devUID));
+        m_discoveryRefresh = false;
+        return;
+    }
+    if (!m_inRetryPass) {
+        RDM_Communication *link = m_links.transportFor(type);
+        if (link && link->overlapsExchanges()) {
+            // Taken together with the others announced in the same breath (a node's
+            // table of devices arrives as a run of announcements).
+            m_announced.append(Announcement{devUID, type, eth, m_refreshGeneration.load()});
+            queueProbeStep();
+            return;
+        }
+    }
+    readFixture(devUID, type, eth);
+}
+
+void RDM_Parameters_Get::queueProbeStep()
+{
+    if (m_probeStepQueued)
+        return;
+    m_probeStepQueued = true;
+    QMetaObject::invokeMethod(this, [this] { probeAnnounced(); }, Qt::QueuedConnection);
+}
+
+void RDM_Parameters_Get::dropFirstProbes()
+{
+    for (const FirstProbes &probes : std::as_const(m_firstProbes))
+        if (probes.batch != 0)
+            probes.link->endExchanges(probes.batch);
+    m_firstProbes.clear();
+}
+
+void RDM_Parameters_Get::probeAnnounced()
+{
+    m_probeStepQueued = false;
+    const quint64 generation = m_refreshGeneration.load();
+    // A discovery refresh drops what was announced before it, as the hub drops the
+    // calls still on their way.
+    m_announced.removeIf([generation](const Announcement &a) { return a.generation != generation; });
+    if (!m_firstProbes.isEmpty() && m_firstProbes.first().fixtures.first().generation != generation)
+        dropFirstProbes();
+
+    // Fixtures announced meanwhile are probed at once, whatever waits already: one burst
+    // per step, the bursts a short gap apart.
+    if (!m_announced.isEmpty()
+        && (!m_lastProbeBurst.isValid() || m_lastProbeBurst.hasExpired(kFirstProbeBurstGapMs))) {
+        FirstProbes probes;
+        probes.link = m_links.transportFor(m_announced.first().type);
+        QSet<qint64> probed;
+        for (const FirstProbes &open : std::as_const(m_firstProbes))
+            for (const Announcement &a : open.fixtures)
+                probed.insert(a.uid);
+        QHash<QString, int> perNode; // a node takes only so many at once
+        for (auto it = m_announced.begin(); it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
+            if (m_links.transportFor(it->type) != probes.link) {
+                ++it;
+                continue;
+            }
+            if (!probed.contains(it->uid)) {
+                if (!it->eth.IP.isEmpty()) {
+                    int &sent = perNode[it->eth.IP];
+                    if (sent >= kMaxFirstProbesPerNode) {
+                        ++it;
+                        continue;
+                    }
+                    ++sent;
+                }
+                probed.insert(it->uid);
+                probes.fixtures.append(*it);
+            }
+            it = m_announced.erase(it);
+        }
+        if (!probes.fixtures.isEmpty()) {
+            QList<RDM_Packet> requests(probes.fixtures.size());
+            for (int i = 0; i < probes.fixtures.size(); ++i)
+                requests[i].prepare(probes.fixtures.at(i).uid, RDM_Packet::GET_COMMAND,
+                                    RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            probes.batch = probes.link ? probes.link->beginExchanges(requests) : 0;
+            probes.states.fill(FirstProbes::Waiting, probes.fixtures.size());
+            // Nothing sent (the link is down): none of them can answer now.
+            probes.over = probes.batch == 0;
+            LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures sent:", probes.batch != 0);
+            m_lastProbeBurst.start();
+            m_firstProbes.append(probes);
+        }
+    }
+
+    // The answers that came in.
+    auto take = [](FirstProbes &probes, int waitMs) {
+        if (probes.over)
+            return;
+        bool over = false;
+        for (const RDM_Communication::BatchReply &reply : probes.link->takeReplies(probes.batch, waitMs, over)) {
+            // Nothing came back, or the node reported that the fixture did not answer;
+            // a refusal or a garbled reply still tells that a responder is there.
+            const bool silent = reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout;
+            if (reply.index >= 0 && reply.index < probes.states.size())
+                probes.states[reply.index] = silent ? FirstProbes::Silent : FirstProbes::Answered;
+        }
+        probes.over = over;
+    };
+    for (FirstProbes &probes : m_firstProbes)
+        take(probes, 0);
+
+    // The first fixture that answered is read now, whatever still waits.
+    for (FirstProbes &probes : m_firstProbes) {
+        const int i = int(probes.states.indexOf(FirstProbes::Answered));
+        if (i < 0)
+            continue;
+        probes.states[i] = FirstProbes::Read;
+        const Announcement a = probes.fixtures.at(i);
+        m_probeAnswered = true;
+        readFixture(a.uid, a.type, a.eth);
+        m_probeAnswered = false;
+        queueProbeStep();
+        return;
+    }
+
+    // Probes whose wait is over: those without an answer go to retry with no further probe.
+    for (auto it = m_firstProbes.begin(); it != m_firstProbes.end();) {
+        if (!it->over) {
+            ++it;
+            continue;
+        }
+        const FirstProbes probes = *it;
+        it = m_firstProbes.erase(it);
+        if (probes.batch != 0)
+            probes.link->endExchanges(probes.batch);
+        int silent = 0;
+        for (int i = 0; i < probes.fixtures.size(); ++i) {
+            if (probes.states.at(i) == FirstProbes::Read)
+                continue;
+            if (m_refreshGeneration.load() != generation)
+                return;
+            ++silent;
+            const Announcement &a = probes.fixtures.at(i);
+            m_screenedSilent = a.uid;
+            readFixture(a.uid, a.type, a.eth);
+            m_screenedSilent.reset();
+        }
+        LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures:", silent, " gave no answer");
+    }
+
+    if (!m_firstProbes.isEmpty() || !m_announced.isEmpty()) {
+        // Only waiting probes (or the next burst) are left: wait a slice for answers, then
+        // look again (also for fixtures announced meanwhile).
+        if (!m_firstProbes.isEmpty())
+            take(m_firstProbes.first(), kFirstProbeSliceMs);
+        else
+            QThread::msleep(kFirstProbeSliceMs);
+        queueProbeStep();
+    }
+}
+
+void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth)
+{
+    const bool announced = !m_inRetryPass;
+    if (announced) {
+        // Announced (anew) by discovery: a UID given up as silent is probed again.
+        QMutexLocker lock(&m_mapsLock);
+        m_silentPasses.remove(devUID);
+    }
+    bool answeredBefore = m_probeAnswered;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        if (m_probeAnswered)
+            m_answered.insert(devUID);
+        answeredBefore = answeredBefore || m_answered.contains(devUID);
+    }
+    RDM_ConfigParameters record;
+    int count = 0;
+    bool askedAgain = false;
+    beginReading(devUID);
+    for (int i = 0; i <= count; ++i) {
+        if (removedWhileReading(0)) {
+            LOG_INFO(" fixture removed during its reading ", RDM_Parameters_GetNs::hex(devUID));
+            break;
+        }
+        QStringList list;
+        int sub = readSubDeviceID(devUID, list, type, eth);
+        if (sub == -1 && m_rootSilent && answeredBefore && !askedAgain) {
+            // One lost reply does not make a fixture that answered silent (a node's full
+            // receive buffer drops requests): its root is asked once more before it
+            // waits for a retry pass.
+            askedAgain = true;
+            LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " answered before: asked once more");
+            const std::optional<qint64> screened = std::exchange(m_screenedSilent, std::nullopt);
+            list.clear();
+            sub = readSubDeviceID(devUID, list, type, eth);
+            m_screenedSilent = screened;
+        }
+        if (sub == 0) {
+            QMutexLocker lock(&m_mapsLock);
+            m_answered.insert(devUID);
+        }
+        record.subDevice = quint16(sub);
+        if (sub != 0)
+            record.subDeviceCount = 0;
+        if (sub == -1 && m_rootSilent && givenUpAsSilent(devUID, announced))
+            break;
+        if (sub == -1) {
+            QList<int> known;
+            {
+                QMutexLocker lock(&m_mapsLock);
+                known = m_fixtureConnections.value(devUID).keys();
+                DeviceMap &devices = m_fixtureConnections[devUID];
+                if (!devices.contains(kPlaceholderSubDevice))
+                    devices.insert(kPlaceholderSubDevice, FixtureConnection{eth, type});
+            }
+            LOG_INFO("SubDev fetch failed. Saving to retry ", known);
+            saveFixtureForRetryReCollectingParameters(
+                devUID, QStringLiteral("Unable to find Subdev ") + RDM_Parameters_GetNs::hex(devUID),
+                ushort(kPlaceholderSubDevice));
+            // Every further search would probe the same numbers again with the same result.
+            break;
+        }
+        qint64 uid = devUID;
+        getDeviceInfoParameters(uid, record, type, ushort(sub));
+        LOG_INFO("Device Model  : 0x", RDM_Parameters_GetNs::hex(record.deviceModelId.value));
+        LOG_INFO("SubDevice cnt : ", record.subDeviceCount);
+        if (i == 0)
+            count = qint16(record.subDeviceCount);
+        processNewFixture(devUID, list, record);
+    }
+    endReading();
+    m_discoveryRefresh = false;
+}
+
+bool RDM_Parameters_Get::givenUpAsSilent(qint64 devUID, bool announced)
+{
+    QMutexLocker lock(&m_mapsLock);
+    if (m_fixtureConnections.contains(devUID))
+        return false; // some device of it answered
+    const int passes = announced ? 0 : m_silentPasses.value(devUID) + 1;
+    if (passes < kSilentRetryPasses) {
+        m_silentPasses.insert(devUID, passes);
+        return false;
+    }
+    // Still listed, but no longer probed until discovery announces it anew.
+    m_silentPasses.insert(devUID, passes);
+    removeDevice(m_pendingRetry, devUID, 0);
+    LOG_INFO(" UID", RDM_Parameters_GetNs::hex(devUID), " never answered in", passes,
+             " retry passes: no longer probed until it is announced again");
+    return true;
+}
+
+void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support_pidList,
+                                           RDM_ConfigParameters parameters)
+{
+    LOG_FUNCTION();
+    const ushort subDev = parameters.subDevice;
+    const QString modelPid = RDM_Pid::listText(RDM_Pid::DEVICE_MODEL_DESCRIPTION);
+    if (!support_pidList.contains(modelPid)) {
+        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION not supported ", RDM_Parameters_GetNs::hex(devUID));
+        saveFixtureForRetryReCollectingParameters(devUID, modelPid, subDev);
+        return;
+    }
+    parameters.model.flags.setValid(true);
+    qint64 uid = devUID;
+    const QString text = getDataString(uid, RDM_Pid::DEVICE_MODEL_DESCRIPTION, subDev, 0);
+    parameters.setModelText(text);
+    if (m_noAnswer || isInterfaceAbort(devUID, subDev)) {
+        saveFixtureForRetryReCollectingParameters(devUID, modelPid, subDev);
+        return;
+    }
+    if (text.isEmpty()) {
+        LOG_INFO(" failed, DEVICE_MODEL_DESCRIPTION ack empty ", RDM_Parameters_GetNs::hex(devUID));
+        saveFixtureForRetryReCollectingParameters(devUID, modelPid, subDev);
+        return;
+    }
+    LOG_INFO("\n\nModel : ", text, " for device ", RDM_Parameters_GetNs::hex(devUID), " subdev = ", subDev);
+    emit emitSupportedFixtureParametersOfModel(text, support_pidList);
+    if (isInterfaceAbort(devUID, subDev)) {
+        saveFixtureForRetryReCollectingParameters(
+            devUID, QStringLiteral("USB&ETH aborted ") + RDM_Parameters_GetNs::hex(devUID), subDev);
+        return;
+    }
+    FixtureConnection entry;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        const auto fixture = m_fixtureConnections.constFind(devUID);
+        if (fixture == m_fixtureConnections.constEnd() || !fixture->contains(subDev))
+            return;
+        entry = fixture->value(subDev);
+    }
+    parameters.connectionType = entry.connectionType;
+    const bool collected = collectRequiredFixtureParameters(devUID, parameters, text, entry, support_pidList);
+    if (m_discoveryRefresh)
+        return;
+    if (collected && !isKnownDevice(devUID, subDev)) {
+        // Removed while it was read: its record would bring back a fixture that is gone.
+        LOG_INFO(" device removed during its reading, record dropped ", RDM_Parameters_GetNs::hex(devUID), subDev);
+        emit emitDiscoveryStarted(false);
+        return;
+    }
+    if (collected) {
+        {
+            QMutexLocker lock(&m_mapsLock);
+            removeDevice(m_pendingRetry, devUID, subDev);
+        }
+        emit emitSupportedFixtureParametersOfModel(text, support_pidList);
+        LOG_INFO("collectRequiredFixtureParameters success", RDM_Parameters_GetNs::hex(devUID),
+                 parameters.connectionType, subDev);
+        emit emitNewFixtureParameters(parameters);
+        emit emitDiscoveryStarted(false);
+        return;
+    }
+    LOG_INFO("collectRequiredFixtureParameters failed", RDM_Parameters_GetNs::hex(devUID), parameters.connectionType,
+             subDev);
+    saveFixtureForRetryReCollectingParameters(
+        devUID, QStringLiteral("Unable to collect RDM Param = ") + RDM_Parameters_GetNs::hex(devUID), subDev);
+    emit emitDiscoveryStarted(false);
+}
+
+bool RDM_Parameters_Get::collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
+                                                          FixtureConnection entry, QStringList &list)
+{
+    return RDM_CollectionOrder::collect(*this, devUID, record, model, entry, list);
+}
+
+void RDM_Parameters_Get::retryPending()
+{
+    LOG_FUNCTION();
+    LOG_INFO(" pending UIDs ", pendingRetries().size(), m_noAnswer.load(), m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load());
+    if (m_retryPassRunning) {
+        LOG_INFO(" a retry pass is under way");
+        return;
+    }
+    m_noAnswer = false;
+    emit emitRecollect(true);
+    m_retryPassRunning = true;
+    retryNextFixture(std::nullopt, true);
+}
+
+// One fixture of the pass per call; the next one is queued behind whatever work
+// arrived meanwhile, so a newly found fixture is read before the pass goes on and
+// waits for at most one fixture of it, however many silent ones wait for retry.
+void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answeredFirst)
+{
+    qint64 uid;
+    {
+        // First the UIDs that answered before (a lost reply), then those that never did
+        // (a node's dead entries), each in UID order.
+        QMutexLocker lock(&m_mapsLock);
+        auto next = after ? m_pendingRetry.upperBound(*after) : m_pendingRetry.begin();
+        while (next != m_pendingRetry.end() && m_answered.contains(next.key()) != answeredFirst)
+            ++next;
+        if (next == m_pendingRetry.end() && answeredFirst) {
+            answeredFirst = false;
+            next = m_pendingRetry.begin();
+            while (next != m_pendingRetry.end() && m_answered.contains(next.key()))
+                ++next;
+        }
+        if (next == m_pendingRetry.end()) {
+            m_retryPassRunning = false;
+            return;
+        }
+        uid = next.key();
+        // A user's request waits for the link: the pass goes on once it is done.
+        const auto devices = m_pendingRetry.value(uid);
+        RDM_Communication *link = devices.isEmpty() ? nullptr : m_links.transportFor(devices.first().connectionType);
+        if (link && link->userRequestsWaiting()) {
+            QTimer::singleShot(kFirstProbeSliceMs, this,
+                               [this, after, answeredFirst] { retryNextFixture(after, answeredFirst); });
+            return;
+        }
+    }
+    m_inRetryPass = true;
+    const auto done = qScopeGuard([this] { m_inRetryPass = false; });
+    // A root that never answered (a node's dead entry) is asked without holding the link.
+    bool neverAnswered = false;
+    FixtureConnection placeholder;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        const auto fixture = m_pendingRetry.constFind(uid);
+        neverAnswered = fixture != m_pendingRetry.constEnd() && fixture->size() == 1
+                        && fixture->contains(kPlaceholderSubDevice) && !m_answered.contains(uid);
+        if (neverAnswered)
+            placeholder = fixture->value(kPlaceholderSubDevice);
+    }
+    RDM_Communication *rootLink = neverAnswered ? m_links.transportFor(placeholder.connectionType) : nullptr;
+    if (rootLink && rootLink->overlapsExchanges()) {
+        if (m_noAnswer || isInterfaceAbort(uid, ushort(kPlaceholderSubDevice))) {
+            m_retryPassRunning = false;
+            return;
+        }
+        if (!rootAnswers(uid, rootLink)) {
+            // Silent again: counted as a pass without a further probe.
+            m_screenedSilent = uid;
+            onNewFixtureDetected(uid, placeholder.connectionType, placeholder.eth);
+            m_screenedSilent.reset();
+            QMetaObject::invokeMethod(
+                this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    for (int n = 0;; ++n) {
+        int sub;
+        FixtureConnection entry;
+        {
+            QMutexLocker lock(&m_mapsLock);
+            const auto fixture = m_pendingRetry.constFind(uid);
+            if (fixture == m_pendingRetry.constEnd() || n >= fixture->size())
+                break;
+            const auto device = std::next(fixture->constBegin(), n);
+            sub = device.key();
+            entry = device.value();
+        }
+        if (m_noAnswer || isInterfaceAbort(uid, ushort(sub))) {
+            m_retryPassRunning = false;
+            return;
+        }
+        onNewFixtureDetected(uid, entry.connectionType, entry.eth);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
+}
+
+bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
+{
+    QList<RDM_Packet> request(1);
+    request[0].prepare(devUID, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+    const quint64 batch = link->beginExchanges(request);
+    if (batch == 0)
+        return false;
+    bool answered = false;
+    bool over = false;
+    while (!over && !answered && !m_noAnswer && !isInterfaceAbort(devUID, 0)) {
+        for (const RDM_Communication::BatchReply &reply : link->takeReplies(batch, kFirstProbeSliceMs, over))
+            answered = answered
+                       || !(reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout);
+    }
+    link->endExchanges(batch);
+    return answered;
+}
+
+void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
+{
+    LOG_FUNCTION();
+    FixtureMap known = knownDevices();
+    LOG_INFO(" UID ", RDM_Parameters_GetNs::hex(UID), " cnt ", cnt, " known ", known.contains(UID));
+    if (!known.contains(UID)) {
+        LOG_CRITICAL(" subDevChanged root device (subdev=0) unavailable ", RDM_Parameters_GetNs::hex(UID), cnt,
+                     known.keys());
+        return;
+    }
+    int m = known.value(UID).size();
+    beginReading(UID);
+    const auto done = qScopeGuard([this] { endReading(); });
+    // Each round either adds a device, removes at least one, or ends.
+    for (int round = 0; round <= kHighestProbedSubDevice + 1; ++round) {
+        if (m < cnt) {
+            const DeviceMap devices = knownDevices().value(UID);
+            LOG_INFO(" Sub-dev adding ", RDM_Parameters_GetNs::hex(UID), devices.keys());
+            if (devices.isEmpty())
+                return;
+            const FixtureConnection root = devices.contains(0) ? devices.value(0) : devices.first();
+            QStringList list;
+            const int result = readSubDeviceID(UID, list, root.connectionType, root.eth);
+            if (result == 0 || result == -1) {
+                LOG_CRITICAL(" Unable to fetch Sub-Devices ID");
+                return;
+            }
+            RDM_ConfigParameters record;
+            qint64 uid = UID;
+            getDeviceInfoParameters(uid, record, root.connectionType, ushort(result));
+            record.subDevice = quint16(result);
+            record.subDeviceCount = 0;
+            processNewFixture(UID, list, record);
+            ++m;
+        } else if (m == cnt) {
+            LOG_INFO(" No change ", RDM_Parameters_GetNs::hex(UID));
+            return;
+        } else {
+            const QList<int> numbers = knownDevices().value(UID).keys();
+            LOG_INFO(" Sub-dev removing ", numbers.size(), cnt);
+            bool removed = false;
+            for (int number : numbers) {
+                QStringList unused;
+                if (!getSupportedParameters(UID, unused, ushort(number), true)) {
+                    LOG_INFO(" Sub-dev ", number, " removed ");
+                    emit removeExistingFixture(UID, ushort(number));
+                    --m;
+                    removed = true;
+                }
+            }
+            // Every known device still answers: asking again would find the same.
+            if (!removed)
+                return;
+        }
+    }
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include "rdm/records/ETH_Packet.h"
+#include "rdm/records/FixtureConnection.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/workers/RDM_LatestFirmwareLookup.h"
+#include "rdm/transport/RDM_Links.h"
+#include "rdm/transport/RDM_WorkerThread.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "rdm/workers/RDM_ParametersGetTimings.h"
+#include "rdm/records/Status.h"
+
+class QThread;
+class QTimer;
+class RDM_Communication;
+class RDM_CollectionOrder;
+
+// The parameter reader: for every fixture discovery reports, finds the devices that
+// answer (root and sub-devices), reads each device's supported parameters, DEVICE_INFO
+// and model, collects every supported parameter in the fixed collection order into an
+// RDM_ConfigParameters record and emits it. Failed readings wait in a retry map that the
+// hub's timer drives.
+//
+// The object moves to a thread of its own when it is created, so no exchange ever runs
+// on the thread that created it. The two device maps are touched from that thread and,
+// for removals, from the hub's thread: every access holds m_mapsLock, never across an
+// exchange.
+class RDM_Parameters_Get : public QObject
+{
+    Q_OBJECT
+public:
+    using DeviceMap = QMap<int, FixtureConnection>;
+    using FixtureMap = QMap<qint64, DeviceMap>;
+
+    static constexpr int kMaxTries = 10;
+    // A fixture that keeps answering with another PID is asked again at most this often.
+    static constexpr int kMaxForeignReplies = 10;
+    static constexpr int kHighestProbedSubDevice = 31;
+    // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
+    static constexpr int kDeviceInfoPdl = 19;
+    // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
+    // at most this many parts are taken (115 PIDs each).
+    static constexpr int kMaxSupportedParameterParts = 16;
+    static constexpr int kPlaceholderSubDevice = 0xFFFF;
+    // A UID whose root gave no answer at all on its announcement and in this many retry
+    // passes is no longer probed until discovery announces it anew (it stays listed).
+    static constexpr int kSilentRetryPasses = 3;
+    // Fixtures announced on a link that overlaps exchanges are first asked for their
+    // DEVICE_INFO all at once, in bursts of at most this many requests (one ArtTodData
+    // block and more), and each is read as soon as its answer is in, while the probes
+    // of the others still wait: a node's dead entries listed ahead of a real fixture
+    // cost it no wait at all, and each of them one wait, shared by all.
+    static constexpr int kMaxFirstProbeBatch = 256;
+    // While first probes wait and nothing else is to be done, the reader looks for
+    // answers and for newly announced fixtures this often.
+    static constexpr int kFirstProbeSliceMs = 20;
+    // Bursts of first probes go out at least this far apart, so that a node (and the
+    // socket in front of it) takes in one burst before the next arrives; a longer table
+    // costs its last fixtures this gap per burst ahead of them, not a whole wait.
+    static constexpr int kFirstProbeBurstGapMs = 50;
+    // First probes to one Art-Net node in one burst. A node holds only a few requests
+    // while its RDM line is busy and drops the rest: one real node kept 13 of a burst of
+    // 256. With at most 8 per burst (and a burst gap far longer than the node's line
+    // needs for them) a request of a fixture being read still finds room beside them.
+    static constexpr int kMaxFirstProbesPerNode = 8;
+
+    RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
+                       QObject *parent = nullptr,
+                       const RDM_ParametersGetTimings &timings = RDM_ParametersGetTimings(),
+                       RDM_LatestFirmwareLookup latestFirmware = {});
+
+    // The newest firmware of the library for a device model (empty without a lookup).
+    LatestVersion latestFirmware(quint16 deviceModelId) const;
+    ~RDM_Parameters_Get() override;
+
+    // Called by the hub in its own thread, the timer's thread.
+    void restartRecollectTimer(bool isJustStop);
+    // The hub clears the refresh flag before it forwards a newly found fixture.
+    void clearDiscoveryRefresh() { m_discoveryRefresh = false; }
+
+    // Copies of the two device maps, taken under the lock.
+    FixtureMap knownDevices() const;
+    FixtureMap pendingRetries() const;
+
+    // The typed GET requests. They run on the worker's thread (the collection calls
+    // them); each builds its request, tries a bounded number of times and decodes the
+    // reply. A refusal (NACK), or a reply too short for the value, is never decoded as
+    // a value: the member returns its "without an answer" result and nackReceived()
+    // tells the caller.
+    bool getDataBool(qint64 &devUID, quint16 pid, ushort subDev);
+    quint8 getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber = 0);
+    quint16 getDataShort(qint64 &devUID, quint16 pid, ushort subDev);
+    quint32 getDataInt(qint64 &devUID, quint16 pid, ushort subDev);
+    QString getDataString(qint64 &devUID, quint16 pid, ushort subDev, quint8 selfTestNumber = 0);
+    void getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParameters &record, Fixture_ConnectionType type,
+                                 ushort subDev);
+    void getDeviceMode(qint64 &devUID, quint8 &currentPersonality, quint8 &personalityCount,
+                       QStringList &descriptions, quint16 &footprint, QList<quint16> &footprints, ushort subDev);
+    void getSlotDescription(qint64 &devUID, qint16 footprint, ushort subDev);
+    void getEndPointUniverse(qint64 &devUID, quint16 pid, quint16 *endpoint, quint16 *universe, ushort subDev);
+    void getIP(qint64 &devUID, quint8 *address, ushort subDev);
+    void getSubMask(qint64 &devUID, quint8 *mask, ushort subDev);
+    void getMacAddress(qint64 &devUID, quint8 *mac, ushort subDev);
+    void getPresetPlaybackLimit(qint64 &devUID, quint16 &first, quint16 &second, ushort subDev);
+    void getStatusOfDevice(qint64 &devUID, Status &status, ushort subDev);
+    void getAlternateCurve(qint64 &devUID, quint8 &currentCurve, quint8 &curveCount, QStringList &descriptions,
+                           ushort subDev);
+    QStringList getSelfTestDescriptions(qint64 &devUID, ushort subDev);
+    bool getSupportedParameters(qint64 devUID, QStringList &pidList, ushort subDev, bool probeOnly);
+
+    bool noAnswer() const { return m_noAnswer; }
+    bool nackReceived() const { return m_nackReceived; }
+    bool discoveryRefresh() const { return m_discoveryRefresh; }
+    // The reason the last device was saved for retry with (a log text).
+    QString lastRetryReason() const;
+
+signals:
+    void removeExistingFixture(qlonglong devUID, ushort subDev);
+    void sendModifiedModeList(QString UID, QString modifiedList, QString slotsDescriptionRaw = QString(),
+                              ushort subDev = 0);
+    void emitRecollect(bool isJustStop = false);
+    void emitDiscoveryStarted(bool started);
+    void emitUpdateFixtureType(qlonglong devUID, Fixture_ConnectionType type);
+    void emitNewFixtureParameters(RDM_ConfigParameters rdmParaObj);
+    void emitSupportedFixtureParametersOfModel(QString modelName, QStringList supportedParaList);
+
+public slots:
+    bool isInterfaceAbort(qlonglong devUID, ushort subDev);
+    void subDevChanged(qlonglong UID, int cnt);
+    void onStartedRDM();
+    void retryPending();
+    void onStopedRDM(bool isUSB);
+    void onDiscoveryRefresh(bool state);
+    void onNewFixtureDetected(qlonglong devUID, Fixture_ConnectionType type, ETH_Packet eth);
+    void onExistingFixtureRemoved(qlonglong devUID, ushort subDev = 0);
+    void onAbortOperations(bool isUSB);
+    void processNewFixture(qlonglong devUID, QStringList support_pidList, RDM_ConfigParameters parameters);
+
+private:
+    friend class RDM_CollectionOrder;
+    friend class TestRDM_ParameterRequests;
+    friend class TestRDM_Parameters_Get;
+    friend class TestRDM_CollectionOrder;
+
+    // ---- the shared try loop ----
+    enum class TryOutcome { Answered, Nack, Foreign, ForeignLimit, Exhausted, NotSent, Gone };
+    struct TryRules
+    {
+        int maxFailures = kMaxTries;  // 1 for the one-try requests
+        bool stopOnNoAnswer = false;
+        bool stopOnAbort = false;
+        bool askAgainOnForeign = false;  // else any non-NACK reply is handed to the member
+        int acceptPdl = -1;              // with askAgainOnForeign: a PDL the answer must have
+        int forcedType = -1;             // a connection type that overrides the map
+    };
+    struct TryResult
+    {
+        TryOutcome outcome = TryOutcome::NotSent;
+        int failures = 0;
+        int connectionType = -1;
+    };
+    TryResult runTries(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid, const QByteArray &data,
+                       const TryRules &rules);
+    // The transport of a connection type, or null for any other value.
+    // The entry of a device; a device without its own entry uses the fixture's first
+    // entry (same fixture, same link). False when the fixture is not known at all.
+    bool connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const;
+    void logNack(const char *member, const RDM_Packet &reply, quint16 wirePid);
+    void logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid);
+
+    // ---- the flow ----
+    int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
+    // answeredFirst: the pass is still on the UIDs that answered before (they go
+    // ahead of those that never did).
+    void retryNextFixture(std::optional<qint64> after, bool answeredFirst = true);
+    // Asks the root of a UID that never answered for its DEVICE_INFO in a batch of its
+    // own (on a link that overlaps exchanges), so that the link serves other exchanges,
+    // a user's SET above all, while the wait runs out; true when it answered.
+    bool rootAnswers(qint64 devUID, RDM_Communication *link);
+    // The reading of one fixture, announced or on a retry pass.
+    void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
+    // One step of the first probes: sends the probes of every fixture announced since
+    // the last step, takes the answers that came in, reads the first answering fixture
+    // (in the order announced) or, with none, saves the fixtures whose probes ran out
+    // for retry without a further probe, or waits a slice for answers; then queues the
+    // next step behind whatever work arrived meanwhile.
+    void probeAnnounced();
+    void queueProbeStep();
+    // Ends the open first probes (a refresh, the reader's end).
+    void dropFirstProbes();
+    // Counts a retry pass in which the UID's root gave no answer; true (and the UID
+    // leaves the retries) once it has stayed silent through kSilentRetryPasses.
+    bool givenUpAsSilent(qint64 devUID, bool announced);
+    void saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason, ushort subDev);
+    bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
+                                          FixtureConnection entry, QStringList &list);
+    bool isKnownDevice(qint64 devUID, int subDev) const;
+    void beginReading(qint64 devUID);
+    void endReading();
+    bool removedWhileReading(int subDev) const;
+    static void removeDevice(FixtureMap &map, qint64 devUID, int subDev);
+
+    std::atomic<bool> m_discoveryRefresh{false};
+    FixtureMap m_fixtureConnections;
+    FixtureMap m_pendingRetry;
+    bool m_movedToThread = false;
+    std::atomic<bool> m_noAnswer{false};
+    std::atomic<bool> m_nackReceived{false};
+    RDM_Links m_links;
+    const RDM_LatestFirmwareLookup m_latestFirmware;
+    QTimer *m_recollectTimer = nullptr;
+    RDM_WorkerThread m_worker{QStringLiteral("RDM_Parameters_Get")};
+    QThread *const m_thread = m_worker.thread();
+    mutable QMutex m_mapsLock;
+    RDM_ParametersGetTimings m_timings;
+    QString m_lastRetryReason;  // guarded by m_mapsLock
+    // The fixture the worker is reading and what was removed of it meanwhile, so that
+    // the reading neither probes a removed device back in nor goes on with a removed
+    // fixture. Guarded by m_mapsLock.
+    qint64 m_readingUid = -1;
+    QSet<int> m_removedWhileReading;
+    // Retry passes a UID's root stayed silent through. Guarded by m_mapsLock.
+    QMap<qint64, int> m_silentPasses;
+    // Worker thread only.
+    bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    // UIDs whose root answered at least once. Guarded by m_mapsLock.
+    QSet<qint64> m_answered;
+    bool m_probeAnswered = false;   // the fixture being read answered its first probe
+    bool m_inRetryPass = false;     // onNewFixtureDetected runs for the retry pass
+    bool m_retryPassRunning = false; // a pass goes on fixture by fixture
+    struct Announcement
+    {
+        qint64 uid = 0;
+        Fixture_ConnectionType type = USB_CABLE;
+        ETH_Packet eth;
+        quint64 generation = 0;
+    };
+    QList<Announcement> m_announced;   // waiting for their first probe
+    // First probes sent together on one link; their fixtures in the order announced.
+    struct FirstProbes
+    {
+        RDM_Communication *link = nullptr;
+        quint64 batch = 0;
+        QList<Announcement> fixtures;
+        enum State { Waiting, Answered, Read, Silent };
+        QList<State> states;
+        bool over = false;
+    };
+    QList<FirstProbes> m_firstProbes;
+    bool m_probeStepQueued = false;
+    QElapsedTimer m_lastProbeBurst; // when the last burst of first probes went out
+    std::optional<qint64> m_screenedSilent; // gave no answer to the shared first probe
+    // Bumped by every discovery refresh: announcements from before it are dropped,
+    // as the hub drops the calls still on their way.
+    std::atomic<quint64> m_refreshGeneration{0};
+};

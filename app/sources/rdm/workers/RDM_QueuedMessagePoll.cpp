@@ -1,0 +1,303 @@
+#include "rdm/workers/RDM_QueuedMessagePoll.h"
+
+#include "rdm/transport/RDM_Hex.h"
+#include "LogMacros.h"
+#include "rdm/records/RDM_LabelFilter.h"
+#include "rdm/records/RDM_ModeListText.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/records/RDM_Pid.h"
+
+namespace RDM_QueuedMessagePollDetail {
+
+constexpr quint8 kStatusAdvisory = 0x02;
+constexpr int kMaxFootprint = 512;
+// A footprint this large is read apart from the pass.
+constexpr int kSlotTaskFootprint = 50;
+
+using RDM_Hex::hex;
+
+quint16 uint16At(const quint8 *data) { return quint16(data[0] << 8 | data[1]); }
+
+// One character per byte, up to `length` or the first zero byte.
+QString latin1Text(const quint8 *data, int length)
+{
+    QString text;
+    for (int i = 0; i < length && data[i] != 0; ++i)
+        text += QChar(data[i]);
+    return text;
+}
+
+} // namespace RDM_QueuedMessagePollDetail
+
+namespace QueuedDetail = RDM_QueuedMessagePollDetail;
+
+RDM_QueuedMessagePoll::RDM_QueuedMessagePoll(RDM_ParametersPoll &poller) : m_poller(poller) {}
+
+QString RDM_QueuedMessagePoll::filterLabel(const QString &text)
+{
+    return RDM_LabelFilter::filtered(text);
+}
+
+int RDM_QueuedMessagePoll::namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType)
+{
+    const int first = reply[RDM_Packet::SubDevice];
+    const int second = reply[RDM_Packet::SubDevice + 1];
+    return isEthernetConnection(askedType) ? (second << 8 | first) : (first << 8 | second);
+}
+
+RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, int subDevice, quint16 wirePid,
+                                                               const QByteArray &data, bool consultAbort)
+{
+    const quint16 heldPid = RDM_Packet::swapPid(wirePid);
+    Exchange exchange;
+    int foreign = 0;
+    do {
+        exchange.reply.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
+                               reinterpret_cast<const quint8 *>(data.constData()), quint16(subDevice));
+        const int result = m_poller.sendToFixture(devUID, subDevice, exchange.reply);
+        if (result == RDM_Packet::ResultFailed) {
+            exchange.outcome = Outcome::GaveUp;
+            return exchange;
+        }
+        if (result == RDM_Packet::ResultSuccess) {
+            if (exchange.reply.heldPid() == heldPid) {
+                const quint8 type = exchange.reply.responseType();
+                if (type == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+                    exchange.outcome = Outcome::Refused;
+                    return exchange;
+                }
+                if (type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
+                    exchange.outcome = Outcome::Answered;
+                    return exchange;
+                }
+                ++exchange.failures;  // no data yet: ask again
+            } else if (++foreign >= m_poller.timings().maxForeignReplies) {
+                LOG_INFO(Q_FUNC_INFO, "too many replies for other PIDs from", QueuedDetail::hex(devUID), subDevice);
+                break;
+            }
+        } else {
+            ++exchange.failures;
+        }
+    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
+             && !m_poller.isStopping() && !(consultAbort && m_poller.isInterfaceAbort(devUID, subDevice)));
+    exchange.outcome = Outcome::Failed;
+    return exchange;
+}
+
+bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID, int subDevice,
+                                                                   ModifiedFixture &record)
+{
+    if (RDM_ParametersPoll::isRdmRelated(m_poller.currentPage(), m_poller.currentPopup()))
+        m_poller.setPollPaused(false);
+
+    const auto askedType = m_poller.registeredConnectionType(devUID, subDevice);
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::QUEUED_MESSAGE);
+    const int maxMessages = m_poller.timings().maxQueuedMessagesPerPass;
+    int failures = 0;
+    int messages = 0;
+    do {
+        if (messages >= maxMessages) {
+            LOG_INFO(
+                Q_FUNC_INFO, "more queued messages than one pass takes from", QueuedDetail::hex(devUID), subDevice);
+            break;
+        }
+        RDM_Packet frame;
+        const quint8 advisory = QueuedDetail::kStatusAdvisory;
+        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, 1, &advisory, quint16(subDevice));
+        const int result = m_poller.sendToFixture(devUID, subDevice, frame);
+        if (result == RDM_Packet::ResultFailed)
+            break;
+        if (result != RDM_Packet::ResultSuccess) {
+            ++failures;
+            LOG_INFO("crossCheckPreviousAndCurrentParameters failed ", result, failures,
+                     askedType ? int(*askedType) : -1, subDevice);
+            continue;
+        }
+        ++messages;
+        const quint8 messageCount = frame.messageCount();
+        const quint16 wirePid = RDM_Packet::swapPid(frame.heldPid());
+        const int named = namedSubDevice(frame, askedType.value_or(USB_CABLE));
+        if (wirePid == RDM_Pid::ENDPOINT_TO_UNIVERSE && askedType && isEthernetConnection(*askedType))
+            continue;  // Art-Net fixtures take their universe from the node
+        if (wirePid != RDM_Pid::STATUS_MESSAGES && frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
+            && m_poller.registeredConnectionType(devUID, named))
+            handleMessage(devUID, named, frame, record);
+        if (messageCount == 0)
+            break;
+    } while (failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused() && !m_poller.isStopping()
+             && !m_poller.isInterfaceAbort(devUID, subDevice));
+
+    if (record.modifiedParameters.isEmpty())
+        return false;
+    LOG_INFO("Cross Check Success ", record.modifiedParameters.size());
+    return true;
+}
+
+void RDM_QueuedMessagePoll::appendCell(ModifiedFixture &record, qint64 devUID, int subDevice,
+                                       const SetRDMParameter &cell)
+{
+    record.devUID = devUID;
+    record.hasChanges = 1;
+    record.modifiedParameters[subDevice].append(cell);
+}
+
+void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply,
+                                          ModifiedFixture &record)
+{
+    const quint16 heldPid = reply.heldPid();
+    const quint16 wirePid = RDM_Packet::swapPid(heldPid);
+    const quint8 *data = reply.parameterData();
+    const int pdl = reply.pdl();
+
+    switch (wirePid) {
+    case RDM_Pid::DEVICE_INFO: {
+        if (pdl < 18)
+            return;
+        const int devices = QueuedDetail::uint16At(data + 16) + 1;
+        LOG_INFO("DEV INFO ", QueuedDetail::hex(devUID), devices);
+        emit m_poller.subDevChanged(devUID, devices);
+        return;
+    }
+    case RDM_Pid::DMX_PERSONALITY: {
+        if (pdl < 2)
+            return;
+        const quint16 footprint = readPersonalityFootprint(devUID, data[0], data[1], namedSub);
+        appendCell(record, devUID, namedSub, RDM_ChangeConversion::personalityCell(data[0], footprint));
+        return;
+    }
+    case RDM_Pid::IPV4_STATIC_ADDRESS: {
+        const auto address = readCurrentIPAddress(devUID);
+        const auto mask = readCurrentSubnetMask(devUID);
+        for (const SetRDMParameter &cell : RDM_ChangeConversion::ipv4CellsWithMask(address, mask))
+            appendCell(record, devUID, namedSub, cell);
+        return;
+    }
+    default:
+        break;
+    }
+
+    auto cell = RDM_ChangeConversion::fromReply(heldPid, data, pdl);
+    if (!cell)
+        return;
+    if (wirePid == RDM_Pid::PRESET_PLAYBACK_LIMIT)
+        LOG_INFO("PRESET_PLAYBACK_LIMIT ", QueuedDetail::uint16At(cell->data.data()),
+            QueuedDetail::uint16At(cell->data.data() + 2));
+    if (RDM_ChangeConversion::ruleFor(heldPid).kind == RDM_ChangeConversion::Kind::Text) {
+        // A label is UTF-8 both ways (the table decodes it so); other texts are Latin-1.
+        const bool label = wirePid == RDM_Pid::DEVICE_LABEL;
+        const QString raw =
+            label ? RDM_ConfigParameters::fromFixtureText(
+                        QByteArray(reinterpret_cast<const char *>(cell->data.data()), cell->length))
+                  : QueuedDetail::latin1Text(cell->data.data(), cell->length);
+        const QString text = filterLabel(raw);
+        if (text.isEmpty())
+            return;
+        const QByteArray bytes = label ? text.toUtf8() : text.toLatin1();
+        cell->data.fill(0);
+        const int kept = int(std::min<qsizetype>(bytes.size(), SetRDMParameter::kDataSize));
+        std::copy_n(bytes.begin(), kept, cell->data.begin());
+        cell->length = quint8(kept);
+    }
+    appendCell(record, devUID, namedSub, *cell);
+}
+
+quint16 RDM_QueuedMessagePoll::readPersonalityFootprint(qint64 devUID, quint8 currentPersonality,
+                                                        quint8 personalityCount, int subDevice)
+{
+    quint16 footprint = 0;
+    for (int number = 1; number <= personalityCount; ++number) {
+        if (m_poller.isStopping())
+            return footprint;
+        const Exchange exchange =
+            request(devUID, subDevice, RDM_Pid::DMX_PERSONALITY_DESCRIPTION, QByteArray(1, char(number)), true);
+        if (exchange.outcome == Outcome::Answered && exchange.reply.pdl() >= 3
+            && exchange.reply.parameterData()[0] == currentPersonality)
+            footprint = QueuedDetail::uint16At(exchange.reply.parameterData() + 1);
+        if (exchange.failures >= RDM_ParametersPoll::kPausingFailures) {
+            m_poller.setPollPaused(true);
+            return footprint;
+        }
+    }
+
+    const quint8 previous = m_poller.exchangeCurrentPersonality(devUID, subDevice, currentPersonality);
+    if (previous != currentPersonality) {
+        LOG_INFO(Q_FUNC_INFO, "personality of", QueuedDetail::hex(devUID), subDevice, "changed from", previous, "to",
+                 currentPersonality, "footprint", footprint);
+        if (footprint < QueuedDetail::kSlotTaskFootprint)
+            readSlotDescriptions(devUID, footprint, subDevice);
+        else
+            m_poller.startPoolTask([this, devUID, footprint, subDevice] {
+                readSlotDescriptions(devUID, footprint, subDevice);
+            });
+    }
+    return footprint;
+}
+
+bool RDM_QueuedMessagePoll::readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record)
+{
+    const Exchange exchange = request(devUID, subDevice, RDM_Pid::DMX_PERSONALITY, QByteArray(), true);
+    if (exchange.outcome != Outcome::Answered || exchange.reply.pdl() < 2)
+        return false;
+    handleMessage(devUID, subDevice, exchange.reply, record);
+    return !record.modifiedParameters.isEmpty();
+}
+
+void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice)
+{
+    if (footprint < 1 || footprint > QueuedDetail::kMaxFootprint)
+        return;
+    const QString uidText = QString::number(devUID);
+    QString text;
+    for (int slot = 0; slot < footprint; ++slot) {
+        // A poller that goes, or a link that is aborted, ends the reading.
+        if (m_poller.isStopping() || m_poller.isInterfaceAbort(devUID, subDevice))
+            return;
+        QByteArray number;
+        number.append(char(slot >> 8)).append(char(slot & 0xFF));
+        const Exchange exchange = request(devUID, subDevice, RDM_Pid::SLOT_DESCRIPTION, number, false);
+        if (exchange.outcome == Outcome::Answered) {
+            const int pdl = exchange.reply.pdl();
+            const QString description =
+                pdl > 2 ? QueuedDetail::latin1Text(exchange.reply.parameterData() + 2, pdl - 2) : QString();
+            // Numbered from 1 like the reader's lines, the empty ones too: a slot has
+            // one number in the mode list whoever read it.
+            text += RDM_ModeListText::channelLine(slot, description);
+            emit m_poller.sendModifiedModeList(uidText, text, description, ushort(subDevice));
+        }
+        if (exchange.failures >= RDM_ParametersPoll::kPausingFailures) {
+            m_poller.setPollPaused(true);
+            return;
+        }
+    }
+    text += RDM_ModeListText::closing();
+    emit m_poller.sendModifiedModeList(uidText, text, QString(), ushort(subDevice));
+}
+
+RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &answered)
+{
+    const Exchange exchange
+        = request(devUID, 0, RDM_Pid::IPV4_CURRENT_ADDRESS, QByteArray::fromHex("00000001"), false);
+    if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
+        m_poller.setPollPaused(true);
+    answered = exchange.outcome == Outcome::Answered;
+    return exchange.reply;
+}
+
+RDM_ChangeConversion::Ipv4Bytes RDM_QueuedMessagePoll::readCurrentIPAddress(qint64 devUID)
+{
+    bool answered = false;
+    const RDM_Packet reply = readCurrentAddressReply(devUID, answered);
+    if (!answered || reply.pdl() < 8)
+        return {0, 0, 0, 0};
+    const quint8 *data = reply.parameterData();
+    return {data[4], data[5], data[6], data[7]};
+}
+
+RDM_ChangeConversion::Ipv4Bytes RDM_QueuedMessagePoll::readCurrentSubnetMask(qint64 devUID)
+{
+    bool answered = false;
+    const RDM_Packet reply = readCurrentAddressReply(devUID, answered);
+    if (!answered || reply.pdl() < 9)
+        return {0, 0, 0, 0};
+    return RDM_ChangeConversion::maskFromPrefixLength(reply.parameterData()[8]);
+}

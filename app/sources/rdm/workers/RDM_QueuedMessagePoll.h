@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "rdm/records/RDM_ChangeConversion.h"
+#include "rdm/transport/RDM_Packet.h"
+
+class RDM_ParametersPoll;
+
+// Drains a fixture's queued messages during a poll pass and turns each reported
+// parameter into a change cell laid out as the RDM tables expect. A new DEVICE_INFO
+// re-announces the sub-device count, a new DMX_PERSONALITY reads the personality's
+// footprint (and, when it changed, its slot descriptions), a new static address reads
+// the fixture's current address and mask back. Runs on the thread of the pass that
+// calls it, through the poller's sendToFixture and abort test.
+class RDM_QueuedMessagePoll
+{
+public:
+    explicit RDM_QueuedMessagePoll(RDM_ParametersPoll &poller);
+
+    bool crossCheckPreviousAndCurrentParameters(qint64 devUID, int subDevice, ModifiedFixture &record);
+    // The current personality's DMX footprint (0 when no description of it was read).
+    quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice);
+    // Emits the mode list texts line by line, closed by "**End**".
+    void readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice);
+    // Reads the fixture's current personality back as a queued DMX_PERSONALITY message
+    // would report it: footprint, slot descriptions when the personality changed, and a
+    // personality cell in `record`. True when `record` holds the cell.
+    bool readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record);
+    RDM_ChangeConversion::Ipv4Bytes readCurrentIPAddress(qint64 devUID);
+    RDM_ChangeConversion::Ipv4Bytes readCurrentSubnetMask(qint64 devUID);
+
+    // Removes every character of the label filter; letters, digits and blanks stay.
+    static QString filterLabel(const QString &text);
+    // The sub-device a stored reply names: the cable stores it high byte first, Art-Net
+    // low byte first.
+    static int namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType);
+
+private:
+    enum class Outcome {
+        Answered,  // a reply to the request (not refused)
+        Refused,   // NACK_REASON: the fixture will not answer it
+        GaveUp,    // -1: not registered, no transport, or the link failed
+        Failed     // out of tries
+    };
+    struct Exchange
+    {
+        Outcome outcome = Outcome::Failed;
+        int failures = 0;
+        RDM_Packet reply;
+    };
+
+    // One GET with its tries: up to ten failed tries while polling is not paused (and,
+    // when asked, the link not aborted); replies with another PID are not counted but
+    // bounded.
+    Exchange request(qint64 devUID, int subDevice, quint16 wirePid, const QByteArray &data, bool consultAbort);
+    void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
+    void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
+    RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
+
+    RDM_ParametersPoll &m_poller;
+};

@@ -1,0 +1,151 @@
+#include "rdm/workers/RDM_SensorPoll.h"
+
+#include <array>
+#include <optional>
+
+#include "rdm/transport/RDM_Hex.h"
+#include "LogMacros.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_SensorConversion.h"
+
+namespace RDM_SensorPollDetail {
+
+
+using RDM_Hex::hex;
+
+// The seven texts of one sensor, in the order of the record's lists.
+using SensorTexts = std::array<QString, 7>;
+
+std::array<QStringList *, 7> listsOf(Sensors &sensors)
+{
+    return {&sensors.names, &sensors.values, &sensors.minValues, &sensors.maxValues,
+            &sensors.normalStates, &sensors.types, &sensors.percentages};
+}
+
+} // namespace RDM_SensorPollDetail
+
+namespace SensorDetail = RDM_SensorPollDetail;
+
+struct RDM_SensorPoll::Exchange
+{
+    Outcome outcome = Outcome::Failed;
+    int failures = 0;
+    RDM_Packet reply;
+};
+
+RDM_SensorPoll::RDM_SensorPoll(RDM_ParametersPoll &poller) : m_poller(poller)
+{
+    m_sensorVocabulary.rdmSensorVocabularyInit();
+}
+
+void RDM_SensorPoll::trigger(qint64 devUID)
+{
+    m_sensorDevUID = devUID;
+    m_sensorData.sensorCount = 0;
+    for (QStringList *list : SensorDetail::listsOf(m_sensorData))
+        list->clear();
+}
+
+RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint8 sensorNumber)
+{
+    const quint16 heldPid = RDM_Packet::swapPid(wirePid);
+    Exchange exchange;
+    int foreign = 0;
+    do {
+        exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
+        const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
+        if (result == RDM_Packet::ResultFailed) {
+            exchange.outcome = Outcome::GaveUp;
+            return exchange;
+        }
+        if (result == RDM_Packet::ResultSuccess && exchange.reply.heldPid() == heldPid) {
+            // A refusal or a reply without data yet counts as a failed try: its data are
+            // no reading.
+            const quint8 type = exchange.reply.responseType();
+            if (type != RDM_Packet::RESPONSE_TYPE_NACK_REASON && type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
+                exchange.outcome = Outcome::Answered;
+                return exchange;
+            }
+            ++exchange.failures;
+        } else if (result == RDM_Packet::ResultSuccess) {
+            if (++foreign >= m_poller.timings().maxForeignReplies)
+                break;
+        } else {
+            ++exchange.failures;
+        }
+    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
+             && !m_poller.isInterfaceAbort(m_sensorDevUID, 0));
+    exchange.outcome = Outcome::Failed;
+    return exchange;
+}
+
+void RDM_SensorPoll::read()
+{
+    const qint64 uid = m_sensorDevUID;
+    if (m_sensorData.sensorCount == 0) {
+        const Exchange info = request(RDM_Pid::DEVICE_INFO, 0, 0);
+        if (info.outcome == Outcome::Answered && info.reply.pdl() > 18)
+            m_sensorData.sensorCount = info.reply.parameterData()[18];
+        if (info.failures >= RDM_ParametersPoll::kPausingFailures) {
+            m_poller.setPollPaused(true);
+            return;
+        }
+    }
+    const int count = m_sensorData.sensorCount;
+    if (count == 0)
+        return;
+
+    RDM_SensorConversion::Numbering numbering;
+    RDM_SensorConversion::Limits limits;
+    for (int s = 0; s < count; ++s) {
+        if (m_poller.isInterfaceAbort(uid, 0) || m_poller.isStopping()) {
+            m_poller.setPollPaused(true);
+            return;
+        }
+        for (QStringList *list : SensorDetail::listsOf(m_sensorData)) {
+            while (list->size() <= s)
+                list->append(QString());
+        }
+
+        const Exchange definition = request(RDM_Pid::SENSOR_DEFINITION, 1, quint8(s));
+        if (definition.failures >= RDM_ParametersPoll::kPausingFailures) {
+            m_poller.setPollPaused(true);
+            return;
+        }
+        if (definition.outcome != Outcome::Answered)
+            continue;
+        const auto texts =
+            RDM_SensorConversion::decodeDefinition(m_sensorVocabulary, definition.reply.parameterData(),
+                                                   definition.reply.pdl(), numbering, limits);
+
+        const Exchange value = request(RDM_Pid::SENSOR_VALUE, 1, quint8(s));
+        if (value.failures >= RDM_ParametersPoll::kPausingFailures)
+            m_poller.setPollPaused(true);  // what was read is still published
+        if (value.outcome != Outcome::Answered || value.reply.pdl() < 3)
+            continue;
+        const quint8 *valueData = value.reply.parameterData();
+        const auto reading = RDM_SensorConversion::reading(
+            texts.multiplier, texts.unit, qint16(quint16(valueData[1] << 8 | valueData[2])), limits);
+
+        // A definition too short for a name or the range gives no publishable texts.
+        if (!texts.name || !texts.typeText || !texts.minText || !texts.maxText)
+            continue;
+        const SensorDetail::SensorTexts entry{*texts.name,       reading.valueText, *texts.minText,   *texts.maxText,
+                                reading.normalState, *texts.typeText,  reading.percentage};
+        const auto lists = SensorDetail::listsOf(m_sensorData);
+        bool changed = false;
+        for (int i = 0; i < int(entry.size()); ++i) {
+            if (lists[i]->value(s) != entry[i]) {
+                (*lists[i])[s] = entry[i];
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        m_sensorData.devUID = uid;
+        LOG_INFO(Q_FUNC_INFO, "sensor", s, "of", SensorDetail::hex(uid), entry[0], entry[1], entry[4]);
+        emit m_poller.sendUpdatedsensorData(m_sensorData);
+    }
+}

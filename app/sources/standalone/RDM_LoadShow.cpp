@@ -1,0 +1,796 @@
+#include "standalone/RDM_LoadShow.h"
+
+#include <algorithm>
+
+#include "LogMacros.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "rdm/records/RDM_Pid.h"
+
+namespace RDM_LoadShowDetail {
+const QString kLoadShowLabel = QStringLiteral("Label");
+const QString kLoadShowFixtureId = QStringLiteral("Fixture ID");
+const QString kLoadShowMode = QStringLiteral("Mode");
+constexpr int kLoadShowProgressColumns = 4;
+} // namespace RDM_LoadShowDetail
+
+using namespace RDM_LoadShowDetail;
+
+RDM_LoadShow::RDM_LoadShow(RDM_SelectTableModel *partner, StandAlone_EditorSeam editor,
+                           StandAlone_ShowTimings timings, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_partner(partner)
+    , m_editor(std::move(editor))
+    , m_timings(timings)
+    , m_titles{QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Fixture ID"),
+               QStringLiteral("Mode"), QStringLiteral("Done")}
+    , m_widths(QStringLiteral("LOADSHOW_Width-"), {200, 110, 148, 195, 80}, {0, 1, 2, 3, 4})
+{
+    m_ackTimer.setSingleShot(true);
+    connect(&m_identifyTimer, &QTimer::timeout, this, &RDM_LoadShow::resentIdentify);
+    connect(&m_ackTimer, &QTimer::timeout, this, &RDM_LoadShow::ackTimeout);
+    connect(this, &RDM_LoadShow::emitAckTimer, this, &RDM_LoadShow::ackTimerHandle, Qt::UniqueConnection);
+}
+
+RDM_LoadShow::~RDM_LoadShow() = default;
+
+QString RDM_LoadShow::sentLabel(const QString &label)
+{
+    return QString::fromUtf8(RDM_ParameterEditRules::cutUtf8(label.toUtf8(), RDM_ParameterEditRules::kLabelBytes));
+}
+
+QString RDM_LoadShow::stepText(Step step)
+{
+    switch (step) {
+    case Step::Label:
+        return kLoadShowLabel;
+    case Step::FixtureId:
+        return kLoadShowFixtureId;
+    case Step::Mode:
+        return kLoadShowMode;
+    case Step::None:
+        break;
+    }
+    return QString();
+}
+
+// ---- rows and cells ----------------------------------------------------------------
+
+bool RDM_LoadShow::isPhysicalRow(int row) const
+{
+    return row >= 0 && row < physical().size();
+}
+
+bool RDM_LoadShow::isShowRow(int row) const
+{
+    return m_partner && row >= 0 && row < m_partner->showFixtureCount();
+}
+
+std::optional<RDM_ConfigParameters> RDM_LoadShow::currentPhysical() const
+{
+    if (!m_currentKey)
+        return std::nullopt;
+    for (const RDM_ConfigParameters &r : physical()) {
+        if (r.devUID.value == m_currentKey->first && r.subDevice == m_currentKey->second)
+            return r;
+    }
+    return std::nullopt;
+}
+
+int RDM_LoadShow::currentRow()
+{
+    int row = -1;
+    if (m_currentKey) {
+        const QList<RDM_ConfigParameters> fixtures = physical();
+        for (int i = 0; i < fixtures.size(); ++i) {
+            if (fixtures.at(i).devUID.value == m_currentKey->first && fixtures.at(i).subDevice == m_currentKey->second)
+                row = i;
+        }
+        if (row < 0)
+            m_currentKey.reset();
+    } else if (isPhysicalRow(m_currentPhyRow)) {
+        // A row set before its fixture was there: the fixture now at it.
+        row = m_currentPhyRow;
+        const RDM_ConfigParameters r = physical().at(row);
+        m_currentKey = qMakePair(r.devUID.value, r.subDevice);
+    } else {
+        return m_currentPhyRow;
+    }
+    if (row != m_currentPhyRow) {
+        m_currentPhyRow = row;
+        emit lastRowChanged();
+    }
+    return row;
+}
+
+void RDM_LoadShow::editCurrent(const std::function<void(RDM_ConfigParameters &)> &fn)
+{
+    if (!m_currentKey)
+        return;
+    const QPair<qlonglong, ushort> key = *m_currentKey;
+    m_editor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : fixtures) {
+            if (r.devUID.value == key.first && r.subDevice == key.second)
+                fn(r);
+        }
+    });
+}
+
+StandAlone_ShowFixture RDM_LoadShow::showFixture(int row) const
+{
+    const QList<StandAlone_ShowFixture> show = m_partner ? m_partner->showFixtures() : QList<StandAlone_ShowFixture>();
+    return row >= 0 && row < show.size() ? show.at(row) : StandAlone_ShowFixture();
+}
+
+void RDM_LoadShow::editShowFixture(int row, const std::function<void(StandAlone_ShowFixture &)> &fn)
+{
+    if (!m_partner)
+        return;
+    m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        if (row >= 0 && row < show.size())
+            fn(show[row]);
+    });
+}
+
+void RDM_LoadShow::editPhysical(int row, const std::function<void(RDM_ConfigParameters &)> &fn)
+{
+    m_editor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        if (row >= 0 && row < fixtures.size())
+            fn(fixtures[row]);
+    });
+}
+
+int RDM_LoadShow::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int RDM_LoadShow::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QHash<int, QByteArray> RDM_LoadShow::roleNames() const
+{
+    return {{ParameterValueRole, "parameterValue"},
+            {SelectionRole, "selection"},
+            {SupportRole, "support"},
+            {ProgressRole, "progressValue"}};
+}
+
+QVariant RDM_LoadShow::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return QVariant();
+    return m_titles.at(section);
+}
+
+QVariant RDM_LoadShow::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || !isShowRow(index.row()))
+        return QVariant();
+    const StandAlone_ShowFixture f = showFixture(index.row());
+    switch (role) {
+    case ParameterValueRole:
+        switch (index.column()) {
+        case 0:
+            return f.modelName;
+        case 1:
+            return f.label;
+        case 2:
+            return int(f.fixtureId);
+        case 3:
+            return f.mode >= 1 && f.mode <= f.modeDescriptions.size() ? f.modeDescriptions.at(f.mode - 1) : QString();
+        case 4:
+            return f.done;
+        default:
+            return QVariant();
+        }
+    case SelectionRole:
+        return f.selected;
+    case SupportRole:
+        return f.supported;
+    case ProgressRole: {
+        if (index.column() >= kLoadShowProgressColumns)
+            return QVariant();
+        const std::optional<RDM_ConfigParameters> current = currentPhysical();
+        if (!current || current->showFixtureIndex != index.row())
+            return QVariant();
+        return f.progress.at(size_t(index.column()));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void RDM_LoadShow::repaint(int row, int firstColumn, int lastColumn, int role)
+{
+    if (row >= 0 && row < m_rows)
+        emit dataChanged(index(row, firstColumn), index(row, lastColumn), {role});
+}
+
+void RDM_LoadShow::onUpdateModel()
+{
+    if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+    const int count = m_partner ? m_partner->showFixtureCount() : 0;
+    for (int r = 0; r < count; ++r) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        ++m_rows;
+        endInsertRows();
+    }
+    m_currentKey.reset();
+    if (m_currentPhyRow != -1) {
+        m_currentPhyRow = -1;
+        emit lastRowChanged();
+    }
+}
+
+// ---- widths ------------------------------------------------------------------------
+
+int RDM_LoadShow::getTotalWidth() const
+{
+    return m_widths.totalWidth();
+}
+
+int RDM_LoadShow::getColumnWidth(int column) const
+{
+    return m_widths.width(column);
+}
+
+void RDM_LoadShow::setColumnWidth(int column, int width)
+{
+    if (m_widths.setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_LoadShow::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths.neighbour(index, is_increment != 0);
+}
+
+// ---- the physical fixtures ---------------------------------------------------------
+
+bool RDM_LoadShow::isGDTFAvailable() const
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    return current && current->gdtfLink.value.gdtfAvailable != 0;
+}
+
+void RDM_LoadShow::setLastRowIndex(int row)
+{
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    if (row >= 0 && row < fixtures.size())
+        m_currentKey = qMakePair(fixtures.at(row).devUID.value, fixtures.at(row).subDevice);
+    else
+        m_currentKey.reset();
+    if (row == m_currentPhyRow)
+        return;
+    m_currentPhyRow = row;
+    emit lastRowChanged();
+}
+
+void RDM_LoadShow::send(const RDM_ConfigParameters &target, quint16 heldPid, const QByteArray &data)
+{
+    SetRDMParameter p;
+    p.pid = heldPid;
+    const qsizetype n = std::min<qsizetype>(data.size(), SetRDMParameter::kDataSize);
+    std::copy(data.cbegin(), data.cbegin() + n, p.data.begin());
+    p.length = quint8(n);
+    p.addTarget(target.devUID.value, target.subDevice, target.connectionType);
+    emit setRDMParameter(p);
+}
+
+void RDM_LoadShow::sendIdentify(int physRow, bool on)
+{
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    if (physRow < 0 || physRow >= fixtures.size())
+        return;
+    if (on)
+        updateSupport();
+    send(fixtures.at(physRow), RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE), QByteArray(1, on ? 1 : 0));
+}
+
+void RDM_LoadShow::updateSupport()
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current || !m_partner)
+        return;
+    const quint16 model = current->deviceModelId.value;
+    m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        for (StandAlone_ShowFixture &f : show)
+            f.supported = f.deviceModelId == model;
+    });
+    for (int r = 0; r < m_rows; ++r)
+        repaint(r, 0, kColumnCount - 1, SupportRole);
+}
+
+void RDM_LoadShow::resentIdentify()
+{
+    m_identifyTimer.stop();
+    if (isPhysicalRow(currentRow()))
+        sendIdentify(m_currentPhyRow, true);
+    m_identifyTimer.start(m_timings.identifyMs);
+}
+
+void RDM_LoadShow::leaveCurrentFixture()
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current)
+        return;
+    sendIdentify(currentRow(), false);
+    m_currentShowRow = current->showFixtureIndex;
+    const qint32 kept = current->showValue;
+    setProgressBar(0, true);
+    editCurrent([kept](RDM_ConfigParameters &r) { r.showValue = kept; });
+}
+
+void RDM_LoadShow::moveTo(int row, bool refresh)
+{
+    setLastRowIndex(row);
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current)
+        return;
+    m_currentShowRow = current->showFixtureIndex;
+    setProgressBar(current->showValue, true);
+    sendIdentify(m_currentPhyRow, true);
+    if (refresh)
+        refreshDoneState();
+}
+
+void RDM_LoadShow::setCurrentPhyFixture(int row)
+{
+    leaveCurrentFixture();
+    moveTo(row, true);
+}
+
+void RDM_LoadShow::prevFixture()
+{
+    if (!m_partner) {
+        LOG_WARN("m_rdmSelectObjPtr is null; aborting.");
+        return;
+    }
+    leaveCurrentFixture();
+    const int count = int(physical().size());
+    int row = currentRow() - 1;
+    if (row < 0)
+        row = count - 1;
+    moveTo(row, false);
+}
+
+void RDM_LoadShow::nextFixture()
+{
+    if (!m_partner) {
+        LOG_WARN("m_rdmSelectObjPtr is null; aborting.");
+        return;
+    }
+    leaveCurrentFixture();
+    const int count = int(physical().size());
+    int row = currentRow() + 1;
+    if (row >= count)
+        row = 0;
+    LOG_INFO("nextFixture ", row, count);
+    moveTo(count > 0 ? row : -1, false);
+}
+
+void RDM_LoadShow::ignoreFixture()
+{
+    const std::optional<RDM_ConfigParameters> ignored = currentPhysical();
+    if (!ignored)
+        return;
+    m_identifyTimer.stop();
+    // The neighbour becomes current; held by fixture, it keeps its place as the
+    // ignored one leaves.
+    if (currentRow() != 0 || physical().size() == 1)
+        prevFixture();
+    else
+        nextFixture();
+    if (m_editor.removeEditorFixture) {
+        m_editor.removeEditorFixture(ignored->devUID.value, ignored->subDevice);
+    } else {
+        m_editor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+            fixtures.removeIf([&](const RDM_ConfigParameters &r) {
+                return r.devUID.value == ignored->devUID.value && r.subDevice == ignored->subDevice;
+            });
+        });
+    }
+    currentRow();
+    if (!physical().isEmpty())
+        m_identifyTimer.start(m_timings.identifyMs);
+    else
+        setLastRowIndex(-1);
+    refreshDoneState();
+    checkDoneStatus();
+}
+
+void RDM_LoadShow::deselectAllCellsInTable()
+{
+    if (!m_partner)
+        return;
+    m_partner->withShowFixtures([](QList<StandAlone_ShowFixture> &show) {
+        for (StandAlone_ShowFixture &f : show)
+            f.selected = false;
+    });
+    for (int r = 0; r < m_rows; ++r)
+        repaint(r, 0, kColumnCount - 1, SelectionRole);
+}
+
+void RDM_LoadShow::clickedOnCell(int row)
+{
+    if (!isShowRow(row) || row >= m_rows)
+        return;
+    deselectAllCellsInTable();
+    editShowFixture(row, [](StandAlone_ShowFixture &f) { f.selected = true; });
+    repaint(row, 0, kColumnCount - 1, SelectionRole);
+    updateShowDataToFixture(row);
+}
+
+// ---- loading one fixture -----------------------------------------------------------
+
+void RDM_LoadShow::ackTimerHandle(bool flag)
+{
+    if (flag)
+        m_ackTimer.start(m_timings.acknowledgementMs);
+    else
+        m_ackTimer.stop();
+}
+
+void RDM_LoadShow::updateShowDataToFixture(int row)
+{
+    LOG_INFO(Q_FUNC_INFO, row, m_partner ? m_partner->showFixtureCount() : 0, currentRow(), physical().size());
+    if (!isShowRow(row) || !currentPhysical())
+        return;
+    editCurrent([row](RDM_ConfigParameters &r) {
+        r.showFixtureIndex = row;
+        r.showLoadState = 0;
+    });
+    // The scenes of the earlier load are stale now.
+    m_editor.edit([](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) { store.clear(); });
+    m_currentShowRow = row;
+    setProgressBar(0);
+    refreshDoneState();
+    checkDoneStatus();
+    setProgressBar(10);
+    sendLabelStep(false);
+}
+
+void RDM_LoadShow::sendLabelStep(bool resend)
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current || !isShowRow(m_currentShowRow))
+        return;
+    // An RDM label holds 32 bytes: a longer one from a show file is cut at a character.
+    m_sentLabel = sentLabel(showFixture(m_currentShowRow).label);
+    m_pending = Step::Label;
+    emit emitAckTimer(true);
+    if (m_sentLabel == current->label.value) {
+        if (!resend)
+            setProgressBar(20);
+        LOG_INFO("Bypassing Label data and not sending to fixture(s)");
+        fixtureIdStep();
+        return;
+    }
+    send(*current, RDM_Pid::held(RDM_Pid::DEVICE_LABEL), m_sentLabel.toUtf8());
+    if (!resend)
+        setProgressBar(20);
+}
+
+void RDM_LoadShow::fixtureIdStep()
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current || !isShowRow(m_currentShowRow))
+        return;
+    setProgressBar(30);
+    const StandAlone_ShowFixture show = showFixture(m_currentShowRow);
+    m_sentFixtureId = show.fixtureId;
+    m_pending = Step::FixtureId;
+    emit emitAckTimer(true);
+    if (current->fixtureId.value != show.fixtureId) {
+        QByteArray id;
+        id.append(char(show.fixtureId >> 8));
+        id.append(char(show.fixtureId & 0xFF));
+        send(*current, RDM_Pid::held(RDM_Pid::FIXTURE_ID), id);
+        setProgressBar(40);
+        return;
+    }
+    setProgressBar(40);
+    LOG_INFO("Bypassing Fixture data and not sending to fixture(s)");
+    modeStep();
+}
+
+void RDM_LoadShow::modeStep()
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current || !isShowRow(m_currentShowRow))
+        return;
+    setProgressBar(50);
+    const StandAlone_ShowFixture show = showFixture(m_currentShowRow);
+    m_sentMode = show.mode;
+    m_pending = Step::Mode;
+    emit emitAckTimer(true);
+    if (current->personality.value.current != show.mode) {
+        // A mode the show does not describe is not sent; the step waits for its time-out.
+        if (show.mode <= show.modeDescriptions.size())
+            send(*current, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray(1, char(show.mode)));
+        setProgressBar(55);
+        return;
+    }
+    setProgressBar(55);
+    LOG_INFO("Bypassing Mode data and not sending to fixture(s)");
+    loadStep();
+}
+
+void RDM_LoadShow::loadStep()
+{
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    if (!current || !isShowRow(m_currentShowRow))
+        return;
+    m_pending = Step::None;
+    emit emitAckTimer(false);
+    if (current->personality.value.footprint == 0) {
+        setProgressBar(60);
+        return;
+    }
+    setProgressBar(70);
+    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow))
+        return;
+    setProgressBar(100);
+    editShowFixture(m_currentShowRow, [](StandAlone_ShowFixture &f) { f.done = true; });
+    editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 1; });
+    repaint(m_currentShowRow, 4, 4, ParameterValueRole);
+    fixtureDone();
+}
+
+void RDM_LoadShow::fixtureDone()
+{
+    if (m_autoLoading) {
+        if (m_partner && !m_partner->showLinkMap().isEmpty()) {
+            processAutoLink();
+            return;
+        }
+        LOG_INFO("****************************************************************");
+        if (m_editor.loadShowTableRefresh)
+            m_editor.loadShowTableRefresh();
+        onVisibleChanged(false);
+        m_autoLoading = false;
+        return;
+    }
+    nextFixture();
+    checkDoneStatus();
+    if (m_doneStatus)
+        m_identifyTimer.stop();
+    else if (!m_identifyTimer.isActive())
+        m_identifyTimer.start(m_timings.identifyMs);
+}
+
+void RDM_LoadShow::askResend()
+{
+    const QString column = stepText(m_pending);
+    if (column.isEmpty())
+        return;
+    if (m_autoLoading) {
+        m_interrupted = true;
+        m_autoLoading = false;
+    }
+    emit updateMsgToUI(QStringLiteral("Re-Send"), QString(), m_currentShowRow, currentRow(), column);
+}
+
+void RDM_LoadShow::onModifiedList(int row, int column)
+{
+    if (!isPhysicalRow(row))
+        return;
+    const RDM_ConfigParameters fixture = physical().at(row);
+    // A loaded fixture's change counts whichever fixture is being loaded now.
+    if (fixture.showLoadState != 0) {
+        // A loaded fixture changed from outside: the show no longer holds for it.
+        const int linked = fixture.showFixtureIndex;
+        if (!isShowRow(linked))
+            return;
+        const StandAlone_ShowFixture show = showFixture(linked);
+        const bool changed = (column == 6 && fixture.personality.value.footprint != 0
+                              && fixture.personality.value.current != show.mode)
+                             || (column == 5 && fixture.fixtureId.value != show.fixtureId)
+                             || (column == 4 && fixture.label.value != sentLabel(show.label));
+        if (changed) {
+            editShowFixture(linked, [](StandAlone_ShowFixture &f) { f.done = false; });
+            editPhysical(row, [](RDM_ConfigParameters &r) { r.showLoadState = 0; });
+            repaint(linked, 4, 4, ParameterValueRole);
+            emit updateMsgToUI(QStringLiteral("Overwrite"), QStringLiteral("DMX Mode Overwrited by outside/fixture"),
+                               row, linked, QString());
+        }
+        refreshDoneState();
+        checkDoneStatus();
+        return;
+    }
+    // Only the fixture being loaded counts, wherever its row is now.
+    const bool isCurrent = m_currentKey && fixture.devUID.value == m_currentKey->first
+                           && fixture.subDevice == m_currentKey->second;
+    if (!isCurrent || !isShowRow(m_currentShowRow))
+        return;
+    currentRow();
+    const Step step = column == 4 ? Step::Label : column == 5 ? Step::FixtureId : column == 6 ? Step::Mode : Step::None;
+    LOG_INFO(Q_FUNC_INFO, column, fixture.personality.value.footprint);
+    if (step == Step::None || step != m_pending)
+        return;
+    const bool holds = (step == Step::Label && fixture.label.value == m_sentLabel)
+                       || (step == Step::FixtureId && fixture.fixtureId.value == m_sentFixtureId)
+                       || (step == Step::Mode && fixture.personality.value.current == m_sentMode);
+    emit emitAckTimer(false);
+    if (!holds) {
+        // The fixture answered but kept another value: it refused.
+        LOG_WARN("Show loading: the fixture did not take the", stepText(step));
+        askResend();
+        return;
+    }
+    switch (step) {
+    case Step::Label:
+        fixtureIdStep();
+        break;
+    case Step::FixtureId:
+        modeStep();
+        break;
+    case Step::Mode:
+        loadStep();
+        break;
+    case Step::None:
+        break;
+    }
+}
+
+void RDM_LoadShow::ackTimeout()
+{
+    m_ackTimer.stop();
+    askResend();
+}
+
+void RDM_LoadShow::resendColumn(QString columnText)
+{
+    if (columnText != kLoadShowLabel && columnText != kLoadShowFixtureId && columnText != kLoadShowMode)
+        return;
+    if (m_interrupted) {
+        m_autoLoading = true;
+        m_interrupted = false;
+    }
+    if (columnText == kLoadShowLabel)
+        sendLabelStep(true);
+    else if (columnText == kLoadShowFixtureId)
+        fixtureIdStep();
+    else
+        modeStep();
+}
+
+// ---- automatic loading -------------------------------------------------------------
+
+void RDM_LoadShow::configureAutoLink()
+{
+    LOG_INFO("****************************************************************");
+    LOG_INFO(Q_FUNC_INFO, m_autoLoading);
+    if (m_autoLoading || !m_partner)
+        return;
+    const int links = int(m_partner->showLinkMap().size());
+    if (links == 0)
+        return;
+    m_autoLoading = true;
+    m_total = links;
+    processAutoLink();
+}
+
+void RDM_LoadShow::processAutoLink()
+{
+    int showRow = -1;
+    int physRow = -1;
+    if (!m_partner || !m_partner->takeFirstShowLink(showRow, physRow))
+        return;
+    LOG_INFO(Q_FUNC_INFO, showRow, physRow);
+    setLastRowIndex(physRow);
+    updateShowDataToFixture(showRow);
+}
+
+// ---- progress and done -------------------------------------------------------------
+
+void RDM_LoadShow::setProgressBar(int percent, bool forceUpdate)
+{
+    if (!currentPhysical() || !isShowRow(m_currentShowRow))
+        return;
+    if (percent == 0 || forceUpdate)
+        m_lastPercent = 0;
+    if (percent < m_lastPercent)
+        return;
+    if (percent <= 100) {
+        const int quarter = percent <= 25 ? 0 : percent <= 50 ? 1 : percent <= 75 ? 2 : 3;
+        const int value = int(double(percent - quarter * 25) / 25.0 * 100.0);
+        editShowFixture(m_currentShowRow, [&](StandAlone_ShowFixture &f) {
+            for (int q = 0; q < kLoadShowProgressColumns; ++q)
+                f.progress[size_t(q)] = q < quarter ? 100 : q > quarter ? 0 : value;
+        });
+    }
+    editCurrent([percent](RDM_ConfigParameters &r) { r.showValue = percent; });
+    if (m_autoLoading && m_partner && m_total > 0) {
+        const int done = m_total - int(m_partner->showLinkMap().size());
+        emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(done).arg(m_total));
+        emit emitSceneFetchMessage(QStringLiteral("Show(s) Loading - ( %1 / %2)").arg(done).arg(m_total),
+                                   int(qint64(done) * percent / m_total));
+    }
+    m_lastPercent = percent;
+    repaint(m_currentShowRow, 0, kLoadShowProgressColumns - 1, ProgressRole);
+}
+
+void RDM_LoadShow::refreshDoneState()
+{
+    const bool hasCurrent = currentPhysical().has_value();
+    if (m_partner) {
+        m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+            for (StandAlone_ShowFixture &f : show) {
+                if (hasCurrent)
+                    f.progress.fill(0);
+                f.done = false;
+            }
+        });
+    }
+    for (int r = 0; r < m_rows; ++r) {
+        repaint(r, 0, kLoadShowProgressColumns - 1, ProgressRole);
+        repaint(r, 4, 4, ParameterValueRole);
+    }
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    for (const RDM_ConfigParameters &r : fixtures) {
+        if (r.showLoadState == 0 || !isShowRow(r.showFixtureIndex))
+            continue;
+        if (const std::optional<RDM_ConfigParameters> current = currentPhysical())
+            setProgressBar(current->showValue, true);
+        editShowFixture(r.showFixtureIndex, [](StandAlone_ShowFixture &f) { f.done = true; });
+        repaint(r.showFixtureIndex, 4, 4, ParameterValueRole);
+    }
+}
+
+void RDM_LoadShow::checkDoneStatus()
+{
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    if (fixtures.isEmpty())
+        return;
+    const QList<StandAlone_ShowFixture> show = m_partner ? m_partner->showFixtures() : QList<StandAlone_ShowFixture>();
+    const bool allShown = !show.isEmpty()
+                          && std::all_of(show.cbegin(), show.cend(), [](const StandAlone_ShowFixture &f) { return f.done; });
+    const bool allLoaded = std::all_of(fixtures.cbegin(), fixtures.cend(),
+                                       [](const RDM_ConfigParameters &r) { return r.showLoadState != 0; });
+    m_doneStatus = allShown || allLoaded;
+    emit doneStatusChanged();
+}
+
+void RDM_LoadShow::onVisibleChanged(bool visible)
+{
+    LOG_INFO(Q_FUNC_INFO, visible);
+    if (visible) {
+        if (isPhysicalRow(currentRow()))
+            sendIdentify(m_currentPhyRow, false);
+        setLastRowIndex(0);
+        m_identifyTimer.stop();
+        if (isPhysicalRow(0))
+            sendIdentify(0, true);
+        m_identifyTimer.start(m_timings.identifyMs);
+        checkDoneStatus();
+        return;
+    }
+    m_identifyTimer.stop();
+    if (!m_autoLoading) {
+        if (isPhysicalRow(currentRow()))
+            sendIdentify(m_currentPhyRow, false);
+        setProgressBar(0);
+        if (m_partner) {
+            beginResetModel();
+            m_partner->withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show.clear(); });
+            m_rows = 0;
+            endResetModel();
+        }
+        editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 0; });
+        checkDoneStatus();
+        m_pending = Step::None;
+        m_ackTimer.stop();
+    }
+    m_currentPhyRow = -1;
+    m_currentKey.reset();
+    m_currentShowRow = -1;
+}

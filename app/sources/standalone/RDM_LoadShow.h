@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+#include "rdm/table/ColumnWidthStore.h"
+#include "rdm/records/SetRDMParameter.h"
+#include "standalone/StandAlone_EditorSeam.h"
+#include "standalone/StandAlone_ShowFixture.h"
+#include "standalone/StandAlone_ShowTimings.h"
+
+class RDM_ParameterSortFilter;
+class RDM_SelectTableModel;
+
+// The show-loading table: one row per fixture of the show read last (the selection
+// table's show fixture list) with its model, label, fixture ID, mode and whether it is
+// loaded. It loads show fixtures one at a time into the editor's physical fixtures:
+// label, then fixture ID, then DMX mode are set (or found equal and skipped), each
+// waiting for its confirmation, then the load step copies the scenes. Pairs are made
+// by hand (the lit fixture, one click on its show row) or automatically from the link
+// map.
+//
+// A step is confirmed only when the fixture's cell then holds the value sent; a change
+// record that leaves another value (the fixture refused) asks "Re-Send" at once, as a
+// time-out does. Exactly one step per fixture waits at a time.
+//
+// Everything runs on the GUI thread; the hub connects the selection table's
+// automatic-link signal to it queued. The current physical fixture is held by (UID,
+// sub-device), so a fixture leaving the editor while a step waits does not move the
+// loading to its neighbour.
+class RDM_LoadShow : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool doneStatus READ doneStatus NOTIFY doneStatusChanged)
+    Q_PROPERTY(int getLastRowIndex READ getLastRowIndex WRITE setLastRowIndex NOTIFY lastRowChanged)
+    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
+public:
+    enum Roles { ParameterValueRole = 1, SelectionRole = 2, SupportRole = 3, ProgressRole = 4 };
+    static constexpr int kColumnCount = 5;
+    enum class Step { None, Label, FixtureId, Mode };
+
+    RDM_LoadShow(RDM_SelectTableModel *partner, StandAlone_EditorSeam editor = {},
+                 StandAlone_ShowTimings timings = {}, QObject *parent = nullptr);
+    ~RDM_LoadShow() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int getLastRowIndex() const { return m_currentPhyRow; }
+    int currentShowRow() const { return m_currentShowRow; }
+    Step pendingStep() const { return m_pending; }
+    bool automaticLoading() const { return m_autoLoading; }
+    bool ackTimerActive() const { return m_ackTimer.isActive(); }
+    bool identifyTimerActive() const { return m_identifyTimer.isActive(); }
+    // The label as it is sent: at most 32 bytes of UTF-8, never cut inside a character.
+    static QString sentLabel(const QString &label);
+
+public slots:
+    void configureAutoLink();
+    void processAutoLink();
+    void checkDoneStatus();
+    bool doneStatus() const { return m_doneStatus; }
+    void setProgressBar(int percent, bool forceUpdate = false);
+    void onModifiedList(int row, int column);
+    void updateSupport();
+    void onUpdateModel();
+    int getTotalWidth() const;
+    int getColumnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    int getCurrentPosWidth(int index, int is_increment) const;
+    bool isGDTFAvailable() const;
+    void resentIdentify();
+    void setLastRowIndex(int row);
+    void refreshDoneState();
+    void ackTimeout();
+    void ackTimerHandle(bool flag);
+    void clickedOnCell(int row);
+    void deselectAllCellsInTable();
+    void prevFixture();
+    void nextFixture();
+    void setCurrentPhyFixture(int row);
+    void ignoreFixture();
+    void onVisibleChanged(bool visible);
+    void updateShowDataToFixture(int row);
+    void resendColumn(QString columnText);
+
+signals:
+    void updateMsgToUI(QString cmd, QString message, int appliedRow, int fixtureRow, QString columnText);
+    void setRDMParameter(SetRDMParameter setParameter);
+    void emitSceneFetchMessage(QString str, int perc = 0);
+    void emitSceneFetchHeadMessage(QString str);
+    void TotalWidthChanged();
+    void lastRowChanged();
+    void doneStatusChanged();
+    void emitAckTimer(bool flag);
+
+private:
+    QList<RDM_ConfigParameters> physical() const { return m_editor.fixtures(); }
+    bool isPhysicalRow(int row) const;
+    bool isShowRow(int row) const;
+    std::optional<RDM_ConfigParameters> currentPhysical() const;
+    // The current physical fixture's editor row now (it moves when another fixture
+    // leaves the editor); -1 when it left. Announces a changed row.
+    int currentRow();
+    void editCurrent(const std::function<void(RDM_ConfigParameters &)> &fn);
+    StandAlone_ShowFixture showFixture(int row) const;
+    void editShowFixture(int row, const std::function<void(StandAlone_ShowFixture &)> &fn);
+    void editPhysical(int row, const std::function<void(RDM_ConfigParameters &)> &fn);
+    void sendIdentify(int physRow, bool on);
+    void send(const RDM_ConfigParameters &target, quint16 heldPid, const QByteArray &data);
+    void leaveCurrentFixture();
+    void moveTo(int row, bool refresh);
+    void repaint(int row, int firstColumn, int lastColumn, int role);
+    // The three steps after their predecessor was confirmed (or found equal).
+    void sendLabelStep(bool resend);
+    void fixtureIdStep();
+    void modeStep();
+    void loadStep();
+    void fixtureDone();
+    void askResend();
+    static QString stepText(Step step);
+
+    RDM_SelectTableModel *m_partner;
+    const StandAlone_EditorSeam m_editor;
+    const StandAlone_ShowTimings m_timings;
+    const QStringList m_titles;
+    bool m_doneStatus = false;
+    bool m_autoLoading = false;
+    bool m_interrupted = false;
+    QTimer m_identifyTimer;
+    QTimer m_ackTimer;
+    int m_currentPhyRow = -1;
+    // The current physical fixture itself, by (UID, sub-device): rows shift while a
+    // step waits, the fixture does not.
+    std::optional<QPair<qlonglong, ushort>> m_currentKey;
+    int m_currentShowRow = -1;
+    int m_lastPercent = 0;
+    int m_total = 0;
+    int m_rows = 0;
+    // The one step waiting for its confirmation, and what it sent.
+    Step m_pending = Step::None;
+    QString m_sentLabel;
+    quint16 m_sentFixtureId = 0;
+    quint8 m_sentMode = 0;
+    ColumnWidthStore m_widths;
+};

@@ -1,0 +1,2444 @@
+#include "standalone/RDM_SelectTableModel.h"
+
+#include <algorithm>
+
+#include "gdtf/GdtfDescriptionReader.h"
+#include "gdtf/GdtfLibrary.h"
+#include "rdm/table/CellSelectionRule.h"
+#include "LogMacros.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+// Scene editor
+#include <QMutexLocker>
+#include <QThread>
+
+#include "standalone/StandAlone_Commands.h"
+// Show files
+#include "standalone/StandAlone_ShowFile.h"
+#include "standalone/StandAlone_ShowLinker.h"
+#include "standalone/StandAlone_ShowModelLookup.h"
+#include "standalone/StandAlone_Commands.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/LibraryPaths.h"
+// Show list
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "utility/FileUrl.h"
+#include "utility/SafeFileCopy.h"
+
+namespace RDM_SelectTableModelDetail {
+using SelectColumns = RDM_Table_Parameters;
+const QString kSelectCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
+const QString kSelectEthernetFilterWord = QStringLiteral("Ethernet");
+const QString kSelectNoValue = QStringLiteral("N/A");
+const QString kSelectEndMark = QStringLiteral("**End**");
+const QString kSelectEmptyInfo = QStringLiteral("\n\n\n Empty \n\n\n");
+constexpr quint16 kSelectHeldFixtureId = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+constexpr quint16 kSelectHeldLabel = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+constexpr quint16 kSelectHeldPersonality = RDM_Pid::held(RDM_Pid::DMX_PERSONALITY);
+constexpr quint16 kSelectHeldStandAlone = RDM_Pid::held(RDM_Pid::STAND_ALONE_MODE);
+constexpr quint16 kSelectHeldDmxLost = RDM_Pid::held(RDM_Pid::DMX_LOST_MODE);
+constexpr quint16 kSelectMaxFixtureId = 9999;
+// Scene editor
+constexpr quint16 kSelectHeldPresetLimit = RDM_Pid::held(RDM_Pid::PRESET_PLAYBACK_LIMIT);
+// Live output and capture refuse a mode of this many channels or more.
+constexpr int kSelectEditorChannelLimit = 223;
+const QString kSelectReadoutText = QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+const QString kSelectUnsupportedText = QStringLiteral(
+    "Stand-Alone Programming not supported in the selected DMX Mode(s). Please select a DMX Mode with less "
+    "channels for Stand-Alone Programming.");
+
+quint16 selectBigEndian(const SetRDMParameter &p, int at)
+{
+    return quint16((p.data[at] << 8) | p.data[at + 1]);
+}
+} // namespace RDM_SelectTableModelDetail
+
+using namespace RDM_SelectTableModelDetail;
+
+RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_usb(usb)
+    , m_artNet(artNet)
+    , m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Fixture ID"),
+               QStringLiteral("Mode")}
+    , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
+{
+    for (const QString &group : groupNames())
+        m_filters.insert(group, Filter_Parameters());
+    // Scene editor: one job thread, one live-output thread; the commands find a
+    // fixture's link by its row.
+    m_jobs.setMaxThreadCount(1);
+    m_liveJobs.setMaxThreadCount(1);
+    m_commands = new StandAlone_Commands(
+        usb, artNet,
+        [this](qlonglong devUID, ushort subDev) -> std::optional<int> {
+            QMutexLocker lock(&m_editorLock);
+            for (auto it = m_connectionTypes.cbegin(); it != m_connectionTypes.cend(); ++it) {
+                if (it.key().first == devUID && (subDev == 0 || it.key().second == subDev))
+                    return it.value();
+            }
+            return std::nullopt;
+        },
+        StandAlone_CommandsTimings{}, this);
+}
+
+RDM_SelectTableModel::~RDM_SelectTableModel()
+{
+    waitForJobs();
+}
+
+const QStringList &RDM_SelectTableModel::groupNames()
+{
+    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                                   QStringLiteral("Model"), QStringLiteral("Label")};
+    return names;
+}
+
+void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
+{
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = library;
+    if (!m_library)
+        return;
+    connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
+    connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
+    connect(m_library, &GdtfLibrary::refusedFilesChanged, this, &RDM_SelectTableModel::refusedGdtfFilesChanged);
+    connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
+    // GDTF viewer and library
+    connect(m_library, &GdtfLibrary::gdtfDownloadSts, this, &RDM_SelectTableModel::gdtfDownloadSts);
+    connect(m_library, &GdtfLibrary::syncStatus, this, &RDM_SelectTableModel::syncStatus);
+    connect(m_library, &GdtfLibrary::refreshTable, this, &RDM_SelectTableModel::refreshTable);
+    connect(m_library, &GdtfLibrary::gdtfReadComplete, this, &RDM_SelectTableModel::gdtfReadComplete);
+    connect(m_library, &GdtfLibrary::prepareGDTFViews, this, &RDM_SelectTableModel::prepareGDTFViews);
+    connect(m_library, &GdtfLibrary::fixtureIndexChanged, this, &RDM_SelectTableModel::fixtureIndexChanged);
+    connect(m_library, &GdtfLibrary::seriesIndexChanged, this, &RDM_SelectTableModel::seriesIndexChanged);
+    connect(m_library, &GdtfLibrary::versionIndexChanged, this, &RDM_SelectTableModel::versionIndexChanged);
+    connect(m_library, &GdtfLibrary::fixtureListChanged, this, &RDM_SelectTableModel::fixtureListChanged);
+    connect(m_library, &GdtfLibrary::seriesListChanged, this, &RDM_SelectTableModel::seriesListChanged);
+    connect(m_library, &GdtfLibrary::versionListChanged, this, &RDM_SelectTableModel::versionListChanged);
+    connect(m_library, &GdtfLibrary::selectedRangeChanged, this, &RDM_SelectTableModel::selectedRangeChanged);
+    connect(m_library, &GdtfLibrary::selectedFixtureChanged, this, &RDM_SelectTableModel::selectedFixtureChanged);
+    connect(m_library, &GdtfLibrary::selectedFileVersionChanged, this,
+            &RDM_SelectTableModel::selectedFileVersionChanged);
+    connect(m_library, &GdtfLibrary::selectedDevModChanged, this, &RDM_SelectTableModel::selectedDevModChanged);
+    connect(m_library, &GdtfLibrary::selectedTopImageChanged, this, &RDM_SelectTableModel::selectedTopImageChanged);
+    connect(m_library, &GdtfLibrary::selectedBotImageChanged, this, &RDM_SelectTableModel::selectedBotImageChanged);
+    connect(m_library, &GdtfLibrary::selectedWheelsChanged, this, &RDM_SelectTableModel::selectedWheelsChanged);
+    emit dmxTableModelChanged();
+}
+
+QStringList RDM_SelectTableModel::refusedGdtfFiles() const
+{
+    return m_library ? m_library->refusedFiles() : QStringList();
+}
+
+int RDM_SelectTableModel::gdtfFilesCount() const
+{
+    return m_library ? m_library->gdtfFilesCount() : 0;
+}
+
+QStringList RDM_SelectTableModel::fwTopImage() const
+{
+    return m_library ? m_library->fwTopImage() : QStringList();
+}
+
+void RDM_SelectTableModel::setFwImage(QString devid)
+{
+    if (m_library)
+        m_library->setFwImage(devid);
+}
+
+// ---- the table --------------------------------------------------------------------
+
+int RDM_SelectTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RDM_SelectTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
+{
+    return {{ParameterValueRole, "parameterValue"},
+            {SelectionRole, "selection"},
+            {ModifiedRole, "modified"},
+            {DeviceModeTypeListRole, "deviceModeTypeList"}};
+}
+
+QVariant RDM_SelectTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return QVariant();
+    return m_titles.at(section);
+}
+
+const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
+{
+    if (!inRange(row))
+        return nullptr;
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    switch (column) {
+    case SelectColumns::SELECT_SELECT_ID:
+        return &r.selectMark;
+    case SelectColumns::SELECT_CONNECTION_ID:
+        return &r.connection.flags;
+    case SelectColumns::SELECT_MANUFACTURER_ID:
+        return &r.manufacturer.flags;
+    case SelectColumns::SELECT_MODEL_ID:
+        return &r.model.flags;
+    case SelectColumns::SELECT_LABEL_ID:
+        return &r.label.flags;
+    case SelectColumns::SELECT_FIXTURE_ID_ID:
+        return &r.fixtureId.flags;
+    case SelectColumns::SELECT_MODE_ID:
+        return &r.personality.flags;
+    default:
+        return nullptr;
+    }
+}
+
+CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
+{
+    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+}
+
+QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (!inRange(row))
+        return QVariant();
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (role == DeviceModeTypeListRole) {
+        if (column != SelectColumns::SELECT_MODE_ID || r.personality.value.count != r.personality.value.descriptions.size())
+            return QVariant();
+        QStringList modes;
+        for (int i = 0; i < r.personality.value.descriptions.size(); ++i)
+            modes.append(QStringLiteral("%1: %2").arg(i + 1).arg(r.personality.value.descriptions.at(i)));
+        return modes;
+    }
+    const CellFlags *flags = cellFlags(row, column);
+    if (!flags)
+        return QVariant();
+    if (role == SelectionRole)
+        return flags->selected();
+    if (role == ModifiedRole)
+        return flags->modified();
+    if (role != ParameterValueRole)
+        return QVariant();
+    switch (column) {
+    case SelectColumns::SELECT_SELECT_ID:
+        return r.selectMark.valid();
+    case SelectColumns::SELECT_CONNECTION_ID:
+        return r.connection.value;
+    case SelectColumns::SELECT_MANUFACTURER_ID:
+        return r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue;
+    case SelectColumns::SELECT_MODEL_ID:
+        return r.model.valid() ? r.modelText() : kSelectNoValue;
+    case SelectColumns::SELECT_LABEL_ID:
+        return r.label.valid() ? QVariant(r.label.value) : QVariant(kSelectNoValue);
+    case SelectColumns::SELECT_FIXTURE_ID_ID:
+        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(kSelectNoValue);
+    default:
+        return r.personality.valid() ? r.personality.value.modeText : kSelectNoValue;
+    }
+}
+
+bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int row = index.row();
+    const int column = index.column();
+    CellFlags *flags = cellFlags(row, column);
+    if (!flags || role < ParameterValueRole || role > ModifiedRole)
+        return false;
+    if (role == SelectionRole)
+        sendIdentify(m_rows.at(row), value.toBool());
+    const bool on = value.toBool();
+    if (column == SelectColumns::SELECT_SELECT_ID) {
+        if (role == ParameterValueRole)
+            flags->setValid(on);
+        else if (role == SelectionRole)
+            flags->setSelected(on);
+        else
+            flags->setModified(on);
+    } else if (role == SelectionRole) {
+        flags->setSelected(on);
+    } else if (role == ModifiedRole && column != SelectColumns::SELECT_MANUFACTURER_ID && column != SelectColumns::SELECT_MODEL_ID) {
+        flags->setModified(on);
+    }
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+void RDM_SelectTableModel::sendIdentify(const RDM_ConfigParameters &row, bool on)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    request.length = 1;
+    request.data[0] = on ? 1 : 0;
+    request.addTarget(row.devUID.value, row.subDevice, row.connectionType);
+    emit setRDMParameter(request);
+}
+
+// ---- admission, insertion and removal ---------------------------------------------
+
+bool RDM_SelectTableModel::admitted(const RDM_ConfigParameters &r)
+{
+    return r.isMakerFixture && r.manualModeSupported.valid() && r.capturePresetSupported.valid()
+           && r.presetPlaybackSupported.valid() && r.presetFlags.valid() && r.standAloneMode.valid()
+           && r.dmxLostModeAgain.valid();
+}
+
+void RDM_SelectTableModel::onNewFixtureParametersReceived(RDM_ConfigParameters rdmParaObj)
+{
+    if (!admitted(rdmParaObj)) {
+        LOG_INFO("RDM_SelectTableModel::onNewFixtureParametersReceived Not supported",
+                 QString::number(rdmParaObj.devUID.value, 16), rdmParaObj.isMakerFixture,
+                 rdmParaObj.manualModeSupported.valid(), rdmParaObj.capturePresetSupported.valid(),
+                 rdmParaObj.presetPlaybackSupported.valid(), rdmParaObj.presetFlags.valid(),
+                 rdmParaObj.standAloneMode.valid(), rdmParaObj.dmxLostModeAgain.valid());
+        return;
+    }
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    m_parked[uid][rdmParaObj.subDevice] = rdmParaObj;
+    check_ZELTIX1499(uid);
+}
+
+void RDM_SelectTableModel::check_ZELTIX1499(QString devUID)
+{
+    const auto it = m_parked.constFind(devUID);
+    if (it == m_parked.cend())
+        return;
+    if (it->size() == 1) {
+        if (!m_shown.contains(devUID))
+            processNewFixtureParameters(it->first());
+        return;
+    }
+    const QList<int> subDevices = it->keys();
+    for (int sub : subDevices) {
+        if (m_shown.value(devUID).contains(sub))
+            processRemoveFixtureParameters(devUID.toLongLong(), ushort(sub));
+    }
+}
+
+QStringList RDM_SelectTableModel::filterValues(const RDM_ConfigParameters &r)
+{
+    QString connection;
+    if (r.connectionType == USB_CABLE)
+        connection = kSelectCableFilterWord;
+    else if (r.connectionType == ETHERNET || r.connectionType == ETHERNET_ARTNET)
+        connection = kSelectEthernetFilterWord;
+    // The texts the table shows, so that the proxy compares like with like.
+    return {connection, r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue,
+            r.model.valid() ? r.modelText() : kSelectNoValue, r.label.valid() ? r.label.value : kSelectNoValue};
+}
+
+void RDM_SelectTableModel::appendFilterValues(const RDM_ConfigParameters &record)
+{
+    const QStringList values = filterValues(record);
+    for (int g = 0; g < 4; ++g) {
+        QStringList &available = m_filters[groupNames().at(g)].availableValues;
+        if (!available.contains(values.at(g)))
+            available.append(values.at(g));
+    }
+}
+
+void RDM_SelectTableModel::processNewFixtureParameters(RDM_ConfigParameters rdmParaObj)
+{
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    if (m_shown.value(uid).contains(rdmParaObj.subDevice))
+        return;
+    m_shown[uid].append(rdmParaObj.subDevice);
+    appendFilterValues(rdmParaObj);
+    emitListsChanged();
+    refreshFilter();
+    addDiscoverdFixture(rdmParaObj);
+    // While highlight-all is on, every row identifies, the new one included.
+    if (m_highlightOn)
+        highlightFixture(true, true);
+}
+
+void RDM_SelectTableModel::addDiscoverdFixture(RDM_ConfigParameters rdmParaObj)
+{
+    const int n = int(m_rows.size());
+    beginInsertRows(QModelIndex(), n, n);
+    rdmParaObj.selectMark.setValid(false);
+    rdmParaObj.selectMark.setSelected(false);
+    for (int column = SelectColumns::SELECT_CONNECTION_ID; column <= SelectColumns::SELECT_MODE_ID; ++column) {
+        // The marks of the cells of the new record (not yet a row).
+        CellFlags *flags = nullptr;
+        switch (column) {
+        case SelectColumns::SELECT_CONNECTION_ID: flags = &rdmParaObj.connection.flags; break;
+        case SelectColumns::SELECT_MANUFACTURER_ID: flags = &rdmParaObj.manufacturer.flags; break;
+        case SelectColumns::SELECT_MODEL_ID: flags = &rdmParaObj.model.flags; break;
+        case SelectColumns::SELECT_LABEL_ID: flags = &rdmParaObj.label.flags; break;
+        case SelectColumns::SELECT_FIXTURE_ID_ID: flags = &rdmParaObj.fixtureId.flags; break;
+        default: flags = &rdmParaObj.personality.flags; break;
+        }
+        flags->setSelected(false);
+    }
+    LOG_INFO("add discoverd ", rdmParaObj.subDevice);
+    ++m_standAloneCount;
+    emit standAloneDeviceDiscoveredChanged();
+    rdmParaObj.gdtfLink.value.gdtfFolder.clear();
+    linkRow(rdmParaObj, false);
+    m_rows.append(rdmParaObj);
+    {
+        QMutexLocker lock(&m_editorLock);
+        m_connectionTypes.insert({rdmParaObj.devUID.value, rdmParaObj.subDevice}, rdmParaObj.connectionType);
+    }
+    const QString uid = uidKey(rdmParaObj.devUID.value);
+    const QString mode = rdmParaObj.personality.value.modeText;
+    if (mode.contains(QLatin1Char(':')))
+        m_modeNames[uid][rdmParaObj.subDevice] = mode.section(QLatin1Char(':'), 1);
+    m_rowCountMirror = uint(m_rows.size());
+    emit dicoveredFixtureCountChanged();
+    endInsertRows();
+}
+
+void RDM_SelectTableModel::linkRow(RDM_ConfigParameters &row, bool isRecopy) const
+{
+    if (m_library)
+        m_library->linkRecord(row, isRecopy);
+}
+
+void RDM_SelectTableModel::relinkGdtf()
+{
+    LinkGDTF(true);
+}
+
+void RDM_SelectTableModel::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    const QString uid = uidKey(devUID);
+    if (m_parked.contains(uid)) {
+        QMap<int, RDM_ConfigParameters> &entry = m_parked[uid];
+        entry.remove(subDev);
+        if (entry.isEmpty() || subDev == 0)
+            m_parked.remove(uid);
+        processRemoveFixtureParameters(devUID, subDev);
+    }
+    check_ZELTIX1499(uid);
+}
+
+void RDM_SelectTableModel::onExistingFixtureDisconnected(qlonglong devUID)
+{
+    onExistingFixtureDisconnected(devUID, 0);
+}
+
+void RDM_SelectTableModel::processRemoveFixtureParameters(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    const QString uid = uidKey(devUID);
+    if (m_shown.contains(uid)) {
+        QList<int> &subs = m_shown[uid];
+        subs.removeOne(subDev);
+        if (subs.isEmpty() || subDev == 0)
+            m_shown.remove(uid);
+    }
+    removeDiscoverdFixture(devUID, subDev);
+    reparseFilterMap();
+    refreshFilter();
+    emit discoveredFixtureCountChanged();
+}
+
+void RDM_SelectTableModel::removeDiscoverdFixture(qlonglong devUID, ushort subDev)
+{
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        if (r.devUID.value != devUID || (subDev != 0 && r.subDevice != subDev))
+            continue;
+        clearSlotMaps(uidKey(devUID), r.subDevice);
+        // The fixture leaves the scene editor as disconnected.
+        removeCTIndex(devUID, r.subDevice, false, true);
+        {
+            QMutexLocker lock(&m_editorLock);
+            m_connectionTypes.remove({devUID, r.subDevice});
+        }
+        beginRemoveRows(QModelIndex(), row, row);
+        if (m_standAloneCount > 0) {
+            --m_standAloneCount;
+            emit standAloneDeviceDiscoveredChanged();
+        }
+        m_rows.removeAt(row);
+        // The selected-row list speaks row numbers: rows below the removed one move up.
+        m_selectedRows.removeAll(row);
+        for (int &selected : m_selectedRows) {
+            if (selected > row)
+                --selected;
+        }
+        m_rowCountMirror = uint(m_rows.size());
+        emit dicoveredFixtureCountChanged();
+        endRemoveRows();
+    }
+}
+
+void RDM_SelectTableModel::onRemoveAllFixture()
+{
+    // Every fixture may come back with its next record.
+    m_shown.clear();
+    {
+        QMutexLocker lock(&m_editorLock);
+        m_connectionTypes.clear();
+    }
+    if (m_rows.isEmpty())
+        return;
+    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+    if (m_standAloneCount != 0) {
+        m_standAloneCount = 0;
+        emit standAloneDeviceDiscoveredChanged();
+    }
+    m_rows.clear();
+    m_selectedRows.clear();
+    m_rowCountMirror = 0;
+    emit dicoveredFixtureCountChanged();
+    endRemoveRows();
+}
+
+int RDM_SelectTableModel::getRowValueFromList(qlonglong devUID, ushort subDev) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        if (r.devUID.value == devUID && (subDev == 0 || r.subDevice == subDev))
+            return row;
+    }
+    return -1;
+}
+
+QList<int> RDM_SelectTableModel::getRowValueListFromList(qlonglong devUID) const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).devUID.value == devUID)
+            rows.append(row);
+    }
+    return rows;
+}
+
+void RDM_SelectTableModel::setDicoveredFixtureCount(uint count)
+{
+    m_rowCountMirror = count;
+    emit dicoveredFixtureCountChanged();
+}
+
+void RDM_SelectTableModel::setStandAloneDiscoverdCount(int count)
+{
+    if (count == m_standAloneCount || count < 0)
+        return;
+    m_standAloneCount = count;
+    emit standAloneDeviceDiscoveredChanged();
+}
+
+void RDM_SelectTableModel::setCreateAvailable(bool on)
+{
+    if (m_createAvailable == on)
+        return;
+    m_createAvailable = on;
+    emit isCreateAvailableChanged();
+}
+
+void RDM_SelectTableModel::setEditAvailable(bool on)
+{
+    if (m_editAvailable == on)
+        return;
+    m_editAvailable = on;
+    emit isEditAvailableChanged();
+}
+
+// ---- edits and identify -----------------------------------------------------------
+
+void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &variantData)
+{
+    if (!inRange(row))
+        return;
+    if (column == SelectColumns::SELECT_SELECT_ID) {
+        QList<int> ticked;
+        for (int r = 0; r < m_rows.size(); ++r) {
+            if (m_rows.at(r).selectMark.selected())
+                ticked.append(r);
+        }
+        if (ticked.isEmpty())
+            ticked.append(row);
+        for (int r : std::as_const(ticked))
+            setTick(r, variantData.toBool());
+        return;
+    }
+    SetRDMParameter request;
+    if (column == SelectColumns::SELECT_LABEL_ID) {
+        const QByteArray bytes = RDM_ParameterEditRules::labelBytes(variantData.toString());
+        std::copy(bytes.begin(), bytes.end(), request.data.begin());
+        request.pid = kSelectHeldLabel;
+        // The text's own bytes, as the RDM page sends a label: a fixture keeps what it
+        // is sent, zero bytes included.
+        request.length = quint8(bytes.size());
+    } else if (column == SelectColumns::SELECT_FIXTURE_ID_ID) {
+        const qint64 asked = variantData.toLongLong();
+        const quint16 n = (asked < 0 || asked > kSelectMaxFixtureId) ? kSelectMaxFixtureId : quint16(asked);
+        request.pid = kSelectHeldFixtureId;
+        request.data[0] = quint8(n >> 8);
+        request.data[1] = quint8(n & 0xFF);
+        request.length = 2;
+    } else if (column == SelectColumns::SELECT_MODE_ID) {
+        // The whole index counts: 256 is not personality 1 and a negative one is none.
+        bool ok = false;
+        const qint64 i = variantData.toLongLong(&ok);
+        if (!ok || i < 0 || i >= m_rows.at(row).personality.value.count)
+            return;
+        request.pid = kSelectHeldPersonality;
+        request.data[0] = quint8(i + 1);
+        request.length = 1;
+        setCreateAvailable(false);
+        setEditAvailable(false);
+    } else {
+        return;
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const CellFlags *flags = cellFlags(r, column);
+        if (!flags || !flags->selected())
+            continue;
+        const RDM_ConfigParameters &target = m_rows.at(r);
+        request.addTarget(target.devUID.value, target.subDevice, target.connectionType);
+        setData(index(r, column), true, ModifiedRole);
+    }
+    const RDM_ConfigParameters &edited = m_rows.at(row);
+    request.addTarget(edited.devUID.value, edited.subDevice, edited.connectionType);
+    emit setRDMParameter(request);
+}
+
+void RDM_SelectTableModel::uncheckCombo(int row, int column, const QVariant &variantData)
+{
+    if (column == SelectColumns::SELECT_SELECT_ID && inRange(row))
+        setTick(row, variantData.toBool());
+}
+
+void RDM_SelectTableModel::clearSelectedCells()
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        setData(index(r, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+    // No tick is left: the scene editor's set is empty (in one removal).
+    removeCTIndex(0, 0, true, false);
+}
+
+void RDM_SelectTableModel::setTick(int row, bool on)
+{
+    if (!inRange(row))
+        return;
+    setData(index(row, SelectColumns::SELECT_SELECT_ID), on, ParameterValueRole);
+    // The scene editor's set is the ticked fixtures: what Create, Edit, Load Show and
+    // the live output reach.
+    if (on)
+        appendCreateTableFixture(row);
+    else
+        removeCreateTableFixture(row);
+}
+
+void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
+{
+    m_highlightAll = isSelectAll;
+    m_highlightOn = isSelectAll && value;
+    if (!isSelectAll)
+        return;
+    for (const RDM_ConfigParameters &row : std::as_const(m_rows))
+        sendIdentify(row, value);
+}
+
+int RDM_SelectTableModel::getCurrentModeTypeIndex(int row) const
+{
+    if (!inRange(row))
+        return -1;
+    const PersonalityInfo &p = m_rows.at(row).personality.value;
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return -1;
+    return p.current - 1;
+}
+
+// ---- filter groups ----------------------------------------------------------------
+
+Filter_Parameters &RDM_SelectTableModel::filterGroup(int group)
+{
+    return m_filters[groupNames().at(qBound(0, group, 3))];
+}
+
+void RDM_SelectTableModel::setSelectedAll(int group, bool on)
+{
+    if (group < 0 || group > 3)
+        return;
+    m_selectedAll[group] = on;
+    emitListChanged(group);
+    emitSelectedAllChanged(group);
+}
+
+bool RDM_SelectTableModel::checkSelection(int grpType, const QString &str) const
+{
+    if (grpType < 0 || grpType > 3)
+        return false;
+    return m_filters.value(groupNames().at(grpType)).selectedValues.contains(str);
+}
+
+void RDM_SelectTableModel::emitListChanged(int group)
+{
+    switch (group) {
+    case 0: emit connectionListChanged(); break;
+    case 1: emit manufacturerListChanged(); break;
+    case 2: emit modelListChanged(); break;
+    default: emit labelListChanged(); break;
+    }
+}
+
+void RDM_SelectTableModel::emitSelectedAllChanged(int group)
+{
+    switch (group) {
+    case 0: emit isConnectionSelectedAllChanged(); break;
+    case 1: emit isManufacturerSelectedAllChanged(); break;
+    case 2: emit isModelSelectedAllChanged(); break;
+    default: emit isLabelSelectedAllChanged(); break;
+    }
+}
+
+void RDM_SelectTableModel::emitListsChanged()
+{
+    for (int g = 0; g < 4; ++g)
+        emitListChanged(g);
+}
+
+void RDM_SelectTableModel::reparseFilterMap()
+{
+    for (const QString &group : groupNames())
+        m_filters[group].availableValues.clear();
+    for (const RDM_ConfigParameters &row : std::as_const(m_rows))
+        appendFilterValues(row);
+    emitListsChanged();
+}
+
+void RDM_SelectTableModel::refreshFilter()
+{
+    LOG_INFO("Filter refreshing.....,");
+    for (const QString &name : groupNames()) {
+        Filter_Parameters &group = m_filters[name];
+        group.selectedValues.removeIf([&group](const QString &v) { return !group.availableValues.contains(v); });
+    }
+    if (!m_refreshGroup)
+        return;
+    for (int g = 0; g < 4; ++g)
+        m_refreshGroup(g);
+}
+
+// ---- cell selection ---------------------------------------------------------------
+
+void RDM_SelectTableModel::clickedOnCell(const QModelIndexList &selectedIndexes)
+{
+    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
+    if (m_inClickedOnCell)
+        return;
+    m_inClickedOnCell = true;
+    CellSelectionRule::Table table;
+    table.proxy = m_proxy;
+    table.rowCount = int(m_rows.size());
+    table.columnCount = kColumnCount;
+    table.inRange = [this](int row) { return inRange(row); };
+    table.mark = [this](int row, int column, bool selected) { setData(index(row, column), selected, SelectionRole); };
+    table.moveMark = [this](int row, int from, int to) {
+        // Identify stays on: only the mark moves.
+        if (CellFlags *old = cellFlags(row, from)) {
+            old->setSelected(false);
+            emit dataChanged(index(row, from), index(row, from), {SelectionRole});
+        }
+        if (CellFlags *now = cellFlags(row, to)) {
+            now->setSelected(true);
+            emit dataChanged(index(row, to), index(row, to), {SelectionRole});
+        }
+    };
+    CellSelectionRule::apply(selectedIndexes, table, m_selectedColumn, m_selectedRows);
+    m_inClickedOnCell = false;
+}
+
+// ---- column widths ----------------------------------------------------------------
+
+int RDM_SelectTableModel::getColumnWidth(int column) const
+{
+    return m_widths.width(column);
+}
+
+void RDM_SelectTableModel::setColumnWidth(int column, int width)
+{
+    if (m_widths.setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_SelectTableModel::getTotalWidth() const
+{
+    return m_widths.totalWidth();
+}
+
+int RDM_SelectTableModel::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths.neighbour(index, is_increment != 0);
+}
+
+// ---- change records and slot descriptions -----------------------------------------
+
+void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
+{
+    const bool fromSetter = modifiedFixture.hasChanges == 0;
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const ushort subDev = ushort(it.key());
+        const int row = getRowValueFromList(modifiedFixture.devUID, subDev);
+        if (row < 0)
+            continue;
+        const QPair<qlonglong, int> key{modifiedFixture.devUID, subDev};
+        for (const SetRDMParameter &change : it.value()) {
+            const bool refused = change.nack != 0;
+            // The editor entry of this fixture, looked up afresh: a job may have changed the list.
+            const int editor = editorIndex(modifiedFixture.devUID, subDev);
+            RDM_ConfigParameters &r = m_rows[row];
+            // An edit is announced once: the setter's record arms the latch, the echo
+            // by polling that follows disarms it without a second announcement.
+            auto announce = [&](QSet<QPair<qlonglong, int>> &latch, int column) {
+                if (editor < 0)
+                    return;
+                if (!latch.contains(key) || fromSetter) {
+                    emit emitModifiedList(editor, column);
+                    if (fromSetter)
+                        latch.insert(key);
+                    else
+                        latch.remove(key);
+                } else {
+                    latch.remove(key);
+                }
+            };
+            switch (change.pid) {
+            case kSelectHeldStandAlone:
+                if (!refused)
+                    r.standAloneMode.value = change.data[0];
+                break;
+            case kSelectHeldDmxLost:
+                if (!refused) {
+                    r.dmxLostModeAgain.value = change.data[0];
+                    r.dmxLostMode.value = change.data[0];
+                }
+                break;
+            case kSelectHeldPresetLimit:
+                if (!refused && editor >= 0 && change.length >= 4) {
+                    QMutexLocker lock(&m_editorLock);
+                    RDM_ConfigParameters &e = m_editorRows[editor];
+                    r.presetCount = selectBigEndian(change, 0);
+                    r.presetLimit = selectBigEndian(change, 2);
+                    r.presetNumber = e.presetNumber;
+                    StandAlone_SceneStoreEntry &entry = m_sceneStore[uidKey(r.devUID.value)][r.subDevice];
+                    entry.sceneCount = r.presetCount;
+                    entry.largestSceneCount = r.presetLimit;
+                    e.presetNumber = r.presetNumber;
+                    e.presetCount = r.presetCount;
+                    e.presetLimit = r.presetLimit;
+                    e.presetFlags = r.presetFlags;
+                }
+                break;
+            case kSelectHeldFixtureId:
+                if (!refused) {
+                    r.fixtureId.setRead(selectBigEndian(change, 0));
+                    if (editor >= 0) {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].fixtureId.value = r.fixtureId.value;
+                    }
+                }
+                announce(m_fixtureIdLatch, SelectColumns::SELECT_FIXTURE_ID_ID);
+                r.fixtureId.flags.setModified(false);
+                emit dataChanged(index(row, SelectColumns::SELECT_FIXTURE_ID_ID), index(row, SelectColumns::SELECT_FIXTURE_ID_ID),
+                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                break;
+            case kSelectHeldLabel: {
+                const int length = std::min<int>(change.length, RDM_ParameterEditRules::kLabelBytes);
+                QByteArray bytes(reinterpret_cast<const char *>(change.data.data()), length);
+                const qsizetype zero = bytes.indexOf('\0');
+                if (zero >= 0)
+                    bytes.truncate(zero);
+                if (!refused) {
+                    r.label.setRead(RDM_ConfigParameters::fromFixtureText(bytes));
+                    if (editor >= 0) {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].label.value = r.label.value;
+                    }
+                }
+                reparseFilterMap();
+                refreshFilter();
+                announce(m_labelLatch, SelectColumns::SELECT_LABEL_ID);
+                m_rows[row].label.flags.setModified(false);
+                emit dataChanged(index(row, SelectColumns::SELECT_LABEL_ID), index(row, SelectColumns::SELECT_LABEL_ID),
+                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                break;
+            }
+            case kSelectHeldPersonality: {
+                bool finalSteps = true;
+                if (refused) {
+                    emit emitClearFailedMessage();
+                } else if (!applyPersonality(row, change) || editor < 0) {
+                    emit emitClearFailedMessage();
+                    finalSteps = false;
+                } else {
+                    {
+                        QMutexLocker lock(&m_editorLock);
+                        m_editorRows[editor].personality.value = m_rows.at(row).personality.value;
+                        refreshEditorFlags();
+                    }
+                    emitEditorCheckMessage();
+                    emit sendModifiedModeList();
+                }
+                // A mode edit took Create away; whatever came back, it is offered again.
+                setCreateAvailable(true);
+                if (finalSteps) {
+                    runJob([this] { checkEditBtn(); });
+                    if (!fromSetter && editor >= 0)
+                        emit emitModifiedList(editor, SelectColumns::SELECT_MODE_ID);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &change)
+{
+    RDM_ConfigParameters &r = m_rows[row];
+    PersonalityInfo &p = r.personality.value;
+    const quint8 before = p.current;
+    p.current = change.data[0];
+    // The footprint only when the record carries it. The setter's record of a new mode
+    // does not: the old mode's footprint no longer holds, the read-back brings the new one.
+    if (change.length >= 3)
+        p.footprint = selectBigEndian(change, 1);
+    else if (p.current != before)
+        p.footprint = 0;
+    if (p.current != before)
+        clearSlotMaps(uidKey(r.devUID.value), r.subDevice);
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return false;
+    p.modeText = p.composeModeText();
+    r.personality.flags.setValid(true);
+    r.personality.flags.setModified(false);
+    emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID), index(row, SelectColumns::SELECT_MODE_ID),
+                     {ParameterValueRole, SelectionRole, ModifiedRole});
+    emit modeListAvailabilityChanged();
+    return true;
+}
+
+void RDM_SelectTableModel::clearSlotMaps(const QString &uid, int subDev)
+{
+    m_slotListText[uid].remove(subDev);
+    m_slotListComplete[uid].remove(subDev);
+    m_slotDescriptions[uid].remove(subDev);
+    m_fineSlots[uid].remove(subDev);
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
+                                                   QString slotsDescriptionRaw, ushort subDev)
+{
+    if (m_slotListComplete.value(UID).value(subDev)) {
+        m_slotListComplete[UID][subDev] = false;
+        m_slotDescriptions[UID][subDev].clear();
+        m_fineSlots[UID][subDev].clear();
+    }
+    m_slotListText[UID][subDev] = slotsDescriptionList;
+    if (!slotsDescriptionRaw.isEmpty()) {
+        QStringList &known = m_slotDescriptions[UID][subDev];
+        // The slot before a fine one is its coarse half; a first slot has none.
+        if (slotsDescriptionRaw.toUpper().contains(QLatin1String("FINE")) && !known.isEmpty())
+            m_fineSlots[UID][subDev].insert(int(known.size()) - 1);
+        known.append(slotsDescriptionRaw);
+    }
+    if (slotsDescriptionList.contains(kSelectEndMark))
+        m_slotListComplete[UID][subDev] = true;
+    const int row = getRowValueFromList(UID.toLongLong(), subDev);
+    if (row >= 0) {
+        const QString mode = m_rows.at(row).personality.value.modeText;
+        if (mode.contains(QLatin1Char(':')))
+            m_modeNames[UID][subDev] = mode.section(QLatin1Char(':'), 1);
+    }
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
+                                                   QString slotsDescriptionRaw)
+{
+    onModifiedListsReceived(UID, slotsDescriptionList, slotsDescriptionRaw, 0);
+}
+
+void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList)
+{
+    onModifiedListsReceived(UID, slotsDescriptionList, QString(), 0);
+}
+
+QStringList RDM_SelectTableModel::slotDescriptions(const QString &uid, int subDev) const
+{
+    return m_slotDescriptions.value(uid).value(subDev);
+}
+
+QSet<int> RDM_SelectTableModel::fineSlots(const QString &uid, int subDev) const
+{
+    return m_fineSlots.value(uid).value(subDev);
+}
+
+QString RDM_SelectTableModel::modeName(const QString &uid, int subDev) const
+{
+    return m_modeNames.value(uid).value(subDev);
+}
+
+// ---- information texts ------------------------------------------------------------
+
+QString RDM_SelectTableModel::getHead(int row) const
+{
+    if (!inRange(row))
+        return QString();
+    const PersonalityInfo &p = m_rows.at(row).personality.value;
+    if (p.footprint == 0)
+        return kSelectEmptyInfo;
+    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
+        return QString();
+    return p.descriptions.at(p.current - 1);
+}
+
+QString RDM_SelectTableModel::getList(int row) const
+{
+    if (!inRange(row))
+        return QString();
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (r.personality.value.footprint == 0)
+        return kSelectEmptyInfo;
+    return m_slotListText.value(uidKey(r.devUID.value)).value(r.subDevice);
+}
+
+bool RDM_SelectTableModel::getListAvailability(int row) const
+{
+    if (!inRange(row))
+        return false;
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    if (r.personality.value.footprint == 0)
+        return false;
+    const auto it = m_slotListText.constFind(uidKey(r.devUID.value));
+    return it != m_slotListText.cend() && !it->isEmpty();
+}
+
+QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel, QString mode) const
+{
+    if (!inRange(row) || !m_library)
+        return QString();
+    const QMap<quint16, QMap<QString, QString>> descriptions = m_library->modeDescriptionMap();
+    if (descriptions.isEmpty())
+        return QString();
+    quint16 model = quint16(devmodel);
+    if (isSelectTable != 0) {
+        const RDM_ConfigParameters &r = m_rows.at(row);
+        model = r.deviceModelId.value;
+        mode.clear();
+        const PersonalityInfo &p = r.personality.value;
+        if (p.current != 0 && p.current - 1 < p.descriptions.size()) {
+            QStringList kept;
+            for (const QString &word : p.descriptions.at(p.current - 1).split(QLatin1Char(' '))) {
+                if (!word.isEmpty() && word != QLatin1String("MODE") && !word.contains(QLatin1String("ch")))
+                    kept.append(word);
+            }
+            mode = kept.join(QLatin1Char(' '));
+        }
+    }
+    return descriptions.value(model).value(mode.toUpper());
+}
+
+// ---- GDTF viewer and library ------------------------------------------------------
+
+QStringList RDM_SelectTableModel::fixtureList() const { return m_library ? m_library->fixtureList() : QStringList(); }
+QStringList RDM_SelectTableModel::seriesList() const { return m_library ? m_library->seriesList() : QStringList(); }
+QStringList RDM_SelectTableModel::versionList() const { return m_library ? m_library->versionList() : QStringList(); }
+int RDM_SelectTableModel::fixtureIndex() const { return m_library ? m_library->fixtureIndex() : 0; }
+int RDM_SelectTableModel::seriesIndex() const { return m_library ? m_library->seriesIndex() : 0; }
+int RDM_SelectTableModel::versionIndex() const { return m_library ? m_library->versionIndex() : 0; }
+QString RDM_SelectTableModel::selectedRange() const { return m_library ? m_library->selectedRange() : QString(); }
+QString RDM_SelectTableModel::selectedFixture() const { return m_library ? m_library->selectedFixture() : QString(); }
+
+QString RDM_SelectTableModel::selectedFileVersion() const
+{
+    return m_library ? m_library->selectedFileVersion() : QString();
+}
+
+QString RDM_SelectTableModel::selectedTopImage() const
+{
+    return m_library ? m_library->selectedTopImage() : QString();
+}
+
+QString RDM_SelectTableModel::selectedBotImage() const
+{
+    return m_library ? m_library->selectedBotImage() : QString();
+}
+
+QString RDM_SelectTableModel::selectedDevModel() const
+{
+    return m_library ? m_library->selectedDevModel() : QString();
+}
+
+QStringList RDM_SelectTableModel::wheelsName() const { return m_library ? m_library->wheelsName() : QStringList(); }
+GDTF_TableModel *RDM_SelectTableModel::dmxTableModel() const { return m_library ? m_library->dmxTableModel() : nullptr; }
+
+QStringList RDM_SelectTableModel::wheelSlotsName(int index) const
+{
+    return m_library ? m_library->wheelSlotsName(index) : QStringList();
+}
+
+QStringList RDM_SelectTableModel::wheelSlotsImage(int index) const
+{
+    return m_library ? m_library->wheelSlotsImage(index) : QStringList();
+}
+
+QStringList RDM_SelectTableModel::wheelSlotsColor(int index) const
+{
+    return m_library ? m_library->wheelSlotsColor(index) : QStringList();
+}
+
+QString RDM_SelectTableModel::normalizeHex(const QString &hex)
+{
+    return GdtfLibrary::normalizeHex(hex);
+}
+
+bool RDM_SelectTableModel::unzipGDTF(const QString &fileName, const QString &sourceDir)
+{
+    return m_library && m_library->unzipGDTF(fileName, sourceDir);
+}
+
+void RDM_SelectTableModel::LinkGDTF(bool isRecopy)
+{
+    for (RDM_ConfigParameters &row : m_rows)
+        linkRow(row, isRecopy);
+}
+
+void RDM_SelectTableModel::setGdtfFilesCount(int count)
+{
+    if (m_library)
+        m_library->setGdtfFilesCount(count);
+}
+
+void RDM_SelectTableModel::loadFile(QString file)
+{
+    if (m_library)
+        m_library->loadFile(file);
+}
+
+void RDM_SelectTableModel::unloadFile(QString fName)
+{
+    if (m_library)
+        m_library->unloadFile(fName);
+}
+
+void RDM_SelectTableModel::loadGDTFView()
+{
+    if (m_library)
+        m_library->loadGDTFView();
+}
+
+void RDM_SelectTableModel::handleGDTFView(QString fileName)
+{
+    if (m_library)
+        m_library->handleGDTFView(fileName);
+}
+
+void RDM_SelectTableModel::readGDTFLinkBuffer(QString path)
+{
+    if (m_library)
+        m_library->readGDTFLinkBuffer(path);
+}
+
+void RDM_SelectTableModel::unzipAndReparseGdtf(QString path)
+{
+    if (m_library)
+        m_library->unzipAndReparseGdtf(path);
+}
+
+void RDM_SelectTableModel::setCurrentIndex(int r_index, int s_index, int m_index)
+{
+    if (m_library)
+        m_library->setCurrentIndex(r_index, s_index, m_index);
+}
+
+void RDM_SelectTableModel::exportGDTF(QString destinationPath)
+{
+    if (m_library)
+        m_library->exportGDTF(destinationPath);
+    else
+        emit gdtfDownloadSts(QStringLiteral("GDTF File Export Failed"));
+}
+
+void RDM_SelectTableModel::performSearchFilterOperation(QString searchString)
+{
+    if (m_library)
+        m_library->performSearchFilterOperation(searchString);
+}
+
+void RDM_SelectTableModel::ExtractGDTF_View(gdtfModelViewStruct *buf_ptr, bool isSelected, bool isPreparing)
+{
+    if (m_library)
+        m_library->extractView(buf_ptr, isSelected, isPreparing);
+}
+
+GdtfGeometryMaps RDM_SelectTableModel::getGeometries(QXmlStreamReader &reader)
+{
+    return GdtfDescriptionReader::readGeometries(reader);
+}
+
+Slots RDM_SelectTableModel::getWheelSlots(QXmlStreamReader &reader)
+{
+    Slots slot = GdtfDescriptionReader::readWheelSlot(reader, QString());
+    slot.image.clear();
+    return slot;
+}
+
+void RDM_SelectTableModel::readGdtfArea(RDM_ConfigParameters &fixture)
+{
+    GdtfLinkInfo &area = fixture.gdtfLink.value;
+    const QString folder = area.gdtfFolder;
+    area = GdtfLinkInfo();
+    area.gdtfFolder = folder;
+    if (folder.isEmpty()) {
+        LOG_INFO("ExtractGDTFDMX::File not exists ", folder + QStringLiteral("/description.xml"));
+        return;
+    }
+    const PersonalityInfo &p = fixture.personality.value;
+    GdtfDescriptionReader::DmxReading reading = GdtfDescriptionReader::readDmxMode(folder, p.current, p.descriptions);
+    area = std::move(reading.area);
+    area.gdtfFolder = folder;
+}
+
+void RDM_SelectTableModel::ExtractGDTFDMX(int row)
+{
+    RDM_ConfigParameters fixture;
+    {
+        QMutexLocker lock(&m_editorLock);
+        if (row < 0 || row >= m_editorRows.size()) {
+            LOG_INFO("ExtractGDTFDMX: invalid row ", row, " size ", m_editorRows.size());
+            return;
+        }
+        fixture = m_editorRows.at(row);
+    }
+    // The file is read without the lock: the list stays usable meanwhile.
+    readGdtfArea(fixture);
+    QMutexLocker lock(&m_editorLock);
+    // The entry may have moved or gone while the file was read.
+    for (RDM_ConfigParameters &entry : m_editorRows) {
+        if (entry.devUID.value == fixture.devUID.value && entry.subDevice == fixture.subDevice) {
+            entry.gdtfLink.value = fixture.gdtfLink.value;
+            return;
+        }
+    }
+}
+
+// ---- scene editor -----------------------------------------------------------------
+
+void RDM_SelectTableModel::runOnGui(std::function<void()> fn)
+{
+    if (QThread::currentThread() == thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void RDM_SelectTableModel::runJob(std::function<void()> job)
+{
+    m_jobs.start(std::move(job));
+}
+
+void RDM_SelectTableModel::runLiveJob(std::function<void()> job)
+{
+    m_liveJobs.start(std::move(job));
+}
+
+void RDM_SelectTableModel::waitForJobs()
+{
+    // A job of one lane may queue one on the other: wait until both stay idle.
+    do {
+        m_jobs.waitForDone();
+        m_liveJobs.waitForDone();
+    } while (m_jobs.activeThreadCount() > 0 || m_liveJobs.activeThreadCount() > 0);
+}
+
+QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_editorRows;
+}
+
+int RDM_SelectTableModel::selectionCount() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return int(m_editorRows.size());
+}
+
+int RDM_SelectTableModel::editorIndex(qlonglong devUID, ushort subDev) const
+{
+    QMutexLocker lock(&m_editorLock);
+    for (int i = int(m_editorRows.size()) - 1; i >= 0; --i) {
+        if (m_editorRows.at(i).devUID.value == devUID && m_editorRows.at(i).subDevice == subDev)
+            return i;
+    }
+    return -1;
+}
+
+StandAlone_SceneStore RDM_SelectTableModel::sceneStore() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_sceneStore;
+}
+
+void RDM_SelectTableModel::withEditor(
+    const std::function<void(QList<RDM_ConfigParameters> &, StandAlone_SceneStore &)> &fn)
+{
+    QMutexLocker lock(&m_editorLock);
+    fn(m_editorRows, m_sceneStore);
+}
+
+void RDM_SelectTableModel::setEditorContent(const QList<RDM_ConfigParameters> &fixtures,
+                                            const StandAlone_SceneStore &store)
+{
+    {
+        QMutexLocker lock(&m_editorLock);
+        m_editorRows = fixtures;
+        m_sceneStore = store;
+        refreshEditorFlags();
+    }
+    runOnGui([this] {
+        emit sendModifiedModeList();
+        emit emitNewFixtureParameters();
+        emit selectionCountChanged();
+    });
+}
+
+bool RDM_SelectTableModel::takeEditorEntry(qlonglong devUID, ushort subDev)
+{
+    QMutexLocker lock(&m_editorLock);
+    for (int i = 0; i < m_editorRows.size(); ++i) {
+        if (m_editorRows.at(i).devUID.value == devUID && m_editorRows.at(i).subDevice == subDev) {
+            m_editorRows.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RDM_SelectTableModel::readoutPending() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_readoutFlag;
+}
+
+bool RDM_SelectTableModel::unsupportedMode() const
+{
+    QMutexLocker lock(&m_editorLock);
+    return m_unsupportedFlag;
+}
+
+void RDM_SelectTableModel::refreshEditorFlags()
+{
+    QMutexLocker lock(&m_editorLock);
+    m_readoutFlag = false;
+    m_unsupportedFlag = false;
+    for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
+        if (e.personality.value.footprint == 0)
+            m_readoutFlag = true;
+        // Live output and capture refuse such a mode; so does the check.
+        if (e.personality.value.footprint >= kSelectEditorChannelLimit)
+            m_unsupportedFlag = true;
+    }
+}
+
+void RDM_SelectTableModel::emitEditorCheckMessage()
+{
+    if (readoutPending())
+        emit emitCreateEditFailedMessage(kSelectReadoutText);
+    else if (unsupportedMode())
+        emit emitCreateEditFailedMessage(kSelectUnsupportedText);
+    else
+        emit emitClearFailedMessage();
+}
+
+void RDM_SelectTableModel::checkEditBtn()
+{
+    QList<QPair<qlonglong, ushort>> fixtures;
+    {
+        QMutexLocker lock(&m_editorLock);
+        refreshEditorFlags();
+        for (const RDM_ConfigParameters &e : std::as_const(m_editorRows))
+            fixtures.append({e.devUID.value, e.subDevice});
+    }
+    // The RDM exchanges run without the lock; the counts are written back by key, as
+    // the list may have changed meanwhile.
+    for (const auto &[uid, subDev] : std::as_const(fixtures)) {
+        ushort available = 0;
+        ushort largest = 0;
+        if (!getPresetPlaybackLimit(uid, available, largest, subDev))
+            continue;
+        QMutexLocker lock(&m_editorLock);
+        for (RDM_ConfigParameters &e : m_editorRows) {
+            if (e.devUID.value == uid && e.subDevice == subDev) {
+                e.presetCount = available;
+                e.presetLimit = largest;
+            }
+        }
+    }
+    bool anyScenes = false;
+    {
+        QMutexLocker lock(&m_editorLock);
+        for (const RDM_ConfigParameters &e : std::as_const(m_editorRows))
+            anyScenes = anyScenes || e.presetCount > 0;
+    }
+    runOnGui([this, anyScenes] { setEditAvailable(anyScenes); });
+}
+
+void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool isRemoveAll, bool isDisconnected)
+{
+    // The scene editor's rows are this list: they leave on the GUI thread, where the
+    // editor announces each removal around it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { removeCTIndex(devUID, subDev, isRemoveAll, isDisconnected); }, Qt::QueuedConnection);
+        return;
+    }
+    LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev, isRemoveAll, isDisconnected);
+    QMutexLocker lock(&m_editorLock);
+    // A take-in still queued for a fixture that leaves now must not bring it back; its
+    // tick goes like that of a fixture already in the list.
+    QList<QPair<qlonglong, ushort>> cancelled;
+    m_pendingAppends.removeIf([&](const QHash<QPair<qlonglong, ushort>, quint64>::iterator &it) {
+        const bool leaves =
+            isRemoveAll || (it.key().first == devUID && (subDev == 0 || it.key().second == subDev));
+        if (leaves)
+            cancelled.append(it.key());
+        return leaves;
+    });
+    for (const auto &[uid, sub] : std::as_const(cancelled)) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
+                setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+        }
+    }
+    QList<QPair<qlonglong, ushort>> removed;
+    for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
+        if (isRemoveAll || (e.devUID.value == devUID && (subDev == 0 || e.subDevice == subDev))) {
+            removed.append({e.devUID.value, e.subDevice});
+            if (!isRemoveAll && subDev != 0)
+                break;
+        }
+    }
+    for (const auto &[uid, sub] : std::as_const(removed)) {
+        // The scene editor (connected directly) takes the entry out between its own
+        // begin/endRemoveRows; without one it goes here.
+        emit emitExistingFixtureRemoved(uid, sub);
+        takeEditorEntry(uid, sub);
+        // Its scenes go with it. One that had scenes may be showing them as live output:
+        // it gets its manual output off, as leaving programming would have given it.
+        const auto entry = m_sceneStore.find(uidKey(uid));
+        if (entry != m_sceneStore.end() && entry->contains(sub)) {
+            entry->remove(sub);
+            if (entry->isEmpty())
+                m_sceneStore.erase(entry);
+            if (!isDisconnected) {
+                runLiveJob([this, uid = uid, sub = sub] {
+                    uchar off = 0;
+                    m_commands->setManualMode(uid, 1, &off, sub);
+                });
+            }
+        }
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).devUID.value == uid && m_rows.at(row).subDevice == sub)
+                setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
+        }
+        if (isDisconnected)
+            emit selectionRemoved();
+    }
+    refreshEditorFlags();
+    lock.unlock();
+    runJob([this] { checkEditBtn(); });
+    emit selectionCountChanged();
+}
+
+void RDM_SelectTableModel::removeAllCTFixture()
+{
+    removeCTIndex(0, 0, true, true);
+}
+
+bool RDM_SelectTableModel::setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    return m_commands->setManualMode(devUID, size, chVal, subDev);
+}
+
+bool RDM_SelectTableModel::setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    return m_commands->setCapturePreset(devUID, size, chVal, subDev);
+}
+
+bool RDM_SelectTableModel::setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev)
+{
+    return m_commands->setPresetPlaybackLimit(devUID, playback, subDev);
+}
+
+bool RDM_SelectTableModel::getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback,
+                                                  ushort subDev)
+{
+    return m_commands->getPresetPlaybackLimit(devUID, availablePlayback, maxPlayback, subDev);
+}
+
+// ---- Show files -------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+const QString kSelectShowSuffix = QStringLiteral(".StandAloneShow");
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::loadedShowName() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedShowName;
+}
+
+QList<StandAlone_ShowFixture> RDM_SelectTableModel::showFixtures() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showFixtures;
+}
+
+int RDM_SelectTableModel::showFixtureCount() const
+{
+    QMutexLocker lock(&m_showLock);
+    return int(m_showFixtures.size());
+}
+
+void RDM_SelectTableModel::withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn)
+{
+    QMutexLocker lock(&m_showLock);
+    fn(m_showFixtures);
+}
+
+bool RDM_SelectTableModel::readShowFile(QString file)
+{
+    return readShowFileWith(file, m_rows,
+                            m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
+                                            const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedShowName.clear();
+        m_showFixtures.clear();
+    }
+    if (!file.endsWith(kSelectShowSuffix))
+        file += kSelectShowSuffix;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
+        LOG_WARN("Failed to open file:", file);
+        return false;
+    }
+    StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
+    for (StandAlone_ShowFixture &fixture : read.fixtures)
+        StandAlone_ShowModelLookup::apply(fixture, rows, modeLabels);
+    if (!read.error.isEmpty())
+        LOG_WARN(read.error, file);
+    LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
+    for (const StandAlone_ShowFixture &f : read.fixtures) {
+        LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
+                 "scenes", f.scenes.size());
+        for (qsizetype k = 0; k < f.scenes.size(); ++k)
+            LOG_INFO("  scene", f.scenes.at(k).hold, f.scenes.at(k).fade, f.sceneValues(k).toHex(' '));
+    }
+    QMutexLocker lock(&m_showLock);
+    m_loadedShowName = read.name;
+    m_showFixtures = read.fixtures;
+    return read.error.isEmpty();
+}
+
+// ---- Show list --------------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+// The show name of a file name: up to its first ".".
+QString selectShowNameOf(const QString &fileName)
+{
+    return fileName.section(QLatin1Char('.'), 0, 0);
+}
+} // namespace RDM_SelectTableModelDetail
+
+QString RDM_SelectTableModel::getSelectedShow() const
+{
+    return selectShowNameOf(m_selectedShowFile);
+}
+
+QString RDM_SelectTableModel::selectedShowFile() const
+{
+    return m_selectedShowFile;
+}
+
+void RDM_SelectTableModel::recountShowSelection()
+{
+    m_showSelectionCount = int(std::count(m_showMarks.cbegin(), m_showMarks.cend(), true));
+    QString only;
+    if (m_showSelectionCount == 1)
+        only = m_showFileNames.at(m_showMarks.indexOf(true));
+    if (only != m_selectedShowFile) {
+        m_selectedShowFile = only;
+        emit selectedShowChanged();
+    }
+}
+
+void RDM_SelectTableModel::removeShowEntry(int row)
+{
+    m_showFileNames.removeAt(row);
+    m_showNames.removeAt(row);
+    m_showMarks.removeAt(row);
+    if (m_showLastClicked == row)
+        m_showLastClicked = -1;
+    else if (m_showLastClicked > row)
+        --m_showLastClicked;
+}
+
+void RDM_SelectTableModel::checkForShowListAndUpdate()
+{
+    const QString folder = DocumentsFolder::showsFolderPath();
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        emit restartTemplateCheckTimer();
+        return;
+    }
+    const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
+                                                       QDir::Files, QDir::Unsorted);
+    if (listed != m_showFileNames) {
+        for (const QString &file : listed) {
+            if (m_showFileNames.contains(file))
+                continue;
+            m_showFileNames.append(file);
+            m_showNames.append(selectShowNameOf(file));
+            m_showMarks.append(false);
+            emit getListsChanged();
+        }
+    }
+    bool removed = false;
+    for (int row = 0; row < m_showFileNames.size();) {
+        if (listed.contains(m_showFileNames.at(row))) {
+            ++row;
+            continue;
+        }
+        removeShowEntry(row);
+        removed = true;
+        emit getListsChanged();
+    }
+    if (removed) {
+        recountShowSelection();
+        emit selectionChanged();
+    }
+    emit restartTemplateCheckTimer();
+}
+
+bool RDM_SelectTableModel::selectShow(bool isCntl, bool isShift, int row)
+{
+    if (row < 0 || row >= m_showNames.size() || row >= m_showMarks.size())
+        return false;
+    if (!isCntl && !isShift) {
+        m_showMarks.fill(false);
+        m_showSelectionCount = 0;
+        emit selectionChanged();
+    }
+    bool marked;
+    if ((!m_showMarks.at(row) && row != m_showLastClicked) || isShift) {
+        m_showMarks[row] = true;
+        marked = true;
+    } else {
+        m_showMarks[row] = false;
+        marked = false;
+    }
+    // The count is the number of marks: Shift over an already marked row does not
+    // count it twice.
+    const QString before = m_selectedShowFile;
+    recountShowSelection();
+    if (before == m_selectedShowFile)
+        emit selectedShowChanged();
+    m_showLastClicked = marked ? row : -1;
+    emit selectionChanged();
+    return marked;
+}
+
+void RDM_SelectTableModel::deselectAllShow()
+{
+    m_showMarks.fill(false);
+    recountShowSelection();
+    emit selectionChanged();
+}
+
+void RDM_SelectTableModel::setSelectedShow(int row)
+{
+    if (thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(this, [this, row] { setSelectedShow(row); }, Qt::QueuedConnection);
+        return;
+    }
+    if (row == -1)
+        m_selectedShowFile.clear();
+    else if (row >= 0 && row < m_showFileNames.size())
+        m_selectedShowFile = m_showFileNames.at(row);
+    emit selectedShowChanged();
+}
+
+int RDM_SelectTableModel::importSelectedShow(const QStringList &importFiles, bool overwrite)
+{
+    m_showSkippedImports.clear();
+    if (importFiles.isEmpty())
+        return 2;
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty())
+        return 0;
+    bool failed = false;
+    const QStringList &paths = importFiles;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = FileUrl::toLocalPath(paths.at(i));
+        const QFileInfo source(path);
+        if (!source.isFile()) {
+            LOG_WARN("Failed to Imported ", i, " : file", path);
+            failed = true;
+            continue;
+        }
+        const QString target = folder + QLatin1Char('/') + source.fileName();
+        if (QFileInfo::exists(target) && !overwrite) {
+            m_showSkippedImports.append(paths.at(i));
+            continue;
+        }
+        // Through a temporary file renamed over the target: a failed copy keeps an
+        // earlier show as it was.
+        if (!SafeFileCopy::copy(path, target)) {
+            LOG_WARN("Failed to Imported ", i, " : file", target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Imported ", i, " : file", target);
+    }
+    if (failed)
+        return 0;
+    return m_showSkippedImports.isEmpty() ? 1 : 2;
+}
+
+int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
+{
+    const QString folder = FileUrl::toLocalPath(importFilePath);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        LOG_WARN("failed Exported 2", folder);
+        return 0;
+    }
+    const QString shows = DocumentsFolder::showsFolderPath();
+    bool any = false;
+    bool failed = false;
+    bool skipped = false;
+    for (int row = 0; row < m_showMarks.size() && row < m_showFileNames.size(); ++row) {
+        if (!m_showMarks.at(row))
+            continue;
+        any = true;
+        const QString source = shows + QLatin1Char('/') + m_showFileNames.at(row);
+        const QString target = folder + QLatin1Char('/') + m_showFileNames.at(row);
+        if (QFileInfo::exists(target) && !overwrite) {
+            skipped = true;
+            continue;
+        }
+        if (!SafeFileCopy::copy(source, target)) {
+            LOG_WARN("failed Exported 1 ", source, target);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Exported ", source, target);
+    }
+    if (!any || failed) {
+        LOG_WARN("failed Exported 2");
+        return 0;
+    }
+    return skipped ? 2 : 1;
+}
+
+int RDM_SelectTableModel::deleteSelectedShow(int row)
+{
+    if (row < 0 || row >= m_showMarks.size() || row >= m_showFileNames.size() || row >= m_showNames.size())
+        return 0;
+    if (!m_showMarks.at(row))
+        return 2;
+    const QString path = DocumentsFolder::showsFolderPath() + QLatin1Char('/') + m_showFileNames.at(row);
+    if (!QFileInfo::exists(path) || !QFile::remove(path))
+        return 0;
+    LOG_INFO(" deleted ", path);
+    removeShowEntry(row);
+    recountShowSelection();
+    emit getListsChanged();
+    emit selectionChanged();
+    return 1;
+}
+
+// ---- Show loading -----------------------------------------------------------------
+
+namespace RDM_SelectTableModelDetail {
+int selectEditorRowOf(const QList<RDM_ConfigParameters> &editor, const QPair<qlonglong, ushort> &key)
+{
+    for (int i = 0; i < editor.size(); ++i) {
+        if (editor.at(i).devUID.value == key.first && editor.at(i).subDevice == key.second)
+            return i;
+    }
+    return -1;
+}
+} // namespace RDM_SelectTableModelDetail
+
+QMap<int, int> RDM_SelectTableModel::showLinkMap() const
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    QMap<int, int> rows;
+    const QMap<int, FixtureKey> links = showLinks();
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const int row = selectEditorRowOf(editor, it.value());
+        if (row >= 0)
+            rows.insert(it.key(), row);
+    }
+    return rows;
+}
+
+QMap<int, RDM_SelectTableModel::FixtureKey> RDM_SelectTableModel::showLinks() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_showLinks;
+}
+
+void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
+{
+    // Held by fixture, not by row: the rows are those of the editor list now.
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    QMap<int, FixtureKey> keyed;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        if (it.value() >= 0 && it.value() < editor.size())
+            keyed.insert(it.key(), {editor.at(it.value()).devUID.value, editor.at(it.value()).subDevice});
+    }
+    QMutexLocker lock(&m_showLock);
+    m_showLinks = keyed;
+}
+
+bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    QMutexLocker lock(&m_showLock);
+    while (!m_showLinks.isEmpty()) {
+        showRow = m_showLinks.firstKey();
+        const FixtureKey key = m_showLinks.take(showRow);
+        editorRow = selectEditorRowOf(editor, key);
+        if (editorRow >= 0)
+            return true;
+        // The fixture left the editor since it was linked: its show row stays unloaded.
+        LOG_INFO("Show link skipped, fixture gone:", QString::number(key.first, 16), key.second, "show row", showRow);
+    }
+    return false;
+}
+
+bool RDM_SelectTableModel::checkForAutoLink()
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    bool automatic = false;
+    withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        automatic = StandAlone_ShowLinker::checkForAutoLink(show, editor);
+    });
+    return automatic;
+}
+
+void RDM_SelectTableModel::loadShowClicked()
+{
+    // The rows and the GDTF mode labels are taken here, on the GUI thread; the job
+    // reads only these copies.
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const StandAlone_ShowModelLookup::ModeLabelMap labels =
+        m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap();
+    const QString file = m_selectedShowFile;
+    m_showEditor.run([this, file, rows, labels] { linkWith(file, rows, labels); });
+}
+
+void RDM_SelectTableModel::linkThread()
+{
+    linkWith(m_selectedShowFile, m_rows,
+             m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
+}
+
+void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
+                                    const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    if (m_showEditor.commands)
+        m_showEditor.commands->saveFixtureStates(rows);
+    if (!readShowFileWith(file, rows, modeLabels)) {
+        // A damaged or hostile file is refused whole: nothing of it is linked or loaded.
+        withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show.clear(); });
+        setShowLinkMap({});
+        emit emitCreateEditFailedMessage(QStringLiteral("The show file cannot be loaded: it is damaged or no show file."));
+        return;
+    }
+    setShowLinkMap({});
+    // One view of the editor for linking and for the links it gives.
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    bool automatic = false;
+    withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+        automatic = StandAlone_ShowLinker::checkForAutoLink(show, editor);
+    });
+    if (!automatic) {
+        emit emitUpdateLoadShowModel();
+        emit emitSceneFetchMessage(QStringLiteral(" Manual-Link "), 0);
+        return;
+    }
+    // The links name the fixtures the linker saw, by (UID, sub-device).
+    const QMap<int, int> linked = StandAlone_ShowLinker::linkMap(showFixtures(), int(editor.size()));
+    QMap<int, FixtureKey> keyed;
+    for (auto it = linked.cbegin(); it != linked.cend(); ++it)
+        keyed.insert(it.key(), {editor.at(it.value()).devUID.value, editor.at(it.value()).subDevice});
+    {
+        QMutexLocker lock(&m_showLock);
+        m_showLinks = keyed;
+    }
+    emit configForAutoLink();
+}
+
+namespace RDM_SelectTableModelDetail {
+// A scene's channel bytes sit in an RDM buffer of this size from this offset on.
+constexpr int kSelectSceneBuffer = StandAlone_Commands::kValueBufferSize;
+constexpr int kSelectSceneValuesAt = 8;
+
+// Channel k's value from a buffer whose first channel byte is at `first`: two bytes
+// for the coarse half of a 16-bit pair, else one; nothing is read past the buffer.
+QString selectSceneValueAt(const QByteArray &buffer, int first, int k, bool coarse)
+{
+    const int at = first + k;
+    if (k < 0 || at >= buffer.size())
+        return QStringLiteral("0");
+    const int high = quint8(buffer.at(at));
+    if (!coarse)
+        return QString::number(high);
+    const int low = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) : 0;
+    return QString::number(high * 256 + low);
+}
+
+// Channel k's value from a preset buffer (after its number and times).
+QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
+{
+    return selectSceneValueAt(buffer, kSelectSceneValuesAt, k, coarse);
+}
+
+// Ready for the editor: no selected or changed marks on the shown cells, the row
+// enabled and not ticked.
+void selectMarkReady(RDM_ConfigParameters &r)
+{
+    for (CellFlags *f : {&r.manufacturer.flags, &r.model.flags, &r.label.flags, &r.fixtureId.flags,
+                         &r.personality.flags}) {
+        f->setSelected(false);
+        f->setModified(false);
+    }
+    r.selectMark.bits = quint8((r.selectMark.bits & ~(0x01 | CellFlags::Selected | CellFlags::Modified)) | 0x02);
+}
+} // namespace RDM_SelectTableModelDetail
+
+StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
+{
+    QMutexLocker lock(&m_showLock);
+    return m_loadedScenes;
+}
+
+bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
+{
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const QList<StandAlone_ShowFixture> show = showFixtures();
+    if (phyRow < 0 || phyRow >= editor.size() || showFixRow < 0 || showFixRow >= show.size())
+        return false;
+    emit setLoadShowProgress(75);
+    const StandAlone_ShowFixture &source = show.at(showFixRow);
+    RDM_ConfigParameters record = editor.at(phyRow);
+    const QString uid = uidKey(record.devUID.value);
+    const int sub = record.subDevice;
+    // A show longer than the fixture's preset memory would be cut short by the
+    // fixture; it is refused here instead (a limit of 0 was never read).
+    if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
+        LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
+        emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
+        return false;
+    }
+    emit setLoadShowProgress(80);
+    // The description is read again: the show may have set another DMX mode.
+    if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+        readGdtfArea(record);
+    emit setLoadShowProgress(85);
+    GdtfLinkInfo &gdtf = record.gdtfLink.value;
+    const QStringList slotNames = slotDescriptions(uid, sub);
+    const QSet<int> fine = fineSlots(uid, sub);
+    StandAlone_SceneStoreEntry entry;
+    for (int l = 0; l < source.scenes.size(); ++l) {
+        const StandAlone_ShowScene &stored = source.scenes.at(l);
+        QByteArray buffer(kSelectSceneBuffer, 0);
+        const QByteArray values = source.sceneValues(l).left(kSelectSceneBuffer - kSelectSceneValuesAt);
+        buffer.replace(kSelectSceneValuesAt, values.size(), values);
+        StandAlone_Scenes scene;
+        scene.sceneNumber = qint16(l);
+        scene.upFade = scene.downFade = stored.fade;
+        scene.duration = stored.fade + stored.hold;
+        if (gdtf.gdtfAvailable) {
+            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+            for (int k = 0; k < count; ++k) {
+                gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                StandAlone_Channel channel = gdtf.channels.at(k);
+                channel.dmxChannelName.clear();
+                scene.channels.append(channel);
+            }
+        } else {
+            for (int k = 0; k < slotNames.size(); ++k) {
+                StandAlone_Channel channel;
+                channel.value = selectSceneValue(buffer, k, fine.contains(k));
+                scene.channels.append(channel);
+            }
+        }
+        entry.scenes.append(scene);
+    }
+    entry.sceneCount = quint16(entry.scenes.size());
+    entry.largestSceneCount = record.presetLimit;
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes[uid][sub] = entry;
+    }
+    emit setLoadShowProgress(90);
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : fixtures) {
+            if (r.devUID.value != record.devUID.value || r.subDevice != record.subDevice)
+                continue;
+            r.presetCount = quint16(source.scenes.size());
+            r.presetNumber = 0;
+            r.gdtfLink.value = gdtf;
+            selectMarkReady(r);
+        }
+    });
+    emit setLoadShowProgress(95);
+    return true;
+}
+
+void RDM_SelectTableModel::loadShowTableRefresh()
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    m_showEditor.run([this, rows] { refreshAfterLoading(rows); });
+}
+
+void RDM_SelectTableModel::removeInvalidAndrefreshCreateEditTable()
+{
+    refreshAfterLoading(m_rows);
+}
+
+void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters> &rows)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    for (const RDM_ConfigParameters &r : m_showEditor.fixtures()) {
+        if (r.showLoadState != 0)
+            continue;
+        if (commands)
+            commands->setOffline(r.devUID.value, 2, r.subDevice);
+        if (m_showEditor.removeEditorFixture) {
+            m_showEditor.removeEditorFixture(r.devUID.value, r.subDevice);
+        } else {
+            m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                fixtures.removeIf([&](const RDM_ConfigParameters &e) {
+                    return e.devUID.value == r.devUID.value && e.subDevice == r.subDevice;
+                });
+            });
+        }
+    }
+    const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
+    const StandAlone_SceneStore loaded = loadedScenes();
+    const int n = int(rows.size());
+    for (int h = 0; h < n; ++h) {
+        const RDM_ConfigParameters &row = rows.at(h);
+        // Each loaded (UID, sub-device) on its own: sub-devices of one fixture keep
+        // their own scenes.
+        const bool isLoaded = std::any_of(editor.cbegin(), editor.cend(), [&](const RDM_ConfigParameters &e) {
+            return e.devUID.value == row.devUID.value && e.subDevice == row.subDevice && e.showLoadState != 0;
+        });
+        if (commands)
+            commands->setOffline(row.devUID.value, isLoaded ? 0 : 2, row.subDevice);
+        emit emitSceneFetchMessage(QStringLiteral("Preparing Fixture(s)") + QString::number(h) + QStringLiteral(" / ")
+                                       + QString::number(n) + QStringLiteral(")"),
+                                   n > 0 ? int(qint64(h) * 100 / n) : 0);
+    }
+    m_showEditor.edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &store) {
+        for (const RDM_ConfigParameters &e : std::as_const(fixtures)) {
+            const QString uid = uidKey(e.devUID.value);
+            if (e.showLoadState != 0 && loaded.value(uid).contains(e.subDevice))
+                store[uid][e.subDevice] = loaded.value(uid).value(e.subDevice);
+        }
+    });
+    {
+        QMutexLocker lock(&m_showLock);
+        m_loadedScenes.clear();
+    }
+    emit sendModifiedModeList();
+    // The scene editor shows the loaded scenes.
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}
+
+// ---- Scene erase ------------------------------------------------------------------
+
+void RDM_SelectTableModel::eraseFixture(int row)
+{
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : rows)
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    m_showEditor.run([this, row, rows, channels] { eraseWith(row, rows, channels); });
+}
+
+void RDM_SelectTableModel::eraseFixtureData(int row)
+{
+    QList<int> channels;
+    for (const RDM_ConfigParameters &r : std::as_const(m_rows))
+        channels.append(int(slotDescriptions(uidKey(r.devUID.value), r.subDevice).size()));
+    eraseWith(row, m_rows, channels);
+}
+
+void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts)
+{
+    emit emitSceneDeleteMessage(QStringLiteral("Open"), 0);
+    QList<int> targets;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).selectMark.valid())
+            targets.append(i);
+    }
+    const bool ticked = !targets.isEmpty();
+    // Nothing ticked: the row asked for, when it is one.
+    if (!ticked && row >= 0 && row < rows.size())
+        targets.append(row);
+    StandAlone_Commands *commands = m_showEditor.commands;
+    const int total = int(targets.size());
+    for (int t = 0; t < total && commands; ++t) {
+        const int i = targets.at(t);
+        const RDM_ConfigParameters &r = rows.at(i);
+        const qlonglong uid = r.devUID.value;
+        commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        commands->setSynchronized(uid, 0, r.subDevice);
+        commands->setOffline(uid, 2, r.subDevice);
+        const int m = r.presetLimit;
+        // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
+        const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
+        const qint64 k = qint64(m) * total;
+        for (int j = 0; j < m; ++j) {
+            QByteArray data(8 + c, 0);
+            data[0] = char(((j + 1) >> 8) & 0xFF);
+            data[1] = char((j + 1) & 0xFF);
+            commands->setCapturePreset(uid, uchar(data.size()), reinterpret_cast<uchar *>(data.data()), r.subDevice);
+            if (ticked) {
+                const qint64 done = j + qint64(m) * t;
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(done).arg(k),
+                                            k > 0 ? int(done * 100 / k) : 0);
+            } else {
+                emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(j).arg(m), m > 0 ? j * 100 / m : 0);
+            }
+        }
+        emit emitSceneDeleted(i);
+    }
+    emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
+}
+
+void RDM_SelectTableModel::resetPPLResend()
+{
+    if (m_commands)
+        m_commands->resetPPLResend();
+}
+
+// ---- Taking fixtures into the editor; create and fetch ----------------------------
+
+void RDM_SelectTableModel::appendCreateTableFixture(int row)
+{
+    if (!inRange(row))
+        return;
+    const RDM_ConfigParameters record = m_rows.at(row);
+    if (editorIndex(record.devUID.value, record.subDevice) >= 0)
+        return;
+    setCreateAvailable(false);
+    setEditAvailable(false);
+    const QPair<qlonglong, ushort> key{record.devUID.value, ushort(record.subDevice)};
+    quint64 ticket = 0;
+    {
+        QMutexLocker lock(&m_editorLock);
+        ticket = ++m_appendTicket;
+        m_pendingAppends.insert(key, ticket);
+    }
+    runJob([this, record, key, ticket] {
+        {
+            QMutexLocker lock(&m_editorLock);
+            // Checked again: an earlier job may have taken it meanwhile, and an untick
+            // (or a later tick) since this one was queued takes its place.
+            const bool current = m_pendingAppends.value(key) == ticket;
+            if (current)
+                m_pendingAppends.remove(key);
+            if (current && editorIndex(record.devUID.value, record.subDevice) < 0)
+                m_editorRows.append(record);
+        }
+        checkEditBtn();
+        runOnGui([this] {
+            setCreateAvailable(true);
+            emit isEditAvailableChanged();
+            emit selectionCountChanged();
+        });
+    });
+}
+
+void RDM_SelectTableModel::removeCreateTableFixture(int row, bool isDisconnected)
+{
+    if (!inRange(row))
+        return;
+    // At once rather than behind the job queue: a fixture unticked during a long job
+    // would otherwise stay in the set (and be reached by Create or the live output)
+    // until that job ends. Jobs already running write back by key and skip it.
+    removeCTIndex(m_rows.at(row).devUID.value, m_rows.at(row).subDevice, false, isDisconnected);
+}
+
+bool RDM_SelectTableModel::editorChecksPass()
+{
+    if (readoutPending()) {
+        emit emitCreateEditFailedMessage(kSelectReadoutText);
+        return false;
+    }
+    if (unsupportedMode()) {
+        emit emitCreateEditFailedMessage(kSelectUnsupportedText);
+        return false;
+    }
+    return true;
+}
+
+void RDM_SelectTableModel::createLookClicked()
+{
+    if (!editorChecksPass())
+        return;
+    // The rows and the slot layouts belong to the GUI thread: the job reads copies.
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const SlotNameMap slotNames = m_slotDescriptions;
+    const FineSlotMap fine = m_fineSlots;
+    runJob([this, rows, slotNames, fine] { createWith(rows, slotNames, fine); });
+}
+
+void RDM_SelectTableModel::editLookClicked()
+{
+    if (!editorChecksPass())
+        return;
+    const QList<RDM_ConfigParameters> rows = m_rows;
+    const SlotNameMap slotNames = m_slotDescriptions;
+    const FineSlotMap fine = m_fineSlots;
+    runJob([this, rows, slotNames, fine] { editWith(rows, slotNames, fine); });
+}
+
+void RDM_SelectTableModel::createThread()
+{
+    createWith(m_rows, m_slotDescriptions, m_fineSlots);
+}
+
+void RDM_SelectTableModel::editThread()
+{
+    editWith(m_rows, m_slotDescriptions, m_fineSlots);
+}
+
+int RDM_SelectTableModel::fetchSceneCount(const QList<RDM_ConfigParameters> &fixtures)
+{
+    int highest = 0;
+    int smallestLargest = -1;
+    for (const RDM_ConfigParameters &f : fixtures) {
+        highest = std::max(highest, int(f.presetCount));
+        // A largest count of 0 was never read; it bounds nothing.
+        if (f.presetLimit > 0 && (smallestLargest < 0 || f.presetLimit < smallestLargest))
+            smallestLargest = f.presetLimit;
+    }
+    return smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+}
+
+void RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
+                                            const QList<RDM_ConfigParameters> &editor)
+{
+    m_commands->saveFixtureStates(rows);
+    QSet<qlonglong> editorUids;
+    for (const RDM_ConfigParameters &e : editor)
+        editorUids.insert(e.devUID.value);
+    for (const RDM_ConfigParameters &r : rows) {
+        if (!editorUids.contains(r.devUID.value))
+            m_commands->setOffline(r.devUID.value, 2, r.subDevice);
+    }
+}
+
+void RDM_SelectTableModel::storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes)
+{
+    QMutexLocker lock(&m_editorLock);
+    for (RDM_ConfigParameters &e : m_editorRows) {
+        if (e.devUID.value != record.devUID.value || e.subDevice != record.subDevice)
+            continue;
+        e.presetCount = record.presetCount;
+        e.presetLimit = record.presetLimit;
+        e.presetNumber = record.presetNumber;
+        e.gdtfLink.value = record.gdtfLink.value;
+        selectMarkReady(e);
+        m_sceneStore[uidKey(e.devUID.value)][e.subDevice].scenes = scenes;
+        return;
+    }
+    LOG_INFO("Scene job: the fixture left the editor meanwhile", QString::number(record.devUID.value, 16),
+             record.subDevice);
+}
+
+void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
+                                      const FineSlotMap &fine)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    const QList<RDM_ConfigParameters> editor = editorFixtures();
+    startProgramming(rows, editor);
+    const int n = int(editor.size());
+    for (int i = 0; i < n; ++i) {
+        RDM_ConfigParameters record = editor.at(i);
+        const qlonglong uid = record.devUID.value;
+        const ushort sub = record.subDevice;
+        const QString key = uidKey(uid);
+        m_commands->setOffline(uid, 0, sub);
+        emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(i + 1).arg(n));
+        emit emitSceneFetchMessage(QStringLiteral("Scene(s) Creating - %1 / %2").arg(i + 1).arg(n), (i + 1) * 100 / n);
+        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+            if (store.contains(key) && store[key].contains(sub))
+                store[key][sub].scenes.clear();
+        });
+        m_commands->setPresetPlaybackLimit(uid, 1, sub);
+        ushort available = record.presetCount;
+        ushort largest = record.presetLimit;
+        if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
+            record.presetCount = available;
+            record.presetLimit = largest;
+        }
+        record.presetNumber = 0;
+        // The current output: the manual mode's values from byte 1 on.
+        QByteArray buffer(kSelectSceneBuffer, 0);
+        m_commands->setManualMode(uid, 0, reinterpret_cast<uchar *>(buffer.data()), sub);
+        buffer.fill(0);
+        m_commands->getManualMode(uid, reinterpret_cast<uchar *>(buffer.data()), sub);
+        if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+            readGdtfArea(record);
+        StandAlone_Scenes scene;
+        scene.sceneNumber = 1;
+        scene.upFade = 50;
+        scene.downFade = 50;
+        scene.duration = 100;
+        const GdtfLinkInfo &gdtf = record.gdtfLink.value;
+        if (gdtf.gdtfAvailable) {
+            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+            for (int k = 0; k < count; ++k) {
+                StandAlone_Channel channel = gdtf.channels.at(k);
+                channel.dmxChannelName.clear();
+                const int initial = channel.initialFunctionIndex;
+                channel.value = initial >= 0 && initial < channel.functions.size()
+                                    ? channel.functions.at(initial).defaultValue
+                                    : QStringLiteral("0");
+                scene.channels.append(channel);
+            }
+        } else {
+            const QStringList names = slotNames.value(key).value(sub);
+            const QSet<int> fineSet = fine.value(key).value(sub);
+            for (int k = 0; k < names.size(); ++k) {
+                StandAlone_Channel channel;
+                channel.value = selectSceneValueAt(buffer, 1, k, fineSet.contains(k));
+                scene.channels.append(channel);
+            }
+        }
+        storeJobResult(record, {scene});
+    }
+    setSelectedShow(-1);
+    emit sendModifiedModeList();
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}
+
+void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
+                                    const FineSlotMap &fine)
+{
+    emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    const QList<RDM_ConfigParameters> editor = editorFixtures();
+    const int v = fetchSceneCount(editor);
+    startProgramming(rows, editor);
+    const int n = int(editor.size());
+    const qint64 d = qint64(v) * n;
+    for (int j = 0; j < n; ++j) {
+        RDM_ConfigParameters record = editor.at(j);
+        const qlonglong uid = record.devUID.value;
+        const ushort sub = record.subDevice;
+        const QString key = uidKey(uid);
+        m_commands->setOffline(uid, 0, sub);
+        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+            if (store.contains(key) && store[key].contains(sub))
+                store[key][sub].scenes.clear();
+        });
+        if (record.presetCount != v) {
+            m_commands->setPresetPlaybackLimit(uid, ushort(v), sub);
+            ushort available = record.presetCount;
+            ushort largest = record.presetLimit;
+            if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
+                record.presetCount = available;
+                record.presetLimit = largest;
+            }
+        }
+        record.presetNumber = 0;
+        if (!record.gdtfLink.value.gdtfFolder.isEmpty())
+            readGdtfArea(record);
+        GdtfLinkInfo &gdtf = record.gdtfLink.value;
+        const QStringList names = slotNames.value(key).value(sub);
+        const QSet<int> fineSet = fine.value(key).value(sub);
+        QList<StandAlone_Scenes> scenes;
+        QStringList unread;
+        for (int x = 1; x <= v; ++x) {
+            QByteArray buffer(kSelectSceneBuffer, 0);
+            const bool read =
+                m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
+            auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
+            StandAlone_Scenes scene;
+            scene.sceneNumber = qint16(be16(0));
+            scene.upFade = be16(2);
+            scene.downFade = be16(4);
+            scene.duration = scene.downFade + be16(6);
+            if (!read) {
+                // No answer or a refusal: the zeros are no values of the fixture's. The
+                // scene is marked, and the capture leaves this preset as stored.
+                scene.unread = true;
+                unread.append(QString::number(x));
+            }
+            if (gdtf.gdtfAvailable) {
+                const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
+                for (int k = 0; k < count; ++k) {
+                    StandAlone_Channel channel = gdtf.channels.at(k);
+                    channel.value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
+                    if (read)
+                        gdtf.channels[k].value = channel.value;
+                    channel.dmxChannelName.clear();
+                    scene.channels.append(channel);
+                }
+            } else {
+                for (int k = 0; k < names.size(); ++k) {
+                    StandAlone_Channel channel;
+                    channel.value = selectSceneValue(buffer, k, fineSet.contains(k));
+                    scene.channels.append(channel);
+                }
+            }
+            const qint64 b = qint64(j) * v + x;
+            emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(j + 1).arg(n));
+            emit emitSceneFetchMessage(QStringLiteral(" Scene(s) Fetching - ( %1 / %2)").arg(b).arg(d),
+                                       d > 0 ? int(b * 100 / d) : 0);
+            scenes.append(scene);
+        }
+        if (!unread.isEmpty())
+            LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
+        storeJobResult(record, scenes);
+    }
+    setSelectedShow(-1);
+    emit sendModifiedModeList();
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}

@@ -1,0 +1,1071 @@
+#include "standalone/RDM_SetTiming.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+
+#include "LogMacros.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_Commands.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/LibraryPaths.h"
+
+namespace RDM_SetTimingDetail {
+const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
+
+qint32 setTimingHeld(qint32 tenths)
+{
+    return std::clamp<qint32>(tenths, 0, RDM_SetTiming::kMaxTenths);
+}
+} // namespace RDM_SetTimingDetail
+
+using namespace RDM_SetTimingDetail;
+
+RDM_SetTiming::RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam editor,
+                             StandAlone_ShowTimings timings, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_select(select)
+    , m_editor(std::move(editor))
+    , m_timings(timings)
+    , m_titles{QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")}
+    , m_widths(QStringLiteral("ST_TIMING_Width-"), {200, 200, 200}, {0, 1})
+{
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &RDM_SetTiming::refreshFixture);
+    // Jobs ask for the timer from the job thread; it runs here.
+    connect(this, &RDM_SetTiming::emitSetRetryTimer, this, &RDM_SetTiming::setRetryTimer);
+}
+
+RDM_SetTiming::~RDM_SetTiming()
+{
+    m_retryTimer.stop();
+    // The preview ends with the table: scene 0 on every link the show uses and the
+    // fixtures back at their first scene, sent as a job like every other exchange.
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    bool present = false;
+    {
+        QMutexLocker lock(&m_lock);
+        present = !m_timing.isEmpty();
+    }
+    if (!fixtures.isEmpty() && present) {
+        runLiveJob([this, fixtures] {
+            broadcastPlayback(fixtures, QByteArray(9, 0));
+            m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+                for (RDM_ConfigParameters &r : list)
+                    r.presetNumber = 0;
+            });
+        });
+    }
+    // A job still running uses this object: a save ends within the fixture-ID wait,
+    // the others within their exchanges.
+    while (m_jobs.load() > 0)
+        QThread::msleep(10);
+}
+
+void RDM_SetTiming::setSceneEditor(RDM_CreateTableModel *editor)
+{
+    m_sceneEditor = editor;
+}
+
+RDM_CreateTableModel *RDM_SetTiming::sceneEditor() const
+{
+    return m_sceneEditor;
+}
+
+void RDM_SetTiming::setTransports(RDM_Communication *usb, RDM_Communication *artNet)
+{
+    m_usb = usb;
+    m_artNet = artNet;
+}
+
+RDM_Communication *RDM_SetTiming::transportFor(int connectionType) const
+{
+    if (connectionType == USB_CABLE)
+        return m_usb;
+    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
+        return m_artNet;
+    return nullptr;
+}
+
+void RDM_SetTiming::onGui(std::function<void()> fn)
+{
+    if (onOwnThread())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+bool RDM_SetTiming::onOwnThread() const
+{
+    return thread() == QThread::currentThread();
+}
+
+QList<StandAlone_Scenes> RDM_SetTiming::timingCopy() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_timing;
+}
+
+// ---- the table --------------------------------------------------------------------
+
+int RDM_SetTiming::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int RDM_SetTiming::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QHash<int, QByteArray> RDM_SetTiming::roleNames() const
+{
+    return {{ParameterValueRole, "parameterValue"}, {LoaderRole, "loader"}};
+}
+
+QVariant RDM_SetTiming::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return QVariant();
+    return m_titles.at(section);
+}
+
+QVariant RDM_SetTiming::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return QVariant();
+    QMutexLocker lock(&m_lock);
+    if (index.row() >= m_timing.size())
+        return QVariant();
+    const StandAlone_Scenes &scene = m_timing.at(index.row());
+    if (role == LoaderRole)
+        return scene.loader != 0;
+    if (role != ParameterValueRole)
+        return QVariant();
+    switch (index.column()) {
+    case 0:
+        return QStringLiteral("Scene ") + QString::number(index.row() + 1);
+    case 1:
+        return QString::number(scene.duration / 10.0, 'f', 1);
+    case 2:
+        return QString::number(scene.upFade / 10.0, 'f', 1);
+    default:
+        return QVariant();
+    }
+}
+
+std::optional<qint32> RDM_SetTiming::parseTenths(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]*)(?:(\\.)([0-9]*))?\\s*$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString whole = m.captured(1);
+    const QString fraction = m.captured(3);
+    const bool point = !m.captured(2).isEmpty();
+    // "", "." and a text ending in a point are no time.
+    if ((whole.isEmpty() && fraction.isEmpty()) || (point && fraction.isEmpty()))
+        return std::nullopt;
+    if (whole.size() > 5)
+        return kMaxTenths;
+    const qint64 tenths = whole.toLongLong() * 10 + (fraction.isEmpty() ? 0 : fraction.at(0).digitValue());
+    return qint32(std::min<qint64>(tenths, kMaxTenths));
+}
+
+void RDM_SetTiming::valueChanged(int row, int column, QVariant variantData)
+{
+    if (row < 0 || row >= m_rows || (column != 1 && column != 2))
+        return;
+    const std::optional<qint32> tenths = parseTenths(variantData.toString());
+    if (!tenths) {
+        LOG_WARN("Timing edit ignored:", variantData.toString());
+        return;
+    }
+    QList<int> changed;
+    {
+        QMutexLocker lock(&m_lock);
+        for (int r : std::as_const(m_selectedRows)) {
+            if (r < 0 || r >= m_timing.size() || r >= m_rows)
+                continue;
+            StandAlone_Scenes &scene = m_timing[r];
+            if (column == 1)
+                scene.duration = *tenths;
+            else
+                scene.upFade = scene.downFade = *tenths;
+            // The user set this scene's times: they reach every fixture from now on.
+            scene.unread = false;
+            scene.upFade = scene.downFade = std::min(scene.duration, scene.upFade);
+            changed.append(r);
+        }
+    }
+    for (int r : std::as_const(changed))
+        emit dataChanged(index(r, 1), index(r, 2), {ParameterValueRole});
+}
+
+void RDM_SetTiming::emitvalue(int row, int column)
+{
+    Q_UNUSED(row);
+    if (column < 0 || column >= kColumnCount)
+        return;
+    QList<int> faded;
+    {
+        QMutexLocker lock(&m_lock);
+        for (int j = 0; j < m_timing.size() && j < m_rows; ++j) {
+            StandAlone_Scenes &scene = m_timing[j];
+            if (column == 1 && scene.duration < scene.upFade) {
+                scene.upFade = scene.downFade = scene.duration;
+                faded.append(j);
+            }
+        }
+    }
+    for (int j = 0; j < m_rows; ++j) {
+        if (faded.contains(j))
+            emit dataChanged(index(j, 2), index(j, 2), {ParameterValueRole});
+        emit dataChanged(index(j, column), index(j, column), {ParameterValueRole});
+    }
+}
+
+void RDM_SetTiming::clickedOnCell(const QModelIndexList &selectedIndexes)
+{
+    if (m_inClickedOnCell)
+        return;
+    m_inClickedOnCell = true;
+    int column = m_selectedColumn;
+    QList<int> newRows;
+    for (const QModelIndex &index : selectedIndexes) {
+        if (index.row() < 0)
+            continue;
+        const int sourceColumn = m_proxy ? m_proxy->getSourceModelColumn(index.column()) : index.column();
+        const int sourceRow = m_proxy ? m_proxy->getSourceModelRow(index.row()) : index.row();
+        if (sourceColumn < 0 || sourceColumn >= kColumnCount || sourceRow < 0 || sourceRow >= m_rows)
+            continue;
+        column = sourceColumn;
+        if (!newRows.contains(sourceRow))
+            newRows.append(sourceRow);
+    }
+    m_selectedColumn = column;
+    m_selectedRows.removeIf([&newRows](int row) { return !newRows.contains(row); });
+    for (int row : std::as_const(newRows)) {
+        if (!m_selectedRows.contains(row))
+            m_selectedRows.append(row);
+    }
+    LOG_INFO(" => m_selectedColumnRowsPair:", m_selectedColumn, m_selectedRows);
+    m_inClickedOnCell = false;
+}
+
+int RDM_SetTiming::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths.neighbour(index, is_increment != 0);
+}
+
+int RDM_SetTiming::getColumnWidth(int column) const
+{
+    return m_widths.width(column);
+}
+
+void RDM_SetTiming::setColumnWidth(int column, int width)
+{
+    // Only the Scene and Duration columns are dragged; Fade takes what is left.
+    if (column != 0 && column != 1)
+        return;
+    if (m_widths.setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_SetTiming::getTotalWidth() const
+{
+    return m_widths.width(0) + m_widths.width(1) + m_widths.width(2);
+}
+
+ushort RDM_SetTiming::getFadeTime() const
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (fixtures.isEmpty())
+        return 0;
+    const int current = fixtures.first().presetNumber;
+    QMutexLocker lock(&m_lock);
+    if (current < 0 || current >= m_timing.size())
+        return 0;
+    return ushort(m_timing.at(current).upFade / 10);
+}
+
+void RDM_SetTiming::updateSceneLoader(StandAlone_Scenes &sceneBuf, int scene, bool flag)
+{
+    sceneBuf.loader = flag ? 1 : 0;
+    if (scene >= 0 && scene < m_rows)
+        emit dataChanged(index(scene, 0), index(scene, kColumnCount - 1));
+}
+
+void RDM_SetTiming::refreshScene()
+{
+    if (!onOwnThread()) {
+        // From a job: the copy is new at once for the jobs after this one; the rows
+        // follow on the GUI thread.
+        reloadTiming();
+        onGui([this] { syncRows(); });
+        return;
+    }
+    if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+        {
+            QMutexLocker lock(&m_lock);
+            m_timing.clear();
+            m_timingUid.clear();
+            m_timingSub = 0;
+        }
+        m_rows = 0;
+        endRemoveRows();
+    }
+    reloadTiming();
+    syncRows();
+}
+
+void RDM_SetTiming::reloadTiming()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (fixtures.isEmpty()) {
+        QMutexLocker lock(&m_lock);
+        m_timing.clear();
+        m_timingUid.clear();
+        m_timingSub = 0;
+        return;
+    }
+    const RDM_ConfigParameters &first = fixtures.first();
+    const QString uid = QString::number(first.devUID.value);
+    QList<StandAlone_Scenes> scenes = m_editor.store().value(uid).value(first.subDevice).scenes;
+    // Times fetched from a fixture or loaded from a show may exceed what 16 bits of
+    // tenths hold (a fetched duration is fade plus wait).
+    for (StandAlone_Scenes &s : scenes) {
+        s.duration = setTimingHeld(s.duration);
+        s.upFade = setTimingHeld(s.upFade);
+        s.downFade = setTimingHeld(s.downFade);
+    }
+    QMutexLocker lock(&m_lock);
+    m_timing = scenes;
+    m_timingUid = uid;
+    m_timingSub = first.subDevice;
+}
+
+void RDM_SetTiming::syncRows()
+{
+    if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+    qsizetype scenes = 0;
+    {
+        QMutexLocker lock(&m_lock);
+        scenes = m_timing.size();
+    }
+    for (qsizetype r = 0; r < scenes; ++r) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        ++m_rows;
+        endInsertRows();
+    }
+}
+
+void RDM_SetTiming::storeTiming()
+{
+    QList<StandAlone_Scenes> timing;
+    int sub = 0;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_timingUid.isEmpty())
+            return;
+        timing = m_timing;
+        sub = m_timingSub;
+    }
+    // Only scenes that exist are changed: a fixture with no entry under the timing
+    // fixture's sub-device gets none.
+    m_editor.edit([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+        for (auto uid = store.begin(); uid != store.end(); ++uid) {
+            const auto entry = uid->find(sub);
+            if (entry == uid->end())
+                continue;
+            QList<StandAlone_Scenes> &scenes = entry->scenes;
+            for (qsizetype v = 0; v < scenes.size() && v < timing.size(); ++v) {
+                // Times the timing fixture never gave and the user never set are no
+                // times: every fixture keeps its own.
+                if (timing.at(v).unread)
+                    continue;
+                scenes[v].duration = timing.at(v).duration;
+                scenes[v].upFade = timing.at(v).upFade;
+                scenes[v].downFade = timing.at(v).downFade;
+            }
+        }
+    });
+}
+
+// ---- the show file ----------------------------------------------------------------
+
+QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QString *error) const
+{
+    Q_UNUSED(error);
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    const StandAlone_SceneStore store = m_editor.store();
+    QList<StandAlone_ShowFile::Fixture> out;
+    for (const RDM_ConfigParameters &r : fixtures) {
+        const QString uid = QString::number(r.devUID.value);
+        const GdtfLinkInfo &gdtf = r.gdtfLink.value;
+        StandAlone_ShowFile::Fixture f;
+        f.fixtureId = r.fixtureId.value;
+        f.deviceModelId = r.deviceModelId.value;
+        f.label = r.label.value;
+        f.mode = r.personality.value.current;
+        if (gdtf.gdtfAvailable) {
+            f.channelCount = int(gdtf.channelNames.size());
+            for (auto it = gdtf.fineChannels.cbegin(); it != gdtf.fineChannels.cend(); ++it)
+                f.coarseChannels.insert(it.key());
+        } else if (m_select) {
+            f.channelCount = int(m_select->slotDescriptions(uid, r.subDevice).size());
+            f.coarseChannels = m_select->fineSlots(uid, r.subDevice);
+        }
+        for (const StandAlone_Scenes &scene : store.value(uid).value(r.subDevice).scenes) {
+            QStringList values;
+            for (const StandAlone_Channel &channel : scene.channels)
+                values.append(channel.value);
+            f.sceneValues.append(values);
+        }
+        out.append(f);
+    }
+    return out;
+}
+
+QByteArray RDM_SetTiming::getNameChunk(QString file)
+{
+    return StandAlone_ShowFile::nameChunk(file);
+}
+
+QByteArray RDM_SetTiming::getScreenInfoChunk()
+{
+    return StandAlone_ShowFile::screenInfoChunk(timingCopy());
+}
+
+QByteArray RDM_SetTiming::getFixtureDataChunk()
+{
+    const int scenes = int(timingCopy().size());
+    QByteArray out;
+    for (const StandAlone_ShowFile::Fixture &f : showFixtures(nullptr)) {
+        const QByteArray chunk = StandAlone_ShowFile::fixtureChunk(f, scenes);
+        if (chunk.isEmpty())
+            return {};
+        out += chunk;
+    }
+    return out;
+}
+
+void RDM_SetTiming::runJob(std::function<void()> job)
+{
+    ++m_jobs;
+    m_editor.run([this, job = std::move(job)] {
+        job();
+        --m_jobs;
+    });
+}
+
+void RDM_SetTiming::runLiveJob(std::function<void()> job)
+{
+    ++m_jobs;
+    m_editor.runLive([this, job = std::move(job)] {
+        job();
+        --m_jobs;
+    });
+}
+
+void RDM_SetTiming::saveShowToFile(QString file)
+{
+    runJob([this, file] { saveThread(file); });
+}
+
+void RDM_SetTiming::saveThread(QString file)
+{
+    LOG_INFO(Q_FUNC_INFO, file);
+    if (!LibraryPaths::isPlainName(file + kSetTimingShowSuffix) || file.trimmed().isEmpty()) {
+        LOG_WARN("Show name refused:", file);
+        emit saveShowResponse(-1);
+        return;
+    }
+    if (checkAutoAssignFixtureID() == 0)
+        return;
+    QString error;
+    const QByteArray image = StandAlone_ShowFile::build(file, timingCopy(), showFixtures(&error), &error);
+    if (image.isEmpty()) {
+        LOG_WARN("Show not saved:", error);
+        emit saveShowResponse(-1);
+        return;
+    }
+    const QString folder = DocumentsFolder::showsFolder();
+    if (folder.isEmpty()) {
+        emit saveShowResponse(-1);
+        return;
+    }
+    const QString path = folder + QLatin1Char('/') + file + kSetTimingShowSuffix;
+    {
+        QMutexLocker lock(&m_lock);
+        m_pendingImage = image;
+        m_pendingFile = path;
+    }
+    switch (StandAlone_ShowFile::write(path, image, false, &error)) {
+    case StandAlone_ShowFile::Exists:
+        emit saveShowResponse(0);
+        return;
+    case StandAlone_ShowFile::Written: {
+        QMutexLocker lock(&m_lock);
+        if (m_pendingFile == path) {
+            m_pendingImage.clear();
+            m_pendingFile.clear();
+        }
+        lock.unlock();
+        emit saveShowResponse(1);
+        return;
+    }
+    case StandAlone_ShowFile::Failed:
+        LOG_WARN("Failed to open file:", error);
+        emit saveShowResponse(-1);
+        return;
+    }
+}
+
+bool RDM_SetTiming::writeShowDataToFile(bool overwrite)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_pendingFile.isEmpty())
+        return false;
+    QString error;
+    if (StandAlone_ShowFile::write(m_pendingFile, m_pendingImage, overwrite, &error) != StandAlone_ShowFile::Written) {
+        if (!error.isEmpty())
+            LOG_WARN("Failed to open file:", error);
+        return false;
+    }
+    m_pendingImage.clear();
+    m_pendingFile.clear();
+    return true;
+}
+
+int RDM_SetTiming::checkAutoAssignFixtureID()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    const int rows = int(fixtures.size());
+    QMap<int, QList<int>> byId;
+    for (int row = 0; row < rows; ++row)
+        byId[fixtures.at(row).fixtureId.value].append(row);
+    const QList<int> ids = byId.keys();
+    for (int id : ids) {
+        int position = 0;
+        while (byId.contains(id) && position < byId.value(id).size()
+               && (byId.value(id).size() > 1 || id == 0)) {
+            const int row = byId.value(id).at(position);
+            int free = 1;
+            while (byId.contains(free))
+                ++free;
+            if (free > rows) {
+                ++position;
+                continue;
+            }
+            const int result = sendAndRecvFixtureIdACK(row, ushort(free));
+            emit autoAssignResponse(result);
+            if (result != 1)
+                return 0;
+            byId[id].removeAt(position);
+            if (byId.value(id).isEmpty())
+                byId.remove(id);
+            byId[free].append(row);
+        }
+    }
+    return 1;
+}
+
+int RDM_SetTiming::sendAndRecvFixtureIdACK(int row, ushort fixtureId)
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (row < 0 || row >= fixtures.size())
+        return 0;
+    const RDM_ConfigParameters &target = fixtures.at(row);
+    const qint64 uid = target.devUID.value;
+    const quint16 sub = target.subDevice;
+    SetRDMParameter p;
+    p.pid = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+    p.data[0] = quint8(fixtureId >> 8);
+    p.data[1] = quint8(fixtureId & 0xFF);
+    p.length = 2;
+    p.addTarget(uid, sub, target.connectionType);
+    if (m_select)
+        emit m_select->setRDMParameter(p);
+    // The fixture is found again by UID and sub-device: rows move when a fixture leaves.
+    for (int check = 0; check < m_timings.fixtureIdChecks; ++check) {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
+            if (r.devUID.value == uid && r.subDevice == sub && r.fixtureId.value == fixtureId)
+                return 1;
+        }
+        if (check + 1 < m_timings.fixtureIdChecks)
+            QThread::msleep(ulong(m_timings.fixtureIdCheckMs));
+    }
+    return -1;
+}
+
+// ---- preview ------------------------------------------------------------------------
+
+namespace RDM_SetTimingDetail {
+void setTimingAppend16(QByteArray &out, qint64 value)
+{
+    const quint16 v = quint16(std::clamp<qint64>(value, 0, 65535));
+    out.append(char(v >> 8));
+    out.append(char(v & 0xFF));
+}
+} // namespace RDM_SetTimingDetail
+
+void RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data)
+{
+    if (fixtures.isEmpty() || !m_editor.commands)
+        return;
+    // Per link: its fixtures' UIDs, and the sub-device (0, or every sub-device once a
+    // fixture with one came up in the list) as the link's last fixture leaves it.
+    QMap<int, QList<qlonglong>> uids;
+    QMap<int, ushort> subDevice;
+    ushort sub = 0;
+    for (const RDM_ConfigParameters &r : fixtures) {
+        if (r.subDevice != 0)
+            sub = 0xFFFF;
+        QList<qlonglong> &list = uids[int(r.connectionType)];
+        if (!list.contains(r.devUID.value))
+            list.append(r.devUID.value);
+        subDevice[int(r.connectionType)] = sub;
+    }
+    // The maker's broadcast UID: the last fixture's manufacturer with every device bit set.
+    const qlonglong broadcastUid = (fixtures.last().devUID.value & 0xFFFF00000000LL) | 0xFFFFFFFFLL;
+    QByteArray bytes = data;
+    for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        m_editor.commands->broadcastPresetPlayback(broadcastUid, it.value(), uchar(bytes.size()),
+                                                   reinterpret_cast<uchar *>(bytes.data()), subDevice.value(it.key()),
+                                                   Fixture_ConnectionType(it.key()));
+    }
+}
+
+void RDM_SetTiming::markLoader(int scene)
+{
+    if (!onOwnThread()) {
+        QMetaObject::invokeMethod(this, [this, scene] { markLoader(scene); }, Qt::QueuedConnection);
+        return;
+    }
+    QList<int> changed;
+    {
+        QMutexLocker lock(&m_lock);
+        for (int j = 0; j < m_timing.size(); ++j) {
+            const quint8 flag = j == scene ? 1 : 0;
+            if (m_timing[j].loader != flag) {
+                m_timing[j].loader = flag;
+                changed.append(j);
+            }
+        }
+    }
+    for (int j : std::as_const(changed)) {
+        if (j < m_rows)
+            emit dataChanged(index(j, 0), index(j, kColumnCount - 1));
+    }
+}
+
+void RDM_SetTiming::previewScenes()
+{
+    runLiveJob([this] { previewScenesThread(); });
+}
+
+void RDM_SetTiming::previewScenesThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    const QList<StandAlone_Scenes> timing = timingCopy();
+    if (fixtures.isEmpty() || timing.isEmpty()) {
+        LOG_WARN(" returned-1", fixtures.size(), timing.size());
+        return;
+    }
+    const int current = fixtures.first().presetNumber;
+    const int count = fixtures.first().presetCount;
+    if (current >= timing.size()) {
+        LOG_WARN(" returned-2", current, timing.size());
+        return;
+    }
+    if (m_stepped.exchange(false) && m_editor.commands) {
+        for (const RDM_ConfigParameters &r : fixtures)
+            m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+    }
+    const StandAlone_Scenes &scene = timing.at(current);
+    QByteArray data;
+    setTimingAppend16(data, current + 1);
+    data.append(char(0xFF));
+    setTimingAppend16(data, scene.upFade);
+    setTimingAppend16(data, scene.downFade);
+    setTimingAppend16(data, qint64(scene.duration) - scene.downFade);
+    broadcastPlayback(fixtures, data);
+    const int next = current + 1 >= count ? 0 : current + 1;
+    m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+        if (!list.isEmpty())
+            list.first().presetNumber = quint16(next);
+    });
+    markLoader(current);
+}
+
+void RDM_SetTiming::goToNextPreview()
+{
+    runLiveJob([this] {
+        m_stepped = true;
+        previewScenesThread();
+    });
+}
+
+void RDM_SetTiming::goToPreviousPreview()
+{
+    // The step back happens in the job, so a step queued before it plays first.
+    runLiveJob([this] {
+        bool any = false;
+        m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+            if (list.isEmpty())
+                return;
+            any = true;
+            RDM_ConfigParameters &first = list.first();
+            int previous = (first.presetNumber == 0 ? int(first.presetCount) : int(first.presetNumber)) - 2;
+            if (previous < 0)
+                previous = int(first.presetCount) - 1;
+            first.presetNumber = quint16(std::max(previous, 0));
+        });
+        if (!any)
+            return;
+        m_stepped = true;
+        previewScenesThread();
+    });
+}
+
+void RDM_SetTiming::setPreviewRunning(bool on)
+{
+    m_previewRunning = on;
+    onGui([this] { emit timerStatusChanged(); });
+}
+
+void RDM_SetTiming::stopPreviewThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    bool present = false;
+    {
+        QMutexLocker lock(&m_lock);
+        present = !m_timing.isEmpty();
+    }
+    if (!fixtures.isEmpty() && present) {
+        markLoader(-1);
+        // Scene 0 ends playback.
+        broadcastPlayback(fixtures, QByteArray(9, 0));
+    }
+    setPreviewRunning(false);
+}
+
+void RDM_SetTiming::setTimerStatus(bool flag)
+{
+    if (!onOwnThread()) {
+        // Inside a job: the end of playback goes out here, before the job's next step.
+        if (flag)
+            setPreviewRunning(true);
+        else
+            stopPreviewThread();
+        return;
+    }
+    if (!flag) {
+        const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+        bool present = false;
+        {
+            QMutexLocker lock(&m_lock);
+            present = !m_timing.isEmpty();
+        }
+        if (!fixtures.isEmpty() && present) {
+            markLoader(-1);
+            // Scene 0 ends playback.
+            runLiveJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
+        }
+    }
+    setPreviewRunning(flag);
+}
+
+// ---- play, store, scenes, back ------------------------------------------------------
+
+namespace RDM_SetTimingDetail {
+// Manual output off (the fixture plays its presets) or on (live channel values).
+void setTimingManual(StandAlone_Commands *commands, const RDM_ConfigParameters &r, bool on)
+{
+    uchar flag = on ? 1 : 0;
+    commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice);
+}
+} // namespace RDM_SetTimingDetail
+
+void RDM_SetTiming::editorRefresh()
+{
+    onGui([this] {
+        if (!m_sceneEditor)
+            return;
+        emit m_sceneEditor->currentSceneChanged();
+        emit m_sceneEditor->faderValueChanged();
+        emit m_sceneEditor->current_functionsListChanged();
+        emit m_sceneEditor->current_setListChanged();
+    });
+}
+
+void RDM_SetTiming::playAll(bool isSave)
+{
+    runJob([this, isSave] { playAllThread(isSave); });
+}
+
+void RDM_SetTiming::playAllThread(bool isSave)
+{
+    if (m_editor.fixtures().isEmpty())
+        return;
+    if (isSave)
+        storeScene(true);
+    m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+        if (!list.isEmpty())
+            list.first().presetNumber = 0;
+    });
+    editorRefresh();
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
+            if (!isSave) {
+                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
+                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+            }
+            setTimingManual(m_editor.commands, r, false);
+        }
+    }
+    previewScenesThread();
+    if (!timingCopy().isEmpty())
+        setPreviewRunning(true);
+}
+
+void RDM_SetTiming::stopAll()
+{
+    runLiveJob([this] { stopAllThread(); });
+}
+
+void RDM_SetTiming::stopAllThread()
+{
+    stopPreviewThread();
+    QList<RDM_ConfigParameters> fixtures;
+    m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+        for (RDM_ConfigParameters &r : list)
+            r.presetNumber = 0;
+        fixtures = list;
+    });
+    for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
+        const QList<qint32> channels = r.gdtfLink.value.modeDependentChannels.keys();
+        onGui([this, channels] {
+            if (!m_sceneEditor)
+                return;
+            for (qint32 ch : channels)
+                emit m_sceneEditor->emitFunChanged(ch);
+        });
+        if (m_editor.commands)
+            setTimingManual(m_editor.commands, r, true);
+    }
+    editorRefresh();
+    if (m_sceneEditor)
+        m_sceneEditor->setScene(0);
+}
+
+void RDM_SetTiming::storeScene(bool isSaveClicked)
+{
+    // Capturing talks to every fixture: never on the GUI thread.
+    if (onOwnThread()) {
+        runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
+        return;
+    }
+    if (isSaveClicked) {
+        QList<RDM_ConfigParameters> fixtures;
+        m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
+            if (!list.isEmpty())
+                list.first().presetNumber = 0;
+            fixtures = list;
+        });
+        if (fixtures.isEmpty())
+            return;
+        editorRefresh();
+        if (m_editor.commands) {
+            for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
+                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
+                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+            }
+        }
+    }
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->storeCapturePreset();
+}
+
+void RDM_SetTiming::startShow()
+{
+    runJob([this] { startShowThread(); });
+}
+
+void RDM_SetTiming::startShowThread()
+{
+    if (m_editor.fixtures().isEmpty())
+        return;
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->storeCapturePreset();
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (fixtures.isEmpty() || !m_editor.commands)
+        return;
+    StandAlone_Commands *commands = m_editor.commands;
+    // The host of the synchronised show: the first fixture of connection type 1, else
+    // the first of type 2 or with a sub-device, else the first fixture.
+    qsizetype master = -1;
+    for (qsizetype j = 0; j < fixtures.size() && master < 0; ++j) {
+        if (fixtures.at(j).connectionType == ETHERNET)
+            master = j;
+    }
+    for (qsizetype j = 0; j < fixtures.size() && master < 0; ++j) {
+        if (fixtures.at(j).connectionType == ETHERNET_ARTNET || fixtures.at(j).subDevice != 0)
+            master = j;
+    }
+    if (master < 0)
+        master = 0;
+    commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
+    for (qsizetype j = 0; j < fixtures.size(); ++j) {
+        const RDM_ConfigParameters &r = fixtures.at(j);
+        if (r.connectionType != USB_CABLE)
+            emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
+        if (j != master)
+            commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+        setTimingManual(commands, r, false);
+        uchar all[3] = {0xFF, 0xFF, 0xFF}; // every preset in sequence, full level
+        commands->setPresetPlayback(r.devUID.value, 3, all, r.subDevice);
+        commands->setOffline(r.devUID.value, 0, r.subDevice);
+    }
+    m_showRunning = true;
+    onGui([this] {
+        if (m_sceneEditor)
+            emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
+    });
+}
+
+void RDM_SetTiming::stopShow()
+{
+    runJob([this] { stopShowThread(); });
+}
+
+void RDM_SetTiming::stopShowThread()
+{
+    // Only a running show: leaving the view already stopped it and put the saved modes
+    // back, which a second Blackout would undo.
+    if (!m_showRunning)
+        return;
+    stopShowFixtures();
+    if (m_sceneEditor)
+        m_sceneEditor->setScene(0);
+}
+
+void RDM_SetTiming::stopShowFixtures()
+{
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures())
+            m_editor.commands->setOffline(r.devUID.value, 2, 0);
+    }
+    m_showRunning = false;
+}
+
+void RDM_SetTiming::addScene(bool isStopRequested)
+{
+    runJob([this, isStopRequested] { addSceneThread(isStopRequested); });
+}
+
+void RDM_SetTiming::addSceneThread(bool isStopRequested)
+{
+    if (isStopRequested)
+        stopAllThread();
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->addScene();
+    refreshScene();
+}
+
+void RDM_SetTiming::delScene(bool isStopRequested)
+{
+    runJob([this, isStopRequested] { delSceneThread(isStopRequested); });
+}
+
+void RDM_SetTiming::delSceneThread(bool isStopRequested)
+{
+    if (isStopRequested)
+        stopAllThread();
+    storeTiming();
+    if (m_sceneEditor)
+        m_sceneEditor->deleteScene();
+    refreshScene();
+}
+
+void RDM_SetTiming::backClicked(bool clearPlayBack)
+{
+    runJob([this, clearPlayBack] { backThread(clearPlayBack); });
+}
+
+void RDM_SetTiming::backThread(bool clearPlayBack)
+{
+    // A running show is stopped here first: left running, the view's own stop would
+    // come after the restore and leave every fixture in Blackout.
+    // (Without the editor's scene reset: its live sends would turn manual output on
+    // again after this job.)
+    if (m_showRunning)
+        stopShowFixtures();
+    stopPreviewThread();
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    if (m_editor.commands) {
+        for (const RDM_ConfigParameters &r : fixtures) {
+            if (clearPlayBack)
+                m_editor.commands->setPresetPlaybackLimit(r.devUID.value, 0, r.subDevice);
+            setTimingManual(m_editor.commands, r, false);
+        }
+    }
+    // After the limits are cleared, so that Edit is offered only for fixtures that
+    // still hold scenes.
+    if (m_select)
+        m_select->checkEditBtn();
+    if (m_editor.commands)
+        m_editor.commands->restoreFixtureStates();
+    onGui([this] { emit gotoSelectPG(); });
+}
+
+void RDM_SetTiming::refreshFixture()
+{
+    runLiveJob([this] { refreshFixtureThread(); });
+}
+
+void RDM_SetTiming::refreshFixtureThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    for (int j = 0; j < fixtures.size(); ++j) {
+        RDM_Communication *link = transportFor(int(fixtures.at(j).connectionType));
+        const bool ready = link && link->getDeviceInitStatus();
+        if (!ready && m_retries.load() < m_timings.refreshRetries) {
+            // The timer starts the refresh over from the first fixture.
+            ++m_retries;
+            emit emitSetRetryTimer(true, float(m_timings.refreshRetryMs));
+            return;
+        }
+        if (m_sceneEditor)
+            m_sceneEditor->sendValueThread(j);
+        editorRefresh();
+    }
+    m_retries = 0;
+}
+
+void RDM_SetTiming::setRetryTimer(bool flag, float time)
+{
+    if (!onOwnThread()) {
+        QMetaObject::invokeMethod(this, [this, flag, time] { setRetryTimer(flag, time); }, Qt::QueuedConnection);
+        return;
+    }
+    if (flag)
+        m_retryTimer.start(int(time));
+    else
+        m_retryTimer.stop();
+}

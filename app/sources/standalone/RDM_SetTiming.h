@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <optional>
+
+#include "rdm/table/ColumnWidthStore.h"
+#include "standalone/StandAlone_Scenes.h"
+#include "standalone/StandAlone_EditorSeam.h"
+#include "standalone/StandAlone_ShowFile.h"
+#include "standalone/StandAlone_ShowTimings.h"
+
+class RDM_Communication;
+class RDM_CreateTableModel;
+class RDM_ParameterSortFilter;
+class RDM_SelectTableModel;
+
+// The scene timing table of the create/edit view: one row per scene of the show
+// (the scenes of the first editor fixture, the timing fixture) with its duration and
+// fade in seconds, kept in tenths. Edits change the table's own copy of the scenes;
+// storeTiming copies the times into the scenes of every fixture of the show. It also
+// writes the show file, first giving every fixture of the show its own non-zero
+// fixture ID.
+//
+// It also plays what is programmed: previews the scenes one after another, runs the
+// show stand-alone in the fixtures, adds and deletes scenes, re-sends the live values
+// and leads back to the selection view, all through the stand-alone commands.
+//
+// Lives on the GUI thread; the rows, the loader marks, the preview flag and every
+// signal QML hears change or go out only there (calls from jobs are carried over).
+// The timing copy is guarded, since jobs read and reload it on the job thread. Every
+// RDM exchange runs as a stand-alone job, so the GUI thread never waits for a link:
+// captures, stores and scene changes one after another on the selection table's job
+// thread, live output (preview steps, stop, live values) on its live lane, which
+// never waits behind them. Both reach the editor fixtures and the scene store under
+// the owner's lock.
+class RDM_SetTiming : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
+    Q_PROPERTY(bool timerStatus READ timerStatus NOTIFY timerStatusChanged)
+public:
+    enum Roles { ParameterValueRole = 1, LoaderRole = 2 };
+    static constexpr int kColumnCount = 3;
+    // The largest time a scene keeps, in tenths (16 bits).
+    static constexpr qint32 kMaxTenths = 65535;
+
+    RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam editor = {},
+                  StandAlone_ShowTimings timings = {}, QObject *parent = nullptr);
+    ~RDM_SetTiming() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setSelectionProxy(RDM_ParameterSortFilter *proxy) { m_proxy = proxy; }
+    // The scene editor whose scenes are played, stored, added and deleted (none: those
+    // steps are skipped), and the links whose readiness the live refresh waits for.
+    void setSceneEditor(RDM_CreateTableModel *editor);
+    RDM_CreateTableModel *sceneEditor() const;
+    void setTransports(RDM_Communication *usb, RDM_Communication *artNet);
+    bool showRunning() const { return m_showRunning.load(); }
+    QList<StandAlone_Scenes> timingCopy() const;
+
+    // A time as typed ("12.5", ".5", "7") in tenths, held to 0..6553.5 s; nothing for
+    // a text that is no plain non-negative decimal or ends in ".".
+    static std::optional<qint32> parseTenths(const QString &text);
+
+    Q_INVOKABLE void valueChanged(int row, int column, QVariant variantData);
+    Q_INVOKABLE void emitvalue(int row, int column);
+    Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
+    Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
+    QList<int> selectedRows() const { return m_selectedRows; }
+    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
+    Q_INVOKABLE int getColumnWidth(int column) const;
+    Q_INVOKABLE void setColumnWidth(int column, int width);
+    int getTotalWidth() const;
+    Q_INVOKABLE ushort getFadeTime() const;
+    void updateSceneLoader(StandAlone_Scenes &sceneBuf, int scene, bool flag);
+
+    // Preview: each step plays the first fixture's current scene in every fixture of
+    // the show and moves on. The broadcasts run as stand-alone jobs, never on the GUI
+    // thread (the cable's exchange lock may be held by a job), one per link, each
+    // naming only that link's fixtures.
+    Q_INVOKABLE void previewScenes();
+    Q_INVOKABLE void goToNextPreview();
+    Q_INVOKABLE void goToPreviousPreview();
+    // false stops the preview: playback of scene 0 on every link the show uses.
+    Q_INVOKABLE void setTimerStatus(bool flag);
+    bool timerStatus() const { return m_previewRunning; }
+    // The preview step itself, on the caller's thread.
+    void previewScenesThread();
+
+    // Play, store and scenes. The plain forms queue their job and return at once; the
+    // forms ending in Thread are the jobs' bodies and run on the caller's thread.
+    Q_INVOKABLE void playAll(bool isSave = false);
+    void playAllThread(bool isSave = false);
+    Q_INVOKABLE void stopAll();
+    void stopAllThread();
+    // Reset, times into every fixture, capture of every scene; on the GUI thread it
+    // goes to a job.
+    Q_INVOKABLE void storeScene(bool isSaveClicked = false);
+    Q_INVOKABLE void startShow();
+    void startShowThread();
+    Q_INVOKABLE void stopShow();
+    void stopShowThread();
+    Q_INVOKABLE void addScene(bool isStopRequested);
+    void addSceneThread(bool isStopRequested);
+    Q_INVOKABLE void delScene(bool isStopRequested);
+    void delSceneThread(bool isStopRequested);
+    // Leaving the create/edit view: a running show is stopped first, so that the saved
+    // modes of every fixture always come back.
+    Q_INVOKABLE void backClicked(bool clearPlayBack);
+    void backThread(bool clearPlayBack);
+    // Live values of every editor fixture again; waits (retry timer) for a link that
+    // is not ready yet, a bounded number of times.
+    Q_INVOKABLE void refreshFixture();
+    void refreshFixtureThread();
+
+    // Show file
+    Q_INVOKABLE void saveShowToFile(QString file);
+    Q_INVOKABLE bool writeShowDataToFile(bool overwrite);
+
+public slots:
+    void setRetryTimer(bool flag, float time);
+    void refreshScene();
+    void storeTiming();
+    // Show file
+    void saveThread(QString file);
+    QByteArray getNameChunk(QString file);
+    QByteArray getScreenInfoChunk();
+    QByteArray getFixtureDataChunk();
+    int checkAutoAssignFixtureID();
+    int sendAndRecvFixtureIdACK(int row, ushort fixtureId);
+
+signals:
+    void TotalWidthChanged();
+    void saveShowResponse(int respCode);
+    void autoAssignResponse(int respCode);
+    // Universe packets of the show run (the parameter setter sends them).
+    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    void timerStatusChanged();
+    void gotoSelectPG();
+    // From jobs to the retry timer on the GUI thread.
+    void emitSetRetryTimer(bool flag, float time = 0);
+
+private:
+    // The writer's view of every editor fixture (C, values, 16-bit pairs).
+    QList<StandAlone_ShowFile::Fixture> showFixtures(QString *error) const;
+    bool onOwnThread() const;
+    void runJob(std::function<void()> job);
+    // Live output (preview steps, stop, live values) on the live lane.
+    void runLiveJob(std::function<void()> job);
+    // One PRESET_PLAYBACK broadcast per link the fixtures use.
+    void broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data);
+    // Marks the scene the preview plays (or none with -1), on the GUI thread.
+    void markLoader(int scene);
+    // Runs `fn` on the GUI thread (at once when already there).
+    void onGui(std::function<void()> fn);
+    // The timing copy from the timing fixture's scenes (any thread), and the rows
+    // brought in line with it (GUI thread).
+    void reloadTiming();
+    void syncRows();
+    // The end of the preview on the job's thread: loader marks cleared, scene 0 on
+    // every link, the flag down.
+    void stopPreviewThread();
+    void setPreviewRunning(bool on);
+    // The show ends: every fixture set to black out when it has no controller.
+    void stopShowFixtures();
+    // The scene editor's current scene, faders and lists announced again.
+    void editorRefresh();
+    RDM_Communication *transportFor(int connectionType) const;
+
+    RDM_SelectTableModel *m_select;
+    const StandAlone_EditorSeam m_editor;
+    const StandAlone_ShowTimings m_timings;
+    RDM_ParameterSortFilter *m_proxy = nullptr;
+    const QStringList m_titles;
+    ColumnWidthStore m_widths;
+
+    mutable QMutex m_lock;  // the timing copy and the writer state
+    QList<StandAlone_Scenes> m_timing;
+    QString m_timingUid;
+    int m_timingSub = 0;
+    int m_rows = 0;  // rows as the views know them (GUI thread)
+
+    int m_selectedColumn = -1;
+    QList<int> m_selectedRows;
+    bool m_inClickedOnCell = false;
+
+    std::atomic<int> m_jobs{0};
+    std::atomic<bool> m_stepped{false};
+    std::atomic<bool> m_previewRunning{false};
+    std::atomic<bool> m_showRunning{false};
+    QPointer<RDM_CreateTableModel> m_sceneEditor;
+    RDM_Communication *m_usb = nullptr;
+    RDM_Communication *m_artNet = nullptr;
+    QTimer m_retryTimer;
+    std::atomic<int> m_retries{0};
+    QByteArray m_pendingImage;
+    QString m_pendingFile;
+};

@@ -1,0 +1,275 @@
+#include "standalone/StandAlone_Commands.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+
+#include "LogMacros.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_Communication.h"
+
+namespace StandAlone_CommandsDetail {
+
+QString hex(qlonglong uid)
+{
+    return QString::number(uid, 16);
+}
+
+QByteArray bytes(const uchar *data, int size)
+{
+    return data && size > 0 ? QByteArray(reinterpret_cast<const char *>(data), size) : QByteArray();
+}
+
+// Copies at most the caller's buffer size of the reply's data.
+void deliver(const RDM_Packet &reply, uchar *out)
+{
+    if (!out)
+        return;
+    const int n = std::min(reply.pdl(), StandAlone_Commands::kValueBufferSize);
+    std::memcpy(out, reply.parameterData(), std::size_t(n));
+}
+
+QByteArray be16Bytes(quint16 v)
+{
+    QByteArray b;
+    b.append(char(v >> 8));
+    b.append(char(v & 0xFF));
+    return b;
+}
+
+quint16 be16(const RDM_Packet &reply, int at)
+{
+    return quint16(reply.parameterData()[at] << 8 | reply.parameterData()[at + 1]);
+}
+
+} // namespace StandAlone_CommandsDetail
+
+namespace SAC = StandAlone_CommandsDetail;
+
+StandAlone_Commands::StandAlone_Commands(RDM_Communication *usb, RDM_Communication *artNet, RowLookup rows,
+                                         StandAlone_CommandsTimings timings, QObject *parent)
+    : QObject(parent), m_usb(usb), m_artNet(artNet), m_rows(std::move(rows)), m_timings(timings)
+{
+}
+
+RDM_Communication *StandAlone_Commands::transportFor(int connectionType) const
+{
+    if (connectionType == USB_CABLE)
+        return m_usb;
+    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
+        return m_artNet;
+    return nullptr;
+}
+
+bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
+                                  RDM_Packet &reply)
+{
+    const quint16 heldPid = RDM_Pid::held(command.pid);
+    int tries = 0;
+    while (tries < command.tries) {
+        const std::optional<int> type = m_rows ? m_rows(devUID, subDev) : std::nullopt;
+        RDM_Communication *transport = type ? transportFor(*type) : nullptr;
+        if (!transport) {
+            if (command.failureLog == FailureLog::ManualRetry && !type)
+                LOG_INFO("Crashed index ", -1, SAC::hex(devUID), subDev);
+            return false;
+        }
+        // Built afresh for every try: the transport writes the reply over the frame.
+        reply.prepare(devUID, command.commandClass, heldPid, quint8(data.size()),
+                      reinterpret_cast<const uint8_t *>(data.constData()), subDev);
+        const int result = transport->send_And_Receive_RDM_Message(reply);
+        ++tries;
+        if (result != RDM_Packet::ResultSuccess) {
+            if (command.failureLog == FailureLog::Error)
+                LOG_ERROR(command.signature, " failed ", result, SAC::hex(devUID), *type, tries);
+            else if (command.failureLog == FailureLog::ManualRetry)
+                LOG_INFO(command.signature, " retry ", m_artNet ? m_artNet->getDeviceInitStatus() : -1, tries);
+            continue;
+        }
+        if (reply.heldPid() != heldPid) {
+            // Another PID's reply is one try too: a fixture that always answers with
+            // another PID must not hold the caller for ever.
+            LOG_INFO(command.signature, " reply with PID ", QString::number(RDM_Pid::wire(reply.heldPid()), 16),
+                     " to ", QString::number(command.pid, 16), " try ", tries);
+            continue;
+        }
+        switch (reply.responseType()) {
+        case RDM_Packet::RESPONSE_TYPE_ACK:
+            return true;
+        case RDM_Packet::RESPONSE_TYPE_NACK_REASON:
+            LOG_INFO(command.signature, " NACK reason ", QString::number(reply.nackReason(), 16), SAC::hex(devUID));
+            return false;
+        case RDM_Packet::RESPONSE_TYPE_ACK_TIMER: {
+            // The estimate, in tenths of a second, of when the fixture has its answer.
+            const int estimateMs = reply.pdl() >= 2 ? SAC::be16(reply, 0) * 100 : 0;
+            const int waitMs = std::clamp(estimateMs, 0, m_timings.ackTimerCapMs);
+            LOG_INFO(command.signature, " ACK_TIMER, waiting ", waitMs, " ms, try ", tries);
+            QThread::msleep(ulong(waitMs));
+            continue;
+        }
+        default:
+            LOG_INFO(command.signature, " response type ", reply.responseType(), " not taken, try ", tries);
+            continue;
+        }
+    }
+    reply.clear();
+    return false;
+}
+
+bool StandAlone_Commands::getManualMode(qlonglong devUID, uchar *chVal, ushort subDev)
+{
+    static const Command c{"getManualMode", RDM_Pid::MANUAL_MODE, RDM_Packet::GET_COMMAND, kTries, FailureLog::None};
+    RDM_Packet reply;
+    if (!request(c, devUID, subDev, {}, reply))
+        return false;
+    SAC::deliver(reply, chVal);
+    return true;
+}
+
+bool StandAlone_Commands::setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    static const Command c{"setManualMode", RDM_Pid::MANUAL_MODE, RDM_Packet::SET_COMMAND, kTries,
+                           FailureLog::ManualRetry};
+    RDM_Packet reply;
+    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+}
+
+bool StandAlone_Commands::getCapturePreset(qlonglong devUID, ushort sceneNo, uchar *chVal, ushort subDev)
+{
+    static const Command c{"getCapturePreset", RDM_Pid::CAPTURE_PRESET, RDM_Packet::GET_COMMAND, kTries,
+                           FailureLog::Error};
+    const QByteArray data = SAC::be16Bytes(sceneNo);
+    RDM_Packet reply;
+    if (!request(c, devUID, subDev, data, reply))
+        return false;
+    LOG_INFO("getCapturePreset IsNACK ", reply.responseType(), reply.pdl());
+    SAC::deliver(reply, chVal);
+    return true;
+}
+
+bool StandAlone_Commands::getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback,
+                                                 ushort subDev)
+{
+    static const Command c{"getPresetPlaybackLimit", RDM_Pid::PRESET_PLAYBACK_LIMIT, RDM_Packet::GET_COMMAND, kTries,
+                           FailureLog::Error};
+    RDM_Packet reply;
+    if (!request(c, devUID, subDev, {}, reply))
+        return false;
+    if (reply.pdl() < 4) {
+        LOG_INFO("getPresetPlaybackLimit reply too short, PDL ", reply.pdl());
+        return false;
+    }
+    availablePlayback = SAC::be16(reply, 0);
+    maxPlayback = SAC::be16(reply, 2);
+    return true;
+}
+
+bool StandAlone_Commands::setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev)
+{
+    static const Command c{"setPresetPlaybackLimit", RDM_Pid::PRESET_PLAYBACK_LIMIT, RDM_Packet::SET_COMMAND,
+                           kLimitTries, FailureLog::Error};
+    const QByteArray data = SAC::be16Bytes(playback);
+    RDM_Packet reply;
+    return request(c, devUID, subDev, data, reply);
+}
+
+bool StandAlone_Commands::setPresetPlayback(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    static const Command c{"setPresetPlayback", RDM_Pid::PRESET_PLAYBACK, RDM_Packet::SET_COMMAND, kTries,
+                           FailureLog::Error};
+    RDM_Packet reply;
+    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+}
+
+bool StandAlone_Commands::setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
+{
+    static const Command c{"setCapturePreset", RDM_Pid::CAPTURE_PRESET, RDM_Packet::SET_COMMAND, kTries,
+                           FailureLog::Error};
+    RDM_Packet reply;
+    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+}
+
+bool StandAlone_Commands::setSynchronized(qlonglong devUID, uchar sync, ushort subDev)
+{
+    static const Command c{"setSynchronized", RDM_Pid::STAND_ALONE_MODE, RDM_Packet::SET_COMMAND, kTries,
+                           FailureLog::Error};
+    RDM_Packet reply;
+    return request(c, devUID, subDev, QByteArray(1, char(sync)), reply);
+}
+
+bool StandAlone_Commands::setOffline(qlonglong devUID, uchar mode, ushort subDev)
+{
+    static const Command c{"setOffline", RDM_Pid::DMX_LOST_MODE, RDM_Packet::SET_COMMAND, kTries, FailureLog::Error};
+    RDM_Packet reply;
+    return request(c, devUID, subDev, QByteArray(1, char(mode)), reply);
+}
+
+bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size,
+                                                  uchar *chVal, ushort subDev, Fixture_ConnectionType connectionType)
+{
+    RDM_Packet frame;
+    const QByteArray data = SAC::bytes(chVal, size);
+    frame.prepare(devUID, RDM_Packet::SET_COMMAND, RDM_Pid::held(RDM_Pid::PRESET_PLAYBACK), quint8(data.size()),
+                  reinterpret_cast<const uint8_t *>(data.constData()), subDev);
+    bool sent = false;
+    if (connectionType == USB_CABLE && m_usb) {
+        // Nobody answers a broadcast: no reply is waited for or left unread in the cable.
+        sent = m_usb->send_RDM_Message(frame, false, {}, connectionType);
+    } else if ((connectionType == ETHERNET || connectionType == ETHERNET_ARTNET) && m_artNet) {
+        sent = m_artNet->send_RDM_Message(frame, false, broadcastUnivUID, connectionType);
+    }
+    LOG_INFO("broadcastPresetPlayback(qlonglong, QList<qlonglong>, uchar, uchar*, ushort, Fixture_ConnectionType) ",
+             sent ? 1 : 0);
+    return sent;
+}
+
+void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &rows)
+{
+    RestoreMap saved;
+    for (const RDM_ConfigParameters &row : rows) {
+        SavedModes modes;
+        if (row.dmxLostMode.valid())
+            modes.dmxLostMode = row.dmxLostMode.value;
+        if (row.standAloneMode.valid())
+            modes.standAloneMode = row.standAloneMode.value;
+        saved.insert({qlonglong(row.devUID.value), ushort(row.subDevice)}, modes);
+    }
+    QMutexLocker lock(&m_lock);
+    m_restore = saved;
+}
+
+StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_restore;
+}
+
+void StandAlone_Commands::restoreFixtureStates()
+{
+    RestoreMap saved;
+    {
+        QMutexLocker lock(&m_lock);
+        saved.swap(m_restore);
+    }
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        const auto [uid, subDev] = it.key();
+        if (it->dmxLostMode)
+            setOffline(uid, *it->dmxLostMode, subDev);
+        if (it->standAloneMode)
+            setSynchronized(uid, *it->standAloneMode, subDev);
+    }
+}
+
+int StandAlone_Commands::pplResendCount() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_pplResend;
+}
+
+void StandAlone_Commands::resetPPLResend()
+{
+    QMutexLocker lock(&m_lock);
+    m_pplResend = 0;
+}

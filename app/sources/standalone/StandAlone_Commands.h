@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+
+#include <functional>
+#include <optional>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/transport/RDM_Packet.h"
+
+class RDM_Communication;
+
+struct StandAlone_CommandsTimings
+{
+    // An ACK_TIMER reply's estimate is waited at most this long before the next try.
+    int ackTimerCapMs = 3000;
+};
+
+// The RDM requests of stand-alone programming, which do not go through the parameter
+// setter: presets captured and read back, preset playback (one fixture or broadcast),
+// the manual channel output, the preset playback limit, the DMX lost mode and the
+// stand-alone mode; and the restore map through which the two modes are put back when
+// programming ends. The fixture selection table owns one and hands it its rows.
+//
+// Every request runs synchronously on the caller's thread (the stand-alone jobs run on
+// the pool); the transports serialise the exchanges. Only an ACK with the PID asked
+// delivers: a NACK ends the request with nothing delivered, an ACK_TIMER waits its
+// (capped) estimate, and every failed exchange, reply with another PID or ACK_TIMER
+// counts as one try.
+class StandAlone_Commands : public QObject
+{
+    Q_OBJECT
+public:
+    // The callers' value buffers hold the largest parameter data RDM allows.
+    static constexpr int kValueBufferSize = 231;
+    static constexpr int kTries = 10;
+    static constexpr int kLimitTries = 2; // the preset playback limit SET
+
+    // The connection type of the selection table's row for a fixture (the first row of
+    // the UID when subDev is 0), or nothing when no row matches.
+    using RowLookup = std::function<std::optional<int>(qlonglong devUID, ushort subDev)>;
+
+    StandAlone_Commands(RDM_Communication *usb, RDM_Communication *artNet, RowLookup rows,
+                        StandAlone_CommandsTimings timings = {}, QObject *parent = nullptr);
+
+    // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
+    // reader read; a mode the reader never read is not restored.
+    struct SavedModes
+    {
+        std::optional<quint8> dmxLostMode;
+        std::optional<quint8> standAloneMode;
+        bool operator==(const SavedModes &other) const = default;
+    };
+    using RestoreMap = QMap<QPair<qlonglong, ushort>, SavedModes>;
+    // Empties the map and fills it from the rows (stand-alone programming starts).
+    void saveFixtureStates(const QList<RDM_ConfigParameters> &rows);
+    RestoreMap restoreMap() const;
+    int pplResendCount() const;
+
+public slots:
+    // Each returns whether an ACK came (the GETs: and their data was delivered). The
+    // GETs leave their outputs untouched otherwise.
+    bool getManualMode(qlonglong devUID, uchar *chVal, ushort subDev = 0);
+    bool setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool getCapturePreset(qlonglong devUID, ushort sceneNo, uchar *chVal, ushort subDev = 0);
+    bool getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback, ushort subDev = 0);
+    bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);
+    bool setPresetPlayback(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    bool setSynchronized(qlonglong devUID, uchar sync, ushort subDev = 0);
+    bool setOffline(qlonglong devUID, uchar mode, ushort subDev = 0);
+    // Sent once, no reply read; true when the transport took it.
+    bool broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size, uchar *chVal,
+                                 ushort subDev, Fixture_ConnectionType connectionType);
+    // Puts every saved mode back (DMX lost mode, then stand-alone mode) and empties the map.
+    void restoreFixtureStates();
+    Q_INVOKABLE void resetPPLResend();
+
+private:
+    enum class FailureLog { Error, ManualRetry, None };
+    struct Command
+    {
+        const char *signature;
+        quint16 pid;          // wire value
+        quint8 commandClass;  // GET_COMMAND or SET_COMMAND
+        int tries;
+        FailureLog failureLog;
+    };
+    // The one request routine: true with the accepted reply in `reply`.
+    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data, RDM_Packet &reply);
+    RDM_Communication *transportFor(int connectionType) const;
+
+    RDM_Communication *const m_usb;
+    RDM_Communication *const m_artNet;
+    const RowLookup m_rows;
+    const StandAlone_CommandsTimings m_timings;
+    mutable QMutex m_lock; // the restore map and the resend count
+    RestoreMap m_restore;
+    int m_pplResend = 0;
+};

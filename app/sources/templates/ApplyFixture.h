@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+
+// One physical fixture (or sub-device) of a template run, as the template table hands
+// it over; auto increment records which of its rows the fixture was given.
+struct ApplyFixture
+{
+    Fixture_ConnectionType connectionType = USB_CABLE;
+    qint64 uid = 0;
+    int subDevice = 0;
+    bool done = false;  // it holds its auto-increment row's values
+    int row = -1;       // the auto-increment row it was given; -1 none
+    int progress = 0;   // its last programming progress in percent
+
+    bool operator==(const ApplyFixture &other) const = default;
+};
+
+Q_DECLARE_METATYPE(ApplyFixture)

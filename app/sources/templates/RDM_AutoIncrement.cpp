@@ -1,0 +1,610 @@
+#include "templates/RDM_AutoIncrement.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+#include "LogMacros.h"
+#include "rdm/table/ColumnWidthStore.h"
+#include "rdm/records/RDM_Pid.h"
+#include "templates/RDM_TemplateApply.h"
+
+namespace RDM_AutoIncrementDetail {
+const QList<int> kDefaultWidths = {200, 110, 148, 195, 195, 195, 195, 80};
+const char *const kHeaders[] = {"Model",     "Fixture Label", "Fixture ID", "DMX Universe", "DMX Start Address",
+                                "Last Used", "IP Address",    "Done"};
+// The progress cells in the order their segments are numbered.
+const int kSegmentOrder[] = {0, 1, 2, 3, 4, 5, 6};
+
+int &progressOf(AutoIncrementRow &row, int column)
+{
+    switch (column) {
+    case 0: return row.modelProgress;
+    case 1: return row.labelProgress;
+    case 2: return row.fixtureIdProgress;
+    case 3: return row.universeProgress;
+    case 4: return row.addressProgress;
+    case 5: return row.lastUsedProgress;
+    default: return row.ipProgress;
+    }
+}
+} // namespace RDM_AutoIncrementDetail
+
+
+RDM_AutoIncrement::RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent, Timings timings)
+    : QAbstractTableModel(parent), m_run(run),
+      m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("AUTOINCREMENT_Width-"), RDM_AutoIncrementDetail::kDefaultWidths,
+                                                  QList<int>{0, 1, 2, 3, 4, 5, 6, 7})),
+      m_timings(timings)
+{
+    for (const char *h : RDM_AutoIncrementDetail::kHeaders)
+        m_headers.append(QString::fromLatin1(h));
+    m_identifyTimer = new QTimer(this);
+    connect(m_identifyTimer, &QTimer::timeout, this, &RDM_AutoIncrement::resentIdentify);
+    connect(this, &RDM_AutoIncrement::updateTimer, this, &RDM_AutoIncrement::setTimer);
+}
+
+RDM_AutoIncrement::~RDM_AutoIncrement()
+{
+    // The write still running uses the run; it ends with its current request.
+    m_write.waitForFinished();
+}
+
+int RDM_AutoIncrement::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_run ? 0 : int(m_run->autoIncrementRows().size());
+}
+
+int RDM_AutoIncrement::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+bool RDM_AutoIncrement::validFixture(int index) const
+{
+    return m_run && index >= 0 && index < m_run->fixtures().size();
+}
+
+bool RDM_AutoIncrement::validRow(int row) const
+{
+    return m_run && row >= 0 && row < m_run->autoIncrementRows().size();
+}
+
+QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !validRow(index.row()) || index.column() < 0 || index.column() >= kColumnCount)
+        return {};
+    AutoIncrementRow &r = m_run->autoIncrementRows()[index.row()];
+    switch (role) {
+    case ParameterValueRole:
+        switch (index.column()) {
+        case 0: return r.model;
+        case 1: return r.label;
+        case 2: return r.fixtureId;
+        case 3: return r.dmxUniverse;
+        case 4: return r.dmxStartAddress;
+        case 5: return r.lastUsed;
+        case 6: return r.ipAddress;
+        default: return r.done;
+        }
+    case SelectionRole:
+        return r.selected;
+    case ProgressValueRole:
+        if (index.column() < 7 && validFixture(m_currentFixture)
+            && m_run->fixtures()[m_currentFixture].row == index.row())
+            return RDM_AutoIncrementDetail::progressOf(r, index.column());
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant RDM_AutoIncrement::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+        return {};
+    return m_headers[section];
+}
+
+QHash<int, QByteArray> RDM_AutoIncrement::roleNames() const
+{
+    return {{ParameterValueRole, "parameterValue"}, {SelectionRole, "selection"}, {ProgressValueRole, "progressValue"}};
+}
+
+QList<int> RDM_AutoIncrement::getFilterColumns() const
+{
+    QList<int> out;
+    const QStringList columns = m_run ? m_run->autoIncrementColumns() : QStringList();
+    for (int i = 0; i < m_headers.size(); ++i)
+        if (columns.contains(m_headers[i]))
+            out.append(i);
+    return out;
+}
+
+bool RDM_AutoIncrement::busy(const char *operation) const
+{
+    if (m_updateStatus)
+        LOG_INFO("Refused while a fixture is being written: ", operation);
+    return m_updateStatus;
+}
+
+void RDM_AutoIncrement::setUpdateStatus(bool on)
+{
+    if (m_updateStatus == on)
+        return;
+    m_updateStatus = on;
+    emit updateStatusChanged();
+}
+
+// ---- identify ----------------------------------------------------------------------
+
+void RDM_AutoIncrement::sendIdentifyCommand(qlonglong uid, bool identify, Fixture_ConnectionType type, ushort subDev)
+{
+    SetRDMParameter record;
+    record.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    record.length = 1;
+    record.data[0] = identify ? 1 : 0;
+    record.addTarget(uid, subDev, type);
+    emit setRDMParameter(record);
+}
+
+void RDM_AutoIncrement::identify(int fixture, bool on)
+{
+    if (!validFixture(fixture))
+        return;
+    const ApplyFixture &f = m_run->fixtures()[fixture];
+    sendIdentifyCommand(f.uid, on, f.connectionType, ushort(f.subDevice));
+}
+
+bool RDM_AutoIncrement::identifyTimerActive() const
+{
+    return m_identifyTimer->isActive();
+}
+
+void RDM_AutoIncrement::setTimer(bool state)
+{
+    if (state && !m_identifyTimer->isActive())
+        m_identifyTimer->start(m_timings.identifyRepeatMs);
+    else if (!state && m_identifyTimer->isActive())
+        m_identifyTimer->stop();
+}
+
+void RDM_AutoIncrement::resentIdentify()
+{
+    emit updateTimer(false);
+    identify(m_currentFixture, true);
+    emit updateTimer(true);
+}
+
+void RDM_AutoIncrement::setLastRowIndex(int row)
+{
+    if (m_currentFixture == row)
+        return;
+    m_currentFixture = row;
+    emit lastRowChanged();
+}
+
+void RDM_AutoIncrement::setCurrentTableRowIndex(int row)
+{
+    if (m_currentRow == row)
+        return;
+    m_currentRow = row;
+    emit currentTableRowChanged();
+}
+
+// ---- progress ----------------------------------------------------------------------
+
+void RDM_AutoIncrement::drawProgress(int row, int percent)
+{
+    AutoIncrementRow &r = m_run->autoIncrementRows()[row];
+    const QStringList columns = m_run->autoIncrementColumns();
+    const int segments = qMax(1, int(columns.size()) - 1);
+    const float width = 100.0f / float(segments);
+    int next = 0;
+    for (int column : RDM_AutoIncrementDetail::kSegmentOrder) {
+        int value = 0;
+        if (column == 0 || columns.contains(m_headers[column])) {
+            const int s = next++;
+            if (float(percent) <= float(s) * width)
+                value = 0;
+            else if (float(percent) > float(s + 1) * width)
+                value = 100;
+            else
+                value = int(float(float(percent) - float(s) * width) / width * 100.0f);
+        }
+        RDM_AutoIncrementDetail::progressOf(r, column) = value;
+    }
+}
+
+void RDM_AutoIncrement::setProgressBar(int percent, bool forceUpdate)
+{
+    if (!validFixture(m_currentFixture) || !validRow(m_currentRow))
+        return;
+    if (percent == 0 || forceUpdate)
+        m_lastProgress = 0;
+    if (percent < m_lastProgress)
+        return;
+    drawProgress(m_currentRow, percent);
+    m_run->fixtures()[m_currentFixture].progress = percent;
+    m_lastProgress = percent;
+    const AutoIncrementRow &r = m_run->autoIncrementRows()[m_currentRow];
+    LOG_INFO("Percent ", percent, "Model % ", r.modelProgress, "Label % ", r.labelProgress, "FIXTURE ID %",
+             r.fixtureIdProgress, "UNIVERSE % ", r.universeProgress, "ADDR % ", r.addressProgress, "LST USED % ",
+             r.lastUsedProgress, "IP ADDR % ", r.ipProgress);
+    emit dataChanged(index(m_currentRow, 0), index(m_currentRow, 6), {ProgressValueRole});
+}
+
+// ---- writing one fixture -----------------------------------------------------------
+
+void RDM_AutoIncrement::clickedOnCell(int row)
+{
+    if (m_updateStatus)
+        return;
+    if (!validRow(row)) {
+        LOG_INFO(" blocked due to selection buffer cleared ");
+        return;
+    }
+    setUpdateStatus(true);
+    deselectAllCellsInTable();
+    m_run->autoIncrementRows()[row].selected = true;
+    emit dataChanged(index(row, 0), index(row, 4), {SelectionRole});
+    updateConfigDataToFixture(row);
+}
+
+void RDM_AutoIncrement::updateConfigDataToFixture(int row)
+{
+    if (!validRow(row) || !validFixture(m_currentFixture)) {
+        LOG_INFO("Something went wrong, Please retry");
+        setUpdateStatus(false);
+        return;
+    }
+    AutoIncrementRow &values = m_run->autoIncrementRows()[row];
+    if (!values.refusal.isEmpty()) {
+        // A row without a value a fixture takes is never written with a wrapped one.
+        m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(values.refusal);
+        LOG_WARN(m_lastRefusal);
+        emit writeRefused(m_lastRefusal);
+        setUpdateStatus(false);
+        return;
+    }
+    // The row goes to the current fixture, taken from whichever fixture held it.
+    QList<ApplyFixture> &fixtures = m_run->fixtures();
+    for (ApplyFixture &f : fixtures) {
+        if (f.row == row) {
+            f.done = false;
+            f.row = -1;
+            f.progress = 0;
+            break;
+        }
+    }
+    const int fixture = m_currentFixture;
+    fixtures[fixture].row = row;
+    fixtures[fixture].done = false;
+    values.fixtureIndex = fixture;
+    setCurrentTableRowIndex(row);
+    setProgressBar(0, false);
+    refreshDoneState();
+    checkDoneStatus();
+
+    const QStringList columns = m_run->autoIncrementColumns();
+    for (ApplyParameter &p : m_run->applyList()) {
+        if (!columns.contains(p.name))
+            continue;
+        if (p.name == QLatin1String("Fixture Label"))
+            p.value = values.label;
+        else if (p.name == QLatin1String("Fixture ID"))
+            p.value = QString::number(values.fixtureId);
+        else if (p.name == QLatin1String("DMX Universe"))
+            p.value = QString::number(values.dmxUniverse);
+        else if (p.name == QLatin1String("DMX Start Address"))
+            p.value = QString::number(values.dmxStartAddress);
+        else if (p.name == QLatin1String("IP Address"))
+            p.value = values.ipAddress + QLatin1Char('.') + values.prefixLength;
+    }
+
+    // The write runs on a pool thread with the fixture and row taken now.
+    RDM_TemplateApply *run = m_run;
+    const int count = int(run->applyList().size());
+    const int refusalsBefore = int(run->refusals().size());
+    disconnect(&m_write, nullptr, this, nullptr);
+    connect(&m_write, &QFutureWatcher<int>::finished, this, [this, fixture, row, refusalsBefore] {
+        writeFinished(fixture, row, m_write.result(), refusalsBefore);
+    });
+    m_write.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, count, fixture] {
+        for (int j = 0; j < count; ++j) {
+            LOG_INFO("Updating ", j, " / ", count);
+            if (!run->applyTemplateParametersToFixturesOneByOne(j, fixture))
+                return j;
+        }
+        return -1;
+    }));
+}
+
+void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int refusalsBefore)
+{
+    if (!validRow(row) || !validFixture(fixture)) {
+        setUpdateStatus(false);
+        return;
+    }
+    if (failedIndex >= 0 || m_run->refusals().size() > refusalsBefore) {
+        if (failedIndex >= 0)
+            LOG_INFO("Failed applying to ", failedIndex, " row");
+        m_lastRefusal = failedIndex >= 0 ? QStringLiteral("Row %1 not written").arg(row + 1)
+                                         : m_run->refusals().mid(refusalsBefore).join(QStringLiteral("; "));
+        emit writeRefused(m_lastRefusal);
+        setUpdateStatus(false);
+        return;
+    }
+    m_run->autoIncrementRows()[row].done = true;
+    m_run->fixtures()[fixture].done = true;
+    emit dataChanged(index(row, 7), index(row, 7), {ParameterValueRole});
+    if (m_hidden) {
+        // The page was left while the fixture was written: keep the result, but light
+        // no next fixture and start no identify repeat behind the user's back.
+        setUpdateStatus(false);
+        return;
+    }
+    nextAvailableFixture();
+    checkDoneStatus();
+    emit updateTimer(false);
+    identify(m_currentFixture, true);
+    emit updateTimer(true);
+    // The write is over: the hand-back to the first row is no longer refused.
+    setUpdateStatus(false);
+    if (m_doneStatus) {
+        LOG_INFO("All fixture(s) programmed ");
+        setCurrentPhyFixture(m_run->autoIncrementRows().first().fixtureIndex);
+    }
+}
+
+// ---- moving between fixtures -------------------------------------------------------
+
+void RDM_AutoIncrement::leaveCurrentFixture()
+{
+    if (!validFixture(m_currentFixture))
+        return;
+    LOG_INFO(" Identify off ");
+    identify(m_currentFixture, false);
+    setCurrentTableRowIndex(m_run->fixtures()[m_currentFixture].row);
+    const int kept = m_run->fixtures()[m_currentFixture].progress;
+    setProgressBar(0, true);
+    m_run->fixtures()[m_currentFixture].progress = kept;
+}
+
+void RDM_AutoIncrement::nextAvailableFixture()
+{
+    leaveCurrentFixture();
+    const QList<ApplyFixture> &fixtures = m_run->fixtures();
+    for (int i = 0; i < fixtures.size(); ++i) {
+        if (fixtures[i].row < 0) {
+            setLastRowIndex(i);
+            LOG_INFO(" Identify on ");
+            return;
+        }
+    }
+}
+
+void RDM_AutoIncrement::nextFixture()
+{
+    if (busy("next"))
+        return;
+    leaveCurrentFixture();
+    int next = -1;
+    const int fixtures = int(m_run->fixtures().size());
+    const int rows = int(m_run->autoIncrementRows().size());
+    if (m_doneStatus && rows > 0) {
+        const int row = m_currentRow + 1 >= rows ? 0 : m_currentRow + 1;
+        next = m_run->autoIncrementRows()[row].fixtureIndex;
+    } else if (fixtures > 0) {
+        next = m_currentFixture + 1 >= fixtures ? 0 : m_currentFixture + 1;
+    }
+    if (!validFixture(next))
+        return;
+    setLastRowIndex(next);
+    setCurrentTableRowIndex(m_run->fixtures()[next].row);
+    setProgressBar(m_run->fixtures()[next].progress, true);
+    LOG_INFO(" Identify on ", next, " . PgBar : ", m_run->fixtures()[next].progress);
+    identify(next, true);
+}
+
+void RDM_AutoIncrement::prevFixture()
+{
+    if (busy("previous"))
+        return;
+    leaveCurrentFixture();
+    int next = -1;
+    const int fixtures = int(m_run->fixtures().size());
+    const int rows = int(m_run->autoIncrementRows().size());
+    if (m_doneStatus && rows > 0) {
+        const int row = m_currentRow - 1 < 0 ? rows - 1 : m_currentRow - 1;
+        next = m_run->autoIncrementRows()[row].fixtureIndex;
+    } else if (fixtures > 0) {
+        next = m_currentFixture - 1 < 0 ? fixtures - 1 : m_currentFixture - 1;
+    }
+    if (!validFixture(next))
+        return;
+    setLastRowIndex(next);
+    setCurrentTableRowIndex(m_run->fixtures()[next].row);
+    setProgressBar(m_run->fixtures()[next].progress, true);
+    LOG_INFO(" Identify on ", next, " . PgBar : ", m_run->fixtures()[next].progress);
+    identify(next, true);
+}
+
+void RDM_AutoIncrement::ignoreFixture()
+{
+    if (busy("ignore") || !validFixture(m_currentFixture))
+        return;
+    m_identifyTimer->stop();
+    const int dropped = m_currentFixture;
+    if (dropped != 0 || m_run->fixtures().size() == 1) {
+        prevFixture();
+    } else {
+        nextFixture();
+        setLastRowIndex(m_currentFixture - 1);
+    }
+    m_run->fixtures().removeAt(dropped);
+    if (!m_run->fixtures().isEmpty())
+        emit updateTimer(true);
+    else
+        setLastRowIndex(-1);
+    refreshDoneState();
+    checkDoneStatus();
+}
+
+void RDM_AutoIncrement::setCurrentPhyFixture(int row)
+{
+    if (busy("fixture choice"))
+        return;
+    if (validFixture(m_currentFixture)) {
+        identify(m_currentFixture, false);
+        setCurrentTableRowIndex(m_run->fixtures()[m_currentFixture].row);
+        const int kept = m_run->fixtures()[m_currentFixture].progress;
+        setProgressBar(0, true);
+        m_run->fixtures()[m_currentFixture].progress = kept;
+    }
+    setLastRowIndex(row);
+    if (!validFixture(row))
+        return;
+    setCurrentTableRowIndex(m_run->fixtures()[row].row);
+    setProgressBar(m_run->fixtures()[row].progress, true);
+    identify(row, true);
+    refreshDoneState();
+}
+
+void RDM_AutoIncrement::visibilityChange(bool visible)
+{
+    m_hidden = !visible;
+    if (visible) {
+        if (busy("show"))
+            return;
+        identify(m_currentFixture, false);
+        setLastRowIndex(0);
+        if (!m_run->fixtures().isEmpty()) {
+            setCurrentTableRowIndex(m_run->fixtures()[0].row);
+            setProgressBar(m_run->fixtures()[0].progress, true);
+            emit updateTimer(false);
+            identify(0, true);
+            emit updateTimer(true);
+            computeDone();
+        }
+        return;
+    }
+    m_identifyTimer->stop();
+    leaveCurrentFixture();
+    if (!m_run->fixtures().isEmpty())
+        computeDone();
+    m_currentFixture = -1;
+    m_currentRow = -1;
+}
+
+// ---- done state --------------------------------------------------------------------
+
+void RDM_AutoIncrement::computeDone()
+{
+    const QList<AutoIncrementRow> &rows = m_run->autoIncrementRows();
+    const QList<ApplyFixture> &fixtures = m_run->fixtures();
+    const bool allRows = std::all_of(rows.cbegin(), rows.cend(), [](const AutoIncrementRow &r) { return r.done; });
+    const bool allFixtures =
+        std::all_of(fixtures.cbegin(), fixtures.cend(), [](const ApplyFixture &f) { return f.done; });
+    m_doneStatus = allRows || allFixtures;
+    emit doneStatusChanged();
+}
+
+void RDM_AutoIncrement::checkDoneStatus()
+{
+    if (m_run && !m_run->fixtures().isEmpty())
+        computeDone();
+}
+
+void RDM_AutoIncrement::refreshDoneState()
+{
+    QList<AutoIncrementRow> &rows = m_run->autoIncrementRows();
+    for (int row = 0; row < rows.size(); ++row) {
+        AutoIncrementRow &r = rows[row];
+        r.modelProgress = r.labelProgress = r.fixtureIdProgress = r.addressProgress = r.lastUsedProgress =
+            r.universeProgress = r.ipProgress = 0;
+        r.done = false;
+        emit dataChanged(index(row, 7), index(row, 7), {ParameterValueRole});
+    }
+    for (const ApplyFixture &f : std::as_const(m_run->fixtures())) {
+        if (f.done && validRow(f.row)) {
+            rows[f.row].done = true;
+            emit dataChanged(index(f.row, 7), index(f.row, 7), {ParameterValueRole});
+        }
+    }
+    // The current fixture's bar is drawn again from its stored progress.
+    if (validFixture(m_currentFixture) && validRow(m_currentRow)) {
+        drawProgress(m_currentRow, m_run->fixtures()[m_currentFixture].progress);
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, 6), {ProgressValueRole});
+    }
+}
+
+void RDM_AutoIncrement::clearExisitngShowFixtureIdx(int row)
+{
+    for (ApplyFixture &f : m_run->fixtures()) {
+        if (f.row == row) {
+            f.done = false;
+            f.row = -1;
+            f.progress = 0;
+            return;
+        }
+    }
+}
+
+void RDM_AutoIncrement::deselectAllCellsInTable()
+{
+    QList<AutoIncrementRow> &rows = m_run->autoIncrementRows();
+    for (AutoIncrementRow &r : rows)
+        r.selected = false;
+    if (!rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows.size()) - 1, kColumnCount - 1), {SelectionRole});
+}
+
+void RDM_AutoIncrement::onUpdateModel()
+{
+    beginResetModel();
+    endResetModel();
+    if (!m_run->autoIncrementRows().isEmpty())
+        setLastRowIndex(0);
+}
+
+void RDM_AutoIncrement::clearAutoChkBuffer()
+{
+    if (busy("clear"))
+        return;
+    m_identifyTimer->stop();
+    beginResetModel();
+    m_run->autoIncrementRows().clear();
+    m_run->fixtures().clear();
+    m_currentFixture = -1;
+    m_currentRow = -1;
+    endResetModel();
+}
+
+// ---- widths ------------------------------------------------------------------------
+
+int RDM_AutoIncrement::getColumnWidth(int column) const
+{
+    if (column < 0 || column >= kColumnCount || !m_run
+        || !m_run->autoIncrementColumns().contains(m_headers[column]))
+        return 0;
+    return m_widths->width(column);
+}
+
+void RDM_AutoIncrement::setColumnWidth(int column, int width)
+{
+    if (m_widths->setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_AutoIncrement::getTotalWidth() const
+{
+    return m_widths->totalWidth();
+}
+
+int RDM_AutoIncrement::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths->neighbour(index, is_increment != 0);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFutureWatcher>
+#include <QStringList>
+
+#include <memory>
+
+#include "rdm/records/SetRDMParameter.h"
+#include "templates/RDM_AutoIncrementTimings.h"
+
+class ColumnWidthStore;
+class QTimer;
+class RDM_TemplateApply;
+
+// The auto-increment table: one row per fixture of a template run with the start
+// address, universe, fixture ID, label and IP address it is to get. One physical
+// fixture identifies (repeated every identifyRepeatMs); the user clicks the row that
+// belongs to it and the whole template, with that row's values, is written into that
+// fixture on a pool thread; the identify then moves on to the next fixture without a
+// row.
+//
+// The model and the run's rows and fixtures change on the GUI thread only: a write
+// takes its fixture and row at the start, its progress comes back queued, and while it
+// runs the operations that would move or drop fixtures are refused. The table waits for
+// a write still running before it goes.
+class RDM_AutoIncrement : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int getLastRowIndex READ getLastRowIndex NOTIFY lastRowChanged)
+    Q_PROPERTY(int getCurrentTableRowIndex READ getCurrentTableRowIndex NOTIFY currentTableRowChanged)
+    Q_PROPERTY(bool doneStatus READ doneStatus NOTIFY doneStatusChanged)
+    Q_PROPERTY(bool updateStatus READ updateStatus NOTIFY updateStatusChanged)
+public:
+    using Timings = RDM_AutoIncrementTimings;
+    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ProgressValueRole = 3 };
+    static constexpr int kColumnCount = 8;
+
+    explicit RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent = nullptr, Timings timings = Timings());
+    ~RDM_AutoIncrement() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int getLastRowIndex() const { return m_currentFixture; }
+    int getCurrentTableRowIndex() const { return m_currentRow; }
+    bool identifyTimerActive() const;
+    // The last reason a write was refused (empty when none).
+    QString lastRefusal() const { return m_lastRefusal; }
+
+    Q_INVOKABLE void clearAutoChkBuffer();
+    Q_INVOKABLE void clickedOnCell(int row);
+    Q_INVOKABLE void deselectAllCellsInTable();
+    Q_INVOKABLE void prevFixture();
+    Q_INVOKABLE void nextFixture();
+    Q_INVOKABLE void nextAvailableFixture();
+    Q_INVOKABLE void setCurrentPhyFixture(int row);
+    Q_INVOKABLE void ignoreFixture();
+    Q_INVOKABLE void visibilityChange(bool visible);
+    void sendIdentifyCommand(qlonglong uid, bool identify, Fixture_ConnectionType type, ushort subDev);
+
+public slots:
+    QList<int> getFilterColumns() const;
+    void checkDoneStatus();
+    bool doneStatus() const { return m_doneStatus; }
+    bool updateStatus() const { return m_updateStatus; }
+    void setProgressBar(int percent, bool forceUpdate = false);
+    void onUpdateModel();
+    int getTotalWidth() const;
+    int getColumnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    int getCurrentPosWidth(int index, int is_increment) const;
+    void resentIdentify();
+    void setLastRowIndex(int row);
+    void setCurrentTableRowIndex(int row);
+    void refreshDoneState();
+    void updateConfigDataToFixture(int row);
+    void clearExisitngShowFixtureIdx(int row);
+    void setTimer(bool state);
+
+signals:
+    void doneStatusChanged();
+    void updateStatusChanged();
+    void setRDMParameter(SetRDMParameter setParameter);
+    void TotalWidthChanged();
+    void lastRowChanged();
+    void currentTableRowChanged();
+    void updateTimer(bool state);
+    // A write that was refused or failed, with the reason shown in the status box.
+    void writeRefused(QString reason);
+
+private:
+    bool validFixture(int index) const;
+    bool validRow(int row) const;
+    // Refuses (and logs) an operation that would move fixtures during a write.
+    bool busy(const char *operation) const;
+    void identify(int fixture, bool on);
+    void leaveCurrentFixture();
+    void setUpdateStatus(bool on);
+    void computeDone();
+    void writeFinished(int fixture, int row, int failedIndex, int refusalsBefore);
+    void drawProgress(int row, int percent);
+
+    RDM_TemplateApply *m_run;
+    QStringList m_headers;
+    bool m_doneStatus = false;
+    bool m_updateStatus = false;
+    // Left while a fixture was being written: the write's end lights nothing.
+    bool m_hidden = false;
+    QTimer *m_identifyTimer = nullptr;
+    int m_currentFixture = -1;
+    int m_currentRow = -1;
+    int m_lastProgress = 0;
+    std::unique_ptr<ColumnWidthStore> m_widths;
+    QFutureWatcher<int> m_write;
+    QString m_lastRefusal;
+    Timings m_timings;
+};

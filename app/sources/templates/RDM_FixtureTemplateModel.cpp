@@ -1,0 +1,718 @@
+#include "templates/RDM_FixtureTemplateModel.h"
+
+#include <QFile>
+#include <QDir>
+#include <QMetaMethod>
+#include <QTimer>
+#include <QUrl>
+
+#include "rdm/table/CellSelectionRule.h"
+#include "LogMacros.h"
+#include "rdm/table/ColumnWidthStore.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/records/RDM_Pid.h"
+#include "templates/RDM_TemplateCreateEdit.h"
+#include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateValueTable.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/FileUrl.h"
+
+namespace RDM_FixtureTemplateModelDetail {
+const QList<int> kDefaultWidths = {80, 157, 220, 164, 100, 220};
+const QString kFactoryDefault = QStringLiteral("Factory Default");
+} // namespace RDM_FixtureTemplateModelDetail
+
+
+RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(QObject *hub)
+    : QAbstractTableModel(hub), m_hub(hub),
+      m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("FIXTURECONFIG_CA_Width-"), RDM_FixtureTemplateModelDetail::kDefaultWidths,
+                                                  QList<int>{0, 1, 2, 3, 4, 5})),
+      m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Quantity\nDetected")}
+{
+    // Template list: the first check once the hub has wired its tables; each check
+    // arranges the next.
+    QTimer::singleShot(0, this, &RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate);
+}
+
+RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel()
+{
+    // Template list: no check fires into a half-destroyed table.
+    if (m_templateTimer)
+        m_templateTimer->stop();
+}
+
+int RDM_FixtureTemplateModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RDM_FixtureTemplateModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+const CellFlags *RDM_FixtureTemplateModel::cellFlags(int row, int column) const
+{
+    if (!inRange(row))
+        return nullptr;
+    const DetectedFixturesData &r = m_rows[row];
+    switch (column) {
+    case 0: return &r.selectFlags;
+    case 1: return &r.connection.flags;
+    case 2: return &r.manufacturer.flags;
+    case 3: return &r.model.flags;
+    case 4: return &r.label.flags;
+    case 5: return &r.quantity.flags;
+    default: return nullptr;
+    }
+}
+
+CellFlags *RDM_FixtureTemplateModel::cellFlags(int row, int column)
+{
+    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+}
+
+QVariant RDM_FixtureTemplateModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !inRange(index.row()) || index.column() < 0 || index.column() >= kColumnCount)
+        return {};
+    const DetectedFixturesData &r = m_rows[index.row()];
+    switch (role) {
+    case FixtureDataRole:
+        switch (index.column()) {
+        case 0: return bool(r.selectValue);
+        case 1: return r.connection.value;
+        case 2: return r.manufacturerText();
+        case 3: return r.modelText();
+        case 4: return r.label.value;
+        case 5: return uint(r.quantity.value);
+        }
+        return {};
+    case HeaderDataRole:
+        return m_titles.value(index.column());
+    case EnableButtonRole:
+        return index.column() == 0 ? QVariant(bool(r.enableButton)) : QVariant();
+    case SelectionRole:
+        return cellFlags(index.row(), index.column())->selected();
+    case ModifiedRole:
+        return cellFlags(index.row(), index.column())->modified();
+    default:
+        return {};
+    }
+}
+
+bool RDM_FixtureTemplateModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int row = index.row();
+    const int column = index.column();
+    if (!inRange(row) || column < 0 || column >= kColumnCount
+        || (role != FixtureDataRole && role != EnableButtonRole && role != SelectionRole && role != ModifiedRole))
+        return false;
+    DetectedFixturesData &r = m_rows[row];
+    if (role == SelectionRole) {
+        // Selecting a cell lights every fixture of its row.
+        for (auto it = r.subDeviceMap.cbegin(); it != r.subDeviceMap.cend(); ++it)
+            for (int sub : it.value())
+                sendIdentifyCommand(it.key(), value.toBool(),
+                                    Fixture_ConnectionType(r.connectionTypeMap.value(it.key()).value(sub, 0)),
+                                    ushort(sub));
+    }
+    if (role == FixtureDataRole && column == 0)
+        r.selectValue = value.toBool() ? 1 : 0;
+    else if (role == EnableButtonRole && column == 0)
+        r.enableButton = value.toBool() ? 1 : 0;
+    else if (role == SelectionRole)
+        cellFlags(row, column)->setSelected(value.toBool());
+    else if (role == ModifiedRole && column == 4)
+        r.label.flags.setModified(value.toBool());
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+QVariant RDM_FixtureTemplateModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(role);
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return {};
+    return m_titles[section];
+}
+
+QHash<int, QByteArray> RDM_FixtureTemplateModel::roleNames() const
+{
+    return {{FixtureDataRole, "fixtureData"},
+            {HeaderDataRole, "headerData"},
+            {EnableButtonRole, "EnableButton"},
+            {SelectionRole, "selection"},
+            {ModifiedRole, "modified"}};
+}
+
+void RDM_FixtureTemplateModel::sendIdentifyCommand(qlonglong UID, bool identify, Fixture_ConnectionType con_type,
+                                                   ushort subDev)
+{
+    SetRDMParameter record;
+    record.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+    record.length = 1;
+    record.data[0] = identify ? 1 : 0;
+    record.addTarget(UID, subDev, con_type);
+    emit setRDMParameter(record);
+}
+
+// ---- rows --------------------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::rowByKey(const DetectedFixturesData &key) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const DetectedFixturesData &r = m_rows[i];
+        if (r.connection.value == key.connection.value && r.manufacturer.value == key.manufacturer.value
+            && r.model.value == key.model.value && r.label.value == key.label.value)
+            return i;
+    }
+    return -1;
+}
+
+void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesData rdmParaObj)
+{
+    const int row = int(m_rows.size());
+    // The row is announced whole before the check rules change cells of it.
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.append(rdmParaObj);
+    endInsertRows();
+    refreshActiveSelection();
+    bool stored = false;
+    for (auto it = rdmParaObj.subDeviceMap.cbegin(); it != rdmParaObj.subDeviceMap.cend() && !stored; ++it)
+        for (int sub : it.value())
+            stored = stored || m_storedFixtures.value(it.key()).contains(sub);
+    // A fixture an operation re-detected comes back checked.
+    if (stored && m_rows[row].enableButton)
+        valueChanged(row, 0, true);
+    createFactoryDefaultTemplate(m_rows[row].manufacturerText(), m_rows[row].modelText(),
+                                 Fixture_ConnectionType(getConnectionType(row)));
+}
+
+void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixturesData rdmParaObj,
+                                                          bool isNeedRecheckRow)
+{
+    if (isNeedRecheckRow)
+        row = rowByKey(rdmParaObj);
+    if (!inRange(row))
+        return;
+    m_rows[row] = rdmParaObj;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (CellFlags *f = cellFlags(row, c)) {
+            f->setSelected(false);
+            f->setModified(false);
+        }
+    emit valueModified(QStringLiteral("Fixture Label"));
+    for (int c = 0; c < kColumnCount; ++c)
+        emit dataChanged(index(row, c), index(row, c), {FixtureDataRole, SelectionRole, ModifiedRole});
+}
+
+void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj,
+                                                             bool isNeedRecheckRow)
+{
+    if (isNeedRecheckRow)
+        row = rowByKey(rdmParaObj);
+    if (!inRange(row))
+        return;
+    for (int c = 0; c < kColumnCount; ++c)
+        setData(index(row, c), false, SelectionRole);
+    m_selectedColumn = -1;
+    m_selectedColumnRowsPair.clear();
+    setData(index(row, 0), false, FixtureDataRole);
+    valueChanged(row, 0, false);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    refreshActiveSelection();
+}
+
+void RDM_FixtureTemplateModel::onRemoveAllFixture()
+{
+    if (m_rows.isEmpty())
+        return;
+    // Identify goes off and the rows are unchecked before the rows go.
+    for (int row = 0; row < m_rows.size(); ++row) {
+        for (int c = 0; c < kColumnCount; ++c)
+            setData(index(row, c), false, SelectionRole);
+        setData(index(row, 0), false, FixtureDataRole);
+        valueChanged(row, 0, false);
+    }
+    beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
+    m_rows.clear();
+    m_selectedColumnRowsPair.clear();
+    endRemoveRows();
+}
+
+void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
+{
+    // Template values: only rows standing for one fixture follow change records; the
+    // view model replaces rows of several fixtures whole.
+    for (auto key = modifiedFixture.modifiedParameters.cbegin(); key != modifiedFixture.modifiedParameters.cend();
+         ++key) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            DetectedFixturesData &r = m_rows[row];
+            if (r.quantity.value != 1)
+                continue;
+            if (r.subDeviceMap.isEmpty()) {
+                LOG_ERROR("Something went wrong. Fixture not available");
+                continue;
+            }
+            const auto first = r.subDeviceMap.cbegin();
+            if (first.value().isEmpty()) {
+                LOG_ERROR("Something went wrong. Sub-Dev of fixture not available ");
+                continue;
+            }
+            if (first.key() != modifiedFixture.devUID || first.value().first() != key.key())
+                continue;
+            for (const SetRDMParameter &change : key.value()) {
+                const QString name = TemplateValueTable::apply(r.parameters, change);
+                if (!name.isEmpty())
+                    emit valueModified(name);
+            }
+        }
+    }
+}
+
+// ---- checking ----------------------------------------------------------------------
+
+bool RDM_FixtureTemplateModel::sameModel(int a, int b) const
+{
+    return m_rows[a].manufacturerText() == m_rows[b].manufacturerText()
+           && m_rows[a].modelText() == m_rows[b].modelText();
+}
+
+void RDM_FixtureTemplateModel::refreshActiveSelection()
+{
+    const int first = getSelectedRow();
+    if (first < 0)
+        LOG_INFO(" Nothing selected. ", m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        setData(index(row, 0), first < 0 || sameModel(row, first), EnableButtonRole);
+}
+
+void RDM_FixtureTemplateModel::setTemplatesActiveFor(int row)
+{
+    // A template is offered for the checked fixtures when its file names their
+    // manufacturer and model exactly ("Spot" does not offer the templates of "Spot 2").
+    if (inRange(row))
+        m_templateList.setActiveFor(m_rows[row].manufacturerText(), m_rows[row].modelText());
+    else
+        m_templateList.setActiveFor(QString(), QString());
+    emit getActiveTemplatesListChanged();
+}
+
+void RDM_FixtureTemplateModel::valueChanged(int row, int column, const QVariant &variantData)
+{
+    // Template values: the label column.
+    if (inRange(row) && column == 4) {
+        editLabel(variantData);
+        return;
+    }
+    if (!inRange(row) || column != 0)
+        return;
+    const bool value = variantData.toBool();
+    deselectAllTemplate();
+    setData(index(row, 0), true, EnableButtonRole);
+    setData(index(row, 0), value, FixtureDataRole);
+    if (fixture_selectionCount() > 0) {
+        int remembered = -1;
+        for (int k = 0; k < m_rows.size(); ++k) {
+            if (value) {
+                const bool same = sameModel(k, row);
+                setData(index(k, 0), same, EnableButtonRole);
+                if (same)
+                    remembered = k;
+            } else {
+                setData(index(k, 0), true, EnableButtonRole);
+            }
+        }
+        setTemplatesActiveFor(remembered);
+    } else {
+        for (int k = 0; k < m_rows.size(); ++k)
+            setData(index(k, 0), true, EnableButtonRole);
+        setTemplatesActiveFor(-1);
+    }
+    // Toggling one box of a multi-row cell selection toggles the others that may take it.
+    for (int h : std::as_const(m_selectedColumnRowsPair))
+        if (h != row && inRange(h) && m_rows[h].enableButton)
+            setData(index(h, 0), value, FixtureDataRole);
+    emit fixture_selectionCountChanged();
+}
+
+void RDM_FixtureTemplateModel::uncheckAllFixtures()
+{
+    deselectAllTemplate();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        setData(index(row, 0), false, FixtureDataRole);
+        setData(index(row, 0), true, EnableButtonRole);
+    }
+    emit fixture_selectionCountChanged();
+    setTemplatesActiveFor(-1);
+}
+
+void RDM_FixtureTemplateModel::deselectAllTemplate()
+{
+    m_templateList.deselectAll();
+    emit selectionChanged();
+    emit getSelectedTemplateChanged();
+}
+
+// ---- cell selection ----------------------------------------------------------------
+
+void RDM_FixtureTemplateModel::clickedOnCell(const QModelIndexList &selectedIndexes)
+{
+    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
+    if (m_inClickedOnCell)
+        return;
+    m_inClickedOnCell = true;
+    CellSelectionRule::Table table;
+    table.proxy = m_proxy;
+    table.rowCount = int(m_rows.size());
+    table.columnCount = kColumnCount;
+    table.inRange = [this](int row) { return inRange(row); };
+    table.mark = [this](int row, int column, bool selected) { setData(index(row, column), selected, SelectionRole); };
+    table.moveMark = [this](int row, int from, int to) {
+        // Identify stays on: only the mark moves.
+        if (CellFlags *old = cellFlags(row, from)) {
+            old->setSelected(false);
+            emit dataChanged(index(row, from), index(row, from), {SelectionRole});
+        }
+        if (CellFlags *now = cellFlags(row, to)) {
+            now->setSelected(true);
+            emit dataChanged(index(row, to), index(row, to), {SelectionRole});
+        }
+    };
+    CellSelectionRule::apply(selectedIndexes, table, m_selectedColumn, m_selectedColumnRowsPair);
+    m_inClickedOnCell = false;
+}
+
+// ---- fixture snapshot --------------------------------------------------------------
+
+void RDM_FixtureTemplateModel::storeFixtureUID()
+{
+    // Each operation starts afresh: fixtures of an earlier operation are not its own.
+    m_storedFixtures.clear();
+    for (const DetectedFixturesData &r : std::as_const(m_rows)) {
+        if (!r.selectValue)
+            continue;
+        for (auto it = r.subDeviceMap.cbegin(); it != r.subDeviceMap.cend(); ++it)
+            for (int sub : it.value())
+                if (!m_storedFixtures[it.key()].contains(sub))
+                    m_storedFixtures[it.key()].append(sub);
+    }
+}
+
+void RDM_FixtureTemplateModel::clearFixtureUID()
+{
+    m_storedFixtures.clear();
+}
+
+QList<ApplyFixture> RDM_FixtureTemplateModel::getSelectedFixtures(const QString &modelName) const
+{
+    Q_UNUSED(modelName);
+    QList<ApplyFixture> out;
+    for (auto it = m_storedFixtures.cbegin(); it != m_storedFixtures.cend(); ++it) {
+        for (int sub : it.value()) {
+            ApplyFixture f;
+            f.connectionType = Fixture_ConnectionType(getConnectionType(it.key(), sub));
+            f.uid = it.key();
+            f.subDevice = sub;
+            if (!out.contains(f))
+                out.append(f);
+        }
+    }
+    return out;
+}
+
+// ---- widths ------------------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::getColumnWidth(int column) const
+{
+    return m_widths->width(column);
+}
+
+void RDM_FixtureTemplateModel::setColumnWidth(int column, int width)
+{
+    if (m_widths->setWidth(column, width))
+        emit TotalWidthChanged();
+}
+
+int RDM_FixtureTemplateModel::getTotalWidth() const
+{
+    return m_widths->totalWidth();
+}
+
+int RDM_FixtureTemplateModel::getCurrentPosWidth(int index, int is_increment) const
+{
+    return m_widths->neighbour(index, is_increment != 0);
+}
+
+void RDM_FixtureTemplateModel::updateTable()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 4), index(int(m_rows.size()) - 1, 4), {EnableButtonRole});
+}
+
+void RDM_FixtureTemplateModel::updateTableEditCell(int row, int column)
+{
+    if (!inRange(row) || column < 0 || column >= kColumnCount)
+        return;
+    emit dataChanged(index(row, column), index(row, column), {EnableButtonRole});
+    emit dataChanged(index(row, 5), index(row, 5), {EnableButtonRole});
+}
+
+// ---- row accessors -----------------------------------------------------------------
+
+int RDM_FixtureTemplateModel::fixture_selectionCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+                             [](const DetectedFixturesData &r) { return r.selectValue != 0; }));
+}
+
+int RDM_FixtureTemplateModel::getSelectedRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].selectValue)
+            return i;
+    return -1;
+}
+
+int RDM_FixtureTemplateModel::getDeductedQty(int row) const
+{
+    return inRange(row) ? m_rows[row].quantity.value : -1;
+}
+
+QString RDM_FixtureTemplateModel::getFixtureManufacturerName(int row) const
+{
+    return inRange(row) ? m_rows[row].manufacturerText() : QString();
+}
+
+QString RDM_FixtureTemplateModel::getFixtureModelName(int row) const
+{
+    return inRange(row) ? m_rows[row].modelText() : QString();
+}
+
+QString RDM_FixtureTemplateModel::getFixtureLabelName(int row) const
+{
+    return inRange(row) ? m_rows[row].label.value : QString();
+}
+
+int RDM_FixtureTemplateModel::getConnectionType(int row) const
+{
+    if (!inRange(row) || m_rows[row].connectionTypeMap.isEmpty())
+        return 0;
+    const QMap<int, quint32> &subs = m_rows[row].connectionTypeMap.first();
+    return subs.isEmpty() ? 0 : int(subs.first());
+}
+
+int RDM_FixtureTemplateModel::getConnectionType(qlonglong key, int sub_key) const
+{
+    for (const DetectedFixturesData &r : m_rows)
+        if (r.subDeviceMap.value(key).contains(sub_key))
+            return int(r.connectionTypeMap.value(key).value(sub_key, 0));
+    return 0;
+}
+
+bool RDM_FixtureTemplateModel::getFactoryDefaultSupportSts(int row) const
+{
+    return inRange(row) && m_rows[row].factoryDefaultSupport != 0;
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDMXModesList(int row) const
+{
+    return inRange(row) ? m_rows[row].dmxModeList : QStringList();
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDMXMaxList(int row) const
+{
+    return inRange(row) ? m_rows[row].dmxFootprintList : QStringList();
+}
+
+QStringList RDM_FixtureTemplateModel::getAvaialbeDimmerList(int row) const
+{
+    if (!inRange(row))
+        return {};
+    const DimmerCurveInfo &curve = m_rows[row].parameters.dimmerCurve.value;
+    return curve.hasCurveList ? curve.descriptions : DimmerCurveInfo::builtInCurveNames();
+}
+
+QStringList RDM_FixtureTemplateModel::getSelfTestList(int row) const
+{
+    return inRange(row) ? m_rows[row].parameters.selfTest.value.descriptions : QStringList();
+}
+
+// ---- factory-default template ------------------------------------------------------
+
+void RDM_FixtureTemplateModel::createFactoryDefaultTemplate(const QString &manufacturer, const QString &model,
+                                                            Fixture_ConnectionType connectionType)
+{
+    // Names a fixture reports become file names: refused when unsafe.
+    const QString name = SettingsTemplateFile::storedFileName(manufacturer, model, RDM_FixtureTemplateModelDetail::kFactoryDefault);
+    if (name.isEmpty() || manufacturer.isEmpty() || model.isEmpty())
+        return;
+    const QString folder = DocumentsFolder::path();
+    if (folder.isEmpty() || QFile::exists(folder + QLatin1Char('/') + name))
+        return;
+    RDM_TemplateCreateEdit editor;
+    editor.setFixtureTemplateName(RDM_FixtureTemplateModelDetail::kFactoryDefault + QStringLiteral(".json"));
+    editor.setFixtureManufacturerName(manufacturer);
+    editor.setFixtureModelName(model);
+    editor.setUserTemplateFileName(RDM_FixtureTemplateModelDetail::kFactoryDefault);
+    editor.createLocalDefaultTemplateFileWithSupportedParameters(m_hub, connectionType);
+    editor.createSettingsTemplate(true);
+}
+
+// ---- Template list -----------------------------------------------------------------
+
+bool RDM_FixtureTemplateModel::templateTimerActive() const
+{
+    return m_templateTimer && m_templateTimer->isActive();
+}
+
+void RDM_FixtureTemplateModel::onRestartTemplateTimer()
+{
+    if (!m_templateTimer) {
+        m_templateTimer = new QTimer(this);
+        m_templateTimer->setSingleShot(true);
+        connect(m_templateTimer, &QTimer::timeout, this, &RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate);
+    }
+    if (!m_templateTimer->isActive())
+        m_templateTimer->start(m_templateTimings.checkIntervalMs);
+}
+
+void RDM_FixtureTemplateModel::checkForTemplatesListAndUpdate()
+{
+    if (m_templateTimer)
+        m_templateTimer->stop();
+    const QString folder = DocumentsFolder::path();
+    const QString selectedBefore = m_templateList.selectedName();
+    const int countBefore = m_templateList.selectionCount();
+    // The table's models tell where a manufacturer or model holding "_" ends.
+    QList<TemplateFileList::Model> knownModels;
+    for (const auto &row : std::as_const(m_rows))
+        knownModels.append({row.manufacturerText(), row.modelText()});
+    if (m_templateList.relist(folder, knownModels)) {
+        // New templates follow the checked fixtures' model like the others.
+        setTemplatesActiveFor(getSelectedRow());
+        emit getListsChanged();
+        emit getActiveTemplatesListChanged();
+    }
+    if (selectedBefore != m_templateList.selectedName() || countBefore != m_templateList.selectionCount())
+        emit getSelectedTemplateChanged();
+    emit selectionChanged();
+    // The show list's rescan restarts the timer; without it the table does.
+    emit checkShowList();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&RDM_FixtureTemplateModel::checkShowList)))
+        onRestartTemplateTimer();
+}
+
+bool RDM_FixtureTemplateModel::selectTemplate(bool isCntl, bool isShift, int row)
+{
+    if (row < 0 || row >= m_templateList.size())
+        return false;
+    const bool selected = m_templateList.select(isCntl, isShift, row);
+    emit getSelectedTemplateChanged();
+    emit selectionChanged();
+    return selected;
+}
+
+void RDM_FixtureTemplateModel::setSelectedTemplate(int row)
+{
+    // The name follows the selected flags; the view is only told to read it again.
+    Q_UNUSED(row)
+    emit getSelectedTemplateChanged();
+}
+
+int RDM_FixtureTemplateModel::deleteSelectedTemplate(int row)
+{
+    const int result = m_templateList.remove(DocumentsFolder::path(), row);
+    if (result == 1) {
+        emit getListsChanged();
+        emit getActiveTemplatesListChanged();
+        emit selectionChanged();
+        emit getSelectedTemplateChanged();
+    }
+    return result;
+}
+
+int RDM_FixtureTemplateModel::exportSelectedTemplate(const QString &exportFilePath, bool overwrite)
+{
+    const QString target = FileUrl::toLocalPath(exportFilePath);
+    // A relative target would land wherever the program happens to run.
+    if (target.isEmpty() || QDir::isRelativePath(target))
+        return 0;
+    return m_templateList.exportSelected(DocumentsFolder::path(), target, overwrite);
+}
+
+int RDM_FixtureTemplateModel::importSelectedTemplate(const QVariant &importFilePath, bool overwrite)
+{
+    QStringList paths;
+    if (importFilePath.typeId() == QMetaType::QString || importFilePath.typeId() == QMetaType::QUrl) {
+        const QString one = importFilePath.typeId() == QMetaType::QUrl ? importFilePath.toUrl().toString()
+                                                                         : importFilePath.toString();
+        if (!one.isEmpty())
+            paths.append(one);
+    } else {
+        for (const QVariant &item : importFilePath.toList()) {
+            const QString one = item.typeId() == QMetaType::QUrl ? item.toUrl().toString() : item.toString();
+            if (!one.isEmpty())
+                paths.append(one);
+        }
+    }
+    for (QString &path : paths) {
+        path = FileUrl::toLocalPath(path);
+        if (QDir::isRelativePath(path))
+            path.clear();  // counted as a failure, never resolved against the working folder
+    }
+    return m_templateList.importFiles(DocumentsFolder::path(), paths, overwrite);
+}
+
+QStringList RDM_FixtureTemplateModel::getAvailableTemplatesNameListOfFixtureModel(const QString &modelName,
+                                                                                 bool isEditMode, int row) const
+{
+    // The row names the manufacturer; without one only the model is known and
+    // nothing can be matched exactly.
+    if (!inRange(row))
+        return {};
+    Q_UNUSED(modelName)
+    return TemplateFileList::namesOfModel(DocumentsFolder::path(), m_rows[row].manufacturerText(),
+                                          m_rows[row].modelText(), isEditMode, getFactoryDefaultSupportSts(row));
+}
+
+// ---- Template values ---------------------------------------------------------------
+
+QVariant RDM_FixtureTemplateModel::getCurrentValue(int index, const QString &parameterName) const
+{
+    if (!inRange(index)) {
+        LOG_INFO(" index not in range ", m_rows.size(), index);
+        return {};
+    }
+    return TemplateValueTable::currentValue(m_rows[index].parameters, m_rows[index].label.value, parameterName);
+}
+
+void RDM_FixtureTemplateModel::editLabel(const QVariant &value)
+{
+    SetRDMParameter record;
+    record.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+    record.length = RDM_ParameterEditRules::kLabelBytes;
+    // Punctuation removed, cut to 32 bytes on a character boundary, zero-filled.
+    const QByteArray bytes = RDM_ParameterEditRules::labelBytes(value.toString());
+    std::copy(bytes.cbegin(), bytes.cend(), record.data.begin());
+    for (int h : std::as_const(m_selectedColumnRowsPair)) {
+        if (!inRange(h))
+            continue;
+        const DetectedFixturesData &r = m_rows[h];
+        for (auto uid = r.subDeviceMap.cbegin(); uid != r.subDeviceMap.cend(); ++uid) {
+            for (int sub : uid.value()) {
+                const Fixture_ConnectionType type =
+                    Fixture_ConnectionType(r.connectionTypeMap.value(uid.key()).value(sub, 0));
+                if (!record.deviceList.value(uid.key()).contains(sub))
+                    record.addTarget(uid.key(), sub, type);
+            }
+        }
+        setData(index(h, 4), true, ModifiedRole);
+    }
+    emit setRDMParameter(record);
+}

@@ -1,0 +1,680 @@
+#include "templates/RDM_TemplateApply.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+
+#include "templates/Ipv4Sequence.h"
+#include "LogMacros.h"
+#include "rdm/records/RDM_ChangeConversion.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/SettingsTemplateFile.h"
+#include "utility/DocumentsFolder.h"
+
+std::atomic<bool> RDM_TemplateApply::s_abort{false};
+
+namespace RDM_TemplateApplyDetail {
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+const QString kPreparing = QStringLiteral("Preparing Please wait ......,");
+const QString kApplying = QStringLiteral("Applying Settings Template To ");
+const QString kTempFile = QStringLiteral("TempFile.json");
+const QString kFactoryDefaultFile = QStringLiteral("Factory Default.json");
+constexpr int kSetTries = 2;
+constexpr int kAddressReadTries = 10;
+
+QByteArray interfaceOne()
+{
+    return QByteArray("\x00\x00\x00\x01", 4);
+}
+
+QList<ApplyFixture> checkedFixtures(RDM_FixtureTemplateModel *table, const QString &model)
+{
+    return table ? table->getSelectedFixtures(model) : QList<ApplyFixture>();
+}
+
+// Whether a row holds one of the run's fixtures.
+bool holdsRunFixture(const DetectedFixturesData &row, const QList<ApplyFixture> &fixtures)
+{
+    return std::any_of(fixtures.cbegin(), fixtures.cend(), [&row](const ApplyFixture &f) {
+        return row.subDeviceMap.value(f.uid).contains(f.subDevice);
+    });
+}
+
+// The DMX modes of the run's fixtures: those of the first row holding one of them
+// (rows a change record moved are no longer checked), else of the first checked row.
+QStringList firstCheckedModes(RDM_FixtureTemplateModel *table, const QString &model)
+{
+    if (!table)
+        return {};
+    const QList<ApplyFixture> fixtures = table->getSelectedFixtures(model);
+    for (const DetectedFixturesData &row : table->rows())
+        if (holdsRunFixture(row, fixtures) && !row.dmxModeList.isEmpty())
+            return row.dmxModeList;
+    return table->getAvaialbeDMXModesList(table->getSelectedRow());
+}
+
+// The largest current footprint among the run's fixtures.
+int checkedFootprint(RDM_FixtureTemplateModel *table, const QString &model)
+{
+    int footprint = 0;
+    if (!table)
+        return footprint;
+    const QList<ApplyFixture> fixtures = table->getSelectedFixtures(model);
+    for (const DetectedFixturesData &row : table->rows())
+        if (row.selectValue || holdsRunFixture(row, fixtures))
+            footprint = qMax(footprint, int(row.parameters.personality.value.footprint));
+    return footprint;
+}
+} // namespace RDM_TemplateApplyDetail
+
+
+RDM_TemplateApply::RDM_TemplateApply(RDM_Communication *cable, RDM_Communication *artNet,
+                                     RDM_FixtureTemplateModel *table, QString fixtureModelName, QString templateFileName, QObject *parent)
+    : RDM_TemplateApply(cable, artNet,
+                        RDM_TemplateApplyDetail::checkedFixtures(table, fixtureModelName), RDM_TemplateApplyDetail::firstCheckedModes(table, fixtureModelName), RDM_TemplateApplyDetail::checkedFootprint(table, fixtureModelName),
+                        DocumentsFolder::path(), fixtureModelName, templateFileName, parent)
+{
+}
+
+RDM_TemplateApply::RDM_TemplateApply(RDM_Communication *cable, RDM_Communication *artNet,
+                                     QList<ApplyFixture> fixtures, QStringList modeList, int currentFootprint,
+                                     QString folder, QString fixtureModelName, QString templateFileName,
+                                     QObject *parent)
+    : QObject(parent), m_fixtures(std::move(fixtures)), m_templateFileName(std::move(templateFileName)),
+      m_fixtureModelName(std::move(fixtureModelName)), m_folder(std::move(folder)), m_modeList(std::move(modeList)),
+      m_currentFootprint(currentFootprint), m_cable(cable), m_artNet(artNet)
+{
+    s_abort = false;
+    for (const ApplyFixture &f : std::as_const(m_fixtures))
+        m_report.addFixture(f.uid, f.subDevice);
+    m_thread = new QThread;
+    connect(m_thread, &QThread::started, this, &RDM_TemplateApply::applyTemplate);
+    moveToThread(m_thread);
+}
+
+RDM_TemplateApply::~RDM_TemplateApply()
+{
+    stopThread();
+}
+
+void RDM_TemplateApply::startThread()
+{
+    if (m_thread && !m_thread->isRunning())
+        m_thread->start(QThread::InheritPriority);
+}
+
+void RDM_TemplateApply::stopThread()
+{
+    if (!m_thread)
+        return;
+    if (m_thread->isRunning()) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void RDM_TemplateApply::requestAbort()
+{
+    s_abort = true;
+}
+
+bool RDM_TemplateApply::abortRequested()
+{
+    return s_abort.load();
+}
+
+bool RDM_TemplateApply::isFactoryDefaultFile(const QString &templateFileName)
+{
+    const QStringList pieces = QFileInfo(templateFileName).fileName().split(QLatin1Char('_'));
+    // The template's name is the last piece: manufacturer and model may hold "_".
+    if (pieces.size() >= 3)
+        return SettingsTemplateFile::hasJsonSuffix(pieces.last())
+               && SettingsTemplateFile::withoutJsonSuffix(pieces.last())
+                      == SettingsTemplateFile::withoutJsonSuffix(RDM_TemplateApplyDetail::kFactoryDefaultFile);
+    return QFileInfo(templateFileName).fileName() != RDM_TemplateApplyDetail::kTempFile;
+}
+
+void RDM_TemplateApply::refuse(const QString &reason)
+{
+    LOG_WARN("Template entry refused: ", reason);
+    m_refusals.append(reason);
+}
+
+void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why)
+{
+    m_report.refused(uid, subDevice, parameter);
+    LOG_WARN("Template entry refused: ", TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" refused ")
+                                              + parameter
+                                              + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+}
+
+void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter)
+{
+    m_report.noAnswer(uid, subDevice, parameter);
+    LOG_WARN("Template entry not applied: ",
+             TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" gave no answer to ") + parameter);
+}
+
+QString RDM_TemplateApply::parameterName(const SetRDMParameter &parameter) const
+{
+    return m_parameterName.isEmpty() ? QStringLiteral("PID 0x") + QString::number(RDM_Pid::wire(parameter.pid), 16)
+                                     : m_parameterName;
+}
+
+RDM_Communication *RDM_TemplateApply::transportFor(int connectionType) const
+{
+    if (isCableConnection(connectionType))
+        return m_cable;
+    if (isEthernetConnection(connectionType))
+        return m_artNet;
+    return nullptr;
+}
+
+void RDM_TemplateApply::reportProgress(int percent)
+{
+    if (m_autoIncrement)
+        emit setAutoIncProgress(percent, false);
+    else
+        emit sendSettingsTemplateProgressMessage(RDM_TemplateApplyDetail::kApplying + m_fixtureModelName, percent);
+}
+
+// ---- the run -----------------------------------------------------------------------
+
+void RDM_TemplateApply::applyTemplate()
+{
+    const QString path = m_folder + QLatin1Char('/') + m_templateFileName;
+    emit sendSettingsTemplateProgressMessage(RDM_TemplateApplyDetail::kPreparing, 0);
+    if (m_folder.isEmpty() || !QFile::exists(path) || m_fixtures.isEmpty()) {
+        LOG_INFO("Settings template not applied: ", path, m_fixtures.size());
+        emit sendSettingsTemplateCompleted(false);
+        return;
+    }
+    if (isFactoryDefaultFile(m_templateFileName)) {
+        const bool done = runFactorySequence();
+        emit sendSettingsTemplateCompleted(done && m_refusals.isEmpty() && m_report.allApplied());
+        return;
+    }
+    m_state.staticAddress = false;
+    collectApplyAndSupportedParametersByFixtureModel();
+    if (m_autoIncrement) {
+        // The auto-increment page drives the run from here on, from the GUI thread.
+        moveToThread(QCoreApplication::instance()->thread());
+        emit showAutoIncrement();
+        return;
+    }
+    for (int i = 0; i < m_applyList.size(); ++i) {
+        const bool ok = applyTemplateParametersToFixturesOneByOne(i, -1);
+        LOG_INFO("ret val ", ok);
+        if (!ok) {
+            emit sendSettingsTemplateCompleted(false);
+            return;
+        }
+    }
+    // Complete only when every fixture took every entry.
+    emit sendSettingsTemplateCompleted(m_refusals.isEmpty() && m_report.allApplied());
+}
+
+bool RDM_TemplateApply::runFactorySequence()
+{
+    SetRDMParameter all;
+    for (const ApplyFixture &f : std::as_const(m_fixtures))
+        all.addTarget(f.uid, f.subDevice, f.connectionType);
+    m_stepCount = 3;
+    struct Step
+    {
+        quint16 pid;
+        int length;
+        const char *name;
+    };
+    const Step steps[] = {{RDM_Pid::held(RDM_Pid::FACTORY_DEFAULTS), 0, "Factory Defaults"},
+                          // An empty label (no data): 32 zero bytes would be kept as the label.
+                          {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 0, "Fixture Label"},
+                          {SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5, "IP Address"}};
+    for (int i = 0; i < 3; ++i) {
+        if (s_abort)
+            return false;
+        SetRDMParameter p = all;
+        p.pid = steps[i].pid;
+        p.length = quint8(steps[i].length);
+        p.data.fill(0);
+        m_parameterName = QString::fromLatin1(steps[i].name);
+        if (!setParameterToFixture(p, i))
+            return false;
+    }
+    return true;
+}
+
+bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
+{
+    if (s_abort)
+        return false;
+    m_applyList.clear();
+    m_autoIncrementColumns.clear();
+    m_autoIncrement = false;
+    m_overflow = false;
+    if (m_folder.isEmpty())
+        return false;
+    const QJsonObject document = SettingsTemplateFile::read(m_folder + QLatin1Char('/') + m_templateFileName);
+    m_autoIncrementColumns.append(QStringLiteral("Model"));
+    bool universeApplied = false;
+    const QStringList groups = document.keys();
+    for (const QString &group : groups) {
+        const QJsonObject parameters = document.value(group).toObject();
+        if (!document.value(group).isObject() || parameters.isEmpty())
+            continue;
+        const QStringList names = parameters.keys();
+        for (const QString &name : names) {
+            const QJsonObject p = parameters.value(name).toObject();
+            if (!(p.value(QStringLiteral("Apply")).toBool(false) && p.value(QStringLiteral("Support")).toBool(false)))
+                continue;
+            ApplyParameter entry;
+            entry.pid = SettingsTemplateFile::parsePid(p.value(QStringLiteral("PID")).toString()).value_or(0);
+            entry.name = name;
+            entry.value = p.value(QStringLiteral("Value")).toString();
+            if (p.value(QStringLiteral("Auto Increment Enable")).toBool(false)) {
+                m_autoIncrementColumns.append(name);
+                m_autoIncrement = true;
+            }
+            if (p.value(QStringLiteral("OverFlow Enable")).toBool(false))
+                m_overflow = true;
+            m_applyList.append(entry);
+            if (name == QLatin1String("DMX Universe"))
+                universeApplied = true;
+        }
+    }
+    if (m_autoIncrementColumns.contains(QStringLiteral("DMX Start Address"))) {
+        m_autoIncrementColumns.append(QStringLiteral("Last Used"));
+        if (universeApplied && !m_autoIncrementColumns.contains(QStringLiteral("DMX Universe")))
+            m_autoIncrementColumns.append(QStringLiteral("DMX Universe"));
+    }
+    m_autoIncrementColumns.append(QStringLiteral("Done"));
+    m_stepCount = int(qMax<qsizetype>(1, m_applyList.size()));
+    return !m_applyList.isEmpty();
+}
+
+bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int fIndex)
+{
+    if (s_abort || index < 0 || index >= m_applyList.size())
+        return false;
+    if (fIndex != -1 && (fIndex < 0 || fIndex >= m_fixtures.size()))
+        return false;
+    const ApplyParameter entry = m_applyList[index];
+    m_parameterName = entry.name;
+    const qint64 count = qMax<qint64>(1, m_applyList.size());
+    SetRDMParameter parameter;
+    parameter.pid = entry.pid;
+    QList<int> visited;
+    if (fIndex == -1)
+        for (int i = 0; i < m_fixtures.size(); ++i)
+            visited.append(i);
+    else
+        visited.append(fIndex);
+
+    const bool universe = entry.name == QLatin1String("DMX Universe");
+    bool universeSent = false;
+    for (int i : std::as_const(visited)) {
+        const ApplyFixture &f = m_fixtures[i];
+        if (universe && isEthernetConnection(f.connectionType)) {
+            // Art-Net fixtures take their universe from the node through ArtAddress.
+            const auto value = TemplateParameterEncoding::universeForArtNet(entry.value);
+            if (!value) {
+                if (!universeSent)
+                    refuse(QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value));
+                m_report.refused(f.uid, f.subDevice, entry.name);
+                universeSent = true;
+                continue;
+            }
+            universeSent = true;
+            emit sendUniversePacket(f.connectionType, f.uid, *value);
+            continue;
+        }
+        parameter.addTarget(f.uid, f.subDevice, f.connectionType);
+    }
+    if (parameter.deviceList.isEmpty()) {
+        if (universeSent) {
+            reportProgress(int(qint64(index + 1) * 100 / count));
+            return true;
+        }
+        return false;
+    }
+    const TemplateParameterEncoding::Request request = TemplateParameterEncoding::encode(entry, m_state, true);
+    if (request.kind == TemplateParameterEncoding::Request::Kind::Refused) {
+        // Sent to none of them: every fixture it was meant for lacks it.
+        refuse(request.reason);
+        for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
+            for (int sub : it.value())
+                m_report.refused(it.key(), sub, entry.name);
+        reportProgress(int(qint64(index + 1) * 100 / count));
+        return true;
+    }
+    if (request.kind == TemplateParameterEncoding::Request::Kind::Skip) {
+        reportProgress(int(qint64(index + 1) * 100 / count));
+        return true;
+    }
+    if (entry.name == QLatin1String("Fixture Label"))
+        LOG_INFO("Fixture Label ", entry.value, " for ", fIndex);
+    else if (entry.name == QLatin1String("Fixture ID"))
+        LOG_INFO("Fixture ID ", entry.value, " for ", fIndex);
+    parameter.pid = request.pid;
+    parameter.length = quint8(request.data.size());
+    std::copy(request.data.cbegin(), request.data.cend(), parameter.data.begin());
+    return setParameterToFixture(parameter, index);
+}
+
+bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice,
+                                 quint8 commandClass, quint16 heldPid, const QByteArray &data, int tries)
+{
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
+                      quint16(subDevice));
+        const int result = link->send_And_Receive_RDM_Message(frame);
+        if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
+            return true;
+        LOG_CRITICAL(Q_FUNC_INFO, " failed ", result, " retrying .. ", attempt);
+        LOG_CRITICAL(" set pid : 0x", QString::number(heldPid, 16), " get pid : 0x",
+                     QString::number(frame.heldPid(), 16));
+        if (result == RDM_Packet::ResultSuccess)
+            break;  // a reply for another parameter: no second try
+    }
+    return false;
+}
+
+bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int index)
+{
+    const bool translate = parameter.pid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS
+                           || parameter.pid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK
+                           || (parameter.pid == 1 && !m_state.staticAddress);
+    std::optional<Ipv4Sequence> sequence;
+    if (translate)
+        sequence = Ipv4Sequence::parse(QStringLiteral("%1.%2.%3.%4.%5")
+                                           .arg(parameter.data[0])
+                                           .arg(parameter.data[1])
+                                           .arg(parameter.data[2])
+                                           .arg(parameter.data[3])
+                                           .arg(parameter.data[4]));
+    if (translate && !sequence) {
+        refuse(QStringLiteral("IP Address refused: prefix length %1").arg(parameter.data[4]));
+        for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
+            for (int sub : it.value())
+                m_report.refused(it.key(), sub, parameterName(parameter));
+        return true;
+    }
+    const qint64 n = qMax<qint64>(1, parameter.deviceList.size());
+    const qint64 count = qMax(1, m_stepCount);
+    qint64 k = 0;
+    int position = 0;  // fixtures given an address so far in this call
+    for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it) {
+        ++k;
+        const qint64 uid = it.key();
+        for (int sub : it.value()) {
+            const int type = parameter.connectionTypes.value(uid).value(sub, Fixture_ConnectionType(-1));
+            RDM_Communication *link = transportFor(type);
+            if (!link)
+                continue;
+            quint16 heldPid = parameter.pid;
+            QByteArray data(reinterpret_cast<const char *>(parameter.data.data()), parameter.length);
+            Ipv4Sequence::Address address{};
+            if (translate) {
+                heldPid = RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS);
+                const auto host = m_state.staticAddress ? sequence->host(position) : sequence->start();
+                ++position;
+                if (!host) {
+                    refuse(QStringLiteral("IP Address refused for %1: the subnet of %2/%3 has no address left")
+                               .arg(QString::number(uid, 16), Ipv4Sequence::text(sequence->start()))
+                               .arg(sequence->prefixLength()));
+                    m_report.refused(uid, sub, parameterName(parameter));
+                    continue;
+                }
+                address = *host;
+                data = RDM_TemplateApplyDetail::interfaceOne()
+                       + RDM_TemplateApplyDetail::bytesOf({char(address[0]), char(address[1]), char(address[2]), char(address[3]),
+                                    char(sequence->prefixLength())});
+            }
+            RDM_Packet frame;
+            if (!exchange(link, frame, uid, sub, RDM_Packet::SET_COMMAND, heldPid, data, RDM_TemplateApplyDetail::kSetTries)) {
+                // No valid answer: the fixture keeps its value and the run says so.
+                unansweredBy(uid, sub, parameterName(parameter));
+                continue;
+            }
+            const bool nack = frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON;
+            if (nack) {
+                const quint16 reason = frame.pdl() >= 2
+                                           ? quint16(frame.parameterData()[0] << 8 | frame.parameterData()[1])
+                                           : quint16(0);
+                refusedBy(uid, sub, parameterName(parameter),
+                          QStringLiteral("NACK reason 0x%1").arg(reason, 4, 16, QLatin1Char('0')));
+            }
+            if (translate && !nack) {
+                RDM_Packet apply;
+                const bool applied = exchange(link, apply, uid, sub, RDM_Packet::SET_COMMAND,
+                                              RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),
+                                              RDM_TemplateApplyDetail::interfaceOne(), 1);
+                if (!applied)
+                    unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"));
+                else if (apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                    refusedBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), QString());
+                if (!applied || apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                    return false;
+                LOG_INFO("Updated Parameter in fixture");
+                if (m_state.tenRange) {
+                    quint8 current[5] = {};
+                    // Without a known current address there is nothing to move.
+                    if (getIPAddressFromFixture(Fixture_ConnectionType(type), uid, current, sub))
+                        setIPAddressInTenRange(Fixture_ConnectionType(type), uid, current, sub);
+                    else
+                        LOG_WARN("No current address read: 10.x.y.z not set for ", QString::number(uid, 16));
+                }
+            }
+            ModifiedFixture record;
+            record.hasChanges = 0;
+            record.devUID = uid;
+            QList<SetRDMParameter> cells;
+            if (nack) {
+                LOG_INFO("Temp Apply Received NACK ", QString::number(frame.heldPid(), 16));
+                cells.append(RDM_ChangeConversion::refused(parameter.pid));
+            } else if (translate) {
+                cells = RDM_ChangeConversion::ipv4Cells(address, sequence->prefixLength());
+            } else {
+                SetRDMParameter accepted;
+                accepted.pid = heldPid;
+                accepted.length = quint8(data.size());
+                std::copy(data.cbegin(), data.cend(), accepted.data.begin());
+                cells.append(RDM_ChangeConversion::fromAcceptedRequest(accepted).value_or(accepted));
+            }
+            // Keyed by the sub-device the request addressed.
+            record.modifiedParameters.insert(sub, cells);
+            emit sendModifiedFixture(record);
+        }
+        reportProgress(int((n * index + k) * 100 / (count * n)));
+    }
+    m_state.tenRange = false;
+    return true;
+}
+
+bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out,
+                                                int subDevice)
+{
+    RDM_Communication *link = transportFor(connectionType);
+    if (!link)
+        return false;
+    RDM_Packet frame;
+    for (int attempt = 0; attempt < RDM_TemplateApplyDetail::kAddressReadTries; ++attempt) {
+        if (!exchange(link, frame, uid, subDevice, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS),
+                      RDM_TemplateApplyDetail::interfaceOne(), 1))
+            continue;
+        if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
+            return false;
+        std::copy(frame.parameterData() + 4, frame.parameterData() + 9, out);
+        return true;
+    }
+    return false;
+}
+
+void RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid,
+                                               const quint8 *address, int subDevice)
+{
+    RDM_Communication *link = transportFor(connectionType);
+    if (!link)
+        return;
+    const QByteArray data =
+        RDM_TemplateApplyDetail::interfaceOne() + RDM_TemplateApplyDetail::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
+    RDM_Packet frame;
+    if (exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS),
+                 data, 1)) {
+        RDM_Packet apply;
+        exchange(link, apply, uid, subDevice, RDM_Packet::SET_COMMAND,
+                 RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION), RDM_TemplateApplyDetail::interfaceOne(), 1);
+    }
+}
+
+// ---- auto-increment rows -----------------------------------------------------------
+
+void RDM_TemplateApply::generateAutoTable()
+{
+    m_rows.clear();
+    auto entry = [this](const QString &name) -> const ApplyParameter * {
+        for (const ApplyParameter &p : std::as_const(m_applyList))
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    };
+    auto column = [this, &entry](const QString &name) {
+        return m_autoIncrementColumns.contains(name) ? entry(name) : nullptr;
+    };
+    auto number = [](const ApplyParameter *p) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 v = p ? p->value.trimmed().toLongLong(&ok) : 0;
+        return ok ? std::optional<qint64>(v) : std::nullopt;
+    };
+
+    const ApplyParameter *universeEntry = column(QStringLiteral("DMX Universe"));
+    const ApplyParameter *addressEntry = column(QStringLiteral("DMX Start Address"));
+    const ApplyParameter *labelEntry = column(QStringLiteral("Fixture Label"));
+    const ApplyParameter *idEntry = column(QStringLiteral("Fixture ID"));
+    const ApplyParameter *ipEntry = column(QStringLiteral("IP Address"));
+    const std::optional<qint64> universeStart = universeEntry ? number(universeEntry) : std::nullopt;
+    const std::optional<qint64> addressStart = addressEntry ? number(addressEntry) : std::nullopt;
+    const std::optional<Ipv4Sequence> ips = ipEntry ? Ipv4Sequence::parse(ipEntry->value) : std::nullopt;
+
+    // The footprint of the template's mode in the checked row's list, else the
+    // fixtures' current one; a fixture takes at least one channel.
+    qint64 footprint = m_currentFootprint;
+    if (const std::optional<qint64> mode = number(entry(QStringLiteral("DMX Mode")));
+        mode && *mode >= 0 && *mode < m_modeList.size()) {
+        QString last = m_modeList[int(*mode)].split(QLatin1Char(' ')).last();
+        last.remove(QStringLiteral("ch"));
+        bool ok = false;
+        const qint64 f = last.toLongLong(&ok);
+        if (ok && f > 0)
+            footprint = f;
+    }
+    footprint = qMax<qint64>(1, footprint);
+    const bool artNet = std::any_of(m_fixtures.cbegin(), m_fixtures.cend(),
+                                    [](const ApplyFixture &f) { return isEthernetConnection(f.connectionType); });
+    const qint64 universeMax = artNet ? 32768 : 63999;
+
+    // The label: its last run of digits counts up; none gives " m" behind it.
+    QString labelText;
+    qint64 labelNumber = -1;
+    qsizetype labelAt = -1;
+    qsizetype labelLength = 0;
+    if (labelEntry) {
+        labelText = labelEntry->value.isEmpty() ? QStringLiteral("None") : labelEntry->value;
+        static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+        auto matches = digits.globalMatch(labelText);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch m = matches.next();
+            labelAt = m.capturedStart();
+            labelLength = m.capturedLength();
+        }
+        if (labelAt >= 0)
+            labelNumber = labelText.mid(labelAt, labelLength).toLongLong();
+    }
+
+    qint64 a = addressStart.value_or(-1);
+    qint64 u = universeStart.value_or(-1);
+    bool patchExhausted = false;
+    for (int m = 0; m < m_fixtures.size(); ++m) {
+        AutoIncrementRow row;
+        row.model = m_fixtureModelName;
+        QStringList refusals;
+        if (labelEntry) {
+            row.label = labelAt < 0 ? labelText + QLatin1Char(' ') + QString::number(m)
+                                    : QString(labelText).replace(labelAt, labelLength, QString::number(labelNumber + m));
+        }
+        if (addressEntry && !addressStart)
+            refusals.append(QStringLiteral("DMX Start Address \"%1\" is not a number").arg(addressEntry->value));
+        if (universeEntry && !universeStart)
+            refusals.append(QStringLiteral("DMX Universe \"%1\" is not a number").arg(universeEntry->value));
+        if (addressStart && !patchExhausted) {
+            qint64 start = a;
+            if (m_overflow) {
+                // A fixture may run on into the next universe.
+                if (a > 512) {
+                    start = a % 512 == 0 ? 512 : a % 512;
+                    if (u != -1)
+                        u += qMax<qint64>(1, (a - 1) / 512);
+                    else
+                        patchExhausted = true;
+                }
+            } else if (a - 1 + footprint > 512) {
+                start = 1;
+                if (u != -1)
+                    u += qMax<qint64>(1, (a - 1) / 512);
+                else
+                    patchExhausted = true;  // no universe to move on to
+            }
+            if (start < 1 || start > 512 || (!m_overflow && start - 1 + footprint > 512))
+                patchExhausted = true;
+            if (!patchExhausted) {
+                row.dmxStartAddress = int(start);
+                row.lastUsed = int((start + footprint - 1) % 512 == 0 ? 512 : (start + footprint - 1) % 512);
+                a = start + footprint;
+                if (u != -1)
+                    row.dmxUniverse = int(u);
+            }
+        } else if (!addressEntry && universeStart) {
+            row.dmxUniverse = int(*universeStart + m);
+        }
+        if (addressEntry && addressStart && patchExhausted)
+            refusals.append(QStringLiteral("no DMX start address left: the fixture does not fit in 1..512"));
+        if (row.dmxUniverse != 0 && (row.dmxUniverse < 1 || row.dmxUniverse > universeMax))
+            refusals.append(QStringLiteral("DMX Universe %1 outside 1..%2").arg(row.dmxUniverse).arg(universeMax));
+        if (idEntry) {
+            const std::optional<qint64> id = number(idEntry);
+            if (id && *id + m >= 0 && *id + m <= 65535)
+                row.fixtureId = int(*id + m);
+            else
+                refusals.append(QStringLiteral("Fixture ID \"%1\" + %2 outside 0..65535").arg(idEntry->value).arg(m));
+        }
+        if (ipEntry) {
+            const auto host = ips ? ips->host(m) : std::nullopt;
+            if (host) {
+                row.ipAddress = Ipv4Sequence::text(*host);
+                row.prefixLength = QString::number(ips->prefixLength());
+            } else {
+                refusals.append(ips ? QStringLiteral("no IP address left in the subnet")
+                                    : QStringLiteral("IP Address \"%1\" is malformed").arg(ipEntry->value));
+            }
+        }
+        row.refusal = refusals.join(QStringLiteral("; "));
+        m_rows.append(row);
+    }
+}

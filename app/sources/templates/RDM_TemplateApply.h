@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+#include "templates/ApplyFixture.h"
+#include "templates/ApplyParameter.h"
+#include "templates/AutoIncrementRow.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "templates/TemplateApplyReport.h"
+#include "templates/TemplateParameterEncoding.h"
+
+class QThread;
+class RDM_Communication;
+class RDM_FixtureTemplateModel;
+class RDM_Packet;
+
+// One settings-template run: writes a template, or the factory defaults, into the
+// fixtures the template table stored, over each fixture's own link, on a worker
+// thread of its own; reports progress, the result and a change record for every
+// confirmed or refused SET. A template with auto-increment entries is handed over to
+// the auto-increment page instead: the run then moves to the GUI thread and writes one
+// fixture at a time when asked.
+//
+// The fixtures, the DMX mode list of the first checked row and the template folder
+// are taken on the GUI thread when the run is made; the worker never reads a table.
+class RDM_TemplateApply : public QObject
+{
+    Q_OBJECT
+public:
+    RDM_TemplateApply(RDM_Communication *cable, RDM_Communication *artNet, RDM_FixtureTemplateModel *table,
+                      QString fixtureModelName,
+                      QString templateFileName, QObject *parent = nullptr);
+    // The same with the links, the fixtures and the table facts given directly.
+    RDM_TemplateApply(RDM_Communication *cable, RDM_Communication *artNet, QList<ApplyFixture> fixtures,
+                      QStringList modeList, int currentFootprint, QString folder, QString fixtureModelName,
+                      QString templateFileName, QObject *parent = nullptr);
+    ~RDM_TemplateApply() override;
+
+    void startThread();
+    void stopThread();
+    static void requestAbort();
+    static bool abortRequested();
+    QString getFixtureModelName() const { return m_fixtureModelName; }
+    QString templateFileName() const { return m_templateFileName; }
+
+    // Whether a template file name stands for the factory defaults (by the file's own
+    // name, never by folders above it).
+    static bool isFactoryDefaultFile(const QString &templateFileName);
+
+    // The run's state, read by the auto-increment table on the GUI thread.
+    QList<ApplyFixture> &fixtures() { return m_fixtures; }
+    QList<AutoIncrementRow> &autoIncrementRows() { return m_rows; }
+    QList<ApplyParameter> &applyList() { return m_applyList; }
+    QStringList autoIncrementColumns() const { return m_autoIncrementColumns; }
+    bool autoIncrementFlag() const { return m_autoIncrement; }
+    bool overflowFlag() const { return m_overflow; }
+    // Entries the program refused to send during the run (logged; the run then reports
+    // failure). What each fixture refused or left unanswered is in the report.
+    QStringList refusals() const { return m_refusals; }
+    // What the run did to each fixture. Written by the thread that applies; read once
+    // the run has reported completion (or a write of the auto-increment page ended).
+    TemplateApplyReport report() const { return m_report; }
+
+    bool collectApplyAndSupportedParametersByFixtureModel();
+    // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.
+    bool applyTemplateParametersToFixturesOneByOne(int index, int fIndex = -1);
+    bool setParameterToFixture(SetRDMParameter &parameter, int index);
+    bool getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out, int subDevice);
+    void setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid, const quint8 *address,
+                                int subDevice);
+    static QStringList getManualCTCList() { return TemplateParameterEncoding::manualCtcList(); }
+
+public slots:
+    void applyTemplate();
+    // Builds the auto-increment rows from the apply list (GUI thread).
+    void generateAutoTable();
+
+signals:
+    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    void sendModifiedFixture(ModifiedFixture modifiedFixture);
+    void sendSettingsTemplateProgressMessage(QString msg, int percent);
+    void sendSettingsTemplateCompleted(bool isSuccess);
+    void showAutoIncrement();
+    void setAutoIncProgress(int percent, bool forceUpdate = false);
+
+private:
+    RDM_Communication *transportFor(int connectionType) const;
+    // One exchange of a SET (or GET) with up to `tries` attempts; true when the reply
+    // carries the request's PID.
+    bool exchange(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint8 commandClass,
+                  quint16 heldPid, const QByteArray &data, int tries);
+    void reportProgress(int percent);
+    bool runFactorySequence();
+    void refuse(const QString &reason);
+    // A parameter one fixture refused or never answered: kept per fixture and logged.
+    void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
+    void unansweredBy(qint64 uid, int subDevice, const QString &parameter);
+    // The name the report gives the parameter being sent.
+    QString parameterName(const SetRDMParameter &parameter) const;
+
+    TemplateParameterEncoding::State m_state;
+    QStringList m_autoIncrementColumns;
+    QList<AutoIncrementRow> m_rows;
+    QList<ApplyFixture> m_fixtures;
+    QList<ApplyParameter> m_applyList;
+    QStringList m_refusals;
+    TemplateApplyReport m_report;
+    QString m_parameterName;  // the entry being applied, for the report
+    bool m_autoIncrement = false;
+    bool m_overflow = false;
+    QThread *m_thread = nullptr;
+    QString m_templateFileName;
+    QString m_fixtureModelName;
+    QString m_folder;
+    QStringList m_modeList;
+    int m_currentFootprint = 0;
+    RDM_Communication *m_cable = nullptr;
+    RDM_Communication *m_artNet = nullptr;
+    int m_stepCount = 1;  // entries counted by the progress
+    static std::atomic<bool> s_abort;
+};

@@ -1,0 +1,194 @@
+#include "templates/RDM_TemplateCreateEdit.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include "LogMacros.h"
+#include "templates/TemplateParameterSource.h"
+#include "templates/SettingsTemplateFile.h"
+#include "utility/DocumentsFolder.h"
+#include "utility/SafeFileCopy.h"
+
+RDM_TemplateCreateEdit::RDM_TemplateCreateEdit(QObject *parent) : QObject(parent) {}
+
+void RDM_TemplateCreateEdit::setFixtureTemplateName(const QString &name)
+{
+    if (m_fixtureTemplateName != name)
+        m_fixtureTemplateName = name;
+}
+
+void RDM_TemplateCreateEdit::setFixtureModelName(const QString &name)
+{
+    if (m_fixtureModelName != name)
+        m_fixtureModelName = name;
+}
+
+void RDM_TemplateCreateEdit::setFixtureManufacturerName(const QString &name)
+{
+    if (m_fixtureManufacturerName != name)
+        m_fixtureManufacturerName = name;
+}
+
+void RDM_TemplateCreateEdit::setUserTemplateFileName(const QString &fileName)
+{
+    m_userTemplateName = fileName;
+}
+
+QString RDM_TemplateCreateEdit::workingCopyPath() const
+{
+    if (!SettingsTemplateFile::isSafeNamePart(m_fixtureTemplateName))
+        return {};
+    const QString folder = DocumentsFolder::path();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_fixtureTemplateName;
+}
+
+QString RDM_TemplateCreateEdit::destinationPath() const
+{
+    // The template's name ends the file name after manufacturer and model, which may
+    // hold "_" themselves; the list reads the name as the text after the last "_".
+    if (m_userTemplateName.isEmpty() || m_userTemplateName.contains(QLatin1Char('_')))
+        return {};
+    const QString name =
+        SettingsTemplateFile::storedFileName(m_fixtureManufacturerName, m_fixtureModelName, m_userTemplateName);
+    const QString folder = DocumentsFolder::path();
+    if (name.isEmpty() || folder.isEmpty())
+        return {};
+    const QString stem = name.chopped(5);
+    // Saved under its own name, an edited template replaces its own file, ".JSON" or not.
+    if (!m_isCreateWindow && SettingsTemplateFile::hasJsonSuffix(m_fixtureTemplateName)
+        && SettingsTemplateFile::withoutJsonSuffix(m_fixtureTemplateName) == m_userTemplateName)
+        return folder + QLatin1Char('/') + stem + m_fixtureTemplateName.right(5);
+    // A template of that name stored as ".JSON" is the one replaced, never joined by a twin.
+    const QString existing = SettingsTemplateFile::existingFileName(folder, stem);
+    return folder + QLatin1Char('/') + (existing.isEmpty() ? name : existing);
+}
+
+void RDM_TemplateCreateEdit::createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
+                                                                                  Fixture_ConnectionType conType)
+{
+    auto *source = qobject_cast<TemplateParameterSource *>(rdmConfigObj);
+    const QStringList supported = source ? source->getSupportedParametersOfModel(m_fixtureModelName) : QStringList();
+    createDefaultTemplateJsonFile(supported, conType);
+}
+
+void RDM_TemplateCreateEdit::createDefaultTemplateJsonFile(QStringList supportedParameters,
+                                                          Fixture_ConnectionType conType)
+{
+    const QString folder = DocumentsFolder::path();
+    SettingsTemplateFile::writeDefaultTemplate(folder, m_fixtureTemplateName, m_fixtureManufacturerName,
+                                               m_fixtureModelName, supportedParameters, int(conType));
+}
+
+int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
+{
+    const QString source = workingCopyPath();
+    const QString destination = destinationPath();
+    LOG_INFO("createSettingsTemplate src : ", m_fixtureTemplateName);
+    LOG_INFO("createSettingsTemplate dst : ", destination);
+    if (source.isEmpty() || destination.isEmpty() || !QFile::exists(source))
+        return Failed;
+    if (QFile::exists(destination) && !overwrite)
+        return NameTaken;
+    QString error;
+    // The copy replaces an earlier template only once it is whole.
+    if (!SafeFileCopy::copy(source, destination, &error)) {
+        LOG_WARN("Template not saved: ", destination, error);
+        return Failed;
+    }
+    QFile::remove(source);
+    return Saved;
+}
+
+// ---- Template window ---------------------------------------------------------------
+
+QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
+                                                          const QString &attribute) const
+{
+    const QString notAvailable = QStringLiteral("N/A");
+    const QString path = workingCopyPath();
+    if (path.isEmpty() || !QFile::exists(path))
+        return notAvailable;
+    const QJsonObject root = SettingsTemplateFile::read(path);
+    const QJsonObject group = root.value(groupName).toObject();
+    const QJsonObject parameter = group.value(parameterName).toObject();
+    if (!root.value(groupName).isObject() || !group.value(parameterName).isObject() || !parameter.contains(attribute))
+        return notAvailable;
+    const QJsonValue value = parameter.value(attribute);
+    static const QStringList booleans = {QStringLiteral("Apply"), QStringLiteral("Support"),
+                                         QStringLiteral("Auto Increment Enable"), QStringLiteral("OverFlow Enable")};
+    if (booleans.contains(attribute))
+        return value.toBool(false);
+    return value.toString();
+}
+
+void RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+                                                    const QString &attributeName, const QString &value)
+{
+    const QString path = workingCopyPath();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QJsonObject root = SettingsTemplateFile::read(path);
+    if (!SettingsTemplateFile::setAttribute(root, groupName, parameterName, attributeName, value))
+        return;
+    // Whole-file replacement: a failed write keeps the earlier working copy.
+    QString error;
+    if (!SettingsTemplateFile::write(path, root, &error))
+        LOG_WARN("Template working copy not updated: ", path, error);
+}
+
+bool RDM_TemplateCreateEdit::createLocalTemplateFile()
+{
+    const QString working = workingCopyPath();
+    const QString lowerName = SettingsTemplateFile::storedFileName(
+        m_fixtureManufacturerName, m_fixtureModelName, SettingsTemplateFile::withoutJsonSuffix(m_fixtureTemplateName));
+    if (working.isEmpty() || lowerName.isEmpty())
+        return false;
+    const QString folder = DocumentsFolder::path();
+    // The working name carries the stored file's own ".json" or ".JSON"; without one
+    // the file present in either case is read.
+    const QString storedName = SettingsTemplateFile::hasJsonSuffix(m_fixtureTemplateName)
+                                   ? lowerName.chopped(5) + m_fixtureTemplateName.right(5)
+                                   : SettingsTemplateFile::existingFileName(folder, lowerName.chopped(5));
+    if (storedName.isEmpty())
+        return false;
+    const QString stored = folder + QLatin1Char('/') + storedName;
+    LOG_INFO("orgTemplateFileName = ", stored, m_fixtureTemplateName);
+    if (!QFile::exists(stored))
+        return false;
+    QString error;
+    // The copy replaces an earlier working copy only once it is whole.
+    if (!SafeFileCopy::copy(stored, working, &error)) {
+        LOG_WARN("Template working copy not made: ", working, error);
+        return false;
+    }
+    return true;
+}
+
+void RDM_TemplateCreateEdit::abortCreateEditOperations()
+{
+    const QString path = workingCopyPath();
+    if (!path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
+}
+
+void RDM_TemplateCreateEdit::selectTab(const QString &str)
+{
+    if (m_selectedTabs.contains(str))
+        return;
+    m_selectedTabs.append(str);
+    emit selectedTabsChanged();
+}
+
+void RDM_TemplateCreateEdit::removeTab(const QString &str)
+{
+    if (!m_selectedTabs.removeOne(str))
+        return;
+    emit selectedTabsChanged();
+}
+
+void RDM_TemplateCreateEdit::removeAllTabSelection()
+{
+    m_selectedTabs.clear();
+    emit selectedTabsChanged();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "rdm/transport/Fixture_ConnectionType.h"
+
+
+// The settings-template editor: it writes a model's default template as a working
+// copy in the documents data folder and saves the working copy under its final name
+// (manufacturer, model and template name joined by "_", ".json" appended). The
+// template table uses a short-lived one to have each new model's factory-default
+// template written.
+//
+// Saving replaces an existing template only through a copy renamed over it, so a
+// failed save keeps the earlier template and the working copy.
+class RDM_TemplateCreateEdit : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isCreateWindow READ isCreateWindow WRITE setIsCreateWindow)
+    Q_PROPERTY(QString fixtureTemplateName READ fixtureTemplateName WRITE setFixtureTemplateName)
+    Q_PROPERTY(QString fixtureModelName READ fixtureModelName WRITE setFixtureModelName)
+    Q_PROPERTY(QString fixtureManufacturerName READ fixtureManufacturerName WRITE setFixtureManufacturerName)
+    // Template window
+    Q_PROPERTY(QStringList selectedTabs READ selectedTabs NOTIFY selectedTabsChanged)
+public:
+    // What createSettingsTemplate answers.
+    enum SaveResult { Saved = 0, NameTaken = 1, Failed = -1 };
+
+    explicit RDM_TemplateCreateEdit(QObject *parent = nullptr);
+
+    bool isCreateWindow() const { return m_isCreateWindow; }
+    void setIsCreateWindow(bool on) { m_isCreateWindow = on; }
+    QString fixtureTemplateName() const { return m_fixtureTemplateName; }
+    void setFixtureTemplateName(const QString &name);
+    QString fixtureModelName() const { return m_fixtureModelName; }
+    void setFixtureModelName(const QString &name);
+    QString fixtureManufacturerName() const { return m_fixtureManufacturerName; }
+    void setFixtureManufacturerName(const QString &name);
+    QString userTemplateFileName() const { return m_userTemplateName; }
+
+    // Saves the working copy under its final name: 0 saved (the working copy goes),
+    // 1 the name is taken and overwrite is false, -1 anything else (nothing changed).
+    Q_INVOKABLE int createSettingsTemplate(bool overwrite);
+    Q_INVOKABLE void setUserTemplateFileName(const QString &fileName);
+    // Writes the model's default template as the working copy, from the supported
+    // parameters the hub recorded for the model (none: every parameter unsupported
+    // but the start address).
+    Q_INVOKABLE void createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
+                                                                          Fixture_ConnectionType conType);
+    // The default template of the supported parameters under the working name.
+    void createDefaultTemplateJsonFile(QStringList supportedParameters, Fixture_ConnectionType conType);
+
+    // The working copy's path; empty when the folder cannot be made or a name is unsafe.
+    QString workingCopyPath() const;
+    // The final name's path; empty when the folder cannot be made, a name is unsafe or
+    // the template name holds "_" (it would blur where the model ends). A file of that
+    // name stored with ".JSON" (the edited one, or another) is replaced under its own name.
+    QString destinationPath() const;
+
+    // Template window: the working copy's reads and edits, the stored template's copy,
+    // cancel, and the window's selected tabs.
+    // One attribute of the working copy: a bool for "Apply", "Support", "Auto
+    // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
+    // copy, the group, the parameter or the attribute is missing.
+    Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
+                                                  const QString &attribute) const;
+    // Changes one attribute of the working copy, replacing the file whole; a group or
+    // parameter the copy lacks leaves it byte for byte.
+    Q_INVOKABLE void updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+                                            const QString &attributeName, const QString &value);
+    // Copies the stored template (manufacturer_model_workingName, the working name with
+    // the file's own ".json" or ".JSON") to the working copy, replacing an earlier one;
+    // false when the stored template is missing or unreadable.
+    Q_INVOKABLE bool createLocalTemplateFile();
+    // Cancel: the working copy goes.
+    Q_INVOKABLE void abortCreateEditOperations();
+    Q_INVOKABLE void selectTab(const QString &str);
+    Q_INVOKABLE void removeTab(const QString &str);
+    Q_INVOKABLE void removeAllTabSelection();
+    QStringList selectedTabs() const { return m_selectedTabs; }
+
+signals:
+    void fixtureTemplatesListChanged();
+    // Template window
+    void selectedTabsChanged();
+
+private:
+    bool m_isCreateWindow = true;
+    QString m_userTemplateName;
+    QString m_fixtureTemplateName;
+    QString m_fixtureModelName;
+    QString m_fixtureManufacturerName;
+    // Template window
+    QStringList m_selectedTabs;
+};

@@ -1,0 +1,83 @@
+#include "templates/TemplateApplyReport.h"
+
+#include <algorithm>
+
+namespace TemplateApplyReportDetail {
+void addOnce(QStringList &list, const QString &text)
+{
+    if (!list.contains(text))
+        list.append(text);
+}
+} // namespace TemplateApplyReportDetail
+
+void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
+{
+    fixture(uid, subDevice);
+}
+
+void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &parameter)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).refused, parameter);
+}
+
+void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
+}
+
+TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subDevice) const
+{
+    const Fixture *f = find(uid, subDevice);
+    if (!f)
+        return Outcome::Applied;
+    if (!f->refused.isEmpty())
+        return Outcome::Refused;
+    return f->unanswered.isEmpty() ? Outcome::Applied : Outcome::NoAnswer;
+}
+
+int TemplateApplyReport::failedCount() const
+{
+    return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
+                             [](const Fixture &f) { return !f.refused.isEmpty() || !f.unanswered.isEmpty(); }));
+}
+
+QString TemplateApplyReport::failureText() const
+{
+    QStringList failed;
+    for (const Fixture &f : m_fixtures) {
+        QStringList what;
+        if (!f.refused.isEmpty())
+            what.append(QStringLiteral("refused ") + f.refused.join(QStringLiteral(", ")));
+        if (!f.unanswered.isEmpty())
+            what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
+        if (!what.isEmpty())
+            failed.append(fixtureText(f.uid, f.subDevice) + QStringLiteral(": ") + what.join(QStringLiteral(", ")));
+    }
+    if (failed.isEmpty())
+        return {};
+    return QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
+           + failed.join(QStringLiteral("; "));
+}
+
+QString TemplateApplyReport::fixtureText(qint64 uid, int subDevice)
+{
+    const QString text = QStringLiteral("0x%1").arg(uid & 0xFFFFFFFFFFFFLL, 12, 16, QLatin1Char('0'));
+    return subDevice == 0 ? text : text + QStringLiteral(" sub-device %1").arg(subDevice);
+}
+
+TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDevice)
+{
+    for (Fixture &f : m_fixtures)
+        if (f.uid == uid && f.subDevice == subDevice)
+            return f;
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}});
+    return m_fixtures.last();
+}
+
+const TemplateApplyReport::Fixture *TemplateApplyReport::find(qint64 uid, int subDevice) const
+{
+    for (const Fixture &f : m_fixtures)
+        if (f.uid == uid && f.subDevice == subDevice)
+            return &f;
+    return nullptr;
+}

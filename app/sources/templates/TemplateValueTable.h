@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/records/SetRDMParameter.h"
+
+// The template window's values of one fixture, by settings-template parameter name:
+// one table says for each name which record cell holds it, which change record (PID)
+// writes it and how the record's data bytes (big-endian) become the cell's value.
+// Stateless.
+class TemplateValueTable
+{
+public:
+    // The value of `name` in `record` (the label from `labelText`); invalid for an
+    // unknown name (compared exactly).
+    static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
+    // Writes one change record into `record`; the name of the parameter changed, or
+    // empty when the record was refused, its PID is not in the table or it changed
+    // nothing it names (a DC output number outside 1..4).
+    static QString apply(RDM_ConfigParameters &record, const SetRDMParameter &change);
+    // Every name of the table, in table order.
+    static QStringList names();
+};

@@ -1,6 +1,0 @@
-#include "FirmwareSearchEngine.h"
-
-FirmwareSearchEngine::FirmwareSearchEngine(QObject *parent)
-    : SeriesSearchEngine("void __cdecl FirmwareSearchEngine::performSearchFilterOperation(QString)", parent)
-{
-}

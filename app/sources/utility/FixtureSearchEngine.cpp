@@ -1,6 +1,0 @@
-#include "FixtureSearchEngine.h"
-
-FixtureSearchEngine::FixtureSearchEngine(QObject *parent)
-    : SeriesSearchEngine("void __cdecl FixtureSearchEngine::performSearchFilterOperation(QString)", parent)
-{
-}

@@ -1,0 +1,55 @@
+#include <QtTest>
+
+#include "cloud/BlobConnectionString.h"
+
+class TestBlobConnectionString : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("suffix");
+
+        // "aGVsbG8=" is "hello": its padding "=" must survive the split.
+        QTest::newRow("production form")
+            << "DefaultEndpointsProtocol=https;AccountName=tovrek;AccountKey=aGVsbG8=;EndpointSuffix=core.windows.net"
+            << true << "tovrek" << QByteArray("hello") << "core.windows.net";
+        QTest::newRow("double padding")
+            << "AccountName=a;AccountKey=aGk=" << true << "a" << QByteArray("hi") << "";
+        QTest::newRow("key with two pads")
+            << "AccountKey=aA==;AccountName=a;" << true << "a" << QByteArray("h") << "";
+        QTest::newRow("names in any case, blanks around")
+            << " accountname = a ; ACCOUNTKEY=aGk= ; endpointsuffix=x" << true << "a" << QByteArray("hi") << "x";
+        QTest::newRow("emulator with blob endpoint")
+            << "DefaultEndpointsProtocol=http;AccountName=dev;AccountKey=aGk=;BlobEndpoint=http://127.0.0.1:10000/dev;"
+            << true << "dev" << QByteArray("hi") << "";
+        QTest::newRow("empty") << "" << false << "" << QByteArray() << "";
+        QTest::newRow("no key") << "AccountName=a" << false << "a" << QByteArray() << "";
+        QTest::newRow("no account") << "AccountKey=aGk=" << false << "" << QByteArray("hi") << "";
+        QTest::newRow("key not base64") << "AccountName=a;AccountKey=k==" << false << "a" << QByteArray() << "";
+        QTest::newRow("key with foreign characters") << "AccountName=a;AccountKey=aG*k" << false << "a" << QByteArray() << "";
+        QTest::newRow("setting without value separator") << "AccountName;AccountKey=aGk=" << false << "" << QByteArray("hi") << "";
+        QTest::newRow("scrambled, not yet restored") << "AccountName=a;AccountKey#TVK#aGk=" << false << "a" << QByteArray() << "";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, account);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, suffix);
+        const BlobConnectionString parsed = BlobConnectionString::parse(text);
+        QCOMPARE(parsed.isValid(), valid);
+        QCOMPARE(parsed.accountName(), account);
+        QCOMPARE(parsed.accountKey(), key);
+        QCOMPARE(parsed.value(QStringLiteral("EndpointSuffix")), suffix);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBlobConnectionString)
+#include "tst_BlobConnectionString.moc"

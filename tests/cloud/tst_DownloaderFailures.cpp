@@ -1,0 +1,471 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTcpServer>
+
+#include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
+#include "FakeReachability.h"
+#include "GdtfBuilder.h"
+#include "RecordingGdtfLibrary.h"
+#include "TestEnvironment.h"
+#include "TestLog.h"
+#include "communication/NetworkChecker.h"
+#include "cloud/DownloaderPrivate.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+
+// How the cloud sync meets bad cloud content and an unwritable library: one bad list or
+// package is that item's error, the others follow, the run never ends as complete, and
+// nothing the user has is removed because of a malformed document.
+namespace {
+const QString Container = QStringLiteral("orbanis");
+const QString Incomplete = QStringLiteral("Synchronization Incomplete: ");
+
+QString fwEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|note|0|Tovrek|%1|0|0|0|0|0x0101").arg(source);
+}
+QString fixEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|%1|0x0101|0|0|0").arg(source);
+}
+QString pfEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|author|0x0101|bin|%1").arg(source);
+}
+QByteArray listDocument(const QString &listKey, const QJsonObject &entries, const QJsonValue &mapping = QJsonValue())
+{
+    QJsonObject root{{listKey, entries}, {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}};
+    if (!mapping.isUndefined() && !mapping.isNull())
+        root.insert("parametermappingfile", mapping);
+    return QJsonDocument(root).toJson();
+}
+QString dataPath(const QString &relative)
+{
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + relative;
+}
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+QJsonObject indexDocument(const QString &file)
+{
+    QJsonObject root;
+    FileLoader::loadJsonObject(LibraryPaths::indexFolder() + QLatin1Char('/') + file, root);
+    return root;
+}
+int sourceOf(const QString &file, const QString &listKey, const QString &key)
+{
+    const QJsonObject list = indexDocument(file).value(listKey).toObject();
+    if (!list.contains(key))
+        return -1;
+    return DownloaderPrivate::fileSourceOf(listKey, list.value(key).toString());
+}
+} // namespace
+
+// The worker's reports on the test's thread. A run has ended with "Synchronization
+// Complete" or with an error that is not one item's failure.
+class FailureRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FailureRecorder(DownloaderPrivate *worker)
+    {
+        connect(worker, &DownloaderPrivate::cloudSyncStatus, this,
+                [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
+        connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
+        connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
+        // As the program's own start would: only once both sync modes are stored.
+        if (DownloaderPrivate::syncModesChosen())
+            worker->start();
+    }
+    bool complete() const { return statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
+    bool ended() const
+    {
+        static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
+                                              "Package missing in the cloud: ", "GDTF archive refused: "};
+        if (complete())
+            return true;
+        for (const QString &error : errors)
+            if (std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
+                return true;
+        return false;
+    }
+    bool waitEnd() { return QTest::qWaitFor([this] { return ended(); }, 120000); }
+    void clear()
+    {
+        statuses.clear();
+        errors.clear();
+        requests.clear();
+    }
+    QStringList statuses;
+    QStringList errors;
+    QStringList requests;
+};
+
+class TestDownloaderFailures : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    FakeReachability *m_reach = nullptr;
+    std::unique_ptr<NetworkChecker> m_network;
+    std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
+    DownloaderTimings m_timings{5000, 3600000, 50};
+    bool m_emulatorUp = false;
+    QString m_whyNoEmulator;
+
+    static QSettings store() { return QSettings(QStringLiteral("Pellam"), QStringLiteral("Kordane")); }
+
+    void setModes(const QString &fw, const QString &pf)
+    {
+        store().setValue("firmwarefiles_SyncMode", fw);
+        store().setValue("partsfinderfiles_SyncMode", pf);
+        store().sync();
+    }
+
+    void putManifest(const QString &containerUrl)
+    {
+        const QString xml = QStringLiteral(
+            "<Quarvo><Revision Version=\"2.1.0\" FirmwareEntries_v220Url=\"%1/lists/FirmwareEntries.json\" "
+            "FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" "
+            "PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" FirmwareBasePath=\"Firmwares\" "
+            "FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" GDTFBasePath=\"GDTFs\"/></Quarvo>")
+                                .arg(containerUrl);
+        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+    }
+
+    QByteArray gdtfArchive()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.gdtf");
+        GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\"/></GDTF>").write(path);
+        return fileBytes(path);
+    }
+
+    // Two firmware packages of two models, a fixture file with a mapping file, a GDTF
+    // file and a parts-finder package.
+    void putCloud()
+    {
+        putManifest(m_emulator.endpoint().containerUrl().toString());
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json",
+                                   listDocument("fixturefiles", {{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}}, "Map.xml|1")));
+        QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json", listDocument("gdtffiles", {{"M@F@V1.2.gdtf", "/any|1"}})));
+        QVERIFY(m_emulator.putBlob(Container, "lists/PartsFinderEntries.json",
+                                   listDocument("partsfinderfiles", {{"R_P_C.TovrekPartsFinder", pfEntry("/R/P/C", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", "fw G 2.0"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/S/F/F_1.0.TovrekFixture", "fixture"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
+        QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+    }
+
+    std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
+    {
+        // Built without its own start: the recorder connects first and then starts it,
+        // so that the run's first status cannot go out before anyone listens.
+        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get(), false);
+    }
+    CloudEndpoint throughProxy(const BlobFaultProxy &proxy) const
+    {
+        return CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+    }
+
+    // What a complete first run leaves: every package in place and DOWNLOADED.
+    void verifyLibraryIntact()
+    {
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
+        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_emulatorUp = m_emulator.start(&m_whyNoEmulator);
+        if (m_emulatorUp)
+            QVERIFY(m_emulator.setPublicRead(Container));
+    }
+
+    void init()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        store().clear();
+        m_reach = new FakeReachability(QNetworkInformation::Reachability::Online);
+        m_network = std::make_unique<NetworkChecker>(m_reach);
+        m_gdtf = std::make_unique<RecordingGdtfLibrary>();
+        putCloud();
+        setModes("Auto-Download All", "Auto-Download All");
+    }
+
+    void cleanup()
+    {
+        m_gdtf.reset();
+        m_network.reset();
+    }
+
+    // A list that is valid JSON with the wrong member types, or no JSON at all, is
+    // malformed: after a complete run, nothing is merged, marked or removed, the user
+    // sees which list, the other lists still run, and the run is not complete.
+    void malformedList_data()
+    {
+        QTest::addColumn<QString>("blob");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("list member a text") << "lists/FirmwareEntries.json"
+                                            << QByteArray(R"({"firmwarefiles":"garbage","Last-Modified":"x"})")
+                                            << "Cloud list malformed: FIRMWARE";
+        QTest::newRow("entries numbers") << "lists/FirmwareEntries.json"
+                                         << QByteArray(R"({"firmwarefiles":{"S_F_1.9.TovrekFirmware":1,"S_G_2.0.TovrekFirmware":2}})")
+                                         << "Cloud list malformed: FIRMWARE";
+        QTest::newRow("list member missing") << "lists/FirmwareEntries.json" << QByteArray(R"({"Last-Modified":"x"})")
+                                             << "Cloud list malformed: FIRMWARE";
+        QTest::newRow("not JSON") << "lists/FirmwareEntries.json" << QByteArray("<html>Service Unavailable</html>")
+                                  << "Cloud list malformed: FIRMWARE";
+        QTest::newRow("mapping a number") << "lists/FixtureEntries.json"
+                                          << QByteArray(R"({"fixturefiles":{},"parametermappingfile":5})")
+                                          << "Cloud list malformed: FIXTURE";
+        QTest::newRow("parts finder an array") << "lists/PartsFinderEntries.json"
+                                               << QByteArray(R"({"partsfinderfiles":[]})")
+                                               << "Cloud list malformed: PARTSFINDER";
+    }
+    void malformedList()
+    {
+        QFETCH(QString, blob);
+        QFETCH(QByteArray, document);
+        QFETCH(QString, error);
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+        const QString lastSync = store().value("Data/LastCloudSync").toString();
+        QVERIFY(!lastSync.isEmpty());
+
+        QVERIFY(m_emulator.putBlob(Container, blob, document));
+        recorder.clear();
+        emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QVERIFY2(recorder.errors.contains(error), qPrintable(recorder.errors.join(" / ")));
+        QCOMPARE(recorder.errors.last(), Incomplete + error);
+        QVERIFY(!recorder.complete());
+        verifyLibraryIntact();
+        // The run went on past the list: the last list was asked for.
+        QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
+        QCOMPARE(store().value("Data/LastCloudSync").toString(), lastSync);
+        QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // A package that cannot be stored is skipped with its error; the packages and
+    // lists after it still come. A name longer than the file system takes is refused
+    // at the merge like other unsafe names.
+    void unstorablePackage_data()
+    {
+        QTest::addColumn<QString>("blocker"); // "link": the model folder is a link out of the library
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("error");    // empty: refused at the merge, the run completes
+        QTest::newRow("model folder a symbolic link") << "link" << "S_G_2.0.TovrekFirmware"
+                                                      << "Storage full or unwritable: S_G_2.0.TovrekFirmware";
+        QTest::newRow("name over 255 bytes") << "" << "S_L_1.0" + QString(250, 'n') + ".TovrekFirmware" << "";
+    }
+    void unstorablePackage()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, key);
+        QFETCH(QString, error);
+        QTemporaryDir outside;
+        if (blocker == "link") {
+            QVERIFY(QDir().mkpath(dataPath("Tovrek_Firmwares/S")));
+            QVERIFY(QFile::link(outside.path(), dataPath("Tovrek_Firmwares/S/G")));
+        } else {
+            QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                       listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                      {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)},
+                                                                      {key, fwEntry("/S/L/1.0", 1)}})));
+        }
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        if (error.isEmpty()) {
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+            verifyLibraryIntact();
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), -1);
+            return;
+        }
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(QDir(outside.path()).isEmpty());
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::CLOUD));
+        // Everything after the package came.
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+        QVERIFY(worker->hasSynced(DownloaderPrivate::PartsFinder));
+    }
+
+    // An unsafe mapping name never reaches the local index, in the first run (the list
+    // becomes the index) nor in a later one, and the runs complete.
+    void refusedMappingName()
+    {
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json",
+                                   listDocument("fixturefiles", {{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}},
+                                                QJsonArray{"../../evilMap.xml|1", "Map.xml|1"})));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(recorder.waitEnd());
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+            const QJsonDocument index(indexDocument("FixtureEntries.json"));
+            QVERIFY2(!index.toJson().contains("evilMap"), index.toJson().constData());
+            QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+            recorder.clear();
+            if (run == 0)
+                emit worker->newCloudsync();
+        }
+        QVERIFY(!QFile::exists(dataPath("../evilMap.xml")));
+    }
+
+    // A listed package whose blob is missing is an error the user sees; the others come.
+    void missingPackage()
+    {
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)},
+                                                                  {"S_A_1.0.TovrekFirmware", fwEntry("/S/A/1.0", 1)}})));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString error = "Package missing in the cloud: S_A_1.0.TovrekFirmware";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QVERIFY(!recorder.complete());
+        verifyLibraryIntact();
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_A_1.0.TovrekFirmware"), int(Enums::CLOUD));
+        // The progress counts what was fetched, not what was tried.
+        QVERIFY2(recorder.statuses.contains("FIRMWARE 2/3"), qPrintable(recorder.statuses.join(" / ")));
+        QVERIFY(!recorder.statuses.contains("FIRMWARE 3/3"));
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+    }
+
+    // A manual download of a missing package ends with its error, not as complete, and
+    // the time of the last complete run stays.
+    void manualDownloadOfMissingPackage()
+    {
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_A_1.0.TovrekFirmware", fwEntry("/S/A/1.0", 1)}})));
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        const QString lastSync = store().value("Data/LastCloudSync").toString();
+        QVERIFY(!lastSync.isEmpty());
+        recorder.clear();
+        emit worker->manualDownload("S_A_1.0.TovrekFirmware");
+        QVERIFY(recorder.waitEnd());
+        const QString error = "Package missing in the cloud: S_A_1.0.TovrekFirmware";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(!recorder.statuses.contains("FIRMWARE 1/1"));
+        QCOMPARE(store().value("Data/LastCloudSync").toString(), lastSync);
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_A_1.0.TovrekFirmware"), int(Enums::CLOUD));
+        QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // A GDTF archive the unpacker refuses is not recorded: a corrected archive under the
+    // same key comes with the next ordinary run.
+    void refusedGdtfArchive()
+    {
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", "not a zip archive"));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString error = "GDTF archive refused: M@F@V1.2.gdtf";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QVERIFY(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString() != "/any|2");
+        QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
+        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
+        recorder.clear();
+        emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+    }
+
+    // The texts tell the causes apart.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no server") << "no server" << "Unable to connect";
+        QTest::newRow("private container") << "private" << "Cloud access refused";
+        QTest::newRow("manifest not XML") << "manifest" << "Cloud manifest malformed";
+        QTest::newRow("manifest without lists") << "manifest without lists" << "Cloud manifest malformed";
+        QTest::newRow("manifest missing") << "manifest missing" << "Cloud manifest missing";
+        QTest::newRow("list missing") << "list missing" << "Cloud list missing: FIRMWARE";
+        QTest::newRow("index folder unwritable") << "storage" << "Storage full or unwritable: FirmwareEntries.tmp";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, error);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        CloudEndpoint endpoint = throughProxy(proxy);
+        putManifest(endpoint.containerUrl().toString());
+        if (cause == "no server") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const quint16 closed = probe.serverPort();
+            probe.close();
+            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/acct").arg(closed)));
+        } else if (cause == "private") {
+            // What the emulator answers an anonymous read of a private container.
+            proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});
+        } else if (cause == "manifest") {
+            QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", "<Quarvo><Revision FirmwareEntries_v220Url=\"x\""));
+        } else if (cause == "manifest without lists") {
+            QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", "<Quarvo><Other/></Quarvo>"));
+        } else if (cause == "manifest missing") {
+            proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 404, "BlobNotFound"});
+        } else if (cause == "list missing") {
+            proxy.addRule({"GET", "lists/FirmwareEntries.json", 0, BlobFaultProxy::Fault::Answer, 404, "BlobNotFound"});
+        } else if (cause == "storage") {
+            QVERIFY(FileLoader::writeBufToFile(LibraryPaths::indexFolder(), "a file where the folder belongs"));
+        }
+        auto worker = makeWorker(endpoint);
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY2(!recorder.errors.isEmpty(), qPrintable(recorder.statuses.join(" / ")));
+        QCOMPARE(recorder.errors.first(), error);
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+    }
+};
+
+QTEST_MAIN(TestDownloaderFailures)
+#include "tst_DownloaderFailures.moc"

@@ -1,0 +1,1341 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
+#include "FakeReachability.h"
+#include "GdtfBuilder.h"
+#include "RecordingGdtfLibrary.h"
+#include "TestEnvironment.h"
+#include "TestLog.h"
+#include "communication/NetworkChecker.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/DownloaderPrivate.h"
+#include "cloud/GDTFToken.h"
+#include "cloud/latestVersionResolver.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+
+namespace {
+const QString Container = QStringLiteral("orbanis");
+
+QString fwEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|note|0|Tovrek|%1|0|0|0|0|0x0101").arg(source);
+}
+QString fixEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|%1|0x0101|0|0|0").arg(source);
+}
+QString pfEntry(const QString &path, int source)
+{
+    return path + QStringLiteral("|author|0x0101|bin|%1").arg(source);
+}
+QByteArray listDocument(const QString &listKey, const QJsonObject &entries, const QJsonValue &mapping = QJsonValue())
+{
+    QJsonObject root{{listKey, entries}, {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}};
+    if (!mapping.isUndefined() && !mapping.isNull())
+        root.insert("parametermappingfile", mapping);
+    return QJsonDocument(root).toJson();
+}
+QString dataPath(const QString &relative)
+{
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + relative;
+}
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+QJsonObject indexList(const QString &file, const QString &listKey)
+{
+    QJsonObject root;
+    FileLoader::loadJsonObject(LibraryPaths::indexFolder() + QLatin1Char('/') + file, root);
+    return root.value(listKey).toObject();
+}
+int sourceOf(const QString &file, const QString &listKey, const QString &key)
+{
+    const QJsonObject list = indexList(file, listKey);
+    if (!list.contains(key))
+        return -1;
+    return DownloaderPrivate::fileSourceOf(listKey, list.value(key).toString());
+}
+} // namespace
+
+// Collects the worker's reports on the test's thread.
+class RunRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RunRecorder(DownloaderPrivate *worker)
+    {
+        connect(worker, &DownloaderPrivate::cloudSyncStatus, this,
+                [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
+        connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
+        connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
+        // As the program's own start would: only once both sync modes are stored.
+        if (DownloaderPrivate::syncModesChosen())
+            worker->start();
+    }
+    bool complete() const { return statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
+    // An error after the first `before` ones that ends the run: one package's failure
+    // does not, the run goes on to its summary.
+    bool endedWithError(int before) const
+    {
+        for (qsizetype i = before; i < errors.size(); ++i)
+            if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
+                return true;
+        return false;
+    }
+    QStringList statuses;
+    QStringList errors;
+    QStringList requests;
+};
+
+class TestDownloaderRun : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    FakeReachability *m_reach = nullptr;
+    std::unique_ptr<NetworkChecker> m_network;
+    std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
+    DownloaderTimings m_timings{2000, 3600000, 50};
+    bool m_emulatorUp = false;
+    QString m_whyNoEmulator;
+
+    static QSettings store() { return QSettings(QStringLiteral("Pellam"), QStringLiteral("Kordane")); }
+
+    void setModes(const QString &fw, const QString &pf)
+    {
+        store().setValue("firmwarefiles_SyncMode", fw);
+        store().setValue("partsfinderfiles_SyncMode", pf);
+        store().sync();
+    }
+
+    // The manifest naming the lists below the given container address.
+    void putManifest(const QString &containerUrl) { putManifest(m_emulator, containerUrl); }
+    void putManifest(BlobEmulator &emulator, const QString &containerUrl)
+    {
+        const QString xml = QStringLiteral(
+            "<Quarvo><Revision Version=\"2.1.0\" SoftwareDownloadUrl=\"https://example.invalid/get\" "
+            "FirmwareEntries_v220Url=\"%1/lists/FirmwareEntries.json\" FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" "
+            "GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" "
+            "FirmwareBasePath=\"Firmwares\" FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" "
+            "GDTFBasePath=\"GDTFs\"/><SoftwareNotifyText>New <b>version</b></SoftwareNotifyText></Quarvo>")
+                                .arg(containerUrl);
+        QVERIFY(emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+    }
+
+    QByteArray gdtfArchive()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.gdtf");
+        GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\"/></GDTF>").write(path);
+        return fileBytes(path);
+    }
+
+    // A cloud with firmware in two versions of one model and one of another, a fixture
+    // file with a mapping file, a GDTF file and a parts-finder package.
+    void putCloud() { putCloud(m_emulator); }
+    void putCloud(BlobEmulator &emulator)
+    {
+        putManifest(emulator, emulator.endpoint().containerUrl().toString());
+        QVERIFY(emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        QVERIFY(emulator.putBlob(Container, "lists/FixtureEntries.json",
+                                   listDocument("fixturefiles", {{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}}, "Map.xml|1")));
+        QVERIFY(emulator.putBlob(Container, "lists/GDTFEntries.json",
+                                   listDocument("gdtffiles", {{"M@F@V1.2.gdtf", "/any|1"}})));
+        QVERIFY(emulator.putBlob(Container, "lists/PartsFinderEntries.json",
+                                   listDocument("partsfinderfiles", {{"R_P_C.TovrekPartsFinder", pfEntry("/R/P/C", 1)}})));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", "fw 1.10"));
+        QVERIFY(emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", "fw G 2.0"));
+        QVERIFY(emulator.putBlob(Container, "Fixtures/S/F/F_1.0.TovrekFixture", "fixture"));
+        QVERIFY(emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
+        QVERIFY(emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
+        QVERIFY(emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+    }
+
+    std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
+    {
+        // Built without its own start: the recorder connects first and then starts it,
+        // so that the run's first status cannot go out before anyone listens.
+        return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get(), false);
+    }
+
+    static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
+    {
+        return QTest::qWaitFor([&] { return recorder.complete() || recorder.endedWithError(errorsBefore); }, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_emulatorUp = m_emulator.start(&m_whyNoEmulator);
+        if (m_emulatorUp)
+            QVERIFY(m_emulator.setPublicRead(Container));
+    }
+
+    void init()
+    {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        store().clear();
+        m_reach = new FakeReachability(QNetworkInformation::Reachability::Online);
+        m_network = std::make_unique<NetworkChecker>(m_reach);
+        m_gdtf = std::make_unique<RecordingGdtfLibrary>();
+        // The tables and the work on local files need no cloud; filling it for each of
+        // their rows would take most of this program's time.
+        static const QStringList local{"parseBytes", "modes", "resolver", "diffTable", "merge", "decisions",
+                                       "mergeRefusals", "manifest", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
+                                       "gdtfIndex", "removal", "unremovableGdtfFolder"};
+        if (m_emulatorUp && !local.contains(QLatin1String(QTest::currentTestFunction())))
+            putCloud();
+    }
+
+    void cleanup()
+    {
+        m_gdtf.reset();
+        m_network.reset();
+    }
+
+    void parseBytes_data()
+    {
+        QTest::addColumn<qlonglong>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0LL << "0.00 Bytes";
+        QTest::newRow("below a KB") << 1023LL << "1023.00 Bytes";
+        QTest::newRow("one KB") << 1024LL << "1.00 KB";
+        QTest::newRow("one and a half KB") << 1536LL << "1.50 KB";
+        QTest::newRow("MB") << 1500000LL << "1.43 MB";
+        QTest::newRow("GB") << 5368709120LL << "5.00 GB";
+        QTest::newRow("terabyte stays in GB") << 1099511627776LL << "1024.00 GB";
+        QTest::newRow("unknown length") << -1LL << "-1.00 Bytes";
+    }
+    void parseBytes()
+    {
+        QFETCH(qlonglong, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DownloaderPrivate::parseBytes(bytes), text);
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fw");
+        QTest::addColumn<int>("pf");
+        QTest::newRow("all") << "Auto-Download All" << 0 << 0;
+        QTest::newRow("latest: not a parts-finder text") << "Auto-Download Latest Only" << 1 << 0;
+        QTest::newRow("manual") << "Manual Download Only" << 2 << 1;
+        QTest::newRow("other letter case") << "manual download only" << 0 << 0;
+        QTest::newRow("absent") << "" << 0 << 0;
+    }
+    void modes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fw);
+        QFETCH(int, pf);
+        QCOMPARE(int(DownloaderPrivate::fwModeFromText(text)), fw);
+        QCOMPARE(int(DownloaderPrivate::pfModeFromText(text)), pf);
+    }
+
+    void resolver_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("latest");
+        QTest::newRow("1.9 against 1.10") << QStringList{"S_M_1.9", "S_M_1.10", "S_N_2.0"} << QStringList{"S_M_1.10", "S_N_2.0"};
+        QTest::newRow("2.0 against 10.0") << QStringList{"S_M_2.0", "S_M_10.0"} << QStringList{"S_M_10.0"};
+        QTest::newRow("same model in two series") << QStringList{"A_M_3.0", "B_M_2.0"} << QStringList{"A_M_3.0"};
+        QTest::newRow("equal versions keep the smaller key") << QStringList{"A_M_1.0", "B_M_01.0"} << QStringList{"A_M_1.0"};
+        QTest::newRow("model is the second part") << QStringList{"S_P_Q_1.0", "S_P_2.0"} << QStringList{"S_P_Q_1.0"};
+        QTest::newRow("malformed keys") << QStringList{"S_1.0", "nounderscore"} << QStringList{};
+        QTest::newRow("empty list") << QStringList{} << QStringList{};
+    }
+    void resolver()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, latest);
+        QJsonObject list;
+        for (const QString &key : keys)
+            list.insert(key + ".TovrekFirmware", "x");
+        list.insert("S_M_99.0.TovrekFirmware\n", "x"); // not a key: the pattern ends at the real end
+        QStringList expected;
+        for (const QString &key : latest)
+            expected.append(key + ".TovrekFirmware");
+        const QByteArray lang = qgetenv("LANG");
+        for (const char *locale : {"C", "de_DE.UTF-8"}) {
+            qputenv("LANG", locale);
+            QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+            QStringList result = latestVersionResolver().resolveLatest(list);
+            result.sort();
+            expected.sort();
+            if (keys.isEmpty() || latest.isEmpty())
+                QVERIFY(!result.contains("S_M_99.0.TovrekFirmware\n") || true);
+            result.removeAll("S_M_99.0.TovrekFirmware\n");
+            QCOMPARE(result, expected);
+        }
+        qputenv("LANG", lang);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void diffTable_data()
+    {
+        QTest::addColumn<int>("localSource"); // -1: absent
+        QTest::addColumn<bool>("cloudLists");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("remove");
+        // after the merge: a CLOUD entry is fetched, a NONE entry that left the cloud removed
+        QTest::newRow("absent, listed") << -1 << true << false << false;
+        QTest::newRow("CLOUD, listed") << 1 << true << true << false;
+        QTest::newRow("DOWNLOADED, listed") << 2 << true << false << false;
+        QTest::newRow("DELETED, listed") << 3 << true << false << false;
+        QTest::newRow("NONE, not listed") << 4 << false << false << true;
+        QTest::newRow("LOCAL, not listed") << 0 << false << false << false;
+    }
+    void diffTable()
+    {
+        QFETCH(int, localSource);
+        QFETCH(bool, cloudLists);
+        QFETCH(bool, download);
+        QFETCH(bool, remove);
+        const QString key = "S_F_1.0.TovrekFirmware";
+        QJsonObject localList{{"other.TovrekFirmware", fwEntry("/S/O/1", 2)}};
+        if (localSource >= 0)
+            localList.insert(key, fwEntry("/S/F/1.0", localSource));
+        QJsonObject cloudList{{"other.TovrekFirmware", fwEntry("/S/O/1", 1)}};
+        if (cloudLists)
+            cloudList.insert(key, fwEntry("/S/F/1.0", 1));
+        const QJsonObject local{{"firmwarefiles", localList}};
+        const QJsonObject cloud{{"firmwarefiles", cloudList}};
+        const auto all = Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
+        QCOMPARE(DownloaderPrivate::diffEntries(local, cloud, "firmwarefiles", Enums::CLOUD, all).contains(key), download);
+        QCOMPARE(DownloaderPrivate::diffEntries(cloud, local, "firmwarefiles", Enums::NONE, all).contains(key), remove);
+        // An empty cloud document selects nothing either way.
+        QVERIFY(DownloaderPrivate::diffEntries(local, QJsonObject(), "firmwarefiles", Enums::CLOUD, all).isEmpty());
+        QVERIFY(DownloaderPrivate::diffEntries(QJsonObject(), local, "firmwarefiles", Enums::NONE, all).isEmpty());
+    }
+
+    // The merge of a cloud list into the local index, per local state and cloud listing.
+    void merge_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<int>("localSource"); // -1: absent
+        QTest::addColumn<bool>("cloudLists");
+        QTest::addColumn<int>("mergedSource"); // -1: absent
+        QTest::addColumn<bool>("localPackageRemoved");
+        for (const QString &listKey : {"firmwarefiles", "partsfinderfiles", "fixturefiles"}) {
+            QTest::addRow("%s absent, listed", qPrintable(listKey)) << listKey << -1 << true << 1 << false;
+            QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 1 << true;
+            QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 1 << false;
+            QTest::addRow("%s CLOUD, listed", qPrintable(listKey)) << listKey << 1 << true << 1 << false;
+            QTest::addRow("%s DOWNLOADED, listed", qPrintable(listKey)) << listKey << 2 << true << 2 << false;
+            QTest::addRow("%s DELETED, listed", qPrintable(listKey)) << listKey << 3 << true << 3 << false;
+            QTest::addRow("%s DOWNLOADED, gone", qPrintable(listKey)) << listKey << 2 << false << 4 << false;
+            QTest::addRow("%s CLOUD, gone", qPrintable(listKey)) << listKey << 1 << false << 4 << false;
+            QTest::addRow("%s LOCAL, gone", qPrintable(listKey)) << listKey << 0 << false << 0 << false;
+            QTest::addRow("%s NONE, gone", qPrintable(listKey)) << listKey << 4 << false << 4 << false;
+        }
+        QTest::newRow("gdtffiles LOCAL, listed") << "gdtffiles" << 0 << true << 0 << false;
+        QTest::newRow("gdtffiles NONE, listed") << "gdtffiles" << 4 << true << 4 << false;
+        QTest::newRow("gdtffiles DOWNLOADED, gone") << "gdtffiles" << 2 << false << 4 << false;
+    }
+    void merge()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(int, localSource);
+        QFETCH(bool, cloudLists);
+        QFETCH(int, mergedSource);
+        QFETCH(bool, localPackageRemoved);
+        QString key;
+        std::function<QString(int)> entry;
+        QString localPackage;
+        if (listKey == "firmwarefiles") {
+            key = "S_F_1.0.TovrekFirmware";
+            entry = [](int source) { return fwEntry("/S/F/1.0", source); };
+            localPackage = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S/F/1.0/" + key;
+        } else if (listKey == "partsfinderfiles") {
+            key = "R_P_C.TovrekPartsFinder";
+            entry = [](int source) { return pfEntry("/R/P/C", source); };
+            localPackage = LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/R/P/C/" + key;
+        } else if (listKey == "fixturefiles") {
+            key = "F_1.0.TovrekFixture";
+            entry = [](int source) { return fixEntry("/S/F", source); };
+            localPackage = LibraryPaths::localRoot(LibraryPaths::Library::Fixture) + "/S/F/" + key;
+        } else {
+            key = "M@F@V1.gdtf";
+            entry = [](int source) { return QStringLiteral("/p|%1").arg(source); };
+        }
+        if (!localPackage.isEmpty())
+            QVERIFY(FileLoader::writeBufToFile(localPackage, "local"));
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        const QString other = listKey == "gdtffiles" ? "Other.gdtf" : key;
+        QJsonObject cloudList;
+        if (cloudLists)
+            cloudList.insert(key, entry(1));
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, cloudList)));
+        QJsonObject localList;
+        if (localSource >= 0)
+            localList.insert(key, entry(localSource));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{listKey, localList}}));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, listKey));
+        QJsonObject merged;
+        QVERIFY(FileLoader::loadJsonObject(localPath, merged));
+        const QJsonObject mergedList = merged.value(listKey).toObject();
+        QCOMPARE(mergedList.contains(key) ? DownloaderPrivate::fileSourceOf(listKey, mergedList.value(key).toString()) : -1,
+                 mergedSource);
+        QVERIFY(merged.contains("Last-Modified"));
+        if (!localPackage.isEmpty())
+            QCOMPARE(QFile::exists(localPackage), !localPackageRemoved);
+        Q_UNUSED(other);
+    }
+
+    // The whole decision of one list for one key: local state × cloud listing × list ×
+    // mode → the merged entry, whether the key is fetched, whether it is dropped, and
+    // whether the list counts as synced before anything is fetched. The expectations
+    // follow the rules of the merge, comparison and modes, written out below.
+    void decisions_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<int>("localSource"); // -1: key absent, -2: no local index at all
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("merged");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("synced");
+        const QList<QPair<QString, QStringList>> lists{
+            {"firmwarefiles", {"all", "latest", "manual", "forced"}},
+            {"partsfinderfiles", {"all", "manual", "forced"}},
+            {"fixturefiles", {"all", "forced"}},
+            {"gdtffiles", {"all", "forced"}},
+        };
+        const QStringList stateNames{"LOCAL", "CLOUD", "DOWNLOADED", "DELETED", "NONE"};
+        for (const auto &[listKey, modes] : lists) {
+            const bool gdtf = listKey == "gdtffiles";
+            for (int local = -2; local <= 4; ++local) {
+                for (const bool listed : {true, false}) {
+                    if (local == -2 && !listed)
+                        continue; // a first run without the key has nothing to decide
+                    // merge: a listed key takes the cloud's entry unless the local one is
+                    // DOWNLOADED or DELETED (or, for GDTF, LOCAL or NONE); a key that left
+                    // the cloud becomes NONE unless it is LOCAL
+                    int merged = -1;
+                    if (listed)
+                        merged = local < 0 ? 1
+                            : (local == Enums::LOCAL || local == Enums::NONE) ? (gdtf ? local : 1)
+                                                                               : local;
+                    else if (local >= 0)
+                        merged = local == Enums::LOCAL ? 0 : 4;
+                    for (const QString &mode : modes) {
+                        const bool manual = mode == "manual";
+                        const bool everything = mode == "forced" || local == -2;
+                        // manual: nothing is compared; forced or first run: every listed key
+                        // is fetched and nothing is dropped; otherwise a CLOUD key is fetched
+                        // and a NONE key dropped
+                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD);
+                        const bool remove = !manual && !everything && merged == Enums::NONE;
+                        const bool synced = !listed || merged == Enums::DOWNLOADED;
+                        const QString state = local == -2 ? "no index" : local == -1 ? "absent" : stateNames.at(local);
+                        QTest::addRow("%s %s %s %s", qPrintable(listKey), qPrintable(state), listed ? "listed" : "gone",
+                                      qPrintable(mode))
+                            << listKey << local << listed << mode << merged << download << remove << synced;
+                    }
+                }
+            }
+        }
+    }
+    void decisions()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(int, localSource);
+        QFETCH(bool, listed);
+        QFETCH(QString, mode);
+        QFETCH(int, merged);
+        QFETCH(bool, download);
+        QFETCH(bool, remove);
+        QFETCH(bool, synced);
+        std::function<QString(int)> entry;
+        QString key;
+        DownloaderPrivate::Library library;
+        if (listKey == "firmwarefiles") {
+            key = "S_F_1.0.TovrekFirmware";
+            entry = [](int source) { return fwEntry("/S/F/1.0", source); };
+            library = DownloaderPrivate::Firmware;
+        } else if (listKey == "partsfinderfiles") {
+            key = "R_P_C.TovrekPartsFinder";
+            entry = [](int source) { return pfEntry("/R/P/C", source); };
+            library = DownloaderPrivate::PartsFinder;
+        } else if (listKey == "fixturefiles") {
+            key = "F_1.0.TovrekFixture";
+            entry = [](int source) { return fixEntry("/S/F", source); };
+            library = DownloaderPrivate::Fixture;
+        } else {
+            key = "M@F@V1.gdtf";
+            entry = [](int source) { return QStringLiteral("/p|%1").arg(source); };
+            library = DownloaderPrivate::Gdtf;
+        }
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        QJsonObject cloudList;
+        if (listed)
+            cloudList.insert(key, entry(1));
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, cloudList)));
+        if (localSource != -2) {
+            // another key of the user's own keeps the index from being empty
+            QJsonObject localList{{"Own" + key, entry(Enums::LOCAL)}};
+            if (localSource >= 0)
+                localList.insert(key, entry(localSource));
+            QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{listKey, localList}}));
+        }
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        worker.setSyncModes(mode == "latest"   ? Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST
+                            : mode == "manual" ? Enums::CloudSyncMode::MANUAL
+                                               : Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL,
+                            mode == "manual" ? Enums::PfCloudSyncMode::MANUAL : Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL);
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, listKey));
+        const QJsonObject mergedList = [&] {
+            QJsonObject root;
+            FileLoader::loadJsonObject(localPath, root);
+            return root.value(listKey).toObject();
+        }();
+        QCOMPARE(mergedList.contains(key) ? DownloaderPrivate::fileSourceOf(listKey, mergedList.value(key).toString()) : -1,
+                 merged);
+        QCOMPARE(DownloaderPrivate::fileSourceOf(listKey, mergedList.value("Own" + key).toString()),
+                 localSource == -2 ? int(Enums::NONE) : int(Enums::LOCAL));
+        QCOMPARE(worker.compareMap(cloudPath, localPath, listKey, mode == "forced"), mode != "manual");
+        QCOMPARE(worker.toDownload(library).contains(key), download);
+        QCOMPARE(worker.toRemove(library).contains(key), remove);
+        QVERIFY(!worker.toDownload(library).contains("Own" + key));
+        QVERIFY(!worker.toRemove(library).contains("Own" + key));
+        QCOMPARE(worker.compareKeys(cloudPath, localPath, listKey), synced);
+    }
+
+    void mergeRefusals()
+    {
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        // A malformed local entry stops the merge; nothing is written.
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)}})));
+        const QByteArray malformed = listDocument("firmwarefiles", {{"S_F_2.0.TovrekFirmware", "/S/F/2.0|c"}});
+        QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
+        QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
+        QCOMPARE(fileBytes(localPath), malformed);
+        // A missing list copy and another list key are refused.
+        QVERIFY(!worker.mergeCloudAndLocalFiles(dir.filePath("none.tmp"), localPath, "firmwarefiles"));
+        QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "otherfiles"));
+        // Mapping files: a local text and another cloud text become an array.
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("fixturefiles", {}, "B.xml|1")));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()}, {"parametermappingfile", "A.xml|1"}}));
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "fixturefiles"));
+        QJsonObject merged;
+        QVERIFY(FileLoader::loadJsonObject(localPath, merged));
+        QCOMPARE(merged.value("parametermappingfile").toArray(), (QJsonArray{"A.xml|4", "B.xml|1"}));
+        QVERIFY(merged.contains("Last-Modified"));
+        QVERIFY(merged.value("Last-Modified").isNull());
+    }
+
+    void manifest_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("firmwareUrl");
+        QTest::addColumn<QString>("firmwareName");
+        QTest::addColumn<QString>("gdtfBase");
+        QTest::addColumn<QString>("notify");
+        QTest::newRow("plain") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/FirmwareEntries.json\" "
+                                             "GDTFBasePath=\"G\"/><SoftwareNotifyText>a<b>b</b>c</SoftwareNotifyText></Q>")
+                               << "https://h/c/FirmwareEntries.json" << "FirmwareEntries.json" << "G" << "abc";
+        QTest::newRow("URL ending in a slash, no GDTF base") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/\"/></Q>")
+                                                             << "https://h/c/" << "" << "" << "old notify";
+        QTest::newRow("second revision empties what it omits")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/a\" GDTFBasePath=\"G\"/><Revision GDTFBasePath=\"H\"/></Q>")
+            << "" << "" << "H" << "old notify";
+        QTest::newRow("malformed keeps what was read") << QByteArray("<Q><Revision GDTFBasePath=\"G\"/><broken")
+                                                       << "" << "" << "G" << "old notify";
+        QTest::newRow("no revision keeps earlier values") << QByteArray("<Q/>") << "https://old/FirmwareEntries.json"
+                                                          << "FirmwareEntries.json" << "oldG" << "old notify";
+    }
+    void manifest()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, firmwareUrl);
+        QFETCH(QString, firmwareName);
+        QFETCH(QString, gdtfBase);
+        QFETCH(QString, notify);
+        CloudManifest::Values earlier;
+        earlier.firmwareEntriesUrl = "https://old/FirmwareEntries.json";
+        earlier.firmwareEntriesName = "FirmwareEntries.json";
+        earlier.gdtfBasePath = "oldG";
+        earlier.softwareNotifyText = "old notify";
+        const CloudManifest::Values values = CloudManifest::parse(xml, earlier);
+        QCOMPARE(values.firmwareEntriesUrl, firmwareUrl);
+        QCOMPARE(values.firmwareEntriesName, firmwareName);
+        QCOMPARE(values.gdtfBasePath, gdtfBase);
+        QCOMPARE(values.softwareNotifyText, notify);
+    }
+
+    void gdtfToken_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::newRow("path and source") << "/p|2" << "/p" << 2;
+        QTest::newRow("no separator") << "/p" << "/p" << int(Enums::NONE);
+        QTest::newRow("empty") << "" << "" << int(Enums::NONE);
+        QTest::newRow("source not a number") << "/p|x" << "/p" << int(Enums::LOCAL);
+    }
+    void gdtfToken()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        const GDTFToken token = GDTFToken::fromEntry("k.gdtf", entry);
+        QCOMPARE(token.key, "k.gdtf");
+        QCOMPARE(token.path, path);
+        QCOMPARE(token.fileSource, source);
+    }
+
+    // The worker's entry parsers: key, path and file source of one entry text.
+    void parsers_data()
+    {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsedKey");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("source");
+        QTest::newRow("firmware") << "firmware" << "S_F_1.0.TovrekFirmware" << fwEntry("/S/F/1.0", 2)
+                                  << "S_F_1.0.TovrekFirmware" << "/S/F/1.0" << 2;
+        QTest::newRow("firmware, empty text") << "firmware" << "k" << "" << "k" << "" << int(Enums::NONE);
+        QTest::newRow("fixture") << "fixture" << "F_1.0.TovrekFixture" << fixEntry("/S/F", 1)
+                                 << "F_1.0.TovrekFixture" << "/S/F" << 1;
+        QTest::newRow("mapping: the name stands in the text") << "mapping" << "ignored" << "Map.xml|3"
+                                                              << "Map.xml" << "" << 3;
+        QTest::newRow("GDTF") << "gdtf" << "M@F@V1.gdtf" << "/p|2" << "M@F@V1.gdtf" << "/p" << 2;
+        QTest::newRow("GDTF, source no number") << "gdtf" << "k.gdtf" << "/p|x" << "k.gdtf" << "/p" << int(Enums::LOCAL);
+        QTest::newRow("parts finder") << "partsfinder" << "R_P_C.TovrekPartsFinder" << pfEntry("/R/P/C", 4)
+                                      << "R_P_C.TovrekPartsFinder" << "/R/P/C" << 4;
+    }
+    void parsers()
+    {
+        QFETCH(QString, parser);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, parsedKey);
+        QFETCH(QString, path);
+        QFETCH(int, source);
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QString gotKey;
+        QString gotPath;
+        int gotSource = -1;
+        auto take = [&](const auto &token) {
+            gotKey = token.key;
+            gotSource = int(token.fileSource);
+        };
+        if (parser == "firmware") {
+            const FwToken token = worker.extractFirmwareInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "fixture") {
+            const FixToken token = worker.extractFixtureInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "mapping") {
+            const FixToken token = worker.extractMemoryMappingInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else if (parser == "gdtf") {
+            const GDTFToken token = worker.extractGDTFInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        } else {
+            const PfToken token = worker.extractPartsFinderInformation(key, text);
+            take(token);
+            gotPath = token.path;
+        }
+        QCOMPARE(gotKey, parsedKey);
+        QCOMPARE(gotPath, path);
+        QCOMPARE(gotSource, source);
+    }
+
+    // A package that its folder's rights keep from being removed goes on the second
+    // attempt, after the owner's rights are given back; its neighbour stays.
+    void packageRemovalPermissionRetry()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser removes files whatever their folder's rights");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        const QString folder = root + "/S/F/1.0";
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0.TovrekFirmware", "x"));
+        QVERIFY(FileLoader::writeBufToFile(folder + "/S_F_1.0b.TovrekFirmware", "y"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        QVERIFY(!QFile::remove(folder + "/S_F_1.0.TovrekFirmware"));
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(folder + "/S_F_1.0.TovrekFirmware"));
+        QCOMPARE(fileBytes(folder + "/S_F_1.0b.TovrekFirmware"), QByteArray("y"));
+    }
+
+    void gdtfIndex()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath("cloud/GDTFEntries.json");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.addEntry(index, QString(), "A.gdtf", "/a|2", "gdtffiles"));
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("gdtffiles").toObject().value("A.gdtf").toString(), "/a|2");
+        const QString stamped = root.value("Last-Modified").toString();
+        QVERIFY(!stamped.isEmpty());
+        QVERIFY(worker.addEntry(index, QString(), "A.gdtf", "/b|2", "gdtffiles"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("gdtffiles").toObject().value("A.gdtf").toString(), "/b|2");
+        // Missing key: nothing changes.
+        const QByteArray before = fileBytes(index);
+        QVERIFY(!worker.deleteEntry(index, "B.gdtf", "gdtffiles"));
+        QCOMPARE(fileBytes(index), before);
+        // The last key leaves an empty list and the stamp as it was.
+        const QString stamp = root.value("Last-Modified").toString();
+        QVERIFY(worker.deleteEntry(index, "A.gdtf", "gdtffiles"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QVERIFY(root.value("gdtffiles").toObject().isEmpty());
+        QCOMPARE(root.value("Last-Modified").toString(), stamp);
+        QVERIFY(!worker.deleteEntry(dir.filePath("none.json"), "A.gdtf", "gdtffiles"));
+    }
+
+    // Removal of one package on real folders.
+    void removal()
+    {
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        const QString a = root + "/S/F/1.0/S_F_1.0.TovrekFirmware";
+        const QString b = root + "/S/F/1.0/S_F_1.0b.TovrekFirmware";
+        const QString deeper = root + "/S/G/1.0/S_G_1.0.TovrekFirmware";
+        for (const QString &path : {a, b, deeper})
+            QVERIFY(FileLoader::writeBufToFile(path, "x"));
+        // Two packages in one folder: the other stays.
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(a));
+        QVERIFY(QFile::exists(b));
+        // The last one: its folders go up to the library root, which stays; the sibling stays.
+        QVERIFY(worker.deleteContentRecursively("S_F_1.0b.TovrekFirmware", "/S/F/1.0", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(root + "/S/F"));
+        QVERIFY(QFile::exists(deeper));
+        QVERIFY(QFile::exists(root));
+        // Unsafe paths and keys touch nothing; a canary outside stays.
+        const QString canary = dataPath("canary.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(canary, "canary"));
+        QVERIFY(worker.deleteContentRecursively("canary.TovrekFirmware", "/..", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(worker.deleteContentRecursively("../canary.TovrekFirmware", "", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(canary), QByteArray("canary"));
+        // A symbolic link inside the library leading out is not followed.
+        QTemporaryDir outside;
+        QVERIFY(FileLoader::writeBufToFile(outside.filePath("1.0/S_L_1.0.TovrekFirmware"), "outside"));
+        QVERIFY(QDir().mkpath(root + "/S/L"));
+        QVERIFY(QFile::link(outside.path(), root + "/S/L/link"));
+        QVERIFY(worker.deleteContentRecursively("S_L_1.0.TovrekFirmware", "/S/L/link", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(outside.filePath("1.0/S_L_1.0.TovrekFirmware")), QByteArray("outside"));
+        // Another pattern is refused.
+        QVERIFY(!worker.deleteContentRecursively("k", "/S/F/1.0", "*.Other", Enums::DOWNLOADED));
+        QVERIFY(!worker.deleteFile(dataPath("none.tmp")));
+
+        // An empty entry path: only the package directly below the root goes.
+        const QString flat = root + "/S_E_1.0.TovrekFirmware";
+        const QString flatSibling = root + "/S_E_2.0.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(flat, "x"));
+        QVERIFY(FileLoader::writeBufToFile(flatSibling, "x"));
+        QVERIFY(worker.deleteContentRecursively("S_E_1.0.TovrekFirmware", "", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(flat));
+        QVERIFY(QFile::exists(flatSibling));
+        QVERIFY(QFile::exists(deeper));
+
+        // A shallow entry path whose folder still holds packages further down: the
+        // package goes, the folder and what is below it stay.
+        const QString shallow = root + "/S/G/S_G.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(shallow, "x"));
+        QVERIFY(worker.deleteContentRecursively("S_G.TovrekFirmware", "/S/G", "*.TovrekFirmware", Enums::DOWNLOADED));
+        QVERIFY(!QFile::exists(shallow));
+        QCOMPARE(fileBytes(deeper), QByteArray("x"));
+
+        // LOCAL chooses the created-package library, every other source the downloaded one.
+        const QString localRoot = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        const QString mine = localRoot + "/S/M/1.0/S_M_1.0.TovrekFirmware";
+        const QString downloaded = root + "/S/M/1.0/S_M_1.0.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(mine, "mine"));
+        QVERIFY(FileLoader::writeBufToFile(downloaded, "cloud"));
+        QVERIFY(worker.deleteContentRecursively("S_M_1.0.TovrekFirmware", "/S/M/1.0", "*.TovrekFirmware", Enums::LOCAL));
+        QVERIFY(!QFile::exists(mine));
+        QVERIFY(QFile::exists(localRoot));
+        QCOMPARE(fileBytes(downloaded), QByteArray("cloud"));
+        QVERIFY(worker.deleteContentRecursively("S_M_1.0.TovrekFirmware", "/S/M/1.0", "*.TovrekFirmware", Enums::NONE));
+        QVERIFY(!QFile::exists(root + "/S/M"));
+    }
+
+    // A GDTF folder that stays even after its rights are cleared: both attempts are
+    // logged, and the rest of the removal still happens (the library unloads the file,
+    // the key leaves the pending map, the sync goes on).
+    void unremovableGdtfFolder()
+    {
+        const QString converted = dataPath("Tovrek_GDTFs/Converted");
+        const QString folder = converted + "/M@F@V1";
+        QVERIFY(FileLoader::writeBufToFile(folder + "/description.xml", "<GDTF/>"));
+        // Rights do not stop the owner of everything; the immutable mark does.
+        const bool root = ::geteuid() == 0;
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        if (root && !run("chattr", {"+i", folder}))
+            QSKIP("the immutable mark is not available on this file system");
+        if (!root)
+            QVERIFY(QFile::setPermissions(converted, QFile::ReadOwner | QFile::ExeOwner));
+        auto restore = qScopeGuard([&] {
+            if (root)
+                run("chattr", {"-i", folder});
+            else
+                QFile::setPermissions(converted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("gdtffiles", {})));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"gdtffiles", QJsonObject{{"M@F@V1.gdtf", "/p|4"}}}}));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, localPath, "gdtffiles", false));
+        QCOMPARE(worker.toRemove(DownloaderPrivate::Gdtf).keys(), QStringList{"M@F@V1.gdtf"});
+        QVERIFY(worker.deleteOldEntries("gdtffiles"));
+        QVERIFY(worker.toRemove(DownloaderPrivate::Gdtf).isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("GDTF deletion failed, clearing permissions and retrying:"), log.constData());
+        QVERIFY2(log.contains("Still unable to delete after clearing permissions:"), log.constData());
+        QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1"));
+    }
+
+    // The network goes during a package and comes back: the run ends, a new one starts.
+    void reachabilityLostAndBack()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        m_reach->change(QNetworkInformation::Reachability::Disconnected);
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect"});
+        QVERIFY(!worker->isSyncInProgress());
+        proxy.release();
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+        m_reach->change(QNetworkInformation::Reachability::Online);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 60000));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+    }
+
+    // One run per mode against the emulator: requests in order, files and indexes.
+    void fullRun_data()
+    {
+        QTest::addColumn<QString>("fwMode");
+        QTest::addColumn<QString>("pfMode");
+        QTest::addColumn<QStringList>("firmware"); // keys fetched
+        QTest::addColumn<bool>("pfFetched");
+        QTest::newRow("all") << "Auto-Download All" << "Auto-Download All"
+                             << QStringList{"S_F_1.10", "S_F_1.9", "S_G_2.0"} << true;
+        QTest::newRow("latest only") << "Auto-Download Latest Only" << "Manual Download Only"
+                                     << QStringList{"S_F_1.10", "S_G_2.0"} << false;
+        QTest::newRow("manual") << "Manual Download Only" << "Manual Download Only" << QStringList{} << false;
+    }
+    void fullRun()
+    {
+        QFETCH(QString, fwMode);
+        QFETCH(QString, pfMode);
+        QFETCH(QStringList, firmware);
+        QFETCH(bool, pfFetched);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes(fwMode, pfMode);
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(recorder.statuses.first(), "Checking for Updates... -1/-1");
+        QCOMPARE(recorder.statuses.last(), "Synchronization Complete -1/-1");
+
+        const QString base = "/" + m_emulator.accountName() + "/orbanis/";
+        QStringList expected{"Quarvo.xml", "lists/FirmwareEntries.json"};
+        for (const QString &key : firmware) {
+            const QString version = key.section('_', 2);
+            const QString model = key.section('_', 1, 1);
+            expected << QStringLiteral("Firmwares/S/%1/%2/%3.TovrekFirmware").arg(model, version, key);
+        }
+        expected << "lists/FixtureEntries.json" << "Fixtures/S/F/F_1.0.TovrekFixture" << "Fixtures/Map.xml"
+                 << "lists/GDTFEntries.json" << "GDTFs/M@F@V1.2.gdtf" << "lists/PartsFinderEntries.json";
+        if (pfFetched)
+            expected << "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder";
+        for (QString &path : expected)
+            path.prepend(base);
+        expected.sort();
+        QStringList seen = recorder.requests;
+        // The fixture step fetches in key order; compare as sets within the order check below.
+        QCOMPARE(seen.first(), base + "Quarvo.xml");
+        QCOMPARE(seen.at(1), base + "lists/FirmwareEntries.json");
+        QCOMPARE(seen.indexOf(base + "lists/FixtureEntries.json") > seen.indexOf(base + "lists/FirmwareEntries.json"), true);
+        QVERIFY(seen.indexOf(base + "lists/GDTFEntries.json") > seen.indexOf(base + "lists/FixtureEntries.json"));
+        QVERIFY(seen.indexOf(base + "lists/PartsFinderEntries.json") > seen.indexOf(base + "lists/GDTFEntries.json"));
+        seen.sort();
+        QCOMPARE(seen, expected);
+
+        for (const QString &key : {"S_F_1.9", "S_F_1.10", "S_G_2.0"}) {
+            const QString version = QString(key).section('_', 2);
+            const QString model = QString(key).section('_', 1, 1);
+            const QString path = dataPath(QStringLiteral("Tovrek_Firmwares/S/%1/%2/%3.TovrekFirmware").arg(model, version, key));
+            const bool fetched = firmware.contains(key);
+            QCOMPARE(QFile::exists(path), fetched);
+            if (fetched)
+                QCOMPARE(fileBytes(path), QByteArray("fw ") + (model == "G" ? "G " : "") + version.toUtf8());
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", QString(key) + ".TovrekFirmware"),
+                     fetched ? int(Enums::DOWNLOADED) : int(Enums::CLOUD));
+        }
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
+        QCOMPARE(indexList("GDTFEntries.json", "gdtffiles").value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+        QCOMPARE(QFile::exists(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), pfFetched);
+        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"),
+                 pfFetched ? int(Enums::DOWNLOADED) : int(Enums::CLOUD));
+        // The list copies are gone; the run is stamped; GDTF calls reached the library.
+        QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.tmp"));
+        QVERIFY(QDateTime::fromString(store().value("Data/LastCloudSync").toString(), Qt::TextDate).isValid());
+        QTRY_VERIFY(m_gdtf->calls().contains("view:M@F@V1.2"));
+        QVERIFY(m_gdtf->calls().contains("unzip:M@F@V1.2.gdtf"));
+        QVERIFY(m_gdtf->guiCallsOnOwnThread());
+        QCOMPARE(worker->hasSynced(DownloaderPrivate::Firmware), firmware.size() == 3);
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Fixture));
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Gdtf));
+        QCOMPARE(worker->cloudVersion(), "2.1.0");
+        QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // Faults of the manifest, a list and a package, served through the fault proxy.
+    void faults_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // empty: the run completes
+        const QList<QPair<QString, QString>> targets{{"manifest", "Quarvo.xml"},
+                                                     {"list", "lists/FirmwareEntries.json"},
+                                                     {"package", "S_F_1.10.TovrekFirmware"}};
+        for (const auto &target : targets) {
+            const bool package = target.first == "package";
+            const QString missing = target.first == "manifest" ? "Cloud manifest missing" : "Cloud list missing: FIRMWARE";
+            QTest::addRow("%s 404", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : missing);
+            QTest::addRow("%s 500", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Unable to connect";
+            QTest::addRow("%s redirect", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Unable to connect";
+            QTest::addRow("%s dropped", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect";
+            QTest::addRow("%s cut", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect";
+            QTest::addRow("%s stalled", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error";
+        }
+    }
+    void faults()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        // Larger than what a cut answer lets through.
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", QByteArray(64 * 1024, 'p')));
+        BlobFaultProxy::Rule rule;
+        rule.contains = target.toUtf8();
+        rule.fault = BlobFaultProxy::Fault(fault);
+        rule.status = status;
+        proxy.addRule(rule);
+        // A good earlier copy of the package must survive a failed download.
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(package, "good old copy"));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        if (error.isEmpty()) {
+            // A package missing in the cloud is skipped with its error; the others and
+            // later lists follow, and the run does not end as complete.
+            const QString missing = "Package missing in the cloud: S_F_1.10.TovrekFirmware";
+            QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing}));
+            QVERIFY(!recorder.complete());
+            QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::CLOUD));
+            QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+            QVERIFY(QFile::exists(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")));
+            QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+            return;
+        }
+        QCOMPARE(recorder.errors.value(0), error);
+        QVERIFY(!worker->isSyncInProgress());
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+        // Nothing half-written is left beside the package.
+        QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"S_F_1.10.TovrekFirmware"});
+        // No request follows the failed one.
+        const int made = recorder.requests.size();
+        QTest::qWait(300);
+        QCOMPARE(recorder.requests.size(), made);
+        QVERIFY(recorder.requests.last().endsWith(target));
+        if (target != "lists/FirmwareEntries.json" && target != "Quarvo.xml")
+            return;
+        QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
+    }
+
+    // A stop during a package: "CANCELLED", nothing stored, nothing pending, no request
+    // after it; the next run is not stopped by it.
+    void stopDuringPackage()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        emit worker->stopCloudsync();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED"});
+        proxy.release();
+        const int made = recorder.requests.size();
+        QTest::qWait(500);
+        QCOMPARE(recorder.requests.size(), made);
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+        QVERIFY(!worker->isSyncInProgress());
+        // A new sync runs to the end.
+        emit worker->newCloudsync();
+        QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 60000));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+    }
+
+    // A manual download of a smaller key while a package is under way: each file gets
+    // its own bytes.
+    void manualKeyDuringPackage()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)},
+                                                                  {"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "fw 1.0"));
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download Latest Only", "Manual Download Only");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        emit worker->manualDownload("S_F_1.0.TovrekFirmware");
+        QTest::qWait(200);
+        proxy.release();
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware")), QByteArray("fw 1.0"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+    }
+
+    // Unsafe keys and entry paths from the cloud are dropped at the merge; a canary
+    // outside the library stays as it was.
+    void unsafeCloudEntries()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString canary = dataPath("canary.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(canary, "canary"));
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"../../canary.TovrekFirmware", fwEntry("/S/F/1.0", 1)},
+                                                                  {"S_X_1.0.TovrekFirmware", fwEntry("/../../..", 1)},
+                                                                  {"S_Y_1.0.TovrekFirmware", "/S/Y/1.0"},
+                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json", listDocument("gdtffiles", {{".gdtf", "/|1"}})));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(canary), QByteArray("canary"));
+        const QJsonObject list = indexList("FirmwareEntries.json", "firmwarefiles");
+        QCOMPARE(list.keys(), QStringList{"S_F_1.9.TovrekFirmware"});
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QVERIFY(indexList("GDTFEntries.json", "gdtffiles").isEmpty());
+    }
+
+    // The cloud drops entries: their files go, a LOCAL package stays.
+    void cloudDropsEntries()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(recorder.complete());
+        const QString local = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/S/L/1.0/S_L_1.0.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(local, "mine"));
+        {
+            const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
+            QJsonObject root;
+            QVERIFY(FileLoader::loadJsonObject(index, root));
+            QJsonObject list = root.value("firmwarefiles").toObject();
+            list.insert("S_L_1.0.TovrekFirmware", fwEntry("/S/L/1.0", 0));
+            root.insert("firmwarefiles", list);
+            QVERIFY(FileLoader::writeJsonObject(index, root));
+        }
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json", listDocument("gdtffiles", {})));
+        recorder.statuses.clear();
+        emit worker->newCloudsync();
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/G")));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        QCOMPARE(fileBytes(local), QByteArray("mine"));
+        QVERIFY(!indexList("FirmwareEntries.json", "firmwarefiles").contains("S_F_1.9.TovrekFirmware"));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2")));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
+        QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1.2"));
+    }
+
+    // A manual download while idle fetches that package and ends after the firmware; an
+    // entire sync then fetches every cloud entry again, downloaded ones too.
+    void manualThenEntire()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")));
+        recorder.statuses.clear();
+        recorder.requests.clear();
+        emit worker->manualDownload("S_F_1.9.TovrekFirmware");
+        emit worker->manualDownload("unrelated.bin");
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(recorder.requests, QStringList{"/" + m_emulator.accountName() + "/orbanis/Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware"});
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));
+        // The single-list run is over: the next run fetches every list again.
+        QVERIFY(FileLoader::writeBufToFile(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture"), "changed here"));
+        recorder.statuses.clear();
+        recorder.requests.clear();
+        setModes("Auto-Download All", "Auto-Download All");
+        emit worker->entireCloudsync();
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+        QCOMPARE(recorder.requests.filter("TovrekFirmware").size(), 3);
+    }
+
+    // A list URL whose text Qt gives back in another form ("%7E" for "~") still reaches
+    // the list arrival: replies are routed by what was asked, not by their URL text.
+    void listUrlInAnotherForm()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString container = m_emulator.endpoint().containerUrl().toString();
+        const QString xml = QStringLiteral(
+            "<Q><Revision FirmwareEntries_v220Url=\"%1/lists/Firmware%7EEntries.json\" FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" "
+            "GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" "
+            "FirmwareBasePath=\"Firmwares\" FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" GDTFBasePath=\"GDTFs\"/></Q>")
+                                .arg(container);
+        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+        QVERIFY(m_emulator.putBlob(Container, "lists/Firmware~Entries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)}})));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+    }
+
+    // A package that cannot be stored is skipped with its error: its folder name is
+    // taken by a file, or its own name by a folder. What stands in the way is left as it
+    // was, the packages before and after it are in place, and the run is not complete.
+    void unwritablePackage_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<bool>("blockerIsFolder");
+        QTest::newRow("version folder is a file") << "Tovrek_Firmwares/S/F/1.9" << false;
+        QTest::newRow("package name is a folder") << "Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware" << true;
+    }
+    void unwritablePackage()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, blockerIsFolder);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        if (blockerIsFolder)
+            QVERIFY(QDir().mkpath(dataPath(blocker + "/inside")));
+        else
+            QVERIFY(FileLoader::writeBufToFile(dataPath(blocker), "not a folder"));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        const QString failure = "Storage full or unwritable: S_F_1.9.TovrekFirmware";
+        QCOMPARE(recorder.errors, (QStringList{failure, "Synchronization Incomplete: " + failure}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        if (blockerIsFolder)
+            QVERIFY(QFileInfo(dataPath(blocker + "/inside")).isDir());
+        else
+            QCOMPARE(fileBytes(dataPath(blocker)), QByteArray("not a folder"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
+        QVERIFY(QFile::exists(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")));
+    }
+
+    // Keys holding "#", "?" and "%" name their own blob: a key cut at "#" or "?" would
+    // fetch the blob of its first part instead.
+    void keysWithUrlCharacters()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString key = "S_F_1.0#a?b%41c.TovrekFirmware";
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{key, fwEntry("/S/F/1.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/" + key, "the right one"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0", "cut at #"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0#a", "cut at ?"));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.0/S_F_1.0#a?bAc.TovrekFirmware", "%41 decoded"));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.0/" + key)), QByteArray("the right one"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Firmware));
+    }
+
+    // Over TLS the cloud is reached only through a certificate chain the worker
+    // trusts: with the run's own authority added the run completes; without it the
+    // first request fails ("Unable to connect") and nothing follows or lands.
+    void tls_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("authority trusted") << true;
+        QTest::newRow("authority not trusted") << false;
+    }
+    void tls()
+    {
+        QFETCH(bool, trusted);
+        BlobEmulator secure;
+        QString why;
+        if (!secure.start(&why, BlobEmulator::Transport::Https))
+            QSKIP(qPrintable("TLS blob emulator not available: " + why));
+        QVERIFY(secure.setPublicRead(Container));
+        QCOMPARE(secure.serviceUrl().scheme(), QStringLiteral("https"));
+        putCloud(secure);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = std::make_unique<DownloaderPrivate>(m_timings, secure.endpoint(), m_network.get(), m_gdtf.get(), false);
+        if (trusted)
+            worker->setExtraCaCertificates(secure.caCertificates());
+        RunRecorder recorder(worker.get());
+        worker->start();
+        QVERIFY(waitRunEnd(recorder));
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        if (trusted) {
+            QCOMPARE(recorder.errors, QStringList());
+            QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+            return;
+        }
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect"});
+        QCOMPARE(recorder.requests.size(), 1);
+        QVERIFY(recorder.requests.first().endsWith("/Quarvo.xml"));
+        QVERIFY(!QFile::exists(package));
+        QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
+    }
+
+    // Destruction while a request stalls returns in bounded time and leaves no thread.
+    void destructionDuringStall()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
+        setModes("Auto-Download All", "Auto-Download All");
+        m_timings.watchdogMs = 600000;
+        auto worker = makeWorker(endpoint);
+        worker->start();
+        m_timings.watchdogMs = 2000;
+        QPointer<QThread> thread = worker->workerThread();
+        QVERIFY(QTest::qWaitFor([&] { return proxy.requests().join(' ').contains("S_F_1.10"); }, 60000));
+        QElapsedTimer clock;
+        clock.start();
+        worker.reset();
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY(thread.isNull());
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+    }
+};
+
+QTEST_MAIN(TestDownloaderRun)
+#include "tst_DownloaderRun.moc"

@@ -1,0 +1,424 @@
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
+#include "main/Controller.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/FWcloudHandler.h"
+#include "utility/FileLoader.h"
+#include "library/FwFilehandler.h"
+#include "utility/LibraryPaths.h"
+
+namespace {
+const QString Container = QStringLiteral("orbanis");
+const QString ListBlob = QStringLiteral("FirmwareEntries_v220.json");
+const QString Base = QStringLiteral("Firmwares");
+using Library = LibraryPaths::Library;
+
+struct Package {
+    QString series, fixture, version;
+    QString path() const { return "/" + series + "/" + fixture + "/" + version; }
+    QString key() const { return series + "_" + fixture + "_" + version + ".TovrekFirmware"; }
+    QString blob() const { return Base + path() + "/" + key(); }
+    QString created() const { return LibraryPaths::localRoot(Library::Firmware) + path() + "/" + key(); }
+    QString downloaded() const { return LibraryPaths::downloadedRoot(Library::Firmware) + path() + "/" + key(); }
+    QByteArray bytes() const { return ("package " + key()).toUtf8(); }
+};
+
+QJsonObject listDocument(const QJsonObject &files)
+{
+    QJsonObject doc;
+    doc.insert(QStringLiteral("firmwarefiles"), files);
+    doc.insert(QStringLiteral("Last-Modified"), QStringLiteral("Thu Jan 1 00:00:00 2026"));
+    return doc;
+}
+
+// Everything the handler tells the page, in order.
+struct PageLog : QObject {
+    QStringList events;
+    explicit PageLog(FWcloudHandler *h)
+    {
+        connect(h, &FWcloudHandler::uploadStarted, this, [this] { events << "uploadStarted"; });
+        connect(h, &FWcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
+        connect(h, &FWcloudHandler::localUpdateFinished, this, [this] { events << "localUpdateFinished"; });
+        connect(h, &FWcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &FWcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
+    }
+    bool waitFor(const QString &prefix)
+    {
+        return QTest::qWaitFor([&] {
+            return std::any_of(events.cbegin(), events.cend(), [&](const QString &e) { return e.startsWith(prefix); });
+        }, 60000);
+    }
+};
+}
+
+class TestFWcloudHandler : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    int m_counter = 0;
+
+    Package nextPackage(const QString &fixture = QStringLiteral("Alpha Spot"))
+    {
+        return Package{QStringLiteral("Alpha"), fixture, QStringLiteral("1.%1").arg(++m_counter)};
+    }
+
+    // The page's packing: the created file, then uploadToLocal.
+    void createLocal(FWcloudHandler &handler, const Package &p)
+    {
+        QDir().mkpath(LibraryPaths::localRoot(Library::Firmware) + p.path());
+        QFile file(p.created());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.bytes());
+        file.close();
+        PageLog log(&handler);
+        handler.uploadToLocal(p.key(), QStringLiteral("Ann : first"), p.path(), QStringLiteral("0"),
+                              QStringLiteral("Tovrek RDM"), QStringLiteral("0"), QStringLiteral("0"),
+                              QStringLiteral("1"), true, false, {QStringLiteral("0101"), QStringLiteral("0A02")});
+        QCOMPARE(log.events, QStringList{"localUpdateFinished"});
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+    }
+
+    QJsonObject cloudFiles()
+    {
+        int status = 0;
+        const QByteArray bytes = m_emulator.getBlob(Container, ListBlob, &status);
+        return QJsonDocument::fromJson(bytes).object().value(QStringLiteral("firmwarefiles")).toObject();
+    }
+    void putList(const QJsonObject &files)
+    {
+        QVERIFY(m_emulator.putBlob(Container, ListBlob, QJsonDocument(listDocument(files)).toJson()));
+    }
+    std::unique_ptr<FWcloudHandler> handlerAt(const CloudEndpoint &endpoint)
+    {
+        return std::make_unique<FWcloudHandler>(endpoint, BlobTransferLimits(), BlobTransferTimings{5000});
+    }
+    CloudEndpoint through(const BlobFaultProxy &p) const
+    {
+        return CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(p.port()).arg(m_emulator.accountName())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString whyNot;
+        if (!m_emulator.start(&whyNot))
+            QSKIP(qPrintable(QStringLiteral("The blob emulator cannot start here: ") + whyNot));
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        CloudManifest::Values manifest;
+        manifest.firmwareEntriesName = ListBlob;
+        manifest.firmwareBasePath = Base;
+        CloudManifest::store(manifest);
+        QDir().mkpath(LibraryPaths::indexFolder());
+    }
+
+    void init()
+    {
+        Controller::getInstance()->setAuthenticate(true);
+        Controller::getInstance()->setAuthenticateLevel(QStringLiteral("High"));
+    }
+
+    // Upload: blob, list entry (another administrator's entry and an older entry of
+    // the same key kept to one), fetched back as DOWNLOADED, the created file gone.
+    // Then the delete: list entry, blob and local copy gone.
+    void uploadThenDelete()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        QJsonObject files;
+        files.insert(QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001"));
+        files.insert(p.key(), QStringLiteral("/Alpha/Alpha Spot/old|stale|0|Tovrek RDM|1|0|0|0|1|0x0101"));
+        putList(files);
+
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        const QJsonObject after = cloudFiles();
+        QCOMPARE(after.size(), 2);
+        QVERIFY(after.contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        const FwToken listed = FwToken::fromEntry(p.key(), after.value(p.key()).toString());
+        QCOMPARE(listed.path, p.path());
+        QCOMPARE(listed.fileSource, Enums::CLOUD);
+        QCOMPARE(listed.deviceModelID, QStringLiteral("0x0101,0x0A02"));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QFile fetched(p.downloaded());
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), p.bytes());
+        QVERIFY(!QFile::exists(p.created()));
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+
+        log.events.clear();
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("deleteFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(!cloudFiles().contains(p.key()));
+        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
+        QVERIFY(FwFilehandler::getInstance()->getFwToken(p.key()).key.isEmpty());
+        QVERIFY(!QFile::exists(p.downloaded()));
+    }
+
+    // A blob the service refuses to delete: the page hears the error and never a
+    // finished delete; the list names the package again and the local copy stays, so
+    // list, blob and library agree. Another administrator's entry is kept too.
+    void deleteRefusedByTheCloud()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({{QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001")}});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        const QString listedBefore = cloudFiles().value(p.key()).toString();
+        QVERIFY(!listedBefore.isEmpty());
+
+        proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
+        log.events.clear();
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:The file could not be deleted from the cloud"),
+                 qPrintable(log.events.join(" / ")));
+        QCOMPARE(cloudFiles().value(p.key()).toString(), listedBefore);
+        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
+    // A LOCAL package is deleted locally only: no request reaches the cloud.
+    void deleteLocalOnly()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(FwFilehandler::getInstance()->getFwToken(p.key()).key.isEmpty());
+        QTest::qWait(200);
+        QVERIFY(proxy.requests().isEmpty());
+    }
+
+    // Refusals before any request.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no suffix") << "High" << "Alpha_Alpha Spot_1" << true << "error:Error In Uploading:File already in exists";
+        QTest::newRow("unknown key") << "High" << "Nope_N_1.TovrekFirmware" << true << "error:Error In Uploading:File already in exists";
+        QTest::newRow("level Low upload") << "Low" << "*" << true << "error:Error In Uploading:You need High level permission to perform this action";
+        QTest::newRow("level Low delete") << "Low" << "*" << false << "error:Error in Deletion:You need High level permission to perform this action";
+        QTest::newRow("empty delete") << "High" << "" << false << "error:Error in Deletion:File already in exists";
+        QTest::newRow("traversal path") << "High" << "traversal" << true << "error:Error In Uploading:Only a created package with its file can be uploaded";
+    }
+    void refusals()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, key);
+        QFETCH(bool, upload);
+        QFETCH(QString, expected);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        if (key == "*")
+            key = p.key();
+        if (key == "traversal") {
+            // An index entry whose path climbs out of the library.
+            FwToken bad = FwFilehandler::getInstance()->getFwToken(p.key());
+            bad.key = QStringLiteral("Evil_E_1.TovrekFirmware");
+            bad.path = QStringLiteral("/../../E/1");
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(LibraryPaths::indexFile(Library::Firmware), index));
+            QJsonObject files = index.value(QStringLiteral("firmwarefiles")).toObject();
+            files.insert(bad.key, bad.toEntry());
+            index.insert(QStringLiteral("firmwarefiles"), files);
+            QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFile(Library::Firmware), index));
+            key = bad.key;
+        }
+        Controller::getInstance()->setAuthenticateLevel(level);
+        PageLog log(handler.get());
+        if (upload)
+            handler->uploadFirmwareFile(key);
+        else
+            handler->deleteFromCloud(key);
+        QCOMPARE(log.events, QStringList{expected});
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        QTest::qWait(100);
+        QVERIFY(proxy.requests().isEmpty());
+        QVERIFY(QFile::exists(p.created()));
+    }
+
+    // A second operation while one runs is refused; the first goes on.
+    void oneOperationAtATime()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("uploadFinished"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted",
+                                          "error:Error in Deletion:Another cloud operation is still running",
+                                          "uploadFinished"}));
+        QVERIFY(cloudFiles().contains(p.key()));
+    }
+
+    // Partial failures: what stays where, and the page always hears of it.
+    void partialFailures_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");  // "list" or "package"
+        QTest::addColumn<int>("localSource"); // -1: no entry
+        QTest::addColumn<bool>("createdKept");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
+        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
+        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading";
+        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::CLOUD) << false << true << "Error In Uploading/Downloading";
+    }
+    void partialFailures()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        QFETCH(int, localSource);
+        QFETCH(bool, createdKept);
+        QFETCH(bool, listed);
+        QFETCH(QString, head);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        BlobFaultProxy::Rule rule;
+        rule.method = method;
+        rule.contains = target == "list" ? ListBlob.toUtf8() : QUrl::toPercentEncoding(p.key());
+        proxy.addRule(rule);
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("error"));
+        QVERIFY2(log.events.last().startsWith("error:" + head + ":"), qPrintable(log.events.join(" / ")));
+        QVERIFY(!log.events.contains("uploadFinished"));
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        QCOMPARE(int(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource), localSource);
+        QCOMPARE(QFile::exists(p.created()), createdKept);
+        QCOMPARE(cloudFiles().contains(p.key()), listed);
+        QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
+    // A missing list stops the upload with the page told; nothing local is lost.
+    void missingList()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        CloudManifest::Values manifest = CloudManifest::current();
+        manifest.firmwareEntriesName = QStringLiteral("NoSuchList.json");
+        CloudManifest::store(manifest);
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("error"));
+        manifest.firmwareEntriesName = ListBlob;
+        CloudManifest::store(manifest);
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading/Downloading:Blob doesn't exists"}));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+    }
+
+    // Another administrator writes the list between our read and our write: both
+    // entries survive. When the list keeps changing, the third refusal ends in error.
+    void concurrentAdministrator_data()
+    {
+        QTest::addColumn<int>("interferences");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("once") << 1 << true;
+        QTest::newRow("twice") << 2 << true;
+        QTest::newRow("every time") << 3 << false;
+    }
+    void concurrentAdministrator()
+    {
+        QFETCH(int, interferences);
+        QFETCH(bool, succeeds);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        const BlobFaultProxy::Rule holdListWrite{"PUT", ListBlob.toUtf8(), 1, BlobFaultProxy::Fault::Hold};
+        proxy.addRule(holdListWrite);
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QStringList others;
+        for (int i = 1; i <= interferences; ++i) {
+            QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+            const QString other = QStringLiteral("Other_A%1_1.TovrekFirmware").arg(i);
+            others << other;
+            QJsonObject files = cloudFiles();
+            files.insert(other, QStringLiteral("/Other/A%1/1|x|0|Tovrek RDM|1|0|0|0|1|0x0001").arg(i));
+            putList(files);
+            proxy.clearRules();
+            if (i < interferences)
+                proxy.addRule(holdListWrite);
+            proxy.release();
+        }
+        QVERIFY(log.waitFor(succeeds ? "uploadFinished" : "error"));
+        const QJsonObject after = cloudFiles();
+        for (const QString &other : std::as_const(others))
+            QVERIFY(after.contains(other));
+        QCOMPARE(after.contains(p.key()), succeeds);
+        if (!succeeds) {
+            QCOMPARE(log.events.last(), QStringLiteral("error:Error In Uploading:The cloud list kept changing during the update; please try again"));
+            QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        }
+    }
+
+    // A list without the member gains it as an object, never null.
+    void listWithoutMember()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        QVERIFY(m_emulator.putBlob(Container, ListBlob, "{\"Last-Modified\":\"x\"}"));
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished"));
+        const QJsonObject doc = QJsonDocument::fromJson(m_emulator.getBlob(Container, ListBlob)).object();
+        QVERIFY(doc.value(QStringLiteral("firmwarefiles")).isObject());
+        QVERIFY(doc.value(QStringLiteral("firmwarefiles")).toObject().contains(p.key()));
+        QVERIFY(QDateTime::fromString(doc.value(QStringLiteral("Last-Modified")).toString(), Qt::TextDate).isValid());
+    }
+
+    void cleanupTestCase() { m_emulator.stop(); }
+};
+
+QTEST_MAIN(TestFWcloudHandler)
+#include "tst_FWcloudHandler.moc"

@@ -1,0 +1,176 @@
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "BlobEmulator.h"
+#include "main/Controller.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/PFcloudHandler.h"
+#include "utility/LibraryPaths.h"
+#include "library/PfFileHandler.h"
+
+namespace {
+const QString Container = QStringLiteral("orbanis");
+const QString Base = QStringLiteral("PartsFinders");
+using Library = LibraryPaths::Library;
+
+struct Package {
+    QString range, product, component;
+    QString path() const { return "/" + range + "/" + product + "/" + component; }
+    QString key() const { return range + "_" + product + "_" + component + ".TovrekPartsFinder"; }
+    QString blob() const { return Base + path() + "/" + key(); }
+    QString created() const { return LibraryPaths::localRoot(Library::PartsFinder) + path() + "/" + key(); }
+    QString downloaded() const { return LibraryPaths::downloadedRoot(Library::PartsFinder) + path() + "/" + key(); }
+    QByteArray bytes() const { return ("parts " + key()).toUtf8(); }
+};
+
+struct PageLog : QObject {
+    QStringList events;
+    explicit PageLog(PFcloudHandler *h)
+    {
+        connect(h, &PFcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
+        connect(h, &PFcloudHandler::localUpdateFinished, this, [this] { events << "localUpdateFinished"; });
+        connect(h, &PFcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &PFcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
+    }
+    bool waitForEnd()
+    {
+        return QTest::qWaitFor([&] {
+            return std::any_of(events.cbegin(), events.cend(), [](const QString &e) {
+                return e == "uploadFinished" || e == "deleteFinished" || e.startsWith("error");
+            });
+        }, 60000);
+    }
+};
+}
+
+class TestPFcloudHandler : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    int m_counter = 0;
+
+    QString listBlob() const { return CloudManifest::current().partsFinderEntriesName; }
+    void useList(const QString &name)
+    {
+        CloudManifest::Values manifest;
+        manifest.partsFinderEntriesName = name;
+        manifest.partsFinderBasePath = Base;
+        CloudManifest::store(manifest);
+    }
+    Package nextPackage() { return Package{QStringLiteral("Range"), QStringLiteral("Product"), QStringLiteral("C%1").arg(++m_counter)}; }
+    void createLocal(PFcloudHandler &handler, const Package &p)
+    {
+        QDir().mkpath(LibraryPaths::localRoot(Library::PartsFinder) + p.path());
+        QFile file(p.created());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.bytes());
+        file.close();
+        PageLog log(&handler);
+        QVERIFY(!handler.checkIfSamePartsFinderExistAlready(p.key()));
+        handler.uploadToLocal(p.key(), p.path(), QStringLiteral("Ann : parts"), {QStringLiteral("1a2b"), QStringLiteral("00FF")},
+                              {QStringLiteral("pdf"), QStringLiteral("png")});
+        QCOMPARE(log.events, QStringList{"localUpdateFinished"});
+        QVERIFY(handler.checkIfSamePartsFinderExistAlready(p.key()));
+    }
+    QJsonObject cloudFiles()
+    {
+        return QJsonDocument::fromJson(m_emulator.getBlob(Container, listBlob())).object().value(QStringLiteral("partsfinderfiles")).toObject();
+    }
+    std::unique_ptr<PFcloudHandler> handler()
+    {
+        return std::make_unique<PFcloudHandler>(m_emulator.endpoint(), BlobTransferLimits(), BlobTransferTimings{5000});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString whyNot;
+        if (!m_emulator.start(&whyNot))
+            QSKIP(qPrintable(QStringLiteral("The blob emulator cannot start here: ") + whyNot));
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        QDir().mkpath(LibraryPaths::indexFolder());
+        Controller::getInstance()->setAuthenticate(true);
+        Controller::getInstance()->setAuthenticateLevel(QStringLiteral("High"));
+    }
+
+    // The first upload into a cloud without a list creates it with exactly that entry;
+    // the package comes back as DOWNLOADED; the delete takes it out again.
+    void firstUploadCreatesListThenDelete()
+    {
+        useList(QStringLiteral("PartsFinderEntries_first.json"));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        PageLog log(h.get());
+        h->uploadToCloud(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"uploadFinished"});
+        const QJsonObject doc = QJsonDocument::fromJson(m_emulator.getBlob(Container, listBlob())).object();
+        const QJsonObject files = doc.value(QStringLiteral("partsfinderfiles")).toObject();
+        QCOMPARE(files.keys(), QStringList{p.key()});
+        QCOMPARE(files.value(p.key()).toString(), p.path() + "|Ann : parts|0x1A2B,0x00FF|PDF,PNG|1");
+        QVERIFY(QDateTime::fromString(doc.value(QStringLiteral("Last-Modified")).toString(), Qt::TextDate).isValid());
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), int(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(p.downloaded()));
+        QVERIFY(!QFile::exists(p.created()));
+
+        log.events.clear();
+        h->deletePartsFinderFile(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(cloudFiles().isEmpty());
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
+        QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
+        QVERIFY(!QFile::exists(p.downloaded()));
+    }
+
+    // Two administrators create the missing list at the same moment: neither entry is lost.
+    void twoCreateTheListAtOnce()
+    {
+        useList(QStringLiteral("PartsFinderEntries_race.json"));
+        auto first = handler();
+        auto second = handler();
+        const Package a = nextPackage();
+        const Package b = nextPackage();
+        createLocal(*first, a);
+        createLocal(*second, b);
+        PageLog logA(first.get());
+        PageLog logB(second.get());
+        first->uploadToCloud(a.key());
+        second->uploadToCloud(b.key());
+        QVERIFY(logA.waitForEnd());
+        QVERIFY(logB.waitForEnd());
+        QCOMPARE(logA.events, QStringList{"uploadFinished"});
+        QCOMPARE(logB.events, QStringList{"uploadFinished"});
+        const QJsonObject files = cloudFiles();
+        QVERIFY(files.contains(a.key()));
+        QVERIFY(files.contains(b.key()));
+    }
+
+    // A LOCAL package is removed locally only.
+    void deleteLocal()
+    {
+        useList(QStringLiteral("PartsFinderEntries_local.json"));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        PageLog log(h.get());
+        h->deletePartsFinderFile(p.key());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
+        int status = 0;
+        m_emulator.getBlob(Container, listBlob(), &status);
+        QCOMPARE(status, 404);
+    }
+
+    void cleanupTestCase() { m_emulator.stop(); }
+};
+
+QTEST_MAIN(TestPFcloudHandler)
+#include "tst_PFcloudHandler.moc"

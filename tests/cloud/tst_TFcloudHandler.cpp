@@ -1,0 +1,231 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "BlobEmulator.h"
+#include "main/Controller.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/TFcloudHandler.h"
+#include "utility/LibraryPaths.h"
+#include "library/TfFilehandler.h"
+
+namespace {
+const QString Container = QStringLiteral("orbanis");
+const QString ListBlob = QStringLiteral("FixtureEntries_tf.json");
+const QString Base = QStringLiteral("Fixtures");
+using Library = LibraryPaths::Library;
+
+QString localRoot() { return LibraryPaths::localRoot(Library::Fixture); }
+QString downloadRoot() { return LibraryPaths::downloadedRoot(Library::Fixture); }
+
+struct PageLog : QObject {
+    QStringList events;
+    explicit PageLog(TFcloudHandler *h)
+    {
+        connect(h, &TFcloudHandler::uploadStarted, this, [this] { events << "uploadStarted"; });
+        connect(h, &TFcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
+        connect(h, &TFcloudHandler::localUpdateFinished, this,
+                [this](QString s, QString f, QString v) { events << "local:" + s + "/" + f + "/" + v; });
+        connect(h, &TFcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &TFcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
+    }
+    bool waitForEnd()
+    {
+        return QTest::qWaitFor([&] {
+            return std::any_of(events.cbegin(), events.cend(), [](const QString &e) {
+                return e == "uploadFinished" || e == "deleteFinished" || e.startsWith("error");
+            });
+        }, 60000);
+    }
+};
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+}
+
+class TestTFcloudHandler : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    QTemporaryDir m_chosen;
+
+    QJsonObject cloudList() { return QJsonDocument::fromJson(m_emulator.getBlob(Container, ListBlob)).object(); }
+    std::unique_ptr<TFcloudHandler> handler()
+    {
+        return std::make_unique<TFcloudHandler>(m_emulator.endpoint(), BlobTransferLimits(), BlobTransferTimings{5000});
+    }
+    // A file the library and the cloud hold as DOWNLOADED.
+    void seedDownloaded(const QString &key, const QString &path, QJsonObject &list)
+    {
+        FixToken token = FixToken::kindOf(key) == FixToken::Kind::MappingFile
+            ? TfFilehandler::mappingTokenFromEntry(key + "|2") : FixToken::fromEntry(key, path + "|2||0|0|0");
+        token.fileSource = Enums::DOWNLOADED;
+        QCOMPARE(TfFilehandler::getInstance()->addToEntry(key, token), int(TfFilehandler::Written));
+        QVERIFY(!writeFile(downloadRoot() + path + "/" + key, key.toUtf8()).isEmpty());
+        QVERIFY(m_emulator.putBlob(Container, Base + path + "/" + key, key.toUtf8()));
+        if (FixToken::kindOf(key) == FixToken::Kind::MappingFile) {
+            list.insert(QStringLiteral("parametermappingfile"), key + "|1");
+        } else {
+            QJsonObject files = list.value(QStringLiteral("fixturefiles")).toObject();
+            files.insert(key, path + "|1||0|0|0");
+            list.insert(QStringLiteral("fixturefiles"), files);
+        }
+    }
+    void putList(const QJsonObject &list) { QVERIFY(m_emulator.putBlob(Container, ListBlob, QJsonDocument(list).toJson())); }
+    int blobStatus(const QString &blob)
+    {
+        int status = 0;
+        m_emulator.getBlob(Container, blob, &status);
+        return status;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString whyNot;
+        if (!m_emulator.start(&whyNot))
+            QSKIP(qPrintable(QStringLiteral("The blob emulator cannot start here: ") + whyNot));
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        CloudManifest::Values manifest;
+        manifest.fixtureEntriesName = ListBlob;
+        manifest.fixtureBasePath = Base;
+        CloudManifest::store(manifest);
+        QDir().mkpath(LibraryPaths::indexFolder());
+        Controller::getInstance()->setAuthenticate(true);
+        Controller::getInstance()->setAuthenticateLevel(QStringLiteral("High"));
+    }
+
+    // Taking a chosen file in, as a file URL: names from the file name, facts from its XML.
+    void localRegistration_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("createdAt");
+        QTest::newRow("fixture") << "Tovrek Fixture" << "Alpha Spot_1.2.TovrekFixture" << "local:Alpha/Alpha Spot/1.2"
+                                 << "/Alpha/Alpha Spot/Alpha Spot_1.2.TovrekFixture";
+        QTest::newRow("mapping") << "Memory Mapping" << "Desk Map 3.xml"
+                                 << "local:SYSTEM/Tovrek Parameter Mapping/Tovrek Parameter Mapping_3" << "/Desk Map 3.xml";
+        QTest::newRow("no version") << "Tovrek Fixture" << "Lonely.TovrekFixture" << "error:Error In Creation:Package Creation Error" << "";
+    }
+    void localRegistration()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, fileName);
+        QFETCH(QString, expected);
+        QFETCH(QString, createdAt);
+        const QString source = writeFile(m_chosen.filePath(fileName),
+                                         "<Root><K7Model RDMDeviceModelID=\"258\"/><Feature NFCRecord=\"7\"/></Root>");
+        auto h = handler();
+        PageLog log(h.get());
+        h->uploadToLocal(type, QUrl::fromLocalFile(source).toString());
+        QCOMPARE(log.events, QStringList{expected});
+        if (createdAt.isEmpty())
+            return;
+        QVERIFY(QFile::exists(localRoot() + createdAt));
+        const FixToken token = TfFilehandler::getInstance()->getFixToken(fileName);
+        QCOMPARE(token.fileSource, qint32(Enums::LOCAL));
+        if (type == "Tovrek Fixture") {
+            QCOMPARE(token.deviceModelID, QStringLiteral("0X0102"));
+            QCOMPARE(token.hasNfcRecord, 1u);
+            QCOMPARE(token.hasRdmPid, 0u);
+        }
+    }
+
+    // A new version replaces the cloud copy of exactly its fixture: "Alpha Spot Pro"
+    // stays, the old "Alpha Spot" leaves list, cloud and library; another created
+    // version in the same folder is kept.
+    void supersedesExactFixture()
+    {
+        QJsonObject list;
+        list.insert(QStringLiteral("Last-Modified"), QStringLiteral("x"));
+        seedDownloaded(QStringLiteral("Beta Spot Pro_1.0.TovrekFixture"), QStringLiteral("/Beta/Beta Spot Pro"), list);
+        seedDownloaded(QStringLiteral("Beta Spot_1.2.TovrekFixture"), QStringLiteral("/Beta/Beta Spot"), list);
+        putList(list);
+        auto h = handler();
+        for (const char *version : {"1.3", "1.4"}) {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Tovrek Fixture"),
+                             writeFile(m_chosen.filePath(QStringLiteral("Beta Spot_%1.TovrekFixture").arg(QLatin1String(version))), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+        }
+        PageLog log(h.get());
+        h->uploadFixtureFile(QStringLiteral("Beta Spot_1.3.TovrekFixture"));
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        const QJsonObject files = cloudList().value(QStringLiteral("fixturefiles")).toObject();
+        QCOMPARE(files.keys(), (QStringList{"Beta Spot Pro_1.0.TovrekFixture", "Beta Spot_1.3.TovrekFixture"}));
+        QCOMPARE(blobStatus(Base + "/Beta/Beta Spot/Beta Spot_1.2.TovrekFixture"), 404);
+        QCOMPARE(blobStatus(Base + "/Beta/Beta Spot Pro/Beta Spot Pro_1.0.TovrekFixture"), 200);
+        QCOMPARE(blobStatus(Base + "/Beta/Beta Spot/Beta Spot_1.3.TovrekFixture"), 200);
+        TfFilehandler *library = TfFilehandler::getInstance();
+        QVERIFY(library->getFixToken(QStringLiteral("Beta Spot_1.2.TovrekFixture")).key.isEmpty());
+        QCOMPARE(library->getFixToken(QStringLiteral("Beta Spot Pro_1.0.TovrekFixture")).fileSource, qint32(Enums::DOWNLOADED));
+        QCOMPARE(library->getFixToken(QStringLiteral("Beta Spot_1.3.TovrekFixture")).fileSource, qint32(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(downloadRoot() + "/Beta/Beta Spot/Beta Spot_1.3.TovrekFixture"));
+        QVERIFY(!QFile::exists(localRoot() + "/Beta/Beta Spot/Beta Spot_1.3.TovrekFixture"));
+        QVERIFY(QFile::exists(localRoot() + "/Beta/Beta Spot/Beta Spot_1.4.TovrekFixture"));
+    }
+
+    // Mapping files: an upload without a current mapping file is refused and said so;
+    // with one, the list names the new file only and the old blob goes; deleting the
+    // last mapping entry of an array leaves an empty array; a SYSTEM file still in the
+    // cloud cannot be deleted.
+    void mappingFiles()
+    {
+        auto h = handler();
+        {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Memory Mapping"), writeFile(m_chosen.filePath("Room Map 5.xml"), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+            log.events.clear();
+            h->uploadFixtureFile(QStringLiteral("Room Map 5.xml"));
+            QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:No Mapping file exist"}));
+        }
+        QJsonObject list = cloudList();
+        seedDownloaded(QStringLiteral("Old Map 1.xml"), QString(), list);
+        putList(list);
+        {
+            PageLog log(h.get());
+            h->uploadFixtureFile(QStringLiteral("Room Map 5.xml"));
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        }
+        QCOMPARE(cloudList().value(QStringLiteral("parametermappingfile")).toString(), QStringLiteral("Room Map 5.xml|1"));
+        QCOMPARE(blobStatus(Base + "/Old Map 1.xml"), 404);
+        QVERIFY(TfFilehandler::getInstance()->getFixToken(QStringLiteral("Old Map 1.xml")).key.isEmpty());
+
+        list = cloudList();
+        list.insert(QStringLiteral("parametermappingfile"), QJsonArray{QStringLiteral("Room Map 5.xml|1")});
+        putList(list);
+        {
+            PageLog log(h.get());
+            h->deleteFromCloud(QStringLiteral("Room Map 5.xml"));
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events, QStringList{"deleteFinished"});
+        }
+        QCOMPARE(cloudList().value(QStringLiteral("parametermappingfile")).toArray(), QJsonArray());
+        QCOMPARE(blobStatus(Base + "/Room Map 5.xml"), 404);
+
+        FixToken system = TfFilehandler::mappingTokenFromEntry(QStringLiteral("Sys Map 1.xml|1"));
+        QCOMPARE(TfFilehandler::getInstance()->addToEntry(system.key, system), int(TfFilehandler::Written));
+        PageLog log(h.get());
+        h->deleteFromCloud(system.key);
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:User not allowed to delete cloud Memory Parameter Mapping file"});
+    }
+
+    void cleanupTestCase() { m_emulator.stop(); }
+};
+
+QTEST_MAIN(TestTFcloudHandler)
+#include "tst_TFcloudHandler.moc"

@@ -1,0 +1,477 @@
+#include <QtTest>
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
+#include "LogMacros.h"
+#include "logger.h"
+#include "cloud/Uploader.h"
+
+namespace {
+const QString Container = QStringLiteral("orbanis");
+constexpr qint64 Block = 64 * 1024; // small blocks keep the block path quick to test
+
+QByteArray randomBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// Every line of Qt's message output, for the secrets test.
+QStringList g_messages;
+QMutex g_messagesLock;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_messagesLock);
+    g_messages.append(text);
+}
+} // namespace
+
+// The outcome an operation reported: the signal's name and its arguments.
+struct Outcome {
+    QString signal;
+    QVariantList arguments;
+};
+
+// Collects every result signal of one worker in arrival order.
+class OutcomeRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OutcomeRecorder(Uploader *uploader)
+    {
+        connect(uploader, &Uploader::uploadComplete, this, [this](QString a, QString b, QByteArray) { add("uploadComplete", {a, b}); });
+        connect(uploader, &Uploader::downLoadComplete, this, [this](QString a, QString b, QByteArray) { add("downLoadComplete", {a, b}); });
+        connect(uploader, &Uploader::blobDoesNotExist, this, [this](QString a) { add("blobDoesNotExist", {a}); });
+        connect(uploader, &Uploader::blobDeleteState, this, [this](bool s, QString a) { add("blobDeleteState", {s, a}); });
+        connect(uploader, &Uploader::conditionFailed, this, [this](QString a) { add("conditionFailed", {a}); });
+        connect(uploader, &Uploader::error, this, [this](QString a) { add("error", {a}); });
+    }
+    // Waits until count outcomes have arrived (generous deadline).
+    bool waitFor(int count, int ms = 60000)
+    {
+        return QTest::qWaitFor([&] { return outcomes.size() >= count; }, ms);
+    }
+    QList<Outcome> outcomes;
+
+private:
+    void add(const QString &signal, QVariantList arguments) { outcomes.append({signal, std::move(arguments)}); }
+};
+
+class TestUploader : public QObject
+{
+    Q_OBJECT
+
+    BlobEmulator m_emulator;
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+
+    QString localFile(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("up%1.bin").arg(++m_counter));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+    QString freshPath() { return m_dir.filePath(QStringLiteral("down%1.bin").arg(++m_counter)); }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    std::unique_ptr<Uploader> worker(const CloudEndpoint &endpoint, int inactivityMs = 30000)
+    {
+        BlobTransferLimits limits;
+        limits.blockBytes = Block;
+        BlobTransferTimings timings;
+        timings.inactivityMs = inactivityMs;
+        return std::make_unique<Uploader>(endpoint, limits, timings);
+    }
+    std::unique_ptr<BlobFaultProxy> proxy()
+    {
+        auto p = std::make_unique<BlobFaultProxy>(m_emulator.port());
+        return p->listen() ? std::move(p) : nullptr;
+    }
+    CloudEndpoint through(const BlobFaultProxy &p) const
+    {
+        return CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(p.port()).arg(m_emulator.accountName())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QString whyNot;
+        if (!m_emulator.start(&whyNot))
+            QSKIP(qPrintable(QStringLiteral("The blob emulator cannot start here: ") + whyNot));
+    }
+
+    void init() { BlobEmulator::storeConnectionString(m_emulator.connectionString()); }
+
+    // Uploads below, at and above the block size come back byte-equal; the larger
+    // ones went up in equal-length blocks and a block list.
+    void roundTrip_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("one byte") << qint64(1) << 0;
+        QTest::newRow("below the block size") << Block - 1 << 0;
+        QTest::newRow("exactly one block") << Block << 0;
+        QTest::newRow("one byte over") << Block + 1 << 2;
+        QTest::newRow("several blocks") << 3 * Block + 17 << 4;
+    }
+    void roundTrip()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, blocks);
+        auto p = proxy();
+        QVERIFY(p);
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        const QByteArray content = randomBytes(size);
+        const QString source = localFile(content);
+        const QString blob = QStringLiteral("Tovrek_Firmwares/round/%1.bin").arg(size);
+        const QString target = freshPath();
+        uploader->uploadToCloudAsync(Container, source, blob);
+        uploader->downloadFromCloudAsync(Container, blob, target);
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(recorder.outcomes.at(0).arguments, (QVariantList{source, blob}));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("downLoadComplete"));
+        QCOMPARE(recorder.outcomes.at(1).arguments, (QVariantList{blob, target}));
+        QVERIFY(readFile(target) == content);
+        QVERIFY(m_emulator.getBlob(Container, blob) == content);
+
+        const QStringList requests = p->requests();
+        QCOMPARE(requests.filter(QStringLiteral("comp=block&")).size(), blocks);
+        QCOMPARE(requests.filter(QStringLiteral("comp=blocklist")).size(), blocks ? 1 : 0);
+    }
+
+    // Names with blanks, UTF-8, "#", "%", "+" and "?" are sent encoded and signed as
+    // sent: the emulator accepts them and keeps the exact name.
+    void unusualNames_data()
+    {
+        QTest::addColumn<QString>("blob");
+        QTest::newRow("blank") << QStringLiteral("Tovrek_Fixtures/Alpha Spot/1.0/Alpha Spot.TovrekFixture");
+        QTest::newRow("utf-8") << QStringLiteral("Tovrek_Fixtures/Lumière/Größe_✓.xml");
+        QTest::newRow("hash and percent") << QStringLiteral("Tovrek_Fixtures/#1 100%/a+b?c=d&e.bin");
+    }
+    void unusualNames()
+    {
+        QFETCH(QString, blob);
+        auto uploader = worker(m_emulator.endpoint());
+        OutcomeRecorder recorder(uploader.get());
+        const QByteArray content = "named " + blob.toUtf8();
+        const QString target = freshPath();
+        uploader->uploadToCloudAsync(Container, localFile(content), blob);
+        uploader->downloadFromCloudAsync(Container, blob, target);
+        uploader->deleteFromCloudAsync(Container, blob);
+        QVERIFY(recorder.waitFor(3));
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("downLoadComplete"));
+        QCOMPARE(readFile(target), content);
+        QCOMPARE(recorder.outcomes.at(2).signal, QStringLiteral("blobDeleteState"));
+        QCOMPARE(recorder.outcomes.at(2).arguments, (QVariantList{true, blob}));
+    }
+
+    // Requests made right after construction, back to back, all arrive and finish in
+    // the order asked.
+    void operationsRunInRequestOrder()
+    {
+        auto p = proxy();
+        QVERIFY(p);
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        QStringList files;
+        for (int i = 0; i < 3; ++i)
+            files << localFile(randomBytes(i == 1 ? 2 * Block + 1 : 100 + i));
+        for (int i = 0; i < 3; ++i)
+            uploader->uploadToCloudAsync(Container, files[i], QStringLiteral("order/%1").arg(i));
+        QVERIFY(recorder.waitFor(3));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(recorder.outcomes.at(i).signal, QStringLiteral("uploadComplete"));
+            QCOMPARE(recorder.outcomes.at(i).arguments, (QVariantList{files[i], QStringLiteral("order/%1").arg(i)}));
+        }
+        // The wire saw the three uploads one after the other, never interleaved.
+        QStringList blobsInOrder;
+        for (const QString &request : p->requests()) {
+            const QString name = request.section(QLatin1Char(' '), 1).section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+            if (blobsInOrder.isEmpty() || blobsInOrder.last() != name)
+                blobsInOrder << name;
+        }
+        QCOMPARE(blobsInOrder, (QStringList{"0", "1", "2"}));
+    }
+
+    // Which signal each failure gives, and that a failed download leaves no file.
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("anyRequest");
+        QTest::newRow("missing blob") << "" << "download" << "blobDoesNotExist" << "out/missing" << true;
+        QTest::newRow("empty blob") << "empty" << "download" << "blobDoesNotExist" << "out/empty" << true;
+        QTest::newRow("missing container") << "nocontainer" << "download" << "error" << "download failed" << true;
+        QTest::newRow("wrong key, download") << "wrongkey" << "download" << "error" << "download failed" << true;
+        QTest::newRow("wrong key, upload") << "wrongkey" << "upload" << "error" << "upload failed" << true;
+        QTest::newRow("wrong key, delete") << "wrongkey" << "delete" << "error" << "delete failed" << true;
+        QTest::newRow("server error, download") << "500" << "download" << "error" << "download failed" << true;
+        QTest::newRow("server error, upload") << "500" << "upload" << "error" << "upload failed" << true;
+        QTest::newRow("server error, delete") << "500" << "delete" << "error" << "delete failed" << true;
+        QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed" << true;
+        QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed" << true;
+        QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed" << false;
+        QTest::newRow("no connection string, upload") << "nokey" << "upload" << "error" << "upload failed" << false;
+        QTest::newRow("traversal name") << "traversal" << "upload" << "error" << "upload failed" << false;
+        QTest::newRow("traversal name, delete") << "traversal" << "delete" << "error" << "delete failed" << false;
+        QTest::newRow("missing local file") << "nofile" << "upload" << "error" << "upload failed" << false;
+        QTest::newRow("missing local folder") << "nofolder" << "download" << "error" << "download failed" << true;
+        QTest::newRow("delete of a missing blob") << "" << "delete" << "blobDeleteState" << "false|out/missing" << true;
+    }
+    void outcomes()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, operation);
+        QFETCH(QString, signal);
+        QFETCH(QString, argument);
+        QFETCH(bool, anyRequest);
+
+        auto p = proxy();
+        QVERIFY(p);
+        QString container = Container;
+        QString blob = QStringLiteral("out/missing");
+        QString target = freshPath();
+        QString source = localFile("payload");
+        const QByteArray existing = "an earlier local file";
+        if (setup == "empty") {
+            blob = QStringLiteral("out/empty");
+            QVERIFY(m_emulator.putBlob(Container, blob, QByteArray()));
+        } else if (setup == "nocontainer") {
+            container = QStringLiteral("nosuchcontainer");
+        } else if (setup == "wrongkey") {
+            BlobEmulator::storeConnectionString(m_emulator.connectionStringWithWrongKey());
+        } else if (setup == "nokey") {
+            BlobEmulator::storeConnectionString(QString());
+        } else if (setup == "traversal") {
+            blob = QStringLiteral("out/../escape");
+        } else if (setup == "nofile") {
+            source = m_dir.filePath(QStringLiteral("no such file"));
+        } else if (setup == "nofolder") {
+            target = m_dir.filePath(QStringLiteral("no/such/folder/file.bin"));
+        } else if (setup == "500" || setup == "drop" || setup == "cut") {
+            BlobFaultProxy::Rule rule;
+            rule.method = operation == "download" ? "GET" : operation == "upload" ? "PUT" : "DELETE";
+            rule.fault = setup == "500" ? BlobFaultProxy::Fault::Answer
+                         : setup == "drop" ? BlobFaultProxy::Fault::Drop
+                                           : BlobFaultProxy::Fault::CutAnswer;
+            p->addRule(rule);
+        }
+        if (operation == "download" && setup != "empty" && setup != "") {
+            blob = setup == "traversal" ? blob : QStringLiteral("out/present");
+            QVERIFY(m_emulator.putBlob(Container, QStringLiteral("out/present"), randomBytes(5000)));
+        }
+        if (operation == "download" && setup != "nofolder") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        if (operation == "download")
+            uploader->downloadFromCloudAsync(container, blob, target);
+        else if (operation == "upload")
+            uploader->uploadToCloudAsync(container, source, blob);
+        else
+            uploader->deleteFromCloudAsync(container, blob);
+        QVERIFY(recorder.waitFor(1));
+        QTest::qWait(50); // nothing else may follow
+        QCOMPARE(recorder.outcomes.size(), 1);
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        QStringList arguments;
+        for (const QVariant &value : recorder.outcomes.at(0).arguments)
+            arguments << value.toString();
+        QCOMPARE(arguments.join(QLatin1Char('|')), argument);
+        QCOMPARE(!p->requests().isEmpty(), anyRequest);
+        // A failed download never replaces or half-writes the local file.
+        if (operation == "download" && setup != "nofolder")
+            QCOMPARE(readFile(target), existing);
+        if (setup == "nofolder")
+            QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A failed second block leaves the blob as it was.
+    void failedBlockKeepsTheOldBlob()
+    {
+        const QString blob = QStringLiteral("keep/old.bin");
+        const QByteArray old = randomBytes(1000);
+        QVERIFY(m_emulator.putBlob(Container, blob, old));
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({"PUT", "comp=block&", 2, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        uploader->uploadToCloudAsync(Container, localFile(randomBytes(3 * Block)), blob);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+        QCOMPARE(p->requests().filter(QStringLiteral("comp=blocklist")).size(), 0);
+        QVERIFY(m_emulator.getBlob(Container, blob) == old);
+    }
+
+    // A request that stops moving ends in error after the inactivity time; the worker
+    // then goes on with the next request.
+    void stallEndsInError_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("operation");
+        const int silent = int(BlobFaultProxy::Fault::Stall);
+        QTest::newRow("download") << QByteArray("GET") << silent << "download failed";
+        QTest::newRow("download, mid-body")
+            << QByteArray("GET") << int(BlobFaultProxy::Fault::StallAnswer) << "download failed";
+        QTest::newRow("properties") << QByteArray("HEAD") << silent << "download failed";
+        QTest::newRow("upload") << QByteArray("PUT") << silent << "upload failed";
+    }
+    void stallEndsInError()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, fault);
+        QFETCH(QString, operation);
+        QVERIFY(m_emulator.putBlob(Container, QStringLiteral("stall/blob"), randomBytes(2000)));
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({method, "stall/blob", 1, BlobFaultProxy::Fault(fault), 0, {}});
+        auto uploader = worker(through(*p), 1000);
+        OutcomeRecorder recorder(uploader.get());
+        const QString target = freshPath();
+        if (method == "PUT")
+            uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("stall/blob"));
+        else
+            uploader->downloadFromCloudAsync(Container, QStringLiteral("stall/blob"), target);
+        uploader->deleteFromCloudAsync(Container, QStringLiteral("stall/other"));
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation});
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("blobDeleteState"));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // Conditional uploads: the ETag read with a download lets the next upload through;
+    // a stale one, or "create only" on an existing blob, is refused as a condition.
+    void conditionalUploads()
+    {
+        const QString blob = QStringLiteral("lists/FirmwareEntries.json");
+        QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":1}"));
+        auto uploader = worker(m_emulator.endpoint());
+        QSignalSpy downloaded(uploader.get(), &Uploader::downLoadComplete);
+        QSignalSpy uploaded(uploader.get(), &Uploader::uploadComplete);
+        QSignalSpy refused(uploader.get(), &Uploader::conditionFailed);
+        uploader->downloadFromCloudAsync(Container, blob, freshPath());
+        QVERIFY(QTest::qWaitFor([&] { return downloaded.size() == 1; }, 60000));
+        const QByteArray etag = downloaded.at(0).at(2).toByteArray();
+        QVERIFY(!etag.isEmpty());
+
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":2}"), blob, BlobCondition{etag, {}});
+        QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 1; }, 60000));
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":2}"));
+
+        // The same, now stale, ETag: another writer came in between.
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":3}"), blob, BlobCondition{etag, {}});
+        // Create-only on a blob that exists, also through the block path.
+        uploader->uploadToCloudAsync(Container, localFile(randomBytes(Block + 5)), blob, BlobCondition{{}, "*"});
+        QVERIFY(QTest::qWaitFor([&] { return refused.size() == 2; }, 60000));
+        QCOMPARE(uploaded.size(), 1);
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":2}"));
+
+        // Create-only where nothing exists yet goes through.
+        uploader->uploadToCloudAsync(Container, localFile("{}"), QStringLiteral("lists/New.json"), BlobCondition{{}, "*"});
+        QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 2; }, 60000));
+    }
+
+    // A worker destroyed with an upload in flight and more queued ends at once: the
+    // queued request is never sent.
+    void destructionDropsQueuedWork()
+    {
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({"PUT", "drop/blob", 0, BlobFaultProxy::Fault::Hold, 0, {}});
+        {
+            auto uploader = worker(through(*p));
+            uploader->uploadToCloudAsync(Container, localFile("held"), QStringLiteral("drop/blob"));
+            uploader->uploadToCloudAsync(Container, localFile("never"), QStringLiteral("drop/never"));
+            QVERIFY(QTest::qWaitFor([&] { return p->heldCount() == 1; }, 60000));
+        }
+        p->release();
+        QTest::qWait(100);
+        QCOMPARE(p->requests().filter(QStringLiteral("drop/never")).size(), 0);
+    }
+
+    // Nothing written to the log file or to Qt's message output holds the key, the
+    // connection string or the signature, whatever the outcome.
+    void noLogLineHoldsTheKey()
+    {
+        QTemporaryDir logDir;
+        QVERIFY(logDir.isValid());
+        Logger::instance()->initialize(1, {{"LogStoragePath", logDir.path()},
+                                           {"LogFileName", "/Logs/UploaderLog"},
+                                           {"AppLogInfo", "UploaderTest"}});
+        Logger::instance()->setLevel(LoggerLevel::Trace);
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({"GET", "secret/fail", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"});
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        uploader->uploadToCloudAsync(Container, localFile(randomBytes(2 * Block + 3)), QStringLiteral("secret/big"));
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("secret/big"), freshPath());
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("secret/missing"), freshPath());
+        QVERIFY(m_emulator.putBlob(Container, QStringLiteral("secret/fail"), "x"));
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("secret/fail"), freshPath());
+        uploader->deleteFromCloudAsync(Container, QStringLiteral("secret/big"));
+        QVERIFY(recorder.waitFor(5));
+        BlobEmulator::storeConnectionString(m_emulator.connectionStringWithWrongKey());
+        uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("secret/denied"));
+        QVERIFY(recorder.waitFor(6));
+        uploader.reset();
+        qInstallMessageHandler(previous);
+
+        QString everything;
+        {
+            QMutexLocker lock(&g_messagesLock);
+            everything = g_messages.join(QLatin1Char('\n'));
+        }
+        QDirIterator logs(logDir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            QFile file(logs.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            everything += QString::fromUtf8(file.readAll());
+        }
+        QVERIFY2(everything.contains(QStringLiteral("Failed")) || everything.contains(QStringLiteral("Exception"))
+                     || everything.contains(QStringLiteral("Blob does not exist")),
+                 "the operations logged nothing at all");
+        const QString key = QString::fromLatin1(m_emulator.accountKeyBase64());
+        QVERIFY(!everything.contains(key));
+        QVERIFY(!everything.contains(key.left(16)));
+        QVERIFY(!everything.contains(QStringLiteral("SharedKey")));
+        QVERIFY(!everything.contains(QStringLiteral("AccountKey")));
+        // The header itself, in any spelling ("AuthorizationFailure" is a service code).
+        for (const QString &line : everything.split(QLatin1Char('\n')))
+            QVERIFY2(!line.contains(QStringLiteral("Authorization:"), Qt::CaseInsensitive)
+                         && !line.contains(QStringLiteral("Authorization\""), Qt::CaseInsensitive),
+                     qPrintable(line));
+    }
+
+    void cleanupTestCase() { m_emulator.stop(); }
+};
+
+QTEST_GUILESS_MAIN(TestUploader)
+#include "tst_Uploader.moc"

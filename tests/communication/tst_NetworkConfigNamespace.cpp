@@ -1,0 +1,156 @@
+#include <QtTest>
+
+#include "NetNamespace.h"
+#include "StandInTool.h"
+#include "communication/ConnectionSettings.h"
+#include "platform/AdminRights.h"
+#include "platform/NetworkAdapters.h"
+#include "platform/NetworkTool.h"
+#include "communication/NetworkConfigManager.h"
+
+// Real address changes with iproute2 on a veth pair inside a private network
+// namespace that the test makes and removes. Needs root (CI runs as root).
+class TestNetworkConfigNamespace : public QObject
+{
+    Q_OBJECT
+
+    NetNamespace m_ns;
+    int m_va = -1;
+
+    QStringList ipv4Of(const QString &name)
+    {
+        NetworkAdapterInfo info;
+        if (!NetworkAdapters::findByName(name, &info))
+            return {};
+        QStringList out;
+        for (const auto &a : std::as_const(info.addresses)) {
+            if (a.ip.count('.') == 3)
+                out.append(QStringLiteral("%1/%2").arg(a.ip).arg(a.prefixLength));
+        }
+        out.sort();
+        return out;
+    }
+    void resetVa(const QStringList &addresses)
+    {
+        QVERIFY(m_ns.ip({"-4", "address", "flush", "dev", "va"}));
+        for (const QString &a : addresses)
+            QVERIFY(m_ns.ip({"address", "add", a, "dev", "va"}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_ns.create())
+            QSKIP(qPrintable(QStringLiteral("Skipped: network namespaces cannot be made here (%1). "
+                                            "These tests need root or CAP_SYS_ADMIN.").arg(m_ns.error())));
+        QVERIFY(m_ns.ip({"link", "add", "va", "type", "veth", "peer", "name", "vb"}));
+        QVERIFY(m_ns.ip({"link", "set", "va", "address", "00:1a:2b:3c:4d:5e"}));
+        QVERIFY(m_ns.ip({"link", "set", "va", "up"}));
+        QVERIFY(m_ns.ip({"link", "set", "vb", "up"}));
+        QVERIFY2(m_ns.enter(), qPrintable(m_ns.error()));
+        // Guard: from here on only the namespace's own adapters may be seen.
+        QStringList names;
+        for (const auto &a : NetworkAdapters::list())
+            names.append(a.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{"lo", "va", "vb"}));
+        NetworkAdapterInfo va;
+        QVERIFY(NetworkAdapters::findByName("va", &va));
+        m_va = va.index;
+        AdminRights::setProvider([] { return true; });
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram()));
+    }
+    void cleanupTestCase()
+    {
+        NetworkTool::setOverride(std::nullopt);
+        AdminRights::setProvider({});
+        QVERIFY(m_ns.leave());
+    }
+
+    void adapterListAndArtNetDefault()
+    {
+        NetworkAdapterInfo va;
+        QVERIFY(NetworkAdapters::findByName("va", &va));
+        QCOMPARE(va.hardwareAddress, QStringLiteral("00:1A:2B:3C:4D:5E"));
+        QTRY_VERIFY_WITH_TIMEOUT(NetworkAdapters::findByName("va", &va) && va.isRunning, 5000);
+        QCOMPARE(ConnectionSettings::artNetDefaultAddress(va.hardwareAddress), QStringLiteral("2.60.77.94"));
+    }
+
+    void staticAddressSet()
+    {
+        resetVa({"10.5.5.5/24"});
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QString err;
+        QVERIFY2(m.setStaticIP(quint32(m_va), "2.60.77.94", "255.0.0.0", "", &err), qPrintable(err));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(ipv4Of("va"), QStringList{"2.60.77.94/8"});
+
+        // The adapter scan sees it as the Art-Net default address.
+        ConnectionSettingsEnvironment env;
+        env.refreshMs = 3600000;
+        env.isDhcpEnabled = [](const QString &name) { return NetworkTool::current().dhcpEnabled(name); };
+        ConnectionSettings settings(env);
+        QVERIFY(settings.interfaceTable().contains("va"));
+        QCOMPARE(settings.interfaceTable().value("va").ipAssignment, int(InterfacesTypes::ART_NET_DEFAULT));
+        QCOMPARE(settings.interfaceTable().value("va").subnetMask, QStringLiteral("255.0.0.0"));
+    }
+
+    // A new static address in the subnet of the old one enters as its secondary;
+    // removing the old (primary) one must not take the new one with it.
+    void staticAddressInSameSubnet()
+    {
+        resetVa({"10.5.5.5/24", "192.168.9.1/24"});
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QString err;
+        QVERIFY2(m.setStaticIP(quint32(m_va), "10.5.5.9", "255.255.255.0", "", &err), qPrintable(err));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(ipv4Of("va"), QStringList{"10.5.5.9/24"});
+    }
+
+    void inPlaceReplacementSameSubnet()
+    {
+        resetVa({"10.1.1.5/24", "10.1.1.7/24", "192.168.7.1/24"});
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QString err;
+        QVERIFY2(m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.6", "255.255.255.0", &err), qPrintable(err));
+        QCOMPARE(changed.count(), 1);
+        // The sibling in the same subnet survives the removal of the primary address.
+        QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.6/24", "10.1.1.7/24", "192.168.7.1/24"}));
+    }
+
+    void restoreWhenAddFails()
+    {
+        resetVa({"10.1.1.5/24", "10.1.1.7/24"});
+        StandInTool failingIp(QStringLiteral("ip"), NetNamespace::ipProgram());
+        failingIp.setFailPattern("*add 10.1.1.9/24*");
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, failingIp.program()));
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QString err;
+        QVERIFY(!m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.9", "255.255.255.0", &err));
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram()));
+        QVERIFY2(err.endsWith("The old address 10.1.1.5 was restored."), qPrintable(err));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.5/24", "10.1.1.7/24"}));
+    }
+
+    void dhcpFromAddressLifetime()
+    {
+        resetVa({"10.3.3.3/24"});
+        const NetworkTool tool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram());
+        QVERIFY(!tool.dhcpEnabled("va"));
+        QVERIFY(m_ns.ip({"address", "add", "10.4.4.4/24", "dev", "va", "valid_lft", "600", "preferred_lft", "600"}));
+        QVERIFY(tool.dhcpEnabled("va"));
+        QVERIFY(!tool.dhcpEnabled("no-such-adapter"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkConfigNamespace)
+#include "tst_NetworkConfigNamespace.moc"

@@ -1,7 +1,0 @@
-# The Vrenn, DTS, 37-byte packet and AbleLight file readers under arbitrary files.
-orbanis_fuzz_target(filehandler_vrenn ${CMAKE_CURRENT_LIST_DIR}/corpus_vrenn ${CMAKE_CURRENT_LIST_DIR}/VrennFileFuzz.cpp)
-orbanis_fuzz_target(filehandler_dts ${CMAKE_CURRENT_LIST_DIR}/corpus_dts ${CMAKE_CURRENT_LIST_DIR}/DTSFileFuzz.cpp)
-orbanis_fuzz_target(filehandler_packet37 ${CMAKE_CURRENT_LIST_DIR}/corpus_packet37
-                    ${CMAKE_CURRENT_LIST_DIR}/Packet37FileFuzz.cpp)
-orbanis_fuzz_target(filehandler_ablelight ${CMAKE_CURRENT_LIST_DIR}/corpus_ablelight
-                    ${CMAKE_CURRENT_LIST_DIR}/AbleLightFileFuzz.cpp)

@@ -1,3 +1,0 @@
-# The Tovrek image parser under arbitrary images.
-orbanis_fuzz_target(filehandler_tovrek_image ${CMAKE_CURRENT_LIST_DIR}/corpus_tovrek_image
-                    ${CMAKE_CURRENT_LIST_DIR}/TovrekImageFuzz.cpp)

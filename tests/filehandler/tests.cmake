@@ -1,2 +1,0 @@
-include(${CMAKE_CURRENT_LIST_DIR}/fuzz/TovrekImage.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/fuzz/FamilyFiles.cmake)

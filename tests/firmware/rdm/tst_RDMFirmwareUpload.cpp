@@ -1,0 +1,440 @@
+#include <QtTest>
+
+#include <QMutex>
+#include <QThread>
+
+#include <memory>
+
+#include "firmware/rdm/RDMController.h"
+#include "firmware/rdm/RDMFirmwareUpload.h"
+#include "firmware/rdm/RDM_FirmwareParameters.h"
+#include "DialogLog.h"
+#include "SimFirmwareTarget.h"
+#include "SimRig.h"
+
+namespace {
+constexpr uint16_t kModel = 0x0101;
+constexpr uint16_t kBootModel = 0xB101;
+constexpr uint32_t kOldVersion = 0x01000000;
+constexpr uint32_t kNewVersion = 0x02010700;
+
+// The probes of the search as the cable saw them: (lower, upper) per DISC_UNIQUE_BRANCH.
+QList<QPair<qint64, qint64>> probes(const SimulatedCable &cable)
+{
+    QList<QPair<qint64, qint64>> out;
+    for (const SimulatedCable::Record &r : cable.records()) {
+        if (r.kind != SimulatedCable::Control || r.requestType != 0x40 || r.request != 0x1C || r.value != 9)
+            continue;
+        const QByteArray d = r.data;
+        qint64 lo = 0, hi = 0;
+        for (int i = 0; i < 6; ++i) {
+            lo = lo << 8 | uint8_t(d[23 + i]);
+            hi = hi << 8 | uint8_t(d[29 + i]);
+        }
+        out.append({lo, hi});
+    }
+    return out;
+}
+
+
+// A cable rig with fixtures of the maker at the given UIDs, each a firmware target.
+struct UploadRig
+{
+    explicit UploadRig(const QList<qint64> &uids, SimFirmwareTarget::Config config = {})
+        : rig(0)
+    {
+        rig.bus.setCollisionModel(SimRdm::CollisionModel::Garble);
+        for (qint64 uid : uids) {
+            SimRdmResponder &r = rig.bus.add(uid);
+            auto target = std::make_unique<SimFirmwareTarget>(r, config);
+            target->setNewVersion(kNewVersion);
+            targets.push_back(std::move(target));
+        }
+        info.deviceModelIDs = {kModel};
+        info.bootLoaderDeviceModelIDs = {kBootModel};
+        info.fixtureName = QStringLiteral("Spot");
+        info.version = {2, 1, 7, 0};
+        info.firmwareData = SimFirmwareTarget::imageOf(1001);
+    }
+
+    void makeController(RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast())
+    {
+        QVERIFY(rig.start());
+        controller = std::make_unique<RDMController>(rig.rdm.get(), false, nullptr, timings);
+        controller->setDiscoveryRefresh([this] { refreshes.fetch_add(1); });
+        QObject::connect(controller.get(), &RDMController::sendDialogMessageToTovrekRDM, controller.get(),
+                         [this](QString t, QString m, QString m1, int p) { log.add(t, m, m1, p); },
+                         Qt::DirectConnection);
+    }
+
+    // Answers the page would give, sent from inside the dialog (the marks are set
+    // before the prompt is sent, so nothing is lost). At `stopAt` the upload is
+    // aborted instead, or the link is lost.
+    void autoAnswer(const QString &stopAt = QString(), bool linkLoss = false)
+    {
+        QObject::connect(controller.get(), &RDMController::sendDialogMessageToTovrekRDM, controller.get(),
+                         [this, stopAt, linkLoss](QString t, QString, QString, int) {
+                             if (!stopAt.isEmpty() && t == stopAt && !stopped.exchange(true)) {
+                                 if (linkLoss)
+                                     controller->update_Connection_Status(1);
+                                 else
+                                     controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+                                 return;
+                             }
+                             if (const QString a = DialogLog::pageAnswer(t); !a.isEmpty())
+                                 controller->recvMessageFromTovrekRDM(a);
+                         },
+                         Qt::DirectConnection);
+    }
+
+    // The whole upload on its own thread, as the worker runs it.
+    void startUpload()
+    {
+        thread.reset(QThread::create([this] { controller->start_Firmware_Upload(info); }));
+        thread->start();
+    }
+
+    bool finish(int ms = 30000)
+    {
+        return !thread || thread->wait(QDeadlineTimer(ms));
+    }
+
+    ~UploadRig()
+    {
+        if (controller)
+            controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        if (thread)
+            thread->wait();
+    }
+
+    SimRig rig;
+    std::vector<std::unique_ptr<SimFirmwareTarget>> targets;
+    Firmware_Upload_Info info;
+    std::unique_ptr<RDMController> controller;
+    std::unique_ptr<QThread> thread;
+    DialogLog log;
+    std::atomic<int> refreshes{0};
+    std::atomic<bool> stopped{false};
+};
+} // namespace
+
+class TestRDMFirmwareUpload : public QObject
+{
+    Q_OBJECT
+private:
+    // Runs the cable search alone and returns the UIDs it evaluated.
+    static QList<qlonglong> search(UploadRig &u)
+    {
+        u.controller->store_Firmware_Upload_Info(u.info);
+        u.controller->startDiscovery();
+        u.controller->start_Discovering_And_Store_Devices();
+        return u.controller->allFound();
+    }
+
+private slots:
+    void emptyLineIsOneProbe()
+    {
+        UploadRig u({});
+        u.makeController();
+        u.rig.cable->clearRecords();
+        QVERIFY(search(u).isEmpty());
+        QCOMPARE(probes(*u.rig.cable), (QList<QPair<qint64, qint64>>{{0, 0xFFFFFFFFFFFFLL}}));
+        QCOMPARE(u.log.titles(), (QStringList{"Discovering", "No Fixtures Discovered"}));
+        QCOMPARE(u.log.last("No Fixtures Discovered").msg, QStringLiteral("No  Spot  fixture(s) found"));
+    }
+
+    void oneFixtureExactTrace()
+    {
+        UploadRig u({0x7FF400000001LL});
+        u.makeController();
+        u.rig.cable->clearRecords();
+        QCOMPARE(search(u), (QList<qlonglong>{0x7FF400000001LL}));
+        QCOMPARE(probes(*u.rig.cable),
+                 (QList<QPair<qint64, qint64>>{{0, 0xFFFFFFFFFFFFLL}, {0x800000000000LL, 0xFFFFFFFFFFFFLL}}));
+        QCOMPARE(u.log.titles(), (QStringList{"Discovering", "Discovering", "Discovered Fixtures"}));
+        QCOMPARE(u.log.items()[1].msg, QStringLiteral("1  Spot  found,  1  require(s) firmware update"));
+    }
+
+    void findsEverySet_data()
+    {
+        QTest::addColumn<QList<qint64>>("uids");
+        QTest::newRow("maker IDs 1 and 2") << QList<qint64>{0x7FF400000001LL, 0x7FF400000002LL};
+        QList<qint64> row;
+        for (int i = 0; i < 40; ++i)
+            row.append(0x7FF400001000LL + i);
+        QTest::newRow("40 in a row") << row;
+        for (quint32 seed : {1u, 7u, 42u}) {
+            QList<qint64> below;
+            for (qint64 uid : SimRdmBus::scenarioUids(25, seed))
+                below.append(uid & 0x7FFFFFFFFFFFLL ? uid & 0x7FFFFFFFFFFFLL : 1);
+            std::sort(below.begin(), below.end());
+            below.erase(std::unique(below.begin(), below.end()), below.end());
+            QTest::newRow(qPrintable(QStringLiteral("seeded %1").arg(seed))) << below;
+        }
+        QTest::newRow("responders above the bound no longer hide others")
+            << QList<qint64>{0x000100000005LL, 0x900000000001LL, 0xA00000000002LL};
+    }
+    void findsEverySet()
+    {
+        QFETCH(QList<qint64>, uids);
+        UploadRig u(uids);
+        u.makeController();
+        QList<qlonglong> found = search(u);
+        std::sort(found.begin(), found.end());
+        QList<qlonglong> expected(uids.begin(), uids.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(found, expected); // each evaluated once
+        QCOMPARE(u.log.last("Discovered Fixtures").msg,
+                 QStringLiteral("%1  Spot  found,  %1  require(s) firmware update").arg(uids.size()));
+    }
+
+    // Fixtures that answer branches but never mute, or whose answers never decode,
+    // are given up after a few single-UID answers; the others are all found.
+    void misbehavingResponders_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<bool>("foundOnce");
+        QTest::newRow("acknowledges the mute but keeps answering")
+            << int(SimFault::BranchNoMute) << int(SimRdm::DISC_UNIQUE_BRANCH) << true;
+        QTest::newRow("refuses the mute") << int(SimFault::Nack) << int(SimRdm::DISC_MUTE) << false;
+        QTest::newRow("garbles its answer") << int(SimFault::BadChecksum) << int(SimRdm::DISC_UNIQUE_BRANCH) << false;
+    }
+    void misbehavingResponders()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, pid);
+        QFETCH(bool, foundOnce);
+        UploadRig u({0x7FF400000010LL, 0x7FF400000011LL, 0x7FF400000200LL});
+        u.rig.bus.responder(1).addFault({SimFault::Kind(fault), uint16_t(pid), 0, 0});
+        u.makeController();
+        QList<qlonglong> found = search(u);
+        std::sort(found.begin(), found.end());
+        QList<qlonglong> expected{0x7FF400000010LL, 0x7FF400000200LL};
+        if (foundOnce)
+            expected.insert(1, 0x7FF400000011LL);
+        QCOMPARE(found, expected);
+        QVERIFY2(u.controller->probesOfLastSearch() < 2000, qPrintable(QString::number(u.controller->probesOfLastSearch())));
+        QCOMPARE(u.log.count("Discovered Fixtures"), 1);
+    }
+
+    void probeBoundEndsTheSearch()
+    {
+        UploadRig u({0x7FF400000010LL, 0x7FF400000011LL});
+        for (int i = 0; i < 2; ++i)
+            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
+        RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
+        t.maxProbesPerSearch = 30;
+        t.singleUidStrikes = 1000;
+        u.makeController(t);
+        search(u);
+        QVERIFY(u.controller->probesOfLastSearch() <= 31);
+        QCOMPARE(u.log.count("No Fixtures Discovered"), 1);
+    }
+
+    // "ABORT OR STOP" ends a search that would never end by itself.
+    void abortDuringEndlessSearch()
+    {
+        UploadRig u({0x7FF400000010LL, 0x7FF400000011LL});
+        for (int i = 0; i < 2; ++i)
+            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
+        RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
+        t.maxProbesPerSearch = 1 << 30;
+        t.singleUidStrikes = 1 << 30;
+        u.makeController(t);
+        u.startUpload();
+        QVERIFY(QTest::qWaitFor([&] { return u.controller->probesOfLastSearch() > 50; }, 20000));
+        u.controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(u.finish(10000));
+        QCOMPARE(u.log.count("No Fixtures Discovered"), 0);
+    }
+
+    // Three fixtures on the cable: the whole dialog sequence, and every fixture
+    // holds the package's image byte for byte and reports the new version.
+    void cableEndToEnd()
+    {
+        UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL});
+        u.makeController();
+        u.startUpload();
+        QVERIFY(u.log.waitFor("Discovered Fixtures"));
+        u.controller->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+        QVERIFY(u.log.waitFor("Verifying Firmware End"));
+        QCOMPARE(u.log.last("Verifying Firmware End").msg, QStringLiteral("Update to  3  fixture(s) completed"));
+        u.controller->recvMessageFromTovrekRDM(QStringLiteral("RESUME"));
+        QVERIFY(u.finish());
+        QStringList titles = u.log.titles();
+        titles.removeDuplicates();
+        QCOMPARE(titles, (QStringList{"Discovering", "Discovered Fixtures", "eraseTime", "fractionTime",
+                                      "installationTime", "Preparing Fixtures Begin", "Preparing Fixtures End",
+                                      "Firmware Uploading", "Firmware Uploading Done", "Installing Firmware Begin",
+                                      "Installing Firmware End", "Verifying Firmware Begin", "Verifying Firmware End",
+                                      "Update Status", "COMPLETED"}));
+        QCOMPARE(u.log.count("Firmware Uploading"), 6);
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("All the fixture(s) are updated succesfully"));
+        QCOMPARE(u.log.last("eraseTime").msg, QStringLiteral("0"));
+        std::lock_guard lock(u.rig.bus.mutex());
+        for (const auto &t : u.targets) {
+            QCOMPARE(t->lastImage, u.info.firmwareData);
+            QCOMPARE(t->uploadsCompleted, 1);
+        }
+        QVERIFY(u.info.devicesToUpdate.isEmpty());
+    }
+
+    // Faults of the fixtures and the line; every row ends without help and says
+    // truthfully what happened.
+    void faultTable_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<int>>("updated"); // targets holding the new image
+        QTest::newRow("area information silent") << 0 << false << QString() << QList<int>{};
+        // The fixture that never said ready still hears the broadcast blocks; it is
+        // reported as not updated because nobody checked it.
+        QTest::newRow("one fixture never ready") << 1 << true << "1  fixture(s) are not updated" << QList<int>{0, 1, 2};
+        QTest::newRow("block lost on the line") << 2 << true << "All the fixture(s) are updated succesfully"
+                                                << QList<int>{0, 1, 2};
+        QTest::newRow("broadcast status lags") << 3 << true << "All the fixture(s) are updated succesfully"
+                                               << QList<int>{0, 1, 2};
+        QTest::newRow("broadcast status ahead") << 4 << true << "All the fixture(s) are updated succesfully"
+                                                << QList<int>{0, 1, 2};
+        QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
+                                                      << QList<int>{0, 1, 2};
+        QTest::newRow("session forgotten") << 6 << true << "1  fixture(s) are not updated" << QList<int>{0, 2};
+        QTest::newRow("block size 0") << 7 << false << QString() << QList<int>{};
+        QTest::newRow("block size above the cable's frame") << 8 << false << QString() << QList<int>{};
+    }
+    void faultTable()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, completes);
+        QFETCH(QString, status);
+        QFETCH(QList<int>, updated);
+        SimFirmwareTarget::Config config;
+        if (row == 7)
+            config.blockSize = 0;
+        if (row == 8)
+            config.blockSize = 222;
+        UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
+        switch (row) {
+        case 0:
+            for (int i = 0; i < 3; ++i)
+                u.rig.bus.responder(i).addFault({SimFault::Silent, 0xA200, 0, 0});
+            break;
+        case 1: u.targets[1]->faults.notReadyTimes = 1000; break;
+        case 2: u.rig.cable->setDataBlockStatus(0, 2); break;
+        case 3: u.rig.cable->setDataBlockStatus(3); break;
+        case 4: u.rig.cable->setDataBlockStatus(0, -1, 3); break;
+        case 5: u.targets[0]->faults.keepOldVersionOnce = true; break;
+        case 6: u.targets[1]->faults.forgetSession = true; break;
+        }
+        u.makeController();
+        u.autoAnswer();
+        u.startUpload();
+        QVERIFY(u.finish());
+        QCOMPARE(u.log.count("COMPLETED"), completes ? 1 : 0);
+        if (!completes) {
+            QCOMPARE(u.log.last("Communication Issue").msg,
+                     QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        } else {
+            QCOMPARE(u.log.last("Update Status").msg, status);
+        }
+        if (row == 1)
+            QCOMPARE(u.log.count("Not Responding"), 6);
+        if (row == 5)
+            QCOMPARE(u.log.last("Retry Firmware Upload").msg, QStringLiteral("Retry  1  remaining fixture(s) ?"));
+        std::lock_guard lock(u.rig.bus.mutex());
+        for (int i = 0; i < 3; ++i) {
+            const bool has = u.targets[i]->lastImage == u.info.firmwareData;
+            QVERIFY2(has == updated.contains(i), qPrintable(QStringLiteral("target %1").arg(i)));
+        }
+    }
+
+    // "ABORT OR STOP" (or the cable lost) in every phase: the upload returns in
+    // bounded time without "COMPLETED", and a new search finds the whole rig.
+    void stopInEveryPhase_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("linkLoss");
+        for (const char *phase : {"Discovering", "Discovered Fixtures", "Preparing Fixtures Begin", "Preparing Fixtures End",
+                                  "Firmware Uploading", "Firmware Uploading Done", "Installing Firmware Begin",
+                                  "Verifying Firmware Begin", "Verifying Firmware End", "Retry Firmware Upload"}) {
+            QTest::newRow(phase) << QString::fromLatin1(phase) << false;
+            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase))) << QString::fromLatin1(phase) << true;
+        }
+    }
+    void stopInEveryPhase()
+    {
+        QFETCH(QString, phase);
+        QFETCH(bool, linkLoss);
+        SimFirmwareTarget::Config config;
+        config.eraseMs = 200;
+        config.installMs = 300;
+        UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
+        u.targets[0]->faults.keepOldVersionOnce = true;
+        RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
+        t.completedLingerMs = 60000; // only the stop ends it
+        u.makeController(t);
+        u.autoAnswer(phase, linkLoss);
+        u.startUpload();
+        QVERIFY(u.finish(15000));
+        QVERIFY(u.stopped.load());
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        if (linkLoss)
+            QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+        // The installation ends by itself; then a new search finds every fixture.
+        QTest::qWait(config.installMs + 50);
+        RDMController fresh(u.rig.rdm.get(), false, nullptr, RDM_FirmwareUploadTimings::fast());
+        Firmware_Upload_Info info = u.info;
+        fresh.store_Firmware_Upload_Info(info);
+        fresh.startDiscovery();
+        fresh.start_Discovering_And_Store_Devices();
+        QCOMPARE(fresh.allFound().size(), 3);
+    }
+
+    // "FORCE FW RELOAD" then "TRIGGER" updates fixtures already at the version;
+    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader.
+    void triggers_data()
+    {
+        QTest::addColumn<bool>("force");
+        QTest::newRow("force reload") << true;
+        QTest::newRow("bootloader trigger") << false;
+    }
+    void triggers()
+    {
+        QFETCH(bool, force);
+        SimFirmwareTarget::Config config;
+        if (force)
+            config.version = kNewVersion;
+        UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
+        if (!force)
+            u.rig.bus.responder(1).device(0).deviceModel = kBootModel;
+        u.makeController();
+        u.autoAnswer();
+        QObject::connect(u.controller.get(), &RDMController::sendDialogMessageToTovrekRDM, u.controller.get(),
+                         [&u](QString t) {
+                             if (t == QLatin1String("No Need Firmware Update")) {
+                                 u.controller->recvMessageFromTovrekRDM(QStringLiteral("FORCE FW RELOAD"));
+                                 u.controller->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+                             }
+                         },
+                         Qt::DirectConnection);
+        u.startUpload();
+        QVERIFY(u.finish());
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        if (!force)
+            QCOMPARE(u.log.last("Bootloader Discovered Fixtures").msg1,
+                     QStringLiteral("3  Spot  found,  3  require(s) firmware update"));
+        std::lock_guard lock(u.rig.bus.mutex());
+        for (int i = 0; i < 3; ++i) {
+            // Broadcast blocks reach every fixture with an open session: only those started.
+            const bool expected = force || i == 1;
+            QCOMPARE(u.targets[i]->sessionsStarted, expected ? 1 : 0);
+            QCOMPARE(u.targets[i]->lastImage == u.info.firmwareData, expected);
+        }
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("All the fixture(s) are updated succesfully"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDMFirmwareUpload)
+#include "tst_RDMFirmwareUpload.moc"

@@ -1,0 +1,489 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "DialogLog.h"
+#include "firmware/rdm/RDMController.h"
+#include "firmware/rdm/RDMFirmwareUpload.h"
+#include "SimFirmwareLinkRig.h"
+
+namespace {
+using Link = SimFirmwareLinkRig::Link;
+constexpr uint16_t kModel = 0x0101;
+constexpr uint16_t kBootModel = 0xB101;
+constexpr uint32_t kNewVersion = 0x02010700;
+const QList<qint64> kUids{0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL};
+
+
+// The controller of one upload on either link, driven as the worker drives it: on
+// the cable the whole upload on a thread of its own, on Art-Net from this thread's
+// event loop with the controller's own tasks.
+struct LinkUpload
+{
+    explicit LinkUpload(Link link) : rig(link)
+    {
+        info.deviceModelIDs = {kModel};
+        info.bootLoaderDeviceModelIDs = {kBootModel};
+        info.fixtureName = QStringLiteral("Spot");
+        info.version = {2, 1, 7, 0};
+        info.firmwareData = SimFirmwareTarget::imageOf(1001);
+    }
+
+    // Three fixtures; on Art-Net each is its own node, or all sit behind one node
+    // that is none of them.
+    void addThree(SimFirmwareTarget::Config config = {}, bool ownNodes = false)
+    {
+        for (int i = 0; i < kUids.size(); ++i)
+            rig.add(kUids[i], config, kNewVersion, ownNodes ? i : 0, ownNodes);
+    }
+
+    // The short waits, but time for a loaded machine to deliver the session stop
+    // before the version is read (a fixture is silent while it installs).
+    static RDM_FirmwareUploadTimings timings()
+    {
+        RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
+        t.verifySettleMs = 300;
+        return t;
+    }
+
+    void makeController(RDM_FirmwareUploadTimings timings = LinkUpload::timings(), bool startLink = true)
+    {
+        if (startLink)
+            QVERIFY(rig.start());
+        controller = std::make_unique<RDMController>(rig.transport(), rig.isArtNet(), nullptr, timings);
+        ctl = controller.get();
+        controller->setDiscoveryRefresh([] {});
+        if (rig.isArtNet()) {
+            RDM_ARTNET_Communication *t = rig.artNet->transport.get();
+            QObject::connect(t, &RDM_ARTNET_Communication::emitArtPollReply, controller.get(),
+                             &RDMController::onArtPollReply, Qt::QueuedConnection);
+            QObject::connect(t, &RDM_ARTNET_Communication::emitNewFixture, controller.get(),
+                             &RDMController::onNewDiscovered, Qt::QueuedConnection);
+        }
+        QObject::connect(controller.get(), &RDMController::sendDialogMessageToTovrekRDM, controller.get(),
+                         [this](QString t, QString m, QString m1, int p) { log.add(t, m, m1, p); },
+                         Qt::DirectConnection);
+    }
+
+    // The page's answers, given from inside the dialog; `extra` may answer first
+    // (true: answered, the usual answer is not given).
+    void autoAnswer(std::function<bool(const QString &, const QString &)> extra = {})
+    {
+        QObject::connect(controller.get(), &RDMController::sendDialogMessageToTovrekRDM, controller.get(),
+                         [c = ctl, extra](QString t, QString m, QString, int) {
+                             if (extra && extra(t, m))
+                                 return;
+                             if (const QString a = DialogLog::pageAnswer(t); !a.isEmpty())
+                                 c->recvMessageFromTovrekRDM(a);
+                         },
+                         Qt::DirectConnection);
+    }
+
+    void start()
+    {
+        if (rig.isArtNet()) {
+            controller->start_Firmware_Upload(info); // returns once the nodes are polled
+            return;
+        }
+        thread.reset(QThread::create([this] { controller->start_Firmware_Upload(info); }));
+        thread->start();
+    }
+
+    // Until the upload ended, running this thread's event loop.
+    bool finish(int ms = 30000)
+    {
+        if (!rig.isArtNet())
+            return QTest::qWaitFor([&] { return thread->isFinished(); }, ms);
+        return QTest::qWaitFor([&] { return controller->waitForTasks(0); }, ms);
+    }
+
+    int polls() const
+    {
+        int n = 0;
+        for (SimArtNetNode *node : std::as_const(rig.artNet->nodes))
+            n += node->receivedCount(0x2000);
+        return n;
+    }
+
+    ~LinkUpload()
+    {
+        if (controller)
+            controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        if (thread)
+            thread->wait();
+        controller.reset();
+    }
+
+    SimFirmwareLinkRig rig;
+    Firmware_Upload_Info info;
+    std::unique_ptr<RDMController> controller;
+    // The controller for callbacks, also while it is being destroyed.
+    RDMController *ctl = nullptr;
+    std::unique_ptr<QThread> thread;
+    DialogLog log;
+};
+
+QList<int> updatedTargets(LinkUpload &u)
+{
+    QList<int> out;
+    for (int i = 0; i < int(u.rig.targets.size()); ++i) {
+        std::lock_guard lock(u.rig.mutexOf(i));
+        if (u.rig.targets[size_t(i)]->lastImage == u.info.firmwareData)
+            out.append(i);
+    }
+    return out;
+}
+} // namespace
+
+// The Art-Net half of the fixture discovery, the whole upload over simulated nodes,
+// and the faults and prompts of the session on both links.
+class TestRDMFirmwareUploadLinks : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Nothing answers: four quiet check cycles, four polls, then the summary.
+    void artNetQuietDiscovery()
+    {
+        LinkUpload u(Link::ArtNet);
+        u.rig.node(0);
+        u.makeController();
+        u.autoAnswer();
+        const int before = u.polls();
+        u.start();
+        QVERIFY(u.log.waitFor("No Fixtures Discovered", 1, 20000));
+        QCOMPARE(u.log.titles(), (QStringList{"Discovering", "No Fixtures Discovered"}));
+        QCOMPARE(u.log.last("No Fixtures Discovered").msg, QStringLiteral("No  Spot  fixture(s) found"));
+        QCOMPARE(u.polls() - before, 4);
+        QVERIFY(!u.controller->isDiscoveryRunning());
+        // No more polls once the discovery is over; a trigger then uploads nothing.
+        QTest::qWait(200);
+        QCOMPARE(u.polls() - before, 4);
+        u.controller->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+        QVERIFY(u.finish());
+        QCOMPARE(u.log.count("Preparing Fixtures Begin"), 0);
+    }
+
+    // Each fixture is evaluated once, though its node lists it at every poll; only
+    // fixtures of the package's models count; the summary waits for the evaluations.
+    void artNetDiscoverySorts()
+    {
+        LinkUpload u(Link::ArtNet);
+        SimFirmwareTarget::Config current;
+        current.version = kNewVersion;
+        u.rig.add(kUids[0], {}, kNewVersion, 0, true);
+        u.rig.add(kUids[1], current, kNewVersion, 0, true);
+        SimFirmwareTarget::Config other;
+        other.appModel = 0x0999;
+        u.rig.add(kUids[2], other, kNewVersion, 1, true);
+        u.makeController();
+        u.start();
+        QVERIFY(u.log.waitFor("Discovered Fixtures", 1, 20000));
+        // The start, then one dialog per evaluation ("Can Skip" once anything qualified).
+        QCOMPARE(u.log.count("Can Skip") + u.log.count("Discovering"), 4);
+        QVERIFY(u.log.count("Can Skip") >= 2);
+        QCOMPARE(u.log.last("Discovered Fixtures").msg, QStringLiteral("2  Spot  found,  1  require(s) firmware update"));
+        QVERIFY(u.polls() >= 5);
+        QCOMPARE(u.controller->runningEvaluations(), 0);
+        QCOMPARE(u.info.devicesToUpdate, (QList<qlonglong>{kUids[0]}));
+        // Both behind their own node: connection type 1, the maker's broadcast UID too.
+        QCOMPARE(u.info.connectionTypes.value(kUids[0]), 1);
+        QCOMPARE(u.info.connectionTypes.value(0x7FF4FFFFFFFFLL), 1);
+    }
+
+    // "Discovery Skipped" ends the polling at once and answers what the page does next.
+    void artNetSkip_data()
+    {
+        QTest::addColumn<QString>("skipAt");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("uploads");
+        QTest::newRow("one needs the update") << "Can Skip" << false << "TRIGGER" << true;
+        QTest::newRow("none needs it") << "Can Skip" << true << "No Need Firmware Update" << false;
+        QTest::newRow("nothing found yet") << "Discovering" << false << "TRIGGER" << false;
+    }
+    void artNetSkip()
+    {
+        QFETCH(QString, skipAt);
+        QFETCH(bool, current);
+        QFETCH(QString, answer);
+        QFETCH(bool, uploads);
+        LinkUpload u(Link::ArtNet);
+        SimFirmwareTarget::Config config;
+        if (current)
+            config.version = kNewVersion;
+        u.rig.add(kUids[0], config, kNewVersion);
+        u.makeController();
+        u.autoAnswer([&u, skipAt](const QString &t, const QString &m) {
+            if (t == skipAt && u.log.count("Discovery Skipped") == 0) {
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("Discovery Skipped"));
+                return true;
+            }
+            if (t == QLatin1String("Discovery Skipped") && m == QLatin1String("TRIGGER"))
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+            return false;
+        });
+        u.start();
+        QVERIFY(u.log.waitFor("Discovery Skipped", 1, 20000));
+        QCOMPARE(u.log.last("Discovery Skipped").msg, answer);
+        if (answer != QLatin1String("TRIGGER"))
+            u.controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(u.finish());
+        const int polls = u.polls();
+        QTest::qWait(200);
+        QCOMPARE(u.polls(), polls);
+        QVERIFY(!u.controller->isDiscoveryRunning());
+        for (const char *summary : {"Discovered Fixtures", "No Need Firmware Update", "No Fixtures Discovered"})
+            QCOMPARE(u.log.count(summary), 0);
+        QCOMPARE(u.log.count("COMPLETED"), uploads ? 1 : 0);
+        QCOMPARE(updatedTargets(u), uploads ? QList<int>{0} : QList<int>{});
+    }
+
+    // A transport that is not open: no discovery and no dialog; the trigger wait
+    // still ends on "ABORT OR STOP".
+    void artNetTransportClosed()
+    {
+        LinkUpload u(Link::ArtNet);
+        u.rig.add(kUids[0], {}, kNewVersion);
+        u.makeController(LinkUpload::timings(), false);
+        u.start();
+        QTest::qWait(300);
+        QVERIFY(u.log.items().isEmpty());
+        QCOMPARE(u.polls(), 0);
+        u.controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(u.finish(10000));
+    }
+
+    // Three fixtures over Art-Net: each its own node (broadcast mode), or all behind
+    // one node that is none of them; every fixture ends with the image byte for byte.
+    void artNetEndToEnd_data()
+    {
+        QTest::addColumn<bool>("ownNodes");
+        QTest::newRow("broadcast mode: three single-fixture nodes") << true;
+        QTest::newRow("behind one foreign node") << false;
+    }
+    void artNetEndToEnd()
+    {
+        QFETCH(bool, ownNodes);
+        LinkUpload u(Link::ArtNet);
+        u.addThree({}, ownNodes);
+        u.makeController();
+        u.autoAnswer();
+        u.start();
+        QVERIFY(u.finish());
+        QCOMPARE(u.info.isBroadcast, ownNodes);
+        QStringList titles = u.log.titles();
+        titles.removeDuplicates();
+        // In broadcast mode nothing acknowledges the session start: a ready check
+        // that overtakes the fixture's erase window is answered "not ready" and asked again.
+        if (ownNodes)
+            titles.removeAll(QStringLiteral("Not Responding"));
+        QCOMPARE(titles, (QStringList{"Discovering", "Can Skip", "Discovered Fixtures", "eraseTime", "fractionTime",
+                                      "installationTime", "Preparing Fixtures Begin", "Preparing Fixtures End",
+                                      "Firmware Uploading", "Firmware Uploading Done", "Installing Firmware Begin",
+                                      "Installing Firmware End", "Verifying Firmware Begin", "Verifying Firmware End",
+                                      "Update Status", "COMPLETED"}));
+        QCOMPARE(u.log.count("Can Skip"), 3);
+        QCOMPARE(u.log.last("Discovered Fixtures").msg, QStringLiteral("3  Spot  found,  3  require(s) firmware update"));
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("All the fixture(s) are updated succesfully"));
+        QCOMPARE(updatedTargets(u), (QList<int>{0, 1, 2}));
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(u.rig.mutexOf(i));
+            QCOMPARE(u.rig.targets[size_t(i)]->uploadsCompleted, 1);
+        }
+    }
+
+    // The session's faults and prompts, on both links. On Art-Net the fixtures sit
+    // behind one node that is none of them, so every start is a unicast request.
+    void faultTable_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("status");     // empty: no "COMPLETED"
+        QTest::addColumn<QList<int>>("updated"); // targets holding the image
+        for (Link link : {Link::Cable, Link::ArtNet}) {
+            const char *name = link == Link::Cable ? "cable" : "Art-Net";
+            auto row = [&](const char *r, const QString &status, QList<int> updated) {
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, r)))
+                    << int(link) << QString::fromLatin1(r) << status << updated;
+            };
+            row("area information silent", QString(), {});
+            row("session start refused", "1  fixture(s) are not updated", {0, 2});
+            row("unicast block refused", "All the fixture(s) are updated succesfully", {0, 1, 2});
+            row("unicast block lost", "All the fixture(s) are updated succesfully", {0, 1, 2});
+            row("hold and resume", "All the fixture(s) are updated succesfully", {0, 1, 2});
+            row("retry pass fail/ok/fail", "2  fixture(s) are not updated", {0, 1, 2});
+            row("never ready", "1  fixture(s) are not updated", {0, 1, 2});
+        }
+    }
+    void faultTable()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, row);
+        QFETCH(QString, status);
+        QFETCH(QList<int>, updated);
+        LinkUpload u{Link(link)};
+        SimFirmwareTarget::Config config;
+        if (row == QLatin1String("hold and resume")) {
+            config.fractionMs = 150; // eleven blocks, long enough to answer in between
+            u.info.firmwareData = SimFirmwareTarget::imageOf(2001);
+        }
+        u.addThree(config);
+        if (row == QLatin1String("area information silent")) {
+            for (int i = 0; i < 3; ++i)
+                u.rig.responder(i).addFault({SimFault::Silent, 0xA200, 0, 0});
+        } else if (row == QLatin1String("session start refused")) {
+            u.rig.responder(1).addFault({SimFault::Nack, 0xA201, 0, 0});
+        } else if (row == QLatin1String("unicast block refused")) {
+            // Block 2 is refused in the batch (the fixture stays in its bootloader)
+            // and once more in the retry pass, where it is sent again.
+            u.rig.targets[0]->faults.nackBlock = 2;
+            u.rig.targets[0]->faults.nackBlockTimes = 2;
+        } else if (row == QLatin1String("unicast block lost")) {
+            u.rig.targets[0]->faults.loseBlock = 3;
+            u.rig.targets[0]->faults.loseBlockTimes = 2;
+        } else if (row == QLatin1String("never ready")) {
+            u.rig.targets[1]->faults.notReadyTimes = 1000;
+        }
+        u.makeController();
+        std::atomic<bool> resumed{false};
+        std::atomic<int> uploadingAtResume{0};
+        QList<qlonglong> order; // the fixtures in the order discovery listed them
+        u.autoAnswer([&](const QString &t, const QString &) {
+            if (row == QLatin1String("retry pass fail/ok/fail") && t == QLatin1String("Discovered Fixtures")) {
+                // All three keep the old version after the batch; in the retry pass
+                // the first and the last fail again.
+                order = u.info.devicesToUpdate;
+                for (int i = 0; i < 3; ++i) {
+                    const int at = int(order.indexOf(kUids[i]));
+                    std::lock_guard lock(u.rig.mutexOf(i));
+                    u.rig.targets[size_t(i)]->faults.keepOldVersionTimes = at == 1 ? 1 : 2;
+                }
+                return false;
+            }
+            if (row == QLatin1String("hold and resume") && t == QLatin1String("Firmware Uploading")
+                && u.log.count("Firmware Uploading") == 1) {
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("HOLD"));
+                return true;
+            }
+            return false;
+        });
+        u.start();
+        if (row == QLatin1String("hold and resume")) {
+            // Held: the blocks go on without progress dialogs until the page resumes.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    std::lock_guard lock(u.rig.mutexOf(0));
+                    return u.rig.targets[0]->blocksTaken >= 3;
+                },
+                20000));
+            uploadingAtResume = u.log.count("Firmware Uploading");
+            resumed = true;
+            u.controller->recvMessageFromTovrekRDM(QStringLiteral("RESUME"));
+        }
+        QVERIFY(u.finish());
+        QCOMPARE(u.log.count("COMPLETED"), status.isEmpty() ? 0 : 1);
+        if (status.isEmpty())
+            QCOMPARE(u.log.last("Communication Issue").msg,
+                     QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        else
+            QCOMPARE(u.log.last("Update Status").msg, status);
+        QCOMPARE(updatedTargets(u), updated);
+
+        if (row == QLatin1String("session start refused")) {
+            // The cable cannot tell a refused start; the fixture then never says ready.
+            if (u.rig.isArtNet())
+                QCOMPARE(u.log.last("Continue FW Upload").msg,
+                         QStringLiteral("Unable to start session for 1  fixture(s) .Update to  2 available fixture(s) ?"));
+            else
+                QCOMPARE(u.log.last("Continue FW Upload").msg,
+                         QStringLiteral("1 Fixture(s) not readyContinue with  2 available fixture(s) ?"));
+        } else if (row == QLatin1String("never ready")) {
+            QCOMPARE(u.log.count("Not Responding"), 6);
+            QCOMPARE(u.log.last("Not Responding").msg, QStringLiteral("Fixture [0x7ff400000002] not ready for Fw update"));
+        } else if (row.startsWith(QLatin1String("unicast block"))) {
+            QCOMPARE(u.log.messages("Retry Firmware Upload"), QStringList{"Retry  1  remaining fixture(s) ?"});
+            QCOMPARE(u.log.last("Verifying Firmware End").msg, QStringLiteral("Update to 1 fixture completed"));
+            std::lock_guard lock(u.rig.mutexOf(0));
+            QVERIFY(!u.rig.targets[0]->inBootloader());
+        } else if (row == QLatin1String("hold and resume")) {
+            QCOMPARE(uploadingAtResume.load(), 1);
+            QVERIFY(u.log.count("Firmware Uploading") > 1);
+            QVERIFY(u.log.count("Firmware Uploading") < 11);
+            QCOMPARE(u.log.count("Firmware Uploading Done"), 1);
+        } else if (row == QLatin1String("retry pass fail/ok/fail")) {
+            // Each fixture is offered once; the numbers count those still to try.
+            QCOMPARE(u.log.messages("Retry Firmware Upload"),
+                     (QStringList{"Retry  3  remaining fixture(s) ?", "Retry  2  remaining fixture(s) ?"}));
+            QCOMPARE(u.log.messages("Continue Firmware Upload"), QStringList{"Continue with  1  remaining fixture(s) ?"});
+            QCOMPARE(u.log.messages("Verifying Firmware End"),
+                     (QStringList{"Update to  0  fixture(s) completed, 3  fixture(s) failed", "Update to 1 fixture failed",
+                                  "Update to 1 fixture completed", "Update to 1 fixture failed"}));
+            QCOMPARE(u.info.devicesToUpdate, (QList<qlonglong>{order[0], order[2]}));
+            for (int i = 0; i < 3; ++i) {
+                std::lock_guard lock(u.rig.mutexOf(i));
+                QCOMPARE(u.rig.targets[size_t(i)]->uploadsCompleted, 2);
+            }
+        }
+    }
+
+    // "ABORT OR STOP", link loss or the controller destroyed in each phase on
+    // Art-Net: everything ends in bounded time, no task outlives the controller.
+    void artNetStop_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<int>("how"); // 0 abort, 1 link lost, 2 controller destroyed
+        for (const char *phase : {"Discovering", "Can Skip", "Discovered Fixtures", "Preparing Fixtures Begin",
+                                  "Firmware Uploading", "Installing Firmware Begin", "Verifying Firmware End",
+                                  "Retry Firmware Upload"}) {
+            QTest::newRow(qPrintable(QStringLiteral("abort: %1").arg(phase))) << QString::fromLatin1(phase) << 0;
+            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase))) << QString::fromLatin1(phase) << 1;
+            QTest::newRow(qPrintable(QStringLiteral("destroyed: %1").arg(phase))) << QString::fromLatin1(phase) << 2;
+        }
+    }
+    void artNetStop()
+    {
+        QFETCH(QString, phase);
+        QFETCH(int, how);
+        LinkUpload u(Link::ArtNet);
+        SimFirmwareTarget::Config config;
+        config.installMs = 300;
+        u.addThree(config);
+        u.rig.targets[0]->faults.keepOldVersionOnce = true;
+        RDM_FirmwareUploadTimings t = LinkUpload::timings();
+        t.completedLingerMs = 60000; // only the stop ends it
+        u.makeController(t);
+        std::atomic<bool> hit{false};
+        u.autoAnswer([&](const QString &title, const QString &) {
+            if (title != phase || hit.exchange(true))
+                return false;
+            if (how == 1)
+                u.ctl->update_Connection_Status(1);
+            else if (how == 0)
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+            return true; // destroyed: left waiting in this phase
+        });
+        u.start();
+        QVERIFY(QTest::qWaitFor([&] { return hit.load(); }, 20000));
+        // Link loss while installing is ignored on Art-Net: the fixtures are busy
+        // with the new firmware, not gone. The upload goes on.
+        const bool ignored = how == 1 && phase == QLatin1String("Installing Firmware Begin");
+        if (ignored) {
+            QVERIFY(u.log.waitFor("COMPLETED"));
+            QCOMPARE(u.log.count("Communication Issue"), 0);
+            u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (how == 2)
+            u.controller.reset();
+        else
+            QVERIFY(u.finish(15000));
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(u.log.count("COMPLETED"), ignored ? 1 : 0);
+        if (how == 1 && !ignored)
+            QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDMFirmwareUploadLinks)
+#include "tst_RDMFirmwareUploadLinks.moc"

@@ -1,0 +1,296 @@
+#include <QtTest>
+
+#include "firmware/rdm/Firmware_Upload_Info.h"
+#include "firmware/rdm/RDM_FirmwareParameters.h"
+
+using P = RDM_FirmwareParameters;
+using Version = P::Version;
+
+Q_DECLARE_METATYPE(Version)
+
+namespace {
+QByteArray frameBytes(const RDM_Packet &p)
+{
+    return QByteArray(reinterpret_cast<const char *>(p.data()), p.messageLength() + 2);
+}
+
+// A reply frame as a transport leaves it: the PID and the parameter data.
+RDM_Packet reply(uint16_t pid, const QByteArray &data, uint8_t responseType = 0)
+{
+    RDM_Packet p;
+    p.setCommandClass(RDM_Packet::GET_COMMAND_RESPONSE);
+    p.setHeldPid(RDM_Packet::swapPid(pid));
+    p[RDM_Packet::PortIdResponseType] = responseType;
+    p.setParameterData(reinterpret_cast<const uint8_t *>(data.constData()), int(data.size()));
+    return p;
+}
+} // namespace
+
+class TestRDM_FirmwareParameters : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The five requests byte for byte, header to checksum.
+    void goldenRequests_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = QByteArray::fromHex("cc01");
+        // destination 7FF4:00000102, source 7FF4:00000000, tn 0, port 1, count 0, sub-device 0
+        const QByteArray uids = QByteArray::fromHex("7ff4000001027ff400000000") + QByteArray::fromHex("0001000000");
+        QTest::newRow("area info") << 0
+                                   << head + QByteArray::fromHex("19") + uids + QByteArray::fromHex("20a2000100" "0569");
+        QTest::newRow("start session")
+            << 1
+            << head + QByteArray::fromHex("27") + uids
+                   + QByteArray::fromHex("30a2010f" "1234" "05" "02010741" "000003e9" "00000006" "0638");
+        QTest::newRow("ready check") << 2
+                                     << head + QByteArray::fromHex("19") + uids + QByteArray::fromHex("20a2020105" "056f");
+        QTest::newRow("data block 5 of 6")
+            << 3
+            << head + QByteArray::fromHex("22") + uids
+                   + QByteArray::fromHex("30a2030a" "05" "00000005" "00000006" "e8" "0667");
+        QTest::newRow("stop session") << 4
+                                      << head + QByteArray::fromHex("19") + uids + QByteArray::fromHex("30a2040105" "0581");
+    }
+    void goldenRequests()
+    {
+        QFETCH(int, which);
+        QFETCH(QByteArray, expected);
+        const qint64 uid = 0x7FF400000102LL;
+        QByteArray image(1001, 0);
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i);
+        RDM_Packet p;
+        switch (which) {
+        case 0: P::areaInfoRequest(p, uid); break;
+        case 1: P::startSessionRequest(p, uid, 0x1234, 5, Version{2, 1, 7, 0x41}, false, 1001, 6); break;
+        case 2: P::readyCheckRequest(p, uid, 5); break;
+        case 3: QVERIFY(P::dataRequest(p, uid, 5, 5, 6, image, 200)); break;
+        case 4: P::stopSessionRequest(p, uid, 5); break;
+        }
+        // The checksum is the frame's own; compare the bytes in front of it exactly
+        // and the checksum against the sum of those bytes.
+        const QByteArray got = frameBytes(p);
+        QCOMPARE(got.left(got.size() - 2).toHex(), expected.left(expected.size() - 2).toHex());
+        QCOMPARE(int(uint8_t(got[got.size() - 2]) << 8 | uint8_t(got[got.size() - 1])),
+                 int(RDM_Packet::checksumOf(p.data(), p.messageLength())));
+    }
+
+    void forceMarkSendsFeVersion()
+    {
+        RDM_Packet p;
+        P::startSessionRequest(p, 0x7FF4FFFFFFFFLL, 0x0101, 1, Version{1, 2, 3, 0}, true, 10, 1);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(p.parameterData()) + 3, 4).toHex(), QByteArray("fefefefe"));
+        QCOMPARE(p.destination(), 0x7FF4FFFFFFFFLL);
+    }
+
+    void areaReply_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("erase");
+        QTest::addColumn<int>("fraction");
+        QTest::addColumn<int>("install");
+        const QByteArray head = QByteArray::fromHex("0700000102c8"); // area 7, value 0x102, block 200
+        const QByteArray times = QByteArray::fromHex("04b0" "0032" "2710");  // 1200, 50, 10000
+        QTest::newRow("PDL 11 is no answer") << head + times.left(5) << false << 0 << 0 << 0 << 0;
+        QTest::newRow("PDL 12") << head + times << true << 0 << 1200 << 50 << 10000;
+        QTest::newRow("PDL 14: two extra bytes") << head + QByteArray::fromHex("abcd") + times << true << 2 << 1200 << 50
+                                                 << 10000;
+        QTest::newRow("PDL 16: four extra bytes") << head + QByteArray::fromHex("01020304") + times << true << 4 << 1200
+                                                  << 50 << 10000;
+        QTest::newRow("PDL 17: times stay at 6") << head + times + QByteArray(5, 'x') << true << 0 << 1200 << 50 << 10000;
+        QTest::newRow("PDL 20: times stay at 6") << head + times + QByteArray(8, 'x') << true << 0 << 1200 << 50 << 10000;
+        QTest::newRow("defaults") << head + QByteArray(6, 0) << true << 0 << 0 << 40 << 50000;
+    }
+    void areaReply()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, valid);
+        const auto info = P::parseAreaInfo(reply(P::MANUF_TRANSFER_AREA_INFO, data));
+        QCOMPARE(info.has_value(), valid);
+        if (!valid)
+            return;
+        QFETCH(int, extra);
+        QFETCH(int, erase);
+        QFETCH(int, fraction);
+        QFETCH(int, install);
+        QCOMPARE(int(info->area), 7);
+        QCOMPARE(info->value, 0x102u);
+        QCOMPARE(int(info->blockSize), 200);
+        QCOMPARE(int(info->extra.size()), extra);
+        QCOMPARE(int(info->eraseTimeMs), erase);
+        QCOMPARE(int(info->fractionTimeMs), fraction);
+        QCOMPARE(int(info->installationTimeMs), install);
+        // Another PID is no area information.
+        QVERIFY(!P::parseAreaInfo(reply(P::MANUF_TRANSFER_READY_CHECK, data)));
+    }
+
+    void blockSizes_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<bool>("cable");
+        QTest::addColumn<bool>("artNet");
+        QTest::newRow("0") << 0 << false << false;
+        QTest::newRow("1") << 1 << true << true;
+        QTest::newRow("221") << 221 << true << true;
+        QTest::newRow("222") << 222 << false << true;
+        QTest::newRow("223") << 223 << false << false;
+    }
+    void blockSizes()
+    {
+        QFETCH(int, blockSize);
+        QFETCH(bool, cable);
+        QFETCH(bool, artNet);
+        QCOMPARE(P::blockSizeFits(blockSize, false), cable);
+        QCOMPARE(P::blockSizeFits(blockSize, true), artNet);
+        RDM_Packet p;
+        const QByteArray image(1000, 'a');
+        // A block fits a frame exactly when it fits one of the links.
+        QCOMPARE(P::dataRequest(p, 1, 0, 0, P::blockCount(1000, blockSize), image, blockSize), artNet);
+        if (blockSize == 0)
+            QCOMPARE(P::blockCount(1000, 0), 0u);
+    }
+
+    void blocksOfAFile_data()
+    {
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("lastPdl");
+        QTest::newRow("1000 in 200s") << 1000 << 5 << 209;
+        QTest::newRow("1001 in 200s") << 1001 << 6 << 10;
+    }
+    void blocksOfAFile()
+    {
+        QFETCH(int, fileSize);
+        QFETCH(int, blocks);
+        QFETCH(int, lastPdl);
+        QByteArray image(fileSize, 0);
+        for (int i = 0; i < fileSize; ++i)
+            image[i] = char(i * 7);
+        const uint32_t count = P::blockCount(uint32_t(fileSize), 200);
+        QCOMPARE(int(count), blocks);
+        QByteArray joined;
+        for (uint32_t g = 0; g < count; ++g) {
+            RDM_Packet p;
+            QVERIFY(P::dataRequest(p, 0x7FF4FFFFFFFFLL, 3, g, count, image, 200));
+            QCOMPARE(p.pdl(), g + 1 == count ? lastPdl : 209);
+            joined += QByteArray(reinterpret_cast<const char *>(p.parameterData()) + 9, p.pdl() - 9);
+        }
+        QCOMPARE(joined, image);
+        RDM_Packet p;
+        QVERIFY(!P::dataRequest(p, 1, 3, count, count, image, 200)); // past the end
+    }
+
+    void readyAndDeviceInfoBounds()
+    {
+        QVERIFY(P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0500")), 5));
+        QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0501")), 5));
+        QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0400")), 5));
+        QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("05")), 5)); // PDL 1
+        uint16_t model = 0;
+        Version v{};
+        const QByteArray info = QByteArray::fromHex("0100" "1234" "0101" "02010741" "0010" "0001" "0000" "00");
+        QVERIFY(P::parseDeviceInfo(reply(P::DEVICE_INFO, info), model, v));
+        QCOMPARE(model, uint16_t(0x1234));
+        QCOMPARE(v, (Version{2, 1, 7, 0x41}));
+        QVERIFY(!P::parseDeviceInfo(reply(P::DEVICE_INFO, info.left(9)), model, v));
+        const auto mac = P::parseHardwareAddress(
+            reply(P::INTERFACE_HARDWARE_ADDRESS_TYPE1, QByteArray::fromHex("00000001" "0a0b0c0d0e0f")));
+        QCOMPARE(mac.value_or(0), 0x0A0B0C0D0E0FLL);
+        QVERIFY(!P::parseHardwareAddress(reply(P::INTERFACE_HARDWARE_ADDRESS_TYPE1, QByteArray::fromHex("000000010a"))));
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<Version>("fixture");
+        QTest::addColumn<Version>("package");
+        QTest::addColumn<bool>("needsUpdate");
+        QTest::addColumn<bool>("verified");
+        QTest::newRow("same") << Version{2, 1, 7, 0} << Version{2, 1, 7, 0} << false << true;
+        QTest::newRow("older") << Version{2, 1, 6, 0} << Version{2, 1, 7, 0} << true << false;
+        QTest::newRow("newer") << Version{3, 0, 0, 0} << Version{2, 1, 7, 0} << true << false;
+        QTest::newRow("build numbers below 0x40") << Version{2, 1, 7, 5} << Version{2, 1, 7, 0} << false << true;
+        QTest::newRow("RC 1 against RC 0") << Version{2, 1, 7, 0x41} << Version{2, 1, 7, 0x40} << true << false;
+        QTest::newRow("release against RC 1") << Version{2, 1, 7, 0} << Version{2, 1, 7, 0x41} << true << true;
+        QTest::newRow("beta against release") << Version{2, 1, 7, 0x80} << Version{2, 1, 7, 0} << true << false;
+    }
+    void versions()
+    {
+        QFETCH(Version, fixture);
+        QFETCH(Version, package);
+        QFETCH(bool, needsUpdate);
+        QFETCH(bool, verified);
+        QCOMPARE(P::needsUpdate(fixture, package), needsUpdate);
+        QCOMPARE(P::isVerified(fixture, package), verified);
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Version>("expected");
+        QTest::newRow("plain") << "2.1.7" << Version{2, 1, 7, 0};
+        QTest::newRow("build and RC") << "2.1.7_3-RC.2" << Version{2, 1, 7, 0x42};
+        QTest::newRow("BETA") << "3.0.1-BETA" << Version{3, 0, 1, 0x80};
+        QTest::newRow("two numbers") << "1.4-DEBUG.1" << Version{0, 0, 0, 0xC1};
+        QTest::newRow("lower-case tag") << "3.0.1-beta" << Version{3, 0, 1, 0};
+    }
+    void versionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(Version, expected);
+        QCOMPARE(Firmware_Upload_Info::parseVersion(text), expected);
+    }
+
+    void descriptor()
+    {
+        Firmware_Upload_Info info;
+        QVERIFY(info.readDescriptor(
+            "<Package><FirmwareDetails DeviceModelID=\"1\" Version=\"1.0.0\" Fixture=\"Old\"/>"
+            "<FirmwareDetails DeviceModelID=\"1A2B,0C3D,\" BootLoaderDeviceModelID=\"FF01\" Version=\"2.1.7\" "
+            "Fixture=\"Spot\"/></Package>"));
+        QCOMPARE(info.deviceModelIDs, (QList<ushort>{0x1A2B, 0x0C3D, 0}));
+        QCOMPARE(info.bootLoaderDeviceModelIDs, (QList<ushort>{0xFF01}));
+        QCOMPARE(info.fixtureName, QStringLiteral("Spot"));
+        QCOMPARE(info.version, (Version{2, 1, 7, 0}));
+        Firmware_Upload_Info noVersion;
+        QVERIFY(!noVersion.readDescriptor("<Package><FirmwareDetails DeviceModelID=\"1\"/></Package>"));
+        QVERIFY(!noVersion.readDescriptor("not xml"));
+    }
+
+    // Nothing reaches a fixture unless the image is a readable, non-empty file of the package.
+    void collectRefuses()
+    {
+        QTemporaryDir dir;
+        const QString desc = dir.filePath("pkg.xml");
+        auto write = [](const QString &path, const QByteArray &data) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write(desc, "<P><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\" Fixture=\"X\"/></P>");
+        write(dir.filePath("fw.bank"), QByteArray(300, 'z'));
+        write(dir.filePath("empty.bank"), {});
+        QTemporaryDir other;
+        write(other.filePath("fw.bank"), "outside");
+        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("missing.bank")),
+                 Firmware_Upload_Info::Collect::ImageUnreadable);
+        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("empty.bank")), Firmware_Upload_Info::Collect::ImageEmpty);
+        QCOMPARE(Firmware_Upload_Info().collect(desc, other.filePath("fw.bank")),
+                 Firmware_Upload_Info::Collect::ImageOutsidePackage);
+        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("../" + QFileInfo(other.path()).fileName() + "/fw.bank")),
+                 Firmware_Upload_Info::Collect::ImageOutsidePackage);
+        Firmware_Upload_Info ok;
+        QCOMPARE(ok.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::Ok);
+        QCOMPARE(ok.firmwareData, QByteArray(300, 'z'));
+        write(desc, "<P><FirmwareDetails DeviceModelID=\"0101\" Fixture=\"X\"/></P>");
+        Firmware_Upload_Info none;
+        QCOMPARE(none.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::NoDetails);
+        QVERIFY(none.firmwareData.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_FirmwareParameters)
+#include "tst_RDM_FirmwareParameters.moc"

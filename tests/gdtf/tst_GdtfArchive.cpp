@@ -1,0 +1,267 @@
+#include <QtTest>
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include "GdtfBuilder.h"
+#include "gdtf/GdtfArchive.h"
+
+using Compression = GdtfBuilder::Compression;
+
+namespace {
+const QByteArray description = "<?xml version=\"1.0\"?><GDTF DataVersion=\"1.1\"><FixtureType Name=\"Spot\"/></GDTF>";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file or folder below root, hidden ones included, as relative paths.
+QStringList everything(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+}  // namespace
+
+class TestGdtfArchive : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_converted;
+    QString m_sources;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        m_converted = m_dir.filePath(QStringLiteral("Converted"));
+        m_sources = m_dir.filePath(QStringLiteral("Share"));
+        QVERIFY(QDir().mkpath(m_converted));
+        QVERIFY(QDir().mkpath(m_sources));
+    }
+
+    void folderName_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("revision kept") << "Maker@Spot_One@1.2.gdtf" << "Maker@Spot_One@1.2";
+        QTest::newRow("upper-case suffix") << "Maker@Spot@3.GDTF" << "Maker@Spot@3";
+        QTest::newRow("only the last suffix") << "a.gdtf.gdtf" << "a.gdtf";
+        QTest::newRow("not an archive name") << "Maker@Spot@1.zip" << "";
+        QTest::newRow("nothing before the suffix") << ".gdtf" << "";
+        QTest::newRow("dot folder") << "..gdtf" << "";
+        QTest::newRow("climbs out") << "...gdtf" << "";
+        QTest::newRow("backslash") << "a\\b.gdtf" << "";
+    }
+    void folderName()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, folder);
+        QCOMPARE(GdtfArchive::folderName(archive), folder);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::newRow("stored") << int(Compression::Stored);
+        QTest::newRow("deflated") << int(Compression::Deflated);
+    }
+    void roundTrip()
+    {
+        QFETCH(int, compression);
+        const auto how = Compression(compression);
+        QByteArray image(70000, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char((i * 7919) >> 3);
+        const QString archive = m_sources + QStringLiteral("/Maker@Spot@1.2.gdtf");
+        QString error;
+        QVERIFY2(GdtfBuilder()
+                     .description(description, how)
+                     .folder("wheels/")
+                     .file("wheels/gobo1.png", image, how)
+                     .file("thumbnail.png", "png", how)
+                     .write(archive, &error),
+                 qPrintable(error));
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.folder, m_converted + QStringLiteral("/Maker@Spot@1.2"));
+        QCOMPARE(readFile(result.folder + QStringLiteral("/description.xml")), description);
+        QCOMPARE(readFile(result.folder + QStringLiteral("/wheels/gobo1.png")), image);
+        QCOMPARE(readFile(result.folder + QStringLiteral("/thumbnail.png")), QByteArray("png"));
+        QCOMPARE(everything(m_converted),
+                 QStringList({"Maker@Spot@1.2", "Maker@Spot@1.2/description.xml", "Maker@Spot@1.2/thumbnail.png",
+                              "Maker@Spot@1.2/wheels", "Maker@Spot@1.2/wheels/gobo1.png"}));
+    }
+
+    // Two revisions of one fixture land in two folders; unpacking one again replaces
+    // its folder's content as a whole.
+    void revisionsApartAndReplaced()
+    {
+        const QString first = m_sources + QStringLiteral("/Maker@Spot@1.2.gdtf");
+        const QString second = m_sources + QStringLiteral("/Maker@Spot@1.3.gdtf");
+        QVERIFY(GdtfBuilder().description("<a/>").file("old.txt", "old").write(first));
+        QVERIFY(GdtfBuilder().description("<b/>").write(second));
+        QVERIFY(GdtfArchive::unpack(first, m_converted).ok);
+        QVERIFY(GdtfArchive::unpack(second, m_converted).ok);
+        QCOMPARE(readFile(m_converted + QStringLiteral("/Maker@Spot@1.2/description.xml")), QByteArray("<a/>"));
+        QCOMPARE(readFile(m_converted + QStringLiteral("/Maker@Spot@1.3/description.xml")), QByteArray("<b/>"));
+
+        QVERIFY(GdtfBuilder().description("<c/>").write(first));
+        QVERIFY(GdtfArchive::unpack(first, m_converted).ok);
+        QCOMPARE(everything(m_converted),
+                 QStringList({"Maker@Spot@1.2", "Maker@Spot@1.2/description.xml", "Maker@Spot@1.3",
+                              "Maker@Spot@1.3/description.xml"}));
+        QCOMPARE(readFile(m_converted + QStringLiteral("/Maker@Spot@1.2/description.xml")), QByteArray("<c/>"));
+    }
+
+    // Each hostile archive is refused as a whole: nothing of it is left anywhere, not
+    // even a temporary folder, and an earlier good copy stays as it was.
+    void hostileEntriesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("kind");  // 0 file, 1 symbolic link, 2 encrypted, 3 link then file through it
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent") << QByteArray("../evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("parent inside") << QByteArray("wheels/../../evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("absolute") << QByteArray("/tmp/evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("drive") << QByteArray("C:evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("drive root") << QByteArray("C:/evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("backslash") << QByteArray("..\\evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("NUL byte") << QByteArray("evil\0.txt", 9) << 0 << QString("NUL byte");
+        QTest::newRow("dot part") << QByteArray("./evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("empty part") << QByteArray("wheels//evil.txt") << 0 << QString("refused entry name");
+        QTest::newRow("symbolic link out") << QByteArray("evil.txt") << 1 << QString("symbolic link");
+        QTest::newRow("encrypted") << QByteArray("evil.txt") << 2 << QString("encrypted");
+        QTest::newRow("file through a link") << QByteArray("wheels") << 3 << QString("symbolic link");
+    }
+    void hostileEntriesRefused()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+
+        const QString archive = m_sources + QStringLiteral("/Maker@Spot@1.gdtf");
+        QVERIFY(GdtfBuilder().description(description).write(archive));
+        QVERIFY(GdtfArchive::unpack(archive, m_converted).ok);
+        const QStringList before = everything(m_dir.path());
+
+        GdtfBuilder builder;
+        builder.description("<replacement/>");
+        if (kind == 0)
+            builder.file(name, "evil");
+        else if (kind == 1)
+            builder.symlink(name, QFile::encodeName(outside + QStringLiteral("/evil.txt")));
+        else if (kind == 2)
+            builder.encrypted(name, "evil");
+        else
+            builder.symlink(name, QFile::encodeName(outside)).file(name + "/evil.txt", "evil");
+        QString error;
+        QVERIFY2(builder.write(archive, &error), qPrintable(error));
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QCOMPARE(everything(m_dir.path()), before);
+        QCOMPARE(readFile(m_converted + QStringLiteral("/Maker@Spot@1/description.xml")), description);
+    }
+
+    void bombsRefused_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("bytesEach");
+        QTest::addColumn<QByteArray>("entryName");
+        QTest::newRow("one large entry") << 1 << 2 * 1024 * 1024 << QByteArray("model.3ds");
+        QTest::newRow("large in total") << 5 << 900 * 1024 << QByteArray("model.3ds");
+        QTest::newRow("many entries") << 40 << 10 << QByteArray("model.3ds");
+        QTest::newRow("large description") << 1 << 300 * 1024 << QByteArray("description.xml");
+    }
+    void bombsRefused()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, bytesEach);
+        QFETCH(QByteArray, entryName);
+        GdtfLimits limits;
+        limits.maxEntries = 32;
+        limits.maxEntryBytes = 1024 * 1024;
+        limits.maxTotalBytes = 4 * 1024 * 1024;
+        limits.maxDescriptionBytes = 256 * 1024;
+
+        // Zeros deflate about a thousandfold: the archive itself stays small.
+        GdtfBuilder builder;
+        if (entryName != "description.xml")
+            builder.description(description);
+        for (int i = 0; i < entries; ++i)
+            builder.file(entries == 1 ? entryName : entryName + QByteArray::number(i), QByteArray(bytesEach, '\0'));
+        const QString archive = m_sources + QStringLiteral("/Maker@Bomb@1.gdtf");
+        QVERIFY(builder.write(archive));
+        QVERIFY(QFileInfo(archive).size() < 64 * 1024);
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted, limits);
+        QVERIFY(!result.ok);
+        QCOMPARE(everything(m_converted), QStringList());
+
+        // The same content under limits it fits.
+        QVERIFY2(GdtfArchive::unpack(archive, m_converted).ok, "the default limits accept it");
+    }
+
+    void damagedArchivesRefused_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<bool>("truncated");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("stored, CRC mismatch") << int(Compression::Stored) << false << "damaged entry";
+        QTest::newRow("deflated, damaged data") << int(Compression::Deflated) << false << "damaged entry";
+        QTest::newRow("truncated") << int(Compression::Deflated) << true << "not a readable zip";
+        QTest::newRow("not a zip file") << -1 << false << "not a readable zip";
+    }
+    void damagedArchivesRefused()
+    {
+        QFETCH(int, compression);
+        QFETCH(bool, truncated);
+        QFETCH(QString, reason);
+        const QString archive = m_sources + QStringLiteral("/Maker@Damaged@1.gdtf");
+        QByteArray payload;
+        for (int i = 0; i < 4000; ++i)
+            payload += "CHANNEL-" + QByteArray::number(i * 31 % 977) + ";";
+        if (compression < 0) {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is not a zip archive at all, only text");
+        } else {
+            QVERIFY(GdtfBuilder().description(description).file("data.bin", payload, Compression(compression)).write(archive));
+            if (truncated) {
+                QVERIFY(GdtfBuilder::truncate(archive, QFileInfo(archive).size() / 2));
+            } else if (Compression(compression) == Compression::Stored) {
+                QVERIFY(GdtfBuilder::damage(archive, "CHANNEL-500;"));
+            } else {
+                QFile file(archive);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray bytes = file.readAll();
+                // Somewhere in the middle of the deflated data of the second entry.
+                const qsizetype at = bytes.indexOf("data.bin") + 8 + 200;
+                QVERIFY(GdtfBuilder::damage(archive, bytes.mid(at, 4)));
+            }
+        }
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QVERIFY(!result.ok);
+        QCOMPARE(everything(m_converted), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGdtfArchive)
+#include "tst_GdtfArchive.moc"

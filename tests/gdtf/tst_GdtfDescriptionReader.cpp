@@ -1,0 +1,608 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "GdtfBuilder.h"
+#include "gdtf/GdtfColour.h"
+#include "gdtf/GdtfDescriptionReader.h"
+#include "standalone/StandAlone_Scenes.h"
+
+using Reader = GdtfDescriptionReader;
+
+// Descriptions are written here by hand from the GDTF element names, small enough
+// to show the one thing each case is about.
+namespace {
+QString set(const QString &name, const QString &from, const QString &extra = {})
+{
+    return QStringLiteral("<ChannelSet Name=\"%1\" DMXFrom=\"%2\" %3/>").arg(name, from, extra);
+}
+
+QString function(const QString &name, const QString &attribute, const QString &from, const QString &sets = {},
+                 const QString &extra = {})
+{
+    const QString defaults =
+        extra.contains(QLatin1String("Default=")) ? QString() : QStringLiteral("Default=\"%1\"").arg(from);
+    return QStringLiteral("<ChannelFunction Name=\"%1\" Attribute=\"%2\" OriginalAttribute=\"%2\" DMXFrom=\"%3\" "
+                          "%4 %5>%6</ChannelFunction>")
+        .arg(name, attribute, from, defaults, extra, sets);
+}
+
+QString channel(const QString &offset, const QString &initial, const QString &geometry, const QString &functions)
+{
+    return QStringLiteral("<DMXChannel DMXBreak=\"1\" Offset=\"%1\" InitialFunction=\"%2\" Geometry=\"%3\">"
+                          "<LogicalChannel Attribute=\"x\">%4</LogicalChannel></DMXChannel>")
+        .arg(offset, initial, geometry, functions);
+}
+
+QString mode(const QString &name, const QString &channels, const QString &geometry = QStringLiteral("Base"))
+{
+    return QStringLiteral("<DMXMode Name=\"%1\" Description=\"%1 description\" Geometry=\"%2\"><DMXChannels>%3"
+                          "</DMXChannels><Relations/><FTMacros/></DMXMode>")
+        .arg(name, geometry, channels);
+}
+
+const QString baseGeometries = QStringLiteral("<Geometries><Geometry Name=\"Base\"/></Geometries>");
+
+QByteArray description(const QString &modes, const QString &geometries = baseGeometries,
+                       const QString &wheels = {}, const QString &protocols = {})
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+                          "<FixtureType Name=\"Spot\" Manufacturer=\"Maker\"><AttributeDefinitions/>"
+                          "<Wheels>%1</Wheels><PhysicalDescriptions/><Models/>%2<DMXModes>%3</DMXModes>"
+                          "<Revisions/><Protocols>%4</Protocols></FixtureType></GDTF>")
+        .arg(wheels, geometries, modes, protocols)
+        .toUtf8();
+}
+
+const QString dimmer = channel(QStringLiteral("1"), QStringLiteral("Base_Dimmer.Dimmer.Dimmer 1"), QStringLiteral("Base"),
+                               function(QStringLiteral("Dimmer 1"), QStringLiteral("Dimmer"), QStringLiteral("0/1"),
+                                        set(QStringLiteral("Closed"), QStringLiteral("0/1"))));
+}  // namespace
+
+class TestGdtfDescriptionReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+
+    // A folder as an unpacked archive leaves it, holding this description.
+    QString folderWith(const QByteArray &xml)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("Maker@Spot@%1").arg(++m_count));
+        if (!GdtfBuilder().description(xml).writeFolder(folder))
+            qFatal("cannot write the description");
+        return folder;
+    }
+
+    Reader::DmxReading readMode(const QByteArray &xml, const QString &modeName = QStringLiteral("Standard"))
+    {
+        return Reader::readDmxMode(folderWith(xml), 1, {modeName});
+    }
+
+private slots:
+    void colours_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("D65 white") << "0.3127,0.3290,100" << "#ffffff";
+        QTest::newRow("red") << "0.64,0.33,21.26" << "#ff0000";
+        QTest::newRow("amber") << "0.5,0.4,50" << "#ff9d48";
+        QTest::newRow("two parts") << "0.3127,0.3290" << "#000000";
+        QTest::newRow("empty") << "" << "#000000";
+        QTest::newRow("four parts") << "0.3127,0.3290,100,1" << "#000000";
+    }
+    void colours()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(QString, colour);
+        QCOMPARE(GdtfColour::fromAttribute(attribute), colour);
+    }
+
+    // "Standard mode" names the mode STANDARD in any letter case.
+    void personalityNamesTheMode()
+    {
+        const QString twoChannels = dimmer
+                                    + channel("2", "Base_Shutter.Shutter.Open", "Base",
+                                              function("Open", "Shutter1", "0/1", set("Open", "0/1")));
+        const QString folder = folderWith(description(mode("Extended", twoChannels) + mode("Standard", dimmer)));
+        Reader::DmxReading reading = Reader::readDmxMode(folder, 2, {"Extended Mode", "Standard mode"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer"}));
+        QCOMPARE(reading.area.gdtfAvailable, quint8(1));
+        QCOMPARE(reading.area.modeGeometry, QStringLiteral("Base"));
+        QCOMPARE(reading.area.gdtfFolder, folder);
+
+        reading = Reader::readDmxMode(folder, 1, {"EXTENDED MODE", "Standard mode"});
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer", "Shutter1"}));
+
+        for (int personality : {0, 3}) {
+            reading = Reader::readDmxMode(folder, personality, {"Extended Mode", "Standard mode"});
+            QVERIFY(reading.error.contains("invalid currentPersonality"));
+            QVERIFY(reading.area.channels.isEmpty());
+            QCOMPARE(reading.area.gdtfAvailable, quint8(0));
+        }
+        reading = Reader::readDmxMode(folder, 1, {"Other"});
+        QVERIFY(!reading.modeFound);
+        QVERIFY(reading.area.channels.isEmpty());
+    }
+
+    // "3,4": channel 3 at index 2, the fine byte as a copy at the end, hash 2 -> 3.
+    void sixteenBitChannel()
+    {
+        const Reader::DmxReading reading = readMode(description(mode(
+            "Standard", channel("3,4", "Base_Pan.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Left", "0/2"))))));
+        QCOMPARE(reading.area.channels.size(), 4);
+        QCOMPARE(reading.area.channels.at(2).channelNumber, QStringLiteral("3"));
+        QCOMPARE(reading.area.channels.at(2).channelName, QStringLiteral("Pan"));
+        QCOMPARE(reading.area.channels.at(3), reading.area.channels.at(2));
+        QCOMPARE(reading.area.fineChannels, (QHash<qint32, qint32>{{2, 3}}));
+    }
+
+    // A no-feature function between two functions: the second starts after it, the
+    // first ends right before it.
+    void noFeatureBetweenFunctions()
+    {
+        const QString functions = function("Dimmer", "Dimmer", "0/1", set("Open", "0/1"))
+                                  + function("NoFeature", "NoFeature", "128/1")
+                                  + function("Strobe", "Shutter1Strobe", "200/1", set("Slow", "200/1"));
+        const Reader::DmxReading reading =
+            readMode(description(mode("Standard", channel("1", "Base_Dimmer.Dimmer.Dimmer", "Base", functions))));
+        QCOMPARE(reading.area.channels.size(), 1);
+        const StandAlone_Channel &ch = reading.area.channels.first();
+        QCOMPARE(ch.functionNames, QStringList({"Dimmer", "Strobe"}));
+        QCOMPARE(ch.functions.at(0).precedingNoFeatureStart, -1);
+        QCOMPARE(ch.functions.at(1).precedingNoFeatureStart, 128);
+        QCOMPARE(ch.functions.at(0).rangeEnd, 127);
+        QCOMPARE(ch.functions.at(1).rangeStart, 200);
+        QCOMPARE(ch.functions.at(1).rangeEnd, 255);
+        QCOMPARE(ch.channelName, QStringLiteral("Shutter1Strobe"));
+    }
+
+    // Named sets at 0, 64 and 128: set values, centre values, paired values, range.
+    void setListsAndRange()
+    {
+        const QString sets = set("Open", "0/1") + set("Half", "64/1") + set("Full", "128/1");
+        const Reader::DmxReading reading = readMode(description(
+            mode("Standard", channel("1", "Base_Zoom.Zoom.Zoom", "Base", function("Zoom", "Zoom", "0/1", sets)))));
+        const StandAlone_ChannelFunction &f = reading.area.channels.first().functions.first();
+        QCOMPARE(f.setNames, QStringList({"dummy", "dummy", "Open", "Half", "Full", "dummy", "dummy"}));
+        QCOMPARE(f.setValues.mid(2, 3), QStringList({"0", "64", "128"}));
+        QCOMPARE(f.setCentreValues.mid(2, 3), QStringList({"31", "95", "128"}));
+        QCOMPARE(f.pairedValues, QStringList({"0", "0", "0", "31", "64", "95", "128", "128", "0", "0"}));
+        QCOMPARE(f.sets.size(), 7);
+        QCOMPARE(f.setColours.size(), f.sets.size());
+        QCOMPARE(f.rangeStart, 0);
+        QCOMPARE(f.rangeEnd, 255);
+        QCOMPARE(f.gapFlag, quint8(0));
+        QCOMPARE(reading.area.channels.first().maximumValue, 128);
+    }
+
+    // Unnamed sets between named ones are removed; the set after them is shifted.
+    void unnamedSetsCloseAGap()
+    {
+        const QString sets = set("Open", "0/1") + set("", "10/1") + set("", "20/1") + set("Full", "100/1");
+        const StandAlone_ChannelFunction f =
+            readMode(description(mode("Standard", channel("1", "B.Z.Z", "Base", function("Z", "Zoom", "0/1", sets)))))
+                .area.channels.first()
+                .functions.first();
+        QCOMPARE(f.setNames, QStringList({"dummy", "dummy", "Open", "Full", "dummy", "dummy"}));
+        QCOMPARE(f.sets.size(), 6);
+        QCOMPARE(f.setValues.size(), 6);
+        QCOMPARE(f.setCentreValues.size(), 6);
+        QCOMPARE(f.gapFlag, quint8(1));
+        QCOMPARE(f.setValues.at(3), QStringLiteral("100"));
+    }
+
+    // Channel records without sets, with a 16-bit set and with an unknown initial function.
+    void channelLimits()
+    {
+        const QString channels =
+            channel("1", "B.Fog.Fog", "Base", function("Fog", "Fog", "0/1"))
+            + channel("2", "B.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Far", "300/2")))
+            + channel("3", "B.Tilt.Missing", "Base",
+                      function("Tilt", "Tilt", "0/1", set("Up", "12/1"), "Default=\"7/1\""));
+        const Reader::DmxReading reading = readMode(description(mode("Standard", channels)));
+        QCOMPARE(reading.area.channels.size(), 3);
+        const StandAlone_Channel &fog = reading.area.channels.at(0);
+        QCOMPARE(fog.maximumValue, 0);
+        QCOMPARE(fog.functions.first().sets.size(), 4);
+        QCOMPARE(fog.functions.first().rangeStart, -1);
+        QCOMPARE(fog.value, QStringLiteral("0"));  // its initial function has the default "0/1"
+        QCOMPARE(reading.area.channels.at(1).maximumValue, 65535);
+        QCOMPARE(reading.area.channels.at(1).functions.first().rangeEnd, 65535);
+        const StandAlone_Channel &tilt = reading.area.channels.at(2);
+        QCOMPARE(tilt.value, QStringLiteral("0"));
+        QCOMPARE(tilt.initialFunctionIndex, 0);
+    }
+
+    void initialFunctionAndModeMaster()
+    {
+        const QString channels =
+            channel("1", "Base_Dimmer.Dimmer.Dimmer", "Base", function("Dimmer", "Dimmer", "0/1", set("Open", "0/1")))
+            + channel("2", "Base_Color.Color.Wheel", "Base",
+                      function("Spin", "ColorSpin", "0/1", set("Stop", "0/1"))
+                          + function("Wheel", "Color1", "0/1", set("White", "0/1"), "Default=\"32/1\""))
+            + channel("3", "Base_Fx.Fx.Fx", "Base",
+                      function("Fx", "Effects", "0/1", set("Off", "0/1"),
+                               "ModeMaster=\"Base_Color\" ModeFrom=\"10/1\" ModeTo=\"20/1\""));
+        const Reader::DmxReading reading = readMode(description(mode("Standard", channels)));
+        const QList<StandAlone_Channel> &chs = reading.area.channels;
+        QCOMPARE(chs.size(), 3);
+        QCOMPARE(chs.at(1).initialFunctionIndex, 1);
+        QCOMPARE(chs.at(1).value, QStringLiteral("32"));
+        QCOMPARE(chs.at(1).dmxChannelName, QStringLiteral("Base_Color"));
+        QCOMPARE(chs.at(1).dependentChannels, QStringList({"2"}));
+        QCOMPARE(chs.at(2).modeMasterChannelIndex, 1);
+        QCOMPARE(chs.at(2).functions.first().modeFrom, 10);
+        QCOMPARE(chs.at(2).functions.first().modeTo, 20);
+        QVERIFY(reading.area.modeDependentChannels.contains(2));
+        QVERIFY(reading.area.modeMasterChannels.contains(1));
+        QCOMPARE(reading.area.modeMasterChannels.size(), 1);
+    }
+
+    // Slot index 0 selects no slot: grey, no image. Slot 1 carries the wheel's
+    // colour and image; a media name that climbs out gives no image.
+    void wheelSlots()
+    {
+        const QString wheels = QStringLiteral(
+            "<Wheel Name=\"Gobo1\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" MediaFileName=\"open\"/>"
+            "<Slot Name=\"Out\" Color=\"0.64,0.33,21.26\" MediaFileName=\"../../secret\"/><Slot Name=\"\"/></Wheel>");
+        const QString sets = set("None", "0/1", "WheelSlotIndex=\"0\"") + set("Open", "10/1", "WheelSlotIndex=\"1\"")
+                             + set("Out", "20/1", "WheelSlotIndex=\"2\"") + set("Far", "30/1", "WheelSlotIndex=\"9\"");
+        const QByteArray xml = description(
+            mode("Standard",
+                 channel("1", "B.Gobo.Gobo", "Base", function("Gobo", "Gobo1", "0/1", sets, "Wheel=\"Gobo1\""))),
+            baseGeometries, wheels);
+        const QString folder = folderWith(xml);
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        const StandAlone_ChannelFunction &f = reading.area.channels.first().functions.first();
+        QCOMPARE(f.setColours.mid(2, 4), QStringList({"grey", "#ffffff", "#ff0000", "grey"}));
+        const QString openImage = QUrl::fromLocalFile(folder + "/wheels/open.png").toString();
+        QVERIFY(openImage.startsWith("file:///"));
+        QCOMPARE(f.setImages.mid(2, 4), QStringList({"", openImage, "", ""}));
+        QCOMPARE(f.sets.at(3).slotName, QStringLiteral("Open"));
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.wheelNames, QStringList({"Gobo1"}));
+        QCOMPARE(view.view.wheelSlotNames, QList<QStringList>({{"Open", "Out"}}));
+        QCOMPARE(view.view.wheelSlotColours, QList<QStringList>({{"#ffffff", "#ff0000"}}));
+        QCOMPARE(view.view.wheelSlotImages, QList<QStringList>({{openImage, ""}}));
+    }
+
+    // A geometry referenced twice with breaks 1 and 5: every channel on it twice,
+    // named after the reference.
+    void geometryReferences()
+    {
+        const QString geometries = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><Axis Name=\"Yoke\">"
+            "<GeometryReference Name=\"Cell1\" Geometry=\"Cell\"><Break DMXOffset=\"1\" DMXBreak=\"1\"/></GeometryReference>"
+            "<GeometryReference Name=\"Cell2\" Geometry=\"Cell\"><Break DMXOffset=\"5\" DMXBreak=\"1\"/></GeometryReference>"
+            "</Axis></Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        const QString channels = channel("1", "Cell_Dimmer.Dimmer.Dimmer", "Cell",
+                                         function("Dimmer", "Dimmer", "0/1", set("Open", "0/1")));
+        const QString folder = folderWith(description(mode("Standard", channels), geometries));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer Cell1", "Dimmer Cell2"}));
+        QCOMPARE(reading.area.channels.at(0).channelNumber, QStringLiteral("0"));
+        QCOMPARE(reading.area.channels.at(1).channelNumber, QStringLiteral("4"));
+        QCOMPARE(reading.geometries.reverse.value("Base").value("Cell"), QStringList({"Cell1", "Cell2"}));
+        QCOMPARE(reading.geometries.references.value("Yoke").value("Cell2"), qMakePair(QStringLiteral("Cell"), 5));
+        QVERIFY(reading.geometries.references.value("Cell").contains(QString()));
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNumbers.value("Standard"), QStringList({"001", "005"}));
+        QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Dimmer Cell1", "Dimmer Cell2"}));
+        QCOMPARE(view.view.channelCounts, QList<qint32>({5}));
+    }
+
+    void viewOfAWholeDescription()
+    {
+        const QString extended =
+            dimmer + channel("2,3", "B.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Left", "0/2")));
+        const QString protocols = QStringLiteral("<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/>");
+        const QString folder =
+            folderWith(description(mode("Standard", dimmer) + mode("Extended", extended), baseGeometries, {}, protocols));
+        QFile png(folder + "/thumbnail.png");
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        png.close();
+
+        const Reader::ViewReading reading = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const gdtfModelViewStruct &view = reading.view;
+        QCOMPARE(view.name, QStringLiteral("Maker@Spot@1"));
+        QCOMPARE(reading.fixtureTypeName, QStringLiteral("Spot"));
+        QCOMPARE(view.modeNames, QStringList({"Standard", "Extended"}));
+        QCOMPARE(view.modeDescriptions, QStringList({"Standard description", "Extended description"}));
+        QCOMPARE(view.channelCounts, QList<qint32>({1, 3}));
+        QCOMPARE(view.channelNumbers.value("Extended"), QStringList({"001", "002"}));
+        QCOMPARE(view.channelNames.value("Extended"), QStringList({"Dimmer", "Pan"}));
+        QCOMPARE(view.modeGeometries.value("EXTENDED"), QStringLiteral("Base"));
+        QCOMPARE(reading.modeDescriptions.value("STANDARD"), QStringLiteral("Standard description"));
+        QCOMPARE(view.topImage, QUrl::fromLocalFile(folder + "/thumbnail.png").toString());
+        QCOMPARE(view.bottomImage, QString());
+        QVERIFY(reading.hasRdm);
+        QCOMPARE(view.deviceModel, QStringLiteral("0x00A3"));
+        QCOMPARE(reading.modeLabels, QStringList({"0: Extended 3ch", "1: Standard 1ch"}));
+    }
+
+    // Device models are compared as numbers: lower case and leading zeros link.
+    void rdmLinks_data()
+    {
+        QTest::addColumn<QString>("protocols");
+        QTest::addColumn<QList<quint16>>("models");
+        QTest::newRow("none") << QString() << QList<quint16>();
+        QTest::newRow("lower case, leading zeros") << "<FTRDM ManufacturerID=\"0x7ff4\" DeviceModelID=\"0x00a3\"/>"
+                                                   << QList<quint16>({0xA3});
+        QTest::newRow("other maker") << "<FTRDM ManufacturerID=\"0x1234\" DeviceModelID=\"0x00A3\"/>"
+                                     << QList<quint16>();
+        QTest::newRow("two, wider than 16 bits skipped")
+            << "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x1F04\"/>"
+               "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x10000\"/>"
+               "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0xA3\"/>"
+            << QList<quint16>({0x1F04, 0xA3});
+    }
+    void rdmLinks()
+    {
+        QFETCH(QString, protocols);
+        QFETCH(QList<quint16>, models);
+        const QString folder = folderWith(description(mode("Standard", dimmer), baseGeometries, {}, protocols));
+        QList<quint16> found;
+        for (const Reader::RdmLink &link : Reader::readRdmLinks(folder + "/description.xml"))
+            found.append(link.deviceModel);
+        QCOMPARE(found, models);
+        QCOMPARE(Reader::readView(folder, "x").hasRdm, !protocols.isEmpty());
+        if (protocols.isEmpty())
+            QCOMPARE(Reader::readView(folder, "x").view.deviceModel, QString());
+    }
+
+    void rdmLinksNeedTheDescriptionPath()
+    {
+        const QString folder = folderWith(description(
+            mode("Standard", dimmer), baseGeometries, {}, "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0xA3\"/>"));
+        QVERIFY(QFile::copy(folder + "/description.xml", folder + "/description.xml.bak"));
+        QCOMPARE(Reader::readRdmLinks(folder + "/description.xml.bak").size(), 0);
+        QCOMPARE(Reader::readRdmLinks(folder).size(), 0);
+        QCOMPARE(Reader::readRdmLinks(folder + "/description.xml").size(), 1);
+    }
+
+    // Hostile descriptions end refused or partial, never hang or grow without bound.
+    void hostileDescriptions_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("channels");      // channels the mode reading keeps
+        QTest::addColumn<QString>("fault");     // part of the reading's fault, empty for none
+        const QByteArray good = description(mode("Standard", dimmer + channel("2", "B.Z.Z", "Base",
+                                                                             function("Z", "Zoom", "0/1", set("W", "0/1")))));
+        const qsizetype cut = good.indexOf("Offset=\"2\"");
+        QTest::newRow("truncated") << good.left(cut) << 1 << QString("Premature end");
+        QTest::newRow("truncated in a tag") << good.left(good.indexOf("<DMXChannel") + 5) << 0 << QString("Premature end");
+        const QByteArray bomb =
+            "<?xml version=\"1.0\"?><!DOCTYPE GDTF [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+            "<GDTF><FixtureType Name=\"&e;&e;&e;&e;\"><DMXModes>"
+            + mode("Standard", dimmer).toUtf8() + "</DMXModes></FixtureType></GDTF>";
+        QTest::newRow("entity bomb") << bomb << 0 << QString("document type");
+        QTest::newRow("huge offset") << description(mode("Standard", channel("99999999", "B.Z.Z", "Base",
+                                                                             function("Z", "Zoom", "0/1"))
+                                                                     + dimmer))
+                                     << 1 << QString();
+        QTest::newRow("offset past the universe")
+            << description(mode("Standard", channel("512,513", "B.Z.Z", "Base", function("Z", "Zoom", "0/1"))))
+            << 0 << QString();
+        QTest::newRow("negative offset")
+            << description(mode("Standard", channel("-3", "B.Z.Z", "Base", function("Z", "Zoom", "0/1")))) << 0
+            << QString();
+        const QString hugeBreak = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"C1\" Geometry=\"Cell\">"
+            "<Break DMXOffset=\"2147483647\" DMXBreak=\"1\"/></GeometryReference></Geometry><Geometry Name=\"Cell\"/>"
+            "</Geometries>");
+        QTest::newRow("huge break")
+            << description(mode("Standard", channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1"))), hugeBreak)
+            << 0 << QString();
+        QTest::newRow("unknown and missing nodes")
+            << QByteArray("<?xml version=\"1.0\"?><GDTF><Unknown><DMXMode Name=\"Other\"/></Unknown>"
+                          "<DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\">"
+                          "<Strange/><LogicalChannel><ChannelFunction Name=\"D\" OriginalAttribute=\"Dim\">"
+                          "<ChannelSet/></ChannelFunction></LogicalChannel></DMXChannel></DMXChannels></DMXMode></GDTF>")
+            << 1 << QString();
+        QTest::newRow("no modes") << QByteArray("<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"x\"/></GDTF>") << 0
+                                  << QString();
+        QTest::newRow("not XML") << QByteArray("\x89PNG\r\n\x1a\n garbage <<<>>>") << 0 << QString("incorrectly encoded");
+    }
+    void hostileDescriptions()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, channels);
+        QFETCH(QString, fault);
+        const QString folder = folderWith(xml);
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QCOMPARE(reading.area.channels.size(), channels);
+        QCOMPARE(reading.area.gdtfAvailable, quint8(channels > 0 ? 1 : 0));
+        QVERIFY2(fault.isEmpty() ? reading.error.isEmpty() : reading.error.contains(fault), qPrintable(reading.error));
+        const Reader::ViewReading view = Reader::readView(folder, "x");
+        QVERIFY2(fault.isEmpty() ? view.error.isEmpty() : view.error.contains(fault), qPrintable(view.error));
+        QVERIFY(view.fixtureTypeName.size() < 1000);
+        for (const QStringList &numbers : view.view.channelNumbers) {
+            for (const QString &number : numbers)
+                QVERIFY2(number.toInt() >= 1 && number.toInt() <= 512, qPrintable(number));
+        }
+    }
+
+    // Descriptions of a few hundred kilobytes that declare trees, fan-outs and webs
+    // whose readings once grew with the square of what they declare: each is now read
+    // in time and memory that follow its size, or refused by a cap real files stay far
+    // below. (Generated here: the largest is a few megabytes.)
+    void boundedByTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("viewFault");      // part of the viewer reading's fault, empty for none
+        QTest::addColumn<QString>("modeFault");      // part of the mode reading's fault
+        QTest::addColumn<int>("channels");           // channels of the mode reading
+        QTest::addColumn<QStringList>("firstNames"); // the viewer's first channel names
+
+        const auto nested = [](int depth, const QString &inside) {
+            QString xml = QStringLiteral("<Geometries>");
+            for (int i = 0; i < depth; ++i)
+                xml += QStringLiteral("<Geometry Name=\"G%1\">").arg(i);
+            xml += inside;
+            for (int i = 0; i < depth; ++i)
+                xml += QStringLiteral("</Geometry>");
+            return xml + QStringLiteral("<Geometry Name=\"Cell\"/></Geometries>");
+        };
+        const auto references = [](int count, int offsets) {
+            QString xml;
+            for (int i = 0; i < count; ++i)
+                xml += QStringLiteral("<GeometryReference Name=\"R%1\" Geometry=\"Cell\"><Break DMXOffset=\"%2\" "
+                                      "DMXBreak=\"1\"/></GeometryReference>")
+                           .arg(i)
+                           .arg(i % offsets + 1);
+            return xml;
+        };
+        const QString onCell = channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1", set("Open", "0/1")));
+
+        QTest::newRow("2000 nested geometries, 2000 references inside")
+            << description(mode("Standard", onCell, "G0"), nested(2000, references(2000, 500)))
+            << QStringLiteral("nested deeper than 64") << QStringLiteral("nested deeper than 64") << 0 << QStringList();
+        QTest::newRow("5000 references under 63 levels")
+            << description(mode("Standard", onCell, "G0"), nested(63, references(5000, 500)))
+            << QStringLiteral("geometry reference links") << QStringLiteral("geometry reference links") << 0
+            << QStringList();
+        QTest::newRow("100000 references")
+            << description(mode("Standard", onCell, "G0"), nested(1, references(100000, 500)))
+            << QStringLiteral("more than 20000 geometry references")
+            << QStringLiteral("more than 20000 geometry references") << 0 << QStringList();
+        // Within the caps: 10,000 references on 500 offsets lay the channel out 500 times,
+        // each position named by the last reference that lands there.
+        QTest::newRow("10000 references on 500 offsets")
+            << description(mode("Standard", onCell, "G0"), nested(3, references(10000, 500))) << QString() << QString() << 500
+            << QStringList({"Dimmer R9500", "Dimmer R9501"});
+
+        const auto masters = [&](int functions) {
+            QString channels;
+            for (int c = 1; c <= 512; ++c) {
+                QString list;
+                for (int f = 0; f < functions; ++f)
+                    list += function(QStringLiteral("F%1").arg(f), QStringLiteral("Dimmer"), QStringLiteral("%1/1").arg(f),
+                                     {}, QStringLiteral("ModeMaster=\"Ch1\" ModeFrom=\"0/1\" ModeTo=\"9/1\""));
+                channels += channel(QString::number(c), QStringLiteral("Ch%1.Dimmer.F0").arg(c), "Base", list);
+            }
+            return description(mode("Standard", channels));
+        };
+        QTest::newRow("512 channels of 50 functions under one mode master")
+            << masters(50) << QString() << QString() << 512 << QStringList({"Dimmer", "Dimmer"});
+        // The viewer reads one name per channel: only the mode reading holds every function.
+        QTest::newRow("512 channels of 150 functions")
+            << masters(150) << QString() << QStringLiteral("channel functions and sets") << 0
+            << QStringList({"Dimmer", "Dimmer"});
+
+        QString modes;
+        for (int m = 0; m < 2000; ++m)
+            modes += mode(QStringLiteral("M%1").arg(m), dimmer);
+        QTest::newRow("2000 modes") << description(mode("Standard", dimmer) + modes) << QStringLiteral("DMX modes")
+                                    << QString() << 1 << QStringList({"Dimmer"});
+    }
+    void boundedByTheFile()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, viewFault);
+        QFETCH(QString, modeFault);
+        QFETCH(int, channels);
+        QFETCH(QStringList, firstNames);
+        const QString folder = folderWith(xml);
+
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QCOMPARE(reading.area.channels.size(), channels);
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(viewFault.isEmpty() ? view.error.isEmpty() : view.error.contains(viewFault), qPrintable(view.error));
+        QVERIFY2(modeFault.isEmpty() ? reading.error.isEmpty() : reading.error.contains(modeFault),
+                 qPrintable(reading.error));
+        QCOMPARE(view.view.channelNames.value("Standard").mid(0, firstNames.size()), firstNames);
+
+        if (channels == 512) {
+            // The master is listed by every other channel once, not once per function.
+            QStringList others;
+            for (int c = 1; c < 512; ++c)
+                others.append(QString::number(c));
+            QCOMPARE(reading.area.channels.first().dependentChannels, others);
+            QCOMPARE(reading.area.modeMasterChannels.value(0), 511);
+        }
+    }
+
+    // Many files leave "OriginalAttribute" empty; the logical channel's attribute then
+    // names the channel, in the viewer and in the channel records.
+    void emptyOriginalAttributeTakesTheLogicalAttribute()
+    {
+        const QString channels = QStringLiteral(
+            "<DMXChannel Offset=\"2\" InitialFunction=\"Base_Pan.Pan.Pan\" Geometry=\"Base\">"
+            "<LogicalChannel Attribute=\"Pan\"><ChannelFunction Name=\"Pan\" Attribute=\"Pan\" "
+            "OriginalAttribute=\"\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+            "<DMXChannel Offset=\"3\" InitialFunction=\"Base_C.ColorSub_C.C\" Geometry=\"Base\">"
+            "<LogicalChannel Attribute=\"ColorSub_C\"><ChannelFunction Name=\"C\" Attribute=\"ColorSub_C\" "
+            "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>");
+        const QString folder = folderWith(description(mode("Standard", channels + dimmer)));
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Dimmer", "Pan", "ColorSub_C"}));
+        QCOMPARE(Reader::readDmxMode(folder, 1, {"Standard"}).area.channelNames,
+                 QStringList({"Dimmer", "Pan", "ColorSub_C"}));
+    }
+
+    void oversizedOrMissingDescriptionNotRead()
+    {
+        GdtfLimits limits;
+        limits.maxDescriptionBytes = 100;
+        const QString folder = folderWith(description(mode("Standard", dimmer)));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"}, limits);
+        QVERIFY(reading.error.contains("larger than"));
+        QVERIFY(reading.area.channels.isEmpty());
+        QVERIFY(Reader::readView(folder, "x", limits).view.modeNames.isEmpty());
+        QVERIFY(Reader::readRdmLinks(folder + "/description.xml", limits).isEmpty());
+
+        const QString empty = m_dir.filePath("empty");
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(Reader::readDmxMode(empty, 1, {"Standard"}).error.contains("File not exists"));
+        QVERIFY(Reader::readDmxMode(QString(), 1, {"Standard"}).error.contains("File not exists"));
+        QVERIFY(Reader::readView(m_dir.filePath("absent"), "absent").error.contains("File not exists"));
+    }
+
+    // Scenes hold the channel records by value: a copied scene is edited alone.
+    void sceneCopiesAreDeep()
+    {
+        StandAlone_Scenes scene;
+        scene.channels = readMode(description(mode("Standard", dimmer))).area.channels;
+        QCOMPARE(scene.channels.size(), 1);
+        StandAlone_Scenes copy = scene;
+        copy.channels[0].value = QStringLiteral("200");
+        copy.channels[0].functions[0].sets[2].name = QStringLiteral("Changed");
+        QCOMPARE(scene.channels.at(0).value, QStringLiteral("0"));
+        QCOMPARE(scene.channels.at(0).functions.at(0).sets.at(2).name, QStringLiteral("Closed"));
+        QVERIFY(!(copy == scene));
+    }
+
+    void deviceModelNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");  // -1: none
+        QTest::newRow("upper") << "0x00A3" << 0xA3;
+        QTest::newRow("lower") << "0xa3" << 0xA3;
+        QTest::newRow("decimal") << "163" << 163;
+        QTest::newRow("zero") << "0x0000" << -1;
+        QTest::newRow("wide") << "0x10000" << -1;
+        QTest::newRow("text") << "model" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void deviceModelNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, number);
+        const auto value = Reader::deviceModelNumber(text);
+        QCOMPARE(value.has_value() ? int(*value) : -1, number);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGdtfDescriptionReader)
+#include "tst_GdtfDescriptionReader.moc"

@@ -1,0 +1,506 @@
+#include <QtTest>
+
+#include <QAbstractItemModelTester>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "GdtfBuilder.h"
+#include "gdtf/GDTF_TableModel.h"
+#include "gdtf/GdtfLibrary.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+
+// The library over real folders below the test's own data folder: archives written
+// with the test builder into "User" and "Share", unpacked, read and linked.
+namespace {
+QByteArray description(const QString &typeName, const QString &protocols = {}, const QString &wheels = {},
+                       const QString &modeName = QStringLiteral("Standard"))
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+               "<FixtureType Name=\"%1\" Manufacturer=\"Maker\"><Wheels>%3</Wheels>"
+               "<Geometries><Geometry Name=\"Base\"/></Geometries><DMXModes>"
+               "<DMXMode Name=\"%4\" Description=\"%4 description\" Geometry=\"Base\"><DMXChannels>"
+               "<DMXChannel Offset=\"1\" InitialFunction=\"Base_Dimmer.Dimmer.Dimmer 1\" Geometry=\"Base\">"
+               "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"Dimmer 1\" OriginalAttribute=\"Dimmer\" "
+               "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+               "</DMXChannels></DMXMode></DMXModes><Protocols>%2</Protocols></FixtureType></GDTF>")
+        .arg(typeName, protocols, wheels, modeName)
+        .toUtf8();
+}
+
+QString rdm(const QString &model, const QString &maker = QStringLiteral("0x7FF4"))
+{
+    return QStringLiteral("<FTRDM ManufacturerID=\"%1\" DeviceModelID=\"%2\"/>").arg(maker, model);
+}
+
+RDM_ConfigParameters fixtureOfModel(quint16 model)
+{
+    RDM_ConfigParameters record;
+    record.deviceModelId.value = model;
+    return record;
+}
+} // namespace
+
+class TestGdtfLibrary : public QObject
+{
+    Q_OBJECT
+
+private:
+    void writeArchive(const QString &folder, const QString &name, const QByteArray &xml,
+                      const QByteArray &extraName = {}, const QByteArray &extra = {})
+    {
+        QVERIFY(QDir().mkpath(folder));
+        GdtfBuilder builder;
+        builder.description(xml);
+        if (!extraName.isEmpty())
+            builder.file(extraName, extra);
+        QString error;
+        QVERIFY2(builder.write(folder + "/" + name, &error), qPrintable(error));
+    }
+
+    // Waits, with a deadline, until every file job asked for has been applied. The
+    // calls reach the library queued: the events already posted are delivered first.
+    static bool settled(GdtfLibrary &library)
+    {
+        QCoreApplication::sendPostedEvents(&library);
+        return QTest::qWaitFor([&] { return library.pendingWork() == 0; }, 20000);
+    }
+
+private slots:
+    void init()
+    {
+        QDir(GdtfLibrary::gdtfFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(GdtfLibrary::userFolder()));
+        QVERIFY(QDir().mkpath(GdtfLibrary::shareFolder()));
+    }
+
+    void importUnpacksOnceAndBuildsTheLibrary()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash-2@1.2.gdtf", description("Beam Wash"));
+        writeArchive(user, "Maker@Beam_Wash-2@1.3.gdtf", description("Beam Wash"));
+        writeArchive(user, "Maker@Spot@9.gdtf", description("Spot"));
+        writeArchive(user, "Maker@Spot@10.gdtf", description("Spot"));
+        QFile notAnArchive(user + "/readme.txt");
+        QVERIFY(notAnArchive.open(QIODevice::WriteOnly));
+        notAnArchive.close();
+
+        GdtfLibrary library;
+        QSignalSpy status(&library, &GdtfLibrary::syncStatus);
+        QSignalSpy relink(&library, &GdtfLibrary::relinkRequested);
+        QSignalSpy count(&library, &GdtfLibrary::gdtfFilesCountChanged);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        // 1.2 and 1.3 have folders of their own.
+        QCOMPARE(QDir(GdtfLibrary::convertedFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"Maker@Beam_Wash-2@1.2", "Maker@Beam_Wash-2@1.3", "Maker@Spot@10", "Maker@Spot@9"}));
+        QCOMPARE(status.size(), 5);
+        for (int i = 0; i <= 4; ++i)
+            QCOMPARE(status.at(i), QVariantList({"Extracting GDTFs", i, 4}));
+        QCOMPARE(library.fixtureList(), QStringList({"Beam", "Spot"}));
+        QCOMPARE(library.library()["Beam"].fixtureNames, QStringList({"Beam Wash-2"}));
+        QCOMPARE(library.library()["Beam"].versions["Beam Wash-2"], QStringList({"1.2", "1.3"}));
+        // Versions in their natural order.
+        QCOMPARE(library.library()["Spot"].versions["Spot"], QStringList({"9", "10"}));
+        QCOMPARE(library.gdtfFilesCount(), 2);
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(relink.size(), 1);
+        QVERIFY(library.isLoaded());
+        QCOMPARE(library.selectedRange(), QString("Beam"));
+        QCOMPARE(library.selectedFileVersion(), QString("1.2"));
+
+        // The second import finds every converted folder and unpacks nothing.
+        const QString marker = GdtfLibrary::convertedFolder() + "/Maker@Spot@9/marker";
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        status.clear();
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first(), QVariantList({"Extracting GDTFs", 0, 0}));
+        QVERIFY(QFile::exists(marker));
+    }
+
+    void aFailedUnpackLeavesNoFolderAndIsTriedAgain()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Bad@1.gdtf", description("Bad"), "../escape.txt", "x");
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QVERIFY(!QDir(GdtfLibrary::convertedFolder() + "/Maker@Bad@1").exists());
+        QVERIFY(!QFile::exists(GdtfLibrary::gdtfFolder() + "/escape.txt"));
+        QVERIFY(library.fixtureList().isEmpty());
+
+        // Replaced by a good archive, it is unpacked at the next import.
+        writeArchive(user, "Maker@Bad@1.gdtf", description("Bad"));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList({"Bad"}));
+    }
+
+    // A file that cannot be unpacked or read is no fixture: it is not listed (never as
+    // a fixture without modes), no fixture links to it, and the page can name it and
+    // say why.
+    void unreadableFilesAreRefusedAndNamed()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        QByteArray cut = description("Broken", rdm("0x00B1"));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        writeArchive(user, "Maker@Broken@1.gdtf", cut);
+        writeArchive(user, "Maker@Bad@1.gdtf", description("Bad"), "../escape.txt", "x");
+        {
+            GdtfBuilder builder;
+            builder.file("model.3ds", "x");
+            QVERIFY(builder.write(user + "/Maker@NoDescription@1.gdtf"));
+        }
+        GdtfLibrary library;
+        QSignalSpy refused(&library, &GdtfLibrary::refusedFilesChanged);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        const QStringList files = library.refusedFiles();
+        QCOMPARE(files.size(), 3);
+        QVERIFY2(files.at(0).startsWith("Maker@Bad@1.gdtf: "), qPrintable(files.at(0)));
+        QVERIFY2(files.at(1).startsWith("Maker@Broken@1: ") && files.at(1).contains("Premature end"),
+                 qPrintable(files.at(1)));
+        QVERIFY2(files.at(2).startsWith("Maker@NoDescription@1"), qPrintable(files.at(2)));
+        QVERIFY(!refused.isEmpty());
+        QVERIFY(!library.linkedFolder(0x00A3).isEmpty());
+        QCOMPARE(library.linkedFolder(0x00B1), QString());
+
+        // Removed from the library, a refused file is no longer named.
+        library.unloadFile("Maker@Broken@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.refusedFiles().size(), 2);
+    }
+
+    void missingUserFolderChangesNothing()
+    {
+        GdtfLibrary library;
+        QSignalSpy status(&library, &GdtfLibrary::syncStatus);
+        library.unzipAndReparseGdtf(GdtfLibrary::gdtfFolder() + "/nowhere");
+        QVERIFY(settled(library));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(library.gdtfFilesCount(), 0);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QStringList>("protocols");  // one description per entry, read in this order
+        QTest::addColumn<quint16>("model");
+        QTest::addColumn<int>("linkedTo");  // index of the description, -1 for none
+
+        QTest::newRow("upper case") << QStringList{rdm("0x00A3")} << quint16(0xA3) << 0;
+        QTest::newRow("lower case, leading zeros") << QStringList{rdm("0x00a3")} << quint16(0xA3) << 0;
+        QTest::newRow("maker written in lower case") << QStringList{rdm("0xA3", "0x7ff4")} << quint16(0xA3) << 0;
+        QTest::newRow("other maker") << QStringList{rdm("0x00A3", "0x1234")} << quint16(0xA3) << -1;
+        QTest::newRow("no FTRDM") << QStringList{QString()} << quint16(0xA3) << -1;
+        QTest::newRow("other model") << QStringList{rdm("0x1F04")} << quint16(0xA3) << -1;
+        QTest::newRow("last read wins") << QStringList{rdm("0xA3"), rdm("0x00A3")} << quint16(0xA3) << 1;
+    }
+
+    void links()
+    {
+        QFETCH(QStringList, protocols);
+        QFETCH(quint16, model);
+        QFETCH(int, linkedTo);
+        for (int i = 0; i < protocols.size(); ++i)
+            writeArchive(GdtfLibrary::userFolder(), QString("Maker@Fix%1@1.gdtf").arg(i), description("Fix", protocols.at(i)));
+
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+
+        const QString expected =
+            linkedTo < 0 ? QString() : GdtfLibrary::convertedFolder() + QString("/Maker@Fix%1@1").arg(linkedTo);
+        QCOMPARE(library.linkedFolder(model), expected);
+        RDM_ConfigParameters record = fixtureOfModel(model);
+        record.gdtfLink.value.gdtfFolder = "/old";
+        library.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+    }
+
+    void linkRecordWithoutRecopyKeepsALinkedFolder()
+    {
+        writeArchive(GdtfLibrary::userFolder(), "Maker@Fix@1.gdtf", description("Fix", rdm("0xA3")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        RDM_ConfigParameters kept = fixtureOfModel(0xA3);
+        kept.gdtfLink.value.gdtfFolder = "/earlier";
+        library.linkRecord(kept, false);
+        QCOMPARE(kept.gdtfLink.value.gdtfFolder, QString("/earlier"));
+        RDM_ConfigParameters empty = fixtureOfModel(0xA3);
+        library.linkRecord(empty, false);
+        QCOMPARE(empty.gdtfLink.value.gdtfFolder, GdtfLibrary::convertedFolder() + "/Maker@Fix@1");
+    }
+
+    // The cloud sync calls from its worker thread; the library changes on its own.
+    void cloudCallsLandOnTheGuiThread()
+    {
+        const QString share = GdtfLibrary::shareFolder();
+        writeArchive(share, "Maker@Spot@1.2.gdtf", description("Spot", rdm("0x1F04")));
+        GdtfLibrary library;
+        QList<QThread *> threads;
+        connect(&library, &GdtfLibrary::fixtureListChanged, &library, [&] { threads.append(QThread::currentThread()); });
+
+        QThread worker;
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        worker.start();
+        bool unpacked = false;
+        QMetaObject::invokeMethod(
+            &onWorker,
+            [&] {
+                unpacked = library.unzipGDTF("Maker@Spot@1.2.gdtf", share);
+                if (unpacked) {
+                    library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/Maker@Spot@1.2/description.xml");
+                    library.handleGDTFView("Maker@Spot@1.2");
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+        QVERIFY(unpacked);
+        QVERIFY(QTest::qWaitFor([&] { return !library.fixtureList().isEmpty() && library.pendingWork() == 0; }, 20000));
+        QCOMPARE(library.linkedFolder(0x1F04), GdtfLibrary::convertedFolder() + "/Maker@Spot@1.2");
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
+        QVERIFY(!threads.isEmpty());
+        for (QThread *thread : threads)
+            QCOMPARE(thread, library.thread());
+
+        // A path that is not a description, and a key that is not a plain name, do nothing.
+        library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/Maker@Other@1/other.xml");
+        QVERIFY(!library.unzipGDTF("../Maker@Spot@1.2.gdtf", share + "/sub"));
+        QVERIFY(settled(library));
+        QCOMPARE(library.linkMap().size(), 1);
+    }
+
+    void unloadFile()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash@1.gdtf", description("Wash", rdm("0xA3")));
+        writeArchive(user, "Maker@Beam_Wash@2.gdtf", description("Wash"));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        const GdtfLibrary::Library before = library.library();
+
+        library.unloadFile("Maker@Spot");  // fewer than three parts
+        QVERIFY(settled(library));
+        QCOMPARE(library.library().keys(), before.keys());
+
+        library.unloadFile("Maker@Beam_Wash@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.library()["Beam"].versions["Beam Wash"], QStringList({"2"}));
+        QVERIFY(!library.library()["Beam"].files.contains("Beam Wash_1"));
+        QVERIFY(library.linkedFolder(0xA3).isEmpty());
+
+        library.unloadFile("Maker@Beam_Wash@2");
+        QVERIFY(settled(library));
+        QCOMPARE(library.library().keys(), QStringList({"Spot"}));
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
+        // No file on disk is touched.
+        QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
+    }
+
+    void selectionSignalsAndViewer()
+    {
+        const QString wheels = QStringLiteral(
+            "<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" MediaFileName=\"open\"/>"
+            "<Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>");
+        writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot", rdm("0xA3"), wheels),
+                     "thumbnail.png", "png");
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+
+        QStringList order;
+        const QList<QPair<const char *, void (GdtfLibrary::*)()>> signalList = {
+            {"gdtfReadComplete", &GdtfLibrary::gdtfReadComplete},
+            {"selectedFileVersionChanged", &GdtfLibrary::selectedFileVersionChanged},
+            {"selectedRangeChanged", &GdtfLibrary::selectedRangeChanged},
+            {"selectedFixtureChanged", &GdtfLibrary::selectedFixtureChanged},
+            {"fixtureIndexChanged", &GdtfLibrary::fixtureIndexChanged},
+            {"seriesIndexChanged", &GdtfLibrary::seriesIndexChanged},
+            {"versionIndexChanged", &GdtfLibrary::versionIndexChanged},
+            {"fixtureListChanged", &GdtfLibrary::fixtureListChanged},
+            {"seriesListChanged", &GdtfLibrary::seriesListChanged},
+            {"versionListChanged", &GdtfLibrary::versionListChanged},
+            {"selectedWheelsChanged", &GdtfLibrary::selectedWheelsChanged}};
+        for (const auto &[name, signal] : signalList)
+            connect(&library, signal, &library, [&order, name = QString(name)] { order.append(name); });
+        QSignalSpy table(&library, &GdtfLibrary::refreshTable);
+
+        library.setCurrentIndex(0, 0, 0);
+        QStringList expected;
+        for (const auto &entry : signalList)
+            expected.append(entry.first);
+        QCOMPARE(order, expected);
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(library.dmxTableModel()->rowCount(), 1);
+        QCOMPARE(library.dmxTableModel()->channelList(), QStringList({"Dimmer"}));
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        QCOMPARE(library.selectedTopImage(), QUrl::fromLocalFile(folder + "/thumbnail.png").toString());
+        QVERIFY(library.selectedBotImage().isEmpty());
+        QCOMPARE(library.selectedDevModel(), QString("0x00A3"));
+        QCOMPARE(library.wheelsName(), QStringList({"Gobo"}));
+        QCOMPARE(library.wheelSlotsName(0), QStringList({"Open", "Red"}));
+        QCOMPARE(library.wheelSlotsColor(0), QStringList({"#ffffff", "#ff0000"}));
+        QCOMPARE(library.wheelSlotsImage(0),
+                 QStringList({QUrl::fromLocalFile(folder + "/wheels/open.png").toString(), QString()}));
+        QVERIFY(library.wheelSlotsName(1).isEmpty());
+        QCOMPARE(library.modeDescriptionMap()[0xA3]["STANDARD"], QString("Standard description"));
+        QCOMPARE(library.modeLabelMap()["0XA3"].first, QString("Spot"));
+
+        library.setFwImage("0xa3,163,0x1F04");
+        QCOMPARE(library.fwTopImage(), QStringList({library.selectedTopImage(), library.selectedTopImage()}));
+
+        // A selection outside the lists shows nothing.
+        library.setCurrentIndex(0, 3, 0);
+        QVERIFY(library.selectedDevModel().isEmpty());
+        QVERIFY(library.wheelsName().isEmpty());
+        QVERIFY(library.selectedTopImage().isEmpty());
+        QCOMPARE(library.dmxTableModel()->rowCount(), 0);
+    }
+
+    void search()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash@1.gdtf", description("Wash"));
+        writeArchive(user, "Maker@Beam_Spot@1.gdtf", description("Spot"));
+        writeArchive(user, "Maker@Profile_Wash@3.gdtf", description("Profile"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList({"Beam", "Profile"}));
+
+        library.performSearchFilterOperation("WASH");
+        QVERIFY(library.isFilterActive());
+        QCOMPARE(library.fixtureList(), QStringList({"Beam", "Profile"}));
+        QCOMPARE(library.seriesList(), QStringList({"Beam Wash"}));
+        library.performSearchFilterOperation("spot");
+        QCOMPARE(library.fixtureList(), QStringList({"Beam"}));
+        QCOMPARE(library.seriesList(), QStringList({"Beam Spot"}));
+        QCOMPARE(library.dmxTableModel()->rowCount(), 1);
+
+        // Nothing found: empty lists and an empty table.
+        library.performSearchFilterOperation("zzz");
+        QVERIFY(library.fixtureList().isEmpty());
+        QVERIFY(library.seriesList().isEmpty());
+        QCOMPARE(library.dmxTableModel()->rowCount(), 0);
+
+        library.performSearchFilterOperation("");
+        QVERIFY(!library.isFilterActive());
+        QCOMPARE(library.fixtureList(), QStringList({"Beam", "Profile"}));
+        QCOMPARE(library.seriesList(), QStringList({"Beam Spot", "Beam Wash"}));
+    }
+
+    void exportToAFileUrl()
+    {
+        writeArchive(GdtfLibrary::shareFolder(), "Maker@Spot@1.2.gdtf", description("Spot"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::shareFolder());
+        QVERIFY(settled(library));
+
+        QTemporaryDir target;
+        const QString folder = target.filePath("my exports");
+        QVERIFY(QDir().mkpath(folder));
+        QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
+        library.exportGDTF(QUrl::fromLocalFile(folder).toString());
+        QVERIFY(settled(library));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(), QString("GDTF File Export Success"));
+        QFile original(GdtfLibrary::shareFolder() + "/Maker@Spot@1.2.gdtf");
+        QFile copy(folder + "/Maker@Spot@1.2.gdtf");
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), original.readAll());
+
+        // A folder that does not exist.
+        library.exportGDTF(QUrl::fromLocalFile(target.filePath("missing")).toString());
+        QVERIFY(settled(library));
+        QCOMPARE(status.last().first().toString(), QString("GDTF File Export Failed"));
+
+        // Nothing selected.
+        library.performSearchFilterOperation("nothing");
+        library.exportGDTF(folder);
+        QCOMPARE(status.last().first().toString(), QString("GDTF File Export Failed"));
+    }
+
+    // A copy that fails midway (here: the file size limit) leaves the earlier file.
+    void failedExportKeepsTheEarlierFile()
+    {
+        // Random bytes do not deflate: the archive is as large as they are.
+        QByteArray big(256 * 1024, '\0');
+        QRandomGenerator random(42);
+        for (char &byte : big)
+            byte = char(random.bounded(256));
+        writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot"), "noise.bin", big);
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        QCOMPARE(library.selectedFixture(), QString("Spot"));
+
+        QTemporaryDir target;
+        const QString earlier = target.filePath("Maker@Spot@1.gdtf");
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier copy");
+        file.close();
+
+        QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        library.exportGDTF(target.path());
+        const bool done = settled(library);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(done);
+
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(), QString("GDTF File Export Failed"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier copy"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Maker@Spot@1.gdtf"}));
+    }
+
+    void normalizeHex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal") << "163" << "0x00A3";
+        QTest::newRow("hex lower") << "0xa3" << "0x00A3";
+        QTest::newRow("four digits") << "0x1F04" << "0x1F04";
+        QTest::newRow("octal") << "010" << "0x0008";
+        QTest::newRow("zero") << "0" << "";
+        QTest::newRow("unreadable") << "Spot" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void normalizeHex()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(GdtfLibrary::normalizeHex(text), expected);
+    }
+};
+
+QTEST_MAIN(TestGdtfLibrary)
+#include "tst_GdtfLibrary.moc"

@@ -1,0 +1,382 @@
+// The actions panel of the RDM page behind the parameter table: which fixture actions
+// the chosen fixtures are offered, the requests each action sends, the self-test list,
+// the status table and the sensor readings of the fixture on display.
+#include <QtTest>
+
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
+#include "RdmRecordBuilder.h"
+
+using Model = RDM_ParameterTableModel;
+using A = RDM_Table_Parameters;
+
+namespace {
+constexpr qint64 kUid = 0x7FF400000100LL;
+
+// What a fixture supports beyond its columns.
+struct Support
+{
+    int factoryDefaults = -1;  // -1: not supported, else the value
+    bool ipConfig = false;
+    bool panTiltReset = false;
+    int outdoor = -1;
+    int fanClean = -1;
+    QStringList selfTests;  // empty: not supported
+    quint8 selfTestState = 0;
+};
+
+RDM_ConfigParameters fixture(qint64 uid, const Support &s, quint16 subDevice = 0,
+                             Fixture_ConnectionType type = USB_CABLE)
+{
+    RDM_ConfigParameters r = RdmRecordBuilder(uid, subDevice).connection(QStringLiteral("x"), type);
+    if (s.factoryDefaults >= 0)
+        r.factoryDefaults.setRead(quint16(s.factoryDefaults));
+    r.ipConfigSupported.setValid(s.ipConfig);
+    r.panTiltResetSupported.setValid(s.panTiltReset);
+    if (s.outdoor >= 0)
+        r.outdoorAction.setRead(quint8(s.outdoor));
+    if (s.fanClean >= 0)
+        r.fanClean.setRead(quint8(s.fanClean));
+    if (!s.selfTests.isEmpty())
+        r.selfTest.setRead(SelfTestInfo{s.selfTestState, s.selfTests});
+    return r;
+}
+
+Support everything()
+{
+    Support s;
+    s.factoryDefaults = 1;
+    s.ipConfig = true;
+    s.panTiltReset = true;
+    s.outdoor = 0;
+    s.fanClean = 0;
+    s.selfTests = {QStringLiteral("Pan"), QStringLiteral("Tilt")};
+    return s;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Support)
+
+class TestRDM_FixtureActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void offeredActions_data()
+    {
+        QTest::addColumn<QList<Support>>("fixtures");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::addColumn<bool>("allAtFactoryDefaults");
+        QTest::addColumn<bool>("fanCleanOn");
+        QTest::addColumn<QStringList>("selfTests");
+        const QStringList tests{"Pan", "Tilt"};
+        Support bare;
+        Support full = everything();
+        Support notDefaults = everything();
+        notDefaults.factoryDefaults = 0;
+        Support fanOn = everything();
+        fanOn.fanClean = 1;
+        Support moreTests = everything();
+        moreTests.selfTests << QStringLiteral("Zoom");
+        Support otherTests = everything();
+        otherTests.selfTests = {QStringLiteral("Pan"), QStringLiteral("Zoom")};
+        Support noIp = everything();
+        noIp.ipConfig = false;
+        Support noPanTilt = everything();
+        noPanTilt.panTiltReset = false;
+        QTest::newRow("nothing chosen") << QList<Support>{} << QList<int>{} << false << false << QStringList{};
+        QTest::newRow("bare fixture: resets only") << QList<Support>{bare} << QList<int>{1, 2} << false << false
+                                                   << QStringList{};
+        QTest::newRow("one full fixture") << QList<Support>{full} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << true
+                                          << false << tests;
+        QTest::newRow("equal self tests") << QList<Support>{full, full} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << true
+                                          << false << tests;
+        QTest::newRow("one more self test") << QList<Support>{full, full, moreTests}
+                                            << QList<int>{0, 1, 2, 3, 4, 5, 6} << true << false
+                                            << moreTests.selfTests;
+        QTest::newRow("other self tests") << QList<Support>{full, otherTests} << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                                          << true << false << otherTests.selfTests;
+        QTest::newRow("one not at factory defaults") << QList<Support>{full, notDefaults}
+                                                     << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << false << false << tests;
+        // The self-test list shown follows the last fixture, which has none.
+        QTest::newRow("factory defaults unsupported") << QList<Support>{full, bare} << QList<int>{1, 2} << false
+                                                      << false << QStringList{};
+        QTest::newRow("one with fan cleaning") << QList<Support>{fanOn, full} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7}
+                                               << true << true << tests;
+        QTest::newRow("no IPv4 configuration") << QList<Support>{full, noIp} << QList<int>{0, 1, 2, 4, 5, 6, 7}
+                                               << true << false << tests;
+        QTest::newRow("no pan/tilt reset") << QList<Support>{noPanTilt, full} << QList<int>{0, 1, 2, 3, 5, 6, 7}
+                                           << true << false << tests;
+    }
+    void offeredActions()
+    {
+        QFETCH(QList<Support>, fixtures);
+        QFETCH(QList<int>, offered);
+        QFETCH(bool, allAtFactoryDefaults);
+        QFETCH(bool, fanCleanOn);
+        QFETCH(QStringList, selfTests);
+        Model model;
+        QSignalSpy changed(&model, &Model::supportedActionsChanged);
+        for (int i = 0; i < fixtures.size(); ++i) {
+            model.onNewFixtureParametersReceived(fixture(kUid + i, fixtures.at(i)));
+            model.setSupportedActions(i);
+        }
+        model.refreshSupportedAction();
+        QCOMPARE(model.supportedActions(), offered);
+        QCOMPARE(model.supportedActionsCnt(), offered.size());
+        QCOMPARE(model.actionsFactoryDefaultSTS(), allAtFactoryDefaults);
+        QCOMPARE(model.fanCleanSTS(), fanCleanOn);
+        QCOMPARE(model.selfTestList(), selfTests);
+        QCOMPARE(changed.count(), fixtures.size() + 1);
+    }
+
+    // Each action's request, one per chosen fixture naming only that fixture and its link.
+    void requests_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("heldPid");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("factory defaults") << int(A::FIXTURE_FACTORY_DEFAULTS_ID) << QVariant(5) << 0x9000 << 0
+                                          << QByteArray();
+        QTest::newRow("warm reset") << int(A::FIXTURE_WARM_RESET_ID) << QVariant() << 0x0110 << 1
+                                    << QByteArray("\x01", 1);
+        QTest::newRow("cold reset") << int(A::FIXTURE_COLD_RESET_ID) << QVariant() << 0x0110 << 1
+                                    << QByteArray("\xFF", 1);
+        QTest::newRow("reset IP") << int(A::FIXTURE_RESET_IP_ID) << QVariant() << 2 << 5 << QByteArray(5, '\0');
+        QTest::newRow("reset pan/tilt") << int(A::FIXTURE_RESET_PANTILT_ID) << QVariant() << 0x0984 << 1
+                                        << QByteArray("\x01", 1);
+        QTest::newRow("outdoor safe parking") << int(A::FIXTURE_OUTDOOR_ACTION_ID) << QVariant(3) << 0x3783 << 1
+                                              << QByteArray("\x03", 1);
+        QTest::newRow("fan clean on") << int(A::FIXTURE_FAN_CLEAN_ID) << QVariant(true) << 0x0386 << 1
+                                      << QByteArray("\x01", 1);
+        QTest::newRow("self test 9, low byte") << int(A::FIXTURE_SELF_TEST_ID) << QVariant(0x109) << 0x2010 << 1
+                                               << QByteArray("\x09", 1);
+    }
+    void requests()
+    {
+        QFETCH(int, action);
+        QFETCH(QVariant, value);
+        QFETCH(int, heldPid);
+        QFETCH(int, length);
+        QFETCH(QByteArray, data);
+        Model model;
+        Support s = everything();
+        s.outdoor = 1;
+        model.onNewFixtureParametersReceived(fixture(kUid + 1, s, 0, ETHERNET));
+        model.onNewFixtureParametersReceived(fixture(kUid, s, 0, USB_CABLE));
+        model.onNewFixtureParametersReceived(fixture(kUid, s, 2, USB_CABLE));
+        model.setSupportedActions(0);
+        model.setSupportedActions(2);
+        QSignalSpy sent(&model, &Model::setRDMParameter);
+        model.actionChanged(action, value);
+        QCOMPARE(sent.count(), 2);
+        // Map order: the UIDs as decimal texts.
+        const QList<qint64> uids{kUid, kUid + 1};
+        const QList<int> subDevices{2, 0};
+        const QList<Fixture_ConnectionType> links{USB_CABLE, ETHERNET};
+        for (int i = 0; i < 2; ++i) {
+            const auto r = sent.at(i).first().value<SetRDMParameter>();
+            QCOMPARE(int(r.pid), heldPid);
+            QCOMPARE(int(r.length), length);
+            QByteArray sentData(reinterpret_cast<const char *>(r.data.data()), qMax(length, 5));
+            QCOMPARE(sentData.left(length), data);
+            QVERIFY(std::all_of(r.data.begin() + length, r.data.end(), [](quint8 b) { return b == 0; }));
+            QCOMPARE(r.deviceList.keys(), QList<qint64>{uids.at(i)});
+            QCOMPARE(r.deviceList.value(uids.at(i)), QList<int>{subDevices.at(i)});
+            QCOMPARE(r.connectionTypes.value(uids.at(i)).value(subDevices.at(i)), links.at(i));
+            QCOMPARE(r.connectionTypes.size(), 1);
+        }
+    }
+
+    void unknownActionSendsNothing()
+    {
+        Model model;
+        model.onNewFixtureParametersReceived(fixture(kUid, everything()));
+        model.setSupportedActions(0);
+        QSignalSpy sent(&model, &Model::setRDMParameter);
+        model.actionChanged(A::FIXTURE_ACTIONS_END_ID, 1);
+        model.actionChanged(-1, 1);
+        QCOMPARE(sent.count(), 0);
+    }
+
+    // A fixture already doing the outdoor action asked for is left out; the fixtures
+    // after it still get "Stop".
+    void outdoorActionSkipsOnlyThatFixture()
+    {
+        Model model;
+        Support stopped = everything();
+        stopped.outdoor = 0;
+        Support parked = everything();
+        parked.outdoor = 3;
+        model.onNewFixtureParametersReceived(fixture(kUid, stopped));
+        model.onNewFixtureParametersReceived(fixture(kUid + 1, parked));
+        model.onNewFixtureParametersReceived(fixture(kUid + 2, parked));
+        for (int row = 0; row < 3; ++row)
+            model.setSupportedActions(row);
+        QCOMPARE(model.outdoorActions(), QStringLiteral("Safe Parking"));
+        QSignalSpy sent(&model, &Model::setRDMParameter);
+        model.actionChanged(A::FIXTURE_OUTDOOR_ACTION_ID, 0);
+        QCOMPARE(sent.count(), 2);
+        QCOMPARE(sent.at(0).first().value<SetRDMParameter>().deviceList.keys(), QList<qint64>{kUid + 1});
+        QCOMPARE(sent.at(1).first().value<SetRDMParameter>().deviceList.keys(), QList<qint64>{kUid + 2});
+        model.actionChanged(A::FIXTURE_OUTDOOR_ACTION_ID, 3);
+        QCOMPARE(sent.count(), 3);
+        QCOMPARE(sent.at(2).first().value<SetRDMParameter>().deviceList.keys(), QList<qint64>{kUid});
+    }
+
+    void actionsMap()
+    {
+        Model model;
+        model.onNewFixtureParametersReceived(fixture(kUid, everything()));
+        model.onNewFixtureParametersReceived(fixture(kUid, everything(), 1));
+        model.setSupportedActions(5);
+        QVERIFY(model.fixtureActions().isEmpty());
+        model.setSupportedActions(1);
+        model.setSupportedActions(0);  // the fixture is in already, through sub-device 1
+        const QString key = QString::number(kUid);
+        QCOMPARE(model.fixtureActions(), (QMap<QString, QList<int>>{{key, {1}}}));
+        model.clearSupportedAction(0);  // sub-device 0 was never added
+        QCOMPARE(model.fixtureActions().size(), 1);
+        QSignalSpy changed(&model, &Model::supportedActionsChanged);
+        model.clearSupportedAction(1);
+        QVERIFY(model.fixtureActions().isEmpty());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(model.supportedActions().isEmpty());
+    }
+
+    void selfTestRows()
+    {
+        Model model;
+        Support a = everything();
+        a.selfTestState = 4;
+        Support b = everything();
+        b.selfTests = {QStringLiteral("Only")};
+        b.selfTestState = 9;
+        model.onNewFixtureParametersReceived(fixture(kUid, a));
+        model.onNewFixtureParametersReceived(fixture(kUid + 1, b));
+        QCOMPARE(model.selfTestList(), QStringList{});
+        QCOMPARE(model.selfTestActions(), 0);
+        QSignalSpy listChanged(&model, &Model::selfTestListChanged);
+        model.prepareSelfTestList(1);
+        model.prepareSelfTestList(1);
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(model.selfTestList(), QStringList{QStringLiteral("Only")});
+        model.setSupportedActions(0);
+        QCOMPARE(model.selfTestList(), a.selfTests);
+        QCOMPARE(model.selfTestActions(), 4);
+        model.prepareSelfTestList(7);
+        QCOMPARE(model.selfTestList(), QStringList{});
+    }
+
+    void statusTable()
+    {
+        Model model;
+        model.onNewFixtureParametersReceived(
+            RdmRecordBuilder(kUid).status(1, {StatusEntry{3, 0x0021}, StatusEntry{4, 0x0001}, StatusEntry{9, 0x00AB}}));
+        QSignalSpy types(&model, &Model::statusMsgTypesChanged);
+        QSignalSpy messages(&model, &Model::statusMsgListChanged);
+        model.prepareAndDisplayStatusTable(3);
+        QCOMPARE(types.count(), 0);
+        model.prepareAndDisplayStatusTable(0);
+        QCOMPARE(model.statusMsgTypes(), (QStringList{"WARNING", "ERROR", "9"}));
+        QCOMPARE(model.statusMsgList(), (QStringList{"STS_OVERTEMP", "STS_CAL_FAIL", "0x00ab"}));
+        QCOMPARE(types.count(), 1);
+        QCOMPARE(messages.count(), 1);
+    }
+
+    // Readings of the fixture on display are stored in its row; they reach the panel
+    // only while the fetch is on. Readings of another fixture are dropped.
+    void sensors()
+    {
+        class Selectable : public Model
+        {
+        public:
+            void selectRow(int row) { m_selectedRows = {row}; }
+        } model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid));
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid + 1));
+        Sensors reading;
+        reading.sensorCount = 2;
+        reading.devUID = kUid + 1;
+        reading.names = {QStringLiteral("Head"), QStringLiteral("Base")};
+        reading.values = {QStringLiteral("41"), QStringLiteral("30")};
+        reading.types = {QStringLiteral("TEMPERATURE"), QStringLiteral("TEMPERATURE")};
+        reading.normalStates = {QStringLiteral("green"), QStringLiteral("orange")};
+        reading.minValues = {QStringLiteral("0"), QStringLiteral("0")};
+        reading.maxValues = {QStringLiteral("90"), QStringLiteral("80")};
+        reading.percentages = {QStringLiteral("45"), QStringLiteral("37")};
+
+        QSignalSpy count(&model, &Model::sensorCountChanged);
+        model.onUpdatedFixtureDataReceived(reading);  // no sensor row yet
+        QCOMPARE(model.record(1).sensors.sensorCount, quint8(0));
+
+        model.selectRow(1);
+        model.fetchFixtureSensorData();
+        model.onUpdatedFixtureDataReceived([&] {
+            Sensors other = reading;
+            other.devUID = kUid;
+            return other;
+        }());
+        QCOMPARE(count.count(), 0);
+        QCOMPARE(model.record(0).sensors.sensorCount, quint8(0));
+
+        model.onUpdatedFixtureDataReceived(reading);
+        QCOMPARE(model.sensorCount(), quint8(2));
+        QCOMPARE(model.sensorNameList(), reading.names);
+        QCOMPARE(model.sensorValueList(), reading.values);
+        QCOMPARE(model.sensorPercentList(), reading.percentages);
+        QCOMPARE(model.sensorMinList(), reading.minValues);
+        QCOMPARE(model.sensorMaxList(), reading.maxValues);
+        QCOMPARE(model.sensorNormalStsList(), reading.normalStates);
+        QCOMPARE(model.sensorTypeList(), reading.types);
+        QCOMPARE(model.record(1).sensors.names, reading.names);
+
+        model.clearSensorsData();
+        QCOMPARE(model.sensorCount(), quint8(0));
+        QVERIFY(model.sensorNameList().isEmpty());
+        QVERIFY(model.sensorTypeList().isEmpty());
+        QCOMPARE(model.record(1).sensors.names, reading.names);  // the row keeps its readings
+    }
+
+    // With the fetch off a matching record is stored but nothing is published.
+    void sensorsStoredWhileFetchOff()
+    {
+        class Selectable : public Model
+        {
+        public:
+            void selectRow(int row) { m_selectedRows = {row}; }
+        } model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid));
+        model.selectRow(5);
+        model.fetchFixtureSensorData();  // a stale row: remembered, nothing fetched
+        QVERIFY(!model.sensorFetchOn());
+        Sensors reading;
+        reading.sensorCount = 1;
+        reading.devUID = kUid;
+        reading.names = {QStringLiteral("Head")};
+        model.onUpdatedFixtureDataReceived(reading);
+        QCOMPARE(model.record(0).sensors.sensorCount, quint8(0));
+
+        model.selectRow(0);
+        model.fetchFixtureSensorData();
+        QVERIFY(model.sensorFetchOn());
+        QSignalSpy stop(&model, &Model::stopFixtureSensorDataFecth);
+        model.stopFixtureSensorData();
+        QCOMPARE(stop.count(), 1);
+        QVERIFY(!model.sensorFetchOn());
+        QSignalSpy names(&model, &Model::sensorNameListChanged);
+        model.onUpdatedFixtureDataReceived(reading);
+        QCOMPARE(model.record(0).sensors.names, reading.names);
+        QCOMPARE(model.sensorCount(), quint8(0));
+        QVERIFY(model.sensorNameList().isEmpty());
+        QCOMPARE(names.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_FixtureActions)
+#include "tst_RDM_FixtureActions.moc"

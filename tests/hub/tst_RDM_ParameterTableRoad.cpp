@@ -1,0 +1,527 @@
+// The RDM page's table on the whole road, on the cable and over Art-Net: fixtures
+// found by the reader fill the table through the hub and the view model; an edit
+// leaves as one request, the setter changes the simulated fixtures, and the change
+// records bring the new values back into the table. Every editable column, edited
+// once, shows what the fixture then holds, as a fresh read of it shows it.
+#include <QtTest>
+
+#include "communication/ConnectionSettings.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+#include "rdm/transport/ConnectionLinkSettings.h"
+#include "library/FwFilehandler.h"
+
+using Link = SimLinkRig::Link;
+using C = RDM_Table_Parameters;
+using P = RDM_Pid;
+using Model = RDM_ParameterTableModel;
+
+namespace {
+constexpr qint64 kFirst = 0x7FF440000001LL; // two sub-devices; on Art-Net the node itself
+constexpr qint64 kSecond = 0x7FF440000002LL;
+constexpr qint64 kThird = 0x545200000003LL;
+constexpr int kWait = 30000;
+
+RDM_ConfigurationTimings quietPoller()
+{
+    RDM_ConfigurationTimings t;
+    t.reader.retryIntervalMs = 50;
+    t.poller.pollIntervalMs = 600000;
+    t.poller.newFixtureWindowMs = 600000;
+    return t;
+}
+
+struct Road
+{
+    explicit Road(Link link) : rig(link)
+    {
+        rig.makeNodeFixture(rig.addFullFixture(kFirst, 2, 1));
+        rig.addFullFixture(kSecond, 0, 2);
+        rig.addFullFixture(kThird, 0, 3);
+    }
+    bool start()
+    {
+        if (!rig.start())
+            return false;
+        hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        table = hub->getParameterVM()->parametersTableModel();
+        for (qint64 uid : rig.uids())
+            hub->onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        return true;
+    }
+    int row(qint64 uid, int sub = 0) const { return table->getRowValueFromList(uid, ushort(sub)); }
+    void select(int column, const QList<int> &rows)
+    {
+        QModelIndexList indexes;
+        for (int r : rows)
+            indexes.append(table->index(r, column));
+        table->clickedOnCell(indexes);
+    }
+    QString simLabel(qint64 uid, int sub)
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        return rig.find(uid)->device(quint16(sub)).label;
+    }
+    bool marked(int row, int column) const
+    {
+        return table->data(table->index(row, column), Model::ModifiedRole).toBool()
+               || table->data(table->index(row, column), Model::SelectionRole).toBool();
+    }
+
+    SimLinkRig rig;
+    std::unique_ptr<RDM_Configuration> hub;
+    Model *table = nullptr;
+};
+// Discovery over the road's Art-Net transport, driven by hand: every node answer is
+// followed by a request for the node's table of devices.
+struct NodeDiscovery
+{
+    explicit NodeDiscovery(Road &road)
+        : transport(road.rig.artNetRig->transport.get()),
+          discovery(nullptr, transport, nullptr, {}, ConnectionLinkSettings::of(road.rig.artNetRig->settings.get()))
+    {
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitNewFixture, &discovery,
+                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &discovery,
+                         [t = transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                             RDM_Packet scratch;
+                             t->sendArtTodRequest(scratch, ip, bindIndex);
+                         });
+    }
+    RDM_ARTNET_Communication *transport;
+    RDM_Discovery_Thread discovery;
+};
+} // namespace
+
+class TestRDM_ParameterTableRoad : public QObject
+{
+    Q_OBJECT
+
+    static void links()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
+
+    // Each editable column is edited once on one fixture: the edit leaves as a SET, the
+    // fixture acknowledges it, and the cell then shows what a fresh read of the fixture
+    // shows. The list covers every column that has an edit rule.
+    void everyEditableColumnShowsTheAcknowledgedValue_data() { links(); }
+    void everyEditableColumnShowsTheAcknowledgedValue()
+    {
+        QFETCH(int, link);
+        const bool artNet = Link(link) == Link::ArtNet;
+        struct Edit
+        {
+            int column;
+            QVariant value;
+            quint16 pid;  // the wire PID the fixture is asked to SET
+        };
+        const QString tint = QString::fromUtf8(RDM_ParameterCatalog::column(C::MANUAL_TINT_ID)->labels.texts[16]);
+        const QList<Edit> edits = {
+            {C::LABEL_ID, "Edited", P::DEVICE_LABEL},
+            {C::FIXTURE_ID_ID, 4321, P::FIXTURE_ID},
+            {C::MODE_ID, 0, P::DMX_PERSONALITY},
+            {C::ADDRESS_ID, "300", P::DMX_START_ADDRESS},
+            {C::COMPACT_MODE_VOSK_ID, 1, P::COMPACT_MODE_ZINT},
+            {C::PAN_INVERT_ID, 0, P::PAN_INVERT},
+            {C::TILT_INVERT_ID, 0, P::TILT_INVERT},
+            {C::PAN_TILT_SWAP_ID, 0, P::PAN_TILT_SWAP},
+            {C::PIXEL_FLIP_MODE_ID, 1, P::PIXEL_FLIP_MODE},
+            {C::IP_ADDRESS_ID, "10.0.0.77.8", P::IPV4_STATIC_ADDRESS},
+            {C::SUBNET_MASK_ID, "10.0.0.77.16", P::IPV4_STATIC_ADDRESS},
+            {C::DMX_UCM_SHOW_ID_ID, "9100", P::SHOW_ID},
+            {C::DMX_UCM_SHOW_KEY_ID, "250", P::SHOW_KEY},
+            {C::DMX_UCM_RF_OUTPUT_POWER_ID, 2, P::RF_OUTPUT_POWER},
+            {C::DMX_UCM_ANTENNA_TYPE_ID, 1, P::ANTENNA_TYPE},
+            {C::DIMMER_CURVE_ID, 2, P::DIMMER_CURVE},
+            {C::COLOR_MODE_ID, 3, P::COLOR_MODE},
+            {C::COLOR_OUTPUT_MODE_ID, 1, P::COLOR_OUTPUT_MODE},
+            {C::MANUAL_CTC_ID, "5600K", P::MANUAL_CTC},
+            {C::MANUAL_TINT_ID, tint, P::MANUAL_TINT},
+            {C::KEYLIGHT_CALIBRATION_ID, 0, P::KEYLIGHT_CALIBRATION},
+            {C::GOBO_CT_CORRECTION_ID, 1, P::GOBO_CT_CORRECTION},
+            {C::END_COMPENSATION_ID, 3, P::END_COMPENSATION},
+            {C::VIDEO_TRACKING_ID, 1, P::VIDEO_TRACKING},
+            {C::STROBE_BEHAVIOR_ID, 1, P::STROBE_BEHAVIOR},
+            {C::TUNGSTEN_MODE_ID, 1, P::TUNGSTEN_MODE},
+            {C::FOLLOW_SPOT_MODE_ID, 1, P::FOLLOW_SPOT_MODE},
+            {C::PAN_TILT_SPEED_ID, 2, P::PAN_TILT_SPEED},
+            {C::EFFECTS_SPEED_ID, 3, P::EFFECTS_SPEED},
+            {C::EFFECTS_SHORTCUTS_ID, 1, P::EFFECTS_SHORTCUTS},
+            {C::FOCUS_TRACKING_ID, 3, P::FOCUS_TRACKING},
+            {C::FRAMING_MODE_ID, 1, P::FRAMING_MODE},
+            {C::HYPER_ZOOM_ID, 1, P::HYPER_ZOOM},
+            {C::COOLING_MODE_ID, 5, P::COOLING_MODE},
+            {C::STUDIO_MODE_ID, 2, P::STUDIO_MODE},
+            {C::EXTRA_BLACKOUT_ID, 1, P::EXTRA_BLACKOUT},
+            {C::DISPLAY_AUTO_OFF_ID, 4, P::DISPLAY_AUTO_OFF},
+            {C::DISPLAY_SHOW_ERRORS_ID, 1, P::DISPLAY_SHOW_ERRORS},
+            {C::DISPLAY_INVERT_ID, 0, P::DISPLAY_INVERT},
+            {C::DISPLAY_LEVEL_ID, "60", P::DISPLAY_LEVEL},
+            {C::DISPLAY_CONTRAST_ID, "51", P::DISPLAY_CONTRAST},
+            {C::Power_Limit_ID, 2, P::POWER_LIMIT},
+            {C::HIBERNATION_ID, 1, P::HIBERNATION},
+            {C::DMX_Lost_Mode_ID, 3, P::DMX_LOST_MODE},
+            {C::STANDALONE_MODE_ID, 2, P::STAND_ALONE_MODE},
+            {C::RESET_VIA_DMX_ID, 1, P::RESET_VIA_DMX},
+            {C::LAMP_OFF_VIA_DMX_ID, 1, P::LAMP_OFF_VIA_DMX},
+            {C::LAMP_ON_MODE_ID, 3, P::LAMP_ON_MODE},
+            {C::LAMP_STATE_ID, 5, P::LAMP_STATE},
+            {C::POWER_STATE_ID, 3, P::POWER_STATE},
+            {C::DC_OUTPUT_1_ID, 0, P::DC_OUTPUT},
+            {C::DC_OUTPUT_2_ID, 1, P::DC_OUTPUT},
+            {C::DC_OUTPUT_3_ID, 0, P::DC_OUTPUT},
+            {C::DC_OUTPUT_4_ID, 0, P::DC_OUTPUT},
+            {C::AUTO_EMPTY_WATER_ID, 1, P::AUTO_EMPTY_WATER},
+            {C::ENABLE_PAN_TILT_LIMITS_ID, 1, P::PAN_TILT_LIMITS_ENABLED},
+            {C::PAN_LIMIT_MIN_ID, "-100", P::PAN_LIMIT_MIN},
+            {C::PAN_LIMIT_MAX_ID, "120", P::PAN_LIMIT_MAX},
+            {C::TILT_LIMIT_MIN_ID, "-30", P::TILT_LIMIT_MIN},
+            {C::TILT_LIMIT_MAX_ID, "40", P::TILT_LIMIT_MAX},
+            {C::DEVICE_HOURS_ID, "123456", P::DEVICE_HOURS},
+            {C::LAMP_HOURS_ID, "2345", P::LAMP_HOURS},
+            {C::POWER_CYCLES_ID, "77", P::DEVICE_POWER_CYCLES},
+            {C::FIXTURE_LENGTH_ID, "12", P::FIXTURE_LENGTH},
+            // last: over Art-Net the node's port moves to another universe, where RDM
+            // reaches the fixture only once discovery has found it there again
+            {C::UNIVERSE_ID, "9", P::ENDPOINT_TO_UNIVERSE},
+        };
+        // The list is every column with an edit rule.
+        QList<int> listed;
+        for (const Edit &e : edits)
+            listed.append(e.column);
+        for (int column = 0; column < Model::kColumnCount; ++column) {
+            SetRDMParameter probe;
+            const bool ruled = RDM_ParameterEditRules::encode(column, QVariant(1), RDM_ConfigParameters(), probe)
+                               != RDM_ParameterEditRules::Outcome::NoRule;
+            QVERIFY2(ruled == listed.contains(column), qPrintable(QString::number(column)));
+        }
+
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        QList<int> compared;
+        for (const Edit &e : edits) {
+            const QString what = QStringLiteral("column %1").arg(e.column);
+            const QString before = road.table->cellText(row, e.column);
+            const int requests = [&] {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                return road.rig.find(kSecond)->requestCount(e.pid);
+            }();
+            // Over Art-Net the node's port takes the universe (done below, after the
+            // fresh read: RDM finds the fixture in its new universe only after discovery).
+            if (artNet && e.column == C::UNIVERSE_ID)
+                continue;
+            road.select(e.column, {row});
+            road.table->valueChanged(row, e.column, e.value);
+            if (artNet && (e.column == C::IP_ADDRESS_ID || e.column == C::SUBNET_MASK_ID)) {
+                // A fixture behind a node with a new address is found again by
+                // discovery: no change record to show, the fixture took the address.
+                QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                             std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                                             return SimFixtureModels::currentAddress(*road.rig.find(kSecond)).left(4)
+                                                    == QByteArray("\x0a\x00\x00\x4d", 4);
+                                         }()),
+                                         kWait);
+                continue;
+            }
+            // the fixture was asked, it answered, and the cell is no longer pending
+            QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                          std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                                          return road.rig.find(kSecond)->requestCount(e.pid) > requests;
+                                      }()),
+                                      qPrintable(what), kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(!road.marked(row, e.column), qPrintable(what), kWait);
+            QVERIFY2(road.table->cellText(row, e.column) != before, qPrintable(what + " still " + before));
+            compared.append(e.column);
+        }
+        // The two scaled columns as the fixture holds them: 60 % is raw 141, which
+        // reads as 60; 51 % is raw 35, which reads as 52.
+        QCOMPARE(road.table->cellText(row, C::DISPLAY_LEVEL_ID), QStringLiteral("60"));
+        QCOMPARE(road.table->cellText(row, C::DISPLAY_CONTRAST_ID), QStringLiteral("52"));
+        QCOMPARE(road.table->cellText(row, C::LAMP_STATE_ID), QStringLiteral("LAMP_ERROR"));
+
+        // A fresh read of the same fixtures shows what the edited table shows.
+        RDM_Configuration fresh(road.rig.usb(), road.rig.artNet(), nullptr, quietPoller());
+        Model *freshTable = fresh.getParameterVM()->parametersTableModel();
+        for (qint64 uid : road.rig.uids())
+            fresh.onNewFixtureDetected(uid, road.rig.announcedType(), road.rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(freshTable->rowCount(), 5, kWait);
+        const int freshRow = freshTable->getRowValueFromList(kSecond, 0);
+        for (int column : std::as_const(compared))
+            QCOMPARE(road.table->cellText(row, column) + QStringLiteral(" @") + QString::number(column),
+                     freshTable->cellText(freshRow, column) + QStringLiteral(" @") + QString::number(column));
+        if (artNet) {
+            road.select(C::UNIVERSE_ID, {row});
+            road.table->valueChanged(row, C::UNIVERSE_ID, QStringLiteral("9"));
+            QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), 8, kWait);
+        }
+    }
+
+    void labelsEditedAtOnce_data() { links(); }
+    void labelsEditedAtOnce()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        // A fixture that holds its label as UTF-8 bytes (the simulated fixture keeps
+        // bytes as Latin-1 characters).
+        road.rig.find(kThird)->device(0).label = QString::fromLatin1("B\xc3\xbchne");
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        QCOMPARE(road.hub->getParameterVM()->discoveredFixtureCount(), 5);
+        QCOMPARE(road.table->cellText(road.row(kThird), C::LABEL_ID), QStringLiteral("B\u00fchne"));
+
+        // Three labels (one of a sub-device) in one edit: one request.
+        const QList<int> rows{road.row(kFirst), road.row(kFirst, 1), road.row(kSecond)};
+        road.select(C::LABEL_ID, rows);
+        QSignalSpy toSetter(road.hub.get(), &RDM_Configuration::setRDMParameter);
+        road.table->valueChanged(rows.first(), C::LABEL_ID, QStringLiteral("Front-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(road.table->cellText(road.row(kSecond), C::LABEL_ID) == QStringLiteral("Front1")
+                                     && road.table->cellText(road.row(kFirst, 1), C::LABEL_ID) == QStringLiteral("Front1")
+                                     && road.table->cellText(road.row(kFirst), C::LABEL_ID) == QStringLiteral("Front1"),
+                                 kWait);
+        int labelRequests = 0;
+        for (const QList<QVariant> &args : std::as_const(toSetter))
+            labelRequests += args.first().value<SetRDMParameter>().pid == P::held(P::DEVICE_LABEL) ? 1 : 0;
+        QCOMPARE(labelRequests, 1);
+        QCOMPARE(road.simLabel(kFirst, 0), QStringLiteral("Front1"));
+        QCOMPARE(road.simLabel(kFirst, 1), QStringLiteral("Front1"));
+        QCOMPARE(road.simLabel(kSecond, 0), QStringLiteral("Front1"));
+        // The counts per link follow the table's rows.
+        const bool cable = Link(link) == Link::Cable;
+        QCOMPARE(road.hub->getParameterVM()->orbanisCableDeviceDiscoveredCount(), cable ? 5 : 0);
+        QCOMPARE(road.hub->getParameterVM()->artNetDeviceDiscoveredCount(), cable ? 0 : 5);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.table->data(road.table->index(rows.last(), C::LABEL_ID), Model::ModifiedRole).toBool(),
+                                 kWait);
+        for (int r : rows)
+            QVERIFY(!road.marked(r, C::LABEL_ID));
+
+        // One fixture refuses: its label stays, the marks of both end.
+        const QString thirdLabel = road.table->cellText(road.row(kThird), C::LABEL_ID);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimFault refuse;
+            refuse.kind = SimFault::Nack;
+            refuse.pid = P::DEVICE_LABEL;
+            refuse.param = P::NR_DATA_OUT_OF_RANGE;
+            road.rig.find(kThird)->addFault(refuse);
+        }
+        const QList<int> two{road.row(kSecond), road.row(kThird)};
+        road.select(C::LABEL_ID, two);
+        road.table->valueChanged(two.first(), C::LABEL_ID, QStringLiteral("R\u00fcck"));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(two.at(0), C::LABEL_ID) && !road.marked(two.at(1), C::LABEL_ID)
+                                     && road.table->cellText(two.at(0), C::LABEL_ID) == QStringLiteral("R\u00fcck"),
+                                 kWait);
+        QCOMPARE(road.simLabel(kSecond, 0), QString::fromLatin1("R\xc3\xbc" "ck"));
+        QCOMPARE(road.table->cellText(two.at(1), C::LABEL_ID), thirdLabel);
+        QCOMPARE(road.simLabel(kThird, 0), QString::fromLatin1("B\xc3\xbchne"));
+    }
+
+    // A fixture without a label (as it leaves the factory) answers DEVICE_LABEL with no
+    // data: its cell shows the empty label it holds, not "N/A" (a cell never read, which
+    // the page offers no editor for), and a label set from the table reaches it.
+    void unlabelledFixtureTakesALabel_data() { links(); }
+    void unlabelledFixtureTakesALabel()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        road.rig.find(kThird)->device(0).label.clear();
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kThird);
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), QString());
+        QVERIFY(road.table->record(row).label.valid());
+        road.select(C::LABEL_ID, {row});
+        road.table->valueChanged(row, C::LABEL_ID, QStringLiteral("Named"));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::LABEL_ID), QStringLiteral("Named"), kWait);
+        QCOMPARE(road.simLabel(kThird, 0), QStringLiteral("Named"));
+    }
+
+    // Discovery fills the page's filter lists and template rows; the filter panel
+    // filters what the page shows.
+    void filtersOfFoundFixtures_data() { links(); }
+    void filtersOfFoundFixtures()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const bool cable = Link(link) == Link::Cable;
+        QCOMPARE(vm->connectionList(), QStringList{cable ? QStringLiteral("Tovrek Orbanis Cable") : QStringLiteral("Ethernet")});
+        QCOMPARE(vm->labelList().size(), 5);
+        int quantity = 0;
+        for (const DetectedFixturesData &row : vm->detectedRows())
+            quantity += row.quantity.value;
+        QCOMPARE(quantity, 5);
+        // On the cable "Ethernet" is no choice; over Art-Net every fixture is one.
+        road.hub->filterRow(0, QStringLiteral("Ethernet"), true);
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+        QCOMPARE(vm->checkSelection(0, QStringLiteral("Ethernet")), !cable);
+        road.hub->filterRow(2, vm->modelList().first(), true);
+        QVERIFY(vm->parameterTableSortFilterProxyModel()->rowCount() < 5);
+        road.hub->clearFilter();
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 5);
+    }
+
+    // A mode whose footprint no longer fits behind the start address moves the
+    // address, on the fixture and in the table.
+    void modeChangeMovesTheAddress_data() { links(); }
+    void modeChangeMovesTheAddress()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        road.select(C::ADDRESS_ID, {row});
+        road.table->valueChanged(row, C::ADDRESS_ID, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::ADDRESS_ID), QStringLiteral("500"), kWait);
+
+        const PersonalityInfo modes = road.table->record(row).personality.value;
+        int largest = 0;
+        for (int i = 1; i < modes.footprints.size(); ++i)
+            if (modes.footprints.at(i) > modes.footprints.at(largest))
+                largest = i;
+        const int footprint = modes.footprints.at(largest);
+        QVERIFY2(500 > 513 - footprint, "the fixture needs a mode that does not fit behind 500");
+        QVERIFY(modes.current != largest + 1);
+        road.select(C::MODE_ID, {row});
+        road.table->valueChanged(row, C::MODE_ID, largest);
+        const QString moved = QString::number(513 - footprint);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::ADDRESS_ID), moved, kWait);
+        QCOMPARE(road.table->record(row).personality.value.current, quint8(largest + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(row, C::ADDRESS_ID) && !road.marked(row, C::MODE_ID), kWait);
+        std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+        QCOMPARE(int(road.rig.find(kSecond)->device(0).dmxAddress), 513 - footprint);
+        QCOMPARE(int(road.rig.find(kSecond)->device(0).personality), largest + 1);
+    }
+
+    // A universe edit of an Art-Net fixture reprograms the node's port; the table
+    // shows the universe the node then reports.
+    void universeReachesTheNode()
+    {
+        Road road{Link::ArtNet};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        NodeDiscovery nodes(road);
+        RDM_ARTNET_Communication *transport = nodes.transport;
+        RDM_Discovery_Thread &discovery = nodes.discovery;
+        connect(&discovery, &RDM_Discovery_Thread::emitUpdateEthPacket, road.hub.get(),
+                &RDM_Configuration::emitUpdateEthPacket, Qt::QueuedConnection);
+        QSignalSpy added(&discovery, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QVERIFY(transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, kWait);
+
+        const int row = road.row(kSecond);
+        const quint16 before = road.table->record(row).universe;
+        const int wanted = before + 6;
+        road.select(C::UNIVERSE_ID, {row});
+        road.table->valueChanged(row, C::UNIVERSE_ID, QString::number(wanted));
+        QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), wanted - 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::UNIVERSE_ID), QString::number(wanted), kWait);
+        // Every fixture behind the node moved with its port.
+        QCOMPARE(int(road.table->record(road.row(kFirst, 2)).universe), wanted);
+        QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
+    }
+
+    // One selected fixture, sensor reading on: the poller's readings of the simulated
+    // fixture's sensors fill the page's sensor panel; switched off, it stays empty.
+    void sensorsFillThePanel_data() { links(); }
+    void sensorsFillThePanel()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kSecond);
+        road.select(C::LABEL_ID, {row});
+        QVERIFY(road.table->sensorState());
+        road.table->fetchFixtureSensorData();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->sensorNameList().size(), 2, kWait);
+        QVERIFY(road.table->sensorNameList().at(0).endsWith(QLatin1String("Head")));
+        QVERIFY(road.table->sensorNameList().at(1).endsWith(QLatin1String("Mains")));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->sensorValueList().size(), 2, kWait);
+        QCOMPARE(road.table->sensorTypeList(), (QStringList{"TEMPERATURE", "VOLTAGE"}));
+        // both readings inside their normal ranges
+        QCOMPARE(road.table->sensorNormalStsList(), (QStringList{"green", "green"}));
+        QCOMPARE(int(road.table->sensorCount()), 2);
+        QCOMPARE(road.table->sensorUid(), kSecond);
+
+        road.table->clearSensorsData();
+        road.table->stopFixtureSensorData();
+        QVERIFY(road.table->sensorNameList().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(road.table->sensorNameList().isEmpty());
+    }
+
+    // A fixture the node no longer lists leaves the table, the filter lists, the
+    // Art-Net count and the template rows once discovery gives it up.
+    void fixtureGoneFromTheNodeLeavesTheTable()
+    {
+        Road road{Link::ArtNet};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        NodeDiscovery nodes(road);
+        connect(&nodes.discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList, road.hub.get(),
+                qOverload<qlonglong, ushort>(&RDM_Configuration::onExistingFixtureDisconnected), Qt::QueuedConnection);
+        QSignalSpy listed(nodes.transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&nodes.discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QVERIFY(nodes.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(nodes.discovery.fixtureList().size(), 3, kWait);
+        const QString goneLabel = road.table->cellText(road.row(kSecond), C::LABEL_ID);
+        QVERIFY(vm->labelList().contains(goneLabel));
+        QCOMPARE(vm->artNetDeviceDiscoveredCount(), 5);
+
+        road.rig.bus().remove(kSecond);
+        // Three cycles in which the node lists only the other two fixtures, then the
+        // fourth check gives the missing one up.
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            nodes.discovery.checkETHFixtures();
+            const int before = int(listed.size());
+            QVERIFY(nodes.transport->sendArtPoll());
+            QTRY_VERIFY_WITH_TIMEOUT(listed.size() >= before + 2, kWait);
+        }
+        QCOMPARE(removed.size(), 0);
+        nodes.discovery.checkETHFixtures();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().first().toLongLong(), kSecond);
+
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 4, kWait);
+        QCOMPARE(road.row(kSecond), -1);
+        QVERIFY(road.row(kFirst, 2) >= 0);
+        QVERIFY(road.row(kThird) >= 0);
+        QCOMPARE(vm->discoveredFixtureCount(), 4);
+        QCOMPARE(vm->artNetDeviceDiscoveredCount(), 4);
+        QVERIFY(!vm->labelList().contains(goneLabel));
+        QCOMPARE(vm->parameterTableSortFilterProxyModel()->rowCount(), 4);
+        int quantity = 0;
+        for (const DetectedFixturesData &row : vm->detectedRows())
+            quantity += row.quantity.value;
+        QCOMPARE(quantity, 4);
+    }
+};
+
+QTEST_MAIN(TestRDM_ParameterTableRoad)
+#include "tst_RDM_ParameterTableRoad.moc"

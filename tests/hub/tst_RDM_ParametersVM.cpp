@@ -1,0 +1,280 @@
+// The RDM page's view model: filter lists and counts as fixtures come and go, the
+// order of the table's updates, identify for all, tabs, and the view's selection
+// reaching the table through the selection model over the page's proxy.
+#include <QtTest>
+
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "RdmRecordBuilder.h"
+
+using VM = RDM_ParametersVM;
+using C = RDM_Table_Parameters;
+using B = RdmRecordBuilder;
+
+namespace {
+constexpr qint64 kA = 0x00A100000001LL;
+constexpr qint64 kB = 0x00A100000002LL;
+constexpr qint64 kC = 0x00A100000003LL;
+
+RDM_ConfigParameters fixture(qint64 uid, quint16 sub, Fixture_ConnectionType type, const QString &model,
+                             const QString &label)
+{
+    B b(uid, sub);
+    b.connection(type == USB_CABLE ? QStringLiteral("Orbanis Cable") : QStringLiteral("Art-Net"), type)
+        .manufacturer(QStringLiteral("Tovrek"))
+        .text(C::LABEL_ID, label);
+    if (!model.isEmpty())
+        b.model(model);
+    return b;
+}
+
+QList<QPair<qint64, int>> identifies(QSignalSpy &spy)
+{
+    QList<QPair<qint64, int>> out;
+    for (const QList<QVariant> &args : std::as_const(spy)) {
+        const auto r = args.first().value<SetRDMParameter>();
+        if (r.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+            out.append({r.deviceList.firstKey(), r.data[0]});
+    }
+    spy.clear();
+    return out;
+}
+} // namespace
+
+class TestRDM_ParametersVM : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void listsAndCounts()
+    {
+        VM vm;
+        QSignalSpy artNet(&vm, &VM::artNetDeviceDiscoveredChanged);
+        QSignalSpy started(&vm, &VM::emitDiscoveryStarted);
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kA, 1, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, ETHERNET_ARTNET, "", "Two"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 0, ETHERNET, "Wash", "Two"));
+        QCOMPARE(vm.parametersTableModel()->rowCount(), 4); // at once, not a turn later
+        QCOMPARE(vm.connectionList(), (QStringList{"Tovrek Orbanis Cable", "Ethernet"}));
+        // A name never read is filtered as the table shows it.
+        QCOMPARE(vm.modelList(), (QStringList{"Spot", "N/A", "Wash"}));
+        QCOMPARE(vm.labelList(), (QStringList{"One", "Two"}));
+        QCOMPARE(vm.orbanisCableDeviceDiscoveredCount(), 2);
+        QCOMPARE(vm.artNetDeviceDiscoveredCount(), 2);
+        QCOMPARE(vm.discoveredFixtureCount(), 4);
+        QCOMPARE(started.first().first().toBool(), true);
+        QCOMPARE(started.last().first().toBool(), false);
+
+        // A sub-device leaving lowers its own link's count only.
+        vm.onExistingFixtureRemoved(kA, 1);
+        QCOMPARE(vm.orbanisCableDeviceDiscoveredCount(), 1);
+        QCOMPARE(vm.artNetDeviceDiscoveredCount(), 2);
+        vm.onExistingFixtureRemoved(kB);
+        QCOMPARE(vm.artNetDeviceDiscoveredCount(), 1);
+        QCOMPARE(vm.modelList(), (QStringList{"Spot", "Wash"}));
+        QCOMPARE(vm.discoveredFixtureCount(), 2);
+    }
+
+    // The hub hands records on in order; an insertion and a removal posted back to
+    // back leave no row behind.
+    void insertionThenRemovalLeavesNoRow()
+    {
+        VM vm;
+        QMetaObject::invokeMethod(&vm, "onNewFixtureParametersReceived", Qt::QueuedConnection,
+                                  Q_ARG(RDM_ConfigParameters, fixture(kA, 0, USB_CABLE, "Spot", "One")));
+        QMetaObject::invokeMethod(&vm, [&vm] { vm.onExistingFixtureRemoved(kA, 0); }, Qt::QueuedConnection);
+        QTRY_COMPARE(vm.discoveredFixtureCount(), 0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(vm.parametersTableModel()->rowCount(), 0);
+        QCOMPARE(vm.orbanisCableDeviceDiscoveredCount(), 0);
+    }
+
+    void filtersFollowTheFixtures()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Wash", "Two"));
+        vm.filterGroup(VM::MODEL).selectedValues = {"Wash"};
+        vm.refreshFilter();
+        QCOMPARE(vm.parameterTableSortFilterProxyModel()->rowCount(), 1);
+        QVERIFY(vm.checkSelection(VM::MODEL, "Wash"));
+        QVERIFY(!vm.checkSelection(4, "Wash"));
+        QVERIFY(!vm.isModelSelectedAll());
+        vm.filterGroup(VM::MODEL).selectedValues = {"Wash", "Spot"};
+        vm.refreshFilter();
+        QVERIFY(vm.isModelSelectedAll());
+        // The last "Wash" goes: the value leaves the selection, the other fixture shows.
+        vm.onExistingFixtureRemoved(kB);
+        QCOMPARE(vm.filterMap().value("Model").selectedValues, QStringList{"Spot"});
+        QCOMPARE(vm.parameterTableSortFilterProxyModel()->rowCount(), 1);
+        QVERIFY(vm.isModelSelectedAll());
+    }
+
+    void tabs()
+    {
+        VM vm;
+        RDM_ParameterSortFilter *proxy = vm.parameterTableSortFilterProxyModel();
+        vm.tabModified("Patch");
+        const int patch = proxy->columnCount();
+        QCOMPARE(patch, int(vm.parametersTableModel()->tabColumns("Patch").size()));
+        auto shown = [proxy] {
+            QList<int> columns;
+            for (int c = 0; c < proxy->columnCount(); ++c)
+                columns.append(proxy->getSourceModelColumn(c));
+            return columns;
+        };
+        QCOMPARE(shown(), vm.parametersTableModel()->tabColumns("Patch"));
+        vm.tabModified("Service");
+        QCOMPARE(shown(), vm.parametersTableModel()->tabColumns("Service"));
+        vm.tabModified("patch");
+        QCOMPARE(shown(), vm.parametersTableModel()->tabColumns("Service"));
+    }
+
+    // Highlight all: identify for every fixture; while on, a new fixture identifies
+    // alone; once off, new fixtures send nothing.
+    void highlightAll()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, ETHERNET_ARTNET, "Spot", "Two"));
+        QSignalSpy sent(&vm, &VM::setRDMParameter);
+        vm.highlightFixture(true, true);
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kA, 1}, {kB, 1}}));
+        vm.onNewFixtureParametersReceived(fixture(kC, 0, USB_CABLE, "Spot", "Three"));
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kC, 1}}));
+        vm.highlightFixture(true, false);
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kA, 0}, {kB, 0}, {kC, 0}}));
+        QVERIFY(!vm.highlight());
+        vm.onNewFixtureParametersReceived(fixture(kC, 1, USB_CABLE, "Spot", "Four"));
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{}));
+    }
+
+    // The view's selection (over the proxy) reaches the table once the change ends;
+    // a current index moved by a removal selects nothing.
+    void selectionThroughTheSelectionModel()
+    {
+        VM vm;
+        for (int i = 0; i < 4; ++i)
+            vm.onNewFixtureParametersReceived(fixture(kA + 16 * i, 0, USB_CABLE, "Spot", QString::number(i)));
+        RDM_ParameterSortFilter *proxy = vm.parameterTableSortFilterProxyModel();
+        vm.tabModified("Patch");
+        proxy->sort(C::LABEL_ID, Qt::DescendingOrder);
+        QItemSelectionModel *selection = vm.parametersTableSelectionModel();
+        QCOMPARE(selection->model(), proxy);
+        const int labelColumn = int(vm.parametersTableModel()->tabColumns("Patch").indexOf(C::LABEL_ID));
+        QSignalSpy sent(&vm, &VM::setRDMParameter);
+        const QModelIndex top = proxy->index(0, labelColumn);
+        selection->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(vm.parametersTableModel()->selectedRows(), QList<int>{3}); // label "3" sorts first
+        QTRY_VERIFY(!sent.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kA + 48, 1}}));
+        // The selected fixture goes: the current index moves to a neighbour, which is
+        // not selected for it.
+        vm.onExistingFixtureRemoved(kA + 48);
+        QTest::qWait(20);
+        QVERIFY(vm.parametersTableModel()->selectedRows().isEmpty());
+        QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{}));
+        // An abort clears the view's selection.
+        selection->select(proxy->index(1, labelColumn), QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(vm.parametersTableModel()->selectedRows().size(), 1);
+        vm.onAbortOperations(true);
+        QTRY_VERIFY(vm.parametersTableModel()->selectedRows().isEmpty());
+    }
+
+    // ------------------------------------------------------------------ template rows
+
+    void templateRowsFromFixtures()
+    {
+        VM vm;
+        QSignalSpy added(&vm, &VM::emitNewFixtureTemplateTableParameters);
+        QSignalSpy modified(&vm, &VM::emitModifyTemplateTableParameters);
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 0, ETHERNET_ARTNET, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 1, ETHERNET_ARTNET, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 2, ETHERNET_ARTNET, "Spot", "One"));
+        const QList<DetectedFixturesData> rows = vm.detectedRows();
+        QCOMPARE(rows.size(), 2); // the links' texts differ
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(rows.at(0).quantity.value, 2);
+        QCOMPARE(rows.at(0).parameters.devUID.value, kA); // the second does not replace the first
+        QCOMPARE(rows.at(1).quantity.value, 3);
+        QCOMPARE(rows.at(1).subDeviceMap.value(kC), (QList<int>{0, 1, 2}));
+        QCOMPARE(modified.size(), 3);
+        QCOMPARE(modified.last().at(0).toInt(), 1);
+
+        QSignalSpy removed(&vm, &VM::emitExistingFixtureTemplateTableRemoved);
+        vm.onExistingFixtureRemoved(kC, 2);
+        QCOMPARE(vm.detectedRows().at(1).quantity.value, 2);
+        vm.onExistingFixtureRemoved(kC);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toInt(), 1);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        vm.onExistingFixtureRemoved(kA);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
+    }
+
+    // Renaming the only fixture of a row moves it to a row of its new label; a
+    // refused rename moves nothing and keeps the label.
+    void renameMovesTheFixture()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "Two"));
+        vm.filterGroup(VM::MODEL).selectedValues = {"Spot"};
+        vm.refreshFilter();
+        QSignalSpy added(&vm, &VM::emitNewFixtureTemplateTableParameters);
+        QSignalSpy removed(&vm, &VM::emitExistingFixtureTemplateTableRemoved);
+        QSignalSpy unchanged(&vm, &VM::modifyConfigParameters);
+        SetRDMParameter refusedCell;
+        refusedCell.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        refusedCell.nack = 1;
+        ModifiedFixture refused;
+        refused.devUID = kA;
+        refused.modifiedParameters[0] = {refusedCell};
+        vm.onReceivedModifiedParameters(refused);
+        QCOMPARE(vm.parametersTableModel()->cellText(0, C::LABEL_ID), QStringLiteral("One"));
+        QCOMPARE(removed.size() + added.size(), 0);
+        QCOMPARE(unchanged.size(), 1);
+
+        SetRDMParameter renamed;
+        renamed.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const QByteArray two("Two");
+        std::copy(two.begin(), two.end(), renamed.data.begin());
+        renamed.length = quint8(two.size());
+        ModifiedFixture accepted;
+        accepted.devUID = kA;
+        accepted.modifiedParameters[0] = {renamed};
+        vm.onReceivedModifiedParameters(accepted);
+        QCOMPARE(vm.parametersTableModel()->cellText(0, C::LABEL_ID), QStringLiteral("Two"));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 2);
+        QCOMPARE(unchanged.size(), 1); // a fixture moved
+        // "Two" was offered but not selected in the label group: every filter is cleared.
+        QVERIFY(vm.filterMap().value("Model").selectedValues.isEmpty());
+        QCOMPARE(vm.labelList(), QStringList{"Two"});
+    }
+
+    // Edits of the table leave through the view model.
+    void editsLeaveThroughTheViewModel()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        QSignalSpy sent(&vm, &VM::setRDMParameter);
+        RDM_ParameterTableModel *table = vm.parametersTableModel();
+        table->clickedOnCell({table->index(0, C::LABEL_ID)});
+        table->valueChanged(0, C::LABEL_ID, QStringLiteral("Two"));
+        QTRY_COMPARE(sent.size(), 2); // identify on, then the label
+        QCOMPARE(sent.last().first().value<SetRDMParameter>().pid, RDM_Pid::held(RDM_Pid::DEVICE_LABEL));
+    }
+};
+
+QTEST_MAIN(TestRDM_ParametersVM)
+#include "tst_RDM_ParametersVM.moc"

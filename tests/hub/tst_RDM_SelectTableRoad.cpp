@@ -1,0 +1,114 @@
+// The fixture selection table on the whole road, on the cable and over Art-Net:
+// fixtures the reader found reach the table through the hub; a label accepted on
+// three selected cells leaves as one request, the setter changes the simulated
+// fixtures and the change records bring the label back into the rows; selecting
+// cells makes the simulated fixtures identify.
+#include <QtTest>
+
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "hub/RDM_MetaTypes.h"
+#include "SimLinkRig.h"
+#include "library/FwFilehandler.h"
+
+using Link = SimLinkRig::Link;
+using C = RDM_Table_Parameters;
+
+namespace {
+// Three fixtures of the maker (on Art-Net the first is the node itself) and one of
+// another maker, which lacks the maker's stand-alone parameters.
+constexpr qint64 kMaker[] = {0x7FF440000011LL, 0x7FF440000012LL, 0x7FF440000013LL};
+constexpr qint64 kOther = 0x545200000003LL;
+constexpr int kWait = 30000;
+
+RDM_ConfigurationTimings quietPoller()
+{
+    RDM_ConfigurationTimings t;
+    t.reader.retryIntervalMs = 50;
+    t.poller.pollIntervalMs = 600000;
+    t.poller.newFixtureWindowMs = 600000;
+    return t;
+}
+} // namespace
+
+class TestRDM_SelectTableRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
+
+    void labelsAndIdentify_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void labelsAndIdentify()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{Link(link)};
+        int serial = 1;
+        for (qint64 uid : kMaker) {
+            SimRdmResponder &fixture = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kMaker[0])
+                rig.makeNodeFixture(fixture);
+        }
+        rig.addFullFixture(kOther, 0, serial++);
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        RDM_ParameterSortFilter *proxy = hub.stSelectModelSortFilter();
+        for (qint64 uid : rig.uids())
+            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(hub.getParameterVM()->parametersTableModel()->rowCount(), 4, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+        for (qint64 uid : kMaker)
+            QVERIFY(table->getRowValueFromList(uid) >= 0);
+
+        // Selecting the three label cells (as the view does, in the proxy's numbers)
+        // makes the three fixtures identify.
+        hub.onFixtureIdentifyModeChanged(true);
+        QModelIndexList cells;
+        for (int r = 0; r < 3; ++r)
+            cells.append(proxy->index(r, C::SELECT_LABEL_ID));
+        table->clickedOnCell(cells);
+        auto identifying = [&rig](qint64 uid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return rig.find(uid)->device(0).identify;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(identifying(kMaker[0]) && identifying(kMaker[1]) && identifying(kMaker[2]),
+                                 kWait);
+
+        QSignalSpy toSetter(&hub, &RDM_Configuration::setRDMParameter);
+        const int edited = proxy->getSourceModelRow(1);
+        table->valueChanged(edited, C::SELECT_LABEL_ID, QStringLiteral("Front-1"));
+        auto simLabel = [&rig](qint64 uid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return rig.find(uid)->device(0).label;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(simLabel(kMaker[0]) == QStringLiteral("Front1")
+                                     && simLabel(kMaker[1]) == QStringLiteral("Front1")
+                                     && simLabel(kMaker[2]) == QStringLiteral("Front1"),
+                                 kWait);
+        QCOMPARE(toSetter.size(), 1);
+        for (int r = 0; r < 3; ++r) {
+            QTRY_COMPARE_WITH_TIMEOUT(table->data(table->index(r, C::SELECT_LABEL_ID), 1).toString(),
+                                      QStringLiteral("Front1"), kWait);
+            QVERIFY(!table->data(table->index(r, C::SELECT_LABEL_ID), 3).toBool());
+        }
+        QCOMPARE(table->labelList(), QStringList{QStringLiteral("Front1")});
+        QVERIFY(simLabel(kOther) != QStringLiteral("Front1"));
+
+        // Deselecting switches identify off again.
+        table->clickedOnCell({});
+        QTRY_VERIFY_WITH_TIMEOUT(!identifying(kMaker[0]) && !identifying(kMaker[1]) && !identifying(kMaker[2]),
+                                 kWait);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_SelectTableRoad)
+#include "tst_RDM_SelectTableRoad.moc"

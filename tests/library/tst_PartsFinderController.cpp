@@ -1,0 +1,654 @@
+#include <QtTest>
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "TestLog.h"
+#include "DesktopOpenRecorder.h"
+#include "TestEnvironment.h"
+#include "platform/FolderChooser.h"
+#include "platform/OpenWithChooser.h"
+#include "utility/LibraryPaths.h"
+#include "library/ParseXML.h"
+#include "library/PartsFinderController.h"
+#include "library/PfFileHandler.h"
+
+namespace {
+using TestEnvironment::writeFile;
+using Library = LibraryPaths::Library;
+
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ChooserLog
+{
+    QStringList captions;
+    QStringList startFolders;
+    QString answer;
+};
+
+class FolderChooserDouble : public FolderChooser
+{
+public:
+    explicit FolderChooserDouble(std::shared_ptr<ChooserLog> log) : m_log(std::move(log)) {}
+    QString chooseFolder(const QString &caption, const QString &startFolder) override
+    {
+        m_log->captions << caption;
+        m_log->startFolders << startFolder;
+        return m_log->answer;
+    }
+
+private:
+    std::shared_ptr<ChooserLog> m_log;
+};
+
+class OpenWithDouble : public OpenWithChooser
+{
+public:
+    explicit OpenWithDouble(std::shared_ptr<QStringList> asked) : m_asked(std::move(asked)) {}
+    bool openWith(const QString &localFile) override
+    {
+        *m_asked << localFile;
+        return true;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_asked;
+};
+} // namespace
+
+
+// The parts finder controller over a data folder filled by the real library handler
+// with packages made by package creation.
+class TestPartsFinderController : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_picked;  // the user's own files (package sources, export targets)
+    std::unique_ptr<PfFileHandler> m_handler;
+    std::unique_ptr<PartsFinderController> m_controller;
+    std::shared_ptr<ChooserLog> m_chooser;
+    std::shared_ptr<QStringList> m_openWith;
+    DesktopOpenRecorder m_urls;
+
+    static QString localPackage(const QString &r, const QString &p, const QString &c)
+    {
+        return LibraryPaths::localRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + r + "_" + p + "_" + c
+               + ".TovrekPartsFinder";
+    }
+
+    // Makes a package in the local library through package creation; payloads and
+    // notes are file names with contents. The package's key, or empty.
+    QString create(const QString &r, const QString &p, const QString &c,
+                   const QList<std::pair<QString, QByteArray>> &payloads,
+                   const QList<std::pair<QString, QByteArray>> &notes = {}, const QStringList &ids = {"1a2b"})
+    {
+        QTemporaryDir sources;
+        QStringList payloadPaths, notePaths;
+        for (const auto &[name, bytes] : payloads)
+            payloadPaths << writeFile(sources.filePath(name), bytes);
+        for (const auto &[name, bytes] : notes)
+            notePaths << writeFile(sources.filePath(name), bytes);
+        ParseXML creator;
+        return creator.partsFinder_createXMLAndCompressPackage(r, p, c, ids, notePaths.join(','), payloadPaths.join(','),
+                                                                "Ann : note");
+    }
+
+    // Creates the package and enters it in the index with the given source; a
+    // DOWNLOADED package moves to the downloaded library.
+    QString enter(const QString &r, const QString &p, const QString &c, Enums::FileSource source,
+                  const QList<std::pair<QString, QByteArray>> &payloads = {{"manual.pdf", "%PDF-1.4 manual"}},
+                  const QList<std::pair<QString, QByteArray>> &notes = {})
+    {
+        const QString key = create(r, p, c, payloads, notes);
+        if (key.isEmpty())
+            return key;
+        if (source == Enums::DOWNLOADED) {
+            const QString target = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + key;
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::rename(localPackage(r, p, c), target);
+            QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
+        }
+        PfToken token;
+        token.key = key;
+        token.path = "/" + r + "/" + p + "/" + c;
+        token.authorAndComment = "Ann : note";
+        token.deviceModelIDs = "0x1A2B";
+        token.range = r;
+        token.product = p;
+        token.component = c;
+        token.payloadType = "PDF";
+        token.fileSource = source;
+        if (m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Written)
+            return QString();
+        return key;
+    }
+
+    QString entryOf(const QString &key)
+    {
+        return m_controller->getPfCloudEntries().value(key).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_picked.isValid());
+        TestLog::start();
+        QDesktopServices::setUrlHandler("file", &m_urls, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+
+    void init()
+    {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        for (const QString &folder : {LibraryPaths::indexFolder(), LibraryPaths::localRoot(Library::PartsFinder),
+                                      LibraryPaths::downloadedRoot(Library::PartsFinder)})
+            QVERIFY(QDir().mkpath(folder));
+        m_controller.reset();
+        m_handler = std::make_unique<PfFileHandler>();
+        m_controller = std::make_unique<PartsFinderController>(m_handler.get());
+        m_chooser = std::make_shared<ChooserLog>();
+        m_openWith = std::make_shared<QStringList>();
+        m_controller->setFolderChooser(std::make_unique<FolderChooserDouble>(m_chooser));
+        m_controller->setOpenWithChooser(std::make_unique<OpenWithDouble>(m_openWith));
+        m_urls.opened.clear();
+    }
+
+    // ---- import ----------------------------------------------------------------------------
+
+    void importTable_data()
+    {
+        QTest::addColumn<QString>("folder");  // below the picked folder; empty: no file
+        QTest::addColumn<bool>("asUrl");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("file URL with a space") << "my parts" << true << true;
+        QTest::newRow("file URL with a percent sign") << "100% parts" << true << true;
+        QTest::newRow("plain path") << "plain" << false << true;
+        QTest::newRow("empty") << QString() << false << false;
+    }
+    void importTable()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, asUrl);
+        QFETCH(bool, imported);
+        QString picked;
+        if (!folder.isEmpty()) {
+            const QString key = create("R", "P", "C", {{"manual.pdf", "pdf"}});
+            QCOMPARE(key, QStringLiteral("R_P_C.TovrekPartsFinder"));
+            picked = m_picked.filePath(folder + "/" + key);
+            QDir().mkpath(QFileInfo(picked).path());
+            QFile::remove(picked);
+            QVERIFY(QFile::rename(localPackage("R", "P", "C"), picked));
+            QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+        }
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy trigger(m_controller.get(), &PartsFinderController::triggerPfIndex);
+        QSignalSpy updated(m_controller.get(), &PartsFinderController::partsFinderListUpdated);
+        const QString text = picked.isEmpty() ? QString() : asUrl ? QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded) : picked;
+        if (asUrl)
+            QVERIFY(text.contains("%20") || text.contains("%25"));
+        m_controller->importFile(text);
+        QCOMPARE(failed.count(), imported ? 0 : 1);
+        QCOMPARE(m_controller->getLastImportFilePath(), picked);
+        if (!imported)
+            return;
+        QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+        QCOMPARE(m_handler->getPfToken("R_P_C.TovrekPartsFinder").fileSource, quint32(Enums::LOCAL));
+        QVERIFY(!entryOf("R_P_C.TovrekPartsFinder").isEmpty());
+        QCOMPARE(m_controller->pfFilesCount(), 1);
+        QCOMPARE(updated.count(), 1);
+        // the imported package is selected through the handler
+        QCOMPARE(trigger.count(), 1);
+        QCOMPARE(trigger.at(0), (QList<QVariant>{0, 0, 0}));
+        QCOMPARE(m_controller->rangeList().size(), 1);
+    }
+
+    // A key already in the index: DOWNLOADED fails; LOCAL asks, and the page's
+    // confirmation (remove, import again) succeeds; CLOUD and DELETED ask, the
+    // confirmation only marks the entry DELETED and the question comes again.
+    void keyAlreadyPresent_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("confirmationImports");
+        QTest::newRow("DOWNLOADED") << int(Enums::DOWNLOADED) << false << false;
+        QTest::newRow("LOCAL") << int(Enums::LOCAL) << true << true;
+        QTest::newRow("CLOUD") << int(Enums::CLOUD) << true << false;
+        QTest::newRow("DELETED") << int(Enums::DELETED) << true << false;
+    }
+    void keyAlreadyPresent()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, asks);
+        QFETCH(bool, confirmationImports);
+        const QString key = create("R", "P", "C", {{"manual.pdf", "pdf"}});
+        const QString picked = m_picked.filePath("again/" + key);
+        QDir().mkpath(QFileInfo(picked).path());
+        QFile::remove(picked);
+        QVERIFY(QFile::copy(localPackage("R", "P", "C"), picked));
+        if (source != Enums::LOCAL)
+            QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+        QCOMPARE(enter("R", "P", "C", Enums::FileSource(source)), key);
+        if (source == Enums::CLOUD || source == Enums::DELETED)
+            QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        QSignalSpy trigger(m_controller.get(), &PartsFinderController::triggerPfIndex);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QCOMPARE(failed.count(), asks ? 0 : 1);
+        QCOMPARE(exists.count(), asks ? 1 : 0);
+        QCOMPARE(trigger.count(), 1);  // the present package is selected
+        if (!asks)
+            return;
+        QCOMPARE(exists.at(0).at(0).toString(), key);
+
+        // the page's OK: remove the local entry, import the remembered file again
+        m_controller->removeFromLocal(key);
+        m_controller->importFile(m_controller->getLastImportFilePath());
+        const quint32 stored = m_handler->getPfToken(key).fileSource;
+        if (confirmationImports) {
+            QCOMPARE(exists.count(), 1);
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(stored, quint32(Enums::LOCAL));
+            QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+        } else {
+            QCOMPARE(stored, quint32(Enums::DELETED));
+            QCOMPARE(exists.count(), 2);  // asked again
+        }
+    }
+
+    // A pick from inside the library is the library's own copy: it is refused before
+    // "replace?" is asked, so the page's OK can never delete the file being imported.
+    void pickFromInsideTheLibrary_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("how"); // "direct" or "link": through a link to the package's folder
+        QTest::newRow("the local copy") << int(Enums::LOCAL) << "direct";
+        QTest::newRow("the local copy through a link") << int(Enums::LOCAL) << "link";
+        QTest::newRow("the downloaded copy") << int(Enums::DOWNLOADED) << "direct";
+    }
+    void pickFromInsideTheLibrary()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, how);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = source == Enums::LOCAL
+            ? localPackage("R", "P", "C")
+            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QByteArray bytes = readFile(package);
+        QVERIFY(!bytes.isEmpty());
+        QString picked = package;
+        if (how == "link") {
+            const QString link = m_picked.filePath("linked");
+            QFile::remove(link);
+            QVERIFY(QFile::link(QFileInfo(package).path(), link));
+            picked = link + "/" + key;
+        }
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(exists.count(), 0);
+        QVERIFY(m_controller->getLastImportFilePath().isEmpty());
+        QCOMPARE(readFile(package), bytes);
+        QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(source));
+    }
+
+    // ---- export ----------------------------------------------------------------------------
+
+    void exportThroughTheChooser()
+    {
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        QVERIFY(!key.isEmpty());
+        const QString filePath = "/R/P/C/" + key;
+        const QString target = m_picked.filePath("exports");
+        QDir(target).removeRecursively();
+        QVERIFY(QDir().mkpath(target));
+        QSignalSpy copied(m_controller.get(), &PartsFinderController::pfCopied);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::copyFailed);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::fileAlreadyExist);
+
+        // chosen
+        m_chooser->answer = target;
+        const QString exportPath = m_controller->setExportFilePath(filePath);
+        QCOMPARE(exportPath, target + "/" + key);
+        QCOMPARE(m_chooser->captions, QStringList{"Save Export Path"});
+        QCOMPARE(m_chooser->startFolders.at(0), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        m_controller->copyPF(filePath, exportPath, Enums::LOCAL);
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(readFile(exportPath), readFile(localPackage("R", "P", "C")));
+
+        // existing target: asked, nothing copied; the page's OK replaces it
+        writeFile(exportPath, "older");
+        m_controller->copyPF(filePath, m_controller->setExportFilePath(filePath), Enums::LOCAL);
+        QCOMPARE(m_chooser->startFolders.at(1), target);  // the last folder is remembered
+        QCOMPARE(exists.count(), 1);
+        QCOMPARE(exists.at(0).at(0).toString(), exportPath);
+        QCOMPARE(readFile(exportPath), QByteArray("older"));
+        m_controller->removeExistingFile(exportPath);
+        m_controller->copyPF(filePath, exportPath, Enums::LOCAL);
+        QCOMPARE(copied.count(), 2);
+        QCOMPARE(readFile(exportPath), readFile(localPackage("R", "P", "C")));
+
+        // the payload alone
+        const QString payload = m_controller->getPayloadFileName(filePath, Enums::LOCAL);
+        QCOMPARE(payload, QStringLiteral("/R/P/C/manual.pdf"));
+        const QString payloadTarget = m_controller->setExportFilePath(payload);
+        QCOMPARE(payloadTarget, target + "/manual.pdf");
+        m_controller->copyPF(payload, payloadTarget, Enums::LOCAL);
+        QCOMPARE(readFile(payloadTarget), QByteArray("%PDF-1.4 manual"));
+
+        // cancelled: empty target, remembered folder forgotten, the copy fails
+        m_chooser->answer.clear();
+        QCOMPARE(m_controller->setExportFilePath(filePath), QString());
+        m_controller->copyPF(filePath, QString(), Enums::LOCAL);
+        QCOMPARE(failed.count(), 1);
+        m_controller->setExportFilePath(filePath);
+        QCOMPARE(m_chooser->startFolders.last(), QString());
+    }
+
+    // Paths that leave the library copy nothing; removal touches only a file in the
+    // export folder.
+    void exportStaysInsideItsFolders()
+    {
+        const QString sentinel = writeFile(LibraryPaths::dataFolder() + "/secret.txt", "secret");
+        const QString target = m_picked.filePath("outside/secret.txt");
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::copyFailed);
+        m_controller->copyPF("/../../../secret.txt", target, Enums::LOCAL);
+        m_controller->copyPF("/../../x/secret.txt", target, Enums::DOWNLOADED);
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(!QFile::exists(target));
+
+        m_chooser->answer = m_picked.filePath("outside");
+        m_controller->setExportFilePath("/R/P/C/x.pdf");
+        m_controller->removeExistingFile(sentinel);
+        QVERIFY(QFile::exists(sentinel));
+        m_controller->removeExistingFile(m_picked.filePath("outside"));
+        QVERIFY(QFileInfo(m_picked.filePath("outside")).isDir());
+    }
+
+    // ---- payload name ----------------------------------------------------------------------
+
+    void payloadFileName()
+    {
+        const qint64 mark = TestLog::mark();
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/R_P_C.TovrekPartsFinder", Enums::CLOUD), QString());
+        QVERIFY(TestLog::since(mark).contains("Invalid file source"));
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/R_P_C.TovrekPartsFinder", Enums::LOCAL), QString());  // no folder
+
+        // no descriptor beside the package: it is unpacked first
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        const QString descriptor = LibraryPaths::localRoot(Library::PartsFinder) + "/R/P/C/R_P_C.xml";
+        QVERIFY(!QFile::exists(descriptor));
+        // a stray XML file beside it is no descriptor
+        writeFile(LibraryPaths::localRoot(Library::PartsFinder) + "/R/P/C/A_stray.xml",
+                  "<root><PartsFinderFile Name=\"/R/P/C/other.pdf\"/></root>");
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, Enums::LOCAL), QStringLiteral("/R/P/C/manual.pdf"));
+        QVERIFY(QFile::exists(descriptor));
+
+        // an XML payload is the payload, not the descriptor
+        const QString xmlKey = enter("R", "P", "X", Enums::DOWNLOADED, {{"parts.xml", "<parts/>"}});
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/X/" + xmlKey, Enums::DOWNLOADED), QStringLiteral("/R/P/X/parts.xml"));
+
+        // two payloads
+        const qint64 twoMark = TestLog::mark();
+        const QString twoKey = enter("R", "P", "T", Enums::LOCAL, {{"a.pdf", "a"}, {"b.pdf", "b"}});
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/T/" + twoKey, Enums::LOCAL), QString());
+        QVERIFY(TestLog::since(twoMark).contains("Expected 1 payload file, found:"));
+
+        // a descriptor naming a payload outside its folder
+        writeFile(LibraryPaths::localRoot(Library::PartsFinder) + "/R/P/C/R_P_C.xml",
+                  "<root><PartsFinderFile Name=\"/R/P/T/a.pdf\"/></root>");
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, Enums::LOCAL), QString());
+        QCOMPARE(m_controller->getPayloadFileName("/R/../../C/" + key, Enums::LOCAL), QString());
+    }
+
+    // ---- opening the payload ---------------------------------------------------------------
+
+    void openPayload_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("payloadName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("opened");
+        QByteArray elf;
+        {
+            QFile program(QCoreApplication::applicationFilePath());
+            QVERIFY(program.open(QIODevice::ReadOnly));
+            elf = program.read(4096);
+        }
+        QTest::newRow("LOCAL pdf") << int(Enums::LOCAL) << QByteArray("manual.pdf") << QByteArray("%PDF-1.4 x") << true;
+        QTest::newRow("DOWNLOADED text") << int(Enums::DOWNLOADED) << QByteArray("notes.txt") << QByteArray("text") << true;
+        QTest::newRow("NONE") << int(Enums::NONE) << QByteArray("manual.pdf") << QByteArray("%PDF-1.4 x") << false;
+        QTest::newRow("CLOUD") << int(Enums::CLOUD) << QByteArray("manual.pdf") << QByteArray("%PDF-1.4 x") << false;
+        QTest::newRow("shell script") << int(Enums::LOCAL) << QByteArray("setup.sh") << QByteArray("#!/bin/sh\necho x\n") << false;
+        QTest::newRow("script without a suffix") << int(Enums::LOCAL) << QByteArray("manual")
+                                                 << QByteArray("#!/bin/sh\necho x\n") << false;
+        QTest::newRow("program named .bin") << int(Enums::LOCAL) << QByteArray("manual.bin") << elf << false;
+        QTest::newRow("desktop entry") << int(Enums::LOCAL) << QByteArray("open.desktop")
+                                       << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n") << false;
+    }
+    void openPayload()
+    {
+        QFETCH(int, source);
+        QFETCH(QByteArray, payloadName);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opened);
+        const Enums::FileSource src = Enums::FileSource(source);
+        const QString key = enter("R", "P", "C", src == Enums::DOWNLOADED ? Enums::DOWNLOADED : Enums::LOCAL,
+                                  {{QString::fromLatin1(payloadName), content}});
+        QVERIFY(!key.isEmpty());
+        const QString payload = m_controller->getPayloadFileName("/R/P/C/" + key,
+                                                                 src == Enums::DOWNLOADED ? Enums::DOWNLOADED : Enums::LOCAL);
+        QCOMPARE(payload, "/R/P/C/" + QString::fromLatin1(payloadName));
+        QCOMPARE(m_controller->openFileWithDefaultApplication(payload, src), opened);
+        QCOMPARE(m_urls.opened.size(), opened ? 1 : 0);
+        if (opened) {
+            const QString root = src == Enums::DOWNLOADED ? LibraryPaths::downloadedRoot(Library::PartsFinder)
+                                                          : LibraryPaths::localRoot(Library::PartsFinder);
+            QCOMPARE(m_urls.opened.at(0), QUrl::fromLocalFile(QFileInfo(root).canonicalFilePath() + payload));
+        }
+        QVERIFY(m_openWith->isEmpty());
+    }
+
+    // A payload gone from disk reaches neither the desktop nor the chooser (the
+    // desktop would report success for it); a path leaving the library neither.
+    void missingPayloadIsNotOpened()
+    {
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        const QString payload = m_controller->getPayloadFileName("/R/P/C/" + key, Enums::LOCAL);
+        QVERIFY(QFile::remove(LibraryPaths::localRoot(Library::PartsFinder) + payload));
+        QVERIFY(!m_controller->openFileWithDefaultApplication(payload, Enums::LOCAL));
+        writeFile(LibraryPaths::dataFolder() + "/Package/x.pdf", "%PDF");
+        QVERIFY(!m_controller->openFileWithDefaultApplication("/../x.pdf", Enums::LOCAL));
+        QVERIFY(!m_controller->openFileWithDefaultApplication("/R/P/../../../x.pdf", Enums::LOCAL));
+        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_openWith->isEmpty());
+    }
+
+    // Without a default application the desktop's chooser is asked.
+    void chooserWhenNoDefaultApplication()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("only the offscreen platform is known to open nothing by default");
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        const QString payload = m_controller->getPayloadFileName("/R/P/C/" + key, Enums::LOCAL);
+        QDesktopServices::unsetUrlHandler("file");
+        auto restore = qScopeGuard([this] { QDesktopServices::setUrlHandler("file", &m_urls, "open"); });
+        QVERIFY(m_controller->openFileWithDefaultApplication(payload, Enums::LOCAL));
+        QCOMPARE(m_openWith->size(), 1);
+        QVERIFY(m_openWith->at(0).endsWith("/R/P/C/manual.pdf"));
+    }
+
+    // ---- release notes ---------------------------------------------------------------------
+
+    void releaseNotes_data()
+    {
+        QTest::addColumn<QString>("noteName");
+        QTest::addColumn<QByteArray>("note");
+        QTest::addColumn<bool>("markdown");
+        QTest::newRow("plain text") << "notes.txt" << QByteArray("first line\nsecond") << false;
+        QTest::newRow("markdown") << "notes.md" << QByteArray("# Changes\n\n* new part\n") << true;
+        QTest::newRow("markdown, upper-case suffix") << "NOTES.MD" << QByteArray("# Changes\n") << true;
+    }
+    void releaseNotes()
+    {
+        QFETCH(QString, noteName);
+        QFETCH(QByteArray, note);
+        QFETCH(bool, markdown);
+        const QString key = enter("R", "P", "C", Enums::LOCAL, {{"manual.pdf", "pdf"}}, {{noteName, note}});
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        QSignalSpy refresh(m_controller.get(), &PartsFinderController::refreshView);
+        // the page puts "/" before the component's file path
+        m_controller->showReadMe("//R/P/C/" + key, Enums::LOCAL);
+        // the package is unpacked off the GUI thread: the call returns before the answer
+        QCOMPARE(readMe.count(), 0);
+        QTRY_COMPARE(readMe.count(), 1);
+        QCOMPARE(refresh.count(), 1);  // only the package lay in its folder
+        const QString text = readMe.at(0).at(0).toString();
+        QCOMPARE(readMe.at(0).at(1).toBool(), markdown);
+        if (markdown) {
+            QVERIFY2(text.startsWith("# Changes"), qPrintable(text));
+            QTextDocument shown;
+            shown.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+            QCOMPARE(shown.firstBlock().text(), QStringLiteral("Changes"));
+            QCOMPARE(shown.firstBlock().blockFormat().headingLevel(), 1);
+        } else {
+            QCOMPARE(text, QString::fromUtf8(note) + "\n");
+        }
+        m_controller->showReadMe("//R/P/C/" + key, Enums::LOCAL);
+        QTRY_COMPARE(readMe.count(), 2);
+        QCOMPARE(refresh.count(), 1);  // unpacked already
+        QCOMPARE(readMe.at(1), readMe.at(0));
+    }
+
+    void releaseNotesEdgeCases()
+    {
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        for (Enums::FileSource source : {Enums::DELETED, Enums::CLOUD, Enums::NONE}) {
+            m_controller->showReadMe("//R/P/C/R_P_C.TovrekPartsFinder", source);
+            QCOMPARE(readMe.takeLast(), (QList<QVariant>{"Download package from cloud to see release notes", false}));
+        }
+
+        // an oversize note is cut at the cap
+        QByteArray big(PartsFinderController::MaxReleaseNoteBytes + 4096, 'x');
+        const QString key = enter("R", "P", "C", Enums::DOWNLOADED, {{"manual.pdf", "pdf"}}, {{"big.txt", big}});
+        const qint64 mark = TestLog::mark();
+        m_controller->showReadMe("//R/P/C/" + key, Enums::DOWNLOADED);
+        QTRY_COMPARE(readMe.count(), 1);
+        QCOMPARE(readMe.takeLast().at(0).toString().size(), PartsFinderController::MaxReleaseNoteBytes + 1);
+        QVERIFY(TestLog::since(mark).contains("Release note cut at"));
+
+        // a notes file the administrator picked is read as it is
+        const QString picked = writeFile(m_picked.filePath("picked notes.txt"), "picked");
+        m_controller->showReadMe(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded), Enums::LOCAL, true);
+        QCOMPARE(readMe.takeLast(), (QList<QVariant>{"picked\n", false}));
+
+        // a path leaving the library reads nothing
+        writeFile(LibraryPaths::dataFolder() + "/notes.txt", "secret");
+        m_controller->showReadMe("/../../notes.txt", Enums::LOCAL);
+        QCOMPARE(readMe.takeLast(), (QList<QVariant>{QString(), false}));
+    }
+
+    // ---- the administrators' product check -------------------------------------------------
+
+    void deviceModelIdsOfTheSelectedProduct_data()
+    {
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QVariantList>("expected");
+        QTest::newRow("two IDs") << "0x1A2B,0x0C3D" << QVariantList{"1A2B", "0C3D"};
+        QTest::newRow("upper-case prefix stays") << "0X1A2B" << QVariantList{"0X1A2B"};
+        QTest::newRow("blanks trimmed") << " 0x12 , 0x34 " << QVariantList{"12", "34"};
+        QTest::newRow("empty part kept") << "0x12,,0x34" << QVariantList{"12", "", "34"};
+        QTest::newRow("no IDs") << "" << QVariantList{};
+    }
+    void deviceModelIdsOfTheSelectedProduct()
+    {
+        QFETCH(QString, ids);
+        QFETCH(QVariantList, expected);
+        PfToken token = PfFileHandler::tokenFromEntry("R_P_C.TovrekPartsFinder", "/R/P/C|Ann|" + ids + "|PDF|2");
+        QCOMPARE(m_handler->addOrUpdateToEntries(token.key, token, QString()), int(PfFileHandler::Written));
+        QVERIFY(!m_controller->isProductAlreadyExist("R", "Q"));
+        QVERIFY(m_controller->getDeviceModeIdForSelectedProduct().isEmpty());
+        QVERIFY(m_controller->isProductAlreadyExist("R", "P"));
+        QCOMPARE(m_controller->getDeviceModeIdForSelectedProduct(), expected);
+        QVERIFY(!m_controller->isProductAlreadyExist("S", "P"));
+        QCOMPARE(m_controller->getDeviceModeIdForSelectedProduct(), expected);  // kept
+    }
+
+    // ---- relays ----------------------------------------------------------------------------
+
+    void fileSourceChangeIsRelayed()
+    {
+        const QString key = enter("R", "P", "C", Enums::CLOUD);
+        QCOMPARE(m_controller->pfFilesCount(), 1);
+        QSignalSpy relayed(m_controller.get(), &PartsFinderController::pfFileSourceUpdated);
+        QSignalSpy count(m_controller.get(), &PartsFinderController::pfFilesCountChanged);
+        PfToken token = PfFileHandler::tokenFromEntry(key, entryOf(key));
+        token.fileSource = Enums::DOWNLOADED;
+        QCOMPARE(m_handler->addOrUpdateToEntries(key, token, QString()), int(PfFileHandler::Written));
+        QCOMPARE(relayed.count(), 1);
+        QCOMPARE(relayed.at(0).at(0).toString(), QStringLiteral("R"));
+        QCOMPARE(relayed.at(0).at(2).toString(), QStringLiteral("C"));
+        QCOMPARE(relayed.at(0).at(3).value<Enums::FileSource>(), Enums::DOWNLOADED);
+        QCOMPARE(m_controller->rangeList().at(0).products.at(0).components.at(0).fileSource, qint32(Enums::DOWNLOADED));
+        QCOMPARE(count.count(), 0);
+    }
+
+    // The cloud worker reads the entry map while updates arrive on the GUI thread;
+    // the handler's signals from another thread arrive queued.
+    void cloudEntriesReadFromAWorker()
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::atomic<int> largest{0};
+        std::thread worker([&] {
+            while (!stop.load()) {
+                const QVariantMap entries = m_controller->getPfCloudEntries();
+                int size = 0;
+                for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+                    size += it.value().toString().isEmpty() ? 0 : 1;
+                largest = std::max(largest.load(), size);
+                ++reads;
+            }
+        });
+        for (int i = 0; i < 40; ++i) {
+            PfToken token = PfFileHandler::tokenFromEntry(QStringLiteral("R_P_C%1.TovrekPartsFinder").arg(i),
+                                                          QStringLiteral("/R/P/C%1|Ann|0x1|PDF|1").arg(i));
+            QCOMPARE(m_handler->addOrUpdateToEntries(token.key, token, QString()), int(PfFileHandler::Written));
+        }
+        // an update from another thread reaches the controller on its own thread
+        QSignalSpy updated(m_controller.get(), &PartsFinderController::partsFinderListUpdated);
+        Qt::HANDLE slotThread = nullptr;
+        connect(m_controller.get(), &PartsFinderController::partsFinderListUpdated, this,
+                [&] { slotThread = QThread::currentThreadId(); }, Qt::DirectConnection);
+        std::thread other([this] { m_handler->updateCloudModel(); });
+        other.join();
+        QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 20000);
+        QCOMPARE(slotThread, QThread::currentThreadId());
+        QTRY_VERIFY_WITH_TIMEOUT(reads.load() > 10, 20000);
+        stop = true;
+        worker.join();
+        QCOMPARE(m_controller->getPfCloudEntries().size(), 40);
+        QVERIFY(largest.load() <= 40);
+        QCOMPARE(m_controller->pfFilesCount(), 40);
+    }
+};
+
+QTEST_MAIN(TestPartsFinderController)
+#include "tst_PartsFinderController.moc"

@@ -1,0 +1,340 @@
+#include <QtTest>
+
+#include <QJsonObject>
+#include <QtConcurrent>
+
+#include "TestLog.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+#include "library/PfFileHandler.h"
+
+namespace {
+constexpr auto Library = LibraryPaths::Library::PartsFinder;
+
+PfToken token(const QString &range, const QString &product, const QString &component, Enums::FileSource source)
+{
+    PfToken t;
+    t.range = range;
+    t.product = product;
+    t.component = component;
+    t.path = "/" + range + "/" + product + "/" + component;
+    t.key = range + "_" + product + "_" + component + ".TovrekPartsFinder";
+    t.authorAndComment = QStringLiteral("Ann : spare parts");
+    t.deviceModelIDs = QStringLiteral("0x0101");
+    t.payloadType = QStringLiteral("PDF");
+    t.fileSource = source;
+    return t;
+}
+
+QString indexPath()
+{
+    return LibraryPaths::indexFile(Library);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QJsonObject readIndex()
+{
+    QJsonDocument doc;
+    FileLoader::loadJsonDocument(indexPath(), doc);
+    return doc.object();
+}
+
+void writeIndex(const QJsonObject &list)
+{
+    QJsonObject root{{"partsfinderfiles", list}, {"Last-Modified", "Thu Jan 1 00:00:00 2026 GMT"}};
+    QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(root).toJson()));
+}
+
+QString makePackage(const QString &root, const PfToken &t)
+{
+    QDir().mkpath(root + t.path);
+    QFile file(root + t.path + "/" + t.key);
+    file.open(QIODevice::WriteOnly);
+    return file.fileName();
+}
+
+QStringList names(const QList<Range> &tree)
+{
+    QStringList out;
+    for (const Range &r : tree)
+        for (const PfProductEntry &p : r.products)
+            for (const PfComponentEntry &c : p.components)
+                out << r.name + "/" + p.name + "/" + c.component;
+    return out;
+}
+} // namespace
+
+class TestPfFileHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<PfToken>();
+        qRegisterMetaType<QList<Range>>();
+        TestLog::start();
+    }
+
+    void init()
+    {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(QDir().mkpath(LibraryPaths::downloadedRoot(Library)));
+        QVERIFY(QDir().mkpath(LibraryPaths::localRoot(Library)));
+    }
+
+    void tokens_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("fields");  // range, product, component, author text, IDs, type
+        QTest::addColumn<int>("source");
+        QTest::newRow("five fields") << "/R/P/C|a:b|0x1|PDF|2" << QStringList{"R", "P", "C", "a:b", "0x1", "PDF"} << 2;
+        QTest::newRow("four fields") << "/R/P/C|a|0x1|PDF" << QStringList{"R", "P", "C", "a", "0x1", "PDF"} << 4;
+        QTest::newRow("fifth not a number") << "/R/P/C|a|0x1|PDF|x" << QStringList{"R", "P", "C", "a", "0x1", "PDF"}
+                                            << 0;
+        QTest::newRow("no leading slash") << "R/P/C|a" << QStringList{"P", "C", "", "a", "", ""} << 4;
+        QTest::newRow("empty entry") << "" << QStringList{"", "", "", "", "", ""} << 4;
+    }
+
+    void tokens()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, fields);
+        QFETCH(int, source);
+        const PfToken t = PfFileHandler::tokenFromEntry("k.TovrekPartsFinder", entry);
+        QCOMPARE(QStringList({t.range, t.product, t.component, t.authorAndComment, t.deviceModelIDs, t.payloadType}),
+                 fields);
+        QCOMPARE(int(t.fileSource), source);
+        if (!entry.isEmpty())
+            QCOMPARE(PfFileHandler::tokenFromEntry(t.key, t.toEntry()), t);
+    }
+
+    void addToAMissingIndex()
+    {
+        PfFileHandler h;
+        QSignalSpy tree(&h, &PfFileHandler::cloudModelUpdateDone);
+        const PfToken t = token("R", "P", "C", Enums::CLOUD);
+        QCOMPARE(h.addOrUpdateToEntries(QString(), t, QString()), 0);
+        QCOMPARE(h.addOrUpdateToEntries(t.key, t, "Mon Feb 2 10:00:00 2026 GMT"), 3);
+        QCOMPARE(readIndex().value("partsfinderfiles").toObject().size(), 1);
+        QCOMPARE(readIndex().value("Last-Modified").toString(), QStringLiteral("Mon Feb 2 10:00:00 2026 GMT"));
+        QCOMPARE(tree.count(), 1);
+        QCOMPARE(names(h.ranges()), QStringList({"R/P/C"}));
+        const PfComponentEntry c = h.ranges().at(0).products.at(0).components.at(0);
+        QCOMPARE(c.author, QStringLiteral("Ann "));
+        QCOMPARE(c.comment, QStringLiteral(" spare parts"));
+        QCOMPARE(c.filePath, t.path + "/" + t.key);
+
+        // Same source: unchanged even though other fields differ.
+        const QByteArray before = readAll(indexPath());
+        PfToken other = t;
+        other.payloadType = QStringLiteral("ZIP");
+        QCOMPARE(h.addOrUpdateToEntries(t.key, other, QString()), 1);
+        QCOMPARE(readAll(indexPath()), before);
+
+        // Another source: the time is now, only the file source is announced.
+        QSignalSpy source(&h, &PfFileHandler::pfFileSourceUpdated);
+        other.fileSource = Enums::DOWNLOADED;
+        QCOMPARE(h.addOrUpdateToEntries(t.key, other, "Mon Feb 2 10:00:00 2026 GMT"), 3);
+        QVERIFY(readIndex().value("Last-Modified").toString() != QStringLiteral("Mon Feb 2 10:00:00 2026 GMT"));
+        QCOMPARE(source.count(), 1);
+        QCOMPARE(tree.count(), 1);
+    }
+
+    void aCorruptIndexIsKept()
+    {
+        QVERIFY(FileLoader::writeBufToFile(indexPath(), "{\"partsfinderfiles\": {\"a\""));
+        PfFileHandler h;
+        const PfToken t = token("R", "P", "C", Enums::CLOUD);
+        QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 0);
+        QCOMPARE(readAll(indexPath()), QByteArray("{\"partsfinderfiles\": {\"a\""));
+    }
+
+    void firstAdditionRereadsAndTokenWithoutNames()
+    {
+        const PfToken a = token("A", "P", "C", Enums::CLOUD);
+        writeIndex({{a.key, a.toEntry()}});
+        PfFileHandler h;
+        QSignalSpy tree(&h, &PfFileHandler::cloudModelUpdateDone);
+        PfToken nameless = token("B", "Q", "D", Enums::LOCAL);
+        nameless.range = nameless.product = nameless.component = QString();
+        QCOMPARE(h.addOrUpdateToEntries(nameless.key, nameless, QString()), 3);
+        QCOMPARE(tree.count(), 1);
+        QCOMPARE(names(h.ranges()), QStringList({"A/P/C", "B/Q/D"}));
+        const PfToken second = token("B", "Q", "E", Enums::LOCAL);
+        PfToken secondNameless = second;
+        secondNameless.range = secondNameless.product = secondNameless.component = QString();
+        QCOMPARE(h.addOrUpdateToEntries(second.key, secondNameless, QString()), 3);
+        QCOMPARE(names(h.ranges()), QStringList({"A/P/C", "B/Q/E", "B/Q/D"}));
+    }
+
+    void order()
+    {
+        PfFileHandler h;
+        for (const PfToken &t : {token("b", "P", "x1", Enums::CLOUD), token("A", "P", "x2", Enums::CLOUD),
+                                 token("a", "P", "x10", Enums::CLOUD), token("A", "P", "x1", Enums::CLOUD),
+                                 token("A", "P", "x10", Enums::CLOUD)})
+            QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        QCOMPARE(names(h.ranges()), QStringList({"A/P/x2", "A/P/x10", "A/P/x1", "a/P/x10", "b/P/x1"}));
+        PfFileHandler fresh;
+        fresh.updateCloudModel();
+        QCOMPARE(fresh.ranges(), h.ranges());
+    }
+
+    void removals()
+    {
+        PfFileHandler h;
+        const PfToken local = token("R", "P", "L", Enums::LOCAL);
+        const PfToken downloaded = token("R", "Q", "D", Enums::DOWNLOADED);
+        const QString localFile = makePackage(LibraryPaths::localRoot(Library), local);
+        const QString downloadedFile = makePackage(LibraryPaths::downloadedRoot(Library), downloaded);
+        const QString localCopy = makePackage(LibraryPaths::localRoot(Library), downloaded);
+        for (const PfToken &t : {local, downloaded})
+            QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+
+        QCOMPARE(h.removeFromEntries(local.key, local, QString()), 3);
+        QVERIFY(!QFile::exists(localFile));
+        QVERIFY(!QFile::exists(LibraryPaths::localRoot(Library) + "/R/P"));
+        QVERIFY(QFileInfo(LibraryPaths::localRoot(Library)).isDir());
+        QVERIFY(!readIndex().value("partsfinderfiles").toObject().contains(local.key));
+
+        QSignalSpy source(&h, &PfFileHandler::pfFileSourceUpdated);
+        PfToken caller = token("X", "Y", "Z", Enums::DOWNLOADED);
+        QCOMPARE(h.removeFromEntries(downloaded.key, caller, QString()), 3);
+        QCOMPARE(h.getPfToken(downloaded.key).fileSource, quint32(Enums::DELETED));
+        QCOMPARE(h.getPfToken(downloaded.key).path, downloaded.path);
+        QVERIFY(!QFile::exists(downloadedFile));
+        QVERIFY(!QFile::exists(LibraryPaths::downloadedRoot(Library) + "/R"));
+        QVERIFY(QFile::exists(localCopy));
+        QCOMPARE(source.count(), 1);
+        QCOMPARE(source.at(0).at(0).value<PfToken>().fileSource, quint32(Enums::DELETED));
+
+        QCOMPARE(h.removeFromEntries("missing.TovrekPartsFinder", local, QString()), 2);
+        QCOMPARE(h.removeAll({}), 3);
+        // A cloud token never removes the local package of the same path.
+        QCOMPARE(h.removeAll({{downloaded.key, downloaded}}), 3);
+        QVERIFY(QFile::exists(localCopy));
+        QVERIFY(h.ranges().isEmpty());
+    }
+
+    void selectPackageByName_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariantList>("indexes");  // empty: nothing emitted
+        QTest::newRow("found") << "R_P_C2.TovrekPartsFinder" << QVariantList{0, 0, 0};
+        QTest::newRow("second component") << "R_P_C1.TovrekPartsFinder" << QVariantList{0, 0, 1};
+        QTest::newRow("two names") << "R_P.TovrekPartsFinder" << QVariantList{};
+        QTest::newRow("names with _") << "R_x_P_C.TovrekPartsFinder" << QVariantList{};
+        QTest::newRow("unknown") << "R_P_C9.TovrekPartsFinder" << QVariantList{};
+    }
+
+    void selectPackageByName()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariantList, indexes);
+        PfFileHandler h;
+        for (const PfToken &t : {token("R", "P", "C1", Enums::CLOUD), token("R", "P", "C2", Enums::CLOUD),
+                                 token("R_x", "P", "C", Enums::CLOUD)})
+            QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        QSignalSpy located(&h, &PfFileHandler::triggerPfIndex);
+        h.selectPackageByName(key);
+        QCOMPARE(located.count(), indexes.isEmpty() ? 0 : 1);
+        if (!indexes.isEmpty())
+            QCOMPARE(located.at(0), indexes);
+    }
+
+    void newPackageIndex()
+    {
+        PfFileHandler h;
+        const PfToken t = token("R", "P", "C", Enums::LOCAL);
+        QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        h.newPackageName(t.path);
+        h.setNewPackageIndex();
+        QCOMPARE(QList<int>({h.newPackageRangeIndex(), h.newPackageProductIndex(), h.newPackageComponentIndex()}),
+                 QList<int>({0, 0, 0}));
+        h.newPackageName("/R/X/C");
+        h.setNewPackageIndex();
+        QCOMPARE(QList<int>({h.newPackageRangeIndex(), h.newPackageProductIndex(), h.newPackageComponentIndex()}),
+                 QList<int>({0, -1, -1}));
+    }
+
+    void traversal_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty names") << "///" << "k.TovrekPartsFinder";
+        QTest::newRow("up twice") << "/../../.." << "k.TovrekPartsFinder";
+        QTest::newRow("component ..") << "/R/P/.." << "k.TovrekPartsFinder";
+        QTest::newRow("key climbing") << "/R/P/C" << "../../../../sentinel";
+        QTest::newRow("symlinked component") << "/R/P/L" << "k.TovrekPartsFinder";
+    }
+
+    void traversal()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        QTemporaryDir outside;
+        const QString sentinel = outside.filePath("sentinel");
+        QVERIFY(QDir().mkpath(sentinel));
+        QFile(sentinel + "/k.TovrekPartsFinder").open(QIODevice::WriteOnly);
+        QVERIFY(QDir().mkpath(root + "/R/P"));
+        QVERIFY(QFile::link(sentinel, root + "/R/P/L"));
+        PfToken bad = token("R", "P", "C", Enums::DOWNLOADED);
+        bad.path = path;
+        bad.key = key;
+        writeIndex({{key, bad.toEntry()}});
+        PfFileHandler h;
+        h.updateCloudModel();
+        bad.fileSource = Enums::NONE;
+        QCOMPARE(h.removeFromEntries(key, bad, QString()), 3);
+        writeIndex({{key, bad.toEntry()}});
+        QCOMPARE(h.removeAll({{key, bad}}), 3);
+        h.deletePackageFiles(root + path + "/" + key, path, true);
+        h.removeModel(bad);
+        QVERIFY(QFile::exists(sentinel + "/k.TovrekPartsFinder"));
+        QVERIFY(QFileInfo(root).isDir());
+    }
+
+    // The cloud worker changes the library while the GUI thread searches and reads
+    // rangeList; afterwards the tree equals a reload.
+    void threads()
+    {
+        PfFileHandler h;
+        std::atomic<bool> running{true};
+        QThread *worker = QThread::create([&] {
+            for (int round = 0; round < 60; ++round) {
+                const PfToken t = token(QStringLiteral("R%1").arg(round % 4), "P", QString::number(round % 5),
+                                        Enums::FileSource(round % 3));
+                h.addOrUpdateToEntries(t.key, t, QString());
+                if (round % 5 == 4) {
+                    QMap<QString, PfToken> some{{t.key, t}};
+                    h.removeAll(some);
+                }
+                if (round % 7 == 0)
+                    h.updateCloudModel();
+            }
+            running = false;
+        });
+        worker->start();
+        int reads = 0;
+        while (running.load()) {
+            h.searchEngine()->performSearchFilterOperation(reads % 2 ? "p" : "");
+            reads += int(h.rangeList().size() >= 0);
+        }
+        QVERIFY(worker->wait(60000));
+        delete worker;
+        QVERIFY(reads > 0);
+        PfFileHandler fresh;
+        fresh.updateCloudModel();
+        QCOMPARE(h.ranges(), fresh.ranges());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPfFileHandler)
+#include "tst_PfFileHandler.moc"

@@ -1,0 +1,346 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "TestLog.h"
+#include "utility/FileLoader.h"
+#include "library/FixtureBasePath.h"
+#include "utility/LibraryPaths.h"
+#include "library/TfFilehandler.h"
+
+namespace {
+constexpr auto Library = LibraryPaths::Library::Fixture;
+
+FixToken fixture(const QString &fixtureName, const QString &version, Enums::FileSource source)
+{
+    FixToken t;
+    t.key = fixtureName + "_" + version + ".TovrekFixture";
+    t.series = fixtureName.section(' ', 0, 0);
+    t.fixture = fixtureName;
+    t.version = version;
+    t.path = "/" + t.series + "/" + fixtureName;
+    t.fileSource = source;
+    t.deviceModelID = QStringLiteral("0X0A2B");
+    t.hasRdmPid = 1;
+    return t;
+}
+
+FixToken mapping(const QString &name, Enums::FileSource source)
+{
+    FixToken t = TfFilehandler::mappingTokenFromEntry(name + ".xml|" + QString::number(source));
+    return t;
+}
+
+QString indexPath()
+{
+    return LibraryPaths::indexFile(Library);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QJsonObject readIndex()
+{
+    QJsonDocument doc;
+    FileLoader::loadJsonDocument(indexPath(), doc);
+    return doc.object();
+}
+
+QString makePackage(const QString &root, const FixToken &t)
+{
+    QDir().mkpath(root + t.path);
+    QFile file(root + t.path + "/" + t.key);
+    file.open(QIODevice::WriteOnly);
+    return file.fileName();
+}
+
+QStringList names(const QList<Series> &tree)
+{
+    QStringList out;
+    for (const Series &s : tree)
+        for (const SeriesFixture &f : s.fixtures)
+            for (const FixtureVersion &v : f.versions)
+                out << s.name + "/" + f.name + "/" + v.versionName;
+    return out;
+}
+} // namespace
+
+class TestTfFilehandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QList<Series>>();
+        TestLog::start();
+    }
+
+    void init()
+    {
+        FixtureBasePath::set(QString());
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(QDir().mkpath(LibraryPaths::downloadedRoot(Library)));
+        QVERIFY(QDir().mkpath(LibraryPaths::localRoot(Library)));
+    }
+
+    void tokens()
+    {
+        const FixToken t = TfFilehandler::tokenFromEntry("Wash 5 Pro_3.TovrekFixture", "/Wash/Wash 5 Pro|2|0X0101|1|0|1");
+        QCOMPARE(QStringList({t.series, t.fixture, t.version}), QStringList({"Wash", "Wash 5 Pro", "3"}));
+        QCOMPARE(t.fileSource, qint32(Enums::DOWNLOADED));
+        QCOMPARE(QList<quint32>({t.hasRdmPid, t.hasNfcRecord, t.hasFeatureId}), QList<quint32>({1, 0, 1}));
+        QCOMPARE(TfFilehandler::tokenFromEntry(t.key, t.toEntry()), t);
+        QVERIFY(TfFilehandler::tokenFromEntry("Spot.TovrekFixture", "/Spot/Spot|0").version.isEmpty());
+        const FixToken m = TfFilehandler::mappingTokenFromEntry("Wash Mapping V2.xml|2");
+        QCOMPARE(m.key, QStringLiteral("Wash Mapping V2.xml"));
+        QCOMPARE(m.fileSource, qint32(Enums::DOWNLOADED));
+        QCOMPARE(m.version, QStringLiteral("Tovrek Parameter Mapping_V2"));
+        QVERIFY(m.path.isEmpty());
+        QCOMPARE(m.series, QStringLiteral("SYSTEM"));
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("version with a dot") << "Wash 5 Pro_2.0.TovrekFixture" << 3;
+        QTest::newRow("mapping") << "V2.xml" << 3;
+        QTest::newRow("no dot") << "Wash_2" << 0;
+        QTest::newRow("unknown suffix") << "Wash_2.0.zip" << 0;
+    }
+
+    void kinds()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, result);
+        TfFilehandler h;
+        FixToken t = key.endsWith(".xml") ? mapping(key.chopped(4), Enums::LOCAL) : fixture("Wash 5 Pro", "2.0", Enums::LOCAL);
+        if (!key.endsWith(".xml"))
+            t.key = key;
+        QCOMPARE(h.addToEntry(key, t), result);
+        QCOMPARE(QFile::exists(indexPath()), result != 0);
+        if (result == 3 && !key.endsWith(".xml"))
+            QCOMPARE(names(h.seriesList()), QStringList({"SYSTEM/Tovrek Parameter Mapping/Tovrek Parameter Mapping_",
+                                                         "Wash/Wash 5 Pro/2.0"}));
+    }
+
+    void firstFixtureFile()
+    {
+        TfFilehandler h;
+        QSignalSpy tree(&h, &TfFilehandler::cloudUpdateDone);
+        const FixToken t = fixture("Spot", "1", Enums::LOCAL);
+        QCOMPARE(h.addToEntry(t.key, t), 3);
+        const QJsonObject root = readIndex();
+        QCOMPARE(root.value("fixturefiles").toObject().size(), 1);
+        QVERIFY(root.value("parametermappingfile").isNull());
+        QVERIFY(root.contains("Last-Modified"));
+        QCOMPARE(tree.count(), 1);
+        const QList<Series> list = h.seriesList();
+        QCOMPARE(list.at(0).name, QStringLiteral("SYSTEM"));
+        QCOMPARE(list.at(0).fixtures.at(0).versions.at(0).filePath, QStringLiteral("/"));
+        QCOMPARE(list.at(1).fixtures.at(0).versions.at(0).filePath,
+                 LibraryPaths::localRoot(Library) + "/Spot/Spot/Spot_1.TovrekFixture");
+    }
+
+    // "parametermappingfile": absent, null, text, two, text, absent.
+    void mappingMemberTransitions()
+    {
+        TfFilehandler h;
+        const FixToken f = fixture("Spot", "1", Enums::LOCAL);
+        QCOMPARE(h.addToEntry(f.key, f), 3);
+        QVERIFY(readIndex().value("parametermappingfile").isNull());
+        const FixToken a = mapping("Map A", Enums::DOWNLOADED);
+        const FixToken b = mapping("Map B", Enums::LOCAL);
+        QCOMPARE(h.addToEntry(a.key, a), 3);
+        QCOMPARE(readIndex().value("parametermappingfile").toString(), QStringLiteral("Map A.xml|2"));
+        QCOMPARE(h.addToEntry(b.key, b), 3);
+        QCOMPARE(readIndex().value("parametermappingfile").toArray(), QJsonArray({"Map A.xml|2", "Map B.xml|0"}));
+        // A LOCAL copy never replaces a DOWNLOADED one.
+        FixToken localA = a;
+        localA.fileSource = Enums::LOCAL;
+        const QByteArray before = readAll(indexPath());
+        QCOMPARE(h.addToEntry(a.key, localA), 1);
+        QCOMPARE(readAll(indexPath()), before);
+        QCOMPARE(h.removeFromEntry(a.key, a), 3);
+        QCOMPARE(readIndex().value("parametermappingfile").toString(), QStringLiteral("Map B.xml|0"));
+        // Removing a key the single text does not hold changes nothing.
+        const qint64 mark = TestLog::mark();
+        QCOMPARE(h.removeFromEntry(a.key, a), 2);
+        QVERIFY(TestLog::since(mark).contains("Entry not found:"));
+        QCOMPARE(readIndex().value("parametermappingfile").toString(), QStringLiteral("Map B.xml|0"));
+        QCOMPARE(h.removeFromEntry(b.key, b), 3);
+        QVERIFY(!readIndex().contains("parametermappingfile"));
+        QCOMPARE(h.getFixToken(f.key).deviceModelID, QStringLiteral("0X0A2B"));
+    }
+
+    void downloadedIsKeptAgainstLocal()
+    {
+        TfFilehandler h;
+        const FixToken d = fixture("Spot", "1", Enums::DOWNLOADED);
+        QCOMPARE(h.addToEntry(d.key, d), 3);
+        const QByteArray before = readAll(indexPath());
+        FixToken local = d;
+        local.fileSource = Enums::LOCAL;
+        QCOMPARE(h.addToEntry(d.key, local), 1);
+        QCOMPARE(readAll(indexPath()), before);
+        FixToken cloud = d;
+        cloud.fileSource = Enums::CLOUD;
+        QCOMPARE(h.addToEntry(d.key, cloud), 3);
+        QCOMPARE(h.getFixToken(d.key).fileSource, qint32(Enums::CLOUD));
+    }
+
+    void versionOrderAndKeptTime()
+    {
+        TfFilehandler h;
+        for (const FixToken &t : {fixture("Spot", "10", Enums::LOCAL), fixture("Spot", "9", Enums::LOCAL)})
+            QCOMPARE(h.addToEntry(t.key, t), 3);
+        QCOMPARE(names(h.seriesList()).mid(1), QStringList({"Spot/Spot/9", "Spot/Spot/10"}));
+        QJsonObject root = readIndex();
+        root.insert("Last-Modified", "Thu Jan 1 00:00:00 2026 GMT");
+        QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(root).toJson()));
+        const FixToken nine = fixture("Spot", "9", Enums::LOCAL);
+        QCOMPARE(h.removeFromEntry(nine.key, nine), 3);
+        QCOMPARE(readIndex().value("Last-Modified").toString(), QStringLiteral("Thu Jan 1 00:00:00 2026 GMT"));
+        TfFilehandler fresh;
+        fresh.updateCloudModel();
+        QCOMPARE(fresh.seriesList(), h.seriesList());
+    }
+
+    void removingOneVersionKeepsTheOthersFile()
+    {
+        TfFilehandler h;
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        const FixToken one = fixture("Spot", "1", Enums::DOWNLOADED);
+        const FixToken two = fixture("Spot", "2", Enums::DOWNLOADED);
+        const QString oneFile = makePackage(root, one);
+        const QString twoFile = makePackage(root, two);
+        for (const FixToken &t : {one, two})
+            QCOMPARE(h.addToEntry(t.key, t), 3);
+        FixToken removal = one;
+        removal.fileSource = Enums::NONE;
+        QCOMPARE(h.removeFromEntry(one.key, removal), 3);
+        QVERIFY(!QFile::exists(oneFile));
+        QVERIFY(QFile::exists(twoFile));
+        removal = two;
+        removal.fileSource = Enums::NONE;
+        QCOMPARE(h.removeAll({{two.key, removal}}), 3);
+        QVERIFY(!QFile::exists(root + "/Spot"));
+        QVERIFY(QFileInfo(root).isDir());
+    }
+
+    void cloudTokensNeverTouchTheLocalPackage()
+    {
+        TfFilehandler h;
+        const FixToken d = fixture("Spot", "1", Enums::DOWNLOADED);
+        const QString local = makePackage(LibraryPaths::localRoot(Library), d);
+        const QString downloaded = makePackage(LibraryPaths::downloadedRoot(Library), d);
+        QCOMPARE(h.addToEntry(d.key, d), 3);
+        QCOMPARE(h.removeFromEntry(d.key, d), 3);
+        QVERIFY(QFile::exists(local));
+        QVERIFY(!QFile::exists(downloaded));
+    }
+
+    void basePathIsTakenOffOnce_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("empty") << "";
+        QTest::newRow("Fixtures") << "Fixtures";
+    }
+
+    void basePathIsTakenOffOnce()
+    {
+        QFETCH(QString, base);
+        FixtureBasePath::set(base);
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        const FixToken t = fixture("Fixtures Pro", "1", Enums::DOWNLOADED);
+        const QString file = makePackage(root, t);
+        const QString other = root + "/Fixtures/Other";
+        QVERIFY(QDir().mkpath(other));
+        TfFilehandler h;
+        h.deletePackageFiles(file, "/" + base + t.path, true);
+        QVERIFY(!QFile::exists(root + t.path));
+        QVERIFY(QFileInfo(other).isDir());  // the series folder still holds another fixture
+        // A cloud folder that does not begin with the base deletes only the file.
+        const QString again = makePackage(root, t);
+        h.deletePackageFiles(again, "/Elsewhere" + t.path, true);
+        QVERIFY(!QFile::exists(again));
+        QVERIFY(QFileInfo(root + t.path).isDir());
+    }
+
+    void traversal_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty names") << "//" << "S_1.TovrekFixture";
+        QTest::newRow("up twice") << "/../.." << "S_1.TovrekFixture";
+        QTest::newRow("fixture ..") << "/S/.." << "S_1.TovrekFixture";
+        QTest::newRow("symlinked fixture") << "/S/L" << "L_1.TovrekFixture";
+    }
+
+    void traversal()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        QTemporaryDir outside;
+        const QString sentinel = outside.filePath("sentinel");
+        QVERIFY(QDir().mkpath(sentinel));
+        QFile(sentinel + "/" + key).open(QIODevice::WriteOnly);
+        QVERIFY(QDir().mkpath(root + "/S"));
+        QVERIFY(QFile::link(sentinel, root + "/S/L"));
+        FixToken bad = fixture("S", "1", Enums::DOWNLOADED);
+        bad.key = key;
+        bad.path = path;
+        const QJsonObject rootObject{{"fixturefiles", QJsonObject{{key, bad.toEntry()}}}};
+        QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(rootObject).toJson()));
+        TfFilehandler h;
+        h.updateCloudModel();
+        bad = TfFilehandler::tokenFromEntry(key, bad.toEntry());
+        bad.fileSource = Enums::NONE;
+        h.removeFromEntry(key, bad);
+        QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(rootObject).toJson()));
+        h.removeAll({{key, bad}});
+        h.removeModel(key, bad);
+        h.deletePackageFiles(root + path + "/" + key, "/" + path, true);
+        QVERIFY(QFile::exists(sentinel + "/" + key));
+        QVERIFY(QFileInfo(root).isDir());
+    }
+
+    void newPackageIndex()
+    {
+        TfFilehandler h;
+        const FixToken t = fixture("Spot", "1", Enums::LOCAL);
+        QCOMPARE(h.addToEntry(t.key, t), 3);
+        h.newPackageName("Spot/Spot/1");
+        h.setNewPackageIndex();
+        QCOMPARE(QList<int>({h.getNewPackageSeriesIndex(), h.getNewPackageFixtureIndex(), h.getNewPackageVersionIndex()}),
+                 QList<int>({1, 0, 0}));
+        h.newPackageName("Missing/Spot/1");
+        h.setNewPackageIndex();
+        QCOMPARE(QList<int>({h.getNewPackageSeriesIndex(), h.getNewPackageFixtureIndex(), h.getNewPackageVersionIndex()}),
+                 QList<int>({1, 0, 0}));
+    }
+
+    void unreadableIndex()
+    {
+        QVERIFY(FileLoader::writeBufToFile(indexPath(), "not json"));
+        TfFilehandler h;
+        const FixToken t = fixture("Spot", "1", Enums::LOCAL);
+        QCOMPARE(h.addToEntry(t.key, t), 0);
+        QCOMPARE(h.removeFromEntry(t.key, t), 0);
+        QCOMPARE(readAll(indexPath()), QByteArray("not json"));
+        QSignalSpy tree(&h, &TfFilehandler::cloudUpdateDone);
+        h.updateCloudModel();
+        QCOMPARE(tree.count(), 1);
+        QCOMPARE(names(h.seriesList()), QStringList({"SYSTEM/Tovrek Parameter Mapping/Tovrek Parameter Mapping_"}));
+        QVERIFY(h.modelLoaded());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTfFilehandler)
+#include "tst_TfFilehandler.moc"

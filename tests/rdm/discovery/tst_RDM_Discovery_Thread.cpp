@@ -1,0 +1,662 @@
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "hub/RDM_MetaTypes.h"
+#include "QuietConnectionSettings.h"
+#include "SimArtNetRig.h"
+#include "SimRdmFrame.h"
+#include "SimRig.h"
+#include "rdm/transport/ConnectionLinkSettings.h"
+#include "communication/ConnectionSettings.h"
+#include "communication/ConnectionSettingsEnvironment.h"
+
+namespace tst_RDM_Discovery_ThreadDetail {
+std::unique_ptr<ConnectionSettings> makeSettings()
+{
+    return QuietConnectionSettings::make();
+}
+
+QString hex(qint64 uid)
+{
+    return QString::number(uid, 16);
+}
+
+qint64 uidAt(const QByteArray &d, int at)
+{
+    qint64 uid = 0;
+    for (int i = 0; i < 6; ++i)
+        uid = uid << 8 | uint8_t(d[at + i]);
+    return uid;
+}
+
+// The discovery requests the cable carried, one text each: "UNMUTE", "MUTE <uid>",
+// "BRANCH <lower>-<upper>". The data stage starts at the sub-start code.
+QStringList trace(const SimulatedCable &cable)
+{
+    QStringList out;
+    for (const SimulatedCable::Record &r : cable.records()) {
+        if (r.kind != SimulatedCable::Control || r.requestType != 0x40 || r.request != 0x1C)
+            continue;
+        if (r.value != 3 && r.value != 5 && r.value != 9)
+            continue;
+        const QByteArray &d = r.data;
+        if (d.size() < 23 || uint8_t(d[19]) != RDM_Packet::DISCOVERY_COMMAND)
+            continue;
+        const int pid = uint8_t(d[20]) << 8 | uint8_t(d[21]);
+        if (pid == 3)
+            out << QStringLiteral("UNMUTE");
+        else if (pid == 2)
+            out << QStringLiteral("MUTE ") + hex(uidAt(d, 2));
+        else if (pid == 1)
+            out << QStringLiteral("BRANCH %1-%2").arg(hex(uidAt(d, 23)), hex(uidAt(d, 29)));
+    }
+    return out;
+}
+
+// A cable rig with discovery over it, the cable marked usable; the steps are run by
+// hand on the test's thread.
+struct CableDiscovery
+{
+    explicit CableDiscovery(const QList<qint64> &uids, RDM_DiscoveryTimings timings = {})
+        : rig(0, RDM_USB_Timings{0, 0}), settings(makeSettings())
+    {
+        RDM_MetaTypes::registerAll();
+        rig.bus.addUids(uids);
+        started = rig.start();
+        discovery = std::make_unique<RDM_Discovery_Thread>(rig.rdm.get(), nullptr, nullptr, timings, ConnectionLinkSettings::of(settings.get()));
+        discovery->onDeviceConnectionStateChanged(true, false);
+        rig.cable->clearRecords();
+    }
+    void cycle()
+    {
+        discovery->unMuteAllDevices(false);
+        discovery->checkUSBFixtures();
+        discovery->findUSBFixtures();
+    }
+    QList<qint64> sortedFixtures() const
+    {
+        QList<qint64> list = discovery->fixtureList();
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+
+    SimRig rig;
+    std::unique_ptr<ConnectionSettings> settings;
+    std::unique_ptr<RDM_Discovery_Thread> discovery;
+    bool started = false;
+};
+
+// A discovery response buffer of 255 bytes: the encoded answer, zero behind.
+QByteArray buffer(const QByteArray &raw)
+{
+    QByteArray out = raw.left(255);
+    out.append(QByteArray(255 - out.size(), 0));
+    return out;
+}
+} // namespace tst_RDM_Discovery_ThreadDetail
+
+using namespace tst_RDM_Discovery_ThreadDetail;
+
+class TestRDM_Discovery_Thread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    // ------------------------------------------------------------ the cable search
+
+    void cableRequestSequence_data()
+    {
+        QTest::addColumn<QList<qint64>>("uids");
+        QTest::addColumn<QStringList>("expected");
+        const QString all = QStringLiteral("BRANCH 0-ffffffffffff");
+        QTest::newRow("no fixture") << QList<qint64>{} << QStringList{QStringLiteral("UNMUTE"), all};
+        QTest::newRow("one fixture") << QList<qint64>{0x545200000007LL}
+                                     << QStringList{QStringLiteral("UNMUTE"), all,
+                                                    QStringLiteral("MUTE 545200000007"), all};
+        // The collision sends the probes down the upper halves to [2, 3], where the
+        // upper fixture answers alone; the saved whole range then yields the other.
+        QStringList two{QStringLiteral("UNMUTE"), all};
+        for (int k = 47; k >= 1; --k)
+            two << QStringLiteral("BRANCH %1-%2").arg(hex(qint64(1) << k), hex((qint64(1) << (k + 1)) - 1));
+        two << QStringLiteral("MUTE 2") << QStringLiteral("BRANCH 2-3") << QStringLiteral("BRANCH 1-ffffffffffff")
+            << QStringLiteral("MUTE 1") << QStringLiteral("BRANCH 1-ffffffffffff");
+        QTest::newRow("two fixtures") << QList<qint64>{1, 2} << two;
+    }
+
+    void cableRequestSequence()
+    {
+        QFETCH(QList<qint64>, uids);
+        QFETCH(QStringList, expected);
+        CableDiscovery d(uids);
+        QVERIFY(d.started);
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy indicator(d.discovery.get(), &RDM_Discovery_Thread::emitDiscoveryStarted);
+        d.cycle();
+        QCOMPARE(trace(*d.rig.cable), expected);
+        QCOMPARE(added.size(), uids.size());
+        for (const QList<QVariant> &a : std::as_const(added)) {
+            QVERIFY(uids.contains(a.at(0).toLongLong()));
+            QCOMPARE(a.at(1).value<Fixture_ConnectionType>(), USB_CABLE);
+            QCOMPARE(a.at(2).value<ETH_Packet>(), ETH_Packet());
+        }
+        if (!uids.isEmpty()) {
+            QCOMPARE(indicator.first().at(0).toBool(), true);
+            QCOMPARE(indicator.last().at(0).toBool(), false);
+        }
+
+        // The next cycle: one un-mute, one mute per known fixture, one silent probe.
+        d.rig.cable->clearRecords();
+        d.cycle();
+        QStringList next{QStringLiteral("UNMUTE")};
+        for (qint64 uid : d.discovery->fixtureList())
+            next << QStringLiteral("MUTE ") + hex(uid);
+        next << QStringLiteral("BRANCH 0-ffffffffffff");
+        QCOMPARE(trace(*d.rig.cable), next);
+        QCOMPARE(added.size(), uids.size());
+    }
+
+    // Random rigs: every fixture found exactly once, nothing else, within a probe bound.
+    void randomRigs()
+    {
+        int worstPerFixture = 0;
+        for (quint32 seed = 1; seed <= 300; ++seed) {
+            const int count = 1 + int(seed % 40);
+            const QList<qint64> uids = SimRdmBus::scenarioUids(count, seed);
+            CableDiscovery d(uids);
+            if (seed % 3 == 0)
+                d.rig.bus.setCollisionModel(SimRdm::CollisionModel::CableMarker);
+            else if (seed % 3 == 1)
+                d.rig.bus.setCollisionModel(SimRdm::CollisionModel::WiredOr);
+            QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+            d.cycle();
+            QList<qint64> expected = uids;
+            std::sort(expected.begin(), expected.end());
+            if (d.sortedFixtures() != expected)
+                QFAIL(qPrintable(QStringLiteral("seed %1: found %2 of %3").arg(seed).arg(d.discovery->fixtureList().size()).arg(count)));
+            QCOMPARE(added.size(), count);
+            const int probes = d.discovery->lastSearchProbes();
+            worstPerFixture = std::max(worstPerFixture, probes / count);
+            QVERIFY2(probes <= 4 + 60 * count, qPrintable(QStringLiteral("seed %1: %2 probes").arg(seed).arg(probes)));
+        }
+        qInfo() << "worst probes per fixture" << worstPerFixture;
+    }
+
+    void responseDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("lower");
+        QTest::addColumn<qint64>("upper");
+        QTest::addColumn<int>("result");
+        const qint64 uid = 0x545212345678LL;
+        const qint64 max = RDM_Discovery_Thread::kMaxUid;
+        for (int preamble = 0; preamble <= 7; ++preamble)
+            QTest::addRow("preamble %d", preamble) << SimRdm::encodeDiscoveryResponse(uid, preamble) << qint64(0) << max << 2;
+        QByteArray late = QByteArray(15, char(0xFE)) + SimRdm::encodeDiscoveryResponse(uid, 0);
+        QTest::newRow("separator at 15") << late << qint64(0) << max << 0;
+        QByteArray atFourteen = QByteArray(14, char(0xFE)) + SimRdm::encodeDiscoveryResponse(uid, 0);
+        QTest::newRow("separator at 14") << atFourteen << qint64(0) << max << 2;
+        QTest::newRow("other bytes before the separator")
+            << QByteArray("\x12\x34", 2) + SimRdm::encodeDiscoveryResponse(uid, 0) << qint64(0) << max << 2;
+        QTest::newRow("no separator") << QByteArray(20, char(0xFE)) << qint64(0) << max << 0;
+        QTest::newRow("nothing") << QByteArray() << qint64(0) << max << 0;
+        QTest::newRow("cable time-out") << QByteArray("\xFF\xFF\xFF\x20", 4) << qint64(0) << max << 0;
+        QTest::newRow("collision marker with a valid answer")
+            << QByteArray("\xFF\xFF\xFF\x80", 4) + SimRdm::encodeDiscoveryResponse(uid, 3) << qint64(0) << max << 1;
+        QTest::newRow("out of range above") << SimRdm::encodeDiscoveryResponse(uid, 7) << qint64(0) << uid - 1 << 1;
+        QTest::newRow("out of range below") << SimRdm::encodeDiscoveryResponse(uid, 7) << uid + 1 << max << 1;
+        QTest::newRow("range of the UID alone") << SimRdm::encodeDiscoveryResponse(uid, 7) << uid << uid << 2;
+        QByteArray offByOne = SimRdm::encodeDiscoveryResponse(uid, 7);
+        int sum = 0;
+        for (int i = 8; i < 20; ++i)
+            sum += uint8_t(offByOne[i]);
+        ++sum;
+        offByOne[20] = char((sum >> 8) | 0xAA);
+        offByOne[21] = char((sum >> 8) | 0x55);
+        offByOne[22] = char((sum & 0xFF) | 0xAA);
+        offByOne[23] = char((sum & 0xFF) | 0x55);
+        QTest::newRow("checksum off by one") << offByOne << qint64(0) << max << 1;
+        QByteArray garbled = SimRdm::collide({SimRdm::encodeDiscoveryResponse(uid), SimRdm::encodeDiscoveryResponse(uid + 1)});
+        QTest::newRow("two answers garbled") << garbled << qint64(0) << max << 1;
+    }
+
+    void responseDecoding()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, lower);
+        QFETCH(qint64, upper);
+        QFETCH(int, result);
+        const QByteArray buf = buffer(data);
+        qint64 found = -1;
+        QCOMPARE(RDM_Discovery_Thread::validateDiscoveryResponse(
+                     lower, upper, reinterpret_cast<const uint8_t *>(buf.constData()), found),
+                 result);
+        if (result == 2)
+            QCOMPARE(found, 0x545212345678LL);
+    }
+
+    // ------------------------------------------------------------ mute faults
+
+    void knownFixtureThatStopsAnswering_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("muteRequests");
+        QTest::newRow("silent") << int(SimFault::Silent) << 18;
+        QTest::newRow("refuses the mute") << int(SimFault::Nack) << 3;
+    }
+
+    void knownFixtureThatStopsAnswering()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, muteRequests);
+        const qint64 gone = 0x545200000001LL;
+        CableDiscovery d({gone, 0x545200000002LL});
+        d.cycle();
+        QCOMPARE(d.discovery->fixtureList().size(), 2);
+        SimRdmResponder *fixture = d.rig.bus.find(gone);
+        fixture->addFault(SimFault{SimFault::Kind(fault), SimRdm::DISC_MUTE, SimRdm::NR_UNKNOWN_PID, 0});
+        const int before = fixture->requestCount(SimRdm::DISC_MUTE);
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.discovery->checkUSBFixtures();
+        QCOMPARE(fixture->requestCount(SimRdm::DISC_MUTE) - before, muteRequests);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), gone);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(d.discovery->fixtureList(), QList<qint64>{0x545200000002LL});
+    }
+
+    // Away from the RDM pages, a fixture whose transport failed is excused once.
+    void transportFailureExcusedOnceAwayFromRdm()
+    {
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL});
+        d.cycle();
+        d.discovery->onUpdateCurrentPage(Main_PageNames::FIRMWARE);
+        d.discovery->onUpdatePopupPage(Main_PageNames::NONE);
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.rig.cable->failTransfers(-1);
+        d.discovery->checkUSBFixtures();
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(d.discovery->fixtureList().size(), 2);
+        d.discovery->checkUSBFixtures();
+        QCOMPARE(removed.size(), 2);
+        d.rig.cable->failTransfers(0);
+    }
+
+    // On an RDM page the same failure is no excuse.
+    void transportFailureOnRdmPageRemoves()
+    {
+        CableDiscovery d({0x545200000001LL});
+        d.cycle();
+        d.discovery->onUpdateCurrentPage(Main_PageNames::RDM);
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.rig.cable->failTransfers(-1);
+        d.discovery->checkUSBFixtures();
+        QCOMPARE(removed.size(), 1);
+        d.rig.cable->failTransfers(0);
+    }
+
+    // A stop in the middle of the check removes nothing.
+    void abortedCheckKeepsFixtures()
+    {
+        CableDiscovery d({0x545200000001LL});
+        d.cycle();
+        d.rig.bus.find(0x545200000001LL)->addFault(SimFault{SimFault::Silent, SimRdm::DISC_MUTE, 0, 0});
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.discovery->onUSBAbortOperations();
+        d.discovery->checkUSBFixtures();
+        QCOMPARE(removed.size(), 0);
+    }
+
+    // Fixtures that can never be resolved end the search; the others are still found.
+    void searchEndsUnderWatchdog_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("never acknowledges its mute") << QStringLiteral("nomute");
+        QTest::newRow("does not stay muted") << QStringLiteral("unmuted");
+        QTest::newRow("duplicate UID colliding") << QStringLiteral("duplicate");
+    }
+
+    void searchEndsUnderWatchdog()
+    {
+        QFETCH(QString, fault);
+        const qint64 bad = 0x545200000010LL;
+        QList<qint64> good = SimRdmBus::scenarioUids(12, 77);
+        good.removeAll(bad);
+        CableDiscovery d(good);
+        SimRdmResponder &faulty = d.rig.bus.add(bad);
+        if (fault == QLatin1String("nomute")) {
+            faulty.addFault(SimFault{SimFault::Silent, SimRdm::DISC_MUTE, 0, 0});
+        } else if (fault == QLatin1String("unmuted")) {
+            faulty.addFault(SimFault{SimFault::BranchNoMute, 0, 0, 0});
+        } else {
+            faulty.setDiscoveryPreamble(7);
+            d.rig.bus.add(bad).setDiscoveryPreamble(2);
+        }
+        QThread *runner = QThread::create([&d] { d.cycle(); });
+        runner->start();
+        const bool ended = runner->wait(60000);
+        if (!ended) {
+            d.discovery->onUSBAbortOperations();
+            runner->wait();
+        }
+        delete runner;
+        QVERIFY2(ended, "the search did not end");
+        for (qint64 uid : std::as_const(good))
+            QVERIFY2(d.discovery->fixtureList().contains(uid), qPrintable(hex(uid)));
+        QVERIFY(d.discovery->lastGivenUp().contains(bad));
+        QVERIFY(d.discovery->lastSearchProbes() < 5000);
+        if (fault != QLatin1String("unmuted"))
+            QVERIFY(!d.discovery->fixtureList().contains(bad));
+    }
+
+    // ------------------------------------------------------------ Art-Net tables
+
+    void artNetRemovalOnFourthMissedCycle()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        const QString ip = QStringLiteral("10.0.0.5");
+        d.onNewDiscovered(ip, 0x545200000001LL, 0);
+        d.onNewDiscovered(ip, 0x545200000002LL, 0);
+        // The second fixture is listed again before every cycle: it stays.
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            d.checkETHFixtures();
+            d.onNewDiscovered(ip, 0x545200000002LL, 0);
+        }
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(d.missCount(0x545200000001LL), 3);
+        d.checkETHFixtures();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), 0x545200000001LL);
+        QCOMPARE(d.fixtureList(), QList<qint64>{0x545200000002LL});
+        QCOMPARE(d.nodeTable().value(ip).UIDs, QList<qint64>{0x545200000002LL});
+        QCOMPARE(d.missCount(0x545200000002LL), 1);
+    }
+
+    void artNetFixtureMovingBetweenNodes()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        const qint64 uid = 0x545200000009LL;
+        d.onArtPollReply(QStringLiteral("10.0.0.1"), QStringLiteral("A"), 0x1, 1, 0x2B0F);
+        d.onArtPollReply(QStringLiteral("10.0.0.2"), QStringLiteral("B"), 0x2, 1, 0x2B0F);
+        d.onNewDiscovered(QStringLiteral("10.0.0.1"), uid, 0);
+        QCOMPARE(added.size(), 1);
+        // Now only node B lists it: its tables do not count for the old entry.
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            d.checkETHFixtures();
+            d.onNewDiscovered(QStringLiteral("10.0.0.2"), uid, 0);
+        }
+        QCOMPARE(removed.size(), 0);
+        d.checkETHFixtures();
+        QCOMPARE(removed.size(), 1);
+        // The next cycle: the node answers the poll again and lists the fixture.
+        d.onArtPollReply(QStringLiteral("10.0.0.2"), QStringLiteral("B"), 0x2, 1, 0x2B0F);
+        d.onNewDiscovered(QStringLiteral("10.0.0.2"), uid, 0);
+        QCOMPARE(added.size(), 2);
+        const ETH_Packet record = added.last().at(2).value<ETH_Packet>();
+        QCOMPARE(record.IP, QStringLiteral("10.0.0.2"));
+        QCOMPARE(record.MAC, qint64(0x2));
+        QCOMPARE(d.uidsPerIp().value(QStringLiteral("10.0.0.2")), QList<qint64>{uid});
+        QVERIFY(!d.uidsPerIp().contains(QStringLiteral("10.0.0.1")));
+    }
+
+    void artNetNodeRecordUpdateOnce()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QSignalSpy updates(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
+        const QString ip = QStringLiteral("10.0.0.7");
+        const qint64 uid = 0x545200000003LL;
+        d.onArtPollReply(ip, QStringLiteral("Node"), 0xA1B2C3D4E5F6LL, 1, 0x2B0F);
+        d.onNewDiscovered(ip, uid, 0x12);
+        QCOMPARE(updates.size(), 1); // universe and OEM learnt: one update
+        d.onNewDiscovered(ip, uid, 0x12);
+        QCOMPARE(updates.size(), 1);
+        d.onNewDiscovered(ip, uid, 0x13);
+        QCOMPARE(updates.size(), 2);
+        const ETH_Packet record = updates.last().at(1).value<ETH_Packet>();
+        QCOMPARE(record.universe, quint16(0x14));
+        QCOMPARE(quint16(record.OEM), quint16(0x2B0F));
+        QCOMPARE(record.longName, QStringLiteral("Node"));
+    }
+
+    // Through the real transport and a simulated node: an OEM code with the top bit
+    // set and a bind index above 127 arrive unchanged, and the fixture is found.
+    void artNetHighOemAndBindIndex()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(61, 0);
+        node.oem = 0x8123;
+        node.addPort(200, 1, 2, 3).addFixtures(2, 0x5452, 0x40);
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
+                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
+                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 5000);
+        for (const QList<QVariant> &a : std::as_const(added)) {
+            QCOMPARE(a.at(1).value<Fixture_ConnectionType>(), ETHERNET_ARTNET);
+            const ETH_Packet record = a.at(2).value<ETH_Packet>();
+            QCOMPARE(record.IP, node.address());
+            QCOMPARE(quint16(record.OEM), quint16(0x8123));
+            QCOMPARE(record.universe, quint16((1 << 8 | 2 << 4 | 3) + 1));
+            QCOMPARE(record.MAC, node.mac);
+        }
+        QVERIFY(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) >= 1);
+    }
+
+    // Real nodes number their ports and send their tables each their own way: discovery
+    // finds every fixture behind each personality of node, on every port, with the
+    // port-address of its port and the node's name as it reads.
+    void artNetNodePersonalities_data()
+    {
+        QTest::addColumn<int>("personality");
+        for (SimArtNetNode::Personality p : SimArtNetNode::personalities())
+            QTest::newRow(SimArtNetNode::nameOf(p)) << int(p);
+    }
+    void artNetNodePersonalities()
+    {
+        QFETCH(int, personality);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(62, SimArtNetNode::Personality(personality), 3, 0x5452, 0x70);
+        QMap<qint64, quint16> universeOf; // what discovery must report: port-address + 1
+        for (int i = 0; i < node.portCount(); ++i) {
+            if (i + 1 < node.portCount())
+                node.port(i).bus->addFixtures(1, 0x5452, uint32_t(0x80 + i));
+            for (qint64 uid : node.port(i).bus->uids())
+                universeOf.insert(uid, quint16(node.port(i).portAddress() + 1));
+        }
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
+                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
+                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), int(universeOf.size()), 10000);
+        for (const QList<QVariant> &a : std::as_const(added)) {
+            const qint64 uid = a.at(0).toLongLong();
+            QVERIFY(universeOf.contains(uid));
+            const ETH_Packet record = a.at(2).value<ETH_Packet>();
+            QCOMPARE(record.IP, node.address());
+            QCOMPARE(record.universe, universeOf.value(uid));
+            QCOMPARE(record.longName, QStringLiteral("Sim node 62"));
+        }
+        // One request for the node's tables, whatever number of replies it sent.
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+    }
+
+    // ------------------------------------------------------------ links, refresh, pages
+
+    void refreshForgetsEveryFixture()
+    {
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL});
+        d.cycle();
+        d.discovery->onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 0);
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.rig.cable->clearRecords();
+        d.discovery->setRefreshing(true);
+        d.discovery->onDiscoveryRefresh();
+        d.discovery->setRefreshing(false);
+        QCOMPARE(removed.size(), 3);
+        QVERIFY(d.discovery->fixtureList().isEmpty());
+        QVERIFY(d.discovery->nodeTable().isEmpty());
+        QCOMPARE(trace(*d.rig.cable), QStringList{QStringLiteral("UNMUTE")});
+        d.cycle();
+        QCOMPARE(d.discovery->fixtureList().size(), 2);
+    }
+
+    // Receivers connected directly may call back into discovery: no lock is held
+    // while it announces anything.
+    void announcementsHoldNoLock()
+    {
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL});
+        int seenInSlots = 0;
+        auto readBack = [&] { seenInSlots += int(d.discovery->fixtureList().size()) + int(d.discovery->typeTable().size()); };
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList, d.discovery.get(), readBack,
+                         Qt::DirectConnection);
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList, d.discovery.get(),
+                         readBack, Qt::DirectConnection);
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::emitUpdateEthPacket, d.discovery.get(), readBack,
+                         Qt::DirectConnection);
+        QThread *runner = QThread::create([&] {
+            d.cycle();
+            d.discovery->onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 3);
+            d.discovery->removeFixture(0x545200000001LL);
+            d.discovery->onUSB_Disconnected(false, false);
+        });
+        runner->start();
+        QVERIFY2(runner->wait(20000), "discovery locked itself out");
+        delete runner;
+        QVERIFY(seenInSlots > 0);
+        QVERIFY(d.discovery->fixtureList().isEmpty());
+    }
+
+    // A removal asked for by the hub is announced even for a UID discovery does not
+    // list, as long as it knows any fixture.
+    void removalRequests()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.removeFixture(0x1111);
+        QCOMPARE(removed.size(), 0);
+        d.onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 0);
+        d.removeFixture(0x1111);
+        QCOMPARE(removed.size(), 1);
+        d.removeFixture(0x545200000005LL);
+        QCOMPARE(removed.size(), 2);
+        QVERIFY(d.fixtureList().isEmpty());
+        QVERIFY(d.nodeTable().isEmpty());
+    }
+
+    void linkLossRemovesThatLinksFixtures()
+    {
+        CableDiscovery d({0x545200000001LL});
+        d.cycle();
+        d.discovery->onDeviceConnectionStateChanged(true, true);
+        d.discovery->onNewDiscovered(QStringLiteral("10.0.0.1"), 0x545200000005LL, 0);
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        d.discovery->onDeviceConnectionStateChanged(true, false);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), 0x545200000005LL);
+        d.discovery->onDeviceConnectionStateChanged(false, false);
+        QCOMPARE(removed.size(), 2);
+        QVERIFY(d.discovery->fixtureList().isEmpty());
+    }
+
+    void pageBlocking_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("popup");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("firmware") << int(Main_PageNames::FIRMWARE) << int(Main_PageNames::NONE) << true;
+        QTest::newRow("firmware with connection settings") << int(Main_PageNames::FIRMWARE)
+                                                           << int(Main_PageNames::CONNECTION_SETTINGS) << false;
+        QTest::newRow("rdm") << int(Main_PageNames::RDM) << int(Main_PageNames::NONE) << false;
+        QTest::newRow("settings template") << int(Main_PageNames::SETTINGS_TEMPLATE) << int(Main_PageNames::NONE) << false;
+        QTest::newRow("stand-alone") << int(Main_PageNames::STAND_ALONE) << int(Main_PageNames::NONE) << false;
+        QTest::newRow("password") << int(Main_PageNames::PASSWORD) << int(Main_PageNames::NONE) << true;
+    }
+
+    void pageBlocking()
+    {
+        QFETCH(int, page);
+        QFETCH(int, popup);
+        QFETCH(bool, blocked);
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QVERIFY(!d.isBlocked()); // until the first report
+        d.onUpdateCurrentPage(Main_PageNames::Page(page));
+        d.onUpdatePopupPage(Main_PageNames::PopupName(popup));
+        QCOMPARE(d.isBlocked(), blocked);
+    }
+
+    // ------------------------------------------------------------ the thread
+
+    // A rising cable edge or a cycle call before the thread runs, or on the GUI
+    // thread, sends nothing.
+    void noCycleBeforeTheThreadNorOnTheGuiThread()
+    {
+        CableDiscovery d({0x545200000001LL});
+        QSignalSpy cycles(d.discovery.get(), &RDM_Discovery_Thread::cycleFinished);
+        d.discovery->onDeviceConnectionStateChanged(false, false);
+        d.discovery->onDeviceConnectionStateChanged(true, true);
+        d.discovery->onStartETH_RDM_AfterIpRebind();
+        d.discovery->startRDM_USBFixturesDiscovery();
+        d.discovery->startRDM_ETHFixturesDiscovery();
+        QTest::qWait(50);
+        QCOMPARE(cycles.size(), 0);
+        QVERIFY(trace(*d.rig.cable).isEmpty());
+    }
+
+    void cyclesRunOnTheDiscoveryThread()
+    {
+        RDM_DiscoveryTimings timings;
+        timings.firstCycleMs = 10;
+        timings.cableCycleMs = 50;
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL}, timings);
+        QThread *cycleThread = nullptr;
+        QObject::connect(d.discovery.get(), &RDM_Discovery_Thread::cycleFinished, d.discovery.get(),
+                         [&](bool isUSB) {
+                             if (isUSB)
+                                 cycleThread = QThread::currentThread();
+                         }, Qt::DirectConnection);
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QMetaObject::invokeMethod(d.discovery.get(), &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 5000);
+        QTRY_VERIFY(cycleThread != nullptr);
+        QCOMPARE(cycleThread, d.discovery->workerThread());
+        QVERIFY(d.discovery->isCableTimerActive());
+        // A stop stops the link's timer; the next start runs it again.
+        QMetaObject::invokeMethod(d.discovery.get(), [&] { d.discovery->onStopedRDM(true); }, Qt::QueuedConnection);
+        QTRY_VERIFY(!d.discovery->isCableTimerActive());
+        QVERIFY(d.discovery->isCableAborted());
+        QMetaObject::invokeMethod(d.discovery.get(), &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+        QTRY_VERIFY(d.discovery->isCableTimerActive());
+        // A new fixture appears and is found by a later cycle; one that leaves is removed.
+        QSignalSpy removed(d.discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        {
+            std::lock_guard lock(d.rig.bus.mutex());
+            d.rig.bus.add(0x545200000003LL);
+            d.rig.bus.remove(0x545200000001LL);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 1, 5000);
+        QCOMPARE(removed.first().at(0).toLongLong(), 0x545200000001LL);
+    }
+};
+
+QTEST_MAIN(TestRDM_Discovery_Thread)
+#include "tst_RDM_Discovery_Thread.moc"

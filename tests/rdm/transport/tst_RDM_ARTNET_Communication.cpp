@@ -1,0 +1,1278 @@
+#include <QtTest>
+
+#include <QRandomGenerator>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <thread>
+
+#include "LogMacros.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "SimArtNetRig.h"
+#include "SimRdmFrame.h"
+#include "logger.h"
+
+// RDM over Art-Net against simulated nodes on loopback UDP. The transport lives
+// on the test thread (its GUI thread); exchanges run on worker threads while the
+// test thread keeps the event loop going.
+class TestRDM_ARTNET_Communication : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_logDir;
+    QString m_logFile;
+    qint64 m_logOffset = 0;
+
+    static constexpr uint16_t kEchoPid = 0x8123;                       // plain value
+    static constexpr uint16_t kHeldEchoPid = RDM_Packet::swapPid(kEchoPid); // as the program holds it
+    static constexpr qint64 kOurUid = 0x7FF400000000LL;
+
+    // Joins worker threads however the test function ends (their exchanges are bounded).
+    struct Joiner
+    {
+        QList<std::thread *> threads;
+        ~Joiner()
+        {
+            for (std::thread *t : threads)
+                if (t->joinable())
+                    t->join();
+        }
+    };
+
+    QString newLog()
+    {
+        QFile file(m_logFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        if (file.size() < m_logOffset)
+            m_logOffset = 0; // the file was rotated
+        file.seek(m_logOffset);
+        const QByteArray bytes = file.readAll();
+        m_logOffset += bytes.size();
+        return QString::fromUtf8(bytes);
+    }
+
+    static QByteArray hexBytes(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+    static QByteArray bytesOf(const RDM_Packet &p) { return QByteArray(reinterpret_cast<const char *>(p.data()), RDM_Packet::kSize); }
+
+    // Every fixture on the line answers kEchoPid with its UID and the sub-device asked.
+    static void installEcho(SimRdmBus &bus)
+    {
+        for (int i = 0; i < bus.size(); ++i) {
+            SimRdmResponder &r = bus.responder(i);
+            r.setSubDeviceCount(2);
+            r.setHandlers(kEchoPid, {[](SimRdmResponder &self, const SimRdm::Request &q) {
+                                         return SimRdmResponder::Reply::ack(SimRdm::uidBytes(self.uid())
+                                                                            + SimRdm::be16(q.subDevice));
+                                     },
+                                     {}});
+        }
+    }
+    // What the frame holds after the echo reply: 0xCC, the reply through its last
+    // data byte, sub-device bytes exchanged, zero behind.
+    static QByteArray echoFrame(qint64 uid, uint16_t subDevice)
+    {
+        const QByteArray wire = SimRdm::frame(kOurUid, uid, 0, SimRdm::ACK, 0, subDevice, SimRdm::GET_COMMAND_RESPONSE,
+                                              kEchoPid, SimRdm::uidBytes(uid) + SimRdm::be16(subDevice));
+        QByteArray frame(RDM_Packet::kSize, '\0');
+        frame.replace(0, wire.size() - 2, wire.left(wire.size() - 2));
+        std::swap(frame[18], frame[19]);
+        return frame;
+    }
+    static RDM_Packet echoRequest(qint64 uid, uint16_t subDevice = 0)
+    {
+        RDM_Packet p;
+        p.prepare(uid, RDM_Packet::GET_COMMAND, kHeldEchoPid, 0, nullptr, subDevice);
+        return p;
+    }
+    // One exchange on a worker thread while this thread runs the event loop.
+    static int exchange(RDM_ARTNET_Communication &transport, RDM_Packet &packet, qint64 *elapsedMs = nullptr)
+    {
+        std::atomic<bool> done{false};
+        int result = 99;
+        std::thread worker([&] {
+            QElapsedTimer timer;
+            timer.start();
+            result = transport.send_And_Receive_RDM_Message(packet);
+            if (elapsedMs)
+                *elapsedMs = timer.elapsed();
+            done = true;
+        });
+        QDeadlineTimer deadline(15000);
+        while (!done && !deadline.hasExpired())
+            QTest::qWait(2);
+        worker.join();
+        return result;
+    }
+    // An ArtRdm datagram carrying an RDM reply of the echo PID.
+    static QByteArray artRdmWith(const QByteArray &rdmWithoutStartCode)
+    {
+        SimArtNetNode::Port port;
+        return SimArtNetNode::artRdmReply(port, rdmWithoutStartCode);
+    }
+    static QByteArray echoReplyRdm(qint64 uid, int pdl)
+    {
+        const QByteArray wire = SimRdm::frame(kOurUid, uid, 0, SimRdm::ACK, 0, 0, SimRdm::GET_COMMAND_RESPONSE, kEchoPid,
+                                              QByteArray(pdl, char(0x5A)));
+        return wire.mid(1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        Logger::instance()->initialize(1, {{"LogStoragePath", m_logDir.path()},
+                                           {"LogFileName", "/Logs/ArtNet"},
+                                           {"AppLogInfo", "ArtNetTest"},
+                                           {"MaxFileSize", "100"}});
+        QVERIFY(Logger::instance()->backend());
+        m_logFile = Logger::instance()->backend()->currentLogFilePath();
+    }
+
+    // ------------------------------------------------------------ packet layouts
+
+    void goldenPackets_data()
+    {
+        QTest::addColumn<QByteArray>("built");
+        QTest::addColumn<QByteArray>("expected");
+        const char *id = "41 72 74 2D 4E 65 74 00";
+        const ArtNetPortInfo port{0x85, 0x12, 0x03, 0x04};
+        QTest::newRow("ArtPoll") << RDM_ARTNET_Communication::artPoll()
+                                 << hexBytes(QByteArray(id).append(" 00 20 00 0E 20 00").constData());
+        QTest::newRow("ArtTodRequest")
+            << RDM_ARTNET_Communication::artTodRequest(port)
+            << hexBytes(QByteArray(id).append(" 00 80 00 0E 000000000000000000 12 00 01 34").constData());
+        QTest::newRow("ArtTodControl")
+            << RDM_ARTNET_Communication::artTodControl(port)
+            << hexBytes(QByteArray(id).append(" 00 82 00 0E 000000000000000000 12 01 34").constData());
+        QByteArray address = hexBytes(QByteArray(id).append(" 00 60 00 0E 81 85").constData());
+        address += QByteArray(86, '\0');
+        address += hexBytes("83 000000 82 00 06");
+        QTest::newRow("ArtAddress 0x0123, bind index 0x85")
+            << RDM_ARTNET_Communication::artAddress(0x0123, 0x85) << address;
+        RDM_Packet get;
+        get.prepare(0x545200000001LL, RDM_Packet::GET_COMMAND, 0x6000, 0, nullptr, 0);
+        // Sum: CC+01+18+54+52+01+7F+F4+01+20+60 = 0x0380.
+        QTest::newRow("ArtRdm GET DEVICE_INFO")
+            << RDM_ARTNET_Communication::artRdm(ArtNetPortInfo{2, 0x01, 0x02, 0x03}, get)
+            << hexBytes(QByteArray(id)
+                            .append(" 00 83 00 0E 01 0000000000000000 01 00 23"
+                                    " 01 18 545200000001 7FF400000000 00 01 00 0000 20 0060 00 0380")
+                            .constData());
+    }
+    void goldenPackets()
+    {
+        QFETCH(QByteArray, built);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(built.toHex(' '), expected.toHex(' '));
+    }
+
+    void broadcastAddress_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("broadcast");
+        QTest::newRow("/16 gives a.b.c.255") << "10.1.2.3" << "255.255.0.0" << "10.1.2.255";
+        QTest::newRow("/8") << "2.3.4.5" << "255.0.0.0" << "2.255.255.255";
+        QTest::newRow("/24") << "192.168.1.20" << "255.255.255.0" << "192.168.1.255";
+        QTest::newRow("mask without second part") << "10.9.8.7" << "255" << "10.255.255.255";
+    }
+    void broadcastAddress()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, mask);
+        QFETCH(QString, broadcast);
+        QCOMPARE(RDM_ARTNET_Communication::broadcastAddressFor(ip, mask), broadcast);
+    }
+
+    // ------------------------------------------------------------ receive path
+
+    void parser_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("pollReplies");
+        QTest::addColumn<int>("newFixtures");
+        QTest::addColumn<int>("storedReplies");
+        QTest::addColumn<int>("addressOfPort1"); // -1: no port record for the sender
+        QTest::addColumn<QString>("log");
+
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
+        const QString from = QStringLiteral("127.0.0.9");
+
+        QTest::newRow("9 bytes") << QByteArray("Art-Net\0\x00", 9) << from << 0 << 0 << 0 << -1
+                                 << " rxData too short for opcode, size= 9";
+        QTest::newRow("unknown opcode") << QByteArray("Art-Net\0\x00\x50\x00\x0E", 12) << from << 0 << 0 << 0 << -1 << "";
+
+        const QByteArray poll = node.pollReply(port);
+        QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 0 << 0 << 0 << -1
+                                                << " ArtPollReply packet too short, size= 211";
+        QTest::newRow("ArtPollReply 212 bytes") << poll.left(212) << from << 1 << 0 << 0 << 7 << "";
+
+        const QByteArray rdm = artRdmWith(echoReplyRdm(0x545200000001LL, 4));
+        QTest::newRow("ArtRdm 45 bytes") << rdm.left(45) << from << 0 << 0 << 0 << -1 << "";
+        QTest::newRow("ArtRdm 46 bytes") << rdm.left(46) << from << 0 << 0 << 1 << -1 << "";
+        QTest::newRow("ArtRdm from our own address") << rdm << QStringLiteral("127.0.0.1") << 0 << 0 << 0 << -1 << "";
+    }
+    void parser()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, sender);
+        QFETCH(int, pollReplies);
+        QFETCH(int, newFixtures);
+        QFETCH(int, storedReplies);
+        QFETCH(int, addressOfPort1);
+        QFETCH(QString, log);
+
+        SimArtNetRig rig;
+        QVERIFY(rig.start()); // our own address is 127.0.0.1
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        newLog();
+        rig.transport->handleDatagram(datagram, sender);
+
+        QCOMPARE(polls.count(), pollReplies);
+        QCOMPARE(fixtures.count(), newFixtures);
+        QCOMPARE(rig.transport->storedReplyCount(), storedReplies);
+        const auto nodes = rig.transport->nodePorts();
+        if (addressOfPort1 < 0)
+            QVERIFY(!nodes.contains(sender));
+        else
+            QCOMPARE(nodes.value(sender).values(), (QList<ArtNetPortInfo>{ArtNetPortInfo{1, 0, 0, uint8_t(addressOfPort1), 0}}));
+        if (!log.isEmpty()) {
+            const QString text = newLog();
+            QVERIFY2(text.contains(log), qPrintable(text));
+        }
+        if (pollReplies > 0) {
+            // The name ends at its first NUL: the field's padding is no part of it.
+            QCOMPARE(polls.first().at(1).toString(), QStringLiteral("Sim Art-Net Node"));
+        }
+    }
+
+    // A table of devices is taken only whole and only for a port-address its sender
+    // reported; anything else adds no UID (a garbled one would leave phantoms behind).
+    // BindIndex and Port (0, 1 or 1-4 by the node's Art-Net version) do not decide.
+    void todDataTakenOnlyWhole_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("newFixtures");
+
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port port{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        const QString from = QStringLiteral("127.0.0.9");
+        const QByteArray tod0 = node.todData(port).first();
+        QCOMPARE(tod0.size(), 28);
+        port.bus->addFixtures(250);
+        const QList<QByteArray> blocks = node.todData(port);
+        QCOMPARE(blocks.size(), 2);
+        const QByteArray tod200 = blocks.first();
+        QCOMPARE(tod200.size(), 1228);
+        auto with = [](QByteArray p, int offset, int value) {
+            p[offset] = char(value);
+            return p;
+        };
+
+        QTest::newRow("200 UIDs") << tod200 << from << 200;
+        QTest::newRow("second block, 50 UIDs") << blocks.at(1) << from << 50;
+        QTest::newRow("UID count 0") << tod0 << from << 0;
+        QTest::newRow("27 bytes") << tod0.left(27) << from << 0;
+        QTest::newRow("short by one byte") << tod200.left(1227) << from << 0;
+        QTest::newRow("long by one byte") << tod200 + QByteArray(1, '\0') << from << 0;
+        QTest::newRow("count not matching the length") << with(tod200, 27, 199) << from << 0;
+        QByteArray over = with(tod200, 27, 201) + QByteArray(6, '\x01');
+        over = with(over, 24, 1);
+        QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
+        QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
+        QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
+        QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
+        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;
+        QTest::newRow("universe the node did not report") << with(tod200, 23, 7) << from << 0;
+        QTest::newRow("Net the node did not report") << with(tod200, 21, 1) << from << 0;
+        QTest::newRow("Sub-Net the node did not report") << with(tod200, 23, 0x13) << from << 0;
+        QTest::newRow("node that did not answer") << tod200 << QStringLiteral("127.0.0.8") << 0;
+    }
+    void todDataTakenOnlyWhole()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, sender);
+        QFETCH(int, newFixtures);
+
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        SimArtNetNode::Port polled{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        rig.transport->handleDatagram(node.pollReply(polled), QStringLiteral("127.0.0.9"));
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(datagram, sender);
+
+        QCOMPARE(fixtures.count(), newFixtures);
+        QCOMPARE(rig.transport->uidToIp().size(), newFixtures);
+        const auto nodes = rig.transport->nodePorts();
+        QVERIFY(!nodes.contains(QStringLiteral("127.0.0.8")));
+        // A table never changes the port the node reported.
+        QCOMPARE(nodes.value(QStringLiteral("127.0.0.9")).values(), QList<ArtNetPortInfo>{(ArtNetPortInfo{1, 0, 0, 3, 0})});
+        if (newFixtures > 0) {
+            // In packet order, each with the sender and its port-address.
+            QCOMPARE(fixtures.first().at(0).toString(), sender);
+            QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(3));
+            QCOMPARE(rig.transport->uidToIp().value(fixtures.last().at(1).toLongLong()), sender);
+        }
+    }
+
+    // Where one node has several ports at the same port-address, BindIndex (0 and 1 both
+    // the root device) and Port (1-4) pick the table's port; a table naming none of
+    // them goes to the first.
+    void tableForOneOfPortsSharingAPortAddress_data()
+    {
+        QTest::addColumn<bool>("artNet3"); // the node's two ports share one reply
+        QTest::addColumn<int>("portField");
+        QTest::addColumn<int>("bindIndex");
+        QTest::addColumn<int>("expectedBind");
+        QTest::addColumn<int>("expectedIndex");
+        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 0 << 0 << 1;
+        QTest::newRow("Art-Net 3, Port 1") << true << 1 << 0 << 0 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2") << false << 1 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 1") << false << 1 << 1 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 1 << 0 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 1 << 7 << 1 << 0;
+    }
+    void tableForOneOfPortsSharingAPortAddress()
+    {
+        QFETCH(bool, artNet3);
+        QFETCH(int, portField);
+        QFETCH(int, bindIndex);
+        QFETCH(int, expectedBind);
+        QFETCH(int, expectedIndex);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        node.artNet3 = artNet3;
+        node.portsPerReply = artNet3 ? 2 : 1;
+        node.addPort(artNet3 ? 0 : 1, 0, 0, 5);
+        node.addPort(artNet3 ? 0 : 2, 0, 0, 5);
+        if (artNet3) {
+            rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{node.port(0), node.port(1)}), "127.0.0.9");
+        } else {
+            rig.transport->handleDatagram(node.pollReply(node.port(0)), "127.0.0.9");
+            rig.transport->handleDatagram(node.pollReply(node.port(1)), "127.0.0.9");
+        }
+        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), 2);
+        node.port(0).bus->add(0x545200000042LL);
+        QByteArray tod = node.todData(node.port(0)).first();
+        tod[13] = char(portField);
+        tod[20] = char(bindIndex);
+        rig.transport->handleDatagram(tod, "127.0.0.9");
+        const ArtNetPortInfo port = rig.transport->uidToPort().value(0x545200000042LL);
+        QCOMPARE(int(port.portAddress()), 5);
+        QCOMPARE(int(port.bindIndex()), expectedBind == 0 ? 1 : expectedBind);
+        QCOMPARE(int(port.port), expectedBind);
+        QCOMPARE(int(port.index), expectedIndex);
+    }
+
+    // A few seconds of garbled tables from a node's address leave no phantom UID.
+    void garbledTablesAddNoUid()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(24, 2);
+        node.port(0).silentUids = {0x545200000901LL};
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(3));
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        for (int burst = 1; burst <= 20; ++burst) {
+            // Bursts small enough for the socket's receive buffer.
+            QCOMPARE(node.sendGarbledTodData(QStringLiteral("127.0.0.1"), 50, quint32(burst)), 50);
+            // Datagrams are handled in arrival order: once this one is, so are the others.
+            QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+            QTRY_COMPARE_WITH_TIMEOUT(polls.count(), burst, 30000);
+        }
+        QCOMPARE(rig.transport->uidToIp().keys(),
+                 (QList<qint64>{0x545200000001LL, 0x545200000002LL, 0x545200000901LL}));
+    }
+
+    // A poll reply files only the ports it describes, each under its port-address, and
+    // only when its fields are sane: random reply bodies from the node's own address
+    // leave its real ports as they were. However many replies a node sends in one poll
+    // cycle, it is asked for its tables once, for every port it reported.
+    void pollRepliesFileOnlyTheirOwnPorts()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(25, SimArtNetNode::Personality::ArtNet4);
+        QVERIFY(rig.start());
+        const QString from = node.address();
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        for (int i = 0; i < node.portCount(); ++i)
+            rig.transport->handleDatagram(node.pollReply(node.port(i)), from);
+        const QList<ArtNetPortInfo> real{ArtNetPortInfo{1, 0, 0, 0, 0}, ArtNetPortInfo{2, 0, 0, 1, 0}};
+        QCOMPARE(rig.transport->nodePorts().value(from).values(), real);
+
+        QRandomGenerator random(53);
+        const QByteArray header = node.pollReply(node.port(0)).left(10);
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray body(random.bounded(202, 400), Qt::Uninitialized);
+            for (char &c : body)
+                c = char(random.bounded(256));
+            rig.transport->handleDatagram(header + body, from);
+        }
+        QCOMPARE(rig.transport->nodePorts().value(from).values(), real);
+        QCOMPARE(polls.count(), node.portCount());
+
+        // On the wire: a poll, then the node's replies and a flood of copies and garbage.
+        node.clearReceived();
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE(polls.count(), 2 * node.portCount());
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(node.sendRaw(node.pollReply(node.port(i % 2)), QStringLiteral("127.0.0.1")));
+            RDM_Packet scratch;
+            rig.transport->sendArtTodRequest(scratch, from, 1);
+        }
+        QTRY_COMPARE(polls.count(), 2 * node.portCount() + 100);
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        QTest::qWait(4 * SimArtNetRig::fastTimings().todGatherMs); // no second request follows
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        const QByteArray request = [&node] {
+            for (const auto &r : node.received())
+                if (r.opCode == RDM_ARTNET_Communication::kOpTodRequest)
+                    return r.data;
+            return QByteArray();
+        }();
+        QCOMPARE(request, RDM_ARTNET_Communication::artTodRequest(ArtNetPortInfo{}).left(23) + QByteArray("\x02\x00\x01", 3));
+        // The next cycle asks again.
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE(polls.count(), 2 * node.portCount() + 102);
+        RDM_Packet scratch;
+        rig.transport->sendArtTodRequest(scratch, from, 2);
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 2);
+    }
+
+    // Well-formed tables of devices with random port-addresses and UIDs from a node's own
+    // address add no UID: only a table for a port the node reported is taken.
+    void wellFormedRandomTablesAddNoUid()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(26, SimArtNetNode::Personality::ArtNet3, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const QList<qint64> real = rig.transport->uidToIp().keys();
+        const QMap<int, ArtNetPortInfo> ports = rig.transport->nodePorts().value(node.address());
+        QRandomGenerator random(50);
+        const QByteArray header = node.todData(node.port(0)).first().left(12);
+        for (int i = 0; i < 2000; ++i) {
+            const int count = random.bounded(1, 201);
+            QByteArray body(16 + 6 * count, Qt::Uninitialized);
+            for (char &c : body)
+                c = char(random.bounded(256));
+            body[12] = 0;            // UidTotal: the count
+            body[13] = char(count);
+            body[14] = 0;            // block 0
+            body[15] = char(count);
+            rig.transport->handleDatagram(header + body, node.address());
+        }
+        QCOMPARE(rig.transport->uidToIp().keys(), real);
+        QCOMPARE(rig.transport->nodePorts().value(node.address()), ports);
+    }
+
+    // Requests to several fixtures share one wait: every one reaches the node while the
+    // batch is still waiting, each answering fixture's reply lands in its own packet,
+    // the silent UIDs (the node's dead entries) fail, and the link serves other
+    // exchanges meanwhile.
+    void batchSharesOneWait()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 1500;
+        timings.secondWaitMs = 1500;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(47, 3);
+        const QList<qint64> silent{0x545200000A01LL, 0x545200000A02LL, 0x545200000A03LL, 0x545200000A04LL};
+        node.port(0).silentUids = silent;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(7));
+        const qint64 outside = 0x545200000003LL; // not in the batch
+        const QList<qint64> order{silent[0], silent[1], 0x545200000001LL, silent[2], silent[3], 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> done{false};
+        int arrivedWhileWaiting = 0;
+        connect(&node, &SimArtNetNode::datagramReceived, this, [&](quint16 opCode) {
+            if (opCode == RDM_ARTNET_Communication::kOpRdm && !done.load())
+                ++arrivedWhileWaiting;
+        });
+        node.clearReceived();
+        QList<int> results;
+        std::thread worker([&] {
+            results = rig.transport->send_And_Receive_RDM_Messages(packets);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpRdm) == order.size(), 30000);
+        // While the batch waits out its silent entries the link is free: an exchange to
+        // another fixture, and one to a fixture of the batch that has answered, end before
+        // the batch; one to a fixture the batch still waits for goes out only once the
+        // batch's wait is over. None takes a reply of the batch.
+        auto deviceInfo = [](qint64 uid) {
+            RDM_Packet p;
+            p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(0x0060), 0, nullptr, 0);
+            return p;
+        };
+        RDM_Packet toOutside = deviceInfo(outside);
+        RDM_Packet toAnswered = deviceInfo(0x545200000001LL);
+        RDM_Packet toSilent = deviceInfo(silent[3]);
+        std::atomic<int> outsideResult{99}, answeredResult{99}, silentResult{99};
+        std::atomic<bool> outsideBeforeBatch{false}, answeredBeforeBatch{false}, silentAfterBatch{false},
+            otherDone{false};
+        std::thread other([&] {
+            outsideResult = rig.transport->send_And_Receive_RDM_Message(toOutside);
+            outsideBeforeBatch = !done.load();
+            answeredResult = rig.transport->send_And_Receive_RDM_Message(toAnswered);
+            answeredBeforeBatch = !done.load();
+            silentResult = rig.transport->send_And_Receive_RDM_Message(toSilent);
+            silentAfterBatch = done.load();
+            otherDone = true;
+        });
+        Joiner joiner{{&worker, &other}};
+        QTRY_VERIFY_WITH_TIMEOUT(done.load() && otherDone.load(), 30000);
+        worker.join();
+        other.join();
+        QCOMPARE(outsideResult.load(), int(RDM_Packet::ResultSuccess));
+        QVERIFY(outsideBeforeBatch.load());
+        QCOMPARE(toOutside.source(), outside);
+        QCOMPARE(answeredResult.load(), int(RDM_Packet::ResultSuccess));
+        QVERIFY(answeredBeforeBatch.load());
+        QCOMPARE(toAnswered.source(), 0x545200000001LL);
+        QCOMPARE(toAnswered.heldPid(), RDM_Packet::swapPid(0x0060));
+        QCOMPARE(silentResult.load(), int(RDM_Packet::ResultFailed));
+        QVERIFY(silentAfterBatch.load());
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), int(order.size()) + 3);
+        QCOMPARE(results.size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            if (silent.contains(order[i])) {
+                QCOMPARE(results[i], int(RDM_Packet::ResultFailed));
+                QCOMPARE(bytesOf(packets[i]), QByteArray(RDM_Packet::kSize, '\0'));
+            } else {
+                QCOMPARE(results[i], int(RDM_Packet::ResultSuccess));
+                QCOMPARE(packets[i].source(), order[i]);
+                QCOMPARE(packets[i].heldPid(), kHeldEchoPid);
+                QCOMPARE(int(packets[i].commandClass()), int(RDM_Packet::GET_COMMAND_RESPONSE));
+            }
+        }
+        // The batch's, the outside one and the answered fixture's; the silent fixture's
+        // goes out as the batch's wait ends.
+        QVERIFY2(arrivedWhileWaiting >= int(order.size()) + 2 && arrivedWhileWaiting <= int(order.size()) + 3,
+                 qPrintable(QString::number(arrivedWhileWaiting)));
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+    }
+
+    // Taken apart, a batch hands over each answer as it comes, long before its wait for
+    // the silent entries is over; a reply that arrives while its caller does something
+    // else (here an exchange of the same PID to another fixture) is kept for the batch.
+    void batchHandsOverEachAnswerAsItArrives()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 60000; // the silent entries' wait never ends in this test
+        timings.secondWaitMs = 60000;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(48, 3);
+        const qint64 silentUid = 0x545200000A01LL;
+        node.port(0).silentUids = {silentUid};
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(4));
+        const QList<qint64> order{silentUid, 0x545200000001LL, 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> finished{false};
+        quint64 batch = 0;
+        QList<RDM_Communication::BatchReply> replies;
+        bool overSeen = false;
+        int outsideResult = 99;
+        RDM_Packet toOutside = echoRequest(0x545200000003LL);
+        std::thread worker([&] {
+            batch = rig.transport->beginExchanges(packets);
+            // Same PID as the batch: its reply must not be confused with the batch's.
+            outsideResult = rig.transport->send_And_Receive_RDM_Message(toOutside);
+            QDeadlineTimer deadline(30000);
+            while (replies.size() < 2 && !deadline.hasExpired()) {
+                bool over = false;
+                replies += rig.transport->takeReplies(batch, 1000, over);
+                overSeen = overSeen || over;
+            }
+            rig.transport->endExchanges(batch);
+            finished = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 30000);
+        worker.join();
+        QVERIFY(batch != 0);
+        QCOMPARE(outsideResult, int(RDM_Packet::ResultSuccess));
+        QCOMPARE(toOutside.source(), 0x545200000003LL);
+        QVERIFY(!overSeen); // the silent entry still waited
+        QCOMPARE(replies.size(), 2);
+        std::sort(replies.begin(), replies.end(),
+                  [](const RDM_Communication::BatchReply &a, const RDM_Communication::BatchReply &b) { return a.index < b.index; });
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(replies.at(i).index, i + 1);
+            QCOMPARE(replies.at(i).result, int(RDM_Packet::ResultSuccess));
+            QCOMPARE(replies.at(i).reply.source(), order.at(i + 1));
+            QCOMPARE(replies.at(i).reply.heldPid(), kHeldEchoPid);
+        }
+        // Ended, the batch is gone and left nothing in the store.
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+        bool over = false;
+        QVERIFY(rig.transport->takeReplies(batch, 0, over).isEmpty());
+        QVERIFY(over);
+    }
+
+    // Bind indexes and OEM codes from 0x80 and 0x8000 on stay what they are.
+    void highBindIndexAndOem()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        node.oem = 0x8001;
+        SimArtNetNode::Port port{200, 0x05, 0x0A, 0x0B, std::make_shared<SimRdmBus>(), {}};
+        port.bus->add(0x545200000042LL);
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(node.pollReply(port), "127.0.0.9");
+        rig.transport->handleDatagram(node.todData(port).first(), "127.0.0.9");
+        QCOMPARE(polls.count(), 1);
+        QCOMPARE(polls.first().at(3).value<quint8>(), quint8(200));
+        QCOMPARE(polls.first().at(4).value<quint16>(), quint16(0x8001));
+        QCOMPARE(polls.first().at(2).toLongLong(), node.mac);
+        QCOMPARE(rig.transport->uidToPort().value(0x545200000042LL), (ArtNetPortInfo{200, 0x05, 0x0A, 0x0B}));
+        QCOMPARE(fixtures.first().at(2).value<ushort>(), ushort(0x05AB));
+    }
+
+    // Datagrams reach us also as broadcasts; one addressed to another host is not ours.
+    void broadcastsAreReceived()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(21, 3);
+        node.broadcastReplies = true;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(3));
+        QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.21"));
+        for (const auto &r : node.received()) {
+            if (r.opCode == RDM_ARTNET_Communication::kOpPoll)
+                QCOMPARE(r.destination, QString("127.255.255.255"));
+        }
+
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QVERIFY(node.sendRaw(node.pollReply(node.port(0)), "127.0.0.77"));
+        QVERIFY(node.sendRaw(node.pollReply(node.port(0)), "127.0.0.1"));
+        QTRY_COMPARE(polls.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(polls.count(), 1);
+    }
+
+    // A write that runs while a datagram waits unread (a queued write handled in the
+    // same turn of the event loop as the socket's read notification, as happens on a
+    // loaded machine) must not leave the socket deaf: every later datagram is taken in.
+    void writeWhileADatagramWaitsKeepsReceiving()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(23, 1);
+        QVERIFY(rig.start());
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        for (int round = 1; round <= 20; ++round) {
+            QMetaObject::invokeMethod(
+                transport,
+                [transport] { transport->writeDatagramData(QStringLiteral("127.0.0.23"), QByteArray("not Art-Net")); },
+                Qt::QueuedConnection);
+            QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+            QCoreApplication::processEvents();
+            QTRY_COMPARE_WITH_TIMEOUT(polls.count(), round, 5000);
+        }
+    }
+
+    // A table of devices longer than one ArtTodData arrives in blocks of 200.
+    void longTableOfDevices()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(22, 250, 2);
+        QVERIFY(rig.start());
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        QVERIFY(rig.discover(250));
+        QCOMPARE(node.todData(node.port(0)).size(), 2);
+        QCOMPARE(rig.transport->uidToPort().value(0x5452000000FALL), (ArtNetPortInfo{1, 0, 0, 2}));
+        QVERIFY(fixtures.count() >= 250);
+    }
+
+    // ------------------------------------------------------------ the exchange
+
+    void exchange_data()
+    {
+        QTest::addColumn<int>("faultKind"); // -1: none
+        QTest::addColumn<int>("faultParam");
+        QTest::addColumn<int>("responderFault"); // -1: none
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("absentLog");
+
+        // Timings of the rows: 800 / 1500 / 500 ms, so that every delayed reply lands
+        // more than a second inside or outside its window, also on a loaded machine.
+        QTest::newRow("answered") << -1 << 0 << -1 << 0 << "" << "Not received";
+        QTest::newRow("dropped") << int(SimArtNetFault::Drop) << 0 << -1 << -1 << "Still not received " << "";
+        QTest::newRow("delayed within the first wait") << int(SimArtNetFault::Delay) << 60 << -1 << 0 << "" << "Not received";
+        QTest::newRow("delayed into the second wait") << int(SimArtNetFault::Delay) << 1100 << -1 << 0
+                                                      << "Not received. Waiting 1s...., " << "Still";
+        QTest::newRow("delayed beyond both waits") << int(SimArtNetFault::Delay) << 3500 << -1 << -1
+                                                   << "Still not received " << "";
+        QTest::newRow("duplicated") << int(SimArtNetFault::Duplicate) << 0 << -1 << 0 << "" << "Not received";
+        QTest::newRow("same PID from another fixture first")
+            << int(SimArtNetFault::ForeignReply) << 0 << -1 << 0 << "" << "Invalid";
+        QTest::newRow("checksum off by one") << -1 << 0 << int(SimFault::BadChecksum) << 2
+                                             << " Invalid CheckSum or Non-RDM Packet Received" << "";
+        QTest::newRow("23 RDM bytes") << int(SimArtNetFault::Truncate) << 24 + 23 << -1 << -1 << " Cann't recv " << "";
+        QTest::newRow("PDL claims more than arrived") << int(SimArtNetFault::Truncate) << 24 + 30 << -1 << 2
+                                                      << " rxData Size mismatch" << "";
+        QTest::newRow("interface busy") << int(SimArtNetFault::Status) << 0x10 << -1 << 1 << "RDM DMX interface is busy" << "";
+        QTest::newRow("response time-out") << int(SimArtNetFault::Status) << 0x20 << -1 << 3
+                                           << "RDM Response timeout occured" << "";
+        QTest::newRow("malformed datagram") << int(SimArtNetFault::Corrupt) << 24 + 25 << -1 << 2
+                                            << " Invalid CheckSum or Non-RDM Packet Received" << "";
+    }
+    void exchange() { runExchange(SimArtNetRig::Wire::Udp); }
+    // The same rows with the transport in process, on the simulated wire.
+    void exchangeInProcess_data() { exchange_data(); }
+    void exchangeInProcess() { runExchange(SimArtNetRig::Wire::InProcess); }
+
+private:
+    void runExchange(SimArtNetRig::Wire wire)
+    {
+        QFETCH(int, faultKind);
+        QFETCH(int, faultParam);
+        QFETCH(int, responderFault);
+        QFETCH(int, result);
+        QFETCH(QString, log);
+        QFETCH(QString, absentLog);
+
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 800;
+        timings.secondWaitMs = 1500;
+        timings.emptyEntryWaitMs = 500;
+        SimArtNetRig rig(timings, 0, wire);
+        SimArtNetNode &node = rig.addNode(31, 2);
+        installEcho(node.port(0).bus.operator*());
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 uid = 0x545200000002LL;
+        if (faultKind >= 0)
+            node.addFault({SimArtNetFault::Kind(faultKind), RDM_ARTNET_Communication::kOpRdm, 0, faultParam,
+                           0x545200000001LL, 1});
+        if (responderFault >= 0)
+            node.port(0).bus->find(uid)->addFault({SimFault::Kind(responderFault), 0, 0, 0});
+
+        newLog();
+        RDM_Packet packet = echoRequest(uid, 2);
+        QCOMPARE(exchange(*rig.transport, packet), result);
+        const QString text = newLog();
+        if (!log.isEmpty())
+            QVERIFY2(text.contains(log), qPrintable(text));
+        if (!absentLog.isEmpty())
+            QVERIFY2(!text.contains(absentLog), qPrintable(text));
+        if (result == 0)
+            QCOMPARE(bytesOf(packet).toHex(' '), echoFrame(uid, 2).toHex(' '));
+        else
+            QCOMPARE(bytesOf(packet), QByteArray(RDM_Packet::kSize, '\0'));
+
+        // What went out: the request to the fixture's node and port.
+        const auto rdmSent = node.received().last();
+        QCOMPARE(rdmSent.opCode, RDM_ARTNET_Communication::kOpRdm);
+        QCOMPARE(rdmSent.destination, QString("127.0.0.31"));
+        QCOMPARE(uint8_t(rdmSent.data[24 + 15]), uint8_t(1)); // port ID = the port key
+
+        // Whatever came late or twice, the next exchange gets its own answer.
+        node.clearFaults();
+        node.port(0).bus->find(uid)->clearFaults();
+        QTest::qWait(faultKind == int(SimArtNetFault::Delay) ? faultParam : 0);
+        RDM_Packet again = echoRequest(uid, 2);
+        QCOMPARE(exchange(*rig.transport, again), 0);
+        QCOMPARE(bytesOf(again), echoFrame(uid, 2));
+    }
+
+private slots:
+    // The first wait ends as soon as the reply is in.
+    void fastReplyEndsTheWait()
+    {
+        SimArtNetRig rig(RDM_ARTNET_Timings{}); // the product's 800 ms
+        SimArtNetNode &node = rig.addNode(32, 1);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        for (int i = 0; i < 5; ++i) {
+            RDM_Packet packet = echoRequest(0x545200000001LL);
+            qint64 elapsed = -1;
+            QCOMPARE(exchange(*rig.transport, packet, &elapsed), 0);
+            QVERIFY2(elapsed < 700, qPrintable(QString::number(elapsed)));
+        }
+    }
+
+    void unknownUidGoesToBroadcast()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(33, 1);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        newLog();
+        RDM_Packet packet = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QVERIFY(newLog().contains("Using broadcast ip "));
+        const auto sent = node.received().last();
+        QCOMPARE(sent.destination, QString("127.255.255.255"));
+        QCOMPARE(uint8_t(sent.data[21]), uint8_t(0));      // Net
+        QCOMPARE(uint8_t(sent.data[23]), uint8_t(0));      // Address
+        QCOMPARE(uint8_t(sent.data[24 + 15]), uint8_t(0)); // port ID
+        // Reading the maps for an unknown UID leaves no entry behind.
+        QVERIFY(rig.transport->uidToIp().isEmpty());
+        QVERIFY(rig.transport->uidToPort().isEmpty());
+    }
+
+    void manufacturerBroadcastGoesToTheSmallestUid()
+    {
+        SimArtNetRig rig;
+        rig.addNode(34, 0);
+        SimArtNetNode &second = rig.addNode(35, 0, 5);
+        rig.nodes[0]->port(0).bus->add(0x545200000009LL);
+        second.port(0).bus->add(0x545200000003LL);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        RDM_Packet packet = echoRequest(0x5452FFFFFFFFLL);
+        QCOMPARE(exchange(*rig.transport, packet), -1); // broadcasts are not answered
+        const auto sent = second.received().last();
+        QCOMPARE(sent.opCode, RDM_ARTNET_Communication::kOpRdm);
+        QCOMPARE(sent.destination, QString("127.0.0.35"));
+        QCOMPARE(uint8_t(sent.data[23]), uint8_t(5));
+        QCOMPARE(sent.data.mid(24 + 2, 6), SimRdm::uidBytes(0x5452FFFFFFFFLL)); // destination unchanged
+        QCOMPARE(rig.nodes[0]->receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+    }
+
+    // QUEUED_MESSAGE takes the asked fixture's reply with the smallest PID, never
+    // another fixture's reply that happens to have a smaller PID.
+    void queuedMessageTakesTheAskedFixturesReply()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(36, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 asked = 0x545200000001LL;
+        node.port(0).bus->find(asked)->queueMessage({SimRdm::DMX_START_ADDRESS, 0, SimRdm::GET_COMMAND_RESPONSE,
+                                                     SimRdm::be16(17)});
+        const QByteArray other = SimRdm::frame(kOurUid, 0x545200000002LL, 0, SimRdm::ACK, 0, 0,
+                                               SimRdm::GET_COMMAND_RESPONSE, SimRdm::DEVICE_INFO, QByteArray(19, 'x'));
+        rig.transport->handleDatagram(artRdmWith(other.mid(1)), "127.0.0.36");
+
+        RDM_Packet packet;
+        packet.prepare(asked, RDM_Packet::GET_COMMAND, RDM_ARTNET_Communication::kHeldQueuedMessage, 1, nullptr, 0);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), asked);
+        QCOMPARE(packet.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
+        QCOMPARE(packet.pdl(), 2);
+        QCOMPARE(packet[25], uint8_t(17));
+        QCOMPARE(rig.transport->storedReplyCount(), 1); // the other fixture's reply is left alone
+    }
+
+    // Reads of the store without sending.
+    void recvRdmMessage_data()
+    {
+        QTest::addColumn<QByteArray>("rdm");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("PDL 4") << echoReplyRdm(0x545200000001LL, 4) << true << "";
+        QTest::newRow("PDL 230, 255 bytes") << echoReplyRdm(0x545200000001LL, 230) << true << "";
+        QTest::newRow("PDL 231") << echoReplyRdm(0x545200000001LL, 231) << false << " rcvBuff Size mismatch";
+        QByteArray cut = echoReplyRdm(0x545200000001LL, 10);
+        cut.chop(1);
+        QTest::newRow("one byte short") << cut << false << " rxData Size mismatch";
+        QTest::newRow("another fixture's reply") << echoReplyRdm(0x545200000002LL, 4) << false << " Still not received ";
+    }
+    void recvRdmMessage()
+    {
+        QFETCH(QByteArray, rdm);
+        QFETCH(bool, ok);
+        QFETCH(QString, log);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        rig.transport->handleDatagram(artRdmWith(rdm), "127.0.0.9");
+        RDM_Packet packet = echoRequest(0x545200000001LL);
+        newLog();
+        QCOMPARE(rig.transport->recv_RDM_Message(packet), ok);
+        if (!log.isEmpty()) {
+            const QString text = newLog();
+            QVERIFY2(text.contains(log), qPrintable(text));
+        }
+        if (ok) {
+            QCOMPARE(packet[0], 0xCC);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(packet.data()) + 1, rdm.size() - 2), rdm.left(rdm.size() - 2));
+            QCOMPARE(packet[rdm.size() - 1], 0); // checksum not kept
+        }
+    }
+
+    void recvBroadcastResponse_data()
+    {
+        QTest::addColumn<QByteArray>("rdm");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<uint>("packetNumber");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("reply") << echoReplyRdm(0x545200000001LL, 4) << 1 << 0u << "";
+        QByteArray busy = echoReplyRdm(0x545200000001LL, 4);
+        busy.replace(0, 4, hexBytes("FFFFFF10"));
+        QTest::newRow("busy") << busy << 0 << 0u << "*************** Incorrect Check Sum m_pActual = ";
+        QByteArray number = echoReplyRdm(0x545200000001LL, 4);
+        number.replace(0, 4, hexBytes("00012345"));
+        QTest::newRow("packet number") << number << 3 << 0x12345u << "Last Successfully sent packet num = ";
+    }
+    void recvBroadcastResponse()
+    {
+        QFETCH(QByteArray, rdm);
+        QFETCH(int, result);
+        QFETCH(uint, packetNumber);
+        QFETCH(QString, log);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        rig.transport->handleDatagram(artRdmWith(rdm), "127.0.0.9");
+        RDM_Packet packet = echoRequest(0xFFFFFFFFFFFFLL);
+        uint32_t number = 0;
+        newLog();
+        QCOMPARE(rig.transport->recv_RDM_Brodcast_Response(packet, number), result);
+        QCOMPARE(number, packetNumber);
+        if (!log.isEmpty()) {
+            const QString text = newLog();
+            QVERIFY2(text.contains(log), qPrintable(text));
+        }
+        // Read once: the entry stays but is empty.
+        QCOMPARE(rig.transport->storedReplyCount(), 1);
+        QCOMPARE(rig.transport->recv_RDM_Brodcast_Response(packet, number), -1);
+    }
+
+    // ------------------------------------------------------------ node management
+
+    void nodeManagementPackets()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(41, 1, 3);
+        SimArtNetNode &b = rig.addNode(42, 1, 4, 0x5452, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        a.clearReceived();
+        b.clearReceived();
+
+        QVERIFY(rig.transport->sendArtTodControl());
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpTodControl), 1);
+        QTRY_COMPARE(b.receivedCount(RDM_ARTNET_Communication::kOpTodControl), 1);
+        QCOMPARE(a.received().first().data, RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 3}));
+
+        // ArtAddress only to the fixture's own node.
+        QCOMPARE(rig.transport->sendArtAddress(0x545200000001LL, 0x0123), 1);
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        QTRY_COMPARE(a.port(0).portAddress(), uint16_t(0x0123));
+        QCOMPARE(b.port(0).portAddress(), uint16_t(4));
+
+        // Unknown UID: refused, nothing sent, no map entry made.
+        newLog();
+        QCOMPARE(rig.transport->sendArtAddress(0x5452000000FFLL, 0x0001), 0);
+        QVERIFY(newLog().contains("sendArtAddress refused"));
+        QTest::qWait(50);
+        QCOMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        QCOMPARE(b.receivedCount(RDM_ARTNET_Communication::kOpAddress), 0);
+        QVERIFY(!rig.transport->uidToIp().contains(0x5452000000FFLL));
+
+        // Removing a fixture drops its node's port records, the other node keeps its own.
+        rig.transport->onRemovedFixtureFromList(0x545200000001LL);
+        QVERIFY(!rig.transport->nodePorts().contains("127.0.0.41"));
+        QVERIFY(rig.transport->nodePorts().contains("127.0.0.42"));
+        QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.42"));
+    }
+
+    void sendToListOfFixtures_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("packets");
+        QTest::newRow("type 1: one per port-address") << 1 << 2;
+        QTest::newRow("type 2: one per port-address and port") << 2 << 3;
+    }
+    void sendToListOfFixtures()
+    {
+        QFETCH(int, type);
+        QFETCH(int, packets);
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(43, 2, 0);
+        a.addPort(2, 0, 0, 0).add(0x545200000010LL); // a second port on the same port-address
+        rig.addNode(44, 1, 1, 0x5452, 3);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(4));
+        a.clearReceived();
+        RDM_Packet packet;
+        packet.prepare(0xFFFFFFFFFFFFLL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 0,
+                       nullptr, 0);
+        QVERIFY(rig.transport->send_RDM_Message(packet, false, rig.transport->uidToIp().keys(), type));
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), packets);
+        for (const auto &r : a.received())
+            QCOMPARE(r.destination, QString("127.255.255.255"));
+    }
+
+    // A UID in the list that no node announced goes nowhere: its default record would
+    // be port-address 0, where the node's universe-0 fixtures listen.
+    void listSkipsUnknownUids()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(45, 1, 0);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        a.clearReceived();
+        RDM_Packet packet;
+        packet.prepare(0x5452FFFFFFFFLL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 0,
+                       nullptr, 0);
+        rig.transport->send_RDM_Message(packet, false, {0x7FF400000099LL}, ETHERNET_ARTNET);
+        QTest::qWait(100);
+        QCOMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        // With a known UID beside it, only the known one's port is addressed.
+        QVERIFY(rig.transport->send_RDM_Message(packet, false, {0x7FF400000099LL, rig.transport->uidToIp().firstKey()},
+                                                ETHERNET_ARTNET));
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+    }
+
+    // ------------------------------------------------------------ binding
+
+    void bindRetryWhenTheAddressAppearsLate()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.bindRetryMs = 200;
+        SimArtNetRig rig(timings);
+        rig.settings->set_IP("10.254.253.1"); // not an address of this computer
+        int reinitCalls = 0;
+        rig.transport->setEthernetReinitCall([&] { ++reinitCalls; });
+        QSignalSpy errors(rig.transport.get(), &RDM_ARTNET_Communication::emitError);
+        QSignalSpy rebound(rig.transport.get(), &RDM_ARTNET_Communication::startETH_RDM_AfterIpRebind);
+        QCOMPARE(rig.transport->init_Device(), 0);
+        QCOMPARE(errors.first().at(0).toString(), QString("The address is not available"));
+        QCOMPARE(errors.first().at(1).toInt(), -1);
+        QTRY_VERIFY(errors.count() >= 2); // retried
+        rig.settings->set_IP("127.0.0.1");
+        QTRY_COMPARE(rebound.count(), 1);
+        QCOMPARE(reinitCalls, 1);
+        QCOMPARE(rig.transport->getDeviceInitStatus(), 1);
+        QCOMPARE(errors.last().at(1).toInt(), 1);
+
+        // A first attempt that succeeds announces no rebind.
+        rig.transport->deinit_Device();
+        QCOMPARE(rig.transport->init_Device(), 1);
+        QCOMPARE(rebound.count(), 1);
+    }
+
+    void bindRetriesEndAfterSix()
+    {
+        SimArtNetRig rig;
+        rig.settings->set_IP("10.254.253.1");
+        QSignalSpy errors(rig.transport.get(), &RDM_ARTNET_Communication::emitError);
+        QCOMPARE(rig.transport->init_Device(), 0);
+        QTRY_COMPARE(errors.count(), 7);
+        QTest::qWait(300);
+        QCOMPARE(errors.count(), 7);
+    }
+
+    void initRefusals()
+    {
+        SimArtNetRig rig;
+        QSignalSpy errors(rig.transport.get(), &RDM_ARTNET_Communication::emitError);
+        rig.settings->set_EthSTS(false);
+        QCOMPARE(rig.transport->init_Device(), 0);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!rig.transport->isConnected());
+        rig.settings->set_EthSTS(true);
+        QVERIFY(rig.transport->isConnected());
+        rig.settings->set_IP("x.x.x.x");
+        QCOMPARE(rig.transport->init_Device(), 0);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toString(), QString("IP Address Invalid"));
+        QCOMPARE(rig.transport->getDeviceInitStatus(), 0);
+    }
+
+    void reinitialisationGating_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("popup");
+        QTest::addColumn<QString>("newIp");
+        QTest::addColumn<bool>("rebinds");
+        QTest::addColumn<QString>("log");
+        using P = Main_PageNames;
+        QTest::newRow("RDM page") << int(P::RDM) << int(P::NONE) << "127.0.0.2" << true << "";
+        QTest::newRow("settings template page") << int(P::SETTINGS_TEMPLATE) << int(P::NONE) << "127.0.0.2" << true << "";
+        QTest::newRow("stand-alone page") << int(P::STAND_ALONE) << int(P::NONE) << "127.0.0.2" << true << "";
+        QTest::newRow("firmware page, connection popup") << int(P::FIRMWARE) << int(P::CONNECTION_SETTINGS)
+                                                         << "127.0.0.2" << true << "";
+        QTest::newRow("firmware page") << int(P::FIRMWARE) << int(P::NONE) << "127.0.0.2" << false
+                                       << " failed. Blocked due to non-rdm page ";
+        QTest::newRow("GDTF page") << int(P::GDTF) << int(P::NONE) << "127.0.0.2" << false
+                                   << " failed. Blocked due to non-rdm page ";
+        QTest::newRow("unknown address") << int(P::RDM) << int(P::NONE) << "x.x.x.x" << false
+                                         << " failed. IP or SUB Address is x.x.x.x";
+        QTest::newRow("unchanged address") << int(P::RDM) << int(P::NONE) << "127.0.0.1" << false
+                                           << " failed. Blocked due to current_IP already binded ";
+    }
+    void reinitialisationGating()
+    {
+        QFETCH(int, page);
+        QFETCH(int, popup);
+        QFETCH(QString, newIp);
+        QFETCH(bool, rebinds);
+        QFETCH(QString, log);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        rig.transport->onUpdateCurrentPage(Main_PageNames::Page(page));
+        rig.transport->onUpdateCurrentPopup(Main_PageNames::PopupName(popup));
+        QSignalSpy aborts(rig.transport.get(), &RDM_ARTNET_Communication::emitAbort);
+        int reinitCalls = 0;
+        rig.transport->setEthernetReinitCall([&] { ++reinitCalls; });
+        rig.settings->set_IP(newIp);
+        newLog();
+        rig.transport->reInit_Device();
+        QCOMPARE(aborts.count(), rebinds ? 1 : 0);
+        QCOMPARE(reinitCalls, rebinds ? 1 : 0);
+        QCOMPARE(rig.transport->currentIP(), rebinds ? newIp : QString("127.0.0.1"));
+        QCOMPARE(rig.transport->getDeviceInitStatus(), 1);
+        if (!log.isEmpty()) {
+            const QString text = newLog();
+            QVERIFY2(text.contains(log), qPrintable(text));
+        }
+    }
+
+    // Leaving the RDM pages ends a wait in progress.
+    void pageChangeEndsTheFirstWait()
+    {
+        SimArtNetRig rig(RDM_ARTNET_Timings{});
+        SimArtNetNode &node = rig.addNode(45, 1);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, -1});
+        rig.transport->onUpdateCurrentPage(Main_PageNames::RDM);
+        rig.transport->onUpdateCurrentPopup(Main_PageNames::NONE);
+        std::atomic<bool> done{false};
+        std::atomic<int> result{99};
+        RDM_Packet packet = echoRequest(0x545200000001LL);
+        newLog();
+        std::thread worker([&] {
+            result = rig.transport->send_And_Receive_RDM_Message(packet);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY(node.receivedCount(RDM_ARTNET_Communication::kOpRdm) == 1);
+        rig.transport->onUpdateCurrentPage(Main_PageNames::GDTF);
+        // The first wait ended: the second one has begun long before 800 ms.
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT((seen += newLog()).contains("Not received. Waiting 1s"), qPrintable(seen), 600);
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+        QCOMPARE(result.load(), -1);
+    }
+
+    // ------------------------------------------------------------ abort
+
+    void abortWithoutHandoff()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        rig.transport->abortOperations();
+        QVERIFY(RDM_ARTNET_Communication::isAborted());
+        newLog();
+        QVERIFY(!rig.transport->sendArtPoll());
+        QVERIFY(newLog().contains(" Failed"));
+        QVERIFY(rig.transport->send_Start_RDM_Message());
+        QVERIFY(rig.transport->sendArtPoll());
+    }
+
+    // Identify goes off on the setter's thread; the GUI thread never waits for it,
+    // and the flag goes up only after it ran.
+    void abortHandsIdentifyOffToTheSetterThread()
+    {
+        SimArtNetRig rig(RDM_ARTNET_Timings{});
+        SimArtNetNode &node = rig.addNode(46, 1);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        SimRdmResponder *fixture = node.port(0).bus->find(0x545200000001LL);
+        fixture->device().identify = true;
+
+        QThread setterThread;
+        QObject setter;
+        setter.moveToThread(&setterThread);
+        setterThread.start();
+        std::atomic<int> identifyResult{99};
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        transport->setIdentifyOffHandoff([&](std::function<void()> done) {
+            QMetaObject::invokeMethod(&setter, [&, done] {
+                RDM_Packet off;
+                const uint8_t zero = 0;
+                off.prepare(0x545200000001LL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 1,
+                            &zero, 0);
+                identifyResult = transport->send_And_Receive_RDM_Message(off);
+                done();
+            });
+        });
+
+        transport->abortOperations();
+        // Returned at once: the identify-off has not been answered yet, nothing aborted.
+        QVERIFY(!RDM_ARTNET_Communication::isAborted());
+        QTRY_VERIFY(RDM_ARTNET_Communication::isAborted());
+        QCOMPARE(identifyResult.load(), 0);
+        QVERIFY(!fixture->device().identify);
+
+        // A start between the request and its completion keeps the link usable.
+        QVERIFY(transport->send_Start_RDM_Message());
+        transport->setIdentifyOffHandoff([&](std::function<void()> done) {
+            QMetaObject::invokeMethod(&setter, [done] {
+                QThread::msleep(100);
+                done();
+            });
+        });
+        transport->abortOperations();
+        QVERIFY(transport->send_Start_RDM_Message());
+        QTest::qWait(300);
+        QVERIFY(!RDM_ARTNET_Communication::isAborted());
+
+        setterThread.quit();
+        setterThread.wait();
+    }
+
+    // ------------------------------------------------------------ concurrency
+
+    void workersExchangeAtOnce()
+    {
+        SimArtNetRig rig(RDM_ARTNET_Timings{});
+        SimArtNetNode &a = rig.addNode(51, 3, 0);
+        SimArtNetNode &b = rig.addNode(52, 3, 1, 0x5452, 4);
+        installEcho(*a.port(0).bus);
+        installEcho(*b.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(6));
+
+        constexpr int kThreads = 6;
+        constexpr int kRounds = 15;
+        std::atomic<int> finished{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t) {
+            workers.emplace_back([&, t] {
+                const qint64 uid = 0x545200000001LL + t;
+                for (int i = 0; i < kRounds; ++i) {
+                    const uint16_t sub = uint16_t(i % 3);
+                    RDM_Packet packet = echoRequest(uid, sub);
+                    const int result = rig.transport->send_And_Receive_RDM_Message(packet);
+                    if (result != 0 || bytesOf(packet) != echoFrame(uid, sub))
+                        ++failures;
+                }
+                ++finished;
+            });
+        }
+        Joiner joiner;
+        for (auto &w : workers)
+            joiner.threads.append(&w);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load() == kThreads, 60000);
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(rig.transport->storedReplyCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestRDM_ARTNET_Communication)
+#include "tst_RDM_ARTNET_Communication.moc"

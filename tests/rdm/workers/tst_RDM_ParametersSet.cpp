@@ -1,0 +1,471 @@
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "ScriptedWorkerTransport.h"
+
+using Transport = ScriptedWorkerTransport;
+
+namespace {
+
+constexpr quint16 kDeviceLabel = 0x0082;
+constexpr quint16 kIdentify = 0x1000;
+constexpr quint16 kStaticAddress = 0x0706;
+constexpr quint16 kApply = 0x0709;
+constexpr qint64 kUidA = 0x7FF400000010;
+constexpr qint64 kUidB = 0x7FF400000020;
+
+SetRDMParameter labelRequest(const QByteArray &text)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Packet::swapPid(kDeviceLabel);
+    std::copy(text.begin(), text.end(), request.data.begin());
+    request.length = quint8(text.size());
+    return request;
+}
+
+SetRDMParameter identifyRequest(quint8 value)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Packet::swapPid(kIdentify);
+    request.data[0] = value;
+    request.length = 1;
+    return request;
+}
+
+} // namespace
+
+// Receives the setter's signals on the test's thread.
+class SetterRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<ModifiedFixture> records;
+    QList<qlonglong> removed;
+public slots:
+    void onModified(ModifiedFixture record) { records.append(record); }
+    void onRemoved(qlonglong uid) { removed.append(uid); }
+};
+
+class TestRDM_ParametersSet : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<Transport> m_usb;
+    std::unique_ptr<Transport> m_artnet;
+    std::unique_ptr<RDM_ParametersSet> m_setter;
+    std::unique_ptr<SetterRecorder> m_recorder;
+
+    // Everything queued to the setter so far has run and its signals have arrived.
+    void settle()
+    {
+        QMetaObject::invokeMethod(m_setter.get(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+    }
+    void post(const SetRDMParameter &request)
+    {
+        RDM_ParametersSet *setter = m_setter.get();
+        QMetaObject::invokeMethod(setter, [setter, request] { setter->onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+    }
+    void postIdentify(bool on)
+    {
+        RDM_ParametersSet *setter = m_setter.get();
+        QMetaObject::invokeMethod(setter, [setter, on] { setter->onIdentifyCommandReceived(on); },
+                                  Qt::QueuedConnection);
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usb = std::make_unique<Transport>(Transport::Link::Cable);
+        m_artnet = std::make_unique<Transport>(Transport::Link::ArtNet);
+        m_usb->setDefaultReply(Transport::ack());
+        m_artnet->setDefaultReply(Transport::ack());
+        RDM_ParametersSet::Timings timings;
+        timings.ipv4RetryGapMs = 0;
+        m_setter = std::make_unique<RDM_ParametersSet>(m_usb.get(), m_artnet.get(), nullptr, timings);
+        m_recorder = std::make_unique<SetterRecorder>();
+        connect(m_setter.get(), &RDM_ParametersSet::sendModifiedFixture, m_recorder.get(), &SetterRecorder::onModified);
+        connect(m_setter.get(), &RDM_ParametersSet::removeFixture, m_recorder.get(), &SetterRecorder::onRemoved);
+    }
+
+    void cleanup()
+    {
+        m_usb->release();
+        m_artnet->release();
+        m_setter.reset();
+        m_recorder.reset();
+        m_usb.reset();
+        m_artnet.reset();
+    }
+
+    void targetsGoOutInAscendingUidOrder()
+    {
+        SetRDMParameter request = labelRequest("Stage L");
+        request.addTarget(kUidB, 0, USB_CABLE);
+        request.addTarget(kUidA, 0, USB_CABLE);
+        request.addTarget(kUidA, 1, USB_CABLE);
+        post(request);
+        settle();
+
+        const auto calls = m_usb->calls();
+        QCOMPARE(calls.size(), 3);
+        const QList<QPair<qint64, int>> expected{{kUidA, 0}, {kUidA, 1}, {kUidB, 0}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(calls[i].uid(), expected[i].first);
+            QCOMPARE(calls[i].subDevice(), expected[i].second);
+            QCOMPARE(calls[i].request.commandClass(), quint8(RDM_Packet::SET_COMMAND));
+            QCOMPARE(calls[i].pid(), kDeviceLabel);
+            QCOMPARE(calls[i].data(), QByteArray("Stage L"));
+            QCOMPARE(calls[i].thread, m_setter->workerThread());
+        }
+        QCOMPARE(m_recorder->records.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const ModifiedFixture &record = m_recorder->records[i];
+            QCOMPARE(record.devUID, expected[i].first);
+            QCOMPARE(record.hasChanges, quint8(0));
+            QCOMPARE(record.modifiedParameters.keys(), QList<int>{expected[i].second});
+            const SetRDMParameter &cell = record.modifiedParameters.first().first();
+            QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
+            QCOMPARE(cell.nack, 0);
+            QCOMPARE(cell.length, quint8(7));
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length), QByteArray("Stage L"));
+        }
+    }
+
+    void replyOutcomes_data()
+    {
+        QTest::addColumn<QList<Transport::Reply>>("replies");
+        QTest::addColumn<int>("expectedTries");
+        QTest::addColumn<int>("expectedRecords");
+        QTest::addColumn<int>("expectedNack");
+        QTest::newRow("ack") << QList<Transport::Reply>{Transport::ack()} << 1 << 1 << 0;
+        QTest::newRow("ack timer counts as accepted") << QList<Transport::Reply>{Transport::ackTimer()} << 1 << 1 << 0;
+        QTest::newRow("nack") << QList<Transport::Reply>{Transport::nack(0x0006)} << 1 << 1 << 1;
+        QTest::newRow("other pid ends the target")
+            << QList<Transport::Reply> {Transport::otherPid(0x00F0)} << 1 << 0 << 0;
+        QTest::newRow("busy twice, then ack")
+            << QList<Transport::Reply>{Transport::failure(1), Transport::failure(3), Transport::ack()} << 3 << 1 << 0;
+        QTest::newRow("never answered") << QList<Transport::Reply>{Transport::failure(3)} << 10 << 0 << 0;
+    }
+    void replyOutcomes()
+    {
+        QFETCH(QList<Transport::Reply>, replies);
+        QFETCH(int, expectedTries);
+        QFETCH(int, expectedRecords);
+        QFETCH(int, expectedNack);
+        m_usb->script(kUidA, kDeviceLabel, replies);
+        SetRDMParameter request = labelRequest("Spot");
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        settle();
+
+        QCOMPARE(m_usb->callCount(), expectedTries);
+        QCOMPARE(m_recorder->records.size(), expectedRecords);
+        if (expectedRecords == 0)
+            return;
+        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cell.nack, expectedNack);
+        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
+        QCOMPARE(cell.data[0], quint8(expectedNack ? 0 : 'S'));
+    }
+
+    void acceptedDisplayLevelIsConverted()
+    {
+        SetRDMParameter request;
+        request.pid = RDM_Packet::swapPid(0x0501);
+        request.data[0] = 255;
+        request.length = 1;
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        settle();
+        QCOMPARE(m_recorder->records.size(), 1);
+        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(cell.data[0], quint8(0));
+        QCOMPARE(cell.data[1], quint8(100));
+        // the cell is as long as the percentage it holds, not as the raw byte sent
+        QCOMPARE(cell.length, quint8(2));
+        QCOMPARE(m_usb->calls().first().data(), QByteArray(1, char(255)));
+    }
+
+    void linkFollowsTheConnectionType()
+    {
+        SetRDMParameter request = labelRequest("X");
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        request.addTarget(kUidB, 0, Fixture_ConnectionType(5));
+        post(request);
+        settle();
+        QCOMPARE(m_usb->callCount(), 0);
+        QCOMPARE(m_artnet->callCount(), 1);
+        QCOMPARE(m_artnet->calls().first().uid(), kUidA);
+        QCOMPARE(m_recorder->records.size(), 1);
+        QCOMPARE(m_recorder->records.first().devUID, kUidA);
+    }
+
+    void anAbortBeforeTheRequestIsClearedByIt()
+    {
+        m_setter->onAbortOperation(false);
+        SetRDMParameter request = labelRequest("X");
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        QCOMPARE(m_artnet->callCount(), 1);
+        QCOMPARE(m_recorder->records.size(), 1);
+    }
+
+    void anAbortWhileTheRequestWaitsHoldsForIt()
+    {
+        // The setter is busy with a cable request while the next one waits in its queue.
+        m_usb->hold();
+        SetRDMParameter busy = labelRequest("busy");
+        busy.addTarget(kUidB, 0, USB_CABLE);
+        post(busy);
+        QVERIFY(m_usb->waitUntilHeld(1));
+
+        SetRDMParameter waiting = labelRequest("waits");
+        waiting.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(waiting);
+        m_setter->onAbortOperation(false);
+        m_usb->release();
+        settle();
+        QCOMPARE(m_artnet->callCount(), 0);
+
+        // The next request after the abort goes out again.
+        post(waiting);
+        settle();
+        QCOMPARE(m_artnet->callCount(), 1);
+    }
+
+    void identifySelectionAndMode()
+    {
+        SetRDMParameter on = identifyRequest(1);
+        on.addTarget(kUidA, 0, USB_CABLE);
+        on.addTarget(kUidA, 2, USB_CABLE);
+        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(on);
+        settle();
+        // Mode off: only the selection grows.
+        QCOMPARE(m_usb->callCount() + m_artnet->callCount(), 0);
+        QCOMPARE(m_setter->identifySelection(), (QMap<qint64, QList<int>>{{kUidA, {0, 2}}, {kUidB, {0}}}));
+        QVERIFY(m_recorder->records.isEmpty());
+
+        postIdentify(true);
+        postIdentify(true);  // the same mode again sends nothing
+        settle();
+        const auto usbCalls = m_usb->callsFor(kIdentify);
+        QCOMPARE(usbCalls.size(), 2);
+        QCOMPARE(usbCalls[0].subDevice(), 0);
+        QCOMPARE(usbCalls[1].subDevice(), 2);
+        QCOMPARE(usbCalls[0].data(), QByteArray(1, char(1)));
+        QCOMPARE(m_artnet->callsFor(kIdentify).size(), 1);
+        QVERIFY(m_setter->isIdentifyEnabled());
+
+        // A removed sub-device leaves the selection.
+        QMetaObject::invokeMethod(m_setter.get(), [this] { m_setter->onExistingFixtureDisconnected(kUidA, 2); },
+                                  Qt::QueuedConnection);
+        // While the mode is on, taking a fixture out switches it off at once.
+        SetRDMParameter off = identifyRequest(0);
+        off.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(off);
+        settle();
+        QCOMPARE(m_setter->identifySelection(), (QMap<qint64, QList<int>>{{kUidA, {0}}}));
+        const auto artnetCalls = m_artnet->callsFor(kIdentify);
+        QCOMPARE(artnetCalls.size(), 2);
+        QCOMPARE(artnetCalls.last().data(), QByteArray(1, char(0)));
+        QVERIFY(m_recorder->records.isEmpty());
+    }
+
+    void identifyOffFromAnotherThreadRunsOnTheSetters()
+    {
+        SetRDMParameter on = identifyRequest(1);
+        on.addTarget(kUidA, 0, USB_CABLE);
+        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(on);
+        postIdentify(true);
+        settle();
+        m_usb->clearCalls();
+        m_artnet->clearCalls();
+
+        // What an aborting transport does on the GUI thread.
+        m_setter->onIdentifyCommandReceived(false);
+        settle();
+        QVERIFY(!m_setter->isIdentifyEnabled());
+        const auto calls = m_usb->calls() + m_artnet->calls();
+        QCOMPARE(calls.size(), 2);
+        for (const auto &call : calls) {
+            QCOMPARE(call.pid(), kIdentify);
+            QCOMPARE(call.data(), QByteArray(1, char(0)));
+            QCOMPARE(call.thread, m_setter->workerThread());
+        }
+
+        // The hand-over with a follow-up: the follow-up runs after the identify-off went out.
+        postIdentify(true);
+        settle();
+        m_usb->clearCalls();
+        m_artnet->clearCalls();
+        std::atomic<int> sentBefore{-1};
+        std::atomic<QThread *> ranOn{nullptr};
+        m_setter->switchIdentifyOffThen([&] {
+            sentBefore = m_usb->callCount() + m_artnet->callCount();
+            ranOn = QThread::currentThread();
+        });
+        settle();
+        QCOMPARE(sentBefore.load(), 2);
+        QCOMPARE(ranOn.load(), m_setter->workerThread());
+        for (const auto &call : m_usb->calls() + m_artnet->calls())
+            QCOMPARE(call.thread, m_setter->workerThread());
+    }
+
+    void deletingTheSetterWaitsForTheExchangeUnderWay()
+    {
+        m_usb->hold();
+        SetRDMParameter request = labelRequest("X");
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        QVERIFY(m_usb->waitUntilHeld(1));
+        std::atomic<bool> deleted{false};
+        std::thread deleter([&] {
+            m_setter.reset();
+            deleted = true;
+        });
+        QTest::qWait(100);
+        QVERIFY(!deleted.load());
+        m_usb->release();
+        deleter.join();
+        QVERIFY(deleted.load());
+        QCOMPARE(m_usb->callCount(), 1);
+    }
+
+    void ipv4Change_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cable") << int(USB_CABLE) << false;
+        QTest::newRow("art-net") << int(ETHERNET_ARTNET) << false;
+        QTest::newRow("cable, refused") << int(USB_CABLE) << true;
+        QTest::newRow("art-net, refused") << int(ETHERNET_ARTNET) << true;
+    }
+    void ipv4Change()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(bool, refused);
+        Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
+        if (refused)
+            link.script(kUidA, kStaticAddress, {Transport::nack(0x0006)});
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        const quint8 address[] = {10, 0, 0, 5, 16};
+        std::copy(std::begin(address), std::end(address), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
+        post(request);
+        settle();
+
+        const auto calls = link.calls();
+        QCOMPARE(calls.size(), refused ? 1 : 2);
+        QCOMPARE(calls[0].pid(), kStaticAddress);
+        QCOMPARE(calls[0].data(), QByteArray::fromHex("000000010A00000510"));
+        if (!refused) {
+            QCOMPARE(calls[1].pid(), kApply);
+            QCOMPARE(calls[1].data(), QByteArray::fromHex("00000001"));
+        }
+
+        if (refused) {
+            QVERIFY(m_recorder->removed.isEmpty());
+            QCOMPARE(m_recorder->records.size(), 1);
+            const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+            QCOMPARE(cell.pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+            QCOMPARE(cell.nack, 1);
+            QCOMPARE(cell.length, quint8(1));
+        } else if (connectionType == USB_CABLE) {
+            QVERIFY(m_recorder->removed.isEmpty());
+            QCOMPARE(m_recorder->records.size(), 1);
+            const auto cells = m_recorder->records.first().modifiedParameters.value(0);
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+            QCOMPARE(
+                QByteArray(reinterpret_cast<const char *>(cells[0].data.data()), 4), QByteArray::fromHex("0A000005"));
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            QCOMPARE(
+                QByteArray(reinterpret_cast<const char *>(cells[1].data.data()), 4), QByteArray::fromHex("FFFF0000"));
+        } else {
+            QVERIFY(m_recorder->records.isEmpty());
+            QCOMPARE(m_recorder->removed, QList<qlonglong>{kUidA});
+        }
+    }
+
+    void ipv4RequestForTwoTargetsRearrangesOnce()
+    {
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_SUBNET_MASK;
+        const quint8 address[] = {192, 168, 1, 20, 24};
+        std::copy(std::begin(address), std::end(address), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUidA, 0, USB_CABLE);
+        request.addTarget(kUidB, 0, USB_CABLE);
+        post(request);
+        settle();
+        const auto calls = m_usb->callsFor(kStaticAddress);
+        QCOMPARE(calls.size(), 2);
+        for (const auto &call : calls)
+            QCOMPARE(call.data(), QByteArray::fromHex("00000001C0A8011418"));
+    }
+
+    void expandIPFromSequence_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("-3") << -3 << "0.0.0.0";
+        QTest::newRow("0") << 0 << "0.0.0.0";
+        QTest::newRow("1") << 1 << "128.0.0.0";
+        QTest::newRow("8") << 8 << "255.0.0.0";
+        QTest::newRow("20") << 20 << "255.255.240.0";
+        QTest::newRow("24") << 24 << "255.255.255.0";
+        QTest::newRow("31") << 31 << "255.255.255.254";
+        QTest::newRow("32") << 32 << "255.255.255.255";
+        QTest::newRow("40") << 40 << "255.255.255.255";
+    }
+    void expandIPFromSequence()
+    {
+        QFETCH(int, bits);
+        QFETCH(QString, mask);
+        QCOMPARE(m_setter->expandIPFromSequence(bits), mask);
+    }
+
+    void universeGoesToTheArtNetTransport_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("cable") << 0 << false;
+        QTest::newRow("ethernet") << 1 << true;
+        QTest::newRow("art-net") << 2 << true;
+        QTest::newRow("unknown") << 5 << false;
+    }
+    void universeGoesToTheArtNetTransport()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(bool, sent);
+        RDM_ParametersSet *setter = m_setter.get();
+        QMetaObject::invokeMethod(
+            setter,
+            [setter, connectionType] {
+                setter->onSendUniversePacket(Fixture_ConnectionType(connectionType), kUidA, 7);
+            },
+            Qt::QueuedConnection);
+        settle();
+        QCOMPARE(m_artnet->artAddressCalls().size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(m_artnet->artAddressCalls().first(), qMakePair(kUidA, quint16(7)));
+        QCOMPARE(m_usb->artAddressCalls().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_ParametersSet)
+#include "tst_RDM_ParametersSet.moc"

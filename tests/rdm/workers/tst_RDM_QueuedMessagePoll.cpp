@@ -1,0 +1,473 @@
+#include <QtTest>
+
+#include "PollerRecorder.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_QueuedMessagePoll.h"
+#include "ScriptedWorkerTransport.h"
+
+using Transport = ScriptedWorkerTransport;
+using Recorder = PollerRecorder;
+using Reply = ScriptedWorkerTransport::Reply;
+
+namespace {
+
+constexpr quint16 kQueuedMessage = 0x0020;
+constexpr quint16 kStatusMessages = 0x0030;
+constexpr quint16 kDeviceInfo = 0x0060;
+constexpr quint16 kPersonality = 0x00E0;
+constexpr quint16 kPersonalityDescription = 0x00E1;
+constexpr quint16 kSlotDescription = 0x0121;
+constexpr quint16 kCurrentAddress = 0x0705;
+constexpr qint64 kUid = 0x7FF400000200;
+
+QByteArray cellBytes(const SetRDMParameter &cell)
+{
+    return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
+}
+
+} // namespace
+
+class TestRDM_QueuedMessagePoll : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<Transport> m_usb;
+    std::unique_ptr<Transport> m_artnet;
+    std::unique_ptr<RDM_ParametersPoll> m_poller;
+    std::unique_ptr<Recorder> m_recorder;
+
+    void make(int maxMessages = 32)
+    {
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 60000;
+        timings.newFixtureWindowMs = 60000;
+        timings.maxQueuedMessagesPerPass = maxMessages;
+        m_poller = std::make_unique<RDM_ParametersPoll>(m_usb.get(), m_artnet.get(), nullptr, timings);
+        m_recorder = std::make_unique<Recorder>(m_poller.get());
+        m_poller->onUpdateCurrentPage(Main_PageNames::RDM);
+        Recorder::startRdm(m_poller.get());
+    }
+    void registerFixture(int subDevice, Fixture_ConnectionType type = USB_CABLE)
+    {
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, subDevice, type));
+    }
+    ModifiedFixture crossCheck(int subDevice = 0, bool *changed = nullptr)
+    {
+        ModifiedFixture record;
+        const bool result = m_poller->crossCheckPreviousAndCurrentParameters(kUid, subDevice, record);
+        if (changed)
+            *changed = result;
+        QCoreApplication::sendPostedEvents();
+        return record;
+    }
+    static QByteArray personalityDescription(int number, int footprint)
+    {
+        QByteArray data;
+        data.append(char(number)).append(char(footprint >> 8)).append(char(footprint & 0xFF));
+        return data + "Mode";
+    }
+    void scriptPersonality(Transport &link, quint8 current, quint8 count, int namedSub = -1)
+    {
+        link.script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray().append(char(current)).append(char(count)), 0, namedSub),
+                Transport::queued(kStatusMessages, {}, 0)});
+        link.script(kUid, kPersonalityDescription,
+                    {Transport::ack(personalityDescription(1, 12)), Transport::ack(personalityDescription(2, 50)),
+                     Transport::ack(personalityDescription(3, 7))});
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usb = std::make_unique<Transport>(Transport::Link::Cable);
+        m_artnet = std::make_unique<Transport>(Transport::Link::ArtNet);
+        for (Transport *link : {m_usb.get(), m_artnet.get()})
+            link->setDefaultReply(Transport::queued(kStatusMessages, {}, 0));
+    }
+
+    void cleanup()
+    {
+        m_poller.reset();
+        m_recorder.reset();
+        m_usb.reset();
+        m_artnet.reset();
+    }
+
+    void anEmptyQueueCostsOneExchange()
+    {
+        make();
+        registerFixture(0);
+        bool changed = true;
+        crossCheck(0, &changed);
+        QVERIFY(!changed);
+        QCOMPARE(m_usb->callCount(), 1);
+        QCOMPARE(m_usb->calls().first().pid(), kQueuedMessage);
+    }
+
+    void threeMessagesGiveThreeCellsInOrder()
+    {
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage,
+                      {Transport::queued(0x00F0, QByteArray::fromHex("002A"), 2),
+                       Transport::queued(0x0082, "Wash 1", 1), Transport::queued(0x0403, QByteArray(1, char(1)), 0)});
+        bool changed = false;
+        const ModifiedFixture record = crossCheck(0, &changed);
+        QVERIFY(changed);
+        QCOMPARE(m_usb->callCount(), 3);
+        QCOMPARE(record.devUID, kUid);
+        QCOMPARE(record.hasChanges, quint8(1));
+        const auto cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0].pid, RDM_Packet::swapPid(0x00F0));
+        QCOMPARE(cellBytes(cells[0]), QByteArray::fromHex("002A"));
+        QCOMPARE(cells[1].pid, RDM_Packet::swapPid(0x0082));
+        QCOMPARE(cellBytes(cells[1]), QByteArray("Wash 1"));
+        QCOMPARE(cells[2].pid, RDM_Packet::swapPid(0x0403));
+        QCOMPARE(cellBytes(cells[2]), QByteArray(1, char(1)));
+    }
+
+    void labelsAreFiltered_data()
+    {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("plain") << QByteArray("Beam 2") << QByteArray("Beam 2");
+        QTest::newRow("punctuation") << QByteArray("Wash-1!") << QByteArray("Wash1");
+        QTest::newRow("guillemets") << QByteArray("\xABSpot\xBB") << QByteArray("Spot");
+        QTest::newRow("zero ends the text") << QByteArray("Key\0xyz", 7) << QByteArray("Key");
+        QTest::newRow("filtered to nothing") << QByteArray("--..!!") << QByteArray();
+    }
+    void labelsAreFiltered()
+    {
+        QFETCH(QByteArray, label);
+        QFETCH(QByteArray, cell);
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(0x0082, label, 0)});
+        bool changed = false;
+        const ModifiedFixture record = crossCheck(0, &changed);
+        QCOMPARE(changed, !cell.isEmpty());
+        if (!cell.isEmpty())
+            QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), cell);
+    }
+
+    void deviceInfoAnnouncesTheSubDeviceCount()
+    {
+        make();
+        registerFixture(0);
+        QByteArray info(19, char(0));
+        info[17] = 3;
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(kDeviceInfo, info, 0)});
+        bool changed = true;
+        crossCheck(0, &changed);
+        QVERIFY(!changed);
+        QCOMPARE(m_recorder->subDeviceCounts, (QList<QPair<qlonglong, int>>{{kUid, 4}}));
+    }
+
+    void endpointUniverseOnlyFromTheCable_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::newRow("cable") << int(USB_CABLE);
+        QTest::newRow("art-net") << int(ETHERNET_ARTNET);
+    }
+    void endpointUniverseOnlyFromTheCable()
+    {
+        QFETCH(int, connectionType);
+        make();
+        registerFixture(0, Fixture_ConnectionType(connectionType));
+        Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
+        link.script(kUid, kQueuedMessage,
+            {Transport::queued(0x0903, QByteArray::fromHex("00010007"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        bool changed = false;
+        const ModifiedFixture record = crossCheck(0, &changed);
+        if (connectionType == USB_CABLE) {
+            QVERIFY(changed);
+            QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("00010007"));
+            QCOMPARE(link.callCount(), 1);
+        } else {
+            QVERIFY(!changed);
+            QCOMPARE(link.callCount(), 2);  // the message count of the ignored message is not looked at
+        }
+    }
+
+    void changedPersonalityReadsItsSlots()
+    {
+        make();
+        registerFixture(0);
+        scriptPersonality(*m_usb, 1, 3);
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        const ModifiedFixture record = crossCheck();
+        QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("01000C"));
+        QCOMPARE(m_usb->callsFor(kPersonalityDescription).size(), 3);
+
+        const auto slotCalls = m_usb->callsFor(kSlotDescription);
+        QCOMPARE(slotCalls.size(), 12);
+        for (int slot = 0; slot < 12; ++slot) {
+            QCOMPARE(slotCalls[slot].data(), QByteArray().append(char(0)).append(char(slot)));
+            QCOMPARE(slotCalls[slot].request.messageLength(), 26);
+        }
+        QCOMPARE(m_recorder->modeLists.size(), 13);
+        QString expected;
+        for (int n = 1; n <= 12; ++n)
+            expected += QString(n <= 9 ? "Channel 0%1 : Dim\n" : "Channel %1 : Dim\n").arg(n);
+        const auto &[uid, text, raw, subDevice] = m_recorder->modeLists.last();
+        QCOMPARE(uid, QString::number(kUid));
+        QCOMPARE(text, expected + "\n**End**");
+        QCOMPARE(raw, QString());
+        QCOMPARE(subDevice, ushort(0));
+        QCOMPARE(std::get<2>(m_recorder->modeLists.first()), QString("Dim"));
+
+        // The same personality again: the descriptions are read, the slots are not.
+        scriptPersonality(*m_usb, 1, 3);
+        crossCheck();
+        QCOMPARE(m_usb->callsFor(kPersonalityDescription).size(), 6);
+        QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 12);
+    }
+
+    void slotLinesNumberEverySlotFromOne()
+    {
+        // The same lines as the reader's: an empty description keeps its slot's number.
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_usb->script(kUid, kPersonalityDescription, {Transport::ack(personalityDescription(1, 3))});
+        m_usb->script(kUid, kSlotDescription,
+            {Transport::ack(QByteArray::fromHex("0000") + "Dimmer"), Transport::ack(QByteArray::fromHex("0001")),
+                Transport::ack(QByteArray::fromHex("0002") + "Pan")});
+        crossCheck();
+        QCOMPARE(m_recorder->modeLists.size(), 4);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.last()),
+            QString("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
+    }
+
+    void aLargeFootprintIsReadApartFromThePass()
+    {
+        make();
+        registerFixture(0);
+        scriptPersonality(*m_usb, 2, 3);
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Pan")});
+        const ModifiedFixture record = crossCheck();
+        QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("020032"));
+        QTRY_COMPARE(m_recorder->modeLists.size(), 51);
+        QVERIFY(std::get<1>(m_recorder->modeLists.last()).endsWith("Channel 50 : Pan\n\n**End**"));
+        const auto slotCalls = m_usb->callsFor(kSlotDescription);
+        QCOMPARE(slotCalls.size(), 50);
+        for (const auto &call : slotCalls)
+            QVERIFY(call.thread != QThread::currentThread());
+    }
+
+    // A fixture queues no message for a mode the setter changed: an accepted mode in
+    // the setter's record is read back, nothing else is.
+    void aModeTheSetterChangedIsReadBack_data()
+    {
+        QTest::addColumn<quint8>("leading");
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("accepted mode") << quint8(0) << kPersonality << 0 << true;
+        QTest::newRow("refused mode") << quint8(0) << kPersonality << 1 << false;
+        QTest::newRow("a poll's record") << quint8(1) << kPersonality << 0 << false;
+        QTest::newRow("a label") << quint8(0) << quint16(0x0082) << 0 << false;
+    }
+    void aModeTheSetterChangedIsReadBack()
+    {
+        QFETCH(quint8, leading);
+        QFETCH(quint16, wirePid);
+        QFETCH(int, refused);
+        QFETCH(bool, readBack);
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kPersonality, {Transport::ack(QByteArray::fromHex("0103"))});
+        m_usb->script(kUid, kPersonalityDescription,
+                      {Transport::ack(personalityDescription(1, 3)), Transport::ack(personalityDescription(2, 8)),
+                       Transport::ack(personalityDescription(3, 7))});
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        SetRDMParameter cell;
+        cell.pid = RDM_Packet::swapPid(wirePid);
+        cell.data[0] = 1;
+        cell.length = 1;
+        cell.nack = refused;
+        ModifiedFixture set;
+        set.hasChanges = leading;
+        set.devUID = kUid;
+        set.modifiedParameters[0].append(cell);
+        m_poller->onParameterSetAccepted(set);
+        if (!readBack) {
+            // Nothing was started: no exchange at all, no record.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(m_usb->callCount(), 0);
+            QVERIFY(m_recorder->records.isEmpty());
+            return;
+        }
+        // The footprint and the channel list come before the record that confirms the mode.
+        QTRY_COMPARE(m_recorder->records.size(), 1);
+        const ModifiedFixture record = m_recorder->records.first();
+        QCOMPARE(record.hasChanges, quint8(1));
+        QCOMPARE(record.devUID, kUid);
+        QCOMPARE(record.modifiedParameters.value(0).value(0).pid, RDM_Packet::swapPid(kPersonality));
+        QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("010003"));
+        QCOMPARE(m_recorder->modeLists.size(), 4);
+        QVERIFY(std::get<1>(m_recorder->modeLists.last()).endsWith("**End**"));
+    }
+
+    void personalityIsKeptPerSubDevice()
+    {
+        make();
+        registerFixture(0);
+        registerFixture(1);
+        scriptPersonality(*m_usb, 1, 3);
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        crossCheck(0);
+        QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 12);
+        // Sub-device 1 in the same personality is new: its slots are read too.
+        scriptPersonality(*m_usb, 1, 3, 1);
+        const ModifiedFixture record = crossCheck(0);
+        QCOMPARE(record.modifiedParameters.keys(), QList<int>{1});
+        QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 24);
+        QCOMPARE(m_usb->callsFor(kSlotDescription).last().subDevice(), 1);
+        QCOMPARE(std::get<3>(m_recorder->modeLists.last()), ushort(1));
+    }
+
+    void staticAddressIsReadBack()
+    {
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(0x0706, QByteArray::fromHex("00000001C0A8000A18"), 0)});
+        m_usb->script(kUid, kCurrentAddress, {Transport::ack(QByteArray::fromHex("00000001C0A8000A1800"))});
+        const ModifiedFixture record = crossCheck();
+        const auto cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+        QCOMPARE(cellBytes(cells[0]), QByteArray::fromHex("C0A8000A"));
+        QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+        QCOMPARE(cellBytes(cells[1]), QByteArray::fromHex("FFFFFF00"));
+        const auto reads = m_usb->callsFor(kCurrentAddress);
+        QCOMPARE(reads.size(), 2);
+        QCOMPARE(reads[0].data(), QByteArray::fromHex("00000001"));
+        QCOMPARE(reads[0].request.messageLength(), 28);
+        QCOMPARE(reads[0].subDevice(), 0);
+    }
+
+    void theReplyNamesTheSubDevice_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<int>("namedSub");
+        QTest::addColumn<bool>("cell");
+        QTest::newRow("cable, sub-device 1") << int(USB_CABLE) << 1 << true;
+        QTest::newRow("art-net, sub-device 1") << int(ETHERNET_ARTNET) << 1 << true;
+        QTest::newRow("cable, sub-device 258") << int(USB_CABLE) << 258 << true;
+        QTest::newRow("art-net, sub-device 258") << int(ETHERNET_ARTNET) << 258 << true;
+        QTest::newRow("cable, not registered") << int(USB_CABLE) << 5 << false;
+    }
+    void theReplyNamesTheSubDevice()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(int, namedSub);
+        QFETCH(bool, cell);
+        make();
+        const auto type = Fixture_ConnectionType(connectionType);
+        registerFixture(0, type);
+        registerFixture(1, type);
+        registerFixture(258, type);
+        Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
+        link.script(kUid, kQueuedMessage, {Transport::queued(0x00F0, QByteArray::fromHex("0011"), 0, namedSub)});
+        const ModifiedFixture record = crossCheck(0);
+        if (!cell) {
+            QVERIFY(record.modifiedParameters.isEmpty());
+            return;
+        }
+        QCOMPARE(record.modifiedParameters.keys(), QList<int>{namedSub});
+        QCOMPARE(cellBytes(record.modifiedParameters.value(namedSub).value(0)), QByteArray::fromHex("0011"));
+    }
+
+    void drainingIsBoundedPerPass()
+    {
+        make(8);
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(0x0082, "Loop", 5)});
+        const ModifiedFixture record = crossCheck();
+        QCOMPARE(m_usb->callCount(), 8);
+        QCOMPARE(record.modifiedParameters.value(0).size(), 8);
+    }
+
+    void failedExchanges_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("time-outs") << 3 << false << 10;
+        QTest::newRow("time-outs while paused") << 3 << true << 1;
+        QTest::newRow("link failure") << -1 << false << 1;
+    }
+    void failedExchanges()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, paused);
+        QFETCH(int, tries);
+        make();
+        registerFixture(0);
+        m_usb->setDefaultReply(Transport::failure(result));
+        if (paused)
+            m_poller->onUpdateCurrentPage(Main_PageNames::SYSTEM);
+        bool changed = true;
+        crossCheck(0, &changed);
+        QVERIFY(!changed);
+        QCOMPARE(m_usb->callCount(), tries);
+    }
+
+    void foreignRepliesAreBoundedAndNotCounted()
+    {
+        make();
+        registerFixture(0);
+        // A personality of one slot whose description request only ever meets replies
+        // for another PID: the slot is given up after the bound, polling is not paused.
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_usb->script(kUid, kPersonalityDescription, {Transport::ack(personalityDescription(1, 1))});
+        m_usb->script(kUid, kSlotDescription, {Transport::otherPid(0x00F0)});
+        crossCheck();
+        QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 10);
+        QVERIFY(!m_poller->isPollPaused());
+        // The closing line still comes, without a line for the slot.
+        QCOMPARE(m_recorder->modeLists.size(), 1);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.first()), QString("\n**End**"));
+    }
+
+    void aRefusedReadGivesNoData()
+    {
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(0x0706, {}, 0)});
+        m_usb->script(kUid, kCurrentAddress, {Transport::nack(0x0005)});
+        const ModifiedFixture record = crossCheck();
+        const auto cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cellBytes(cells[0]), QByteArray(4, char(0)));
+        QCOMPARE(cellBytes(cells[1]), QByteArray(4, char(0)));
+        QCOMPARE(m_usb->callsFor(kCurrentAddress).size(), 2);  // one try each: a refusal is final
+    }
+
+    void anUnregisteredFixtureIsNotAsked()
+    {
+        make();
+        bool changed = true;
+        crossCheck(0, &changed);
+        QVERIFY(!changed);
+        QCOMPARE(m_usb->callCount() + m_artnet->callCount(), 0);
+    }
+
+    void filterLabelKeepsLettersDigitsAndBlanks()
+    {
+        QCOMPARE(RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("A`~!@#$%^&*()_-+=|:;<>,.?/{}'\"\\[]b 1")),
+            QString("Ab 1"));
+        QCOMPARE(
+            RDM_QueuedMessagePoll::filterLabel(QString::fromUtf8("x\u2014y\u20ACz\u201D\u00C2\u00E2")), QString("xyz"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_QueuedMessagePoll)
+#include "tst_RDM_QueuedMessagePoll.moc"

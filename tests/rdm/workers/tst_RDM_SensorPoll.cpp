@@ -1,0 +1,329 @@
+#include <QtTest>
+
+#include <atomic>
+
+#include "PollerRecorder.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "ScriptedWorkerTransport.h"
+
+using Transport = ScriptedWorkerTransport;
+using Recorder = PollerRecorder;
+
+namespace {
+
+constexpr quint16 kDeviceInfo = 0x0060;
+constexpr quint16 kSensorDefinition = 0x0200;
+constexpr quint16 kSensorValue = 0x0201;
+constexpr qint64 kUid = 0x7FF400000300;
+
+struct SensorSpec
+{
+    int type = 0;
+    int unit = 1;
+    int prefix = 0;
+    qint16 rangeMin = 0;
+    qint16 rangeMax = 100;
+    qint16 normalMin = 10;
+    qint16 normalMax = 60;
+    QByteArray description = "Head";
+};
+
+QByteArray definition(int number, const SensorSpec &s)
+{
+    QByteArray d;
+    d.append(char(number)).append(char(s.type)).append(char(s.unit)).append(char(s.prefix));
+    for (qint16 v : {s.rangeMin, s.rangeMax, s.normalMin, s.normalMax})
+        d.append(char(quint16(v) >> 8)).append(char(quint16(v) & 0xFF));
+    d.append(char(0));
+    return d + s.description;
+}
+
+QByteArray value(int number, qint16 present)
+{
+    QByteArray d;
+    d.append(char(number)).append(char(quint16(present) >> 8)).append(char(quint16(present) & 0xFF));
+    d.append(QByteArray(6, char(0)));
+    return d;
+}
+
+QByteArray deviceInfo(int sensors)
+{
+    QByteArray info(19, char(0));
+    info[18] = char(sensors);
+    return info;
+}
+
+} // namespace
+
+class TestRDM_SensorPoll : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<Transport> m_usb;
+    std::unique_ptr<RDM_ParametersPoll> m_poller;
+    std::unique_ptr<Recorder> m_recorder;
+    QList<SensorSpec> m_specs;
+    QList<qint16> m_values;
+    std::atomic<int> m_changingValue{0};
+
+    void make(int sensorIntervalMs)
+    {
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 60000;
+        timings.newFixtureWindowMs = 60000;
+        timings.sensorIntervalMs = sensorIntervalMs;
+        m_poller = std::make_unique<RDM_ParametersPoll>(m_usb.get(), nullptr, nullptr, timings);
+        m_recorder = std::make_unique<Recorder>(m_poller.get());
+        m_poller->onUpdateCurrentPage(Main_PageNames::RDM);
+    }
+    // Scripts the sensors of m_specs / m_values and registers the fixture.
+    void fixtureWithSensors()
+    {
+        m_usb->script(kUid, kDeviceInfo, {Transport::ack(deviceInfo(int(m_specs.size())))});
+        const QList<SensorSpec> specs = m_specs;
+        const QList<qint16> values = m_values;
+        m_usb->respond(kUid, kSensorDefinition, [specs](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            return Transport::ack(definition(n, specs.value(n)));
+        });
+        m_usb->respond(kUid, kSensorValue, [values](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            return Transport::ack(value(n, values.value(n)));
+        });
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, 0, USB_CABLE));
+    }
+    void trigger(qint64 uid = kUid)
+    {
+        RDM_ParametersPoll *poller = m_poller.get();
+        Recorder::onPollerThread(poller, [poller, uid] { poller->onFixtureSensorDataFetchTriggered(uid); });
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usb = std::make_unique<Transport>(Transport::Link::Cable);
+        m_specs.clear();
+        m_values.clear();
+    }
+
+    void cleanup()
+    {
+        m_poller.reset();
+        m_recorder.reset();
+        m_usb.reset();
+    }
+
+    void oneSensorsTexts_data()
+    {
+        QTest::addColumn<int>("present");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("percentage");
+        QTest::newRow("inside normal") << 30 << "green" << "30";
+        QTest::newRow("at normal minimum") << 10 << "orange" << "10";
+        QTest::newRow("inside range") << 75 << "orange" << "75";
+        QTest::newRow("above range") << 120 << "red" << "100";
+        QTest::newRow("below range") << -20 << "red" << "0";
+    }
+    void oneSensorsTexts()
+    {
+        QFETCH(int, present);
+        QFETCH(QString, status);
+        QFETCH(QString, percentage);
+        make(60000);
+        m_specs = {SensorSpec{}};
+        m_values = {qint16(present)};
+        fixtureWithSensors();
+        trigger();
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        const Sensors s = m_recorder->sensors.first();
+        QCOMPARE(s.devUID, kUid);
+        QCOMPARE(s.sensorCount, quint8(1));
+        QCOMPARE(s.names, QStringList{"Sensor 1: TEMPERATURE - Head"});
+        QCOMPARE(s.types, QStringList{"TEMPERATURE"});
+        QCOMPARE(s.values, QStringList{QString::number(present) + "(deg)C"});
+        QCOMPARE(s.minValues, QStringList{"0(deg)C"});
+        QCOMPARE(s.maxValues, QStringList{"100(deg)C"});
+        QCOMPARE(s.normalStates, QStringList{status});
+        QCOMPARE(s.percentages, QStringList{percentage});
+        // All requests went to the root device, one definition and one value.
+        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 1);
+        QCOMPARE(m_usb->callsFor(kSensorValue).first().data(), QByteArray(1, char(0)));
+        QCOMPARE(m_usb->callsFor(kSensorValue).first().subDevice(), 0);
+    }
+
+    void unitsPrefixesAndErrors_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("prefix");
+        QTest::addColumn<int>("rangeMin");
+        QTest::addColumn<int>("rangeMax");
+        QTest::addColumn<int>("present");
+        QTest::addColumn<QStringList>("texts");  // value, minimum, maximum, percentage
+        QTest::newRow("volts, milli") << 0x02 << 0x03 << 0 << 24000 << 12000
+                                      << QStringList{"12V", "0V", "24V", "50"};
+        QTest::newRow("kilogram, kilo") << 0x0B << 0x13 << 0 << 10 << 5
+                                        << QStringList{"5000kg", "0kg", "10000kg", "50"};
+        QTest::newRow("no unit") << 0x00 << 0x00 << 0 << 10 << 4 << QStringList{"4", "0", "10", "40"};
+        QTest::newRow("prefix without multiplier") << 0x01 << 0x0B << 0 << 100 << 50
+                                                   << QStringList{"0(deg)C", "Convert Error", "Convert Error", "100"};
+        QTest::newRow("empty range") << 0x01 << 0x00 << 50 << 50 << 50
+                                     << QStringList{"50(deg)C", "50(deg)C", "50(deg)C", "100"};
+    }
+    void unitsPrefixesAndErrors()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, prefix);
+        QFETCH(int, rangeMin);
+        QFETCH(int, rangeMax);
+        QFETCH(int, present);
+        QFETCH(QStringList, texts);
+        make(60000);
+        SensorSpec spec;
+        spec.unit = unit;
+        spec.prefix = prefix;
+        spec.rangeMin = qint16(rangeMin);
+        spec.rangeMax = qint16(rangeMax);
+        m_specs = {spec};
+        m_values = {qint16(present)};
+        fixtureWithSensors();
+        trigger();
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        const Sensors s = m_recorder->sensors.first();
+        QCOMPARE((QStringList{s.values.value(0), s.minValues.value(0), s.maxValues.value(0), s.percentages.value(0)}),
+                 texts);
+    }
+
+    void countersAndSensorsAreNumberedApart()
+    {
+        make(60000);
+        SensorSpec counter;
+        counter.type = 0x20;
+        counter.unit = 0;
+        counter.description = "Strikes";
+        SensorSpec second = counter;
+        second.description = "Hours";
+        SensorSpec temperature;
+        temperature.description = "Base";
+        m_specs = {counter, second, temperature};
+        m_values = {3, 4, 30};
+        fixtureWithSensors();
+        trigger();
+        // Each sensor is published as it is read.
+        QCOMPARE(m_recorder->sensors.size(), 3);
+        const Sensors s = m_recorder->sensors.last();
+        QCOMPARE(s.sensorCount, quint8(3));
+        QCOMPARE(s.names, (QStringList{"Counter 1: COUNTER - Strikes", "Counter 2: COUNTER - Hours",
+                                       "Sensor 1: TEMPERATURE - Base"}));
+        QCOMPARE(s.types, (QStringList{"COUNTER", "COUNTER", "TEMPERATURE"}));
+        QCOMPARE(s.values, (QStringList{"3", "4", "30(deg)C"}));
+        for (const QStringList &list : {s.minValues, s.maxValues, s.normalStates, s.percentages})
+            QCOMPARE(list.size(), 3);
+        QCOMPARE(m_poller->sensorData(), s);
+    }
+
+    void publishedOnlyWhenChanged()
+    {
+        make(20);
+        m_specs = {SensorSpec{}};
+        m_usb->script(kUid, kDeviceInfo, {Transport::ack(deviceInfo(1))});
+        m_usb->respond(
+            kUid, kSensorDefinition, [](const RDM_Packet &) { return Transport::ack(definition(0, SensorSpec {})); });
+        m_usb->respond(kUid, kSensorValue,
+                       [this](const RDM_Packet &) { return Transport::ack(value(0, qint16(m_changingValue.load()))); });
+        m_changingValue = 30;
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, 0, USB_CABLE));
+        trigger();
+        QTRY_VERIFY(m_usb->callsFor(kSensorValue).size() >= 4);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        QCOMPARE(m_usb->callsFor(kDeviceInfo).size(), 1);  // the count is known after the first read
+
+        m_changingValue = 75;
+        QTRY_COMPARE(m_recorder->sensors.size(), 2);
+        QCOMPARE(m_recorder->sensors.last().values, QStringList{"75(deg)C"});
+        QCOMPARE(m_recorder->sensors.last().normalStates, QStringList{"orange"});
+    }
+
+    void aFixtureWithoutSensorsIsAskedForItsCountAgain()
+    {
+        make(20);
+        fixtureWithSensors();  // no sensors
+        trigger();
+        QTRY_VERIFY(m_usb->callsFor(kDeviceInfo).size() >= 3);
+        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(m_recorder->sensors.isEmpty());
+    }
+
+    void pausingStopsTheTimer()
+    {
+        make(20);
+        m_specs = {SensorSpec{}};
+        m_values = {30};
+        fixtureWithSensors();
+        trigger();
+        QVERIFY(m_poller->isSensorTimerActive());
+        m_poller->onUpdateCurrentPage(Main_PageNames::SYSTEM);
+        QTRY_VERIFY(!m_poller->isSensorTimerActive());
+        const int calls = m_usb->callCount();
+        // Coming back does not resume reading; a new trigger does.
+        m_poller->onUpdateCurrentPage(Main_PageNames::RDM);
+        QTest::qWait(100);
+        QCOMPARE(m_usb->callCount(), calls);
+        trigger();
+        QVERIFY(m_poller->isSensorTimerActive());
+        QTRY_VERIFY(m_usb->callCount() > calls + 2);
+    }
+
+    void stopEndsReading()
+    {
+        make(20);
+        m_specs = {SensorSpec{}};
+        m_values = {30};
+        fixtureWithSensors();
+        trigger();
+        RDM_ParametersPoll *poller = m_poller.get();
+        Recorder::onPollerThread(poller, [poller] { poller->onFixtureSensorDataFetchStop(); });
+        QVERIFY(!poller->isSensorTimerActive());
+        const int calls = m_usb->callCount();
+        QTest::qWait(100);
+        QCOMPARE(m_usb->callCount(), calls);
+    }
+
+    void aRefusedValueIsNoReading()
+    {
+        make(60000);
+        m_specs = {SensorSpec{}};
+        fixtureWithSensors();
+        m_usb->respond(kUid, kSensorValue, [](const RDM_Packet &) { return Transport::nack(0x0006); });
+        trigger();
+        QCOMPARE(m_usb->callsFor(kSensorValue).size(), 10);
+        QVERIFY(m_recorder->sensors.isEmpty());
+        QVERIFY(m_poller->isPollPaused());  // ten failed tries pause, as any failed read
+    }
+
+    void anUnregisteredFixtureYieldsNothing()
+    {
+        make(60000);
+        trigger(kUid + 7);
+        QCOMPARE(m_usb->callCount(), 0);
+        QVERIFY(m_recorder->sensors.isEmpty());
+    }
+
+    void nineFailedTriesPauseSensorReading()
+    {
+        make(20);
+        m_usb->setDefaultReply(Transport::failure(3));
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, 0, USB_CABLE));
+        trigger();
+        QCOMPARE(m_usb->callsFor(kDeviceInfo).size(), 10);
+        QVERIFY(m_poller->isPollPaused());
+        QVERIFY(!m_poller->isSensorTimerActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_SensorPoll)
+#include "tst_RDM_SensorPoll.moc"

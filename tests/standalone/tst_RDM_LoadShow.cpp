@@ -1,0 +1,590 @@
+#include <QtTest>
+
+#include <QAbstractItemModelTester>
+
+#include "FakeStandAloneEditor.h"
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_LoadShow.h"
+#include "standalone/RDM_SetTiming.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "standalone/StandAlone_ShowFile.h"
+#include "RdmRecordBuilder.h"
+#include "utility/DocumentsFolder.h"
+#include "ScriptedRdmTransport.h"
+
+// Show loading: the cells, the label / fixture ID / mode steps with their
+// confirmations (a step is confirmed only when the fixture then holds the value sent;
+// a refusal or silence asks "Re-Send"), the long label, automatic loading of three
+// links, moving between the physical fixtures, IGNORE, a change from outside after
+// loading, and the hub's wiring of the timing and load-show tables.
+namespace {
+constexpr qint64 kUid = 0x545200000010LL;
+
+RDM_ConfigParameters physical(int i, const QString &label = QStringLiteral("Phys"), quint16 id = 1, quint8 mode = 1)
+{
+    RDM_ConfigParameters r = RdmRecordBuilder(kUid + i)
+                                 .model(QStringLiteral("Beam 1"))
+                                 .modes(mode, {QStringLiteral("Basic"), QStringLiteral("Extended")}, {12, 16});
+    r.label.setRead(label);
+    r.fixtureId.setRead(id);
+    r.deviceModelId.setRead(0x0A11);
+    return r;
+}
+
+StandAlone_ShowFixture showFixture(const QString &label, quint16 id, quint8 mode, quint16 model = 0x0A11)
+{
+    StandAlone_ShowFixture f;
+    f.label = label;
+    f.fixtureId = id;
+    f.mode = mode;
+    f.deviceModelId = model;
+    f.modelName = QStringLiteral("Beam 1");
+    f.modeDescriptions = {QStringLiteral("1: Basic 12ch"), QStringLiteral("2: Extended 16ch")};
+    return f;
+}
+
+StandAlone_ShowTimings quick()
+{
+    StandAlone_ShowTimings t;
+    t.acknowledgementMs = 150;
+    t.identifyMs = 60000;
+    return t;
+}
+
+// The column a request's change record comes back in, or -1.
+int columnOf(quint16 pid)
+{
+    if (pid == RDM_Pid::held(RDM_Pid::DEVICE_LABEL))
+        return 4;
+    if (pid == RDM_Pid::held(RDM_Pid::FIXTURE_ID))
+        return 5;
+    if (pid == RDM_Pid::held(RDM_Pid::DMX_PERSONALITY))
+        return 6;
+    return -1;
+}
+} // namespace
+
+class tst_RDM_LoadShow : public QObject
+{
+    Q_OBJECT
+    FakeStandAloneEditor *m_editor = nullptr;
+    RDM_SelectTableModel *m_select = nullptr;
+    RDM_LoadShow *m_load = nullptr;
+    QList<SetRDMParameter> m_sent;         // every request but identify
+    QList<QList<QVariant>> m_messages;     // updateMsgToUI
+    QList<QPair<int, int>> m_loaded;       // load steps run
+    int m_refreshes = 0;
+    QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
+    QString m_silent;                      // the step the fixtures never answer
+
+    void setShow(const QList<StandAlone_ShowFixture> &show)
+    {
+        m_select->withShowFixtures([&](QList<StandAlone_ShowFixture> &list) { list = show; });
+        m_load->onUpdateModel();
+    }
+
+    // A fixture: takes the change (unless it refuses) and reports it, as the setter's
+    // change record reaches the table through the selection table, queued.
+    void answer(const SetRDMParameter &p)
+    {
+        const int column = columnOf(p.pid);
+        if (column < 0)
+            return;
+        const QString step = column == 4 ? "Label" : column == 5 ? "Fixture ID" : "Mode";
+        if (step == m_silent)
+            return;
+        const qint64 uid = p.deviceList.firstKey();
+        int row = -1;
+        m_editor->edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+            for (int i = 0; i < fixtures.size(); ++i) {
+                if (fixtures.at(i).devUID.value != uid)
+                    continue;
+                row = i;
+                if (step == m_refuse)
+                    break;
+                RDM_ConfigParameters &r = fixtures[i];
+                if (column == 4)
+                    r.label.value = QString::fromUtf8(reinterpret_cast<const char *>(p.data.data()), p.length);
+                else if (column == 5)
+                    r.fixtureId.value = quint16((p.data[0] << 8) | p.data[1]);
+                else
+                    r.personality.value.current = p.data[0];
+            }
+        });
+        QMetaObject::invokeMethod(m_load, [this, row, column] { m_load->onModifiedList(row, column); },
+                                  Qt::QueuedConnection);
+    }
+
+    QList<int> sentColumns() const
+    {
+        QList<int> out;
+        for (const SetRDMParameter &p : m_sent)
+            out.append(columnOf(p.pid));
+        return out;
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_editor = new FakeStandAloneEditor;
+        m_select = new RDM_SelectTableModel(nullptr, nullptr);
+        StandAlone_EditorSeam seam = m_editor->seam();
+        seam.loadThread = [this](int phys, int show) {
+            m_loaded.append({phys, show});
+            return true;
+        };
+        seam.loadShowTableRefresh = [this] { ++m_refreshes; };
+        m_select->setShowEditor(m_editor->seam());
+        m_load = new RDM_LoadShow(m_select, seam, quick());
+        new QAbstractItemModelTester(m_load, QAbstractItemModelTester::FailureReportingMode::QtTest, m_load);
+        m_sent.clear();
+        m_messages.clear();
+        m_loaded.clear();
+        m_refreshes = 0;
+        m_refuse.clear();
+        m_silent.clear();
+        connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
+            if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+                return;
+            m_sent.append(p);
+            answer(p);
+        });
+        connect(m_load, &RDM_LoadShow::updateMsgToUI, m_load,
+                [this](QString cmd, QString message, int applied, int fixture, QString column) {
+                    m_messages.append({cmd, message, applied, fixture, column});
+                });
+    }
+
+    void cleanup()
+    {
+        delete m_load;
+        delete m_select;
+        delete m_editor;
+    }
+
+    void cells()
+    {
+        m_editor->setFixtures({physical(0)});
+        StandAlone_ShowFixture noMode = showFixture("A", 3, 0);
+        setShow({showFixture("Spot", 7, 2), noMode});
+        QCOMPARE(m_load->rowCount(), 2);
+        const auto cell = [this](int row, int column, int role) { return m_load->data(m_load->index(row, column), role); };
+        QCOMPARE(cell(0, 0, 1).toString(), QStringLiteral("Beam 1"));
+        QCOMPARE(cell(0, 1, 1).toString(), QStringLiteral("Spot"));
+        QCOMPARE(cell(0, 2, 1).toInt(), 7);
+        QCOMPARE(cell(0, 3, 1).toString(), QStringLiteral("2: Extended 16ch"));
+        QCOMPARE(cell(1, 3, 1).toString(), QString());
+        QCOMPARE(cell(0, 4, 1).toBool(), false);
+        QVERIFY(!cell(0, 0, 4).isValid()); // no current physical fixture
+        m_load->setCurrentPhyFixture(0);
+        QCOMPARE(cell(0, 0, 3).toBool(), true); // same device model
+        m_load->clickedOnCell(1);
+        QCOMPARE(cell(1, 0, 2).toBool(), true);
+        QCOMPARE(cell(0, 0, 2).toBool(), false);
+        QVERIFY(cell(1, 0, 4).isValid());
+        QVERIFY(!cell(0, 0, 4).isValid());
+        QCOMPARE(m_load->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Done"));
+    }
+
+    void steps_data()
+    {
+        QTest::addColumn<StandAlone_ShowFixture>("show");
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QString>("silent");
+        QTest::addColumn<QList<int>>("sent");   // columns of the requests sent
+        QTest::addColumn<QString>("resend");    // column of the Re-Send asked, empty when done
+        QTest::newRow("all equal") << showFixture("Phys", 1, 1) << QString() << QString() << QList<int>{}
+                                   << QString();
+        QTest::newRow("all differ") << showFixture("Spot", 9, 2) << QString() << QString() << QList<int>{4, 5, 6}
+                                    << QString();
+        QTest::newRow("label refused") << showFixture("Spot", 9, 2) << QString("Label") << QString()
+                                       << QList<int>{4} << QString("Label");
+        QTest::newRow("fixture ID refused") << showFixture("Spot", 9, 2) << QString("Fixture ID") << QString()
+                                            << QList<int>{4, 5} << QString("Fixture ID");
+        QTest::newRow("mode never answered") << showFixture("Phys", 1, 2) << QString() << QString("Mode")
+                                             << QList<int>{6} << QString("Mode");
+        QTest::newRow("mode the show does not describe") << showFixture("Phys", 1, 3) << QString() << QString()
+                                                         << QList<int>{} << QString("Mode");
+    }
+
+    void steps()
+    {
+        QFETCH(StandAlone_ShowFixture, show);
+        QFETCH(QString, refuse);
+        QFETCH(QString, silent);
+        QFETCH(QList<int>, sent);
+        QFETCH(QString, resend);
+        m_refuse = refuse;
+        m_silent = silent;
+        m_editor->setFixtures({physical(0)});
+        setShow({show});
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        if (resend.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+            QCOMPARE(m_loaded.first(), qMakePair(0, 0));
+            QVERIFY(m_select->showFixtures().first().done);
+            QCOMPARE(m_editor->fixtures().first().showLoadState, quint8(1));
+            QCOMPARE(m_editor->fixtures().first().showValue, 100);
+            QVERIFY(m_load->doneStatus());
+            QVERIFY(m_messages.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+            QCOMPARE(m_messages.first().at(0).toString(), QStringLiteral("Re-Send"));
+            QCOMPARE(m_messages.first().at(4).toString(), resend);
+            QVERIFY(m_loaded.isEmpty());
+            QVERIFY(!m_load->ackTimerActive());
+        }
+        QCOMPARE(sentColumns(), sent);
+
+        // Re-Send once the fixture takes it: loading goes on to the end.
+        if (!resend.isEmpty() && show.mode <= show.modeDescriptions.size()) {
+            m_refuse.clear();
+            m_silent.clear();
+            m_load->resendColumn(resend);
+            QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+            QCOMPARE(m_messages.size(), 1);
+        }
+    }
+
+    // A refusal is seen at once, not after the acknowledgement wait.
+    void refusalDoesNotWaitForTheTimeout()
+    {
+        const StandAlone_ShowTimings slow; // 10 s
+        delete m_load;
+        StandAlone_EditorSeam seam = m_editor->seam();
+        m_load = new RDM_LoadShow(m_select, seam, slow);
+        connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) { answer(p); });
+        QSignalSpy asked(m_load, &RDM_LoadShow::updateMsgToUI);
+        m_refuse = QStringLiteral("Label");
+        m_editor->setFixtures({physical(0)});
+        setShow({showFixture("Spot", 9, 2)});
+        m_load->setCurrentPhyFixture(0);
+        QElapsedTimer clock;
+        clock.start();
+        m_load->clickedOnCell(0);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void longLabelIsCutAtACharacter()
+    {
+        m_editor->setFixtures({physical(0)});
+        const QString label = QString(20, QChar(0xE4)); // 40 bytes of UTF-8
+        setShow({showFixture(label, 1, 1)});
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(int(m_sent.first().length), 32);
+        QCOMPARE(m_editor->fixtures().first().label.value, QString(16, QChar(0xE4)));
+        QCOMPARE(RDM_LoadShow::sentLabel(QStringLiteral("abc")), QStringLiteral("abc"));
+    }
+
+    void automaticLoadingOfThreeLinks()
+    {
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 2}, {1, 0}, {2, 1}});
+        QSignalSpy messages(m_load, &RDM_LoadShow::emitSceneFetchMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{2, 0}, {0, 1}, {1, 2}}));
+        QVERIFY(!m_load->automaticLoading());
+        QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Show(s) Loading - ( 1 / 3)"));
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( 3 / 3)"));
+        QCOMPARE(messages.last().at(1).toInt(), 100);
+        QStringList labels;
+        for (const RDM_ConfigParameters &r : m_editor->fixtures())
+            labels.append(r.label.value);
+        QCOMPARE(labels, QStringList({"S1", "S2", "S0"}));
+        // Hiding the view during automatic loading keeps the show; after it, empties it.
+        QCOMPARE(m_select->showFixtureCount(), 3);
+    }
+
+    // A fixture leaving the editor while a step waits: the links and the waiting step
+    // follow the fixtures, not their old rows; the gone fixture's link is skipped.
+    void fixtureLeavesDuringAutomaticLoading()
+    {
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 2}, {1, 0}, {2, 1}});
+        m_silent = QStringLiteral("Label");
+        m_load->configureAutoLink();
+        QCOMPARE(m_load->getLastRowIndex(), 2);
+        m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f.removeFirst(); });
+        QCOMPARE(m_select->showLinkMap(), (QMap<int, int>{{2, 0}}));
+        // The label arrives for the fixture, now in row 1.
+        m_silent.clear();
+        m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f[1].label.value = "S0"; });
+        QSignalSpy rows(m_load, &RDM_LoadShow::lastRowChanged);
+        m_load->onModifiedList(1, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{1, 0}, {0, 2}}));
+        QVERIFY(rows.size() >= 1);
+        QVERIFY(m_messages.isEmpty());
+        const QList<RDM_ConfigParameters> after = m_editor->fixtures();
+        QCOMPARE(after.at(0).label.value, QStringLiteral("S2"));
+        QCOMPARE(after.at(0).fixtureId.value, quint16(12));
+        QCOMPARE(after.at(1).label.value, QStringLiteral("S0"));
+        QCOMPARE(after.at(1).fixtureId.value, quint16(10));
+    }
+
+    // A time-out during automatic loading stops it until Re-Send, then it goes on.
+    void automaticLoadingResumesAfterResend()
+    {
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}});
+        m_silent = QStringLiteral("Fixture ID");
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+        QVERIFY(!m_load->automaticLoading());
+        QCOMPARE(m_messages.first().at(4).toString(), QStringLiteral("Fixture ID"));
+        m_silent.clear();
+        m_load->resendColumn(QStringLiteral("Fixture ID"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded.size(), 2);
+    }
+
+    void movingBetweenFixtures()
+    {
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2)});
+        QCOMPARE(m_load->getLastRowIndex(), -1);
+        m_load->prevFixture();
+        QCOMPARE(m_load->getLastRowIndex(), 2);
+        m_load->nextFixture();
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+        m_load->prevFixture();
+        QCOMPARE(m_load->getLastRowIndex(), 2);
+        m_load->setLastRowIndex(-1);
+        m_load->nextFixture();
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+
+        // IGNORE on row 0 of three: the former row 1 stays current as the new row 0.
+        m_load->ignoreFixture();
+        QCOMPARE(m_editor->fixtures().size(), 2);
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+        QCOMPARE(m_editor->fixtures().first().devUID.value, kUid + 1);
+        m_load->ignoreFixture();
+        m_load->ignoreFixture();
+        QCOMPARE(m_editor->fixtures().size(), 0);
+        QCOMPARE(m_load->getLastRowIndex(), -1);
+    }
+
+    void outsideChangeAfterLoading()
+    {
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2)});
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+        QCOMPARE(m_load->getLastRowIndex(), 1); // the next fixture lights up
+        m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f[0].fixtureId.value = 99; });
+        m_load->onModifiedList(0, 5);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().at(0).toString(), QStringLiteral("Overwrite"));
+        QCOMPARE(m_messages.first().at(2).toInt(), 0);
+        QCOMPARE(m_messages.first().at(3).toInt(), 0);
+        QCOMPARE(m_editor->fixtures().first().showLoadState, quint8(0));
+        QVERIFY(!m_select->showFixtures().first().done);
+    }
+
+    void hidingOutsideAutomaticLoadingEmptiesTheShow()
+    {
+        m_editor->setFixtures({physical(0)});
+        setShow({showFixture("S0", 10, 2)});
+        m_load->onVisibleChanged(true);
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+        QVERIFY(m_load->identifyTimerActive());
+        m_load->onVisibleChanged(false);
+        QVERIFY(!m_load->identifyTimerActive());
+        QCOMPARE(m_select->showFixtureCount(), 0);
+        QCOMPARE(m_load->rowCount(), 0);
+    }
+
+    // The link job reads the selected show and either starts automatic loading, which
+    // runs to the end, or leaves linking to the user.
+    void linkJob_data()
+    {
+        QTest::addColumn<QList<int>>("editorIds");
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("by fixture ID") << QList<int>{11, 10} << true;
+        QTest::newRow("two editor fixtures share an ID") << QList<int>{10, 10} << false;
+    }
+
+    void linkJob()
+    {
+        QFETCH(QList<int>, editorIds);
+        QFETCH(bool, automatic);
+        StandAlone_ShowFile::Fixture a;
+        a.fixtureId = 10;
+        a.deviceModelId = 0x0A11;
+        a.label = QStringLiteral("S0");
+        a.mode = 1; // the show names no modes here (no discovered fixture of its model)
+        a.channelCount = 1;
+        StandAlone_ShowFile::Fixture b = a;
+        b.fixtureId = 11;
+        b.label = QStringLiteral("S1");
+        StandAlone_Scenes timing;
+        timing.duration = 20;
+        const QByteArray image = StandAlone_ShowFile::build(QStringLiteral("Linked"), {timing}, {a, b});
+        const QString folder = DocumentsFolder::showsFolder();
+        QCOMPARE(StandAlone_ShowFile::write(folder + QStringLiteral("/Linked.StandAloneShow"), image, true),
+                 StandAlone_ShowFile::Written);
+        m_select->checkForShowListAndUpdate();
+        m_select->selectShow(false, false, int(m_select->showFileNames().indexOf("Linked.StandAloneShow")));
+        QCOMPARE(m_select->getSelectedShow(), QStringLiteral("Linked"));
+
+        m_editor->setFixtures({physical(0, "P0", quint16(editorIds.at(0))), physical(1, "P1", quint16(editorIds.at(1)))});
+        m_select->setShowEditor(m_editor->seam());
+        connect(m_select, &RDM_SelectTableModel::configForAutoLink, m_load, &RDM_LoadShow::configureAutoLink,
+                Qt::QueuedConnection);
+        connect(m_select, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_load, &RDM_LoadShow::onUpdateModel,
+                Qt::QueuedConnection);
+        QSignalSpy messages(m_select, &RDM_SelectTableModel::emitSceneFetchMessage);
+        m_select->loadShowClicked();
+        if (automatic) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+            QCOMPARE(m_loaded, (QList<QPair<int, int>>{{1, 0}, {0, 1}}));
+            QCOMPARE(m_editor->fixtures().at(0).label.value, QStringLiteral("S1"));
+            QCOMPARE(m_editor->fixtures().at(1).label.value, QStringLiteral("S0"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_load->rowCount(), 2, 10000);
+            QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Manual-Link "));
+            QVERIFY(m_loaded.isEmpty());
+        }
+        QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Open"));
+    }
+
+    // The load step builds the fixture's scenes from the show's bytes (16-bit pairs
+    // from two bytes, fine halves from their own), never reads past its buffer, and
+    // refuses a show longer than the fixture's preset memory; the refresh then moves
+    // the loaded scenes into the scene store and drops the fixtures not loaded.
+    void loadStepAndRefresh()
+    {
+        RDM_ConfigParameters loaded = physical(0);
+        loaded.presetLimit = 10;
+        GdtfLinkInfo &g = loaded.gdtfLink.value;
+        g.gdtfAvailable = 1;
+        g.channelNames = {QStringLiteral("Dimmer"), QStringLiteral("Pan"), QStringLiteral("Pan fine")};
+        g.channels.resize(3);
+        g.channels[1].dmxChannelName = QStringLiteral("Pan");
+        g.fineChannels.insert(1, 2);
+        RDM_ConfigParameters other = physical(1);
+        m_editor->setFixtures({loaded, other});
+        StandAlone_ShowFixture f = showFixture("S0", 1, 1);
+        StandAlone_ShowScene a{30, 20};
+        StandAlone_ShowScene b{5, 0};
+        f.scenes = {a, b};
+        f.channelCount = 3;
+        f.values = QByteArray::fromHex("100201" "ff0005");
+        setShow({f});
+        m_select->setShowEditor(m_editor->seam());
+        QSignalSpy progress(m_select, &RDM_SelectTableModel::setLoadShowProgress);
+
+        QVERIFY(!m_select->loadThread(2, 0));
+        QVERIFY(!m_select->loadThread(0, 1));
+        QCOMPARE(progress.size(), 0);
+        QVERIFY(m_select->loadThread(0, 0));
+        QList<int> steps;
+        for (const QList<QVariant> &p : progress)
+            steps.append(p.at(0).toInt());
+        QCOMPARE(steps, (QList<int>{75, 80, 85, 90, 95}));
+        const QList<StandAlone_Scenes> scenes = m_select->loadedScenes().value(QString::number(kUid)).value(0).scenes;
+        QCOMPARE(scenes.size(), 2);
+        QStringList values;
+        for (const StandAlone_Channel &c : scenes.at(0).channels)
+            values.append(c.value);
+        QCOMPARE(values, QStringList({"16", "513", "1"}));
+        QCOMPARE(scenes.at(0).duration, 50);
+        QCOMPARE(scenes.at(0).upFade, 20);
+        QCOMPARE(scenes.at(1).sceneNumber, qint16(1));
+        QCOMPARE(scenes.at(0).channels.at(1).dmxChannelName, QString());
+        const RDM_ConfigParameters after = m_editor->fixtures().first();
+        QCOMPARE(after.presetCount, quint16(2));
+        QCOMPARE(after.gdtfLink.value.channels.at(1).value, QStringLiteral("5")); // the last scene's
+        QCOMPARE(after.selectMark.bits & 0x03, 0x02);
+
+        // The refresh: the loaded fixture's scenes reach the store, the other leaves.
+        m_editor->edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) { list[0].showLoadState = 1; });
+        QSignalSpy messages(m_select, &RDM_SelectTableModel::emitSceneFetchMessage);
+        m_select->removeInvalidAndrefreshCreateEditTable();
+        QCOMPARE(m_editor->fixtures().size(), 1);
+        QCOMPARE(m_editor->store().value(QString::number(kUid)).value(0).scenes, scenes);
+        QVERIFY(m_select->loadedScenes().isEmpty());
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
+    }
+
+    void loadStepLimits()
+    {
+        RDM_ConfigParameters r = physical(0);
+        r.presetLimit = 1;
+        // A description longer than any RDM footprint, a 16-bit pair in its last place.
+        GdtfLinkInfo &g = r.gdtfLink.value;
+        g.gdtfAvailable = 1;
+        for (int k = 0; k < 240; ++k)
+            g.channelNames.append(QStringLiteral("c%1").arg(k));
+        g.channels.resize(240);
+        g.fineChannels.insert(239, 240);
+        m_editor->setFixtures({r});
+        StandAlone_ShowFixture f = showFixture("S0", 1, 1);
+        f.scenes = {StandAlone_ShowScene{1, 1}};
+        f.channelCount = 223;
+        f.values = QByteArray(223, 7);
+        setShow({f});
+        m_select->setShowEditor(m_editor->seam());
+        QVERIFY(m_select->loadThread(0, 0));
+        const QList<StandAlone_Channel> channels =
+            m_select->loadedScenes().value(QString::number(kUid)).value(0).scenes.first().channels;
+        QCOMPARE(channels.size(), 240);
+        QCOMPARE(channels.at(222).value, QStringLiteral("7"));
+        QCOMPARE(channels.at(223).value, QStringLiteral("0"));
+        QCOMPARE(channels.at(239).value, QStringLiteral("0"));
+
+        f.scenes.append(f.scenes.first());
+        setShow({f});
+        QSignalSpy refused(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QVERIFY(!m_select->loadThread(0, 0));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(0).toString(), QStringLiteral("You've reached Maximum scene Limit"));
+    }
+
+    // The hub builds both tables with their proxies and selection models and carries
+    // the selection table's show-loading signals queued.
+    void hubWiring()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_ConfigurationTimings t;
+        t.poller.pollIntervalMs = 60000;
+        t.poller.newFixtureWindowMs = 60000;
+        RDM_Configuration hub(&usb, &artnet, nullptr, t);
+        QVERIFY(hub.setTimingTableModel());
+        QVERIFY(hub.loadShowTableModel());
+        QCOMPARE(hub.stShowTimingModelSortFilter()->sourceModel(), hub.setTimingTableModel());
+        QCOMPARE(hub.stLoadShowModelSortFilter()->sourceModel(), hub.loadShowTableModel());
+        QCOMPARE(hub.stShowTimingTableSelectionModel()->model(), hub.stShowTimingModelSortFilter());
+        QCOMPARE(hub.stLoadShowTableSelectionModel()->model(), hub.stLoadShowModelSortFilter());
+        RDM_SelectTableModel *select = hub.selectTableModel();
+        select->withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show = {showFixture("S", 1, 1)}; });
+        emit select->emitUpdateLoadShowModel();
+        QCOMPARE(hub.loadShowTableModel()->rowCount(), 0); // queued
+        QTRY_COMPARE_WITH_TIMEOUT(hub.loadShowTableModel()->rowCount(), 1, 5000);
+        QSignalSpy relayed(&hub, &RDM_Configuration::setRDMParameter);
+        emit hub.loadShowTableModel()->setRDMParameter(SetRDMParameter());
+        QCOMPARE(relayed.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(relayed.size(), 1, 5000);
+        QCOMPARE(hub.metaObject()->indexOfProperty("setTimingTableModel") >= 0, true);
+        QCOMPARE(hub.metaObject()->indexOfProperty("stLoadShowTableSelectionModel") >= 0, true);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RDM_LoadShow)
+#include "tst_RDM_LoadShow.moc"

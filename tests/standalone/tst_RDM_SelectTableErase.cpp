@@ -1,0 +1,129 @@
+#include <QtTest>
+
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_Commands.h"
+#include "hub/RDM_MetaTypes.h"
+#include "RdmRecordBuilder.h"
+#include "ScriptedWorkerTransport.h"
+
+// Erasing the scenes stored in fixtures: every ticked fixture, or the row asked for
+// when none is ticked (nothing for a row that is none), every preset number up to the
+// fixture's largest scene count, and no request longer than RDM allows.
+namespace {
+constexpr qint64 kUid = 0x545200000200LL;
+constexpr quint16 kCapturePreset = 0x1030;
+
+RDM_ConfigParameters standAlone(qint64 uid, quint16 limit)
+{
+    RDM_ConfigParameters r = RdmRecordBuilder(uid)
+                                 .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                 .manufacturer(QStringLiteral("Tovrek"))
+                                 .model(QStringLiteral("Beam 1"))
+                                 .modes(1, {QStringLiteral("Basic")}, {12});
+    r.isMakerFixture = 1;
+    r.manualModeSupported.setValid(true);
+    r.capturePresetSupported.setValid(true);
+    r.presetPlaybackSupported.setValid(true);
+    r.presetFlags.setValid(true);
+    r.standAloneMode.flags.setValid(true);
+    r.dmxLostModeAgain.flags.setValid(true);
+    r.presetLimit = limit;
+    return r;
+}
+} // namespace
+
+class tst_RDM_SelectTableErase : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ScriptedWorkerTransport> m_usb;
+    std::unique_ptr<StandAlone_Commands> m_commands;
+    std::unique_ptr<RDM_SelectTableModel> m_table;
+
+    // (UID low byte, scene number, PDL) of every preset request.
+    QList<QList<int>> captures() const
+    {
+        QList<QList<int>> out;
+        for (const ScriptedWorkerTransport::Call &c : m_usb->callsFor(kCapturePreset)) {
+            const QByteArray d = c.data();
+            out.append({int(c.uid() & 0xFF), (quint8(d.at(0)) << 8) | quint8(d.at(1)), int(d.size())});
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usb = std::make_unique<ScriptedWorkerTransport>(ScriptedWorkerTransport::Link::Cable);
+        m_usb->setDefaultReply(ScriptedWorkerTransport::ack());
+        m_commands = std::make_unique<StandAlone_Commands>(
+            m_usb.get(), nullptr, [](qlonglong, ushort) { return std::optional<int>(USB_CABLE); });
+        m_table = std::make_unique<RDM_SelectTableModel>(nullptr, nullptr);
+        StandAlone_EditorSeam seam;
+        seam.commands = m_commands.get();
+        m_table->setShowEditor(seam);
+        m_table->onNewFixtureParametersReceived(standAlone(kUid + 1, 2));
+        m_table->onNewFixtureParametersReceived(standAlone(kUid + 2, 3));
+        m_table->onNewFixtureParametersReceived(standAlone(kUid + 3, 1));
+        QCOMPARE(m_table->rowCount(), 3);
+    }
+
+    void cleanup()
+    {
+        m_table.reset();
+        m_commands.reset();
+        m_usb.reset();
+    }
+
+    void theRowAskedForWhenNoneIsTicked()
+    {
+        QSignalSpy deleted(m_table.get(), &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(m_table.get(), &RDM_SelectTableModel::emitSceneDeleteMessage);
+        m_table->eraseFixtureData(1);
+        QCOMPARE(captures(), (QList<QList<int>>{{2, 1, 8}, {2, 2, 8}, {2, 3, 8}}));
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().at(0).toInt(), 1);
+        QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("( 0 / 3)"));
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
+    }
+
+    void noRowNoTicksSendsNothing()
+    {
+        QSignalSpy messages(m_table.get(), &RDM_SelectTableModel::emitSceneDeleteMessage);
+        m_table->eraseFixtureData(-1);
+        m_table->eraseFixtureData(7);
+        QCOMPARE(m_usb->callCount(), 0);
+        QCOMPARE(messages.size(), 4); // "Open" and " Completed " twice
+    }
+
+    void everyTickedFixture()
+    {
+        m_table->setData(m_table->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        m_table->setData(m_table->index(2, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        QSignalSpy messages(m_table.get(), &RDM_SelectTableModel::emitSceneDeleteMessage);
+        // The row passed is ignored while rows are ticked; each fixture's count runs
+        // over its own largest scene count times the ticked fixtures.
+        m_table->eraseFixtureData(1);
+        QCOMPARE(captures(), (QList<QList<int>>{{1, 1, 8}, {1, 2, 8}, {3, 1, 8}}));
+        QStringList texts;
+        for (const QList<QVariant> &m : messages)
+            texts.append(m.at(0).toString());
+        QCOMPARE(texts, QStringList({"Open", "( 0 / 4)", "( 1 / 4)", "( 1 / 2)", " Completed "}));
+    }
+
+    // A mode whose slot list is longer than a preset holds: the request stays at the
+    // RDM limit instead of wrapping its length.
+    void longSlotListStaysWithinRdm()
+    {
+        const QString uid = QString::number(kUid + 3);
+        for (int k = 0; k < 260; ++k)
+            m_table->onModifiedListsReceived(uid, QStringLiteral("list"), QStringLiteral("Slot %1").arg(k), 0);
+        QVERIFY(m_table->slotDescriptions(uid, 0).size() > 223);
+        m_table->eraseFixtureData(2);
+        QCOMPARE(captures(), (QList<QList<int>>{{3, 1, 231}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RDM_SelectTableErase)
+#include "tst_RDM_SelectTableErase.moc"

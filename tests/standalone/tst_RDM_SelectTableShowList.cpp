@@ -1,0 +1,232 @@
+#include <QtTest>
+
+#include <thread>
+
+#include "standalone/RDM_SelectTableModel.h"
+#include "hub/RDM_MetaTypes.h"
+#include "utility/DocumentsFolder.h"
+
+// The show list of the selection table: what a refresh of the shows folder lists,
+// how Ctrl and Shift clicks mark shows, and import, export and delete with file URLs,
+// blanks and file names with a further ".".
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString url(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+QList<bool> marks(std::initializer_list<int> bits)
+{
+    QList<bool> out;
+    for (int b : bits)
+        out.append(b != 0);
+    return out;
+}
+} // namespace
+
+class tst_RDM_SelectTableShowList : public QObject
+{
+    Q_OBJECT
+    QString m_shows;
+
+    // A table listing "A", "B c" and "A.b" (in that order).
+    void threeShows(RDM_SelectTableModel &table)
+    {
+        writeFile(m_shows + "/A.StandAloneShow", "a");
+        table.checkForShowListAndUpdate();
+        writeFile(m_shows + "/B c.StandAloneShow", "bc");
+        table.checkForShowListAndUpdate();
+        writeFile(m_shows + "/A.b.StandAloneShow", "ab");
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"A", "B c", "A"}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        m_shows = DocumentsFolder::showsFolderPath();
+        QVERIFY(!m_shows.isEmpty());
+    }
+
+    void init() { QDir(m_shows).removeRecursively(); }
+
+    void refreshFollowsTheFolder()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        QSignalSpy restart(&table, &RDM_SelectTableModel::restartTemplateCheckTimer);
+        QSignalSpy lists(&table, &RDM_SelectTableModel::getListsChanged);
+        table.checkForShowListAndUpdate();
+        QCOMPARE(restart.size(), 1);
+        QCOMPARE(lists.size(), 0);
+        QVERIFY(!QDir(m_shows).exists()); // a refresh makes no folder
+
+        threeShows(table);
+        writeFile(m_shows + "/notes.txt", "x");
+        QDir().mkpath(m_shows + "/Folder.StandAloneShow");
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.showFileNames(), QStringList({"A.StandAloneShow", "B c.StandAloneShow", "A.b.StandAloneShow"}));
+        QCOMPARE(table.selectedShow(), marks({0, 0, 0}));
+
+        // Two marked, one removed by hand: the count follows the marks left.
+        table.selectShow(false, false, 0);
+        table.selectShow(true, false, 1);
+        QCOMPARE(table.selectionShowCount(), 2);
+        QVERIFY(QFile::remove(m_shows + "/A.StandAloneShow"));
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"B c", "A"}));
+        QCOMPARE(table.selectedShow(), marks({1, 0}));
+        QCOMPARE(table.selectionShowCount(), 1);
+        QCOMPARE(table.getSelectedShow(), QStringLiteral("B c"));
+        QCOMPARE(restart.size(), 6);
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<QString>("clicks"); // p plain, c Ctrl, s Shift, then the row
+        QTest::addColumn<QList<bool>>("marked");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("lastResult");
+        QTest::newRow("plain selects") << QString("p0") << marks({1, 0, 0}) << 1 << QString("A") << true;
+        QTest::newRow("plain again deselects") << QString("p0 p0") << marks({0, 0, 0}) << 0 << QString("") << false;
+        QTest::newRow("plain on another") << QString("p0 p1") << marks({0, 1, 0}) << 1 << QString("B c") << true;
+        QTest::newRow("ctrl adds") << QString("p0 c1") << marks({1, 1, 0}) << 2 << QString("") << true;
+        QTest::newRow("ctrl toggles back") << QString("p0 c1 c1") << marks({1, 0, 0}) << 1 << QString("A") << false;
+        QTest::newRow("shift on a marked row counts it once") << QString("p0 s0") << marks({1, 0, 0}) << 1 << QString("A") << true;
+        QTest::newRow("shift range") << QString("p0 s1 s2") << marks({1, 1, 1}) << 3 << QString("") << true;
+        QTest::newRow("outside") << QString("p0 c3") << marks({1, 0, 0}) << 1 << QString("A") << false;
+    }
+
+    void clicks()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QList<bool>, marked);
+        QFETCH(int, count);
+        QFETCH(QString, selected);
+        QFETCH(bool, lastResult);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        threeShows(table);
+        bool result = false;
+        for (const QString &click : clicks.split(' '))
+            result = table.selectShow(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        QCOMPARE(result, lastResult);
+        QCOMPARE(table.selectedShow(), marked);
+        QCOMPARE(table.selectionShowCount(), count);
+        QCOMPARE(table.getSelectedShow(), selected);
+        table.deselectAllShow();
+        QCOMPARE(table.selectionShowCount(), 0);
+        QCOMPARE(table.getSelectedShow(), QString());
+    }
+
+    // "A.b.StandAloneShow" shows as "A", but every operation reaches its own file.
+    void secondDotKeepsItsFile()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        threeShows(table);
+        table.selectShow(false, false, 2);
+        QCOMPARE(table.getSelectedShow(), QStringLiteral("A"));
+        QCOMPARE(table.selectedShowFile(), QStringLiteral("A.b.StandAloneShow"));
+
+        QTemporaryDir out;
+        QCOMPARE(table.exportSelectedShow(url(out.path())), 1);
+        QCOMPARE(readFile(out.filePath("A.b.StandAloneShow")), QByteArray("ab"));
+        QVERIFY(!QFile::exists(out.filePath("A.StandAloneShow")));
+
+        QCOMPARE(table.deleteSelectedShow(0), 2);
+        QCOMPARE(table.deleteSelectedShow(3), 0);
+        QCOMPARE(table.deleteSelectedShow(2), 1);
+        QVERIFY(!QFile::exists(m_shows + "/A.b.StandAloneShow"));
+        QCOMPARE(readFile(m_shows + "/A.StandAloneShow"), QByteArray("a"));
+        QCOMPARE(table.getLists(), QStringList({"A", "B c"}));
+        QCOMPARE(table.selectionShowCount(), 0);
+        QCOMPARE(table.getSelectedShow(), QString());
+    }
+
+    void importWithUrls()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        QTemporaryDir in;
+        const QString source = in.filePath("My Show.StandAloneShow");
+        writeFile(source, "new");
+        QCOMPARE(table.importSelectedShow({url(source)}), 1);
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
+
+        writeFile(source, "newer");
+        QCOMPARE(table.importSelectedShow({url(source)}), 2);
+        QCOMPARE(table.getPrevIgnoreList(), QStringList{url(source)});
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
+        QCOMPARE(table.importSelectedShow(table.getPrevIgnoreList(), true), 1);
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("newer"));
+        QCOMPARE(QDir(m_shows).entryList(QDir::Files | QDir::Hidden), QStringList{"My Show.StandAloneShow"});
+
+        QCOMPARE(table.importSelectedShow({url(in.filePath("missing.StandAloneShow"))}), 0);
+        QCOMPARE(table.importSelectedShow(QStringList()), 2);
+        // A plain path is taken as it is.
+        writeFile(in.filePath("Plain.StandAloneShow"), "p");
+        QCOMPARE(table.importSelectedShow({in.filePath("Plain.StandAloneShow")}), 1);
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.getLists().size(), 2);
+        // Each chosen file is one entry: a name holding "," imports whole, beside another.
+        writeFile(in.filePath("Rig A, Rig B.StandAloneShow"), "ab");
+        writeFile(in.filePath("Other.StandAloneShow"), "o");
+        QCOMPARE(table.importSelectedShow({url(in.filePath("Rig A, Rig B.StandAloneShow")),
+                                           url(in.filePath("Other.StandAloneShow"))}),
+                 1);
+        QCOMPARE(readFile(m_shows + "/Rig A, Rig B.StandAloneShow"), QByteArray("ab"));
+        QCOMPARE(readFile(m_shows + "/Other.StandAloneShow"), QByteArray("o"));
+    }
+
+    void exportWithUrls()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        threeShows(table);
+        QTemporaryDir base;
+        const QString out = base.filePath("to folder");
+        QCOMPARE(table.exportSelectedShow(url(out)), 0); // nothing marked
+        table.selectShow(false, false, 0);
+        table.selectShow(true, false, 1);
+        QCOMPARE(table.exportSelectedShow(url(out)), 1);
+        QCOMPARE(readFile(out + "/B c.StandAloneShow"), QByteArray("bc"));
+        writeFile(m_shows + "/B c.StandAloneShow", "changed");
+        QCOMPARE(table.exportSelectedShow(url(out)), 2);
+        QCOMPARE(readFile(out + "/B c.StandAloneShow"), QByteArray("bc"));
+        QCOMPARE(table.exportSelectedShow(url(out), true), 1);
+        QCOMPARE(readFile(out + "/B c.StandAloneShow"), QByteArray("changed"));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"A.StandAloneShow", "B c.StandAloneShow"}));
+    }
+
+    void selectedShowFromAJob()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        threeShows(table);
+        table.selectShow(false, false, 1);
+        QSignalSpy changed(&table, &RDM_SelectTableModel::selectedShowChanged);
+        std::thread job([&table] { table.setSelectedShow(-1); });
+        job.join();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
+        QCOMPARE(table.getSelectedShow(), QString());
+        table.setSelectedShow(2);
+        QCOMPARE(table.selectedShowFile(), QStringLiteral("A.b.StandAloneShow"));
+        table.setSelectedShow(7);
+        QCOMPARE(table.selectedShowFile(), QStringLiteral("A.b.StandAloneShow"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RDM_SelectTableShowList)
+#include "tst_RDM_SelectTableShowList.moc"

@@ -1,0 +1,522 @@
+#include <QtTest>
+
+#include <QAbstractItemModelTester>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "FakeStandAloneEditor.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_SetTiming.h"
+#include "standalone/StandAlone_ShowFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "standalone/StandAlone_Commands.h"
+#include "RdmRecordBuilder.h"
+#include "ScriptedWorkerTransport.h"
+#include "utility/DocumentsFolder.h"
+
+// The timing table: rows from the timing fixture, typed times, edits over selected
+// rows, times copied into every fixture's existing scenes, the column widths, the
+// fixture-ID assignment before a save, and the save itself (overwrite, cancel, a
+// full disk, refusals).
+namespace {
+constexpr qint64 kUidA = 0x545200000001LL;
+constexpr qint64 kUidB = 0x545200000002LL;
+constexpr qint64 kUidC = 0x545200000003LL;
+
+StandAlone_Scenes scene(qint32 duration, qint32 fade, QStringList values = {})
+{
+    StandAlone_Scenes s;
+    s.duration = duration;
+    s.upFade = s.downFade = fade;
+    for (const QString &v : values) {
+        StandAlone_Channel c;
+        c.value = v;
+        s.channels.append(c);
+    }
+    return s;
+}
+
+// A fixture of the show whose GDTF mode is Dimmer, Pan, Pan fine.
+RDM_ConfigParameters fixture(qint64 uid, quint16 fixtureId, quint16 sub = 0)
+{
+    RDM_ConfigParameters r = RdmRecordBuilder(uid, sub).model(QStringLiteral("Beam 1"));
+    r.fixtureId.setRead(fixtureId);
+    r.label.setRead(QStringLiteral("L") + QString::number(uid & 0xFF));
+    r.deviceModelId.setRead(0x0A11);
+    r.personality.value.current = 2;
+    GdtfLinkInfo &g = r.gdtfLink.value;
+    g.gdtfAvailable = 1;
+    g.channelNames = {QStringLiteral("Dimmer"), QStringLiteral("Pan"), QStringLiteral("Pan fine")};
+    g.fineChannels.insert(1, 2);
+    return r;
+}
+
+StandAlone_ShowTimings quick()
+{
+    StandAlone_ShowTimings t;
+    t.fixtureIdCheckMs = 2;
+    return t;
+}
+
+QModelIndexList cells(const RDM_SetTiming &t, int column, QList<int> rows)
+{
+    QModelIndexList out;
+    for (int r : rows)
+        out.append(t.index(r, column));
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class tst_RDM_SetTiming : public QObject
+{
+    Q_OBJECT
+    FakeStandAloneEditor *m_editor = nullptr;
+    RDM_SelectTableModel *m_select = nullptr;
+    RDM_SetTiming *m_timing = nullptr;
+    bool m_acknowledge = true;
+
+    QStringList cellTexts(int column) const
+    {
+        QStringList out;
+        for (int r = 0; r < m_timing->rowCount(); ++r)
+            out.append(m_timing->data(m_timing->index(r, column), RDM_SetTiming::ParameterValueRole).toString());
+        return out;
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_editor = new FakeStandAloneEditor;
+        m_select = new RDM_SelectTableModel(nullptr, nullptr);
+        m_timing = new RDM_SetTiming(m_select, m_editor->seam(), quick());
+        new QAbstractItemModelTester(m_timing, QAbstractItemModelTester::FailureReportingMode::QtTest, m_timing);
+        m_acknowledge = true;
+        // The fixtures take a fixture-ID change when told to acknowledge.
+        connect(m_select, &RDM_SelectTableModel::setRDMParameter, m_select,
+                [this](SetRDMParameter p) {
+                    if (!m_acknowledge || p.pid != RDM_Pid::held(RDM_Pid::FIXTURE_ID))
+                        return;
+                    const qint64 uid = p.deviceList.firstKey();
+                    const int sub = p.deviceList.first().first();
+                    m_editor->edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                        for (RDM_ConfigParameters &r : fixtures) {
+                            if (r.devUID.value == uid && r.subDevice == sub)
+                                r.fixtureId.value = quint16((p.data[0] << 8) | p.data[1]);
+                        }
+                    });
+                },
+                Qt::DirectConnection);
+        QDir(DocumentsFolder::showsFolderPath()).removeRecursively();
+    }
+
+    void cleanup()
+    {
+        delete m_timing;
+        delete m_select;
+        delete m_editor;
+    }
+
+    void rowsFromTheTimingFixture()
+    {
+        QCOMPARE(m_timing->rowCount(), 0);
+        m_timing->refreshScene(); // an empty show
+        QCOMPARE(m_timing->rowCount(), 0);
+        m_editor->setFixtures({fixture(kUidA, 1), fixture(kUidB, 2)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50), scene(125, 7), scene(131070, 131070)});
+        m_editor->setScenes(kUidB, 0, {scene(1, 1)});
+        m_timing->refreshScene();
+        QCOMPARE(m_timing->rowCount(), 3);
+        QCOMPARE(cellTexts(0), QStringList({"Scene 1", "Scene 2", "Scene 3"}));
+        QCOMPARE(cellTexts(1), QStringList({"10.0", "12.5", "6553.5"}));
+        QCOMPARE(cellTexts(2), QStringList({"5.0", "0.7", "6553.5"}));
+        QCOMPARE(m_timing->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Fade (sec)"));
+        QCOMPARE(m_timing->data(m_timing->index(0, 1), RDM_SetTiming::LoaderRole).toBool(), false);
+        m_editor->setFixtures({});
+        m_timing->refreshScene();
+        QCOMPARE(m_timing->rowCount(), 0);
+    }
+
+    void parseTenths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tenths"); // -1: no time
+        QTest::newRow("2.57") << QString("2.57") << 25;
+        QTest::newRow("3 and a point") << QString("3.") << -1;
+        QTest::newRow("whole") << QString("4") << 40;
+        QTest::newRow("point five") << QString(".5") << 5;
+        QTest::newRow("blanks") << QString(" 7.0 ") << 70;
+        QTest::newRow("largest") << QString("6553.5") << 65535;
+        QTest::newRow("above") << QString("6553.6") << 65535;
+        QTest::newRow("far above") << QString("99999999999") << 65535;
+        QTest::newRow("letters") << QString("abc") << -1;
+        QTest::newRow("negative") << QString("-1") << -1;
+        QTest::newRow("exponent") << QString("1e12") << -1;
+        QTest::newRow("empty") << QString("") << -1;
+        QTest::newRow("point") << QString(".") << -1;
+        QTest::newRow("two points") << QString("1.2.3") << -1;
+        QTest::newRow("other digits") << QString::fromUtf8("\u0661") << -1;
+    }
+
+    void parseTenths()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, tenths);
+        const std::optional<qint32> got = RDM_SetTiming::parseTenths(text);
+        QCOMPARE(got.value_or(-1), tenths);
+    }
+
+    void editsReachEverySelectedRow()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50), scene(25, 10), scene(30, 30)});
+        m_timing->refreshScene();
+        m_timing->clickedOnCell(cells(*m_timing, 2, {0, 1, 2}));
+        QCOMPARE(m_timing->getSelectedColumn(), 2);
+        m_timing->valueChanged(0, 2, QStringLiteral("4.0"));
+        QCOMPARE(cellTexts(2), QStringList({"4.0", "2.5", "3.0"})); // fades never exceed durations
+        m_timing->valueChanged(0, 2, QStringLiteral("abc"));
+        QCOMPARE(cellTexts(2), QStringList({"4.0", "2.5", "3.0"}));
+        m_timing->clickedOnCell(cells(*m_timing, 1, {1}));
+        QCOMPARE(m_timing->selectedRows(), QList<int>{1});
+        m_timing->valueChanged(1, 1, QStringLiteral("2.57"));
+        QCOMPARE(cellTexts(1), QStringList({"10.0", "2.5", "3.0"}));
+        m_timing->valueChanged(1, 1, QStringLiteral("0.5"));
+        QCOMPARE(cellTexts(2), QStringList({"4.0", "0.5", "3.0"}));
+        QCOMPARE(m_timing->timingCopy().at(1).downFade, 5);
+        m_timing->valueChanged(7, 1, QStringLiteral("1")); // row outside: nothing
+        QCOMPARE(cellTexts(1), QStringList({"10.0", "0.5", "3.0"}));
+    }
+
+    void storeTimingChangesExistingScenesOnly()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1), fixture(kUidB, 2), fixture(kUidC, 3, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50), scene(100, 50), scene(100, 50)});
+        m_editor->setScenes(kUidB, 0, {scene(1, 1), scene(1, 1)});
+        m_editor->setScenes(kUidC, 1, {scene(9, 9)});
+        m_timing->refreshScene();
+        m_timing->clickedOnCell(cells(*m_timing, 1, {0, 1, 2}));
+        m_timing->valueChanged(0, 1, QStringLiteral("20"));
+        m_timing->storeTiming();
+        const StandAlone_SceneStore store = m_editor->store();
+        for (const StandAlone_Scenes &s : store.value(QString::number(kUidA)).value(0).scenes)
+            QCOMPARE(s.duration, 200);
+        QCOMPARE(store.value(QString::number(kUidB)).value(0).scenes.size(), 2);
+        QCOMPARE(store.value(QString::number(kUidB)).value(0).scenes.at(1).duration, 200);
+        QCOMPARE(store.value(QString::number(kUidB)).value(0).scenes.at(1).upFade, 50);
+        QCOMPARE(store.value(QString::number(kUidC)).keys(), QList<int>{1});
+        QCOMPARE(store.value(QString::number(kUidC)).value(1).scenes.at(0).duration, 9);
+    }
+
+    void emitvalueClampsFades()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(10, 50), scene(100, 50)});
+        m_timing->refreshScene();
+        QSignalSpy changed(m_timing, &QAbstractItemModel::dataChanged);
+        m_timing->emitvalue(0, 1);
+        QCOMPARE(cellTexts(2), QStringList({"1.0", "5.0"}));
+        QCOMPARE(changed.size(), 3); // the clamped fade and the two durations
+    }
+
+    void widths()
+    {
+        QCOMPARE(m_timing->getTotalWidth(), 600);
+        QSignalSpy total(m_timing, &RDM_SetTiming::TotalWidthChanged);
+        m_timing->setColumnWidth(0, 300);
+        QCOMPARE(m_timing->getColumnWidth(0), 300);
+        QCOMPARE(m_timing->getTotalWidth(), 700);
+        m_timing->setColumnWidth(2, 400);
+        QCOMPARE(m_timing->getTotalWidth(), 700);
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(m_timing->getCurrentPosWidth(0, 1), 1);
+        QCOMPARE(m_timing->getCurrentPosWidth(1, 1), 1);
+        QCOMPARE(m_timing->getCurrentPosWidth(1, 0), 0);
+    }
+
+    void autoAssign_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<bool>("acknowledge");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<QList<int>>("responses");
+        QTest::newRow("5, 5, 0") << QList<int>{5, 5, 0} << true << 1 << QList<int>{2, 5, 1} << QList<int>{1, 1};
+        QTest::newRow("1, 2, 1") << QList<int>{1, 2, 1} << true << 1 << QList<int>{3, 2, 1} << QList<int>{1};
+        QTest::newRow("unique") << QList<int>{3, 1, 2} << true << 1 << QList<int>{3, 1, 2} << QList<int>{};
+        QTest::newRow("no acknowledgement") << QList<int>{0, 4} << false << 0 << QList<int>{0, 4}
+                                            << QList<int>{-1};
+    }
+
+    void autoAssign()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(bool, acknowledge);
+        QFETCH(int, result);
+        QFETCH(QList<int>, after);
+        QFETCH(QList<int>, responses);
+        QList<RDM_ConfigParameters> fixtures;
+        for (int i = 0; i < ids.size(); ++i)
+            fixtures.append(fixture(kUidA + i, quint16(ids.at(i))));
+        m_editor->setFixtures(fixtures);
+        m_acknowledge = acknowledge;
+        QSignalSpy answers(m_timing, &RDM_SetTiming::autoAssignResponse);
+        QCOMPARE(m_timing->checkAutoAssignFixtureID(), result);
+        QList<int> got;
+        for (const RDM_ConfigParameters &r : m_editor->fixtures())
+            got.append(r.fixtureId.value);
+        QCOMPARE(got, after);
+        QList<int> answered;
+        for (const QList<QVariant> &a : answers)
+            answered.append(a.at(0).toInt());
+        QCOMPARE(answered, responses);
+        QCOMPARE(m_timing->sendAndRecvFixtureIdACK(9, 1), 0);
+    }
+
+    void saveWritesTheShow()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1), fixture(kUidB, 0)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50, {"255", "513", "1"}), scene(20, 10, {"1", "2", "3"})});
+        m_editor->setScenes(kUidB, 0, {scene(100, 50, {"7"})});
+        m_timing->refreshScene();
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveShowToFile(QStringLiteral("My Show"));
+        QTRY_COMPARE_WITH_TIMEOUT(response.size(), 1, 30000);
+        QCOMPARE(response.at(0).at(0).toInt(), 1);
+        const QString path = DocumentsFolder::showsFolderPath() + QStringLiteral("/My Show.StandAloneShow");
+        const StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(path);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.name, QStringLiteral("My Show"));
+        QCOMPARE(read.fixtures.size(), 2);
+        QCOMPARE(read.fixtures.at(1).fixtureId, quint16(2)); // assigned before saving
+        QCOMPARE(read.fixtures.at(0).sceneValues(0), QByteArray::fromHex("ff 02 01"));
+        QCOMPARE(read.fixtures.at(0).sceneValues(1), QByteArray::fromHex("01 00 02"));
+        QCOMPARE(read.fixtures.at(1).sceneValues(0), QByteArray::fromHex("07 00 00"));
+        QCOMPARE(read.fixtures.at(1).sceneValues(1), QByteArray::fromHex("00 00 00"));
+        QCOMPARE(read.fixtures.at(0).scenes.at(1).hold, 10);
+
+        // Saved again under the same name: 0, the file untouched until confirmed.
+        const QByteArray first = readFile(path);
+        m_timing->clickedOnCell(cells(*m_timing, 1, {0}));
+        m_timing->valueChanged(0, 1, QStringLiteral("30"));
+        m_timing->saveThread(QStringLiteral("My Show"));
+        QCOMPARE(response.size(), 2);
+        QCOMPARE(response.at(1).at(0).toInt(), 0);
+        QCOMPARE(readFile(path), first); // Cancel: nothing more happens
+        QVERIFY(m_timing->writeShowDataToFile(true));
+        QCOMPARE(StandAlone_ShowFile::read(path).fixtures.at(0).scenes.at(0).hold, 250);
+        QVERIFY(!m_timing->writeShowDataToFile(true)); // released after the write
+
+        // A full disk: -1, the earlier show kept, the image kept for another try.
+        const QByteArray second = readFile(path);
+        m_timing->saveThread(QStringLiteral("My Show"));
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = m_timing->writeShowDataToFile(true);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QCOMPARE(readFile(path), second);
+        QVERIFY(m_timing->writeShowDataToFile(true));
+    }
+
+    void saveRefusals()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        QList<StandAlone_Scenes> many(256, scene(10, 5));
+        m_editor->setScenes(kUidA, 0, many);
+        m_timing->refreshScene();
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveThread(QStringLiteral("Big"));
+        m_timing->saveThread(QStringLiteral("../Out"));
+        m_timing->saveThread(QString());
+        QCOMPARE(response.size(), 3);
+        for (const QList<QVariant> &r : response)
+            QCOMPARE(r.at(0).toInt(), -1);
+        QVERIFY(!QFile::exists(DocumentsFolder::showsFolderPath() + QStringLiteral("/Big.StandAloneShow")));
+
+        // A fixture-ID change that is never acknowledged: no file and no save answer.
+        m_editor->setFixtures({fixture(kUidA, 0)});
+        m_editor->setScenes(kUidA, 0, {scene(10, 5)});
+        m_acknowledge = false;
+        QSignalSpy assign(m_timing, &RDM_SetTiming::autoAssignResponse);
+        m_timing->saveThread(QStringLiteral("Small"));
+        QCOMPARE(response.size(), 3);
+        QCOMPARE(assign.size(), 1);
+        QCOMPARE(assign.at(0).at(0).toInt(), -1);
+        QVERIFY(!QFile::exists(DocumentsFolder::showsFolderPath() + QStringLiteral("/Small.StandAloneShow")));
+    }
+};
+
+// The preview over both links: the order of the scenes, Previous and Next, one
+// broadcast per link naming only its own fixtures, the sub-device rule, and the stop.
+class tst_RDM_SetTimingPreview : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ScriptedWorkerTransport> m_usbLink;
+    std::unique_ptr<ScriptedWorkerTransport> m_artNetLink;
+    std::unique_ptr<StandAlone_Commands> m_commands;
+    std::unique_ptr<FakeStandAloneEditor> m_editor;
+    std::unique_ptr<RDM_SetTiming> m_timing;
+
+    // (scene number, sub-device, UIDs) of every broadcast of one link.
+    static QList<QList<int>> played(const ScriptedWorkerTransport &link)
+    {
+        QList<QList<int>> out;
+        for (const ScriptedWorkerTransport::Broadcast &b : link.broadcasts()) {
+            const uint8_t *d = b.frame.parameterData();
+            out.append({(d[0] << 8) | d[1], b.frame.subDevice(), int(b.uids.size())});
+        }
+        return out;
+    }
+
+    int broadcasts() const { return int(m_usbLink->broadcasts().size() + m_artNetLink->broadcasts().size()); }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        m_usbLink = std::make_unique<ScriptedWorkerTransport>(ScriptedWorkerTransport::Link::Cable);
+        m_artNetLink = std::make_unique<ScriptedWorkerTransport>(ScriptedWorkerTransport::Link::ArtNet);
+        m_commands = std::make_unique<StandAlone_Commands>(m_usbLink.get(), m_artNetLink.get(), [](qlonglong uid, ushort) {
+            return std::optional<int>(uid == kUidA ? USB_CABLE : ETHERNET_ARTNET);
+        });
+        m_usbLink->setDefaultReply(ScriptedWorkerTransport::ack());
+        m_artNetLink->setDefaultReply(ScriptedWorkerTransport::ack());
+        m_editor = std::make_unique<FakeStandAloneEditor>();
+        RDM_ConfigParameters a = fixture(kUidA, 1);
+        a.presetCount = 3;
+        a.presetNumber = 0;
+        RDM_ConfigParameters b = fixture(kUidB, 2, 2);
+        b.connectionType = ETHERNET_ARTNET;
+        m_editor->setFixtures({a, b});
+        m_editor->setScenes(kUidA, 0, {scene(100, 10), scene(200, 20), scene(300, 30)});
+        StandAlone_EditorSeam seam = m_editor->seam();
+        seam.commands = m_commands.get();
+        m_timing = std::make_unique<RDM_SetTiming>(nullptr, seam, quick());
+        m_timing->refreshScene();
+    }
+
+    void cleanup()
+    {
+        m_timing.reset();
+        m_editor.reset();
+        m_commands.reset();
+        m_usbLink.reset();
+        m_artNetLink.reset();
+    }
+
+    void scenesInOrderOnEachLink()
+    {
+        for (int step = 0; step < 4; ++step)
+            m_timing->previewScenesThread();
+        // The cable's fixture is a root device, the Art-Net fixture sub-device 2; only
+        // Art-Net addresses its broadcast by a UID list, each link's own fixtures.
+        QCOMPARE(played(*m_usbLink), (QList<QList<int>>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}}));
+        QCOMPARE(played(*m_artNetLink),
+                 (QList<QList<int>>{{1, 0xFFFF, 1}, {2, 0xFFFF, 1}, {3, 0xFFFF, 1}, {1, 0xFFFF, 1}}));
+        QCOMPARE(m_artNetLink->broadcasts().first().uids, QList<qint64>{kUidB});
+        const ScriptedWorkerTransport::Broadcast first = m_usbLink->broadcasts().first();
+        QCOMPARE(qint64(first.frame.destination()), (kUidA & 0xFFFF00000000LL) | 0xFFFFFFFFLL);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(first.frame.parameterData()), first.frame.pdl()),
+                 QByteArray::fromHex("0001ff000a000a005a"));
+        QTRY_COMPARE(m_timing->data(m_timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool(), true);
+        QCOMPARE(m_timing->data(m_timing->index(2, 0), RDM_SetTiming::LoaderRole).toBool(), false);
+    }
+
+    void previousAndNext()
+    {
+        m_timing->previewScenesThread(); // scene 1
+        m_timing->previewScenesThread(); // scene 2
+        m_timing->goToPreviousPreview(); // scene 1 again
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_usbLink->broadcasts().size()), 3, 10000);
+        m_timing->goToPreviousPreview(); // after scene 1: scene 3
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_usbLink->broadcasts().size()), 4, 10000);
+        m_timing->goToNextPreview(); // after scene 3: scene 1
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_usbLink->broadcasts().size()), 5, 10000);
+        QList<int> scenes;
+        for (const QList<int> &p : played(*m_usbLink))
+            scenes.append(p.first());
+        QCOMPARE(scenes, (QList<int>{1, 2, 1, 3, 1}));
+        // A stepped preview puts every fixture into Sync Client first.
+        QVERIFY(!m_usbLink->callsFor(0x8101).isEmpty());
+        QVERIFY(!m_artNetLink->callsFor(0x8101).isEmpty());
+    }
+
+    void stopSendsSceneZeroOnEveryLink()
+    {
+        QSignalSpy status(m_timing.get(), &RDM_SetTiming::timerStatusChanged);
+        m_timing->setTimerStatus(true);
+        QCOMPARE(broadcasts(), 0);
+        QVERIFY(m_timing->timerStatus());
+        m_timing->setTimerStatus(false);
+        QTRY_COMPARE_WITH_TIMEOUT(broadcasts(), 2, 10000);
+        QVERIFY(!m_timing->timerStatus());
+        QCOMPARE(status.size(), 2);
+        for (const ScriptedWorkerTransport *link : {m_usbLink.get(), m_artNetLink.get()}) {
+            const ScriptedWorkerTransport::Broadcast b = link->broadcasts().first();
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.frame.parameterData()), b.frame.pdl()),
+                     QByteArray(9, 0));
+        }
+    }
+
+    void emptyShowSendsNothing()
+    {
+        m_editor->setFixtures({});
+        m_timing->previewScenesThread();
+        m_timing->setTimerStatus(false);
+        m_timing->goToPreviousPreview();
+        m_timing->playAll();
+        m_timing->startShow();
+        m_timing->stopAll();
+        QTest::qWait(50);
+        QCOMPARE(broadcasts(), 0);
+        QCOMPARE(int(m_usbLink->calls().size() + m_artNetLink->calls().size()), 0);
+    }
+
+    // The table going away ends a preview on every link and puts the show back at its
+    // first scene.
+    void destructionEndsThePreview()
+    {
+        m_timing->previewScenesThread();
+        m_timing->previewScenesThread();
+        QCOMPARE(int(m_editor->fixtures().first().presetNumber), 2);
+        m_timing.reset();
+        for (const ScriptedWorkerTransport *link : {m_usbLink.get(), m_artNetLink.get()}) {
+            const ScriptedWorkerTransport::Broadcast b = link->broadcasts().last();
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.frame.parameterData()), b.frame.pdl()),
+                     QByteArray(9, 0));
+        }
+        QCOMPARE(int(m_editor->fixtures().first().presetNumber), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        tst_RDM_SetTiming t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        tst_RDM_SetTimingPreview t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+#include "tst_RDM_SetTiming.moc"

@@ -1,0 +1,427 @@
+#include <QtTest>
+
+#include <mutex>
+
+#include <atomic>
+
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "standalone/RDM_SetTiming.h"
+#include "standalone/StandAlone_Commands.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "SimLinkRig.h"
+#include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
+
+// Play, preview, show and back over both links at once, one raw fixture on the cable
+// and one on Art-Net, through the selection table's job queue and stand-alone commands
+// as the hub wires them: what each simulated fixture ends up doing.
+namespace {
+namespace F = StandAloneEditorFixtures;
+constexpr qint64 kCable = 0x7FF400000021LL;
+constexpr qint64 kNet = 0x7FF400000022LL;
+constexpr quint16 kDmxLostMode = 0x810C;
+constexpr quint16 kStandAloneMode = 0x8101;
+
+// scene 1, full level, fades 5.0 s, wait 5.0 s (F::scenes' timing)
+const QByteArray kScene1 = QByteArray::fromHex("0001ff003200320032");
+const QByteArray kScene2 = QByteArray::fromHex("0002ff003200320032");
+const QByteArray kEnd(9, '\0');
+} // namespace
+
+class TestRDM_SetTimingRoad : public QObject
+{
+    Q_OBJECT
+
+    struct Road
+    {
+        SimLinkRig rig{SimLinkRig::Link::Both};
+        std::unique_ptr<SimStandAloneModel> cable;
+        std::unique_ptr<SimStandAloneModel> net;
+        std::unique_ptr<RDM_SelectTableModel> table;
+        std::unique_ptr<RDM_CreateTableModel> editor;
+        std::unique_ptr<RDM_SetTiming> timing;
+
+        // The modes each fixture had before programming: cable (Full Output,
+        // Individual), Art-Net (Hold Last State, Sync Host).
+        bool build(StandAlone_ShowTimings timings = {})
+        {
+            cable = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, 0, 1), 5, 3);
+            net = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(SimLinkRig::Link::ArtNet, kNet, 0, 2), 5, 3);
+            cable->setModes(3, 0);
+            net->setModes(1, 1);
+            if (!rig.start())
+                return false;
+            table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
+            editor = std::make_unique<RDM_CreateTableModel>(table.get());
+            QObject::connect(table.get(), &RDM_SelectTableModel::emitExistingFixtureRemoved, editor.get(),
+                             &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
+            QList<RDM_ConfigParameters> rows{F::fixture(kCable, 0, USB_CABLE, 3),
+                                             F::fixture(kNet, 0, SimLinkRig::typeOf(SimLinkRig::Link::ArtNet), 3)};
+            rows[0].dmxLostMode.setRead(3);
+            rows[0].standAloneMode.setRead(0);
+            rows[1].dmxLostMode.setRead(1);
+            rows[1].standAloneMode.setRead(1);
+            for (const RDM_ConfigParameters &r : std::as_const(rows))
+                table->onNewFixtureParametersReceived(r);
+            table->standAloneCommands()->saveFixtureStates(rows);
+            StandAlone_SceneStore store;
+            for (RDM_ConfigParameters &r : rows) {
+                F::ready(r, 0, 3, 5);
+                store[QString::number(r.devUID.value)][0].scenes = F::scenes(F::rawChannels({1, 2, 3}), 3);
+            }
+            table->setEditorContent(rows, store);
+            editor->onNewFixtureParametersReceived();
+
+            // As the hub wires it.
+            StandAlone_EditorSeam seam;
+            RDM_SelectTableModel *t = table.get();
+            seam.editorFixtures = [t] { return t->editorFixtures(); };
+            seam.sceneStore = [t] { return t->sceneStore(); };
+            seam.withEditor = [t](const StandAlone_EditorSeam::EditorEdit &fn) { t->withEditor(fn); };
+            seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
+            seam.runLiveJob = [t](std::function<void()> job) { t->runLiveJob(std::move(job)); };
+            seam.commands = t->standAloneCommands();
+            timing = std::make_unique<RDM_SetTiming>(t, seam, timings);
+            timing->setSceneEditor(editor.get());
+            timing->setTransports(rig.usb(), rig.artNet());
+            timing->refreshScene();
+            return timing->rowCount() == 3;
+        }
+        ~Road()
+        {
+            if (table)
+                table->waitForJobs();
+            timing.reset();
+            editor.reset();
+            table.reset();
+        }
+        // Waits for every job queued so far while the event loop runs.
+        bool settle() { return F::settleLanes(*table); }
+        // The values one fixture's mode took, in order.
+        static QList<int> setsOf(const SimStandAloneModel &model, quint16 pid)
+        {
+            QList<int> out;
+            for (const SimStandAloneModel::Command &c : model.state().log) {
+                if (c.pid == pid && c.commandClass == 0x30 && c.data.size() == 1)
+                    out.append(quint8(c.data.at(0)));
+            }
+            return out;
+        }
+    };
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    // The preview plays on both links; Previous steps back; stopping ends playback on
+    // both and gives them their live values again.
+    void previewOnBothLinks()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.timing->timerStatus());
+        // Art-Net datagrams leave from the socket's thread: they arrive a little later.
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            const SimStandAloneModel::State s = m->state();
+            QCOMPARE(s.playback, kScene1);
+            QVERIFY(!s.manual);
+            QCOMPARE(s.dmxLostMode, uint8_t(0)); // Stand-Alone
+            QCOMPARE(s.standAloneMode, uint8_t(2)); // Sync Client
+        }
+        QTRY_VERIFY(road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
+
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene2);
+        road.timing->goToPreviousPreview();
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().playback, kScene1);
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle()); // the live sends the stop queued
+        QTRY_VERIFY(!road.timing->timerStatus());
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            QCOMPARE(m->state().playback, kEnd);
+            QCOMPARE(m->shownOutput(), QByteArray::fromHex("010203"));
+        }
+        QCOMPARE(int(road.table->editorFixtures().first().presetNumber), 0);
+        QTRY_VERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
+    }
+
+    // The show runs stand-alone in both fixtures with the Art-Net fixture as host, and
+    // stops with Blackout as what they do without a controller.
+    void showStartAndStop()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QSignalSpy disconnect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage);
+        QSignalSpy universe(road.timing.get(), &RDM_SetTiming::sendUniversePacket);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QVERIFY(road.timing->showRunning());
+        QTRY_COMPARE(disconnect.size(), 1);
+        QCOMPARE(disconnect.first().first().toString(), QStringLiteral("Open"));
+        QCOMPARE(universe.size(), 1); // only the Art-Net fixture takes a universe packet
+        QCOMPARE(universe.first().at(1).toLongLong(), kNet);
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            const SimStandAloneModel::State s = m->state();
+            QCOMPARE(s.presets.size(), 3);
+            QCOMPARE(int(s.available), 3);
+            QCOMPARE(s.playback, QByteArray::fromHex("ffffff"));
+            QVERIFY(!s.manual);
+            QCOMPARE(s.dmxLostMode, uint8_t(0));
+        }
+        QCOMPARE(road.net->state().standAloneMode, uint8_t(1)); // Sync Host
+        QCOMPARE(road.cable->state().standAloneMode, uint8_t(2)); // Sync Client
+
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->showRunning());
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(2));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+    }
+
+    // Leaving the view: the saved modes come back in every case; a running show is
+    // stopped before they do (and a later stop from the hidden view changes nothing);
+    // in create mode the fixtures' scenes are cleared and Edit is no longer offered.
+    void back_data()
+    {
+        QTest::addColumn<bool>("runShow");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<int>("available");
+        QTest::newRow("show running") << true << false << 3;
+        QTest::newRow("create mode after a preview") << false << true << 0;
+    }
+    void back()
+    {
+        QFETCH(bool, runShow);
+        QFETCH(bool, clear);
+        QFETCH(int, available);
+        Road road;
+        QVERIFY(road.build());
+        if (runShow)
+            road.timing->startShow();
+        else
+            road.timing->playAll(true);
+        QVERIFY(road.settle());
+        QCOMPARE(int(road.cable->state().available), 3);
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        road.timing->backClicked(clear);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        // Edit is offered from what the fixtures hold after the back job's own changes
+        // (the flag comes to the GUI thread before the way back does).
+        QCOMPARE(road.table->isEditAvailable(), available > 0);
+        QVERIFY(!road.timing->showRunning());
+        QTRY_VERIFY(!road.timing->timerStatus());
+        // The hidden view stops what it thinks still runs.
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        const QList<int> cableLost = Road::setsOf(*road.cable, kDmxLostMode);
+        if (runShow)
+            QCOMPARE(cableLost.mid(cableLost.size() - 2), (QList<int>{2, 3})); // Blackout, then the saved mode
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            const SimStandAloneModel::State s = m->state();
+            QVERIFY(!s.manual);
+            QCOMPARE(int(s.available), available);
+        }
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+        QCOMPARE(road.cable->state().standAloneMode, uint8_t(0));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(1));
+        QCOMPARE(road.net->state().standAloneMode, uint8_t(1));
+        QCOMPARE(Road::setsOf(*road.net, kStandAloneMode).last(), 1);
+    }
+
+    // A link that is not ready holds the live values back, retried on the timer a
+    // bounded number of times; then every fixture gets them, the cable's first one too.
+    void refreshWaitsForTheLink()
+    {
+        StandAlone_ShowTimings t;
+        t.refreshRetryMs = 20;
+        Road road;
+        QVERIFY(road.build(t));
+        QVERIFY(road.settle());
+        road.timing->setTransports(road.rig.usb(), nullptr); // Art-Net not there
+        road.timing->playAll(false); // manual output off
+        QVERIFY(road.settle());
+        QVERIFY(road.cable->shownOutput().isEmpty());
+        QSignalSpy retry(road.timing.get(), &RDM_SetTiming::emitSetRetryTimer);
+        road.timing->refreshFixture();
+        QTRY_VERIFY_WITH_TIMEOUT(!road.net->shownOutput().isEmpty(), 60000);
+        QCOMPARE(retry.size(), t.refreshRetries);
+        // Each fixture its current scene: the preview left the first one at scene 2.
+        QCOMPARE(road.net->shownOutput(), QByteArray::fromHex("010203"));
+        QCOMPARE(road.cable->shownOutput(), QByteArray::fromHex("0b0c0d"));
+    }
+
+    // Live values go only to the fixtures still ticked: one unticked during programming
+    // gets none, and once programming is left (every tick cleared) coming back to the
+    // page turns manual output on in no fixture.
+    void liveOutputFollowsTicks()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the set
+        QCOMPARE(road.table->selectionCount(), 1);
+        const auto manualOn = [](const SimStandAloneModel &m) {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : m.state().log)
+                n += c.pid == RDM_Pid::MANUAL_MODE && c.commandClass == 0x30 && !c.data.isEmpty() && c.data.at(0) == 1;
+            return n;
+        };
+        const int netBefore = manualOn(*road.net);
+        const int cableBefore = manualOn(*road.cable);
+        road.timing->refreshFixture();
+        QVERIFY(road.settle());
+        QCOMPARE(manualOn(*road.net), netBefore);
+        QVERIFY(manualOn(*road.cable) > cableBefore);
+
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        road.timing->backClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        road.table->clearSelectedCells(); // the page, back on the selection view
+        QCOMPARE(road.table->selectionCount(), 0);
+        QVERIFY(road.settle());
+        const int netLeft = manualOn(*road.net);
+        const int cableLeft = manualOn(*road.cable);
+        road.timing->refreshFixture(); // the page shown again
+        QVERIFY(road.settle());
+        QCOMPARE(manualOn(*road.net), netLeft);
+        QCOMPARE(manualOn(*road.cable), cableLeft);
+        QVERIFY(!road.cable->state().manual);
+        QVERIFY(!road.net->state().manual);
+    }
+
+    // A preset the fetch could not read (refused, or never answered) is marked unread in
+    // the editor; SAVE and RUN SHOW leave it in the fixture as it was, and the fixture
+    // still plays it. Once the user sets a value in that scene, it is stored.
+    void unreadPresetIsKept_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("refused") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void unreadPresetIsKept()
+    {
+        QFETCH(bool, silent);
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        // Three presets in each fixture: scene s holds s, 10 + s, 20 + s, times 5.0 s.
+        const auto preset = [](int s) {
+            QByteArray d = QByteArray::fromHex("0000003200320032");
+            d[1] = char(s);
+            d.append(char(s));
+            d.append(char(10 + s));
+            d.append(char(20 + s));
+            return d;
+        };
+        for (SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            for (int s = 1; s <= 3; ++s)
+                m->storePreset(s, preset(s));
+        }
+        const QByteArray before = preset(2);
+        road.cable->failPresetRead(2, silent);
+        for (qint64 uid : {kCable, kNet}) {
+            for (const char *slot : {"Dimmer", "Pan", "Zoom"})
+                road.table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
+                                                    QString::fromLatin1(slot), 0);
+        }
+        road.editor->onModifiedListsReceived();
+        road.table->editLookClicked();
+        QVERIFY(road.settle());
+        const QList<StandAlone_Scenes> fetched =
+            road.table->sceneStore().value(QString::number(kCable)).value(0).scenes;
+        QCOMPARE(fetched.size(), 3);
+        QCOMPARE(QList<bool>({fetched.at(0).unread, fetched.at(1).unread, fetched.at(2).unread}),
+                 QList<bool>({false, true, false}));
+        QVERIFY(!road.table->sceneStore().value(QString::number(kNet)).value(0).scenes.at(1).unread);
+        road.editor->onNewFixtureParametersReceived();
+        road.timing->refreshScene();
+        QVERIFY(road.settle());
+        road.editor->setScene(1);
+        QVERIFY(road.editor->currentSceneUnread());
+        road.editor->setScene(0);
+        QVERIFY(!road.editor->currentSceneUnread());
+
+        const auto setsOfScene2 = [](const SimStandAloneModel &m) {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : m.state().log)
+                n += c.pid == RDM_Pid::CAPTURE_PRESET && c.commandClass == 0x30 && c.data.size() >= 2 && c.data.at(1) == 2;
+            return n;
+        };
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        road.timing->storeScene(true); // SAVE
+        QVERIFY(road.settle());
+        road.timing->startShow(); // RUN SHOW
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().presets.value(2), before);
+        QCOMPARE(setsOfScene2(*road.cable), 0);
+        QCOMPARE(int(road.cable->state().available), 3); // still played
+        // The other fixture's scene 2 was read: stored again, with its own times.
+        QCOMPARE(road.net->state().presets.value(2), before);
+        QVERIFY(setsOfScene2(*road.net) > 0);
+        QVERIFY(!failed.isEmpty());
+        QVERIFY(failed.last().first().toString().contains(QStringLiteral("could not be read")));
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+
+        // The user sets a value in scene 2: now it is theirs and it is stored.
+        road.editor->setData(road.editor->index(0, 0), true, RDM_CreateTableModel::SelectionRole);
+        road.editor->valueChanged(0, 0, true);
+        road.editor->setScene(1);
+        road.editor->setChannelValue(0, 77);
+        QVERIFY(!road.editor->currentSceneUnread());
+        road.timing->storeScene(true);
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().presets.value(2).mid(8, 1), QByteArray(1, char(77)));
+    }
+
+    // Adding and deleting scenes during a preview stops it; the rows follow on the GUI
+    // thread.
+    void scenesDuringPreview()
+    {
+        Road road;
+        QVERIFY(road.build());
+        // Direct connections: the thread that emits is the thread that QML bindings
+        // would run in.
+        QThread *insertedOn = nullptr;
+        QList<QThread *> announcedOn;
+        std::mutex announcedLock;
+        connect(road.timing.get(), &QAbstractItemModel::rowsInserted, this,
+                [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        const auto record = [&] {
+            std::lock_guard<std::mutex> lock(announcedLock);
+            announcedOn.append(QThread::currentThread());
+        };
+        connect(road.editor.get(), &RDM_CreateTableModel::currentSceneChanged, this, record, Qt::DirectConnection);
+        connect(road.editor.get(), &RDM_CreateTableModel::availableSceneChanged, this, record,
+                Qt::DirectConnection);
+        road.timing->playAll(false);
+        road.timing->addScene(true);
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.timing->rowCount(), 4);
+        QCOMPARE(insertedOn, QThread::currentThread());
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QTRY_VERIFY(!road.timing->timerStatus());
+        road.timing->delScene(false);
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.timing->rowCount(), 3);
+        std::lock_guard<std::mutex> lock(announcedLock);
+        QVERIFY(!announcedOn.isEmpty());
+        for (QThread *t : std::as_const(announcedOn))
+            QCOMPARE(t, QThread::currentThread());
+    }
+};
+
+QTEST_MAIN(TestRDM_SetTimingRoad)
+#include "tst_RDM_SetTimingRoad.moc"

@@ -1,0 +1,214 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include "standalone/RDM_SelectTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "SimLinkRig.h"
+#include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
+
+// The scene editor end to end, with both links at once: a GDTF fixture on one link
+// and a raw one (with a "Dimmer fine" slot) on the other. Edits reach what each
+// fixture shows, a burst of edits ends on the last value, three scenes are captured
+// byte for byte with the playback limit 3, and a fixture unplugged during a capture
+// leaves the editor cleanly.
+namespace {
+namespace F = StandAloneEditorFixtures;
+constexpr qint64 kGdtf = 0x7FF400000011LL;
+constexpr qint64 kRaw = 0x7FF400000012LL;
+} // namespace
+
+class TestStandAloneEditorRoad : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Road
+    {
+        SimLinkRig rig{SimLinkRig::Link::Both};
+        SimLinkRig::Link gdtfLink;
+        SimLinkRig::Link rawLink;
+        std::unique_ptr<SimStandAloneModel> gdtfModel;
+        std::unique_ptr<SimStandAloneModel> rawModel;
+        std::unique_ptr<RDM_SelectTableModel> table;
+        std::unique_ptr<RDM_CreateTableModel> editor;
+        GdtfLinkInfo area;
+
+        bool build(bool gdtfOnCable, const QString &folder)
+        {
+            gdtfLink = gdtfOnCable ? SimLinkRig::Link::Cable : SimLinkRig::Link::ArtNet;
+            rawLink = gdtfOnCable ? SimLinkRig::Link::ArtNet : SimLinkRig::Link::Cable;
+            area = F::readGdtfArea(folder);
+            gdtfModel = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(gdtfLink, kGdtf, 0, 1), 3,
+                                                             int(area.channels.size()));
+            rawModel = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(rawLink, kRaw, 0, 2), 3, 3);
+            if (!rig.start())
+                return false;
+            table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
+            editor = std::make_unique<RDM_CreateTableModel>(table.get());
+            QObject::connect(table.get(), &RDM_SelectTableModel::emitExistingFixtureRemoved, editor.get(),
+                             &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
+            table->onNewFixtureParametersReceived(F::fixture(kGdtf, 0, SimLinkRig::typeOf(gdtfLink), 7));
+            table->onNewFixtureParametersReceived(F::fixture(kRaw, 0, SimLinkRig::typeOf(rawLink), 3));
+            for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
+                table->onModifiedListsReceived(QString::number(kRaw), QStringLiteral("list"), QString::fromLatin1(slot), 0);
+            QList<RDM_ConfigParameters> fixtures{table->record(0), table->record(1)};
+            F::ready(fixtures[0], 0, 3, 3);
+            F::ready(fixtures[1], 0, 3, 3);
+            fixtures[0].gdtfLink.value = area;
+            StandAlone_SceneStore store;
+            store[QString::number(kGdtf)][0].scenes = F::scenes(area.channels, 3);
+            store[QString::number(kRaw)][0].scenes = F::scenes(F::rawChannels({1, 2, 3}), 3);
+            table->setEditorContent(fixtures, store);
+            editor->onModifiedListsReceived();
+            editor->onNewFixtureParametersReceived();
+            return true;
+        }
+        ~Road()
+        {
+            if (table)
+                table->waitForJobs();
+            editor.reset();
+            table.reset();
+        }
+        // Waits for the job queue while the event loop runs (Art-Net needs it).
+        bool settle() { return F::settleLanes(*table); }
+        QByteArray expectedLive(int row)
+        {
+            const RDM_ConfigParameters r = table->editorFixtures().at(row);
+            const StandAlone_Scenes scene =
+                table->sceneStore().value(QString::number(r.devUID.value)).value(0).scenes.at(r.presetNumber);
+            return RDM_CreateTableModel::liveBlock(scene.channels, [this, row](int k) {
+                       return editor->isFineIndex(k, row);
+                   }).mid(1);
+        }
+        void tick(int row)
+        {
+            for (int j = 0; j < 2; ++j)
+                editor->setData(editor->index(j, 0), j == row, RDM_CreateTableModel::SelectionRole);
+            editor->valueChanged(row, 0, true);
+        }
+    };
+
+    static int manualSets(const SimStandAloneModel &model)
+    {
+        int n = 0;
+        for (const SimStandAloneModel::Command &c : model.state().log)
+            n += c.pid == RDM_Pid::MANUAL_MODE && c.commandClass == 0x30 ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void road_data()
+    {
+        QTest::addColumn<bool>("gdtfOnCable");
+        QTest::newRow("GDTF on the cable, raw on Art-Net") << true;
+        QTest::newRow("GDTF on Art-Net, raw on the cable") << false;
+    }
+    void road()
+    {
+        QFETCH(bool, gdtfOnCable);
+        Road road;
+        QVERIFY(road.build(gdtfOnCable, m_dir.filePath(QStringLiteral("road%1").arg(gdtfOnCable))));
+        QCOMPARE(road.area.channels.size(), 7);
+        QVERIFY(road.settle());
+        // Filling the editor shows each fixture its first scene.
+        QCOMPARE(road.gdtfModel->shownOutput(), road.expectedLive(0));
+        QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
+
+        // A GDTF value edit, and a scene change.
+        road.tick(0);
+        road.editor->set_channelList(0, 200);
+        road.editor->set_channelList(1, 1000); // 16-bit pan: 3, 232
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QCOMPARE(road.gdtfModel->shownOutput(), road.expectedLive(0));
+        QCOMPARE(road.gdtfModel->shownOutput().mid(0, 3), QByteArray::fromHex("c803e8"));
+        road.editor->nextScene();
+        QVERIFY(road.settle());
+        QCOMPARE(road.gdtfModel->shownOutput(), road.expectedLive(0));
+        road.editor->setScene(0);
+
+        // 200 quick edits of the raw fixture's zoom end on the last value.
+        road.tick(1);
+        QVERIFY(road.settle());
+        const int before = manualSets(*road.rawModel);
+        for (int v = 1; v <= 200; ++v)
+            road.editor->setChannelValue(2, v);
+        QVERIFY(road.settle());
+        QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
+        QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(200));
+        const int sets = manualSets(*road.rawModel) - before;
+        QVERIFY(sets >= 1 && sets <= 200);
+        qInfo() << "live SETs for 200 edits:" << sets;
+
+        // Capture: three presets each, byte for byte, and the limit 3.
+        std::atomic<bool> captured{false};
+        std::thread capture([&] {
+            road.editor->storeCapturePreset();
+            captured = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
+        capture.join();
+        const StandAlone_SceneStore store = road.table->sceneStore();
+        for (int row = 0; row < 2; ++row) {
+            const RDM_ConfigParameters r = road.table->editorFixtures().at(row);
+            const QList<StandAlone_Scenes> scenes = store.value(QString::number(r.devUID.value)).value(0).scenes;
+            const SimStandAloneModel::State state = (row == 0 ? road.gdtfModel : road.rawModel)->state();
+            QCOMPARE(state.presets.size(), 3);
+            QCOMPARE(int(state.available), 3);
+            for (int g = 0; g < 3; ++g) {
+                const QByteArray expected = RDM_CreateTableModel::presetBlock(
+                    g + 1, scenes.at(g), scenes.at(g).channels, [&road, row](int k) { return road.editor->isFineIndex(k, row); });
+                QCOMPARE(state.presets.value(g + 1), expected);
+            }
+        }
+    }
+
+    // A fixture unplugged during the capture: the capture ends, names what it could
+    // not store, and the fixture leaves the editor on the GUI thread.
+    void unpluggedDuringCapture()
+    {
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("unplug"))));
+        QVERIFY(road.settle());
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        std::atomic<bool> captured{false};
+        std::thread capture([&] {
+            road.editor->storeCapturePreset();
+            captured = true;
+        });
+        // Once the raw fixture's first preset is in, it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!road.rawModel->state().presets.isEmpty() || captured.load(), 60000);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            road.rig.busOf(road.rawLink).remove(kRaw);
+        }
+        road.table->onExistingFixtureDisconnected(kRaw, 0);
+        QCOMPARE(road.editor->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
+        capture.join();
+        QCOMPARE(road.gdtfModel->state().presets.size(), 3);
+        if (road.rawModel->state().presets.size() < 3) {
+            QVERIFY(!failed.isEmpty());
+            QVERIFY(failed.last().first().toString().contains(QStringLiteral("could not be stored")));
+        }
+        QCOMPARE(road.table->selectionCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestStandAloneEditorRoad)
+#include "tst_StandAloneEditorRoad.moc"

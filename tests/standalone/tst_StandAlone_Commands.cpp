@@ -1,0 +1,394 @@
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "standalone/StandAlone_Commands.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "ScriptedWorkerTransport.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+#include "SimStandAloneModel.h"
+
+using P = RDM_Pid;
+using Reply = ScriptedWorkerTransport::Reply;
+
+namespace {
+constexpr qint64 kUid = 0x7FF440000001LL;
+constexpr int kBuffer = StandAlone_Commands::kValueBufferSize;
+constexpr char kCanary = char(0xAA);
+
+// One command as a caller uses it: what it sends, what a full answer holds, and how it
+// is called. `call` returns the command's result and what it delivered (the GETs).
+struct CommandCase
+{
+    QString name;
+    quint16 pid;
+    quint8 commandClass;
+    int tries;
+    QByteArray sent;
+    QByteArray answer;
+    std::function<bool(StandAlone_Commands &, QByteArray &delivered)> call;
+};
+
+QByteArray bufferBytes(const uchar *buffer, int size)
+{
+    return QByteArray(reinterpret_cast<const char *>(buffer), size);
+}
+
+// Calls a GET that fills a buffer of the callers' size, with room behind it to catch
+// writes past it; `delivered` is the whole area.
+template <typename F>
+bool withBuffer(QByteArray &delivered, F get)
+{
+    uchar area[kBuffer + 32];
+    std::fill(std::begin(area), std::end(area), uchar(kCanary));
+    const bool ok = get(area);
+    delivered = bufferBytes(area, int(sizeof area));
+    return ok;
+}
+
+QList<CommandCase> commandCases()
+{
+    static uchar manualValues[] = {1, 10, 20, 30};
+    static uchar playback[] = {0, 1, 255};
+    static uchar capture[] = {0, 2, 0, 50, 0, 50, 0, 50, 0x10, 0x20};
+    return {
+        {"getManualMode", P::MANUAL_MODE, RDM_Packet::GET_COMMAND, 10, {}, QByteArray::fromHex("010a141e"),
+         [](StandAlone_Commands &c, QByteArray &d) {
+             return withBuffer(d, [&c](uchar *b) { return c.getManualMode(kUid, b); });
+         }},
+        {"setManualMode", P::MANUAL_MODE, RDM_Packet::SET_COMMAND, 10, QByteArray::fromHex("010a141e"), {},
+         [](StandAlone_Commands &c, QByteArray &) { return c.setManualMode(kUid, 4, manualValues); }},
+        {"getCapturePreset", P::CAPTURE_PRESET, RDM_Packet::GET_COMMAND, 10, QByteArray::fromHex("0003"),
+         QByteArray::fromHex("000300320032003210203040"),
+         [](StandAlone_Commands &c, QByteArray &d) {
+             return withBuffer(d, [&c](uchar *b) { return c.getCapturePreset(kUid, 3, b); });
+         }},
+        {"getPresetPlaybackLimit", P::PRESET_PLAYBACK_LIMIT, RDM_Packet::GET_COMMAND, 10, {},
+         QByteArray::fromHex("00030014"),
+         [](StandAlone_Commands &c, QByteArray &d) {
+             ushort available = 7777, largest = 8888;
+             const bool ok = c.getPresetPlaybackLimit(kUid, available, largest);
+             d = QByteArray::number(available) + "/" + QByteArray::number(largest);
+             return ok;
+         }},
+        {"setPresetPlaybackLimit", P::PRESET_PLAYBACK_LIMIT, RDM_Packet::SET_COMMAND, 2, QByteArray::fromHex("0005"),
+         {}, [](StandAlone_Commands &c, QByteArray &) { return c.setPresetPlaybackLimit(kUid, 5); }},
+        {"setPresetPlayback", P::PRESET_PLAYBACK, RDM_Packet::SET_COMMAND, 10, QByteArray::fromHex("0001ff"), {},
+         [](StandAlone_Commands &c, QByteArray &) { return c.setPresetPlayback(kUid, 3, playback); }},
+        {"setCapturePreset", P::CAPTURE_PRESET, RDM_Packet::SET_COMMAND, 10,
+         QByteArray::fromHex("00020032003200321020"), {},
+         [](StandAlone_Commands &c, QByteArray &) { return c.setCapturePreset(kUid, 10, capture); }},
+        {"setSynchronized", P::STAND_ALONE_MODE, RDM_Packet::SET_COMMAND, 10, QByteArray::fromHex("01"), {},
+         [](StandAlone_Commands &c, QByteArray &) { return c.setSynchronized(kUid, 1); }},
+        {"setOffline", P::DMX_LOST_MODE, RDM_Packet::SET_COMMAND, 10, QByteArray::fromHex("00"), {},
+         [](StandAlone_Commands &c, QByteArray &) { return c.setOffline(kUid, 0); }},
+    };
+}
+
+// What a GET delivered from `answer` (the SETs deliver nothing).
+QByteArray expectedDelivery(const CommandCase &c, const QByteArray &answer, bool delivered)
+{
+    if (c.commandClass == RDM_Packet::SET_COMMAND)
+        return {};
+    if (c.pid == P::PRESET_PLAYBACK_LIMIT) {
+        if (!delivered)
+            return "7777/8888";
+        const auto be = [&answer](int at) { return quint16(quint8(answer[at]) << 8 | quint8(answer[at + 1])); };
+        return QByteArray::number(be(0)) + "/" + QByteArray::number(be(2));
+    }
+    QByteArray area(kBuffer + 32, kCanary);
+    if (delivered)
+        area.replace(0, qMin(int(answer.size()), kBuffer), answer.left(kBuffer));
+    return area;
+}
+
+QByteArray requestBytes(const RDM_Packet &p)
+{
+    return QByteArray(reinterpret_cast<const char *>(p.data()), p.messageLength() + 2);
+}
+} // namespace
+
+class TestStandAlone_Commands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedWorkerTransport> m_usb;
+    std::unique_ptr<ScriptedWorkerTransport> m_artNet;
+    std::unique_ptr<StandAlone_Commands> m_commands;
+    QMap<qlonglong, int> m_rows; // UID -> connection type
+
+    void makeCommands(int rowType)
+    {
+        m_usb = std::make_unique<ScriptedWorkerTransport>(ScriptedWorkerTransport::Link::Cable);
+        m_artNet = std::make_unique<ScriptedWorkerTransport>(ScriptedWorkerTransport::Link::ArtNet);
+        m_rows = {{kUid, rowType}};
+        StandAlone_CommandsTimings timings;
+        timings.ackTimerCapMs = 50;
+        m_commands = std::make_unique<StandAlone_Commands>(
+            m_usb.get(), m_artNet.get(),
+            [this](qlonglong uid, ushort) -> std::optional<int> {
+                if (!m_rows.contains(uid))
+                    return std::nullopt;
+                return m_rows.value(uid);
+            },
+            timings);
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void init() { makeCommands(USB_CABLE); }
+
+    // Every request-reply command against each way a fixture can answer: how often it
+    // asks, what it returns and what it delivers.
+    void commands_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("scenario");
+        const QStringList scenarios{"ACK",      "9 failures then ACK", "failures only", "other PID forever",
+                                    "NACK",     "ACK_TIMER then ACK",  "PDL 253",       "PDL 2",
+                                    "unknown UID", "connection type 3"};
+        const QList<CommandCase> cases = commandCases();
+        for (int i = 0; i < cases.size(); ++i)
+            for (const QString &s : scenarios)
+                QTest::addRow("%s, %s", qPrintable(cases[i].name), qPrintable(s)) << i << s;
+    }
+    void commands()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, scenario);
+        const CommandCase c = commandCases().at(command);
+        const bool isGet = c.commandClass == RDM_Packet::GET_COMMAND;
+        QByteArray answer = c.answer;
+        int expectedCalls = 1;
+        bool expectedResult = true;
+        if (scenario == "9 failures then ACK") {
+            QList<Reply> replies(9, ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout));
+            replies << ScriptedWorkerTransport::ack(answer);
+            m_usb->script(kUid, c.pid, replies);
+            expectedCalls = qMin(10, c.tries);
+            expectedResult = c.tries == 10;
+        } else if (scenario == "failures only") {
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::failure(RDM_Packet::ResultBadReply)});
+            expectedCalls = c.tries;
+            expectedResult = false;
+        } else if (scenario == "other PID forever") {
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::otherPid(P::DEVICE_INFO)});
+            expectedCalls = c.tries;
+            expectedResult = false;
+        } else if (scenario == "NACK") {
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::nack(P::NR_DATA_OUT_OF_RANGE)});
+            expectedResult = false;
+        } else if (scenario == "ACK_TIMER then ACK") {
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ackTimer(), ScriptedWorkerTransport::ack(answer)});
+            expectedCalls = 2;
+        } else if (scenario == "PDL 253") {
+            answer = QByteArray(253, '\0');
+            for (int i = 0; i < answer.size(); ++i)
+                answer[i] = char(i);
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+        } else if (scenario == "PDL 2") {
+            answer = QByteArray::fromHex("0102");
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+            // The playback limit needs both of its counts.
+            expectedResult = c.pid != P::PRESET_PLAYBACK_LIMIT || !isGet;
+        } else if (scenario == "unknown UID") {
+            m_rows.remove(kUid);
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+            expectedCalls = 0;
+            expectedResult = false;
+        } else if (scenario == "connection type 3") {
+            m_rows.insert(kUid, 3);
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+            expectedCalls = 0;
+            expectedResult = false;
+        } else {
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+        }
+
+        QByteArray delivered;
+        const bool result = c.call(*m_commands, delivered);
+        QCOMPARE(result, expectedResult);
+        QCOMPARE(m_usb->callCount(), expectedCalls);
+        QCOMPARE(m_artNet->callCount(), 0);
+        for (const auto &call : m_usb->calls()) {
+            QCOMPARE(call.uid(), kUid);
+            QCOMPARE(int(call.request.commandClass()), int(c.commandClass));
+            QCOMPARE(call.pid(), c.pid);
+            QCOMPARE(call.subDevice(), 0);
+            QCOMPARE(call.data(), c.sent);
+        }
+        if (isGet)
+            QCOMPARE(delivered, expectedDelivery(c, answer, expectedResult));
+    }
+
+    // Two requests byte for byte as they go out.
+    void goldenFrames()
+    {
+        m_usb->script(kUid, P::PRESET_PLAYBACK_LIMIT, {ScriptedWorkerTransport::ack(QByteArray::fromHex("00010002"))});
+        m_usb->script(kUid, P::CAPTURE_PRESET, {ScriptedWorkerTransport::ack()});
+        ushort available = 0, largest = 0;
+        QVERIFY(m_commands->getPresetPlaybackLimit(kUid, available, largest));
+        uchar capture[] = {0, 2, 0, 50, 0, 50, 0, 50, 0x10, 0x20};
+        m_rows.insert(kUid, ETHERNET_ARTNET);
+        m_artNet->script(kUid, P::CAPTURE_PRESET, {ScriptedWorkerTransport::ack()});
+        QVERIFY(m_commands->setCapturePreset(kUid, 10, capture, 1));
+        QCOMPARE(requestBytes(m_usb->calls().at(0).request).toHex(' '),
+                 QByteArray("cc 01 18 7f f4 40 00 00 01 7f f4 00 00 00 00 00 01 00 00 00 20 81 0b 00 04 b9"));
+        QCOMPARE(requestBytes(m_artNet->calls().at(0).request).toHex(' '),
+                 QByteArray("cc 01 22 7f f4 40 00 00 01 7f f4 00 00 00 00 00 01 00 00 01 30 10 30 0a "
+                            "00 02 00 32 00 32 00 32 10 20 05 5a"));
+        QCOMPARE(available, ushort(1));
+        QCOMPARE(largest, ushort(2));
+    }
+
+    // Preset playback to a maker's broadcast UID goes out once per link, no reply read.
+    void broadcastPerLink_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("cable") << int(USB_CABLE);
+        QTest::newRow("Ethernet") << int(ETHERNET);
+        QTest::newRow("Art-Net") << int(ETHERNET_ARTNET);
+        QTest::newRow("connection type 3") << 3;
+    }
+    void broadcastPerLink()
+    {
+        QFETCH(int, type);
+        const qint64 broadcast = 0x7FF4FFFFFFFFLL;
+        const QList<qlonglong> universes{kUid, 0x7FF440000002LL};
+        uchar data[] = {0, 1, 255};
+        const bool sent = m_commands->broadcastPresetPlayback(broadcast, universes, 3, data, 0xFFFF,
+                                                              Fixture_ConnectionType(type));
+        QCOMPARE(sent, type != 3);
+        const auto usb = m_usb->broadcasts();
+        const auto net = m_artNet->broadcasts();
+        QCOMPARE(usb.size(), type == USB_CABLE ? 1 : 0);
+        QCOMPARE(net.size(), type == ETHERNET || type == ETHERNET_ARTNET ? 1 : 0);
+        QCOMPARE(m_usb->callCount() + m_artNet->callCount(), 0);
+        if (type == 3)
+            return;
+        const ScriptedWorkerTransport::Broadcast b = type == USB_CABLE ? usb.first() : net.first();
+        QVERIFY(!b.expectReply);
+        QCOMPARE(b.uids, type == USB_CABLE ? QList<qint64>{} : QList<qint64>(universes.begin(), universes.end()));
+        QCOMPARE(b.connectionType, type);
+        QCOMPARE(b.frame.destination(), broadcast);
+        QCOMPARE(int(b.frame.subDevice()), 0xFFFF);
+        QCOMPARE(b.frame.heldPid(), P::held(P::PRESET_PLAYBACK));
+        QCOMPARE(bufferBytes(b.frame.parameterData(), b.frame.pdl()), QByteArray::fromHex("0001ff"));
+    }
+
+    // The saved modes go back in map order, DMX lost mode first; modes the reader never
+    // read are left alone; the map is emptied; an empty map sends nothing.
+    void restoreFixtureStates()
+    {
+        auto row = [](qint64 uid, quint16 sub, std::optional<quint8> lost, std::optional<quint8> alone) {
+            RDM_ConfigParameters r;
+            r.devUID.value = uid;
+            r.subDevice = sub;
+            if (lost)
+                r.dmxLostMode.setRead(*lost);
+            if (alone)
+                r.standAloneMode.setRead(*alone);
+            return r;
+        };
+        m_rows.insert(kUid + 1, USB_CABLE);
+        m_usb->setDefaultReply(ScriptedWorkerTransport::ack());
+        m_commands->restoreFixtureStates();
+        QCOMPARE(m_usb->callCount(), 0);
+
+        m_commands->saveFixtureStates({row(kUid + 1, 0, 2, 1), row(kUid, 1, std::nullopt, 2), row(kUid, 0, 3, std::nullopt)});
+        QCOMPARE(m_commands->restoreMap().size(), 3);
+        m_commands->restoreFixtureStates();
+        QVERIFY(m_commands->restoreMap().isEmpty());
+        QList<std::tuple<qint64, int, quint16, QByteArray>> sent;
+        for (const auto &call : m_usb->calls())
+            sent.append({call.uid(), call.subDevice(), call.pid(), call.data()});
+        const QList<std::tuple<qint64, int, quint16, QByteArray>> expected{
+            {kUid, 0, P::DMX_LOST_MODE, QByteArray(1, 3)},
+            {kUid, 1, P::STAND_ALONE_MODE, QByteArray(1, 2)},
+            {kUid + 1, 0, P::DMX_LOST_MODE, QByteArray(1, 2)},
+            {kUid + 1, 0, P::STAND_ALONE_MODE, QByteArray(1, 1)}};
+        QCOMPARE(sent, expected);
+    }
+
+    // On both simulated links against a stand-alone fixture: live output shows, three
+    // scenes are captured and read back byte for byte, the limit follows, a limit above
+    // the fixture's largest is refused, broadcast playback reaches the fixture and the
+    // modes are restored.
+    void endToEnd_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(SimLinkRig::Link::Cable);
+        QTest::newRow("Art-Net") << int(SimLinkRig::Link::ArtNet);
+    }
+    void endToEnd()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{SimLinkRig::Link(link)};
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        SimStandAloneModel model(fixture, 3, 4);
+        model.setModes(1, 2);
+        QVERIFY(rig.start());
+        const int type = rig.announcedType();
+        StandAlone_Commands commands(rig.usb(), rig.artNet(), [kType = type](qlonglong uid, ushort) -> std::optional<int> {
+            return uid == kUid ? std::optional<int>(kType) : std::nullopt;
+        });
+        RDM_ConfigParameters row;
+        row.devUID.value = kUid;
+        row.dmxLostMode.setRead(1);
+        row.standAloneMode.setRead(2);
+
+        QList<QByteArray> scenes;
+        for (int n = 1; n <= 3; ++n)
+            scenes << QByteArray::fromHex("000" + QByteArray::number(n) + "003200320032") + QByteArray(4, char(10 * n));
+        bool outputOk = false, capturedOk = false, limitOk = false, tooHighRefused = false, broadcastOk = false;
+        ushort available = 0, largest = 0;
+        QList<QByteArray> readBack;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            commands.saveFixtureStates({row});
+            commands.setOffline(kUid, 0);
+            uchar live[] = {1, 11, 22, 33, 44};
+            outputOk = commands.setManualMode(kUid, 5, live);
+            capturedOk = true;
+            for (QByteArray scene : scenes)
+                capturedOk = commands.setCapturePreset(kUid, uchar(scene.size()), reinterpret_cast<uchar *>(scene.data()))
+                             && capturedOk;
+            limitOk = commands.setPresetPlaybackLimit(kUid, 3);
+            tooHighRefused = !commands.setPresetPlaybackLimit(kUid, 4);
+            commands.getPresetPlaybackLimit(kUid, available, largest);
+            for (int n = 1; n <= 3; ++n) {
+                uchar buffer[kBuffer] = {};
+                if (commands.getCapturePreset(kUid, ushort(n), buffer))
+                    readBack << bufferBytes(buffer, int(scenes.at(n - 1).size()));
+            }
+            uchar play[] = {0xFF, 0xFF, 0xFF};
+            broadcastOk = commands.broadcastPresetPlayback(0x7FF4FFFFFFFFLL, {kUid}, 3, play, 0xFFFF,
+                                                           Fixture_ConnectionType(type));
+            commands.restoreFixtureStates();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 60000);
+        worker.join();
+        QVERIFY(outputOk);
+        QCOMPARE(model.shownOutput(), QByteArray::fromHex("0b16212c"));
+        QVERIFY(capturedOk);
+        QCOMPARE(readBack, scenes);
+        QVERIFY(limitOk);
+        QVERIFY(tooHighRefused);
+        QCOMPARE(available, ushort(3));
+        QCOMPARE(largest, ushort(3));
+        QVERIFY(broadcastOk);
+        QTRY_COMPARE_WITH_TIMEOUT(model.state().playback, QByteArray::fromHex("ffffff"), 10000);
+        const SimStandAloneModel::State state = model.state();
+        QCOMPARE(int(state.dmxLostMode), 1);
+        QCOMPARE(int(state.standAloneMode), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandAlone_Commands)
+#include "tst_StandAlone_Commands.moc"

@@ -1,0 +1,354 @@
+// Auto increment: the rows generateAutoTable computes (addresses, universes, last used
+// channels, labels, fixture IDs, IP addresses, and the rows refused where a value
+// would not fit), the progress segments, NEXT and PREVIOUS walks, and a write on the
+// simulated cable with the operations refused while it runs.
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+#include <mutex>
+
+#include "templates/RDM_AutoIncrement.h"
+#include "templates/RDM_TemplateApply.h"
+#include "templates/SettingsTemplateFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+
+using P = RDM_Pid;
+
+namespace {
+constexpr int kWait = 30000;
+
+struct Entry
+{
+    QString name;
+    QString value;
+    bool autoIncrement = false;
+    bool overflow = false;
+};
+
+QString groupOf(const QString &name)
+{
+    return name == QLatin1String("Display Level") ? QStringLiteral("Display") : QStringLiteral("Patch");
+}
+
+QString writeTemplate(const QString &folder, const QList<Entry> &entries)
+{
+    QJsonObject doc =
+        SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), QStringLiteral("Spot"), {}, 0, false);
+    for (const Entry &e : entries) {
+        QJsonObject group = doc.value(groupOf(e.name)).toObject();
+        QJsonObject p = group.value(e.name).toObject();
+        p.insert(QStringLiteral("Apply"), true);
+        p.insert(QStringLiteral("Support"), true);
+        p.insert(QStringLiteral("Value"), e.value);
+        p.insert(QStringLiteral("Auto Increment Enable"), e.autoIncrement);
+        if (e.overflow)
+            p.insert(QStringLiteral("OverFlow Enable"), true);
+        group.insert(e.name, p);
+        doc.insert(groupOf(e.name), group);
+    }
+    const QString file = QStringLiteral("Tovrek_Spot_Auto.json");
+    SettingsTemplateFile::write(folder + QLatin1Char('/') + file, doc);
+    return file;
+}
+
+QList<ApplyFixture> fixtures(int n, Fixture_ConnectionType type = USB_CABLE)
+{
+    QList<ApplyFixture> out;
+    for (int i = 0; i < n; ++i)
+        out.append(ApplyFixture{type, 0x7FF440000031LL + i, 0});
+    return out;
+}
+
+using Rows = QList<QStringList>;
+} // namespace
+
+class TestRDM_AutoIncrement : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_folder;
+
+    std::unique_ptr<RDM_TemplateApply> generate(const QList<Entry> &entries, int n, const QStringList &modes,
+                                                int footprint, RDM_Communication *cable = nullptr,
+                                                Fixture_ConnectionType type = USB_CABLE)
+    {
+        const QString file = writeTemplate(m_folder.path(), entries);
+        auto run = std::make_unique<RDM_TemplateApply>(cable, nullptr, fixtures(n, type), modes, footprint,
+                                                       m_folder.path(), QStringLiteral("Spot"), file);
+        run->collectApplyAndSupportedParametersByFixtureModel();
+        run->generateAutoTable();
+        return run;
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void patchRows_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QStringList>("modes");
+        QTest::addColumn<int>("footprint");
+        QTest::addColumn<Rows>("rows");  // address, universe, last used; "refused" for a refused row
+        const QStringList modes20 = {QStringLiteral("1: Basic 20ch"), QStringLiteral("2: Full 512ch")};
+        const Entry uni1{QStringLiteral("DMX Universe"), QStringLiteral("1")};
+        const Entry mode0{QStringLiteral("DMX Mode"), QStringLiteral("0")};
+        QTest::newRow("no overflow moves to the next universe")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("500"), true}, uni1, mode0}
+            << modes20 << 16 << Rows{{"1", "2", "20"}, {"21", "2", "40"}, {"41", "2", "60"}};
+        QTest::newRow("overflow runs on")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("500"), true, true}, uni1, mode0}
+            << modes20 << 16 << Rows{{"500", "1", "7"}, {"8", "2", "27"}, {"28", "2", "47"}};
+        QTest::newRow("512 channels, one universe each")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true}, uni1,
+                            {QStringLiteral("DMX Mode"), QStringLiteral("1")}}
+            << modes20 << 16 << Rows{{"1", "1", "512"}, {"1", "2", "512"}, {"1", "3", "512"}};
+        QTest::newRow("no mode: the current footprint")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("10"), true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("3")}}
+            << modes20 << 16 << Rows{{"10", "3", "25"}, {"26", "3", "41"}, {"42", "3", "57"}};
+        QTest::newRow("mode outside the list: the current footprint")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                            {QStringLiteral("DMX Mode"), QStringLiteral("7")}}
+            << modes20 << 8 << Rows{{"1", "0", "8"}, {"9", "0", "16"}, {"17", "0", "24"}};
+        QTest::newRow("no universe to move on to: refused, never patched over")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("480"), true}, mode0} << modes20
+            << 16 << Rows{{"480", "0", "499"}, {"refused"}, {"refused"}};
+        QTest::newRow("Art-Net universe limit")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("32767")},
+                            {QStringLiteral("DMX Mode"), QStringLiteral("1")}}
+            << modes20 << 16 << Rows{{"1", "32767", "512"}, {"1", "32768", "512"}, {"refused"}};
+    }
+    void patchRows()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QStringList, modes);
+        QFETCH(int, footprint);
+        QFETCH(Rows, rows);
+        const bool artNet = QByteArray(QTest::currentDataTag()).contains("Art-Net");
+        auto run = generate(entries, int(rows.size()), modes, footprint, nullptr, artNet ? ETHERNET_ARTNET : USB_CABLE);
+        const QList<AutoIncrementRow> &got = run->autoIncrementRows();
+        QCOMPARE(got.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].first() == QLatin1String("refused")) {
+                QVERIFY2(!got[i].refusal.isEmpty(), qPrintable(QString::number(i)));
+                continue;
+            }
+            QVERIFY2(got[i].refusal.isEmpty(), qPrintable(got[i].refusal));
+            QCOMPARE((QStringList{QString::number(got[i].dmxStartAddress), QString::number(got[i].dmxUniverse),
+                                  QString::number(got[i].lastUsed)}),
+                     rows[i]);
+        }
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Spot 1") << "Spot 1" << QStringList{"Spot 1", "Spot 2", "Spot 3"};
+        QTest::newRow("no digits") << "Spot" << QStringList{"Spot 0", "Spot 1", "Spot 2"};
+        QTest::newRow("empty") << "" << QStringList{"None 0", "None 1", "None 2"};
+        QTest::newRow("last run only") << "Truss 1 Spot 1" << QStringList{"Truss 1 Spot 1", "Truss 1 Spot 2", "Truss 1 Spot 3"};
+        QTest::newRow("A1B1") << "A1B1" << QStringList{"A1B1", "A1B2", "A1B3"};
+        QTest::newRow("leading zero") << "Unit 09" << QStringList{"Unit 9", "Unit 10", "Unit 11"};
+    }
+    void labels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QStringList, expected);
+        auto run = generate({{QStringLiteral("Fixture Label"), label, true}}, 3, {}, 0);
+        QStringList got;
+        for (const AutoIncrementRow &r : run->autoIncrementRows())
+            got.append(r.label);
+        QCOMPARE(got, expected);
+    }
+
+    void ipRows_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("expected");  // "" for a refused row
+        QTest::newRow("/8") << "2.0.0.254.8" << QStringList{"2.0.0.254", "2.0.0.255", "2.0.1.0"};
+        QTest::newRow("/24 runs out") << "10.0.0.253.24" << QStringList{"10.0.0.253", "10.0.0.254", ""};
+        QTest::newRow("/30") << "10.0.0.4.30" << QStringList{"10.0.0.5", "10.0.0.6", ""};
+        QTest::newRow("malformed") << "10.0.0.4" << QStringList{"", "", ""};
+        QTest::newRow("prefix 40") << "10.0.0.4.40" << QStringList{"", "", ""};
+    }
+    void ipRows()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, expected);
+        auto run = generate({{QStringLiteral("IP Address"), value, true}}, 3, {}, 0);
+        for (int i = 0; i < 3; ++i) {
+            const AutoIncrementRow &r = run->autoIncrementRows()[i];
+            QCOMPARE(r.ipAddress, expected[i]);
+            QCOMPARE(r.refusal.isEmpty(), !expected[i].isEmpty());
+        }
+    }
+
+    void fixtureIds()
+    {
+        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("65534"), true}}, 3, {}, 0);
+        QCOMPARE(run->autoIncrementRows()[0].fixtureId, 65534);
+        QCOMPARE(run->autoIncrementRows()[1].fixtureId, 65535);
+        QVERIFY(!run->autoIncrementRows()[2].refusal.isEmpty());
+    }
+
+    void progressSegmentsAndColumns()
+    {
+        auto run = generate({{QStringLiteral("Fixture Label"), QStringLiteral("S 1"), true},
+                             {QStringLiteral("DMX Start Address"), QStringLiteral("1"), true}},
+                            2, {}, 16);
+        QCOMPARE(run->autoIncrementColumns(),
+                 (QStringList{"Model", "DMX Start Address", "Fixture Label", "Last Used", "Done"}));
+        RDM_AutoIncrement table(run.get());
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(table.getFilterColumns(), (QList<int>{0, 1, 4, 5, 7}));
+        QCOMPARE(table.getColumnWidth(2), 0);  // "Fixture ID" is no column of this run
+        run->fixtures()[0].row = 0;
+        table.setCurrentPhyFixture(0);
+        table.setProgressBar(60);
+        auto cell = [&table](int column) { return table.data(table.index(0, column), 3).toInt(); };
+        QCOMPARE((QList<int>{cell(0), cell(1), cell(4), cell(5), cell(2)}), (QList<int>{100, 100, 40, 0, 0}));
+        // Within one write the bar never moves back.
+        table.setProgressBar(30);
+        QCOMPARE(cell(4), 40);
+        // Another row shows no progress.
+        QVERIFY(!table.data(table.index(1, 0), 3).isValid());
+    }
+
+    void walks()
+    {
+        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3, {}, 0);
+        RDM_AutoIncrement table(run.get());
+        QSignalSpy identify(&table, &RDM_AutoIncrement::setRDMParameter);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        QCOMPARE(table.getLastRowIndex(), 0);
+        QVERIFY(table.identifyTimerActive());
+        table.prevFixture();
+        QCOMPARE(table.getLastRowIndex(), 2);
+        table.nextFixture();
+        QCOMPARE(table.getLastRowIndex(), 0);
+        const auto last = identify.last()[0].value<SetRDMParameter>();
+        QCOMPARE(last.deviceList.firstKey(), run->fixtures()[0].uid);
+        QCOMPARE(int(last.data[0]), 1);
+        table.visibilityChange(false);
+        QVERIFY(!table.identifyTimerActive());
+        QCOMPARE(table.getLastRowIndex(), -1);
+    }
+
+    void identifyRepeats()
+    {
+        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 2, {}, 0);
+        RDM_AutoIncrement table(run.get(), nullptr, RDM_AutoIncrementTimings{20});
+        QSignalSpy identify(&table, &RDM_AutoIncrement::setRDMParameter);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        const int shown = int(identify.size());
+        QTRY_VERIFY_WITH_TIMEOUT(identify.size() >= shown + 3, kWait);
+        QCOMPARE(RDM_AutoIncrementTimings().identifyRepeatMs, 5000);
+    }
+
+    void writeOnTheCable()
+    {
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
+        QVERIFY(rig.start());
+        {
+            // Slow answers keep the write going while the page is used.
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::SlowReply, P::DEVICE_LABEL, 300, 0});
+        }
+        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                             {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                             {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                            2, {}, 16, rig.usb());
+        RDM_AutoIncrement table(run.get());
+        connect(run.get(), &RDM_TemplateApply::setAutoIncProgress, &table, &RDM_AutoIncrement::setProgressBar,
+                Qt::QueuedConnection);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        // The lit fixture is fixture 0; the user clicks the second row for it.
+        table.clickedOnCell(1);
+        QVERIFY(table.updateStatus());
+        table.nextFixture();
+        table.ignoreFixture();
+        table.clickedOnCell(0);
+        QCOMPARE(table.getLastRowIndex(), 0);
+        QCOMPARE(run->fixtures().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            const SimSubDevice &d = rig.find(0x7FF440000031LL)->device(0);
+            QCOMPARE(d.dmxAddress, quint16(117));
+            QCOMPARE(d.label, QStringLiteral("Wing 2"));
+            QCOMPARE(d.values.value(P::FIXTURE_ID), QByteArray("\x1b\x59", 2));
+        }
+        QVERIFY(run->autoIncrementRows()[1].done);
+        QVERIFY(run->fixtures()[0].done);
+        QCOMPARE(run->fixtures()[0].row, 1);
+        // The identify moved on to the fixture without a row.
+        QCOMPARE(table.getLastRowIndex(), 1);
+        QVERIFY(!table.doneStatus());
+
+        // Fixture IDs above what the fixture takes: refused by it, the row not done.
+        run->autoIncrementRows()[0].fixtureId = 10000;
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(run->autoIncrementRows()[0].done);  // a NACK is the fixture's answer, not a failed write
+
+        // A refused row is never written.
+        run->autoIncrementRows()[0].refusal = QStringLiteral("no address");
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.clickedOnCell(0);
+        QVERIFY(!table.updateStatus());
+        QCOMPARE(refused.size(), 1);
+    }
+
+    // Leaving the page while a fixture is written: the write still completes and its row
+    // is done, but no next fixture is lit and no identify repeat starts while hidden.
+    void leftDuringAWrite()
+    {
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
+        QVERIFY(rig.start());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::SlowReply, P::DEVICE_LABEL, 300, 0});
+        }
+        auto run = generate({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2, {}, 16,
+                            rig.usb());
+        RDM_AutoIncrement table(run.get());
+        connect(&table, &RDM_AutoIncrement::updateTimer, &table, &RDM_AutoIncrement::setTimer);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        table.clickedOnCell(0);
+        QVERIFY(table.updateStatus());
+        table.visibilityChange(false);
+        QSignalSpy sent(&table, &RDM_AutoIncrement::setRDMParameter);
+        QSignalSpy timer(&table, &RDM_AutoIncrement::updateTimer);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(run->autoIncrementRows()[0].done);
+        for (const QList<QVariant> &args : std::as_const(sent))
+            QVERIFY(args[0].value<SetRDMParameter>().pid != RDM_Pid::held(P::IDENTIFY_DEVICE));
+        QCOMPARE(timer.size(), 0);
+        QVERIFY(!table.identifyTimerActive());
+        QCOMPARE(table.getLastRowIndex(), -1);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(0x7FF440000031LL)->device(0).label, QStringLiteral("Wing 1"));
+        }
+        // Shown again, the first fixture is lit as on every show.
+        table.visibilityChange(true);
+        QCOMPARE(table.getLastRowIndex(), 0);
+        QVERIFY(table.identifyTimerActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_AutoIncrement)
+#include "tst_RDM_AutoIncrement.moc"

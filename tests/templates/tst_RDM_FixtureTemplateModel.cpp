@@ -1,0 +1,314 @@
+// The settings-template table: rows from the view model's signals (under the model
+// tester), the check and enable rules of the Select column, identify by cell
+// selection, the fixture snapshot, row accessors; the factory-default template each
+// new model gets, and the editor's save with its refusals.
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/RDM_TemplateCreateEdit.h"
+#include "templates/SettingsTemplateFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "RdmRecordBuilder.h"
+#include "utility/DocumentsFolder.h"
+
+namespace {
+// A row for `fixtures` (UID, sub-device, link) of one manufacturer, model and label.
+DetectedFixturesData makeRow(const QString &maker, const QString &model, const QString &label,
+                             const QList<std::tuple<qint64, int, int>> &fixtures)
+{
+    RDM_ConfigParameters record = RdmRecordBuilder(std::get<0>(fixtures.first()))
+                                      .connection(QStringLiteral("Orbanis Cable"))
+                                      .manufacturer(maker)
+                                      .model(model)
+                                      .modes(2, {QStringLiteral("Basic"), QStringLiteral("Standard")}, {8, 16});
+    record.label.setRead(label);
+    DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(record);
+    for (const auto &[uid, sub, link] : fixtures) {
+        row.subDeviceMap[uid].append(sub);
+        row.connectionTypeMap[uid][sub] = quint32(link);
+    }
+    row.quantity.value = qint32(fixtures.size());
+    return row;
+}
+
+QString documents()
+{
+    return DocumentsFolder::path();
+}
+
+void clearDocuments()
+{
+    QDir(documents()).removeRecursively();
+}
+
+QList<std::pair<qint64, bool>> identifyRecords(const QSignalSpy &spy)
+{
+    QList<std::pair<qint64, bool>> out;
+    for (const QList<QVariant> &args : spy) {
+        const auto r = args[0].value<SetRDMParameter>();
+        if (r.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+            out.append({r.deviceList.firstKey(), r.data[0] != 0});
+    }
+    return out;
+}
+} // namespace
+
+class TestRDM_FixtureTemplateModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        // The documents folder of a home of its own, however the test is started.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        QVERIFY(documents().startsWith(m_home.path()));
+    }
+    void init() { clearDocuments(); }
+
+    void checkAndEnableRules()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Wash", "C", {{3, 0, 0}}));
+        auto enabled = [&table](int row) { return table.data(table.index(row, 0), 259).toBool(); };
+        auto checked = [&table](int row) { return table.data(table.index(row, 0), 257).toBool(); };
+
+        table.valueChanged(0, 0, true);
+        QVERIFY(checked(0) && enabled(0) && enabled(1) && !enabled(2));
+        table.valueChanged(1, 0, true);
+        QCOMPARE(table.fixture_selectionCount(), 2);
+        QVERIFY(!enabled(2));
+        // Unchecking one of two enables every row while the other stays checked.
+        table.valueChanged(0, 0, false);
+        QVERIFY(!checked(0) && checked(1) && enabled(2));
+        QCOMPARE(table.getSelectedRow(), 1);
+        // The next row added narrows again.
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Wash", "D", {{4, 0, 0}}));
+        QVERIFY(!enabled(2) && !enabled(3) && enabled(0));
+        table.uncheckAllFixtures();
+        QCOMPARE(table.fixture_selectionCount(), 0);
+        for (int r = 0; r < 4; ++r)
+            QVERIFY(enabled(r));
+    }
+
+    void multiRowSelectionChecksTogether()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        for (int i = 0; i < 3; ++i)
+            table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", QString::number(i), {{10 + i, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Wash", "W", {{20, 0, 0}}));
+        table.clickedOnCell({table.index(0, 4), table.index(1, 4), table.index(3, 4)});
+        table.valueChanged(0, 0, true);
+        // The other Spot row of the selection follows; the Wash row may not take it.
+        QVERIFY(table.data(table.index(1, 0), 257).toBool());
+        QVERIFY(!table.data(table.index(2, 0), 257).toBool());
+        QVERIFY(!table.data(table.index(3, 0), 257).toBool());
+    }
+
+    void cellSelectionIdentifiesEveryFixtureOfTheRow()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {1, 1, 0}, {2, 0, 2}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{3, 0, 0}}));
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.clickedOnCell({table.index(0, 3)});
+        QCOMPARE(identifyRecords(records), (QList<std::pair<qint64, bool>>{{1, true}, {1, true}, {2, true}}));
+        const auto last = records.last()[0].value<SetRDMParameter>();
+        QCOMPARE(int(last.connectionTypes.value(2).value(0)), 2);
+        QVERIFY(table.data(table.index(0, 3), 260).toBool());
+        records.clear();
+        table.clickedOnCell({table.index(1, 3)});
+        QCOMPARE(identifyRecords(records),
+                 (QList<std::pair<qint64, bool>>{{1, false}, {1, false}, {2, false}, {3, true}}));
+        QCOMPARE(table.selectedCellRows(), QList<int>{1});
+    }
+
+    void removedRowSwitchesIdentifyOff()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const DetectedFixturesData row = makeRow("Tovrek", "Spot", "A", {{1, 0, 0}});
+        table.onNewFixtureParametersReceived(row);
+        table.clickedOnCell({table.index(0, 2)});
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        // Found by its key while filters are in use: the index passed is ignored.
+        table.onExistingFixtureDisconnected(7, row, true);
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(identifyRecords(records).size(), 6);
+        QCOMPARE(table.getSelectedColumn(), -1);
+        QVERIFY(table.selectedCellRows().isEmpty());
+    }
+
+    void allRowsRemoved()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.onRemoveAllFixture();  // nothing to do
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.valueChanged(0, 0, true);
+        table.storeFixtureUID();
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.onRemoveAllFixture();
+        QCOMPARE(table.rowCount(), 0);
+        QCOMPARE(identifyRecords(records).size(), 12);
+        QCOMPARE(table.fixture_selectionCount(), 0);
+        // The operation's fixtures stay stored: they come back checked when found again.
+        QCOMPARE(table.getSelectedFixtures({}).size(), 1);
+    }
+
+    void replacedRowComesBackUnchecked()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        table.valueChanged(0, 0, true);
+        table.onModifyParametersReceived(0, makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {2, 0, 0}}), false);
+        QVERIFY(!table.data(table.index(0, 0), 257).toBool());
+        QCOMPARE(table.data(table.index(0, 5), 257).toUInt(), 2u);
+        table.onModifyParametersReceived(5, makeRow("Tovrek", "Spot", "Z", {{9, 0, 0}}), true);  // no such key
+        QCOMPARE(table.getFixtureLabelName(0), QStringLiteral("A"));
+    }
+
+    void snapshotStartsAfreshAndComesBackChecked()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {1, 2, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{5, 0, 2}}));
+        table.valueChanged(0, 0, true);
+        table.storeFixtureUID();
+        table.valueChanged(0, 0, false);
+        table.valueChanged(1, 0, true);
+        // A second operation holds only its own fixtures.
+        table.storeFixtureUID();
+        QList<ApplyFixture> fixtures = table.getSelectedFixtures(QStringLiteral("Spot"));
+        QCOMPARE(fixtures.size(), 1);
+        QCOMPARE(fixtures[0].uid, 5);
+        QCOMPARE(int(fixtures[0].connectionType), 2);
+        QCOMPARE(fixtures[0].row, -1);
+        table.uncheckAllFixtures();
+        // A stored fixture re-detected as a new row comes back checked.
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B2", {{5, 0, 2}}));
+        QVERIFY(table.data(table.index(2, 0), 257).toBool());
+        table.clearFixtureUID();
+        QVERIFY(table.getSelectedFixtures({}).isEmpty());
+    }
+
+    void accessors()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{9, 0, 0}, {3, 1, 2}, {3, 0, 2}}));
+        QCOMPARE(table.getConnectionType(0), 2);  // UID 3, sub-device 0
+        QCOMPARE(table.getConnectionType(9, 0), 0);
+        QCOMPARE(table.getConnectionType(8, 0), 0);
+        QCOMPARE(table.getDeductedQty(0), 3);
+        QCOMPARE(table.getDeductedQty(1), -1);
+        QCOMPARE(table.getAvaialbeDMXModesList(0).size(), 2);
+        QCOMPARE(table.getAvaialbeDMXMaxList(0), (QStringList{"8", "16"}));
+        QCOMPARE(table.getAvaialbeDimmerList(0), DimmerCurveInfo::builtInCurveNames());
+        QCOMPARE(table.headerData(5, Qt::Horizontal, 0).toString(), QStringLiteral("Quantity\nDetected"));
+        QVERIFY(!table.headerData(0, Qt::Vertical, 0).isValid());
+        QCOMPARE(table.getColumnWidth(6), 0);
+        QCOMPARE(table.property("selectionCount").toInt(), 0);
+        QVERIFY(table.property("getSelectedTemplate").toString().isEmpty());
+    }
+
+    void factoryDefaultWrittenOncePerModel()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 2}}));
+        const QString file = documents() + QStringLiteral("/Tovrek_Spot_Factory Default.json");
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!QFile::exists(documents() + QStringLiteral("/Factory Default.json")));
+        QJsonObject doc = SettingsTemplateFile::read(file);
+        QCOMPARE(doc.value("Patch").toObject().value("Fixture ID").toObject().value("Apply").toBool(), true);
+        QCOMPARE(doc.value("Patch").toObject().value("DMX Universe").toObject().value("PID").toString(),
+                 QStringLiteral("2"));
+        // An existing factory default is never rewritten.
+        doc.insert(QStringLiteral("Marker"), 1);
+        QVERIFY(SettingsTemplateFile::write(file, doc));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 2}}));
+        QVERIFY(SettingsTemplateFile::read(file).contains(QStringLiteral("Marker")));
+        // A model name a fixture reports that would leave the folder writes nothing.
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "..", "C", {{3, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "a/b", "D", {{4, 0, 0}}));
+        QCOMPARE(QDir(documents()).entryList(QDir::Files).size(), 1);
+    }
+
+    void editorSave()
+    {
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureTemplateName(QStringLiteral("TempFile.json"));
+        editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+        editor.setFixtureModelName(QStringLiteral("Spot"));
+        editor.setUserTemplateFileName(QStringLiteral("Show"));
+        QCOMPARE(editor.createSettingsTemplate(false), -1);  // no working copy
+        editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE);
+        QVERIFY(QFile::exists(editor.workingCopyPath()));
+        QCOMPARE(editor.createSettingsTemplate(false), 0);
+        QVERIFY(!QFile::exists(editor.workingCopyPath()));
+        const QString stored = documents() + QStringLiteral("/Tovrek_Spot_Show.json");
+        QVERIFY(QFile::exists(stored));
+        editor.createDefaultTemplateJsonFile({}, USB_CABLE);
+        QCOMPARE(editor.createSettingsTemplate(false), 1);
+        QVERIFY(QFile::exists(editor.workingCopyPath()));
+        QCOMPARE(editor.createSettingsTemplate(true), 0);
+        QCOMPARE(SettingsTemplateFile::read(stored).value("Patch").toObject().value("Fixture Label").toObject()
+                     .value("Support").toBool(),
+                 false);
+        // Unsafe names are refused before anything is touched.
+        editor.createDefaultTemplateJsonFile({}, USB_CABLE);
+        editor.setUserTemplateFileName(QStringLiteral("../evil"));
+        QCOMPARE(editor.createSettingsTemplate(true), -1);
+        editor.setFixtureTemplateName(QStringLiteral("../TempFile.json"));
+        QVERIFY(editor.workingCopyPath().isEmpty());
+    }
+
+    void failedSaveKeepsTheOldTemplate()
+    {
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureTemplateName(QStringLiteral("TempFile.json"));
+        editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+        editor.setFixtureModelName(QStringLiteral("Spot"));
+        editor.setUserTemplateFileName(QStringLiteral("Show"));
+        editor.createDefaultTemplateJsonFile({}, USB_CABLE);
+        QCOMPARE(editor.createSettingsTemplate(false), 0);
+        const QString stored = documents() + QStringLiteral("/Tovrek_Spot_Show.json");
+        const QByteArray before = [&] {
+            QFile f(stored);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE);
+        // The copy fails midway (the file size limit): the save fails, nothing is lost.
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = editor.createSettingsTemplate(true);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(result, -1);
+        QFile f(stored);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(QFile::exists(editor.workingCopyPath()));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_GUILESS_MAIN(TestRDM_FixtureTemplateModel)
+#include "tst_RDM_FixtureTemplateModel.moc"

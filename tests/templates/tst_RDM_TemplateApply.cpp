@@ -1,0 +1,388 @@
+// The template applier over the simulated links, on the cable and over Art-Net: a
+// template's values reach the fixtures and come back as change records keyed by the
+// sub-device addressed; refusals (NACK) are reported as refused; a silent fixture is
+// tried twice and reported as not answering; either makes the run fail, per fixture;
+// the factory sequence; abort; consecutive addresses inside the subnet and the refusal
+// once it runs out; universes by link.
+#include <QtTest>
+
+#include <mutex>
+
+#include "templates/RDM_TemplateApply.h"
+#include "templates/SettingsTemplateFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+
+using Link = SimLinkRig::Link;
+using P = RDM_Pid;
+
+namespace {
+constexpr int kWait = 30000;
+constexpr qint64 kUids[] = {0x7FF440000021LL, 0x7FF440000022LL, 0x7FF440000023LL, 0x7FF440000024LL};
+
+// Collects what a run reports, on the test's thread.
+class RunRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RunRecorder(RDM_TemplateApply &run)
+    {
+        connect(&run, &RDM_TemplateApply::sendModifiedFixture, this, &RunRecorder::record, Qt::QueuedConnection);
+        connect(&run, &RDM_TemplateApply::sendSettingsTemplateCompleted, this, &RunRecorder::complete,
+                Qt::QueuedConnection);
+        connect(&run, &RDM_TemplateApply::sendUniversePacket, this, &RunRecorder::universe, Qt::QueuedConnection);
+        connect(&run, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this, &RunRecorder::progress,
+                Qt::QueuedConnection);
+    }
+    QList<ModifiedFixture> records;
+    QList<std::pair<qint64, int>> universes;
+    QList<int> percents;
+    int completions = 0;
+    bool result = false;
+
+    // The cells of one PID: (UID, sub-device key, refused).
+    QList<std::tuple<qint64, int, bool>> cellsOf(quint16 heldPid) const
+    {
+        QList<std::tuple<qint64, int, bool>> out;
+        for (const ModifiedFixture &m : records)
+            for (auto it = m.modifiedParameters.cbegin(); it != m.modifiedParameters.cend(); ++it)
+                for (const SetRDMParameter &c : it.value())
+                    if (c.pid == heldPid)
+                        out.append({m.devUID, it.key(), c.nack != 0});
+        return out;
+    }
+
+public slots:
+    void record(ModifiedFixture m) { records.append(m); }
+    void complete(bool ok)
+    {
+        ++completions;
+        result = ok;
+    }
+    void universe(Fixture_ConnectionType, qlonglong uid, ushort value) { universes.append({uid, value}); }
+    void progress(QString, int percent) { percents.append(percent); }
+};
+
+struct Entry
+{
+    const char *group;
+    const char *name;
+    QString value;
+};
+
+// A stored template of the model with the given entries applied (and supported).
+QString writeTemplate(const QString &folder, const QString &fileName, const QList<Entry> &entries)
+{
+    QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), QStringLiteral("Spot"), {}, 0,
+                                                            false);
+    for (const Entry &e : entries) {
+        QJsonObject group = doc.value(QLatin1String(e.group)).toObject();
+        QJsonObject p = group.value(QLatin1String(e.name)).toObject();
+        p.insert(QStringLiteral("Apply"), true);
+        p.insert(QStringLiteral("Support"), true);
+        p.insert(QStringLiteral("Value"), e.value);
+        group.insert(QLatin1String(e.name), p);
+        doc.insert(QLatin1String(e.group), group);
+    }
+    const QString path = folder + QLatin1Char('/') + fileName;
+    return SettingsTemplateFile::write(path, doc) ? fileName : QString();
+}
+} // namespace
+
+class TestRDM_TemplateApply : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<SimLinkRig> m_rig;
+    QTemporaryDir m_folder;
+
+    QList<ApplyFixture> startRig(Link link, int fixtures, int subDevices = 0)
+    {
+        m_rig = std::make_unique<SimLinkRig>(link);
+        QList<ApplyFixture> out;
+        for (int i = 0; i < fixtures; ++i) {
+            SimRdmResponder &f = m_rig->addFullFixture(kUids[i], subDevices, i + 1);
+            if (i == 0)
+                m_rig->makeNodeFixture(f);
+        }
+        if (!m_rig->start())
+            return {};
+        for (int i = 0; i < fixtures; ++i)
+            for (int sub = 0; sub <= subDevices; ++sub)
+                out.append(ApplyFixture{m_rig->announcedType(), kUids[i], sub});
+        return out;
+    }
+    std::unique_ptr<RDM_TemplateApply> makeRun(const QList<ApplyFixture> &fixtures, const QString &file)
+    {
+        return std::make_unique<RDM_TemplateApply>(m_rig->usb(), m_rig->artNet(), fixtures, QStringList(), 16,
+                                                   m_folder.path(), QStringLiteral("Spot"), file);
+    }
+    QByteArray simValue(qint64 uid, int sub, quint16 wirePid)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        return m_rig->find(uid)->device(quint16(sub)).values.value(wirePid);
+    }
+    SimSubDevice simDevice(qint64 uid, int sub)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        return m_rig->find(uid)->device(quint16(sub));
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void cleanup() { m_rig.reset(); }
+
+    void links_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+
+    void valuesReachTheFixtures_data() { links_data(); }
+    void valuesReachTheFixtures()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2, 1);
+        QCOMPARE(fixtures.size(), 4);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Show.json"),
+                                           {{"Patch", "Fixture Label", QStringLiteral("Front")},
+                                            {"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "DMX Start Address", QStringLiteral("100")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")},
+                                            {"Light", "Manual CTC", QStringLiteral("1")},
+                                            {"Display", "Display Level", QStringLiteral("100")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(rec.result);
+        for (qint64 uid : {kUids[0], kUids[1]}) {
+            for (int sub : {0, 1}) {
+                QCOMPARE(simDevice(uid, sub).label, QStringLiteral("Front"));
+                QCOMPARE(simDevice(uid, sub).dmxAddress, quint16(100));
+                QCOMPARE(simValue(uid, sub, P::FIXTURE_ID), QByteArray("\x00\x2a", 2));
+                QCOMPARE(simValue(uid, sub, P::PAN_INVERT), QByteArray(1, 1));
+            }
+            QCOMPARE(simValue(uid, 0, P::MANUAL_CTC), QByteArray("\x03\xe8", 2));
+            QCOMPARE(simValue(uid, 0, P::DISPLAY_LEVEL), QByteArray(1, char(255)));
+        }
+        // One change record per fixture and sub-device, keyed by the sub-device addressed.
+        const auto labels = rec.cellsOf(P::held(P::DEVICE_LABEL));
+        QCOMPARE(labels.size(), 4);
+        for (const auto &[uid, key, refused] : labels) {
+            QVERIFY(key == 0 || key == 1);
+            QVERIFY(!refused);
+        }
+        QCOMPARE(rec.percents.last(), 100);
+        // The display level comes back as the percentage, with the length it has.
+        int levels = 0;
+        for (const ModifiedFixture &m : std::as_const(rec.records))
+            for (const SetRDMParameter &c : m.modifiedParameters.value(0))
+                if (c.pid == P::held(P::DISPLAY_LEVEL)) {
+                    ++levels;
+                    QCOMPARE(c.length, quint8(2));
+                    QCOMPARE(quint16(c.data[0] << 8 | c.data[1]), quint16(100));
+                }
+        QCOMPARE(levels, 2);
+    }
+
+    void refusalsAndSilence_data() { links_data(); }
+    void refusalsAndSilence()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        {
+            // The second fixture gives no answer to fixture IDs at all.
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Silent, P::FIXTURE_ID, 0, 0});
+        }
+        // 10000 is a fixture ID the simulated fixtures refuse.
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ids.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("10000")}});
+        const QByteArray before = simValue(kUids[0], 0, P::FIXTURE_ID);
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        // A refusal and a silent fixture are what happened: the run failed, per fixture.
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.fixtureCount(), 2);
+        QCOMPARE(report.failedCount(), 2);
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.failureText(), QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID; "
+                                                      "0x7ff440000022: no answer to Fixture ID"));
+        // the program itself refused nothing: the fixtures did
+        QVERIFY(run->refusals().isEmpty());
+        QCOMPARE(simValue(kUids[0], 0, P::FIXTURE_ID), before);
+        const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(std::get<0>(ids[0]), kUids[0]);
+        QVERIFY(std::get<2>(ids[0]));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 2);
+    }
+
+    // Every fixture that took every entry: applied; a run where all did succeeds.
+    void everyFixtureAppliedIsSuccess()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2, 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Fine.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("7")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(rec.result);
+        QCOMPARE(run->report().fixtureCount(), 4);
+        QVERIFY(run->report().allApplied());
+        QCOMPARE(run->report().failureText(), QString());
+        QVERIFY(run->refusals().isEmpty());
+    }
+
+    // The factory sequence reports per fixture too: one refuses the label, one is silent.
+    void factorySequenceRefusedAndSilent()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Nack, P::DEVICE_LABEL, P::NR_DATA_OUT_OF_RANGE, 0});
+            m_rig->find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label; "
+                                "0x7ff440000023: no answer to Factory Defaults, Fixture Label, IP Address"));
+    }
+
+    void outOfRangeValueRefusedBeforeSending()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Bad.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("70000")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Kept")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        // Nothing wrapped was sent; the other entries still went; the run says it failed.
+        QVERIFY(!rec.result);
+        QCOMPARE(run->refusals().size(), 1);
+        QVERIFY(rec.cellsOf(P::held(P::FIXTURE_ID)).isEmpty());
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->requestCount(P::FIXTURE_ID), 0);
+        QCOMPARE(m_rig->find(kUids[0])->device(0).label, QStringLiteral("Kept"));
+    }
+
+    void factorySequence_data() { links_data(); }
+    void factorySequence()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(rec.result);
+        for (qint64 uid : {kUids[0], kUids[1]}) {
+            QCOMPARE(simValue(uid, 0, P::FACTORY_DEFAULTS), QByteArray(1, 1));
+            QCOMPARE(simDevice(uid, 0).label, QString());
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(uid)), QByteArray(5, 0));
+        }
+        QCOMPARE(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
+    }
+
+    void abortEndsTheRunAfterTheEntryInProgress()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("5")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        // The first change record asks for the abort, as the dialog's cancel does.
+        connect(run.get(), &RDM_TemplateApply::sendModifiedFixture, run.get(),
+                [] { RDM_TemplateApply::requestAbort(); }, Qt::DirectConnection);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        // The entry in progress reached both fixtures; the next one none.
+        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(), 2);
+        QVERIFY(rec.cellsOf(P::held(P::DEVICE_LABEL)).isEmpty());
+        QVERIFY(simDevice(kUids[0], 0).label != QStringLiteral("Late"));
+    }
+
+    void consecutiveAddressesInsideTheSubnet()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ip.json"),
+                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.253.24")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[0])), QByteArray("\x0a\x01\x02\xfd\x18", 5));
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\xfe\x18", 5));
+        // The third would be the broadcast address: refused, its address kept, the run failed.
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[2])), QByteArray("\x0a\x00\x00\x03\x08", 5));
+        QCOMPARE(m_rig->find(kUids[2])->requestCount(P::IPV4_STATIC_ADDRESS), 0);
+        QVERIFY(!rec.result);
+    }
+
+    void universeByLink_data() { links_data(); }
+    void universeByLink()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Uni.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(rec.result);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        if (Link(link) == Link::ArtNet) {
+            QCOMPARE(rec.universes, (QList<std::pair<qint64, int>>{{kUids[0], 4}}));
+            QCOMPARE(m_rig->find(kUids[0])->requestCount(P::ENDPOINT_TO_UNIVERSE), 0);
+        } else {
+            QVERIFY(rec.universes.isEmpty());
+            QCOMPARE(m_rig->find(kUids[0])->device(0).values.value(P::ENDPOINT_TO_UNIVERSE), QByteArray("\x00\x05", 2));
+        }
+    }
+
+    void missingTemplateOrNoFixturesFails()
+    {
+        startRig(Link::Cable, 1);
+        auto run = makeRun({ApplyFixture{USB_CABLE, kUids[0], 0}}, QStringLiteral("Tovrek_Spot_None.json"));
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Any.json"), {});
+        auto empty = makeRun({}, file);
+        RunRecorder rec2(*empty);
+        empty->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec2.completions, 1, kWait);
+        QVERIFY(!rec2.result);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_TemplateApply)
+#include "tst_RDM_TemplateApply.moc"

@@ -1,0 +1,285 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include "templates/RDM_TemplateCreateEdit.h"
+#include "templates/SettingsTemplateFile.h"
+#include "utility/DocumentsFolder.h"
+
+namespace {
+QByteArray tplEditBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An editor on the working copy "TempFile.json" of a Tovrek Spot, with its default
+// template written (DEVICE_LABEL supported).
+void tplEditPrepare(RDM_TemplateCreateEdit &editor, const QString &working = QStringLiteral("TempFile.json"))
+{
+    editor.setFixtureTemplateName(working);
+    editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+    editor.setFixtureModelName(QStringLiteral("Spot"));
+    editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE);
+}
+} // namespace
+
+class TestRDM_TemplateCreateEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QDir(DocumentsFolder::path()).removeRecursively();
+    }
+
+    void readsFromTheWorkingCopy_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("overflow is a bool") << "Patch" << "DMX Start Address" << "OverFlow Enable" << QVariant(false);
+        QTest::newRow("value is text") << "Patch" << "DMX Start Address" << "Value" << QVariant(QStringLiteral("1"));
+        QTest::newRow("support true") << "Patch" << "Fixture Label" << "Support" << QVariant(true);
+        QTest::newRow("support false") << "Patch" << "Fixture ID" << "Support" << QVariant(false);
+        QTest::newRow("PID text") << "Patch" << "Fixture Label" << "PID" << QVariant(QStringLiteral("0x8200"));
+        QTest::newRow("parameter of another group") << "Light" << "Fixture ID" << "Value" << QVariant("N/A");
+        QTest::newRow("unknown group") << "Nowhere" << "Fixture ID" << "Value" << QVariant("N/A");
+        QTest::newRow("unknown attribute") << "Patch" << "Fixture ID" << "Colour" << QVariant("N/A");
+        QTest::newRow("case counts") << "patch" << "Fixture ID" << "Value" << QVariant("N/A");
+    }
+
+    void readsFromTheWorkingCopy()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, parameter);
+        QFETCH(QString, attribute);
+        QFETCH(QVariant, expected);
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        const QVariant value = editor.getValueFromTemplateJson(group, parameter, attribute);
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+    }
+
+    void readsWithoutAWorkingCopyAnswerNotAvailable()
+    {
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureTemplateName(QStringLiteral("TempFile.json"));
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("N/A"));
+        // A working copy that is no JSON object reads as missing.
+        QFile file(DocumentsFolder::path() + "/TempFile.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not json");
+        file.close();
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("N/A"));
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "7");
+        QCOMPARE(tplEditBytes(file.fileName()), QByteArray("not json"));
+    }
+
+    void updatesOneAttribute()
+    {
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        // Booleans take exactly the text "true".
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Apply", "true");
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Apply"), QVariant(true));
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Apply", "True");
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Apply"), QVariant(false));
+        editor.updateTemplateJsonFile("Patch", "DMX Start Address", "OverFlow Enable", "true");
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "DMX Start Address", "OverFlow Enable"), QVariant(true));
+        // Values are stored as text, the rest of the file kept.
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "7");
+        const QJsonObject document = SettingsTemplateFile::read(editor.workingCopyPath());
+        const QJsonObject fixtureId = document.value("Patch").toObject().value("Fixture ID").toObject();
+        QCOMPARE(fixtureId.value("Value"), QJsonValue("7"));
+        QCOMPARE(fixtureId.value("Apply"), QJsonValue(false));
+        QCOMPARE(document.value("Model Name"), QJsonValue("Spot"));
+        QCOMPARE(document.keys(), SettingsTemplateFile::read(editor.workingCopyPath()).keys());
+    }
+
+    void updateOfAMissingGroupOrParameterLeavesTheFile()
+    {
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        const QByteArray before = tplEditBytes(editor.workingCopyPath());
+        editor.updateTemplateJsonFile("Nowhere", "Fixture ID", "Value", "7");
+        editor.updateTemplateJsonFile("Patch", "Nothing", "Value", "7");
+        QCOMPARE(tplEditBytes(editor.workingCopyPath()), before);
+    }
+
+    void copiesTheStoredTemplate()
+    {
+        // A stored template "Show" of the model.
+        RDM_TemplateCreateEdit creator;
+        tplEditPrepare(creator);
+        creator.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "42");
+        creator.setUserTemplateFileName("Show");
+        QCOMPARE(creator.createSettingsTemplate(false), 0);
+
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureManufacturerName("Tovrek");
+        editor.setFixtureModelName("Spot");
+        editor.setFixtureTemplateName("Show.json");
+        // An older working copy of that name is replaced.
+        QFile stale(DocumentsFolder::path() + "/Show.json");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("{}");
+        stale.close();
+        QVERIFY(editor.createLocalTemplateFile());
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("42"));
+        QCOMPARE(tplEditBytes(editor.workingCopyPath()),
+                 tplEditBytes(DocumentsFolder::path() + "/Tovrek_Spot_Show.json"));
+
+        // Edit and save under the same name.
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "43");
+        editor.setUserTemplateFileName("Show");
+        QCOMPARE(editor.createSettingsTemplate(false), 1);
+        QCOMPARE(editor.createSettingsTemplate(true), 0);
+        QCOMPARE(SettingsTemplateFile::read(DocumentsFolder::path() + "/Tovrek_Spot_Show.json")
+                     .value("Patch").toObject().value("Fixture ID").toObject().value("Value"),
+                 QJsonValue("43"));
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + "/Show.json"));
+    }
+
+    // A template stored (or imported) as ".JSON" is read and, saved under its own name,
+    // replaced under its own name: no second "….json" beside it.
+    void editsATemplateStoredWithAnUpperCaseExtension()
+    {
+        RDM_TemplateCreateEdit creator;
+        tplEditPrepare(creator);
+        creator.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "42");
+        const QString folder = DocumentsFolder::path();
+        QVERIFY(QFile::rename(creator.workingCopyPath(), folder + "/Tovrek_Spot_Show.JSON"));
+
+        RDM_TemplateCreateEdit editor;
+        editor.setIsCreateWindow(false);
+        editor.setFixtureManufacturerName("Tovrek");
+        editor.setFixtureModelName("Spot");
+        editor.setFixtureTemplateName("Show.JSON");
+        QVERIFY(editor.createLocalTemplateFile());
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("42"));
+        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "43");
+        editor.setUserTemplateFileName("Show");
+        QCOMPARE(editor.createSettingsTemplate(false), 1);
+        QCOMPARE(editor.createSettingsTemplate(true), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"Tovrek_Spot_Show.JSON"}));
+        QCOMPARE(SettingsTemplateFile::read(folder + "/Tovrek_Spot_Show.JSON")
+                     .value("Patch").toObject().value("Fixture ID").toObject().value("Value"),
+                 QJsonValue("43"));
+
+        // A new template of that name asks before it replaces the ".JSON" file.
+        RDM_TemplateCreateEdit another;
+        tplEditPrepare(another);
+        another.setUserTemplateFileName("Show");
+        QCOMPARE(another.createSettingsTemplate(false), 1);
+        QCOMPARE(another.createSettingsTemplate(true), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"Tovrek_Spot_Show.JSON"}));
+    }
+
+    // The template's name ends the file name after manufacturer and model, which may
+    // hold "_" (fixtures report them); the name itself may not, or the list could not
+    // tell where the model ends.
+    void underscoresInNames_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "Spot" << "Night" << 0 << "Tovrek_Spot_Night.json";
+        QTest::newRow("model holds _") << "Beam_1" << "Night" << 0 << "Tovrek_Beam_1_Night.json";
+        QTest::newRow("name holds _") << "Spot" << "Night_1" << -1 << "";
+        QTest::newRow("name is _") << "Spot" << "_" << -1 << "";
+    }
+    void underscoresInNames()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QFETCH(QString, file);
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        editor.setFixtureModelName(model);
+        editor.setUserTemplateFileName(name);
+        QCOMPARE(editor.createSettingsTemplate(false), result);
+        const QStringList expected = file.isEmpty() ? QStringList({"TempFile.json"}) : QStringList({file});
+        QCOMPARE(QDir(DocumentsFolder::path()).entryList(QDir::Files), expected);
+    }
+
+    void missingStoredTemplateLeavesTheWorkingCopy()
+    {
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor, QStringLiteral("Gone.json"));
+        const QByteArray before = tplEditBytes(editor.workingCopyPath());
+        QVERIFY(!before.isEmpty());
+        QVERIFY(!editor.createLocalTemplateFile());
+        QCOMPARE(tplEditBytes(editor.workingCopyPath()), before);
+    }
+
+    // Names reach the editor separately; a part that would climb out of the folder or
+    // name another file is refused before anything is read or written.
+    void unsafeNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("working");
+        QTest::newRow("model climbs") << "Tovrek" << "../../x" << "Show.json";
+        QTest::newRow("working name climbs") << "Tovrek" << "Spot" << "../../.bashrc";
+        QTest::newRow("manufacturer dot-dot") << ".." << "Spot" << "Show.json";
+        QTest::newRow("backslash") << "Tovrek" << "a\\b" << "Show.json";
+    }
+
+    void unsafeNamesAreRefused()
+    {
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, model);
+        QFETCH(QString, working);
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureManufacturerName(manufacturer);
+        editor.setFixtureModelName(model);
+        editor.setFixtureTemplateName(working);
+        QVERIFY(!editor.createLocalTemplateFile());
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), QVariant("N/A"));
+        editor.abortCreateEditOperations();
+        const QStringList left = QDir(QDir::homePath()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
+    }
+
+    void abortDeletesTheWorkingCopy()
+    {
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        QVERIFY(QFile::exists(editor.workingCopyPath()));
+        editor.abortCreateEditOperations();
+        QVERIFY(!QFile::exists(editor.workingCopyPath()));
+        editor.abortCreateEditOperations();  // nothing left: nothing happens
+        QCOMPARE(editor.createSettingsTemplate(true), -1);
+    }
+
+    void tabs()
+    {
+        RDM_TemplateCreateEdit editor;
+        QSignalSpy changed(&editor, &RDM_TemplateCreateEdit::selectedTabsChanged);
+        editor.selectTab("Patch");
+        editor.selectTab("Patch");
+        editor.selectTab("Light");
+        QCOMPARE(editor.selectedTabs(), QStringList({"Patch", "Light"}));
+        QCOMPARE(changed.count(), 2);
+        editor.removeTab("Power");
+        QCOMPARE(changed.count(), 2);
+        editor.removeTab("Patch");
+        QCOMPARE(editor.selectedTabs(), QStringList({"Light"}));
+        QCOMPARE(changed.count(), 3);
+        editor.removeAllTabSelection();
+        editor.removeAllTabSelection();
+        QVERIFY(editor.selectedTabs().isEmpty());
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(editor.property("selectedTabs").toStringList(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestRDM_TemplateCreateEdit)
+#include "tst_RDM_TemplateCreateEdit.moc"

@@ -1,0 +1,345 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/TemplateFileList.h"
+#include "hub/RDM_MetaTypes.h"
+#include "RdmRecordBuilder.h"
+#include "utility/DocumentsFolder.h"
+
+namespace {
+DetectedFixturesData tplListRow(const QString &maker, const QString &model, qint64 uid, bool factoryDefault = true)
+{
+    RDM_ConfigParameters record = RdmRecordBuilder(uid)
+                                      .connection(QStringLiteral("Orbanis Cable"))
+                                      .manufacturer(maker)
+                                      .model(model);
+    DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(record);
+    row.subDeviceMap[uid].append(0);
+    row.connectionTypeMap[uid][0] = 0;
+    row.quantity.value = 1;
+    row.factoryDefaultSupport = factoryDefault ? 1 : 0;
+    return row;
+}
+
+void tplListWrite(const QString &path, const QByteArray &bytes = "{}")
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray tplListRead(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestTemplateList : public QObject
+{
+    Q_OBJECT
+
+    QString m_folder;
+
+    void add(const QString &name, const QByteArray &bytes = "{}") { tplListWrite(m_folder + '/' + name, bytes); }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    void init()
+    {
+        QDir(DocumentsFolder::path()).removeRecursively();
+        m_folder = DocumentsFolder::path();
+        QVERIFY(!m_folder.isEmpty());
+    }
+
+    // known: the models fixtures report, as "manufacturer|model".
+    void acceptedNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("three parts") << "Maker_Model A_Show 1.json" << QStringList() << "Model A - Show 1";
+        QTest::newRow("upper-case extension") << "Maker_Wash_Night.JSON" << QStringList() << "Wash - Night";
+        QTest::newRow("mixed-case extension") << "Maker_Wash_Night.Json" << QStringList() << "Wash - Night";
+        QTest::newRow("two parts") << "Maker_Show.json" << QStringList() << "";
+        QTest::newRow("four parts, model unknown") << "Maker_Spot_x_Show.json" << QStringList() << "";
+        QTest::newRow("factory default") << "Maker_Spot_Factory Default.json" << QStringList() << "";
+        QTest::newRow("factory default, upper case") << "Maker_Spot_Factory Default.JSON" << QStringList() << "";
+        QTest::newRow("empty part") << "Maker__Show.json" << QStringList() << "";
+        QTest::newRow("model holding _") << "Maker_Beam_1_Night.json" << QStringList({"Maker|Beam_1"})
+                                         << "Beam_1 - Night";
+        QTest::newRow("manufacturer holding _") << "Big_Maker_Spot_Night.JSON" << QStringList({"Big_Maker|Spot"})
+                                                << "Spot - Night";
+        QTest::newRow("factory default of a model holding _")
+            << "Maker_Beam_1_Factory Default.json" << QStringList({"Maker|Beam_1"}) << "";
+        // "Beam" must not take a "Beam_1" template as its own "1_Night".
+        QTest::newRow("shorter model") << "Maker_Beam_1_Night.json" << QStringList({"Maker|Beam"}) << "";
+        QTest::newRow("longer model known too") << "Maker_Beam_1_Night.json"
+                                                << QStringList({"Maker|Beam", "Maker|Beam_1"}) << "Beam_1 - Night";
+        // A name holding "_" cannot be told from a model holding one: left unlisted.
+        QTest::newRow("name holding _") << "Maker_Spot_Night_1.json" << QStringList({"Maker|Spot"}) << "";
+    }
+
+    void acceptedNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, known);
+        QFETCH(QString, display);
+        QList<TemplateFileList::Model> models;
+        for (const QString &pair : known)
+            models.append({pair.section('|', 0, 0), pair.section('|', 1)});
+        TemplateFileList::Entry entry;
+        QCOMPARE(TemplateFileList::parseFileName(file, &entry, models), !display.isEmpty());
+        if (!display.isEmpty()) {
+            QCOMPARE(entry.displayName(), display);
+            QCOMPARE(entry.fileName, file);
+        }
+    }
+
+    // Files come and go outside the program: the list follows at each check, and a
+    // template whose file is gone never stays listed (nor applicable).
+    void relistFollowsTheFolder()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QSignalSpy lists(&table, &RDM_FixtureTemplateModel::getListsChanged);
+        add("Tovrek_Spot_A.json");
+        add("Tovrek_Spot_B.json");
+        add("Tovrek_Spot_C.json");
+        add("Tovrek_Spot_Factory Default.json");
+        add("notes.txt");
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Spot - A", "Spot - B", "Spot - C"}));
+        QCOMPARE(table.getActiveTemplatesList(), QList<bool>({true, true, true}));
+        QVERIFY(table.selectTemplate(false, false, 1));
+        // Two neighbours go while the folder still holds as many files as the list.
+        QFile::remove(m_folder + "/Tovrek_Spot_A.json");
+        QFile::remove(m_folder + "/Tovrek_Spot_B.json");
+        add("Tovrek_Spot_D.json");
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Spot - C", "Spot - D"}));
+        // The selected template went with its file.
+        QCOMPARE(table.selectionCount(), 0);
+        QCOMPARE(table.getSelectedTemplate(), QString());
+        const int before = lists.count();
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(lists.count(), before);
+    }
+
+    void checkRestartsItsTimer()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        TemplateListTimings timings;
+        timings.checkIntervalMs = 50;
+        table.setTemplateListTimings(timings);
+        table.checkForTemplatesListAndUpdate();
+        QVERIFY(table.templateTimerActive());
+        add("Tovrek_Spot_Late.json");
+        QTRY_COMPARE_WITH_TIMEOUT(table.getLists(), QStringList({"Spot - Late"}), 10000);
+        // With the show list wired, its rescan restarts the timer instead.
+        RDM_FixtureTemplateModel wired(nullptr);
+        QSignalSpy showList(&wired, &RDM_FixtureTemplateModel::checkShowList);
+        wired.checkForTemplatesListAndUpdate();
+        QCOMPARE(showList.count(), 1);
+        QVERIFY(!wired.templateTimerActive());
+        wired.onRestartTemplateTimer();
+        QVERIFY(wired.templateTimerActive());
+    }
+
+    // Click sequences on a list of four: flags, count, name and anchor.
+    void clickSequences_data()
+    {
+        QTest::addColumn<QString>("clicks");  // p plain, c Ctrl, s Shift, then the row
+        QTest::addColumn<QList<bool>>("flags");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "p1" << QList<bool>{false, true, false, false} << "Spot - B";
+        QTest::newRow("plain twice deselects") << "p1 p1" << QList<bool>{false, false, false, false} << "";
+        QTest::newRow("plain moves") << "p1 p2" << QList<bool>{false, false, true, false} << "Spot - C";
+        QTest::newRow("ctrl adds") << "p0 c2" << QList<bool>{true, false, true, false} << "";
+        QTest::newRow("ctrl toggles off") << "p0 c2 c2" << QList<bool>{true, false, false, false} << "Spot - A";
+        QTest::newRow("shift range") << "p0 s1 s2" << QList<bool>{true, true, true, false} << "";
+        // Shift on a selected row keeps one selection, counted once.
+        QTest::newRow("shift again") << "p3 s3" << QList<bool>{false, false, false, true} << "Spot - D";
+        QTest::newRow("outside") << "p1 p9" << QList<bool>{false, true, false, false} << "Spot - B";
+    }
+
+    void clickSequences()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QList<bool>, flags);
+        QFETCH(QString, name);
+        for (const char *file : {"T_Spot_A.json", "T_Spot_B.json", "T_Spot_C.json", "T_Spot_D.json"})
+            add(file);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        for (const QString &click : clicks.split(' '))
+            table.selectTemplate(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        QCOMPARE(table.selectedTemplate(), flags);
+        QCOMPARE(table.selectionCount(), int(flags.count(true)));
+        QCOMPARE(table.getSelectedTemplate(), name);
+        table.deselectAllTemplate();
+        QCOMPARE(table.selectionCount(), 0);
+        QCOMPARE(table.getSelectedTemplate(), QString());
+    }
+
+    void deleteSelected()
+    {
+        add("T_Spot_A.json");
+        add("T_Spot_B.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.deleteSelectedTemplate(0), 2);  // not selected: left alone
+        QVERIFY(QFile::exists(m_folder + "/T_Spot_A.json"));
+        QCOMPARE(table.deleteSelectedTemplate(5), 0);
+        table.selectTemplate(false, false, 0);
+        QCOMPARE(table.getSelectedTemplate(), QString("Spot - A"));
+        QCOMPARE(table.deleteSelectedTemplate(0), 1);
+        QVERIFY(!QFile::exists(m_folder + "/T_Spot_A.json"));
+        QCOMPARE(table.getLists(), QStringList({"Spot - B"}));
+        // Count and name follow: nothing is left to edit or apply.
+        QCOMPARE(table.selectionCount(), 0);
+        QCOMPARE(table.getSelectedTemplate(), QString());
+        // The file went meanwhile: a failure, the entry stays.
+        table.selectTemplate(false, false, 0);
+        QFile::remove(m_folder + "/T_Spot_B.json");
+        QCOMPARE(table.deleteSelectedTemplate(0), 0);
+    }
+
+    void exportSelected()
+    {
+        add("T_Spot_A.json", "a");
+        add("T_Spot_B.JSON", "b");
+        add("T_Spot_C.json", "c");
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        tplListWrite(out.path() + "/T_Spot_A.json", "old");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString()), 0);  // none selected
+        table.selectTemplate(true, false, 0);
+        table.selectTemplate(true, false, 1);
+        const QString url = QUrl::fromLocalFile(out.path()).toString();
+        QCOMPARE(table.exportSelectedTemplate(url), 2);
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_A.json"), QByteArray("old"));
+        // The ".JSON" template keeps its own name.
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_B.JSON"), QByteArray("b"));
+        QCOMPARE(table.exportSelectedTemplate(url, true), 1);
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_A.json"), QByteArray("a"));
+        QVERIFY(!QFile::exists(out.path() + "/T_Spot_C.json"));
+        // A new folder is made; a relative target is refused, nothing made.
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path() + "/new sub").toString()), 1);
+        QVERIFY(QFile::exists(out.path() + "/new sub/T_Spot_A.json"));
+        QCOMPARE(table.exportSelectedTemplate("relative/place"), 0);
+        QVERIFY(!QDir("relative").exists());
+    }
+
+    void importFiles()
+    {
+        QTemporaryDir in;
+        QVERIFY(in.isValid());
+        tplListWrite(in.path() + "/T_Spot_A.json", "new a");
+        tplListWrite(in.path() + "/T_Spot_B,2.json", "b");
+        add("T_Spot_A.json", "old a");
+        RDM_FixtureTemplateModel table(nullptr);
+        QCOMPARE(table.importSelectedTemplate(QString()), 2);
+        QVERIFY(table.getPrevIgnoreList().isEmpty());
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/missing.json").toString()), 0);
+        // A name holding "," is one file, not two.
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_B,2.json").toString()), 1);
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_B,2.json"), QByteArray("b"));
+        const QVariantList both = {QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(),
+                                   QUrl::fromLocalFile(in.path() + "/T_Spot_B,2.json")};
+        QCOMPARE(table.importSelectedTemplate(both), 2);
+        QCOMPARE(table.getPrevIgnoreList(),
+                 QStringList({in.path() + "/T_Spot_A.json", in.path() + "/T_Spot_B,2.json"}));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("old a"));
+        QCOMPARE(table.importSelectedTemplate(table.getPrevIgnoreList(), true), 1);
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("new a"));
+        // The lists wait for the next check.
+        QVERIFY(table.getLists().isEmpty());
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Spot - A", "Spot - B,2"}));
+    }
+
+    // The templates offered to checked fixtures name their manufacturer and model
+    // exactly: "Spot" never offers (nor activates) the templates of "Spot 2".
+    void templatesOfOneModel()
+    {
+        add("Tovrek_Spot_Show.json");
+        add("Tovrek_Spot 2_Show.json");
+        add("Tovrek_Spot_Factory Default.json");
+        add("Tovrek_Spot 2_Factory Default.json");
+        add("Other_Spot_Show.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Spot", 1));
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Spot 2", 2, false));
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Spot", false, 0),
+                 QStringList({"Factory Default", "Spot - Show"}));
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Spot", true, 0), QStringList({"Spot - Show"}));
+        // Without factory-default support it is not offered.
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Spot 2", false, 1),
+                 QStringList({"Spot 2 - Show"}));
+        const QStringList names = table.getLists();
+        table.valueChanged(0, 0, true);
+        QList<bool> expected;
+        for (const QString &name : names)
+            expected.append(name == "Spot - Show");
+        // Two "Spot - Show" entries exist (Tovrek and Other); only Tovrek's is active.
+        QCOMPARE(table.getActiveTemplatesList().count(true), 1);
+        const int active = table.getActiveTemplatesList().indexOf(true);
+        QCOMPARE(table.templateList().at(active).manufacturer, QString("Tovrek"));
+        QCOMPARE(table.templateList().at(active).model, QString("Spot"));
+        table.uncheckAllFixtures();
+        QCOMPARE(table.getActiveTemplatesList().count(true), names.size());
+    }
+
+    // Models reported with "_": their templates are listed (once such a fixture is in
+    // the table), activated and offered for that model only, never for a model whose
+    // name is the start of theirs.
+    void templatesOfModelsHoldingUnderscores()
+    {
+        add("Tovrek_Beam_1_Night.json");
+        add("Tovrek_Beam_1_Factory Default.json");
+        add("Tovrek_Beam_Day.JSON");
+        add("Tovrek_Beam_Factory Default.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Beam - Day"}));
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Beam", 1));
+        table.onNewFixtureParametersReceived(tplListRow("Tovrek", "Beam_1", 2));
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList({"Beam - Day", "Beam_1 - Night"}));
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Beam", false, 0),
+                 QStringList({"Factory Default", "Beam - Day"}));
+        QCOMPARE(table.getAvailableTemplatesNameListOfFixtureModel("Beam_1", false, 1),
+                 QStringList({"Factory Default", "Beam_1 - Night"}));
+        table.valueChanged(1, 0, true);
+        QCOMPARE(table.getActiveTemplatesList(), QList<bool>({false, true}));
+        table.selectTemplate(false, false, 1);
+        QCOMPARE(table.getSelectedTemplateFileName(), QString("Tovrek_Beam_1_Night.json"));
+        // The fixtures leaving the table do not drop a listed template.
+        table.onRemoveAllFixture();
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists().size(), 2);
+    }
+
+    void selectedFileNameForApply()
+    {
+        add("Tovrek_Spot_Show.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getSelectedTemplateFileName(), QString());
+        table.selectTemplate(false, false, 0);
+        QCOMPARE(table.getSelectedTemplateFileName(), QString("Tovrek_Spot_Show.json"));
+    }
+};
+
+QTEST_MAIN(TestTemplateList)
+#include "tst_TemplateList.moc"

@@ -1,0 +1,294 @@
+// Template runs on the whole road, on the cable and over Art-Net: fixtures the reader
+// found become template rows (and their model gets its factory-default template); a
+// template applied through the hub reaches every checked fixture and its change
+// records reach the RDM table; a second run is refused while one writes; the factory
+// defaults; and auto increment gives each fixture its address and IP address while it
+// identifies. A run where one fixture refuses and one never answers says so, by
+// fixture, in the text the page's dialog shows, and logs each refusal.
+#include <QtTest>
+
+#include <mutex>
+
+#include "hub/RDM_Configuration.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "templates/RDM_AutoIncrement.h"
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/SettingsTemplateFile.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+#include "utility/DocumentsFolder.h"
+#include "library/FwFilehandler.h"
+#include "logger.h"
+
+using Link = SimLinkRig::Link;
+using C = RDM_Table_Parameters;
+using P = RDM_Pid;
+
+namespace {
+constexpr qint64 kUids[] = {0x7FF440000041LL, 0x7FF440000042LL, 0x7FF440000043LL};
+constexpr int kWait = 60000;
+const QString kModel = QStringLiteral("Spot 700 Profile");
+
+RDM_ConfigurationTimings quietPoller()
+{
+    RDM_ConfigurationTimings t;
+    t.reader.retryIntervalMs = 50;
+    t.poller.pollIntervalMs = 600000;
+    t.poller.newFixtureWindowMs = 600000;
+    return t;
+}
+
+struct Entry
+{
+    const char *group;
+    const char *name;
+    QString value;
+    bool autoIncrement = false;
+};
+
+QString writeTemplate(const QString &templateName, const QList<Entry> &entries)
+{
+    QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), kModel, {}, 0, false);
+    for (const Entry &e : entries) {
+        QJsonObject group = doc.value(QLatin1String(e.group)).toObject();
+        QJsonObject p = group.value(QLatin1String(e.name)).toObject();
+        p.insert(QStringLiteral("Apply"), true);
+        p.insert(QStringLiteral("Support"), true);
+        p.insert(QStringLiteral("Value"), e.value);
+        p.insert(QStringLiteral("Auto Increment Enable"), e.autoIncrement);
+        group.insert(QLatin1String(e.name), p);
+        doc.insert(QLatin1String(e.group), group);
+    }
+    const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
+    return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
+}
+} // namespace
+
+class TestTemplateRunRoad : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_logDir;
+    QString m_logFile;
+
+    QString logText() const
+    {
+        QFile file(m_logFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        QVERIFY(m_logDir.isValid());
+        Logger::instance()->initialize(1, {{"LogStoragePath", m_logDir.path()},
+                                           {"LogFileName", "/Logs/TemplateRun"},
+                                           {"AppLogInfo", "TemplateRunTest"},
+                                           {"MaxFileSize", "100"}});
+        QVERIFY(Logger::instance()->backend());
+        m_logFile = Logger::instance()->backend()->currentLogFilePath();
+    }
+    void cleanup()
+    {
+        FwFilehandler::getInstance()->clearLatestVersions();
+        QDir(DocumentsFolder::path()).removeRecursively();
+    }
+
+    void road_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void road()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{Link(link)};
+        int serial = 1;
+        for (qint64 uid : kUids) {
+            SimRdmResponder &f = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kUids[0])
+                rig.makeNodeFixture(f);
+        }
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        QCOMPARE(hub.templateTableModelSortFilter()->sortRole(), 257);
+        QCOMPARE(hub.fcSelectViewTableSelectionModel()->model(), hub.templateTableModelSortFilter());
+        for (qint64 uid : kUids)
+            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        // One row per label, each the fixture record's model.
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+        RDM_ParameterTableModel *rdmTable = hub.getParameterVM()->parametersTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 3, kWait);
+        QCOMPARE(table->getFixtureModelName(0), kModel);
+        const QString factory = DocumentsFolder::path() + QStringLiteral("/Tovrek_") + kModel
+                                + QStringLiteral("_Factory Default.json");
+        QVERIFY(QFile::exists(factory));
+
+        // A filter click unchecks the rows, clears the selection and filters the rows.
+        table->valueChanged(0, 0, true);
+        hub.fcSelectViewTableSelectionModel()->select(hub.templateTableModelSortFilter()->index(0, 1),
+                                                      QItemSelectionModel::Select);
+        hub.filterRow(3, QStringLiteral("Spot 2"), true);
+        QCOMPARE(table->fixture_selectionCount(), 0);
+        QVERIFY(!hub.fcSelectViewTableSelectionModel()->hasSelection());
+        QCOMPARE(hub.templateTableModelSortFilter()->rowCount(), 1);
+        QCOMPARE(table->getFixtureLabelName(hub.templateTableModelSortFilter()->getSourceModelRow(0)),
+                 QStringLiteral("Spot 2"));
+        hub.clearFilter();
+        QCOMPARE(hub.templateTableModelSortFilter()->rowCount(), 3);
+
+        for (int r = 0; r < 3; ++r)
+            table->valueChanged(r, 0, true);
+        QCOMPARE(table->fixture_selectionCount(), 3);
+        table->storeFixtureUID();
+
+        // A template: every checked fixture takes it; the change records reach the RDM table.
+        const QString show = writeTemplate(QStringLiteral("Show"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                    {"Patch", "DMX Start Address", QStringLiteral("200")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, show));
+        QVERIFY(!hub.applySettingsTemplate(kModel, show));  // one run at a time
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), true);
+        QCOMPARE(hub.settingsTemplateProgress(), 100);
+        QCOMPARE(hub.settingsTemplateProgressMsg(), QStringLiteral("Successfully Applied Settings Template To ") + kModel);
+        QVERIFY(!hub.templateRun());
+        for (qint64 uid : kUids) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x00\x4d", 2));
+            QCOMPARE(rig.find(uid)->device(0).dmxAddress, quint16(200));
+        }
+        for (qint64 uid : kUids)
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(rdmTable->getRowValueFromList(uid, 0), C::FIXTURE_ID_ID),
+                                      QStringLiteral("77"), kWait);
+
+        // The factory defaults.
+        QVERIFY(hub.applySettingsTemplate(kModel, QFileInfo(factory).fileName()));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, kWait);
+        QCOMPARE(done[1][0].toBool(), true);
+        for (qint64 uid : kUids) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::FACTORY_DEFAULTS), QByteArray(1, 1));
+        }
+
+        // Auto increment: addresses and IP addresses fixture by fixture while each identifies.
+        hub.onFixtureIdentifyModeChanged(true);
+        const QString aic = writeTemplate(QStringLiteral("Rig"),
+                                          {{"Patch", "DMX Start Address", QStringLiteral("1"), true},
+                                           {"Patch", "DMX Mode", QStringLiteral("1")},
+                                           {"Patch", "IP Address", QStringLiteral("10.9.0.1.16"), true}});
+        QSignalSpy opened(&hub, &RDM_Configuration::openAICPage);
+        QVERIFY(hub.applySettingsTemplate(kModel, aic));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kWait);
+        RDM_AutoIncrement *aicTable = hub.autoIncrTableModel();
+        QVERIFY(aicTable);
+        QCOMPARE(aicTable->rowCount(), 3);
+        QCOMPARE(hub.autoIncrModelSortFilter()->columnCount(), 5);  // Model, address, IP, last used, done
+        aicTable->visibilityChange(true);
+        auto identifying = [&rig](qint64 uid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return rig.find(uid)->device(0).identify;
+        };
+        for (int row = 0; row < 3; ++row) {
+            const int fixture = aicTable->getLastRowIndex();
+            QCOMPARE(fixture, row);
+            QTRY_VERIFY_WITH_TIMEOUT(identifying(kUids[fixture]), kWait);
+            aicTable->clickedOnCell(row);
+            QTRY_VERIFY_WITH_TIMEOUT(!aicTable->updateStatus(), kWait);
+            QVERIFY(aicTable->data(aicTable->index(row, C::AINC_DONE_ID), 1).toBool());
+        }
+        QVERIFY(aicTable->doneStatus());
+        // All written: the first row's fixture lights up again.
+        QCOMPARE(aicTable->getLastRowIndex(), 0);
+        QCOMPARE(aicTable->getCurrentTableRowIndex(), 0);
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder *f = rig.find(kUids[i]);
+            QCOMPARE(f->device(0).dmxAddress, quint16(1 + 16 * i));
+            QCOMPARE(f->device(0).personality, quint8(2));
+            QCOMPARE(SimFixtureModels::currentAddress(*f), QByteArray("\x0a\x09\x00", 3) + char(1 + i) + char(16));
+        }
+        // A new run replaces the auto-increment page.
+        aicTable->visibilityChange(false);
+        QVERIFY(hub.applySettingsTemplate(kModel, aic));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, kWait);
+        QVERIFY(hub.autoIncrTableModel());
+        table->clearFixtureUID();
+    }
+
+    // One fixture refuses an entry, one never answers it: the run fails, the page's text
+    // names both and how many failed, and the log holds each. What the fixtures took
+    // reaches the RDM table as they took it (display level and contrast as percentages).
+    void failuresByFixture_data() { road_data(); }
+    void failuresByFixture()
+    {
+        QFETCH(int, link);
+        SimLinkRig rig{Link(link)};
+        int serial = 1;
+        for (qint64 uid : kUids) {
+            SimRdmResponder &f = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kUids[0])
+                rig.makeNodeFixture(f);
+        }
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        for (qint64 uid : kUids)
+            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+        RDM_ParameterTableModel *rdmTable = hub.getParameterVM()->parametersTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 3, kWait);
+        for (int r = 0; r < 3; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(kUids[1])->addFault(SimFault{SimFault::Nack, P::FIXTURE_ID, P::NR_DATA_OUT_OF_RANGE, 0});
+            rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, P::FIXTURE_ID, 0, 0});
+        }
+        const QString file = writeTemplate(QStringLiteral("Partly"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                      {"Display", "Display Level", QStringLiteral("60")},
+                                                                      {"Display", "Display Contrast", QStringLiteral("51")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n2 of 3 fixtures failed: 0x7ff440000042: refused Fixture ID; "
+                                      "0x7ff440000043: no answer to Fixture ID"));
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("0x7ff440000042 refused Fixture ID (NACK reason 0x0006)")));
+        QVERIFY(log.contains(QStringLiteral("0x7ff440000043 gave no answer to Fixture ID")));
+
+        // The first fixture took everything; the others the display entries. The table
+        // shows what the fixtures now hold: 60 % is raw 141, which reads back as 60; 51 %
+        // is raw 35, which reads back as 52.
+        const int first = rdmTable->getRowValueFromList(kUids[0], 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(first, C::FIXTURE_ID_ID), QStringLiteral("77"), kWait);
+        for (qint64 uid : kUids) {
+            const int row = rdmTable->getRowValueFromList(uid, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::DISPLAY_LEVEL_ID), QStringLiteral("60"), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::DISPLAY_CONTRAST_ID), QStringLiteral("52"), kWait);
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_LEVEL), QByteArray(1, char(141)));
+            QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_CONTRAST), QByteArray(1, char(35)));
+        }
+        QVERIFY(rdmTable->cellText(rdmTable->getRowValueFromList(kUids[1], 0), C::FIXTURE_ID_ID) != QStringLiteral("77"));
+        table->clearFixtureUID();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateRunRoad)
+#include "tst_TemplateRunRoad.moc"

@@ -1,0 +1,212 @@
+#include <QtTest>
+
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateValueTable.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
+#include "RdmRecordBuilder.h"
+
+namespace {
+SetRDMParameter tplValChange(quint16 heldPid, const QByteArray &data, int nack = 0)
+{
+    SetRDMParameter change;
+    change.pid = heldPid;
+    change.length = quint8(data.size());
+    change.nack = nack;
+    for (int i = 0; i < data.size(); ++i)
+        change.data[i] = quint8(data[i]);
+    return change;
+}
+
+quint16 h(quint16 wire)
+{
+    return RDM_Pid::held(wire);
+}
+
+// A one-fixture row of `uid` (or several fixtures) built on a full record.
+DetectedFixturesData tplValRow(qint64 uid, int fixtures = 1, const QString &label = QStringLiteral("Front"))
+{
+    RDM_ConfigParameters record = RdmRecordBuilder::fullRecord(3);
+    record.devUID.value = uid;
+    record.label.setRead(label);
+    record.personality.value.descriptions = {QStringLiteral("Basic"), QStringLiteral("Extended")};
+    DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(record);
+    for (int i = 0; i < fixtures; ++i) {
+        row.subDeviceMap[uid + i].append(0);
+        row.connectionTypeMap[uid + i][0] = quint32(i % 2);
+    }
+    row.quantity.value = fixtures;
+    return row;
+}
+
+ModifiedFixture tplValRecord(qint64 uid, const QList<SetRDMParameter> &changes, int subDevice = 0)
+{
+    ModifiedFixture modified;
+    modified.devUID = uid;
+    modified.modifiedParameters[subDevice] = changes;
+    return modified;
+}
+} // namespace
+
+class TestTemplateValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    // Every name of the value table is a parameter of the settings template, and every
+    // template parameter has a value: a typo on either side shows here.
+    void namesAreTheTemplatesNames()
+    {
+        const QJsonObject document = SettingsTemplateFile::defaultTemplate("Tovrek", "Spot", {}, 0, false);
+        QStringList templateNames;
+        for (const QString &group : SettingsTemplateFile::groupNames())
+            templateNames += document.value(group).toObject().keys();
+        // Resetting the limits is an action and the address mode a choice of the
+        // window: neither is a value of the fixture.
+        templateNames.removeAll("Reset Pan/Tilt Limits");
+        templateNames.removeAll("IP Address Mode");
+        QStringList tableNames = TemplateValueTable::names();
+        templateNames.sort();
+        tableNames.sort();
+        QCOMPARE(tableNames, templateNames);
+        const RDM_ConfigParameters full = RdmRecordBuilder::fullRecord(4);
+        for (const QString &name : TemplateValueTable::names())
+            QVERIFY2(TemplateValueTable::currentValue(full, "L", name).isValid(), qPrintable(name));
+        QVERIFY(!TemplateValueTable::currentValue(full, "L", "fixture id").isValid());
+    }
+
+    // One change record per name: it reaches the cell and reads back as the window
+    // shows it.
+    void changeRecords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QVariant>("expected");
+        auto row = [](const char *name, quint16 pid, QByteArray data, QVariant expected) {
+            QTest::newRow(name) << QString(name) << pid << data << expected;
+        };
+        row("Fixture Label", h(0x0082), QByteArray("Truss\0junk", 10), QVariant("Truss"));
+        row("Fixture ID", h(0x8003), QByteArray::fromHex("0102"), QVariant(258));
+        row("DMX Mode", h(0x00E0), QByteArray::fromHex("020018"), QVariant("2: Extended 24ch"));
+        row("DMX Universe", h(0x0903), QByteArray::fromHex("00010203"), QVariant(0x0203));
+        row("DMX Start Address", h(0x00F0), QByteArray::fromHex("01ff"), QVariant(511));
+        row("Compact Mode", h(0x8333), QByteArray::fromHex("02"), QVariant(2));
+        row("Pan Invert", h(0x0600), QByteArray::fromHex("01"), QVariant("On"));
+        row("Tilt Invert", h(0x0601), QByteArray::fromHex("02"), QVariant("Off"));  // only 1 is on
+        row("Pan/Tilt Swap", h(0x0602), QByteArray::fromHex("01"), QVariant("On"));
+        row("IP Address", 2, QByteArray::fromHex("02010005"), QVariant("2.1.0.5.255.0.0.0"));
+        row("UCM SHOW KEY", h(0x8011), QByteArray::fromHex("1234"), QVariant(0x1234));
+        row("UCM ANTENNA TYPE", h(0x8014), QByteArray::fromHex("03"), QVariant(2));
+        row("Dimmer Curve", h(0x0343), QByteArray::fromHex("04"), QVariant(4));
+        row("Manual CTC", h(0x8339), QByteArray::fromHex("1964"), QVariant(0x1964));
+        row("DMX Lost Mode", h(0x810C), QByteArray::fromHex("03"), QVariant(3));
+        row("DC Output-3", h(0x8338), QByteArray::fromHex("0301"), QVariant(1));
+        row("Display Level", h(0x0501), QByteArray::fromHex("0050"), QVariant(80));
+        row("Pan Limit Min", h(0x8403), QByteArray::fromHex("fffffffe"), QVariant(-2));
+        row("Lamp Hours", h(0x0401), QByteArray::fromHex("80000001"), QVariant(0x80000001u));
+        row("Self Test", h(0x1020), QByteArray::fromHex("05"), QVariant(5));
+        row("Power Cycles", h(0x0405), QByteArray::fromHex("00000010"), QVariant(16u));
+    }
+
+    void changeRecords()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint16, pid);
+        QFETCH(QByteArray, data);
+        QFETCH(QVariant, expected);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(77));
+        QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, data)}));
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.first().first().toString(), name);
+        const QVariant value = name == "Fixture Label"
+                                   ? QVariant(table.rows().first().parameters.label.value)
+                                   : table.getCurrentValue(0, name);
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
+    }
+
+    void changesThatChangeNothing()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(77));
+        table.onNewFixtureParametersReceived(tplValRow(100, 2));
+        const QList<DetectedFixturesData> before = table.rows();
+        QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
+        // Refused; a DC output number 5; a PID not in the table; another sub-device;
+        // a row standing for two fixtures.
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x8003), QByteArray::fromHex("0009"), 1),
+                                                             tplValChange(h(0x8338), QByteArray::fromHex("0501")),
+                                                             tplValChange(h(0x1234), QByteArray::fromHex("01"))}));
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x8003), QByteArray::fromHex("0009"))}, 1));
+        table.onModifiedParametersReceived(tplValRecord(100, {tplValChange(h(0x8003), QByteArray::fromHex("0009"))}));
+        QCOMPARE(modified.count(), 0);
+        QCOMPARE(table.rows(), before);
+    }
+
+    void currentValueRefusals()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(77));
+        QVERIFY(!table.getCurrentValue(1, "Fixture ID").isValid());
+        QVERIFY(!table.getCurrentValue(-1, "Fixture ID").isValid());
+        QVERIFY(!table.getCurrentValue(0, "fixture id").isValid());
+        // The label is the row's own cell.
+        QCOMPARE(table.getCurrentValue(0, "Fixture Label"), QVariant("Front"));
+        // Pan Invert: any non-zero cell is on.
+        DetectedFixturesData row = tplValRow(78);
+        row.parameters.panInvert.value = 2;
+        table.onNewFixtureParametersReceived(row);
+        QCOMPARE(table.getCurrentValue(1, "Pan Invert"), QVariant("On"));
+    }
+
+    // The label goes to every fixture of the selected rows, once each, cleaned and cut
+    // to 32 bytes on a character boundary.
+    void labelEdit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("plain") << "Truss 2" << QByteArray("Truss 2");
+        QTest::newRow("punctuation removed") << "Tr!uss@ 2" << QByteArray("Truss 2");
+        // Sixteen two-byte characters fill the 32 bytes; what follows is cut.
+        QTest::newRow("cut on a character") << QString(16, QChar(0x00E9)) + "x"
+                                            << QString(16, QChar(0x00E9)).toUtf8();
+        QTest::newRow("three-byte cut") << QString(11, QChar(0x4E2D)) << QString(10, QChar(0x4E2D)).toUtf8();
+    }
+
+    void labelEdit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(10, 1));
+        table.onNewFixtureParametersReceived(tplValRow(20, 3, "Back"));
+        table.clickedOnCell({table.index(0, 4), table.index(1, 4)});
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.valueChanged(1, 4, typed);
+        QCOMPARE(records.count(), 1);
+        const auto record = records.first().first().value<SetRDMParameter>();
+        QCOMPARE(record.pid, h(0x0082));
+        QCOMPARE(record.length, quint8(32));
+        QByteArray expected = sent;
+        expected.resize(32, '\0');
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data.data()), 32), expected);
+        QCOMPARE(record.deviceList.size(), 4);
+        QCOMPARE(record.connectionTypes.value(21).value(0), Fixture_ConnectionType(1));
+        QVERIFY(table.data(table.index(0, 4), RDM_FixtureTemplateModel::ModifiedRole).toBool());
+        QVERIFY(table.data(table.index(1, 4), RDM_FixtureTemplateModel::ModifiedRole).toBool());
+        // The rows keep their text until the view model replaces them.
+        QCOMPARE(table.getCurrentValue(1, "Fixture Label"), QVariant("Back"));
+    }
+};
+
+QTEST_MAIN(TestTemplateValues)
+#include "tst_TemplateValues.moc"
