@@ -327,6 +327,7 @@ var const_FW_STATUS = qsTr("STATUS")
 var const_FW_RELEASE_NOTES = qsTr("RELEASE NOTES")
 var const_FW_FOLDER_USB = "Select USB Stick File Destination"
 var const_FW_FOLDER_K7 = "Select K7FW File Destination"
+var const_FW_FOLDER_EXPORT = "Save Export Path"
 var const_FW_DOWNLOAD_KEY_END = ".TovrekFirmware"
 var const_FW_MSG_DOWNLOAD = qsTr("Firmware not downloaded from cloud")
 var const_FW_MSG_DMX_CABLE = qsTr("Please connect the DMX cable to fixture(s)")

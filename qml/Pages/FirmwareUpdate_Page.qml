@@ -39,6 +39,7 @@ Rectangle {
     readonly property alias rdmDialog: rdmDialogObject
     readonly property alias noticeDialog: noticeDialogObject
     readonly property alias downloadDialog: downloadDialogObject
+    readonly property alias exportFolderDialog: exportFolderDialogLoader.item
     readonly property alias searchField: searchText
 
     readonly property bool uploading: cfg !== null && cfg.isFwUploading === true
@@ -51,7 +52,10 @@ Rectangle {
     // the dialogs in between must still stop the worker
     property bool rdmRoadActive: false
     property string exportFileType: ""
+    // the file an export copies (the package itself for "TFW") and the package's
+    // source, kept while the folder dialog is open: the selection may change meanwhile
     property string exportFile: ""
+    property int exportSource: Enums.NONE
     property string exportTarget: ""
     property string fileToBeRemoved: ""
     property int fileToBeRemovedSource: Enums.NONE
@@ -617,28 +621,42 @@ Rectangle {
     }
     // Extractions return a list of files: the first one is the file to export.
     function firstOf(files) { return (files && files.length > 0) ? String(files[0]) : "" }
+    // Unpacks the chosen file type and asks for the folder; the export goes on when one
+    // is chosen (exportInto). A replacement copies again to the target asked before.
     function runExport(replacing) {
-        var package_ = versionModelObject.fwFilePath()
-        var source = versionModelObject.fileSource
-        if (exportFileType === "TFW") {
-            if (!replacing)
-                exportTarget = controller.setExportFilePath(package_, "TFW")
-            controller.copyTFW(package_, exportTarget, source)
+        if (replacing) {
+            copyExport(true)
             return
         }
-        if (!replacing) {
-            var files = exportFileType === "MU3" ? controller.extractToMU3(package_, source)
-                      : exportFileType === "Bank" ? controller.extractBankFile(package_, source)
-                      : controller.extractK7FWFile(package_, source)
+        exportSource = versionModelObject.fileSource
+        var package_ = versionModelObject.fwFilePath()
+        if (exportFileType === "TFW") {
+            exportFile = package_
+        } else {
+            var files = exportFileType === "MU3" ? controller.extractToMU3(package_, exportSource)
+                      : exportFileType === "Bank" ? controller.extractBankFile(package_, exportSource)
+                      : controller.extractK7FWFile(package_, exportSource)
             exportFile = firstOf(files)
             if (exportFile === "") {
                 notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED)
                 return
             }
-            exportTarget = controller.setExportFilePath(exportFile, exportFileType)
         }
-        if (exportFileType === "Bank" && controller.checkIfBankorZipFile(exportFile) === "zip")
-            controller.copyZIP(exportFile, exportTarget, replacing === true)
+        exportFolderDialogLoader.active = false
+        exportFolderDialogLoader.active = true
+        var dialog = exportFolderDialogLoader.item
+        dialog.currentFolder = controller.exportStartFolder()
+        dialog.open()
+    }
+    function exportInto(folder) {
+        exportTarget = controller.setExportFilePath(exportFile, exportFileType, String(folder))
+        copyExport(false)
+    }
+    function copyExport(replacing) {
+        if (exportFileType === "TFW")
+            controller.copyTFW(exportFile, exportTarget, exportSource)
+        else if (exportFileType === "Bank" && controller.checkIfBankorZipFile(exportFile) === "zip")
+            controller.copyZIP(exportFile, exportTarget, replacing)
         else
             controller.copyMU3(exportFile, exportTarget)
     }
@@ -1132,6 +1150,18 @@ Rectangle {
         onCancelButtonPressed: close()
     }
 
+    // The menu's export: a chosen folder receives the file, a cancel exports nothing.
+    // Made anew for each export: a folder dialog takes its start folder only when it
+    // is first shown, and opens where it was browsing last after that.
+    Loader {
+        id: exportFolderDialogLoader
+        active: false
+        sourceComponent: FolderDialog {
+            objectName: "fwExportFolderDialog"
+            title: PR.const_FW_FOLDER_EXPORT
+            onAccepted: page.exportInto(selectedFolder)
+        }
+    }
     FolderDialog {
         id: usbFolderDialog
         objectName: "fwUsbFolderDialog"

@@ -3,10 +3,10 @@
 #include <zlib.h>
 #include <unistd.h>
 
-#include "FakeFolderChooser.h"
 #include "main/Controller.h"
 #include "main/PackageExport.h"
 #include "library/models/FWFixtureModel.h"
+#include "utility/DocumentsFolder.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
@@ -104,7 +104,6 @@ class TestControllerExport : public QObject
     Q_OBJECT
 
     Controller *controller = nullptr;
-    std::shared_ptr<FakeFolderChooser> chooser;
     QTemporaryDir picked;
     const QString packageA = "/S/F/1.0/S_F_1.0.TovrekFirmware";  // Tovrek, boot mode, .bank, K7
     const QString packageB = "/S/G/2.0/S_G_2.0.TovrekFirmware";  // Golden Sea, boot mode, .zip bank
@@ -113,8 +112,6 @@ private slots:
     void initTestCase()
     {
         controller = Controller::getInstance();
-        chooser = std::make_shared<FakeFolderChooser>();
-        controller->setFolderChooser(chooser);
         ParseXML creator;
         const QString fw = writeFile(picked.filePath("fw.MU3"), "firmware image");
         const QString bank = writeFile(picked.filePath("bank.bank"), "bank bytes");
@@ -132,17 +129,21 @@ private slots:
                  QStringLiteral("S_G_2.0.TovrekFirmware"));
     }
 
+    // The folder comes from the page's folder dialog, as a path or as the file URL the
+    // dialog gives; an empty folder is a cancelled dialog.
     void exportPathFromTheChosenFolder_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
         QTest::newRow("package") << "/S/F/1.0/S_F_1.0.TovrekFirmware" << "TFW" << "/out" << "/out/S_F_1.0.TovrekFirmware";
         QTest::newRow("zip bank: the folder") << "x/bank.zip" << "Bank" << "/out" << "/out";
         QTest::newRow("bank file") << "x/bank.bank" << "Bank" << "/out" << "/out/bank.bank";
         QTest::newRow("k7") << "k.k7fw" << "K7FW" << "/o" << "/o/k.k7fw";
         QTest::newRow("unknown type") << "a.txt" << "Other" << "/o" << "/o/a.txt";
+        QTest::newRow("file URL with a blank") << "fw.MU3" << "MU3" << "file:///my%20stick/out" << "/my stick/out/fw.MU3";
+        QTest::newRow("zip bank, file URL") << "bank.zip" << "Bank" << "file:///out" << "/out";
         QTest::newRow("cancelled") << "fw.MU3" << "MU3" << "" << "";
         QTest::newRow("cancelled zip") << "bank.zip" << "Bank" << "" << "";
     }
@@ -150,18 +151,32 @@ private slots:
     {
         QFETCH(QString, fileName);
         QFETCH(QString, type);
-        QFETCH(QString, answer);
+        QFETCH(QString, folder);
         QFETCH(QString, expected);
-        chooser->answers = {"/previous"};
-        controller->setExportFilePath("warm-up.MU3", "MU3");
-        chooser->asked.clear();
-        chooser->answers = {answer};
-        QCOMPARE(controller->setExportFilePath(fileName, type), expected);
+        // the target of an earlier export never stays
+        controller->setExportFilePath("warm-up.MU3", "MU3", "/previous");
+        QCOMPARE(controller->setExportFilePath(fileName, type, folder), expected);
         QCOMPARE(controller->exportPath(), expected);
-        // The dialog opens where the user chose last.
-        QCOMPARE(chooser->asked, QStringList{"Save Export Path|/previous"});
         QCOMPARE(controller->checkIfBankorZipFile(fileName),
                  fileName.endsWith(".bank") ? QString("bank") : fileName.endsWith(".zip") ? QString("zip") : QString());
+    }
+
+    // The export's folder dialog opens in the folder chosen last while that is there,
+    // else in the documents folder, made for it: a dialog given a missing folder opens
+    // in the process's working folder.
+    void exportDialogStartFolder()
+    {
+        const QString documents = DocumentsFolder::userDocuments() + "/Orbanis";
+        QVERIFY(QDir(documents).removeRecursively());
+        controller->setExportFilePath("fw.MU3", "MU3", picked.filePath("gone"));
+        QCOMPARE(QUrl(controller->exportStartFolder()).toLocalFile(), documents);
+        QVERIFY(QFileInfo(documents).isDir());
+        QTemporaryDir out;
+        controller->setExportFilePath("fw.MU3", "MU3", QUrl::fromLocalFile(out.path()).toString());
+        QCOMPARE(QUrl(controller->exportStartFolder()).toLocalFile(), out.path());
+        // no folder chosen: the next dialog opens there again
+        controller->setExportFilePath("fw.MU3", "MU3", QString());
+        QCOMPARE(QUrl(controller->exportStartFolder()).toLocalFile(), out.path());
     }
 
     void copyMU3IntoTheFixtureVersionFolder()
@@ -466,8 +481,7 @@ private slots:
     void exportedFileIsDeletedOnlyInTheChosenFolder()
     {
         QTemporaryDir out, elsewhere;
-        chooser->answers = {out.path()};
-        controller->setExportFilePath("fw.MU3", "MU3");
+        controller->setExportFilePath("fw.MU3", "MU3", QUrl::fromLocalFile(out.path()).toString());
         const QString mine = writeFile(out.filePath("F 1.0/fw.MU3"), "x");
         const QString other = writeFile(elsewhere.filePath("fw.MU3"), "x");
         controller->removeExistingFile(QUrl::fromLocalFile(mine).toString());

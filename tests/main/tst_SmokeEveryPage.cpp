@@ -1,11 +1,13 @@
 #include <QtTest>
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include "templates/SettingsTemplateFile.h"
 #include "utility/Utils.h"
 
 // The real program, offscreen, with its real QML and its real context objects, in
@@ -79,6 +81,23 @@ private slots:
             // the walk signs in through the login page with a pair of its own
             settings.setValue(QStringLiteral("Admin/HighCredential"),
                               Utils::makeAdminCredential(QStringLiteral("smoke-admin"), QStringLiteral("smoke-walk-pass")));
+        }
+
+        {
+            // A stored template for the walk's template editor (`walkTemplate` in the
+            // walk): label, mode, address and universe supported, two of them ticked,
+            // in the documents folder of the program's home.
+            const QString documents = m_root.filePath(QStringLiteral("home/Documents/Orbanis"));
+            QVERIFY(QDir().mkpath(documents));
+            const QString maker = QStringLiteral("Walk Maker"), model = QStringLiteral("Walk Model");
+            QJsonObject stored = SettingsTemplateFile::defaultTemplate(maker, model, {"8200", "e000", "309"}, 0, false);
+            for (const char *ticked : {"Fixture Label", "DMX Universe"})
+                QVERIFY(SettingsTemplateFile::setAttribute(stored, "Patch", ticked, "Apply", "true"));
+            for (const char *row : {"Fixture Label", "DMX Mode", "DMX Start Address", "DMX Universe"})
+                QVERIFY2(stored["Patch"].toObject()[row].toObject()["Support"].toBool(), row);
+            QVERIFY(SettingsTemplateFile::write(
+                documents + QLatin1Char('/') + SettingsTemplateFile::storedFileName(maker, model, QStringLiteral("Walk")),
+                stored));
         }
 
         QProcess program;
@@ -218,6 +237,14 @@ private slots:
     {
         const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
         QVERIFY2(shown.contains(QLatin1String("stand-alone: scene editor shown and left")), qPrintable(shown));
+    }
+
+    // The template editor was shown in both themes (its check boxes among the screens
+    // checked) and left again.
+    void templateEditorStepRan()
+    {
+        const QString step = QStringLiteral("qml: SMOKE OK fixture configuration: template editor shown and left");
+        QCOMPARE(walkLines(QStringLiteral("OK")).count(step), 2);
     }
 
     // Closing the main window ended the RDM work once, before the program ended.

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "FakeFolderChooser.h"
 #include "FirmwarePageDriver.h"
 #include "QmlPageHost.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "library/FwFilehandler.h"
+#include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
 #include "utility/WindowsLogger.h"
@@ -36,7 +36,6 @@ class TestFirmwarePage : public QObject
     std::unique_ptr<QObject> m_host;
     QObject *m_page = nullptr;
     QObject *m_cfg = nullptr;
-    std::shared_ptr<FakeFolderChooser> m_chooser = std::make_shared<FakeFolderChooser>();
     std::unique_ptr<QSignalSpy> m_sent;
 
     Controller *controller() { return Controller::getInstance(); }
@@ -127,6 +126,35 @@ class TestFirmwarePage : public QObject
     }
     // The notice dialog shows that nickname (it keeps its last one when closed).
     bool noticeShows(const QString &nickname) { return shown("noticeDialog") && nick("noticeDialog") == nickname; }
+    // The export's folder dialog, answered as the user answers it: a folder chosen,
+    // or cancelled for an empty one.
+    QObject *exportDialog() { return prop("exportFolderDialog"); }
+    bool exportDialogShown() { return exportDialog() && exportDialog()->property("visible").toBool(); }
+    void answerExportDialog(const QString &folder)
+    {
+        QObject *dialog = exportDialog();
+        if (folder.isEmpty()) {
+            QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+            return;
+        }
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    }
+    // The export's choice ticked and confirmed: the folder dialog opens.
+    void askExport(const char *box)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+        prop("noticeDialog")->setProperty(box, true);
+        call("noticeAnswered", {true});
+        QTRY_VERIFY(exportDialogShown());
+        QCOMPARE(exportDialog()->property("title").toString(), QStringLiteral("Save Export Path"));
+    }
+    QString exportDialogStart() { return exportDialog()->property("currentFolder").toUrl().toLocalFile(); }
+    void exportTo(const char *box, const QString &folder)
+    {
+        askExport(box);
+        answerExportDialog(folder);
+    }
     static QByteArray contents(const QString &path)
     {
         QFile f(path);
@@ -153,7 +181,6 @@ private slots:
                                    [] { return false; });
         initializer.registerQmlTypes();
         m_engine->addImportPath(QStringLiteral("qrc:/qml"));
-        controller()->setFolderChooser(m_chooser);
         m_engine->rootContext()->setContextProperty("Controller", controller());
         m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
         m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
@@ -213,6 +240,8 @@ private slots:
         for (const char *dialog : {"cableDialog", "rdmDialog", "noticeDialog"})
             if (shown(dialog))
                 QMetaObject::invokeMethod(prop(dialog), "close");
+        if (exportDialogShown())
+            QMetaObject::invokeMethod(exportDialog(), "reject");
         setUploading(false);
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
@@ -705,37 +734,53 @@ private slots:
             if (d->property(boxes[i]).toBool())
                 shownChoices << d->property(texts[i]).toString();
         QCOMPARE(shownChoices, offered);
-        const qsizetype asked = m_chooser->asked.size();
         call("noticeAnswered", {!offered.isEmpty()});
         QVERIFY(!shown("noticeDialog"));
-        QCOMPARE(m_chooser->asked.size(), asked);
+        // nothing chosen: no folder is asked for
+        QVERIFY(!exportDialogShown());
     }
 
-    // The package export, onto an existing file and over it.
+    // The package export: the folder dialog starts in the documents folder (the first
+    // export of the page), then where the user chose last; a cancel exports nothing.
+    // Then onto an existing file and over it.
     void exportOfThePackage()
     {
         const QString folder = m_picked.filePath("out");
         QVERIFY(QDir().mkpath(folder));
-        m_chooser->answers = {folder};
-        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
-        prop("noticeDialog")->setProperty("checkboxChecked", true);
-        call("noticeAnswered", {true});
-        QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
         const QString exportedPackage = folder + "/Alpha_Beam_1.0.TovrekFirmware";
+        QSignalSpy copied(controller(), &Controller::tfwCopied);
+        QSignalSpy failed(controller(), &Controller::copyFailed);
+        askExport("checkboxChecked");
+        QCOMPARE(exportDialogStart(), DocumentsFolder::path());
+        answerExportDialog(QString());
+        QVERIFY(!exportDialogShown());
+        // a cancel is neither an export nor a failure
+        QVERIFY(!shown("noticeDialog"));
+        QVERIFY(!QFileInfo::exists(exportedPackage));
+        QCOMPARE(copied.size(), 0);
+        QCOMPARE(failed.size(), 0);
+
+        exportTo("checkboxChecked", folder);
+        QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
         const QByteArray package = contents(LibraryPaths::localRoot(LibraryPaths::Library::Firmware)
                                             + "/Alpha/Beam/1.0/Alpha_Beam_1.0.TovrekFirmware");
         QVERIFY(!package.isEmpty());
         QCOMPARE(contents(exportedPackage), package);
         call("noticeAnswered", {true});
 
+        // The next dialog starts in the folder chosen last, also after a cancel.
+        for (int i = 0; i < 2; ++i) {
+            askExport("checkboxChecked");
+            QCOMPARE(exportDialogStart(), folder);
+            answerExportDialog(QString());
+            QVERIFY(!shown("noticeDialog"));
+        }
+
         // Over a stale copy: the question; Cancel keeps it, OK replaces it (the
         // target's name ends like a library key, and is still an export).
         QVERIFY(!FirmwarePageDriver::writeFile(exportedPackage, "stale").isEmpty());
         for (bool replace : {false, true}) {
-            m_chooser->answers = {folder};
-            QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
-            prop("noticeDialog")->setProperty("checkboxChecked", true);
-            call("noticeAnswered", {true});
+            exportTo("checkboxChecked", folder);
             QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("File Already Exists"));
             QCOMPARE(prop("noticeDialog")->property("messageText").toString(),
                      QStringLiteral("File Already Exists \n Do you want to replace?"));
@@ -747,10 +792,7 @@ private slots:
         call("noticeAnswered", {true});
 
         // the extracted firmware file: the first file of the extraction, by its own name
-        m_chooser->answers = {folder};
-        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
-        prop("noticeDialog")->setProperty("checkbox2Checked", true);
-        call("noticeAnswered", {true});
+        exportTo("checkbox2Checked", folder);
         QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Export Success"));
         QDirIterator found(folder, {"*.MU3"}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY(found.hasNext());
@@ -785,12 +827,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         selectType(fixture);
         QTemporaryDir out;
-        auto exportOnce = [&] {
-            m_chooser->answers = {out.path()};
-            QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
-            prop("noticeDialog")->setProperty(box.constData(), true);
-            call("noticeAnswered", {true});
-        };
+        auto exportOnce = [&] { exportTo(box.constData(), out.path()); };
         exportOnce();
         QTRY_VERIFY(noticeShows("Export Success"));
         const QString exported = findBelow(out.path(), file);

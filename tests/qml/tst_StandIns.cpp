@@ -52,7 +52,6 @@
 #include "utility/WindowsLogger.h"
 // The fixture configuration page
 #include "templates/RDM_AutoIncrement.h"
-#include "templates/RDM_FixtureTemplateModel.h"
 
 // The QML tests stand in for the application objects with the QML files in
 // tests/qml/stubs. A stand-in may offer only what its real object offers: every

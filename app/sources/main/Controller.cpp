@@ -10,7 +10,6 @@
 #include <QtConcurrent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QSettings>
 #include <QUrl>
@@ -30,13 +29,12 @@
 #include "platform/ProgramDataPath.h"
 #include "cloud/Downloader.h"
 #include "utility/FileLoader.h"
+#include "utility/DocumentsFolder.h"
 #include "utility/FileUrl.h"
 #include "utility/FolderCompressor.h"
 #include "main/PackageExport.h"
 #include "main/LibrarySnapshot.h"
-#include "platform/DialogFolderChooser.h"
 #include "platform/StorageVolumes.h"
-#include "platform/ProgramDataPath.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/DownloaderPrivate.h"
 #include "gdtf/GdtfLibraryLink.h"
@@ -120,8 +118,7 @@ Controller::Controller() : Controller(DeviceFactory::defaultRows()) {}
 Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cable, PackageExtractor extractor)
     : QWidget(nullptr),
       m_cable(cable ? cable : Communication::instance()),
-      m_extractFiles(std::move(extractor)),
-      m_lastExportFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+      m_extractFiles(std::move(extractor))
 {
     // The library handlers and the parts finder's controller come into being here, on
     // the GUI thread, before the download worker that calls them exists.
@@ -1008,38 +1005,26 @@ QStringList Controller::extractK7FWFile(const QString &filePath, Enums::FileSour
     return m_k7Files;
 }
 
-void Controller::setFolderChooser(std::shared_ptr<FolderChooser> chooser)
-{
-    m_folderChooser = std::move(chooser);
-}
-
-QString Controller::setExportFilePath(const QString &fileName, const QString &fileType)
+QString Controller::setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder)
 {
     m_exportPath.clear();
     const QString name = fileName.split(QLatin1Char('/')).constLast();
-    const QString suffix = QFileInfo(name).suffix();
-    QString filter;
-    if (fileType == QLatin1String("TFW"))
-        filter = QStringLiteral("TovrekFirmware");
-    else if (fileType == QLatin1String("MU3"))
-        filter = QStringLiteral("*.MU3");
-    else if (fileType == QLatin1String("Bank") && suffix == QLatin1String("zip"))
-        filter = QStringLiteral("*.zip");
-    else if (fileType == QLatin1String("Bank") && suffix == QLatin1String("bank"))
-        filter = QStringLiteral("*.bank");
-    else if (fileType == QLatin1String("K7FW"))
-        filter = QStringLiteral("*.k7fw");
-    if (!m_folderChooser)
-        m_folderChooser = std::make_shared<DialogFolderChooser>(this);
-    const QString folder = m_folderChooser->chooseFolder(QStringLiteral("Save Export Path"), m_lastExportFolder);
-    m_lastExportFolder = folder;
-    if (!folder.isEmpty())
-        m_chosenExportFolder = folder;
-    if (filter == QLatin1String("*.zip"))
-        m_exportPath = folder;
-    else if (!folder.isEmpty())
-        m_exportPath = folder + QLatin1Char('/') + name;
+    const QString chosen = FileUrl::toLocalPath(folder);
+    if (chosen.isEmpty())
+        return m_exportPath;
+    m_chosenExportFolder = chosen;
+    // a zip bank unpacks into the folder itself; every other file keeps its name in it
+    const bool zipBank = fileType == QLatin1String("Bank") && QFileInfo(name).suffix() == QLatin1String("zip");
+    m_exportPath = zipBank ? chosen : chosen + QLatin1Char('/') + name;
     return m_exportPath;
+}
+
+QString Controller::exportStartFolder() const
+{
+    if (!m_chosenExportFolder.isEmpty() && QFileInfo(m_chosenExportFolder).isDir())
+        return QUrl::fromLocalFile(m_chosenExportFolder).toString();
+    const QString documents = DocumentsFolder::path();
+    return QUrl::fromLocalFile(documents.isEmpty() ? DocumentsFolder::userDocuments() : documents).toString();
 }
 
 QString Controller::checkIfBankorZipFile(const QString &fileName)

@@ -39,7 +39,6 @@ class Communication;
 class Downloader;
 class DownloaderPrivate;
 class FWFixtureModel;
-class FolderChooser;
 class ImportFileFromLocal;
 class Locker;
 
@@ -292,7 +291,6 @@ private:
     QString m_bootLoaderID;
     bool m_isOldToList = false;
     QString m_timeStamp;
-    QString m_lastExportFolder;
     QString m_eraseTime = QStringLiteral("0");
     QString m_fractionTime = QStringLiteral("0");
     QString m_installationTime = QStringLiteral("0");
@@ -361,9 +359,14 @@ public:
     Q_INVOKABLE QStringList extractK7FWFile(const QString &filePath, Enums::FileSource fileSource);
     QStringList bankFiles() const { return m_bankFiles; }
     QStringList k7Files() const { return m_k7Files; }
-    // Asks for a folder and gives the export target in it (the folder alone for a zip
-    // bank); empty when cancelled.
-    Q_INVOKABLE QString setExportFilePath(const QString &fileName, const QString &fileType);
+    // The export target in the folder the user chose on the page (a path or a file
+    // URL): the folder alone for a zip bank, else the folder + "/" + the file's name;
+    // empty when no folder was chosen. Later deletions stay inside that folder.
+    Q_INVOKABLE QString setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder);
+    // Where the export's folder dialog opens, as a file URL: the folder chosen last
+    // while it is still there, else the user's documents folder, made when missing
+    // (a dialog given a missing folder opens in the process's working folder).
+    Q_INVOKABLE QString exportStartFolder() const;
     Q_INVOKABLE QString checkIfBankorZipFile(const QString &fileName);
     Q_INVOKABLE void copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource);
     Q_INVOKABLE void copyMU3(const QString &firmwareFile, const QString &newFileName);
@@ -384,8 +387,6 @@ public:
     Q_INVOKABLE void showFixReadMe(const QString &filePath, Enums::FileSource fileSource);
     QString readMeText() const { return m_readMeText; }
     QString exportPath() const { return m_exportPath; }
-    // Tests: the folder dialog.
-    void setFolderChooser(std::shared_ptr<FolderChooser> chooser);
     // Waits for the pool tasks of exports started here (tests and shut-down).
     bool waitForExportTasks(int ms);
 public slots:
@@ -407,7 +408,6 @@ private:
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);
     bool archiveExtracted(const QString &archive, const QString &folder);
     void setAvailability(bool usbStick, bool k7, bool bootSwitch);
-    std::shared_ptr<FolderChooser> m_folderChooser;
     // The folder the user last chose in the export dialog (empty until then).
     QString m_chosenExportFolder;
     QFutureSynchronizer<void> m_exportTasks;

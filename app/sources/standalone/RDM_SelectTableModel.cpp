@@ -19,7 +19,6 @@
 #include "standalone/StandAlone_ShowFile.h"
 #include "standalone/StandAlone_ShowLinker.h"
 #include "standalone/StandAlone_ShowModelLookup.h"
-#include "standalone/StandAlone_Commands.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
 // Show list

@@ -309,9 +309,11 @@ Item {
                 width: tabText.implicitWidth + 24
                 height: 30 * tplView.scaleY
                 radius: 3
-                color: opened ? ThemeHandler.tableHeaderBorder_color : "transparent"
+                // an opened tab is filled, in a shade its text stays readable on in
+                // both themes
+                color: opened ? ThemeHandler.selected_color2 : "transparent"
                 border.width: 1
-                border.color: ThemeHandler.tableHeaderBorder_color
+                border.color: ThemeHandler.tabPalletBorder_color
                 opacity: enabled ? 1.0 : 0.4
                 Text {
                     id: tabText

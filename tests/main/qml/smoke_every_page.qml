@@ -46,6 +46,23 @@ Item {
         { name: "parts-finder admin: search typed, form cleared", page: 10,
           run: function() { var f = find("pfaSearchField"); f.text = "Beam"; f.text = ""; find("partsFinderAdminPage").clearForm() },
           done: function() { return find("pfaSearchField").text === "" && find("partsFinderAdminPage").removeListViewHighting } },
+        // Fixture configuration page: the template editor over the template the test
+        // stored, with its patch rows (ticked and not) on screen for the screen checks
+        { name: "fixture configuration: template editor shown and left", page: 3,
+          run: function() {
+              find("fixtureConfigPage").openTemplateWindow("edit", -1, walkTemplate.manufacturer,
+                                                           walkTemplate.model, walkTemplate.file, false)
+          },
+          done: function() {
+              var view = find("templateView")
+              return view !== null && view.visible && view.editor !== null
+                  && walkTemplate.rows.every(function(key) {
+                         var box = find("tplApply_" + key)
+                         return box !== null && box.visible && box.width > 0
+                     })
+          },
+          after: function() { find("templateView").cancelClicked() },
+          settled: function() { return find("fcSelectView").visible } },
         { name: "rdm: tab changed", page: 2,
           run: function() { find("rdmTabBar").currentIndex = 1 },
           done: function() { return find("rdmPage").tabName === "UCM" },
@@ -62,6 +79,11 @@ Item {
                                     && find("createEditShowView").visible && find("sceneLine").text === "Scene 0 of 0" },
           after: function() { find("standAlonePage").selectChanged() } }
     ]
+
+    // The stored template tst_SmokeEveryPage writes into the documents folder, and the
+    // rows it supports
+    readonly property var walkTemplate: ({ manufacturer: "Walk Maker", model: "Walk Model", file: "Walk.json",
+                                           rows: ["Fixture Label", "DMX Mode", "DMX Start Address", "DMX Universe"] })
 
     // Entries that leave the program (web pages in the user's browser) are not chosen.
     readonly property var leavesProgram: [PR.const_TECH_SUPPORT, PR.const_TRAINING, PR.const_HELP_CENTRE]

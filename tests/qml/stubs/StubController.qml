@@ -51,7 +51,7 @@ QtObject {
     function readXmlFileAndSetFirmwareBtnAvailability(filePath, fileSource) {}
     function bootModeUpdateFirmware() { StandInLog.record("Controller", "bootModeUpdateFirmware"); return true }
     function deleteDevice() { StandInLog.record("Controller", "deleteDevice") }
-    function setExportFilePath(fileName, fileType) { return "" }
+    function setExportFilePath(fileName, fileType, folder) { return "" }
     function checkIfBankorZipFile(fileName) { return "" }
     function extractToMU3(filePath, fileSource) { return [] }
     function extractBankFile(filePath, fileSource) { return [] }
