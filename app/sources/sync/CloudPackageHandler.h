@@ -78,6 +78,15 @@ protected:
     static Library *library() { return Library::getInstance(); }
     Token entry(const QString &key) const { return (library()->*m_kind.entry)(key); }
     int forget(const Token &token, const QString &time = QString()) { return m_kind.forget(library(), token, time); }
+    static bool inCloud(const Token &token)
+    {
+        return token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED;
+    }
+    // The blob of an entry: base path + entry path + "/" + key.
+    QString blobOf(const Token &token) const
+    {
+        return CloudManifest::current().*m_kind.basePath + token.path + QLatin1Char('/') + token.key;
+    }
     void libraryChanged() const
     {
         if (m_kind.changed)
@@ -153,9 +162,9 @@ protected:
     // error(head, ...) refused it.
     bool startCloudDelete(const QString &name, const QString &head)
     {
-        if (m_oldEntry.fileSource != Enums::CLOUD && m_oldEntry.fileSource != Enums::DOWNLOADED)
+        if (!inCloud(m_oldEntry))
             return false;
-        const QString blob = CloudManifest::current().*m_kind.basePath + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
+        const QString blob = blobOf(m_oldEntry);
         if (!BlobName::isValidPath(blob) || !deletablePath(m_oldEntry)) {
             LOG_CRITICAL("Delete refused: unusable package path ", name);
             emit error(head, NotFoundText);

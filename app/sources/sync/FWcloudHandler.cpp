@@ -54,6 +54,7 @@ void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entry
 
 void FWcloudHandler::uploadFirmwareFile(QString name)
 {
+    // The worker's answers arrive queued: the page hears of the start first.
     if (uploadPackage(name))
         emit uploadStarted();
 }

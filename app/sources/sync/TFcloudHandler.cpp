@@ -138,9 +138,6 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
 
 FixToken TFcloudHandler::supersededEntry(const QJsonObject &index) const
 {
-    const auto inCloud = [](const FixToken &t) {
-        return t.fileSource == Enums::CLOUD || t.fileSource == Enums::DOWNLOADED;
-    };
     if (tfCloudIsMapping(m_newEntry)) {
         for (const QString &text : tfCloudMappingTexts(index.value(TfCloudMappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
@@ -197,7 +194,7 @@ void TFcloudHandler::uploadFixtureFile(QString name)
         return;
     }
     if (!m_oldEntry.key.isEmpty()) {
-        const QString oldBlob = CloudManifest::current().fixtureBasePath + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
+        const QString oldBlob = blobOf(m_oldEntry);
         LOG_INFO(" delete superseded local/cloud file from : ", oldBlob);
         if (BlobName::isValidPath(oldBlob))
             superseded << oldBlob;
