@@ -9,12 +9,14 @@ constexpr int FwCloudPathNames = 3;  // "/" series "/" fixture "/" version
 
 FWcloudHandler::Kind FWcloudHandler::kind()
 {
-    return {LibraryPaths::Library::Firmware, QStringLiteral("FirmwareEntries.json"), QStringLiteral("firmwarefiles"),
-            &CloudManifest::Values::firmwareEntriesName, &CloudManifest::Values::firmwareBasePath,
-            [](const FwToken &) { return FwCloudPathNames; }, &FwFilehandler::getFwToken,
-            write(&FwFilehandler::addToEntry), write(&FwFilehandler::removeFromEntry),
-            QStringLiteral("a created package with its file"), false,
-            [] { Controller::getInstance()->loadMapCloud(); }};
+    return {.library = LibraryPaths::Library::Firmware, .workList = QStringLiteral("FirmwareEntries.json"),
+            .listMember = QStringLiteral("firmwarefiles"), .listName = &CloudManifest::Values::firmwareEntriesName,
+            .basePath = &CloudManifest::Values::firmwareBasePath,
+            .pathNames = [](const FwToken &) { return FwCloudPathNames; },
+            .entry = &FwFilehandler::getFwToken, .record = write(&FwFilehandler::addToEntry),
+            .forget = write(&FwFilehandler::removeFromEntry),
+            .uploadable = QStringLiteral("a created package with its file"),
+            .changed = [] { Controller::getInstance()->loadMapCloud(); }};
 }
 
 void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entryPath, QString bootmode,

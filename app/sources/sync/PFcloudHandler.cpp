@@ -2,12 +2,13 @@
 
 PFcloudHandler::Kind PFcloudHandler::kind()
 {
-    // Entry paths: "/" range "/" product "/" component.
-    return {LibraryPaths::Library::PartsFinder, QStringLiteral("PartsFinderEntries.json"),
-            QStringLiteral("partsfinderfiles"), &CloudManifest::Values::partsFinderEntriesName,
-            &CloudManifest::Values::partsFinderBasePath, [](const PfToken &) { return 3; }, &PfFileHandler::getPfToken,
-            write(&PfFileHandler::addOrUpdateToEntries), write(&PfFileHandler::removeFromEntries),
-            QStringLiteral("a created package with its file"), true};
+    return {.library = LibraryPaths::Library::PartsFinder, .workList = QStringLiteral("PartsFinderEntries.json"),
+            .listMember = QStringLiteral("partsfinderfiles"), .listName = &CloudManifest::Values::partsFinderEntriesName,
+            .basePath = &CloudManifest::Values::partsFinderBasePath,
+            .pathNames = [](const PfToken &) { return 3; },  // "/" range "/" product "/" component
+            .entry = &PfFileHandler::getPfToken, .record = write(&PfFileHandler::addOrUpdateToEntries),
+            .forget = write(&PfFileHandler::removeFromEntries),
+            .uploadable = QStringLiteral("a created package with its file"), .createsList = true};
 }
 
 bool PFcloudHandler::checkIfSamePartsFinderExistAlready(QString fileName)

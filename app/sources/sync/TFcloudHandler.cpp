@@ -44,10 +44,12 @@ QStringList tfCloudMappingTexts(const QJsonValue &member)
 
 TFcloudHandler::Kind TFcloudHandler::kind()
 {
-    return {Library::Fixture, QStringLiteral("FixtureEntries.json"), TfCloudFixtureListKey,
-            &CloudManifest::Values::fixtureEntriesName, &CloudManifest::Values::fixtureBasePath, tfCloudPathNamesOf,
-            &TfFilehandler::getFixToken, write(&TfFilehandler::addToEntry), write(&TfFilehandler::removeFromEntry),
-            QStringLiteral("a created file that is still there")};
+    return {.library = Library::Fixture, .workList = QStringLiteral("FixtureEntries.json"),
+            .listMember = TfCloudFixtureListKey, .listName = &CloudManifest::Values::fixtureEntriesName,
+            .basePath = &CloudManifest::Values::fixtureBasePath, .pathNames = tfCloudPathNamesOf,
+            .entry = &TfFilehandler::getFixToken, .record = write(&TfFilehandler::addToEntry),
+            .forget = write(&TfFilehandler::removeFromEntry),
+            .uploadable = QStringLiteral("a created file that is still there")};
 }
 
 TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &path)
