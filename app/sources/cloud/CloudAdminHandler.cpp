@@ -217,13 +217,15 @@ void CloudAdminHandler::finish()
     const bool deleting = m_deleting;
     m_state = IDLE;
     m_lastModified.clear();
-    if (deleting)
-        deleteDone();
-    else
-        uploadDone();
+    if (deleting) {
+        emit deleteFinished();
+        return;
+    }
+    LOG_INFO("FILE UPLOAD Finished ");
+    emit uploadFinished();
 }
 
-void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteArray)
+void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
 {
     LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
     switch (m_state) {

@@ -65,6 +65,12 @@ public:
 
 signals:
     void error(QString head, QString msg);
+    // The chain ended: the upload or the delete finished (the handler is IDLE again).
+    void uploadFinished();
+    void deleteFinished();
+    // A package was registered here: its entry path, for the library's new-package
+    // selection.
+    void updateNewPackageName(QString entryPath);
 
 protected:
     // The handler's own work copy of a cloud list in the data folder: two handlers of one
@@ -89,9 +95,6 @@ protected:
     // The edited list no longer names the deleted package: hand the local copy to the
     // library.
     virtual void listUpdatedForDelete() = 0;
-    // The upload or delete finished; the handler is IDLE again.
-    virtual void uploadDone() = 0;
-    virtual void deleteDone() = 0;
 
     // ---- the chain -------------------------------------------------------------------
     // Whether a cloud write may start: not busy and level "High"; otherwise error(head, ...).
@@ -130,7 +133,7 @@ protected:
     QString m_entriesWorkPath;
 
 private:
-    void onUploadDone(QString fileName, QString filePath, QByteArray etag);
+    void onUploadDone(QString fileName, QString filePath);
     void onDownLoadDone(QString fileName, QString filePath, QByteArray etag);
     void onBlobDoesNotExist(QString fileName);
     void onBlobDeleteState(bool state, QString blobName);

@@ -1,6 +1,7 @@
 #include "cloud/DownloaderPrivate.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include <QDateTime>
@@ -82,6 +83,16 @@ AnswerFault answerFault(int status, const QByteArray &storageCode)
     if (status == 404)
         return AnswerFault::Missing;
     return AnswerFault::Connection;
+}
+
+// The library tokens of listed entries (key -> entry text), for one removeAll.
+template <class Token, class Extract>
+QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extract extract)
+{
+    QMap<QString, Token> tokens;
+    for (auto it = listed.begin(); it != listed.end(); ++it)
+        tokens.insert(it.key(), extract(it.key(), it.value()));
+    return tokens;
 }
 
 int libraryOf(const QString &listKey)
@@ -240,20 +251,17 @@ void DownloaderPrivate::setExtraCaCertificates(const QList<QSslCertificate> &cer
 
 QString DownloaderPrivate::cloudVersion() const
 {
-    QMutexLocker lock(&m_factsLock);
-    return m_cloudVersion;
+    return applicationFacts().version;
 }
 
 QString DownloaderPrivate::softwareDownloadUrl() const
 {
-    QMutexLocker lock(&m_factsLock);
-    return m_softwareDownloadUrl;
+    return applicationFacts().downloadUrl;
 }
 
 QString DownloaderPrivate::softwareNotifyText() const
 {
-    QMutexLocker lock(&m_factsLock);
-    return m_softwareNotifyText;
+    return applicationFacts().notifyText;
 }
 
 DownloaderPrivate::ApplicationFacts DownloaderPrivate::applicationFacts() const
@@ -498,17 +506,22 @@ void DownloaderPrivate::resetRunFlags()
         lib.force = false;
 }
 
-void DownloaderPrivate::onNewCloudsync()
+void DownloaderPrivate::restartRun(bool stopping)
 {
-    LOG_INFO("New cloud sync");
-    m_stopRequested = false;
+    m_stopRequested = stopping;
     m_singleListRun = false;
     resetRunFlags();
+    for (LibraryState &lib : m_lib)
+        lib.downloadUrl.clear();
     releaseReply();
     m_watchdog->stop();
     restartSyncTimer();
-    for (LibraryState &lib : m_lib)
-        lib.downloadUrl.clear();
+}
+
+void DownloaderPrivate::onNewCloudsync()
+{
+    LOG_INFO("New cloud sync");
+    restartRun(false);
     refreshSyncModes();
     periodicSync();
 }
@@ -516,54 +529,35 @@ void DownloaderPrivate::onNewCloudsync()
 void DownloaderPrivate::onEntireCloudsync()
 {
     LOG_INFO("Entire cloud sync");
-    m_stopRequested = false;
-    m_singleListRun = false;
-    resetRunFlags();
-    for (LibraryState &lib : m_lib) {
+    restartRun(false);
+    // periodicSync does not touch the force flags; they hold for this run.
+    for (LibraryState &lib : m_lib)
         lib.force = true;
-        lib.downloadUrl.clear();
-    }
-    releaseReply();
-    m_watchdog->stop();
-    restartSyncTimer();
     refreshSyncModes();
     periodicSync();
-    // periodicSync does not touch the force flags; they hold for this run.
 }
 
 void DownloaderPrivate::onCustomDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync,
                                          Enums::CloudSyncMode fixSync, Enums::CloudSyncMode gdtfSync)
 {
     LOG_INFO("Custom cloud sync", int(fwSync), int(pfSync), int(fixSync), int(gdtfSync));
-    m_stopRequested = false;
-    m_singleListRun = false;
-    resetRunFlags();
+    restartRun(false);
     m_fwSyncMode = fwSync;
     m_pfSyncMode = pfSync;
-    releaseReply();
-    m_watchdog->stop();
-    restartSyncTimer();
-    for (LibraryState &lib : m_lib)
-        lib.downloadUrl.clear();
     periodicSync();
 }
 
 void DownloaderPrivate::onStopCloudsync()
 {
     LOG_INFO("Stop cloud sync");
-    m_stopRequested = true;
-    m_singleListRun = false;
-    resetRunFlags();
+    const bool cancelled = !m_reply.isNull();
+    restartRun(true);
     for (LibraryState &lib : m_lib) {
         lib.toDownload.clear();
         lib.toRemove.clear();
-        lib.downloadUrl.clear();
     }
-    if (m_reply)
+    if (cancelled)
         emit error(QStringLiteral("CANCELLED"));
-    releaseReply();
-    m_watchdog->stop();
-    restartSyncTimer();
 }
 
 void DownloaderPrivate::onNetworkLost()
@@ -1484,28 +1478,21 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     LibraryState &lib = m_lib[library];
     LOG_INFO(" delete count : ", fileType, lib.toRemove.size());
     switch (library) {
-    case Firmware: {
-        QMap<QString, FwToken> tokens;
-        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), extractFirmwareInformation(it.key(), it.value()));
-        FwFilehandler::getInstance()->removeAll(tokens);
+    case Firmware:
+        FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
+            lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this)));
         break;
-    }
-    case Fixture: {
-        QMap<QString, FixToken> tokens;
-        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), isMappingKey(library, it.key()) ? extractMemoryMappingInformation(it.key(), it.value())
-                                                                    : extractFixtureInformation(it.key(), it.value()));
-        TfFilehandler::getInstance()->removeAll(tokens);
+    case Fixture:
+        TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
+            lib.toRemove, [&](const QString &key, const QString &text) {
+                return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
+                                                  : extractFixtureInformation(key, text);
+            }));
         break;
-    }
-    case PartsFinder: {
-        QMap<QString, PfToken> tokens;
-        for (auto it = lib.toRemove.begin(); it != lib.toRemove.end(); ++it)
-            tokens.insert(it.key(), extractPartsFinderInformation(it.key(), it.value()));
-        PfFileHandler::getInstance()->removeAll(tokens);
+    case PartsFinder:
+        PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
+            lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this)));
         break;
-    }
     case Gdtf:
         for (const QString &key : lib.toRemove.keys()) {
             deleteEntry(lib.indexPath, key, fileType);

@@ -225,6 +225,9 @@ private:
     void loadLibrary(int library);
     void reloadModel(int library);
     void restartSyncTimer();
+    // A start or stop asked for: ends the run in flight (what landed is registered), drops
+    // its reply and list addresses, and restarts the periodic timer.
+    void restartRun(bool stopping);
     void setHasSynced(int library, bool value);
     void teardown();
     bool urlAllowed(const QUrl &url) const;

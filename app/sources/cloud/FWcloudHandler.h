@@ -5,19 +5,19 @@
 
 #include "cloud/CloudAdminHandler.h"
 #include "library/FwToken.h"
+#include "cloud/CloudPackageHandler.h"
+#include "library/FwFilehandler.h"
 
 // The administrators' firmware cloud handler (QML type of the firmware administration
 // page): registers a created package as LOCAL, uploads a LOCAL package with its
 // index-list entry and fetches it back as DOWNLOADED, deletes packages from the cloud
-// or from the local library. The chain itself is CloudAdminHandler's.
-class FWcloudHandler : public CloudAdminHandler
+// or from the local library. The sequences are CloudPackageHandler's; every change of
+// the library reloads the controller's firmware map.
+class FWcloudHandler : public CloudPackageHandler<FWcloudHandler, FwToken, FwFilehandler>
 {
     Q_OBJECT
 public:
-    // The maker's cloud.
-    explicit FWcloudHandler(QObject *parent = nullptr);
-    FWcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
-                   QObject *parent = nullptr);
+    using CloudPackageHandler::CloudPackageHandler;
 
     Q_INVOKABLE void uploadToLocal(QString name, QString comments, QString entryPath, QString bootmode,
                                    QString manufacturer, QString isItInCloud, QString hasBankFile,
@@ -28,23 +28,10 @@ public:
 
 signals:
     void uploadStarted();
-    void uploadFinished();
     void localUpdateFinished();
-    void deleteFinished();
-    void updateNewPackageName(QString entryPath);
     void devModelChanged();
 
-protected:
-    QString listBlobName() const override;
-    bool editListForUpload(QJsonObject &list) override;
-    bool editListForDelete(QJsonObject &list) override;
-    void packageFetched(bool fetched) override;
-    void listUpdatedForDelete() override;
-    void uploadDone() override;
-    void deleteDone() override;
-
 private:
-    FwToken m_newEntry;
-    FwToken m_oldEntry;
-    QString m_createdFile;
+    friend CloudPackageHandler;
+    static Kind kind();
 };

@@ -5,20 +5,19 @@
 
 #include "cloud/CloudAdminHandler.h"
 #include "library/PfToken.h"
+#include "cloud/CloudPackageHandler.h"
+#include "library/PfFileHandler.h"
 
 // The administrators' parts-finder cloud handler (QML type of the parts-finder
 // administration page): registers a created package as LOCAL, uploads a LOCAL package
 // with its index-list entry (creating the list when the cloud has none yet) and
 // fetches it back as DOWNLOADED, deletes packages from the cloud or the local library.
-// The chain itself is CloudAdminHandler's.
-class PFcloudHandler : public CloudAdminHandler
+// The sequences are CloudPackageHandler's.
+class PFcloudHandler : public CloudPackageHandler<PFcloudHandler, PfToken, PfFileHandler>
 {
     Q_OBJECT
 public:
-    // The maker's cloud.
-    explicit PFcloudHandler(QObject *parent = nullptr);
-    PFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
-                   QObject *parent = nullptr);
+    using CloudPackageHandler::CloudPackageHandler;
 
     Q_INVOKABLE void uploadToLocal(QString fileName, QString entryPath, QString authorAndComment,
                                    QStringList deviceModelIDs, QStringList payloadsType);
@@ -27,24 +26,10 @@ public:
     Q_INVOKABLE void deletePartsFinderFile(QString partsFinderKey);
 
 signals:
-    void updateNewPackageName(QString entryPath);
     void localUpdateFinished();
-    void uploadFinished();
-    void deleteFinished();
     void localPfEntriesUpdateFinished();
 
-protected:
-    QString listBlobName() const override;
-    bool editListForUpload(QJsonObject &list) override;
-    bool editListForDelete(QJsonObject &list) override;
-    bool freshListForUpload(QJsonObject &list) override;
-    void packageFetched(bool fetched) override;
-    void listUpdatedForDelete() override;
-    void uploadDone() override;
-    void deleteDone() override;
-
 private:
-    PfToken m_newEntry;
-    PfToken m_oldEntry;
-    QString m_createdFile;
+    friend CloudPackageHandler;
+    static Kind kind();
 };

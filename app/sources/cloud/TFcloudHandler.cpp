@@ -11,7 +11,6 @@
 #include "cloud/CloudManifest.h"
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
-#include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
 #include "library/TfFilehandler.h"
 
@@ -46,22 +45,14 @@ QStringList tfCloudMappingTexts(const QJsonValue &member)
 }
 }
 
-TFcloudHandler::TFcloudHandler(QObject *parent)
-    : TFcloudHandler(CloudEndpoint::production(), BlobTransferLimits(), BlobTransferTimings(), parent)
+TFcloudHandler::Kind TFcloudHandler::kind()
 {
-}
-
-TFcloudHandler::TFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
-                               BlobTransferTimings timings, QObject *parent)
-    : CloudAdminHandler(endpoint, limits, timings, parent)
-{
-    m_entriesWorkPath = workCopyPath(QStringLiteral("FixtureEntries.json"));
-    connect(this, &TFcloudHandler::updateNewPackageName, TfFilehandler::getInstance(), &TfFilehandler::newPackageName);
-}
-
-QString TFcloudHandler::listBlobName() const
-{
-    return CloudManifest::current().fixtureEntriesName;
+    return {.library = Library::Fixture, .workList = QStringLiteral("FixtureEntries.json"),
+            .listMember = TfCloudFixtureListKey, .listName = &CloudManifest::Values::fixtureEntriesName,
+            .basePath = &CloudManifest::Values::fixtureBasePath, .pathNames = tfCloudPathNamesOf,
+            .entry = &TfFilehandler::getFixToken, .record = write(&TfFilehandler::addToEntry),
+            .forget = write(&TfFilehandler::removeFromEntry),
+            .uploadable = QStringLiteral("a created file that is still there")};
 }
 
 TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &path)
@@ -103,8 +94,7 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     const QString source = FileUrl::toLocalPath(name);
     const QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
     const QString baseName = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
-    TfFilehandler *library = TfFilehandler::getInstance();
-    if (!library->getFixToken(fileName).key.isEmpty()) {
+    if (!entry(fileName).key.isEmpty()) {
         emit error(head, QStringLiteral("File already in exists"));
         return;
     }
@@ -147,18 +137,12 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
         emit error(head, QStringLiteral("Package Creation Error"));
         return;
     }
-    if (library->addToEntry(fileName, token) == TfFilehandler::Written)
+    if (registerLocal(token, head))
         emit localUpdateFinished(token.series, token.fixture, token.version);
-    else
-        emit error(head, QStringLiteral("Package Creation Error"));
 }
 
 FixToken TFcloudHandler::supersededEntry(const QJsonObject &index) const
 {
-    TfFilehandler *library = TfFilehandler::getInstance();
-    const auto inCloud = [](const FixToken &t) {
-        return t.fileSource == Enums::CLOUD || t.fileSource == Enums::DOWNLOADED;
-    };
     if (tfCloudIsMapping(m_newEntry)) {
         for (const QString &text : tfCloudMappingTexts(index.value(TfCloudMappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
@@ -173,7 +157,7 @@ FixToken TFcloudHandler::supersededEntry(const QJsonObject &index) const
     for (const QString &key : keys) {
         if (key == m_newEntry.key)
             continue;
-        const FixToken token = library->getFixToken(key);
+        const FixToken token = entry(key);
         if (token.series == m_newEntry.series && token.fixture == m_newEntry.fixture && inCloud(token))
             return token;
     }
@@ -198,23 +182,15 @@ void TFcloudHandler::uploadFixtureFile(QString name)
             return;
         }
     }
-    m_newEntry = TfFilehandler::getInstance()->getFixToken(name);
-    if (m_newEntry.key.isEmpty() || listBlobName().isEmpty()) {
-        LOG_CRITICAL("file not exist ", name);
-        emit error(head, QStringLiteral("File already in exists"));
+    if (!takeForUpload(name, head))
         return;
-    }
     if (!tfCloudIsMapping(m_newEntry) && m_newEntry.fixture.isEmpty()) {
         emit error(head, QStringLiteral("Unable to fetch old file information from entries"));
         return;
     }
-    const QString base = CloudManifest::current().fixtureBasePath;
-    const UploadPaths paths = uploadPaths(Library::Fixture, base, m_newEntry.path, tfCloudPathNamesOf(m_newEntry), m_newEntry.key);
-    if (m_newEntry.fileSource != Enums::LOCAL || !paths.valid) {
-        LOG_CRITICAL("Upload refused: not a created file that is still there ", name);
-        emit error(head, QStringLiteral("Only a created file that is still there can be uploaded"));
+    UploadPaths paths;
+    if (!createdPaths(name, head, paths))
         return;
-    }
     QStringList superseded;
     m_oldEntry = supersededEntry(index);
     if (m_oldEntry.key.isEmpty() && tfCloudIsMapping(m_newEntry)) {
@@ -223,15 +199,12 @@ void TFcloudHandler::uploadFixtureFile(QString name)
         return;
     }
     if (!m_oldEntry.key.isEmpty()) {
-        const QString oldBlob = base + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
+        const QString oldBlob = blobOf(m_oldEntry);
         LOG_INFO(" delete superseded local/cloud file from : ", oldBlob);
         if (BlobName::isValidPath(oldBlob))
             superseded << oldBlob;
     }
-    m_createdFile = paths.created;
-    m_newEntry.fileSource = Enums::CLOUD;
-    stampLastModified();
-    startUpload(paths.created, paths.blob, paths.target, superseded);
+    startPackageUpload(paths, superseded);
 }
 
 void TFcloudHandler::deleteFromCloud(QString name)
@@ -244,11 +217,9 @@ void TFcloudHandler::deleteFromCloud(QString name)
     const QString head = QStringLiteral("Error in Deletion");
     if (!mayStartCloudWrite(head))
         return;
-    m_newEntry = FixToken();
-    m_oldEntry = TfFilehandler::getInstance()->getFixToken(name);
-    if (m_oldEntry.key.isEmpty()) {
+    if (!takeForDelete(name)) {
         LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", name);
-        emit error(head, QStringLiteral("File already in exists"));
+        emit error(head, NotFoundText);
         return;
     }
     if (m_oldEntry.series == TfCloudSystemSeries && m_oldEntry.fileSource == Enums::CLOUD) {
@@ -256,18 +227,9 @@ void TFcloudHandler::deleteFromCloud(QString name)
         emit error(head, QStringLiteral("User not allowed to delete cloud Memory Parameter Mapping file"));
         return;
     }
-    if (m_oldEntry.fileSource == Enums::CLOUD || m_oldEntry.fileSource == Enums::DOWNLOADED) {
-        const QString blob = CloudManifest::current().fixtureBasePath + m_oldEntry.path + QLatin1Char('/') + m_oldEntry.key;
-        if (!BlobName::isValidPath(blob)) {
-            emit error(head, QStringLiteral("File already in exists"));
-            return;
-        }
-        stampLastModified();
-        startDelete(blob);
-        return;
-    }
-    TfFilehandler::getInstance()->removeFromEntry(m_oldEntry.key, m_oldEntry);
-    emit deleteFinished();
+    // A file made here keeps its source: the library removes it from the created files.
+    if (!startCloudDelete(name, head))
+        removeLocal();
 }
 
 bool TFcloudHandler::editListForUpload(QJsonObject &list)
@@ -312,35 +274,11 @@ bool TFcloudHandler::editListForDelete(QJsonObject &list)
 
 void TFcloudHandler::packageFetched(bool fetched)
 {
-    FixToken entry = m_newEntry;
-    entry.fileSource = fetched ? Enums::DOWNLOADED : Enums::CLOUD;
-    TfFilehandler *library = TfFilehandler::getInstance();
-    if (library->addToEntry(entry.key, entry) != TfFilehandler::Failed)
-        // The uploaded file only; its folder goes when left empty, other versions stay.
-        library->deletePackageFiles(m_createdFile, QString(), false);
-    else
-        LOG_ERROR("The uploaded file's entry could not be recorded; its created file is kept", entry.key);
+    // The uploaded file only; its folder goes when left empty, other versions stay.
+    recordFetched(fetched, QString());
     if (!m_oldEntry.key.isEmpty()) {
         FixToken gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
-        library->removeFromEntry(gone.key, gone);
+        forget(gone);
     }
-}
-
-void TFcloudHandler::uploadDone()
-{
-    LOG_INFO("FILE UPLOAD Finished ");
-    emit uploadFinished();
-}
-
-void TFcloudHandler::listUpdatedForDelete()
-{
-    FixToken gone = m_oldEntry;
-    gone.fileSource = Enums::NONE;
-    TfFilehandler::getInstance()->removeFromEntry(gone.key, gone);
-}
-
-void TFcloudHandler::deleteDone()
-{
-    emit deleteFinished();
 }

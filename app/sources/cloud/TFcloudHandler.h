@@ -4,6 +4,8 @@
 
 #include "cloud/CloudAdminHandler.h"
 #include "library/FixToken.h"
+#include "cloud/CloudPackageHandler.h"
+#include "library/TfFilehandler.h"
 
 // The administrators' fixture-file cloud handler (QML type of the fixture-file
 // administration page): takes a chosen fixture or parameter-mapping file into the
@@ -11,15 +13,12 @@
 // back as DOWNLOADED, deletes files from the cloud or the local library. An upload
 // replaces the cloud copy it supersedes: the cloud version of the same fixture (matched
 // exactly), or the current mapping file; its entry leaves the list in the same list
-// upload and its blob is deleted after it. The chain itself is CloudAdminHandler's.
-class TFcloudHandler : public CloudAdminHandler
+// upload and its blob is deleted after it. The sequences are CloudPackageHandler's.
+class TFcloudHandler : public CloudPackageHandler<TFcloudHandler, FixToken, TfFilehandler>
 {
     Q_OBJECT
 public:
-    // The maker's cloud.
-    explicit TFcloudHandler(QObject *parent = nullptr);
-    TFcloudHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
-                   QObject *parent = nullptr);
+    using CloudPackageHandler::CloudPackageHandler;
 
     // type: "Memory Mapping" or "Tovrek Fixture"; name: a path or a file URL.
     Q_INVOKABLE void uploadToLocal(QString type, QString name);
@@ -38,28 +37,21 @@ public:
 
 signals:
     void uploadStarted();
-    void uploadFinished();
     void localUpdateFinished(QString seriesName, QString fixtureName, QString versionName);
-    void deleteFinished();
-    void updateNewPackageName(QString name);
     void isOldToListChanged();
     void uFinished();
 
 protected:
-    QString listBlobName() const override;
     bool editListForUpload(QJsonObject &list) override;
     bool editListForDelete(QJsonObject &list) override;
     void packageFetched(bool fetched) override;
-    void listUpdatedForDelete() override;
-    void uploadDone() override;
-    void deleteDone() override;
+    // A fixture-file entry is taken as its index holds it.
+    bool deletablePath(const FixToken &) const override { return true; }
 
 private:
+    friend CloudPackageHandler;
+    static Kind kind();
     // The fixture's superseded cloud copy, or the current mapping file; a token
     // without key when there is none.
     FixToken supersededEntry(const QJsonObject &index) const;
-
-    FixToken m_newEntry;
-    FixToken m_oldEntry;
-    QString m_createdFile;
 };

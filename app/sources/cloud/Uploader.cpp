@@ -57,14 +57,19 @@ void Uploader::shutDownOnThread()
     if (m_client)
         m_client->abort();
     delete m_client;
+    releaseFiles();
+    delete m_manager;
+    m_busy = false;
+}
+
+void Uploader::releaseFiles()
+{
     delete m_source;
     m_source = nullptr;
     if (m_target)
         m_target->cancelWriting();
     delete m_target;
     m_target = nullptr;
-    delete m_manager;
-    m_busy = false;
 }
 
 void Uploader::onStarted()
@@ -183,12 +188,7 @@ void Uploader::finishJob()
         m_client->deleteLater();
         m_client = nullptr;
     }
-    delete m_source;
-    m_source = nullptr;
-    if (m_target)
-        m_target->cancelWriting();
-    delete m_target;
-    m_target = nullptr;
+    releaseFiles();
     m_blockIds.clear();
     // The next job starts from the event loop, so results keep their order and the
     // stack stays flat however many requests wait.
@@ -199,7 +199,7 @@ void Uploader::finishJob()
 
 void Uploader::failUpload(const QString &reason)
 {
-    qDebug() << Q_FUNC_INFO << "Upload failed " << reason;
+    LOG_CRITICAL(Q_FUNC_INFO, "Upload failed ", reason);
     emit error(QStringLiteral("upload failed"));
     finishJob();
 }
@@ -213,9 +213,7 @@ void Uploader::startUpload()
     }
     m_source = new QFile(m_job.local);
     if (!m_source->open(QIODevice::ReadOnly)) {
-        LOG_CRITICAL("Failed to open file for reading");
-        emit error(QStringLiteral("upload failed"));
-        finishJob();
+        failUpload(QStringLiteral("Failed to open file for reading"));
         return;
     }
     qDebug() << "Uploading... " << now();
@@ -312,9 +310,7 @@ void Uploader::startDownload()
         // Written beside the target and renamed over it only when every byte is in.
         m_target = new QSaveFile(m_job.local);
         if (!m_target->open(QIODevice::WriteOnly)) {
-            LOG_CRITICAL("Failed to open local file for writing");
-            emit error(QStringLiteral("download failed"));
-            finishJob();
+            failDownload(QStringLiteral("Failed to open local file for writing"));
             return;
         }
         const qint64 expected = properties.contentLength;

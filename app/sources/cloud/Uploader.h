@@ -88,6 +88,8 @@ private:
     void enqueue(Job job);
     void startNext();
     void finishJob();
+    // Drops the files of the operation in flight (a download's partial file unwritten).
+    void releaseFiles();
     void shutDownOnThread();
 
     void startUpload();

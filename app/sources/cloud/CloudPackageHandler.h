@@ -1,0 +1,249 @@
+#pragma once
+
+#include <functional>
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include "LogMacros.h"
+#include "utility/Enums.h"
+#include "cloud/BlobName.h"
+#include "cloud/CloudAdminHandler.h"
+#include "cloud/CloudManifest.h"
+#include "utility/LibraryPaths.h"
+
+// The administrators' cloud handler of one package library, written once for the
+// firmware, fixture-file and parts-finder libraries over CloudAdminHandler's chain: the
+// pending upload and delete (m_newEntry, m_oldEntry, the created file), their checks,
+// the list edits, and what the library records when the chain has run.
+//
+// Handler is the QML type over it (CRTP): it supplies `static Kind kind()`, what differs
+// between the libraries, and inherits both constructors. Token is the library's entry;
+// Library its process-wide handler (getInstance, newPackageName, deletePackageFiles and
+// the results Failed and Written).
+//
+// Threads: GUI thread, as CloudAdminHandler.
+template <class Handler, class Token, class Library>
+class CloudPackageHandler : public CloudAdminHandler
+{
+public:
+    // A write of an entry into the library: (library, entry, list time) -> its result.
+    using Write = std::function<int(Library *, const Token &, const QString &)>;
+
+    struct Kind {
+        LibraryPaths::Library library;
+        QString workList;    // the file name of the list's work copy
+        QString listMember;  // the list member that maps keys to entry texts
+        QString CloudManifest::Values::*listName;
+        QString CloudManifest::Values::*basePath;
+        int (*pathNames)(const Token &);  // the names of an entry path
+        Token (Library::*entry)(const QString &key) const;
+        Write record;
+        Write forget;
+        QString uploadable;        // what may go up, for the refusal texts
+        bool createsList = false;  // whether the first upload creates a missing list
+        void (*changed)() = nullptr;  // after every change of the local library
+    };
+
+    // The library's write calls, with or without the list time.
+    static Write write(int (Library::*call)(const QString &, const Token &))
+    {
+        return [call](Library *library, const Token &token, const QString &) { return (library->*call)(token.key, token); };
+    }
+    static Write write(int (Library::*call)(const QString &, const Token &, const QString &))
+    {
+        return [call](Library *library, const Token &token, const QString &time) {
+            return (library->*call)(token.key, token, time);
+        };
+    }
+
+    // The maker's cloud.
+    explicit CloudPackageHandler(QObject *parent = nullptr)
+        : CloudPackageHandler(CloudEndpoint::production(), BlobTransferLimits(), BlobTransferTimings(), parent)
+    {
+    }
+    CloudPackageHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings,
+                        QObject *parent = nullptr)
+        : CloudAdminHandler(endpoint, limits, timings, parent), m_kind(Handler::kind())
+    {
+        m_entriesWorkPath = workCopyPath(m_kind.workList);
+        connect(this, &CloudAdminHandler::updateNewPackageName, library(), &Library::newPackageName);
+        libraryChanged();
+    }
+
+protected:
+    static inline const QString NotFoundText = QStringLiteral("File already in exists");
+
+    static Library *library() { return Library::getInstance(); }
+    Token entry(const QString &key) const { return (library()->*m_kind.entry)(key); }
+    int forget(const Token &token, const QString &time = QString()) { return m_kind.forget(library(), token, time); }
+    static bool inCloud(const Token &token)
+    {
+        return token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED;
+    }
+    // The blob of an entry: base path + entry path + "/" + key.
+    QString blobOf(const Token &token) const
+    {
+        return CloudManifest::current().*m_kind.basePath + token.path + QLatin1Char('/') + token.key;
+    }
+    void libraryChanged() const
+    {
+        if (m_kind.changed)
+            m_kind.changed();
+    }
+
+    // Registers a package made here as LOCAL; false, with error(head, ...), when the
+    // library did not write it.
+    bool registerLocal(const Token &token, const QString &head)
+    {
+        if (m_kind.record(library(), token, QString()) == Library::Written)
+            return true;
+        emit error(head, QStringLiteral("Package Creation Error"));
+        return false;
+    }
+
+    // ---- upload: take the entry, check its created file, start the chain ---------------
+    bool takeForUpload(const QString &name, const QString &head)
+    {
+        m_newEntry = entry(name);
+        if (!m_newEntry.key.isEmpty() && !listBlobName().isEmpty())
+            return true;
+        LOG_CRITICAL("file not exist ", name, listBlobName());
+        emit error(head, NotFoundText);
+        return false;
+    }
+    // Only a package made here and still lying in the local library goes up; a package
+    // that came from the cloud is there already.
+    bool createdPaths(const QString &name, const QString &head, UploadPaths &paths)
+    {
+        paths = uploadPaths(m_kind.library, CloudManifest::current().*m_kind.basePath, m_newEntry.path,
+                            m_kind.pathNames(m_newEntry), m_newEntry.key);
+        if (m_newEntry.fileSource == Enums::LOCAL && paths.valid)
+            return true;
+        LOG_CRITICAL("Upload refused: not " + m_kind.uploadable + " ", name);
+        emit error(head, QStringLiteral("Only ") + m_kind.uploadable + QStringLiteral(" can be uploaded"));
+        return false;
+    }
+    void startPackageUpload(const UploadPaths &paths, const QStringList &superseded = {})
+    {
+        m_createdFile = paths.created;
+        m_newEntry.fileSource = Enums::CLOUD;
+        stampLastModified();
+        startUpload(paths.created, paths.blob, paths.target, superseded);
+    }
+    // The whole upload of the package `name`; true when the chain started.
+    bool uploadPackage(const QString &name)
+    {
+        const QString head = QStringLiteral("Error In Uploading");
+        if (!mayStartCloudWrite(head))
+            return false;
+        m_oldEntry = Token();
+        UploadPaths paths;
+        if (!takeForUpload(name, head) || !createdPaths(name, head, paths))
+            return false;
+        startPackageUpload(paths);
+        return true;
+    }
+
+    // ---- delete: a cloud copy through the chain, a local one at once --------------------
+    bool takeForDelete(const QString &name)
+    {
+        m_newEntry = Token();
+        m_oldEntry = entry(name);
+        return !m_oldEntry.key.isEmpty();
+    }
+    // Whether the entry path may name the blob to delete.
+    virtual bool deletablePath(const Token &token) const
+    {
+        return !LibraryPaths::entryNames(token.path, m_kind.pathNames(token)).isEmpty();
+    }
+    // false when m_oldEntry is not in the cloud; otherwise the chain started, or
+    // error(head, ...) refused it.
+    bool startCloudDelete(const QString &name, const QString &head)
+    {
+        if (!inCloud(m_oldEntry))
+            return false;
+        const QString blob = blobOf(m_oldEntry);
+        if (!BlobName::isValidPath(blob) || !deletablePath(m_oldEntry)) {
+            LOG_CRITICAL("Delete refused: unusable package path ", name);
+            emit error(head, NotFoundText);
+            return true;
+        }
+        stampLastModified();
+        startDelete(blob);
+        return true;
+    }
+    void removeLocal()
+    {
+        forget(m_oldEntry);
+        emit deleteFinished();
+        libraryChanged();
+    }
+    // The whole delete of the package `name`.
+    void deletePackage(const QString &name)
+    {
+        const QString head = QStringLiteral("Error in Deletion");
+        if (name.isEmpty()) {
+            LOG_CRITICAL("file not exist ", name);
+            emit error(head, NotFoundText);
+            return;
+        }
+        if (!mayStartCloudWrite(head))
+            return;
+        if (!takeForDelete(name) || listBlobName().isEmpty()) {
+            LOG_CRITICAL("file not exist ", name, listBlobName());
+            emit error(head, NotFoundText);
+            return;
+        }
+        if (startCloudDelete(name, head))
+            return;
+        // Made here and never uploaded: the library removes it outright.
+        m_oldEntry.fileSource = Enums::NONE;
+        removeLocal();
+    }
+
+    // ---- the chain's library side ------------------------------------------------------
+    QString listBlobName() const override { return CloudManifest::current().*m_kind.listName; }
+    bool editListForUpload(QJsonObject &list) override
+    {
+        // The same key: an entry the list already holds for it is replaced.
+        return putListEntry(list, m_kind.listMember, m_newEntry.key, m_newEntry.toEntry());
+    }
+    bool editListForDelete(QJsonObject &list) override { return dropListEntry(list, m_kind.listMember, m_oldEntry.key); }
+    bool freshListForUpload(QJsonObject &list) override
+    {
+        if (!m_kind.createsList)
+            return false;
+        list = QJsonObject();
+        return editListForUpload(list);
+    }
+    void packageFetched(bool fetched) override { recordFetched(fetched, m_newEntry.path); }
+    void listUpdatedForDelete() override
+    {
+        Token gone = m_oldEntry;
+        gone.fileSource = Enums::NONE;
+        forget(gone, m_lastModified);
+        libraryChanged();
+    }
+    // The entry names the copy in the download folder, or, when the fetch failed, the
+    // cloud's copy the next sync brings; either way the created file has served and goes
+    // (createdFolder: the library's folder argument for it).
+    void recordFetched(bool fetched, const QString &createdFolder)
+    {
+        Token fetchedEntry = m_newEntry;
+        fetchedEntry.fileSource = fetched ? Enums::DOWNLOADED : Enums::CLOUD;
+        if (m_kind.record(library(), fetchedEntry, m_lastModified) != Library::Failed)
+            library()->deletePackageFiles(m_createdFile, createdFolder, false);
+        else
+            LOG_ERROR("The uploaded package's entry could not be recorded; its created file is kept", fetchedEntry.key);
+        libraryChanged();
+    }
+
+    Token m_newEntry;
+    Token m_oldEntry;
+    QString m_createdFile;
+
+private:
+    const Kind m_kind;
+};
