@@ -547,6 +547,28 @@ private slots:
         QCOMPARE(probedDead, m_reader->pendingRetries().keys());
     }
 
+    // A user's request (SET, identify) under way on the link holds the bursts of first
+    // probes back, so none joins it in the node's buffer; once it is done they go out.
+    void firstProbesWaitForUserRequest()
+    {
+        m_artnet->setOverlapsExchanges(true);
+        m_artnet->setHoldSilent(true);
+        m_artnet->beginUserRequest();
+        ETH_Packet eth;
+        eth.IP = QStringLiteral("10.0.0.5");
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader, eth] {
+            for (int i = 1; i <= 20; ++i)
+                reader->onNewFixtureDetected(kUid + 0x1000 + i, ETHERNET_ARTNET, eth);
+        });
+        QTest::qWait(4 * RDM_Parameters_Get::kFirstProbeBurstGapMs);
+        QCOMPARE(m_artnet->exchangeCount(), 0);
+        m_artnet->endUserRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->exchangeCount(), 20, 30000);
+        m_artnet->setHoldSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), 20, 30000);
+    }
+
     // A fixture announced while the first probes of silent UIDs still wait is probed and
     // read at once, not after their wait.
     void fixtureAnnouncedLaterIsNotHeldUpByWaitingProbes()

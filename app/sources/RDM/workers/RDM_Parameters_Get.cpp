@@ -1029,12 +1029,16 @@ void RDM_Parameters_Get::probeAnnounced()
         orderAnnounced();
         FirstProbes probes;
         probes.link = m_links.transportFor(m_announced.first().type);
+        // A user's request (SET, identify) on the link goes first: no burst joins it in
+        // the node's buffer, where it would wait behind the whole burst.
+        const bool userFirst = probes.link && probes.link->userRequestsWaiting();
         QSet<qint64> probed;
         for (const FirstProbes &open : std::as_const(m_firstProbes))
             for (const Announcement &a : open.fixtures)
                 probed.insert(a.uid);
         QHash<QString, int> perNode; // a node takes only so many at once
-        for (auto it = m_announced.begin(); it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
+        for (auto it = m_announced.begin();
+             !userFirst && it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
             if (m_links.transportFor(it->type) != probes.link) {
                 ++it;
                 continue;
