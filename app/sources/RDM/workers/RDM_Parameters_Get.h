@@ -255,8 +255,8 @@ private:
         quint32 place = 0; // the how-manieth of its node's waiting announcements
     };
     QList<Announcement> m_announced;   // waiting for their first probe
-    // Puts the waiting announcements in the order of their first probes (see
-    // probeAnnounced) when new ones came or another maker answered since the last time.
+    // Puts the waiting announcements in the order of their first probes when new ones
+    // came or another maker answered since the last time.
     void orderAnnounced();
     QHash<QString, quint32> m_announcedPerNode; // places handed out while some wait
     bool m_announcedOrdered = true;
