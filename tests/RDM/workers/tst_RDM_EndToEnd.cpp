@@ -411,9 +411,9 @@ private slots:
 
     // A node's table lists dead entries ahead of or behind a real fixture, all announced
     // at once: their first probes go out in bursts the node can hold, spread over the
-    // table (its n-th entry at the place of n's bits reversed), the waits of the bursts
-    // overlapping, and the fixture is read as soon as it answers; no silent UID is asked
-    // again before the fixture's record.
+    // table (its n-th entry at the place of n's bits reversed; within a burst in the
+    // table's order), the waits of the bursts overlapping, and the fixture is read as
+    // soon as it answers; no silent UID is asked again before the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
@@ -458,6 +458,12 @@ private slots:
         std::stable_sort(places.begin(), places.end(), [](int l, int r) {
             return RDM_Parameters_Get::spreadPlace(quint32(l)) < RDM_Parameters_Get::spreadPlace(quint32(r));
         });
+        for (auto burst = places.begin(); burst < places.end();) {
+            const auto end = burst + std::min<qsizetype>(RDM_Parameters_Get::kMaxFirstProbesPerNode,
+                                                         places.end() - burst);
+            std::sort(burst, end);
+            burst = end;
+        }
         QList<qint64> spread;
         for (int place : std::as_const(places))
             spread << table.at(place);

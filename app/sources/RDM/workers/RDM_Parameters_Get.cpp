@@ -1059,6 +1059,10 @@ void RDM_Parameters_Get::probeAnnounced()
         }
         if (m_announced.isEmpty())
             m_announcedPerNode.clear();
+        // Within a burst the table's order holds: its answers are read in that order, and
+        // a table that fits one burst is read just as it is listed.
+        std::stable_sort(probes.fixtures.begin(), probes.fixtures.end(),
+                         [](const Announcement &l, const Announcement &r) { return l.place < r.place; });
         if (!probes.fixtures.isEmpty()) {
             QList<RDM_Packet> requests(probes.fixtures.size());
             for (int i = 0; i < probes.fixtures.size(); ++i)
