@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -82,6 +83,24 @@ bool waitFor(const std::function<bool()> &done)
     return done();
 }
 
+// Lets the node work off what a reader that just ended left in its receive buffer: the
+// next reader starts at a quiet node, as the first did, and none of its first probes
+// is dropped behind the leftovers (which would send a real fixture to the retries,
+// that is never within the run).
+void settle(const SimArtNetNode &node)
+{
+    constexpr int kQuietMs = 2 * RDM_Parameters_Get::kFirstProbeBurstGapMs;
+    int seen = -1;
+    QElapsedTimer quiet;
+    while (seen != node.receivedCount(RDM_ARTNET_Communication::kOpRdm) || !quiet.hasExpired(kQuietMs)) {
+        if (seen != node.receivedCount(RDM_ARTNET_Communication::kOpRdm)) {
+            seen = node.receivedCount(RDM_ARTNET_Communication::kOpRdm);
+            quiet.start();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
 // ArtRdm requests the node took in for any of `uids`.
 int requestsTo(const SimArtNetNode &node, const QList<qint64> &uids)
 {
@@ -121,17 +140,22 @@ static void BM_ReadAll(benchmark::State &state)
     }
     QList<double> runs;
     for (auto _ : state) {
-        RDM_ParametersGetTimings timings;
-        timings.retryIntervalMs = kWaitMs; // no retry pass: the first reading only
-        RDM_Parameters_Get reader(t.rig->usb(), t.rig->artNet(), nullptr, timings);
-        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
-        const auto start = std::chrono::steady_clock::now();
-        announce(reader, t);
-        if (!waitFor([&records] { return records.count() >= kRecords; })) {
-            state.SkipWithError("not every record came");
-            return;
+        {
+            RDM_ParametersGetTimings timings;
+            timings.retryIntervalMs = kWaitMs; // no retry pass: the first reading only
+            RDM_Parameters_Get reader(t.rig->usb(), t.rig->artNet(), nullptr, timings);
+            QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+            const auto start = std::chrono::steady_clock::now();
+            announce(reader, t);
+            if (!waitFor([&records] { return records.count() >= kRecords; })) {
+                state.SkipWithError("not every record came");
+                return;
+            }
+            runs.append(msSince(start));
         }
-        runs.append(msSince(start));
+        state.PauseTiming();
+        settle(*t.rig->node);
+        state.ResumeTiming();
     }
     report(state, runs, zeroSilentMs, *t.rig->node);
 }

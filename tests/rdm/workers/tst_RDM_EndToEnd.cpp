@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "PollerRecorder.h"
@@ -409,9 +410,10 @@ private slots:
     }
 
     // A node's table lists dead entries ahead of or behind a real fixture, all announced
-    // at once: their first probes go out in bursts the node can hold, in the table's
-    // order, the waits of the bursts overlapping, and the fixture is read as soon as it
-    // answers; no silent UID is asked again before the fixture's record.
+    // at once: their first probes go out in bursts the node can hold, spread over the
+    // table (its n-th entry at the place of n's bits reversed; within a burst in the
+    // table's order), the waits of the bursts overlapping, and the fixture is read as
+    // soon as it answers; no silent UID is asked again before the fixture's record.
     void fixtureAfterSilentUidsInOneTable_data()
     {
         QTest::addColumn<int>("silentCount");
@@ -439,12 +441,32 @@ private slots:
         QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
         rig.node->clearReceived();
         const ETH_Packet eth = rig.ethPacket();
-        for (qint64 uid : std::as_const(table))
-            QMetaObject::invokeMethod(
-                &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
-                Qt::QueuedConnection);
+        // The whole table is on its way before the reader takes the first of it.
+        QVERIFY(QMetaObject::invokeMethod(
+            &reader,
+            [&reader, table, eth] {
+                for (qint64 uid : table)
+                    QMetaObject::invokeMethod(
+                        &reader, [&reader, uid, eth] { reader.onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                        Qt::QueuedConnection);
+            },
+            Qt::BlockingQueuedConnection));
         QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
         QCOMPARE(records.first().first().value<RDM_ConfigParameters>().devUID.value, kSecond);
+        QList<int> places(table.size());
+        std::iota(places.begin(), places.end(), 0);
+        std::stable_sort(places.begin(), places.end(), [](int l, int r) {
+            return RDM_Parameters_Get::spreadPlace(quint32(l)) < RDM_Parameters_Get::spreadPlace(quint32(r));
+        });
+        for (auto burst = places.begin(); burst < places.end();) {
+            const auto end = burst + std::min<qsizetype>(RDM_Parameters_Get::kMaxFirstProbesPerNode,
+                                                         places.end() - burst);
+            std::sort(burst, end);
+            burst = end;
+        }
+        QList<qint64> spread;
+        for (int place : std::as_const(places))
+            spread << table.at(place);
         // The silent ones go to retry after the fixture's reading.
         QTRY_COMPARE_WITH_TIMEOUT(int(reader.pendingRetries().size()), silentCount, kWait);
         // The ArtRdm requests in arrival order: (destination, PID).
@@ -457,18 +479,18 @@ private slots:
                 destination = destination << 8 | quint8(r.data[26 + b]);
             requests.append({destination, quint8(r.data[44]) << 8 | quint8(r.data[45])});
         }
-        // One DEVICE_INFO probe per UID in the table's order; every other request goes to
+        // One DEVICE_INFO probe per UID in the spread order; every other request goes to
         // the fixture (its reading may come between two bursts of probes).
         QVERIFY(requests.size() > table.size());
         QList<qint64> probed;
         for (const auto &r : std::as_const(requests)) {
-            if (r.first != kSecond || (probed.size() < table.size() && table.at(probed.size()) == kSecond
+            if (r.first != kSecond || (probed.size() < spread.size() && spread.at(probed.size()) == kSecond
                                        && r.second == int(P::DEVICE_INFO))) {
                 QCOMPARE(r.second, int(P::DEVICE_INFO));
                 probed << r.first;
             }
         }
-        QCOMPARE(probed, table);
+        QCOMPARE(probed, spread);
     }
 
     // A node with a small receive buffer lists 200 dead entries ahead of three real

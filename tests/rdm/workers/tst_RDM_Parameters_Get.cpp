@@ -451,6 +451,124 @@ private slots:
         }
     }
 
+    // Places in the order of first probes to one node: its n-th announcement's bits
+    // reversed, so every burst samples the whole table.
+    void spreadPlaceReversesBits_data()
+    {
+        QTest::addColumn<quint32>("n");
+        QTest::addColumn<quint32>("place");
+        QTest::newRow("first") << 0u << 0u;
+        QTest::newRow("second: the table's middle") << 1u << 0x80000000u;
+        QTest::newRow("third: its first quarter") << 2u << 0x40000000u;
+        QTest::newRow("fourth: its last quarter") << 3u << 0xC0000000u;
+        QTest::newRow("600th") << 600u << (105u << 22);
+        QTest::newRow("last") << 0xFFFFFFFFu << 0xFFFFFFFFu;
+    }
+    void spreadPlaceReversesBits()
+    {
+        QFETCH(quint32, n);
+        QFETCH(quint32, place);
+        QCOMPARE(RDM_Parameters_Get::spreadPlace(n), place);
+    }
+
+    // One node (its first probes paced) lists a run of seven real fixtures of one maker
+    // among 600 dead entries of another: wherever the run stands in the table, it is met
+    // early and, once one of it answered, the rest of its maker's UIDs go next, so every
+    // real fixture is read while most dead entries still wait for their first probe.
+    // Each dead entry still gets its one probe and goes to retry.
+    void answeringRunIsMetEarlyInAPacedTable_data()
+    {
+        QTest::addColumn<int>("runAt");
+        QTest::newRow("run first") << 0;
+        QTest::newRow("run in the middle") << 300;
+        QTest::newRow("run last, as sorted after the dead ones") << 600;
+    }
+    void answeringRunIsMetEarlyInAPacedTable()
+    {
+        QFETCH(int, runAt);
+        constexpr int kDead = 600;
+        constexpr int kReal = 7;
+        m_artnet->setOverlapsExchanges(true);
+        m_artnet->setHoldSilent(true);
+        std::vector<std::unique_ptr<FakeRdmFixture>> fixtures;
+        QList<qint64> real;
+        QList<qint64> table;
+        for (int i = 1; i <= kDead; ++i)
+            table << 0x545200000A00LL + i;
+        for (int i = 0; i < kReal; ++i) {
+            real << 0x7FF440000001LL + i;
+            fixtures.push_back(std::make_unique<FakeRdmFixture>(real.last()));
+            minimalDevice(*fixtures.back(), 0);
+            m_artnet->addFixture(fixtures.back().get());
+            table.insert(runAt + i, real.last());
+        }
+        // The reader ends before the fixtures it asks do.
+        const auto stop = qScopeGuard([this] {
+            m_artnet->setHoldSilent(false);
+            m_reader.reset();
+        });
+        ETH_Packet eth;
+        eth.IP = QStringLiteral("10.0.0.5");
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        onWorker([reader, table, eth] {
+            for (qint64 uid : table)
+                QMetaObject::invokeMethod(
+                    reader, [reader, uid, eth] { reader->onNewFixtureDetected(uid, ETHERNET_ARTNET, eth); },
+                    Qt::QueuedConnection);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), kReal, 60000);
+        auto deadProbed = [this, &real] {
+            int n = 0;
+            for (const auto &r : m_artnet->requests())
+                n += real.contains(r.destination) ? 0 : 1;
+            return n;
+        };
+        const int deadBeforeLastRead = deadProbed();
+        QVERIFY2(deadBeforeLastRead < kDead / 3, qPrintable(QString::number(deadBeforeLastRead)));
+        QSet<qint64> read;
+        for (const auto &args : std::as_const(emitted))
+            read.insert(args.first().value<RDM_ConfigParameters>().devUID.value);
+        QCOMPARE(read, QSet<qint64>(real.cbegin(), real.cend()));
+        // No burst holds more for the node than it takes at once.
+        for (const ScriptedRdmTransport::Batch &b : m_artnet->batches())
+            QVERIFY(b.count <= RDM_Parameters_Get::kMaxFirstProbesPerNode);
+        m_artnet->setHoldSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), kDead, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->openBatchCount(), 0, 30000);
+        QList<qint64> probedDead;
+        for (const auto &r : m_artnet->requests()) {
+            if (real.contains(r.destination))
+                continue;
+            QCOMPARE(r.wirePid, P::DEVICE_INFO);
+            probedDead << r.destination;
+        }
+        std::sort(probedDead.begin(), probedDead.end());
+        QCOMPARE(probedDead, m_reader->pendingRetries().keys());
+    }
+
+    // A user's request (SET, identify) under way on the link holds the bursts of first
+    // probes back, so none joins it in the node's buffer; once it is done they go out.
+    void firstProbesWaitForUserRequest()
+    {
+        m_artnet->setOverlapsExchanges(true);
+        m_artnet->setHoldSilent(true);
+        m_artnet->beginUserRequest();
+        ETH_Packet eth;
+        eth.IP = QStringLiteral("10.0.0.5");
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader, eth] {
+            for (int i = 1; i <= 20; ++i)
+                reader->onNewFixtureDetected(kUid + 0x1000 + i, ETHERNET_ARTNET, eth);
+        });
+        QTest::qWait(4 * RDM_Parameters_Get::kFirstProbeBurstGapMs);
+        QCOMPARE(m_artnet->exchangeCount(), 0);
+        m_artnet->endUserRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(m_artnet->exchangeCount(), 20, 30000);
+        m_artnet->setHoldSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_reader->pendingRetries().size()), 20, 30000);
+    }
+
     // A fixture announced while the first probes of silent UIDs still wait is probed and
     // read at once, not after their wait.
     void fixtureAnnouncedLaterIsNotHeldUpByWaitingProbes()

@@ -1,5 +1,6 @@
 #include "rdm/workers/RDM_Parameters_Get.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -983,7 +984,9 @@ void RDM_Parameters_Get::onNewFixtureDetected(qlonglong devUID, Fixture_Connecti
         if (link && link->overlapsExchanges()) {
             // Taken together with the others announced in the same breath (a node's
             // table of devices arrives as a run of announcements).
-            m_announced.append(Announcement{devUID, type, eth, m_refreshGeneration.load()});
+            m_announced.append(Announcement{devUID, type, eth, m_refreshGeneration.load(),
+                                            m_announcedPerNode[eth.IP]++});
+            m_announcedOrdered = false;
             queueProbeStep();
             return;
         }
@@ -1014,6 +1017,8 @@ void RDM_Parameters_Get::probeAnnounced()
     // A discovery refresh drops what was announced before it, as the hub drops the
     // calls still on their way.
     m_announced.removeIf([generation](const Announcement &a) { return a.generation != generation; });
+    if (m_announced.isEmpty())
+        m_announcedPerNode.clear();
     if (!m_firstProbes.isEmpty() && m_firstProbes.first().fixtures.first().generation != generation)
         dropFirstProbes();
 
@@ -1021,14 +1026,19 @@ void RDM_Parameters_Get::probeAnnounced()
     // per step, the bursts a short gap apart.
     if (!m_announced.isEmpty()
         && (!m_lastProbeBurst.isValid() || m_lastProbeBurst.hasExpired(kFirstProbeBurstGapMs))) {
+        orderAnnounced();
         FirstProbes probes;
         probes.link = m_links.transportFor(m_announced.first().type);
+        // A user's request (SET, identify) on the link goes first: no burst joins it in
+        // the node's buffer, where it would wait behind the whole burst.
+        const bool userFirst = probes.link && probes.link->userRequestsWaiting();
         QSet<qint64> probed;
         for (const FirstProbes &open : std::as_const(m_firstProbes))
             for (const Announcement &a : open.fixtures)
                 probed.insert(a.uid);
         QHash<QString, int> perNode; // a node takes only so many at once
-        for (auto it = m_announced.begin(); it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
+        for (auto it = m_announced.begin();
+             !userFirst && it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
             if (m_links.transportFor(it->type) != probes.link) {
                 ++it;
                 continue;
@@ -1047,6 +1057,12 @@ void RDM_Parameters_Get::probeAnnounced()
             }
             it = m_announced.erase(it);
         }
+        if (m_announced.isEmpty())
+            m_announcedPerNode.clear();
+        // Within a burst the table's order holds: its answers are read in that order, and
+        // a table that fits one burst is read just as it is listed.
+        std::stable_sort(probes.fixtures.begin(), probes.fixtures.end(),
+                         [](const Announcement &l, const Announcement &r) { return l.place < r.place; });
         if (!probes.fixtures.isEmpty()) {
             QList<RDM_Packet> requests(probes.fixtures.size());
             for (int i = 0; i < probes.fixtures.size(); ++i)
@@ -1127,6 +1143,43 @@ void RDM_Parameters_Get::probeAnnounced()
             QThread::msleep(kFirstProbeSliceMs);
         queueProbeStep();
     }
+}
+
+quint32 RDM_Parameters_Get::spreadPlace(quint32 n)
+{
+    quint32 reversed = 0;
+    for (int bit = 0; bit < 32; ++bit, n >>= 1)
+        reversed = reversed << 1 | (n & 1);
+    return reversed;
+}
+
+void RDM_Parameters_Get::orderAnnounced()
+{
+    QSet<quint16> makers;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        for (qint64 uid : std::as_const(m_answered))
+            makers.insert(quint16(uid >> 32));
+    }
+    if (m_announcedOrdered && makers == m_orderedMakers)
+        return;
+    m_announcedOrdered = true;
+    m_orderedMakers = makers;
+    // A node takes only a few first probes per burst, so the order decides how long an
+    // answering fixture waits behind dead entries: its table is in UID order, and the
+    // dead ones may all sort first. The probes are spread over each node's table, and
+    // the UIDs of a maker one of whose fixtures answered go ahead of the rest: a rig's
+    // working fixtures come in families of one maker, usually of neighbouring serial
+    // numbers, so once one of them answers its family follows in the next burst. A
+    // fixture without a node's address is not paced (its first probe goes out in the
+    // next burst anyway) and keeps the order announced.
+    const auto rank = [&makers](const Announcement &a) {
+        if (a.eth.IP.isEmpty())
+            return std::pair<int, quint32>(0, a.place);
+        return std::pair<int, quint32>(makers.contains(quint16(a.uid >> 32)) ? 1 : 2, spreadPlace(a.place));
+    };
+    std::stable_sort(m_announced.begin(), m_announced.end(),
+                     [&rank](const Announcement &l, const Announcement &r) { return rank(l) < rank(r); });
 }
 
 void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth)

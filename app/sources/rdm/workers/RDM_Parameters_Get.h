@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -74,6 +75,12 @@ public:
     // 256. With at most 8 per burst (and a burst gap far longer than the node's line
     // needs for them) a request of a fixture being read still finds room beside them.
     static constexpr int kMaxFirstProbesPerNode = 8;
+    // The place of the n-th fixture a node announced in the order of its first probes:
+    // the van der Corput order (n's bits reversed), which spreads the probes of every
+    // burst over the whole table, so that a run of k answering fixtures anywhere among
+    // N announced is met within about 2N/k probes, not behind every entry sorted ahead
+    // of it.
+    static quint32 spreadPlace(quint32 n);
 
     RDM_Parameters_Get(RDM_Communication *usbComm, RDM_Communication *artnetComm,
                        QObject *parent = nullptr,
@@ -245,8 +252,15 @@ private:
         Fixture_ConnectionType type = USB_CABLE;
         ETH_Packet eth;
         quint64 generation = 0;
+        quint32 place = 0; // the how-manieth of its node's waiting announcements
     };
     QList<Announcement> m_announced;   // waiting for their first probe
+    // Puts the waiting announcements in the order of their first probes when new ones
+    // came or another maker answered since the last time.
+    void orderAnnounced();
+    QHash<QString, quint32> m_announcedPerNode; // places handed out while some wait
+    bool m_announcedOrdered = true;
+    QSet<quint16> m_orderedMakers; // answering makers when the waiting ones were last ordered
     // First probes sent together on one link; their fixtures in the order announced.
     struct FirstProbes
     {
