@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "FirmwareListSources.h"
-#include "utility/Series.h"
+#include "TreeMiddleListModel.h"
 
 // The fixtures of the selected series on the firmware administration page (QML type
 // CloudFixtureModel). Re-selecting the selected series after a reload updates the
 // rows in place (appended, removed, re-sorted by name) instead of resetting them, so
 // the list view keeps its position. GUI thread only.
-class CloudFixtureModel : public QAbstractListModel
+class CloudFixtureModel : public TreeMiddleListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(QString manufacturer READ manufacturer WRITE setManufacturer NOTIFY manufacturerChanged)
@@ -24,15 +22,11 @@ public:
     explicit CloudFixtureModel(QObject *parent = nullptr);
     CloudFixtureModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     QString manufacturer() const { return m_manufacturer; }
     bool cloudBootMode() const { return m_bootMode; }
-    int cloudFixtureIndex() const { return m_fixtureIndex; }
+    int cloudFixtureIndex() const { return m_index; }
     QString cloudFixtureName() const { return m_rows.isEmpty() ? QString() : m_fixtureName; }
-    int seriesIndex() const { return m_seriesIndex; }
+    int seriesIndex() const { return m_topIndex; }
 
     Q_INVOKABLE void refreshCloudFixtureView(bool isSearchActivate = false);
     Q_INVOKABLE void refreshCloudFixtureViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex);
@@ -51,14 +45,8 @@ signals:
     void cloudFixtureNameChanged(QString cloudFixtureName);
 
 private:
-    void updateInPlace(const QList<SeriesFixture> &fixtures);
+    void rowRequested(int requested, bool keep) override { setCloudFixtureIndex(uint(requested), keep); }
 
-    FirmwareListSource m_source;
-    QList<Series> m_series;
-    QList<SeriesFixture> m_rows;
-    QString m_rowsSeries;  // the series whose fixtures the rows are
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = -1;
     QString m_fixtureName;
     QString m_manufacturer;
     bool m_bootMode = false;

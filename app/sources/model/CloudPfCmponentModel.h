@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include "PartsFinderListSources.h"
-#include "filehandler/Enums.h"
-#include "utility/Range.h"
+#include "TreeLeafListModel.h"
 
 // The components of the selected product on the parts-finder administration page (QML
 // type CloudPFComponentModel), and the details of the selected component that fill the
 // page's form. Most detail properties announce only real changes. GUI thread only.
-class CloudPfCmponentModel : public QAbstractListModel
+class CloudPfCmponentModel : public TreeLeafListModel<Range>
 {
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex NOTIFY cloudRangeIndexChanged)
@@ -39,13 +36,9 @@ public:
     explicit CloudPfCmponentModel(QObject *parent = nullptr);
     CloudPfCmponentModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int cloudRangeIndex() const { return m_rangeIndex; }
-    int cloudProductIndex() const { return m_productIndex; }
-    int cloudComponentIndex() const { return m_componentIndex; }
+    int cloudRangeIndex() const { return m_topIndex; }
+    int cloudProductIndex() const { return m_middleIndex; }
+    int cloudComponentIndex() const { return m_index; }
     void setCloudComponentIndexProperty(int index) { setCloudComponentIndex(index, false); }
     QString rangeName() const { return m_rangeName; }
     QString productName() const { return m_productName; }
@@ -102,15 +95,10 @@ signals:
     void devModelIDChanged();
 
 private:
-    void rangeStep(int index);
+    void topChosen(const Range *range) override;
+    void middleChosen(const PfProductEntry *product) override;
+    void rowChosen(const PfComponentEntry *component) override;
 
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_products;
-    QList<PfComponentEntry> m_rows;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
-    int m_componentIndex = -1;
     QString m_rangeName;
     QString m_productName;
     QString m_componentName;

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "FirmwareListSources.h"
-#include "utility/Series.h"
+#include "TreeMiddleListModel.h"
 
 // The fixtures of the selected series on the fixture-file administration page (QML
 // type CloudTFFixtureModel). Never resets: another series replaces the rows one by
 // one, and re-selecting the selected series after a reload inserts and removes rows
 // where the series' list changed, keeping its order. GUI thread only.
-class CloudTFFixtureModel : public QAbstractListModel
+class CloudTFFixtureModel : public TreeMiddleListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(int cloudFixtureIndex READ cloudFixtureIndex NOTIFY cloudFixtureIndexChanged)
@@ -22,13 +20,9 @@ public:
     explicit CloudTFFixtureModel(QObject *parent = nullptr);
     CloudTFFixtureModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int cloudFixtureIndex() const { return m_fixtureIndex; }
+    int cloudFixtureIndex() const { return m_index; }
     QString cloudFixtureName() const { return m_rows.isEmpty() ? QString() : m_fixtureName; }
-    int seriesIndex() const { return m_seriesIndex; }
+    int seriesIndex() const { return m_topIndex; }
 
     Q_INVOKABLE void refreshCloudFixtureView(bool isSearchActivate = false);
     Q_INVOKABLE void refreshCloudFixtureViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex);
@@ -43,13 +37,7 @@ signals:
     void cloudFixtureNameChanged(QString cloudFixtureName);
 
 private:
-    void replaceRows(const QList<SeriesFixture> &fixtures);
-    void updateInPlace(const QList<SeriesFixture> &fixtures);
+    void rowRequested(int requested, bool keep) override { setCloudFixtureIndex(uint(requested), keep); }
 
-    FirmwareListSource m_source;
-    QList<Series> m_series;
-    QList<SeriesFixture> m_rows;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = -1;
     QString m_fixtureName;
 };

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "FirmwareListSources.h"
-#include "filehandler/Enums.h"
-#include "utility/Series.h"
+#include "TreeLeafListModel.h"
 
 // The versions of the selected fixture on the fixture-file administration page (QML
 // type CloudTFVersionModel): names, path, package key and file source of the selected
 // version; no package folder is read. GUI thread only.
-class CloudTFVersionModel : public QAbstractListModel
+class CloudTFVersionModel : public TreeLeafListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
@@ -30,14 +27,10 @@ public:
     explicit CloudTFVersionModel(QObject *parent = nullptr);
     CloudTFVersionModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     QString fileName() const { return m_fileName; }
-    int cloudFixtureIndex() const { return m_fixtureIndex; }
-    int cloudSeriesIndex() const { return m_seriesIndex; }
-    int cloudVersionIndex() const { return m_versionIndex; }
+    int cloudFixtureIndex() const { return m_middleIndex; }
+    int cloudSeriesIndex() const { return m_topIndex; }
+    int cloudVersionIndex() const { return m_index; }
     void setCloudVersionIndexProperty(int index) { setCloudVersionIndex(index, false); }
     QString seriesName() const { return m_seriesName; }
     QString fixtureName() const { return m_fixtureName; }
@@ -77,15 +70,10 @@ signals:
     void bootModeChanged(int bootMode);
 
 private:
-    void seriesStep(int index, bool isSearchActivate);
+    void topChosen(const Series *series) override;
+    void middleChosen(const SeriesFixture *fixture) override;
+    void rowChosen(const FixtureVersion *version) override;
 
-    FirmwareListSource m_source;
-    QList<Series> m_series;
-    QList<SeriesFixture> m_fixtures;
-    QList<FixtureVersion> m_rows;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = 0;
-    int m_versionIndex = -1;
     QString m_seriesName;
     QString m_fixtureName;
     QString m_versionName;

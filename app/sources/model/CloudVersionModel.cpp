@@ -1,7 +1,6 @@
 #include "CloudVersionModel.h"
 
 #include "CloudPackageFolder.h"
-#include "IndexClamp.h"
 #include "LogMacros.h"
 #include "utility/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
@@ -9,50 +8,19 @@
 CloudVersionModel::CloudVersionModel(QObject *parent) : CloudVersionModel(FirmwareListSources::controller(), parent) {}
 
 CloudVersionModel::CloudVersionModel(FirmwareListSource source, QObject *parent)
-    : QAbstractListModel(parent), m_source(std::move(source))
+    : TreeLeafListModel(
+          std::move(source),
+          {IndexClamp::Rule::A, IndexClamp::Rule::A, IndexClamp::Rule::B, RowSteps::OneByOne, FileSrcRole},
+          {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
+           {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
+           {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
+           {FilePathRole, "FilePath", [](const FixtureVersion &v) { return QVariant(v.filePath); }},
+           {AuthorInfoRole, "AuthorInfo", [](const FixtureVersion &v) { return QVariant(v.author); }},
+           {CommentInfoRole, "commentInfo", [](const FixtureVersion &v) { return QVariant(v.comment); }},
+           {FileSrcRole, "FileSrc", [](const FixtureVersion &v) { return QVariant::fromValue(v.fileSource); }}},
+          parent)
 {
-    m_series = m_source ? m_source() : QList<Series>();
-    m_seriesIndex = 0;
-    m_fixtureIndex = 0;
-    seriesStep(0, false);
-    setCloudFixtureIndex(0, false, false);
-}
-
-int CloudVersionModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant CloudVersionModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !IndexClamp::inside(index.row(), int(m_rows.size())))
-        return QVariant();
-    const FixtureVersion &version = m_rows.at(index.row());
-    switch (role) {
-    case IsSelectedRole:
-        return version.isSelected;
-    case IsFavoriteRole:
-        return version.isFavorite;
-    case VersionNameRole:
-        return version.versionName;
-    case FilePathRole:
-        return version.filePath;
-    case AuthorInfoRole:
-        return version.author;
-    case CommentInfoRole:
-        return version.comment;
-    case FileSrcRole:
-        return QVariant::fromValue(version.fileSource);
-    default:
-        return QVariant();
-    }
-}
-
-QHash<int, QByteArray> CloudVersionModel::roleNames() const
-{
-    return {{IsSelectedRole, "IsSelected"},   {IsFavoriteRole, "IsFavorite"},   {VersionNameRole, "VersionName"},
-            {FilePathRole, "FilePath"},       {AuthorInfoRole, "AuthorInfo"},   {CommentInfoRole, "commentInfo"},
-            {FileSrcRole, "FileSrc"}};
+    start();
 }
 
 // ---- properties: every setter stores and announces ---------------------------------
@@ -83,7 +51,7 @@ void CloudVersionModel::setCloudVersionName(const QString &value)
 
 Enums::FileSource CloudVersionModel::fileSource() const
 {
-    return IndexClamp::inside(m_versionIndex, int(m_rows.size())) ? m_rows.at(m_versionIndex).fileSource : Enums::NONE;
+    return selectedSource();
 }
 
 QVariantList CloudVersionModel::splitDeviceModelIds(const QString &ids)
@@ -98,54 +66,34 @@ QVariantList CloudVersionModel::splitDeviceModelIds(const QString &ids)
 
 // ---- selection ------------------------------------------------------------------------
 
-void CloudVersionModel::seriesStep(int index, bool isSearchActivate)
+void CloudVersionModel::topChosen(const Series *series)
 {
-    const int count = int(m_series.size());
-    m_seriesIndex = IndexClamp::apply(IndexClamp::Rule::A, index, count, m_seriesIndex, isSearchActivate);
-    emit cloudSeriesIndexChanged(m_seriesIndex);
-    if (IndexClamp::inside(m_seriesIndex, count))
-        setSeriesName(m_series.at(m_seriesIndex).name);
+    emit cloudSeriesIndexChanged(m_topIndex);
+    if (series)
+        setSeriesName(series->name);
 }
 
 void CloudVersionModel::setCloudSeriesIndex(int index)
 {
-    m_seriesIndex = index;
-    m_fixtureIndex = 0;
-    seriesStep(index, false);
-    setCloudFixtureIndex(0, false, false);
+    selectTop(index);
 }
 
 void CloudVersionModel::setCloudFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate)
 {
-    LOG_INFO(Q_FUNC_INFO, index, m_seriesIndex, m_series.size());
-    m_fixtures = IndexClamp::inside(m_seriesIndex, int(m_series.size())) ? m_series.at(m_seriesIndex).fixtures
-                                                                        : QList<SeriesFixture>();
-    const int count = int(m_fixtures.size());
-    m_fixtureIndex = IndexClamp::apply(IndexClamp::Rule::A, index, count, m_fixtureIndex, isSearchActivate);
-    while (!m_rows.isEmpty()) {
-        beginRemoveRows(QModelIndex(), 0, 0);
-        m_rows.removeFirst();
-        endRemoveRows();
-    }
-    emit cloudFixtureIndexChanged(m_fixtureIndex);
-    if (IndexClamp::inside(m_fixtureIndex, count)) {
-        const SeriesFixture &fixture = m_fixtures.at(m_fixtureIndex);
-        setManufacturer(fixture.manufacturer);
-        setFixtureName(fixture.name);
-        setBootMode(fixture.bootMode ? 1 : 0);
-        LOG_INFO("name: " + fixture.name + " BootMode: " + QString::number(fixture.bootMode ? 1 : 0)
-                 + " Manufacturer: " + fixture.manufacturer);
-        for (const FixtureVersion &version : fixture.versions) {
-            const int row = int(m_rows.size());
-            beginInsertRows(QModelIndex(), row, row);
-            m_rows.append(version);
-            endInsertRows();
-        }
-    }
-    if (calledFromRefresh && !isSearchActivate)
-        setCloudVersionIndex(m_versionIndex, false);
-    else
-        setCloudVersionIndex(0, isSearchActivate);
+    LOG_INFO(Q_FUNC_INFO, index, m_topIndex, m_tree.size());
+    selectMiddle(index, calledFromRefresh, isSearchActivate);
+}
+
+void CloudVersionModel::middleChosen(const SeriesFixture *fixture)
+{
+    emit cloudFixtureIndexChanged(m_middleIndex);
+    if (!fixture)
+        return;
+    setManufacturer(fixture->manufacturer);
+    setFixtureName(fixture->name);
+    setBootMode(fixture->bootMode ? 1 : 0);
+    LOG_INFO("name: " + fixture->name + " BootMode: " + QString::number(fixture->bootMode ? 1 : 0)
+             + " Manufacturer: " + fixture->manufacturer);
 }
 
 void CloudVersionModel::setFileLists(const QString &k7, const QString &bank, const QString &firmware,
@@ -174,13 +122,16 @@ void CloudVersionModel::clearDetails()
 
 void CloudVersionModel::setCloudVersionIndex(int index, bool isSearchActivate)
 {
-    const int count = int(m_rows.size());
-    m_versionIndex = IndexClamp::apply(IndexClamp::Rule::B, index, count, m_versionIndex, isSearchActivate);
-    emit cloudVersionIndexChanged(m_versionIndex);
-    if (!IndexClamp::inside(m_versionIndex, count)) {
+    chooseRow(index, isSearchActivate);
+}
+
+void CloudVersionModel::rowChosen(const FixtureVersion *version)
+{
+    emit cloudVersionIndexChanged(m_index);
+    if (!version) {
         clearDetails();
     } else {
-        const FixtureVersion row = m_rows.at(m_versionIndex);
+        const FixtureVersion row = *version;
         if (row.fileSource == Enums::LOCAL || row.fileSource == Enums::DOWNLOADED) {
             const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, row.fileSource);
             const CloudPackageFolder::Contents found = CloudPackageFolder::read(
@@ -212,44 +163,22 @@ void CloudVersionModel::setCloudVersionIndex(int index, bool isSearchActivate)
 
 void CloudVersionModel::refreshCloudVersionView(bool isSearchActivate)
 {
-    m_series = m_source ? m_source() : QList<Series>();
-    if (isSearchActivate) {
-        seriesStep(0, true);
-        setCloudFixtureIndex(0, true, true);
-    } else {
-        seriesStep(m_seriesIndex, false);
-        setCloudFixtureIndex(m_fixtureIndex, true, false);
-    }
+    refresh(isSearchActivate);
 }
 
 void CloudVersionModel::refreshCloudVersionViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex,
                                                                    int newVersionIndex)
 {
-    m_seriesIndex = newSeriesIndex;
-    m_fixtureIndex = newFixtureIndex;
-    m_versionIndex = newVersionIndex;
-    m_series = m_source ? m_source() : QList<Series>();
-    seriesStep(newSeriesIndex, false);
-    setCloudFixtureIndex(newFixtureIndex, true, false);
+    refreshAfterPackageCreation(newSeriesIndex, newFixtureIndex, newVersionIndex);
 }
 
 void CloudVersionModel::updateFileSource(QString series, QString fixture, QString version, Enums::FileSource src)
 {
-    if (series != m_seriesName || fixture != m_fixtureName)
-        return;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).versionName != version)
-            continue;
-        m_rows[row].fileSource = src;
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed, {FileSrcRole});
-        if (row == m_versionIndex)
-            emit fileSourceChanged(src);
-        return;
-    }
+    if (series == m_seriesName && fixture == m_fixtureName && updateRowSource(version, src))
+        emit fileSourceChanged(src);
 }
 
 void CloudVersionModel::updateList()
 {
-    m_series = m_source ? m_source() : QList<Series>();
+    reloadTree();
 }

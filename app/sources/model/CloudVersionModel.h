@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include "FirmwareListSources.h"
-#include "filehandler/Enums.h"
-#include "utility/Series.h"
+#include "TreeLeafListModel.h"
 
 // The versions of the selected fixture on the firmware administration page (QML type
 // CloudVersionModel) and the details of the selected version, which fill the page's
 // form: names, author, comment, device model IDs and, for a package stored on this
 // machine, the file lists of its descriptor. GUI thread only.
-class CloudVersionModel : public QAbstractListModel
+class CloudVersionModel : public TreeLeafListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
@@ -50,10 +47,6 @@ public:
     explicit CloudVersionModel(QObject *parent = nullptr);
     CloudVersionModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     QString fileName() const { return m_fileName; }
     QString filePath() const { return m_filePath; }
     QString seriesName() const { return m_seriesName; }
@@ -67,9 +60,9 @@ public:
     QString lastModified() const { return m_lastModified; }
     QString cloudVersionName() const { return m_rows.isEmpty() ? QString() : m_versionName; }
     QString manufacturer() const { return m_manufacturer; }
-    int cloudSeriesIndex() const { return m_seriesIndex; }
-    int cloudFixtureIndex() const { return m_fixtureIndex; }
-    int cloudVersionIndex() const { return m_versionIndex; }
+    int cloudSeriesIndex() const { return m_topIndex; }
+    int cloudFixtureIndex() const { return m_middleIndex; }
+    int cloudVersionIndex() const { return m_index; }
     void setCloudVersionIndexProperty(int index) { setCloudVersionIndex(index, false); }
     QVariantList devModel() const { return m_devModel; }
     bool canUpdateViaDmx() const { return m_viaDmx; }
@@ -134,18 +127,13 @@ signals:
     void bootModeChanged(int bootMode);
 
 private:
-    void seriesStep(int index, bool isSearchActivate);
+    void topChosen(const Series *series) override;
+    void middleChosen(const SeriesFixture *fixture) override;
+    void rowChosen(const FixtureVersion *version) override;
     void setFileLists(const QString &k7, const QString &bank, const QString &firmware, const QString &support,
                       const QString &lastModified);
     void clearDetails();
 
-    FirmwareListSource m_source;
-    QList<Series> m_series;
-    QList<SeriesFixture> m_fixtures;
-    QList<FixtureVersion> m_rows;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = 0;
-    int m_versionIndex = -1;
     QString m_seriesName;
     QString m_fixtureName;
     QString m_versionName;

@@ -1,6 +1,5 @@
 #include "FWVersionModel.h"
 
-#include "IndexClamp.h"
 #include "LogMacros.h"
 #include "utility/LibraryPaths.h"
 #include "utility/ParseXML.h"
@@ -8,46 +7,18 @@
 FWVersionModel::FWVersionModel(QObject *parent) : FWVersionModel(FirmwareListSources::controller(), parent) {}
 
 FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
-    : QAbstractListModel(parent), m_source(std::move(source))
+    : TreeLeafListModel(
+          std::move(source),
+          {IndexClamp::Rule::A, IndexClamp::Rule::A, IndexClamp::Rule::B, RowSteps::OneByOne, FileSrcRole},
+          {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
+           {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
+           {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
+           {FilePathRole, "FilePath", [](const FixtureVersion &v) { return QVariant(v.filePath); }},
+           {FileSrcRole, "FileSrc", [](const FixtureVersion &v) { return QVariant::fromValue(v.fileSource); }},
+           {HasBankFileRole, "HasBankFile", [](const FixtureVersion &v) { return QVariant(v.hasBankFile); }},
+           {HasK7FWFileRole, "HasK7FWFile", [](const FixtureVersion &v) { return QVariant(v.hasK7FWFile); }}},
+          parent)
 {
-    m_seriesList = m_source ? m_source() : QList<Series>();
-}
-
-int FWVersionModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_versionList.size());
-}
-
-QVariant FWVersionModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !IndexClamp::inside(index.row(), int(m_versionList.size())))
-        return QVariant();
-    const FixtureVersion &version = m_versionList.at(index.row());
-    switch (role) {
-    case IsSelectedRole:
-        return version.isSelected;
-    case IsFavoriteRole:
-        return version.isFavorite;
-    case VersionNameRole:
-        return version.versionName;
-    case FilePathRole:
-        return version.filePath;
-    case FileSrcRole:
-        return QVariant::fromValue(version.fileSource);
-    case HasBankFileRole:
-        return version.hasBankFile;
-    case HasK7FWFileRole:
-        return version.hasK7FWFile;
-    default:
-        return QVariant();
-    }
-}
-
-QHash<int, QByteArray> FWVersionModel::roleNames() const
-{
-    return {{IsSelectedRole, "IsSelected"},     {IsFavoriteRole, "IsFavorite"},   {VersionNameRole, "VersionName"},
-            {FilePathRole, "FilePath"},         {FileSrcRole, "FileSrc"},         {HasBankFileRole, "HasBankFile"},
-            {HasK7FWFileRole, "HasK7FWFile"}};
 }
 
 // ---- properties ------------------------------------------------------------------------
@@ -68,7 +39,7 @@ void FWVersionModel::setFixtureName(const QString &value)
 
 QString FWVersionModel::versionName() const
 {
-    return m_versionList.isEmpty() ? QString() : m_versionName;
+    return m_rows.isEmpty() ? QString() : m_versionName;
 }
 
 void FWVersionModel::setVersionName(const QString &value)
@@ -131,14 +102,9 @@ void FWVersionModel::setk7FWFile(int value)
     emit k7FWFileChanged(m_k7FWFile != 0);
 }
 
-bool FWVersionModel::versionSelected() const
-{
-    return IndexClamp::inside(m_versionIndex, int(m_versionList.size()));
-}
-
 Enums::FileSource FWVersionModel::fileSource() const
 {
-    return versionSelected() ? m_versionList.at(m_versionIndex).fileSource : Enums::NONE;
+    return selectedSource();
 }
 
 void FWVersionModel::setFileSource(Enums::FileSource value)
@@ -164,76 +130,48 @@ void FWVersionModel::setCanUpdateViaNetwork(bool value)
 
 // ---- selection ---------------------------------------------------------------------------
 
-void FWVersionModel::seriesStep(int index, bool isSearchActivate)
+void FWVersionModel::topChosen(const Series *series)
 {
-    const int count = int(m_seriesList.size());
-    m_seriesIndex = IndexClamp::clamp(index, count, m_seriesIndex, isSearchActivate, IndexClamp::Beyond::AtOrAfterEnd);
-    emit seriesIndexChanged(m_seriesIndex);
-    if (IndexClamp::inside(m_seriesIndex, count))
-        setSeriesName(m_seriesList.at(m_seriesIndex).name);
+    emit seriesIndexChanged(m_topIndex);
+    if (series)
+        setSeriesName(series->name);
 }
 
 void FWVersionModel::setSeriesIndex(int index)
 {
-    LOG_INFO(Q_FUNC_INFO, index, " , Count - ", m_seriesList.size());
-    m_seriesIndex = index;
-    m_fixtureIndex = 0;
-    seriesStep(index, false);
-    setFixtureIndex(0, false, false);
+    LOG_INFO(Q_FUNC_INFO, index, " , Count - ", m_tree.size());
+    selectTop(index);
 }
 
 void FWVersionModel::setFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate)
 {
-    LOG_INFO(Q_FUNC_INFO, index, m_seriesIndex, m_seriesList.size());
-    m_fixtureList = IndexClamp::inside(m_seriesIndex, int(m_seriesList.size()))
-        ? m_seriesList.at(m_seriesIndex).fixtures
-        : QList<SeriesFixture>();
-    const int count = int(m_fixtureList.size());
-    m_fixtureIndex =
-        IndexClamp::clamp(index, count, m_fixtureIndex, isSearchActivate, IndexClamp::Beyond::AtOrAfterEnd);
+    LOG_INFO(Q_FUNC_INFO, index, m_topIndex, m_tree.size());
+    selectMiddle(index, calledFromRefresh, isSearchActivate);
+}
 
-    while (!m_versionList.isEmpty()) {
-        beginRemoveRows(QModelIndex(), 0, 0);
-        m_versionList.removeFirst();
-        endRemoveRows();
-    }
-    emit fixtureIndexChanged(m_fixtureIndex);
-
-    QList<FixtureVersion> versions;
-    if (IndexClamp::inside(m_fixtureIndex, count)) {
-        const SeriesFixture &fixture = m_fixtureList.at(m_fixtureIndex);
-        LOG_INFO("name: ", fixture.name, " BootMode: ", fixture.bootMode, " Manufacturer: ", fixture.manufacturer);
-        setFixtureName(fixture.name);
-        setBootMode(fixture.bootMode ? 1 : 0);
-        setManufacturer(fixture.manufacturer);
-        versions = fixture.versions;
-    }
-    for (const FixtureVersion &version : std::as_const(versions)) {
-        const int row = int(m_versionList.size());
-        beginInsertRows(QModelIndex(), row, row);
-        m_versionList.append(version);
-        endInsertRows();
-    }
-
-    if (isSearchActivate)
-        setVersionIndex(0, true);
-    else if (calledFromRefresh)
-        setVersionIndex(m_versionIndex, false);
-    else
-        setVersionIndex(0, false);
+void FWVersionModel::middleChosen(const SeriesFixture *fixture)
+{
+    emit fixtureIndexChanged(m_middleIndex);
+    if (!fixture)
+        return;
+    LOG_INFO("name: ", fixture->name, " BootMode: ", fixture->bootMode, " Manufacturer: ", fixture->manufacturer);
+    setFixtureName(fixture->name);
+    setBootMode(fixture->bootMode ? 1 : 0);
+    setManufacturer(fixture->manufacturer);
 }
 
 void FWVersionModel::setVersionIndex(int index, bool isSearchActivate)
 {
-    LOG_INFO(" from set Version indes :- ", m_versionIndex, index);
-    const int count = int(m_versionList.size());
-    m_versionIndex = IndexClamp::clamp(index, count, m_versionIndex, isSearchActivate, IndexClamp::Beyond::AtEnd);
-    emit versionIndexChanged(m_versionIndex);
-    FixtureVersion selected;
-    if (versionSelected())
-        selected = m_versionList.at(m_versionIndex);
-    // With no version selected the values empty out (selected is then the default
-    // record: empty texts, flags false, source NONE).
+    LOG_INFO(" from set Version indes :- ", m_index, index);
+    chooseRow(index, isSearchActivate);
+}
+
+void FWVersionModel::rowChosen(const FixtureVersion *version)
+{
+    emit versionIndexChanged(m_index);
+    // With no version selected the values empty out (the default record: empty texts,
+    // flags false, source NONE).
+    const FixtureVersion selected = version ? *version : FixtureVersion();
     setDevModel(selected.deviceModelIDs);
     setVersionName(selected.versionName);
     setFilePath(selected.filePath);
@@ -247,37 +185,20 @@ void FWVersionModel::setVersionIndex(int index, bool isSearchActivate)
 
 void FWVersionModel::refreshVersionView(bool isSearchActivate)
 {
-    LOG_INFO(" from set refresh indes :- ", m_fixtureIndex);
-    m_seriesList = m_source ? m_source() : QList<Series>();
-    if (isSearchActivate) {
-        seriesStep(0, true);
-        setFixtureIndex(0, true, true);
-    } else {
-        seriesStep(m_seriesIndex, false);
-        setFixtureIndex(m_fixtureIndex, true, false);
-    }
+    LOG_INFO(" from set refresh indes :- ", m_middleIndex);
+    refresh(isSearchActivate);
 }
 
 void FWVersionModel::updateList()
 {
-    m_seriesList = m_source ? m_source() : QList<Series>();
+    reloadTree();
 }
 
 void FWVersionModel::updateFileSource(const QString &series, const QString &fixture, const QString &version,
                                       Enums::FileSource src)
 {
-    if (series != m_seriesName || fixture != m_fixtureName)
-        return;
-    for (int row = 0; row < m_versionList.size(); ++row) {
-        if (m_versionList.at(row).versionName != version)
-            continue;
-        m_versionList[row].fileSource = src;
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed, {FileSrcRole});
-        if (row == m_versionIndex)
-            emit fileSourceChanged(src);
-        return;
-    }
+    if (series == m_seriesName && fixture == m_fixtureName && updateRowSource(version, src))
+        emit fileSourceChanged(src);
 }
 
 void FWVersionModel::checkAndSetK7FWFileFlagIfExist(const QString &filePath, Enums::FileSource fileSource)
@@ -304,7 +225,8 @@ void FWVersionModel::checkAndSetK7FWFileFlagIfExist(const QString &filePath, Enu
 
 QString FWVersionModel::fwFilePath() const
 {
-    const QString path = versionSelected() ? m_versionList.at(m_versionIndex).filePath : QString();
+    const FixtureVersion *version = rowAt(m_index);
+    const QString path = version ? version->filePath : QString();
     LOG_INFO(Q_FUNC_INFO, path);
     return path;
 }

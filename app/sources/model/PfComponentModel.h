@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "PartsFinderListSources.h"
-#include "filehandler/Enums.h"
-#include "utility/Range.h"
+#include "TreeLeafListModel.h"
 
 // The components of the selected product on the parts-finder page (QML type
 // "PFComponentModel"), with the selected package's details as properties. Holds its
 // own copy of the controller's range list, taken at construction and on every
 // refresh. GUI thread only.
-class PfComponentModel : public QAbstractListModel
+class PfComponentModel : public TreeLeafListModel<Range>
 {
     Q_OBJECT
     Q_PROPERTY(int rangeIndex READ rangeIndex NOTIFY rangeIndexChanged)
@@ -35,13 +32,9 @@ public:
     explicit PfComponentModel(QObject *parent = nullptr);
     PfComponentModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int rangeIndex() const { return m_rangeIndex; }
-    int productIndex() const { return m_productIndex; }
-    int componentIndex() const { return m_componentIndex; }
+    int rangeIndex() const { return m_topIndex; }
+    int productIndex() const { return m_middleIndex; }
+    int componentIndex() const { return m_index; }
     void setComponentIndexProperty(int index) { setComponentIndex(index); }
     QString rangeName() const { return m_rangeName; }
     void setRangeName(const QString &value);
@@ -82,16 +75,10 @@ signals:
     void payloadTypeChanged();
 
 private:
-    void applyRangeStep(int value);
-    QList<Range> sourceList() const { return m_source ? m_source() : QList<Range>(); }
+    void topChosen(const Range *range) override;
+    void middleChosen(const PfProductEntry *product) override;
+    void rowChosen(const PfComponentEntry *component) override;
 
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_products;
-    QList<PfComponentEntry> m_components;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
-    int m_componentIndex = -1;
     QString m_rangeName;
     QString m_productName;
     QString m_componentName;

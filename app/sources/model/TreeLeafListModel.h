@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "LibraryTreeLevels.h"
+#include "ListRowsModel.h"
+#include "filehandler/Enums.h"
+
+// The package list of a library tree (the versions of a fixture, the components of a
+// product): its own copy of the tree, the chosen top and middle entries and the chosen
+// row, each corrected by the list's clamp rule for its level. Choosing a middle entry
+// replaces the rows. The concrete list announces each choice and fills its details.
+// GUI thread only.
+template<typename Top>
+class TreeLeafListModel : public ListRowsModel<typename LibraryTreeLevels<Top>::Leaf>
+{
+    using Levels = LibraryTreeLevels<Top>;
+    using Middle = typename Levels::Middle;
+    using Leaf = typename Levels::Leaf;
+
+public:
+    using Source = std::function<QList<Top>()>;
+    struct Rules
+    {
+        IndexClamp::Rule top;
+        IndexClamp::Rule middle;
+        IndexClamp::Rule row;
+        RowSteps steps;
+        int sourceRole;  // the role that shows a row's file source
+    };
+
+protected:
+    TreeLeafListModel(Source source, Rules rules, QList<typename ListRowsModel<Leaf>::Column> columns,
+                      QObject *parent)
+        : ListRowsModel<Leaf>(std::move(columns), rules.steps, parent), m_source(std::move(source)), m_rules(rules)
+    {
+        m_tree = fetch();
+    }
+
+    // Each level announces its corrected index; null where it names no entry.
+    virtual void topChosen(const Top *top) = 0;
+    virtual void middleChosen(const Middle *middle) = 0;
+    virtual void rowChosen(const Leaf *row) = 0;
+
+    QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
+
+    // The first row of the first entry of the first top entry.
+    void start()
+    {
+        m_topIndex = 0;
+        m_middleIndex = 0;
+        stepTop(0, false);
+        selectMiddle(0, false, false);
+    }
+
+    void stepTop(int requested, bool keep)
+    {
+        m_topIndex = IndexClamp::apply(m_rules.top, requested, int(m_tree.size()), m_topIndex, keep);
+        topChosen(IndexClamp::inside(m_topIndex, int(m_tree.size())) ? &m_tree.at(m_topIndex) : nullptr);
+    }
+
+    // A fresh choice of top entry: the stored value is what the rule corrects.
+    void selectTop(int index)
+    {
+        m_topIndex = index;
+        m_middleIndex = 0;
+        stepTop(index, false);
+        selectMiddle(0, false, false);
+    }
+
+    void selectMiddle(int index, bool calledFromRefresh, bool isSearchActivate)
+    {
+        m_middles = IndexClamp::inside(m_topIndex, int(m_tree.size())) ? Levels::middles(m_tree.at(m_topIndex))
+                                                                         : QList<Middle>();
+        const int count = int(m_middles.size());
+        m_middleIndex = IndexClamp::apply(m_rules.middle, index, count, m_middleIndex, isSearchActivate);
+        this->clearRows();
+        const Middle *middle = IndexClamp::inside(m_middleIndex, count) ? &m_middles.at(m_middleIndex) : nullptr;
+        middleChosen(middle);
+        if (middle)
+            this->fillRows(Levels::leaves(*middle));
+        chooseRow(calledFromRefresh && !isSearchActivate ? m_index : 0, isSearchActivate);
+    }
+
+    void chooseRow(int requested, bool keep)
+    {
+        m_index = IndexClamp::apply(m_rules.row, requested, this->rows(), m_index, keep);
+        rowChosen(this->rowAt(m_index));
+    }
+
+    // The selected row's file source; NONE when no row is selected.
+    Enums::FileSource selectedSource() const
+    {
+        const Leaf *row = this->rowAt(m_index);
+        return row ? Enums::FileSource(row->fileSource) : Enums::NONE;
+    }
+
+    void refresh(bool isSearchActivate)
+    {
+        m_tree = fetch();
+        if (isSearchActivate) {
+            stepTop(0, true);
+            selectMiddle(0, true, true);
+        } else {
+            stepTop(m_topIndex, false);
+            selectMiddle(m_middleIndex, true, false);
+        }
+    }
+
+    void refreshAfterPackageCreation(int newTopIndex, int newMiddleIndex, int newIndex)
+    {
+        m_topIndex = newTopIndex;
+        m_middleIndex = newMiddleIndex;
+        m_index = newIndex;
+        refresh(false);
+    }
+
+    void reloadTree() { m_tree = fetch(); }
+
+    // Gives the row named name its new file source; true when that row is the
+    // selected one (the concrete list then announces it).
+    bool updateRowSource(const QString &name, Enums::FileSource source)
+    {
+        for (int row = 0; row < this->rows(); ++row) {
+            if (Levels::leafName(this->m_rows.at(row)) != name)
+                continue;
+            this->m_rows[row].fileSource = source;
+            const QModelIndex changed = this->index(row);
+            emit this->dataChanged(changed, changed, {m_rules.sourceRole});
+            return row == m_index;
+        }
+        return false;
+    }
+
+    Source m_source;
+    Rules m_rules;
+    QList<Top> m_tree;
+    QList<Middle> m_middles;
+    int m_topIndex = -1;
+    int m_middleIndex = 0;
+    int m_index = -1;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "LibraryTreeLevels.h"
+#include "ListRowsModel.h"
+
+// The middle list of a library tree (the fixtures of a series, the products of a
+// range): its own copy of the tree, the chosen top entry and the chosen row, each
+// corrected by the list's clamp rule. Choosing the top entry whose rows are shown
+// again updates the rows in place (the list's merge); any other top entry replaces
+// them. The concrete list announces the row choice. GUI thread only.
+template<typename Top>
+class TreeMiddleListModel : public ListRowsModel<typename LibraryTreeLevels<Top>::Middle>
+{
+    using Levels = LibraryTreeLevels<Top>;
+    using Middle = typename Levels::Middle;
+
+public:
+    using Source = std::function<QList<Top>()>;
+    struct Rules
+    {
+        IndexClamp::Rule top;
+        IndexClamp::Rule row;
+        RowSteps steps;
+        RowMerge merge;
+        bool mergeWhileSearching;  // whether a search may update in place too
+    };
+
+protected:
+    TreeMiddleListModel(Source source, Rules rules, QList<typename ListRowsModel<Middle>::Column> columns,
+                        QObject *parent)
+        : ListRowsModel<Middle>(std::move(columns), rules.steps, parent), m_source(std::move(source)), m_rules(rules)
+    {
+        m_tree = fetch();
+    }
+
+    // The row the list selects next: the concrete list's own setter, with its checks.
+    virtual void rowRequested(int requested, bool keep) = 0;
+    // The rows for a newly chosen top entry.
+    virtual QList<Middle> middlesOf(int top) const
+    {
+        return IndexClamp::inside(top, int(m_tree.size())) ? Levels::middles(m_tree.at(top)) : QList<Middle>();
+    }
+
+    QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
+
+    void selectTop(int requested, bool calledFromRefresh, bool isSearchActivate)
+    {
+        const int count = int(m_tree.size());
+        const int stored = m_topIndex;
+        // In place only over the rows of that very entry: after a package was created
+        // the stored index may name another one.
+        const bool inPlace = IndexClamp::inside(stored, count) && requested == stored
+            && (m_rules.mergeWhileSearching || !isSearchActivate) && m_tree.at(stored).name == m_rowsTop;
+        if (inPlace) {
+            this->mergeRows(Levels::middles(m_tree.at(stored)), m_rules.merge, &Levels::sameMiddle);
+        } else {
+            m_topIndex = IndexClamp::apply(m_rules.top, requested, count, stored, isSearchActivate);
+            this->replaceRows(middlesOf(m_topIndex));
+            m_rowsTop = IndexClamp::inside(m_topIndex, count) ? m_tree.at(m_topIndex).name : QString();
+        }
+        const bool keepRow = calledFromRefresh && !isSearchActivate;
+        rowRequested(keepRow ? m_index : 0, !keepRow);
+    }
+
+    // Stores the corrected row index; the row it names, or null.
+    const Middle *chooseRow(int requested, bool keep)
+    {
+        m_index = IndexClamp::apply(m_rules.row, requested, this->rows(), m_index, keep);
+        return this->rowAt(m_index);
+    }
+
+    void refresh(bool isSearchActivate)
+    {
+        m_tree = fetch();
+        selectTop(isSearchActivate ? 0 : m_topIndex, true, isSearchActivate);
+    }
+
+    void refreshAfterPackageCreation(int newTopIndex, int newIndex)
+    {
+        m_topIndex = newTopIndex;
+        m_index = newIndex;
+        refresh(false);
+    }
+
+    Source m_source;
+    Rules m_rules;
+    QList<Top> m_tree;
+    QString m_rowsTop;  // the top entry whose rows are shown
+    int m_topIndex = -1;
+    int m_index = -1;
+};
