@@ -2,6 +2,7 @@
 
 #include "CloudPackageFolder.h"
 #include "CloudVersionModel.h"
+#include "ModelProperty.h"
 #include "utility/LibraryPaths.h"
 
 CloudPfCmponentModel::CloudPfCmponentModel(QObject *parent)
@@ -10,60 +11,51 @@ CloudPfCmponentModel::CloudPfCmponentModel(QObject *parent)
 }
 
 CloudPfCmponentModel::CloudPfCmponentModel(PartsFinderListSource source, QObject *parent)
-    : TreeLeafListModel(
-          std::move(source),
-          {IndexClamp::Rule::C, IndexClamp::Rule::C, IndexClamp::Rule::C, RowSteps::Block, FileSrcRole},
-          {{ComponentNameRole, "ComponentName", [](const PfComponentEntry &c) { return QVariant(c.component); }},
-           {FileSrcRole, "FileSrc",
-            [](const PfComponentEntry &c) { return QVariant::fromValue(Enums::FileSource(c.fileSource)); }}},
-          parent)
+    : PartsFinderComponentList(std::move(source), parent)
 {
     start();
 }
 
 // ---- properties: stored and announced only when they change -------------------------
 
-namespace {
-template<typename Signal>
-void cloudPfStore(CloudPfCmponentModel *model, QString &member, const QString &value, Signal signal)
+void CloudPfCmponentModel::setReadMePath(const QString &value)
 {
-    if (member == value)
-        return;
-    member = value;
-    (model->*signal)();
+    ModelProperty::change(this, m_readMePath, value, &CloudPfCmponentModel::readMePathChanged);
 }
-} // namespace
 
-void CloudPfCmponentModel::setRangeName(const QString &v) { cloudPfStore(this, m_rangeName, v, &CloudPfCmponentModel::rangeNameChanged); }
-void CloudPfCmponentModel::setProductName(const QString &v) { cloudPfStore(this, m_productName, v, &CloudPfCmponentModel::productNameChanged); }
-void CloudPfCmponentModel::setComponentName(const QString &v) { cloudPfStore(this, m_componentName, v, &CloudPfCmponentModel::componentNameChanged); }
-void CloudPfCmponentModel::setFilePath(const QString &v) { cloudPfStore(this, m_filePath, v, &CloudPfCmponentModel::filePathChanged); }
-void CloudPfCmponentModel::setReadMePath(const QString &v) { cloudPfStore(this, m_readMePath, v, &CloudPfCmponentModel::readMePathChanged); }
-void CloudPfCmponentModel::setLastModified(const QString &v) { cloudPfStore(this, m_lastModified, v, &CloudPfCmponentModel::lastModifiedChanged); }
-void CloudPfCmponentModel::setAuthor(const QString &v) { cloudPfStore(this, m_author, v, &CloudPfCmponentModel::authorChanged); }
-void CloudPfCmponentModel::setComment(const QString &v) { cloudPfStore(this, m_comment, v, &CloudPfCmponentModel::commentChanged); }
-void CloudPfCmponentModel::setPayloadPath(const QString &v) { cloudPfStore(this, m_payloadPath, v, &CloudPfCmponentModel::payloadPathChanged); }
+void CloudPfCmponentModel::setLastModified(const QString &value)
+{
+    ModelProperty::change(this, m_lastModified, value, &CloudPfCmponentModel::lastModifiedChanged);
+}
+
+void CloudPfCmponentModel::setAuthor(const QString &value)
+{
+    ModelProperty::change(this, m_author, value, &CloudPfCmponentModel::authorChanged);
+}
+
+void CloudPfCmponentModel::setComment(const QString &value)
+{
+    ModelProperty::change(this, m_comment, value, &CloudPfCmponentModel::commentChanged);
+}
+
+void CloudPfCmponentModel::setPayloadPath(const QString &value)
+{
+    ModelProperty::change(this, m_payloadPath, value, &CloudPfCmponentModel::payloadPathChanged);
+}
 
 void CloudPfCmponentModel::setFileSource(Enums::FileSource value)
 {
-    if (value == m_notifiedSource)
-        return;
-    m_notifiedSource = value;
-    emit fileSourceChanged();
+    ModelProperty::change(this, m_notifiedSource, value, &CloudPfCmponentModel::fileSourceChanged);
 }
 
 void CloudPfCmponentModel::setFileName(const QString &value)
 {
-    m_fileName = value;
-    emit fileNameChanged(value);
+    ModelProperty::set(this, m_fileName, value, &CloudPfCmponentModel::fileNameChanged);
 }
 
 void CloudPfCmponentModel::setDevModelID(const QVariantList &value)
 {
-    if (value == m_devModelID)
-        return;
-    m_devModelID = value;
-    emit devModelIDChanged();
+    ModelProperty::change(this, m_devModelID, value, &CloudPfCmponentModel::devModelIDChanged);
 }
 
 Enums::FileSource CloudPfCmponentModel::fileSource() const
@@ -147,12 +139,8 @@ void CloudPfCmponentModel::rowChosen(const PfComponentEntry *component)
     setReadMePath(found.found ? found.lists.at(0) : QString());
     setLastModified(found.lastModified);
     setPayloadPath(found.found ? found.lists.at(1) : QString());
-    if (IndexClamp::inside(m_topIndex, int(m_tree.size())))
-        setRangeName(m_tree.at(m_topIndex).name);
-    if (IndexClamp::inside(m_middleIndex, int(m_middles.size()))) {
-        setProductName(m_middles.at(m_middleIndex).name);
-        setDevModelID(CloudVersionModel::splitDeviceModelIds(m_middles.at(m_middleIndex).deviceModelIDs));
-    }
+    if (const PfProductEntry *product = republishNames())
+        setDevModelID(CloudVersionModel::splitDeviceModelIds(product->deviceModelIDs));
 }
 
 void CloudPfCmponentModel::refreshCloudComponentView(bool isSearchActive)

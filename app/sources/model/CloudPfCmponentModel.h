@@ -3,22 +3,17 @@
 #include <QString>
 #include <QVariantList>
 
-#include "PartsFinderListSources.h"
-#include "TreeLeafListModel.h"
+#include "PartsFinderComponentList.h"
 
 // The components of the selected product on the parts-finder administration page (QML
 // type CloudPFComponentModel), and the details of the selected component that fill the
 // page's form. Most detail properties announce only real changes. GUI thread only.
-class CloudPfCmponentModel : public TreeLeafListModel<Range>
+class CloudPfCmponentModel : public PartsFinderComponentList
 {
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex NOTIFY cloudRangeIndexChanged)
     Q_PROPERTY(int cloudProductIndex READ cloudProductIndex NOTIFY cloudProductIndexChanged)
     Q_PROPERTY(int cloudComponentIndex READ cloudComponentIndex WRITE setCloudComponentIndexProperty NOTIFY cloudComponentIndexChanged)
-    Q_PROPERTY(QString rangeName READ rangeName WRITE setRangeName NOTIFY rangeNameChanged)
-    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
-    Q_PROPERTY(QString componentName READ componentName WRITE setComponentName NOTIFY componentNameChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QString readMePath READ readMePath WRITE setReadMePath NOTIFY readMePathChanged)
     Q_PROPERTY(QString lastModified READ lastModified WRITE setLastModified NOTIFY lastModifiedChanged)
     Q_PROPERTY(QString author READ author WRITE setAuthor NOTIFY authorChanged)
@@ -28,8 +23,6 @@ class CloudPfCmponentModel : public TreeLeafListModel<Range>
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(QVariantList devModelID READ devModelID WRITE setDevModelID NOTIFY devModelIDChanged)
 public:
-    enum Roles { ComponentNameRole = Qt::UserRole + 1, FileSrcRole };
-
     // The first entry of the administration page's fixed range list.
     static inline const QString DefaultRangeName = QStringLiteral("Spot");
 
@@ -40,10 +33,6 @@ public:
     int cloudProductIndex() const { return m_middleIndex; }
     int cloudComponentIndex() const { return m_index; }
     void setCloudComponentIndexProperty(int index) { setCloudComponentIndex(index, false); }
-    QString rangeName() const { return m_rangeName; }
-    QString productName() const { return m_productName; }
-    QString componentName() const { return m_componentName; }
-    QString filePath() const { return m_filePath; }
     QString readMePath() const { return m_readMePath; }
     QString lastModified() const { return m_lastModified; }
     QString author() const { return m_author; }
@@ -52,10 +41,6 @@ public:
     QString fileName() const { return m_fileName; }
     QVariantList devModelID() const { return m_devModelID; }
 
-    void setRangeName(const QString &value);
-    void setProductName(const QString &value);
-    void setComponentName(const QString &value);
-    void setFilePath(const QString &value);
     void setReadMePath(const QString &value);
     void setLastModified(const QString &value);
     void setAuthor(const QString &value);
@@ -81,10 +66,6 @@ signals:
     void cloudRangeIndexChanged();
     void cloudProductIndexChanged();
     void cloudComponentIndexChanged();
-    void rangeNameChanged();
-    void productNameChanged();
-    void componentNameChanged();
-    void filePathChanged();
     void readMePathChanged();
     void lastModifiedChanged();
     void authorChanged();
@@ -99,10 +80,6 @@ private:
     void middleChosen(const PfProductEntry *product) override;
     void rowChosen(const PfComponentEntry *component) override;
 
-    QString m_rangeName;
-    QString m_productName;
-    QString m_componentName;
-    QString m_filePath;
     QString m_readMePath;
     QString m_lastModified;
     QString m_author;

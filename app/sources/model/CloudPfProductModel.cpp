@@ -10,8 +10,6 @@ CloudPfProductModel::CloudPfProductModel(QObject *parent)
 {
 }
 
-// Re-selecting the shown range, during a search too, removes the products no longer
-// listed, appends the new ones and sorts by name.
 CloudPfProductModel::CloudPfProductModel(PartsFinderListSource source, QObject *parent)
     : TreeMiddleListModel(std::move(source), PfProductModel::rules(), PfProductModel::columns(), parent)
 {

@@ -10,7 +10,8 @@ CloudPfRangeModel::CloudPfRangeModel(QObject *parent)
 }
 
 CloudPfRangeModel::CloudPfRangeModel(PartsFinderListSource source, QObject *parent)
-    : TreeTopListModel(std::move(source), IndexClamp::Rule::C, PfRangeModel::columns(), RowSteps::Block, parent)
+    : TreeTopListModel(std::move(source), {.top = IndexClamp::Rule::C, .steps = RowSteps::Block},
+                       PfRangeModel::columns(), parent)
 {
     setCloudRangeIndex(0);
 }

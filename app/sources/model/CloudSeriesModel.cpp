@@ -1,25 +1,25 @@
 #include "CloudSeriesModel.h"
 
 #include "FWSeriesModel.h"
+#include "ModelProperty.h"
 
 CloudSeriesModel::CloudSeriesModel(QObject *parent) : CloudSeriesModel(FirmwareListSources::controller(), parent) {}
 
 CloudSeriesModel::CloudSeriesModel(FirmwareListSource source, QObject *parent)
-    : TreeTopListModel(std::move(source), IndexClamp::Rule::A, FWSeriesModel::columns(), RowSteps::OneByOne, parent)
+    : TreeTopListModel(std::move(source), {.top = IndexClamp::Rule::A, .steps = RowSteps::OneByOne},
+                       FWSeriesModel::columns(), parent)
 {
     setCloudSeriesIndex(0, false);
 }
 
 void CloudSeriesModel::setCloudSeriesName(const QString &name)
 {
-    m_name = name;
-    emit cloudSeriesNameChanged(name);
+    ModelProperty::set(this, m_name, name, &CloudSeriesModel::cloudSeriesNameChanged);
 }
 
 void CloudSeriesModel::setCount(int count)
 {
-    m_count = count;
-    emit countChanged(count);
+    ModelProperty::set(this, m_count, count, &CloudSeriesModel::countChanged);
 }
 
 void CloudSeriesModel::setCloudSeriesIndex(uint index, bool isSearchActivate)

@@ -2,15 +2,15 @@
 
 #include "CloudPackageFolder.h"
 #include "LogMacros.h"
+#include "ModelProperty.h"
 #include "utility/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 
 CloudVersionModel::CloudVersionModel(QObject *parent) : CloudVersionModel(FirmwareListSources::controller(), parent) {}
 
 CloudVersionModel::CloudVersionModel(FirmwareListSource source, QObject *parent)
-    : TreeLeafListModel(
-          std::move(source),
-          {IndexClamp::Rule::A, IndexClamp::Rule::A, IndexClamp::Rule::B, RowSteps::OneByOne, FileSrcRole},
+    : AdminVersionList(
+          std::move(source), FileSrcRole,
           {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
            {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
            {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
@@ -25,33 +25,49 @@ CloudVersionModel::CloudVersionModel(FirmwareListSource source, QObject *parent)
 
 // ---- properties: every setter stores and announces ---------------------------------
 
-void CloudVersionModel::setFileName(const QString &value) { m_fileName = value; emit fileNameChanged(value); }
-void CloudVersionModel::setFilePath(const QString &value) { m_filePath = value; emit filePathChanged(value); }
-void CloudVersionModel::setSeriesName(const QString &value) { m_seriesName = value; emit seriesNameChanged(value); }
-void CloudVersionModel::setFixtureName(const QString &value) { m_fixtureName = value; emit fixtureNameChanged(value); }
-void CloudVersionModel::setAuthorName(const QString &value) { m_authorName = value; emit authorNameChanged(value); }
-void CloudVersionModel::setUserComment(const QString &value) { m_userComment = value; emit userCommentChanged(value); }
-void CloudVersionModel::setFwPath(const QString &value) { m_fwPath = value; emit fwPathChanged(value); }
-void CloudVersionModel::setReadMePath(const QString &value) { m_readmePath = value; emit readmePathChanged(value); }
-void CloudVersionModel::setpfwPath(const QString &value) { m_pfwPath = value; emit pfwPathChanged(value); }
-void CloudVersionModel::setBankPath(const QString &value) { m_bankPath = value; emit bankPathChanged(value); }
-void CloudVersionModel::setLastModified(const QString &value) { m_lastModified = value; emit lastModifiedChanged(value); }
-void CloudVersionModel::setManufacturer(const QString &value) { m_manufacturer = value; emit manufacturerChanged(); }
-void CloudVersionModel::setFileSource(Enums::FileSource value) { emit fileSourceChanged(value); }
-void CloudVersionModel::setDevModel(const QVariantList &value) { m_devModel = value; emit devModelChanged(); }
-void CloudVersionModel::setCanUpdateViaDmx(bool value) { m_viaDmx = value; emit canUpdateViaDmxChanged(); }
-void CloudVersionModel::setCanUpdateViaNetwork(bool value) { m_viaNetwork = value; emit canUpdateViaNetworkChanged(); }
-void CloudVersionModel::setBootMode(int bootMode) { m_bootMode = bootMode; emit bootModeChanged(bootMode); }
-
-void CloudVersionModel::setCloudVersionName(const QString &value)
+void CloudVersionModel::setAuthorName(const QString &value)
 {
-    m_versionName = value;
-    emit cloudVersionNameChanged(value);
+    ModelProperty::set(this, m_authorName, value, &CloudVersionModel::authorNameChanged);
 }
-
-Enums::FileSource CloudVersionModel::fileSource() const
+void CloudVersionModel::setUserComment(const QString &value)
 {
-    return selectedSource();
+    ModelProperty::set(this, m_userComment, value, &CloudVersionModel::userCommentChanged);
+}
+void CloudVersionModel::setFwPath(const QString &value)
+{
+    ModelProperty::set(this, m_fwPath, value, &CloudVersionModel::fwPathChanged);
+}
+void CloudVersionModel::setpfwPath(const QString &value)
+{
+    ModelProperty::set(this, m_pfwPath, value, &CloudVersionModel::pfwPathChanged);
+}
+void CloudVersionModel::setBankPath(const QString &value)
+{
+    ModelProperty::set(this, m_bankPath, value, &CloudVersionModel::bankPathChanged);
+}
+void CloudVersionModel::setLastModified(const QString &value)
+{
+    ModelProperty::set(this, m_lastModified, value, &CloudVersionModel::lastModifiedChanged);
+}
+void CloudVersionModel::setManufacturer(const QString &value)
+{
+    ModelProperty::set(this, m_manufacturer, value, &CloudVersionModel::manufacturerChanged);
+}
+void CloudVersionModel::setDevModel(const QVariantList &value)
+{
+    ModelProperty::set(this, m_devModel, value, &CloudVersionModel::devModelChanged);
+}
+void CloudVersionModel::setCanUpdateViaDmx(bool value)
+{
+    ModelProperty::set(this, m_viaDmx, value, &CloudVersionModel::canUpdateViaDmxChanged);
+}
+void CloudVersionModel::setCanUpdateViaNetwork(bool value)
+{
+    ModelProperty::set(this, m_viaNetwork, value, &CloudVersionModel::canUpdateViaNetworkChanged);
+}
+void CloudVersionModel::setBootMode(int bootMode)
+{
+    ModelProperty::set(this, m_bootMode, bootMode, &CloudVersionModel::bootModeChanged);
 }
 
 QVariantList CloudVersionModel::splitDeviceModelIds(const QString &ids)
@@ -65,24 +81,6 @@ QVariantList CloudVersionModel::splitDeviceModelIds(const QString &ids)
 }
 
 // ---- selection ------------------------------------------------------------------------
-
-void CloudVersionModel::topChosen(const Series *series)
-{
-    emit cloudSeriesIndexChanged(m_topIndex);
-    if (series)
-        setSeriesName(series->name);
-}
-
-void CloudVersionModel::setCloudSeriesIndex(int index)
-{
-    selectTop(index);
-}
-
-void CloudVersionModel::setCloudFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate)
-{
-    LOG_INFO(Q_FUNC_INFO, index, m_topIndex, m_tree.size());
-    selectMiddle(index, calledFromRefresh, isSearchActivate);
-}
 
 void CloudVersionModel::middleChosen(const SeriesFixture *fixture)
 {
@@ -120,11 +118,6 @@ void CloudVersionModel::clearDetails()
     setCanUpdateViaNetwork(false);
 }
 
-void CloudVersionModel::setCloudVersionIndex(int index, bool isSearchActivate)
-{
-    chooseRow(index, isSearchActivate);
-}
-
 void CloudVersionModel::rowChosen(const FixtureVersion *version)
 {
     emit cloudVersionIndexChanged(m_index);
@@ -159,17 +152,6 @@ void CloudVersionModel::rowChosen(const FixtureVersion *version)
     }
     const QString key = m_filePath.mid(m_filePath.lastIndexOf(QLatin1Char('/')) + 1);
     setManufacturer(FwFilehandler::getInstance()->parseEntryManufacturer(key));
-}
-
-void CloudVersionModel::refreshCloudVersionView(bool isSearchActivate)
-{
-    refresh(isSearchActivate);
-}
-
-void CloudVersionModel::refreshCloudVersionViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex,
-                                                                   int newVersionIndex)
-{
-    refreshAfterPackageCreation(newSeriesIndex, newFixtureIndex, newVersionIndex);
 }
 
 void CloudVersionModel::updateFileSource(QString series, QString fixture, QString version, Enums::FileSource src)

@@ -1,6 +1,7 @@
 #include "FWFixtureModel.h"
 
 #include "LogMacros.h"
+#include "ModelProperty.h"
 #include "main/Controller.h"
 
 FWFixtureModel::FWFixtureModel(QObject *parent) : FWFixtureModel(FirmwareListSources::controller(), parent)
@@ -14,8 +15,8 @@ FWFixtureModel::FWFixtureModel(QObject *parent) : FWFixtureModel(FirmwareListSou
 // appended, the gone ones dropped, then the rows sorted, only when the count changed.
 FWFixtureModel::FWFixtureModel(FirmwareListSource source, QObject *parent)
     : TreeMiddleListModel(std::move(source),
-                          {IndexClamp::Rule::A, IndexClamp::Rule::B, RowSteps::Reset,
-                           RowMerge::AppendThenRemoveWhenCountDiffers, false},
+                          {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::B, .steps = RowSteps::Reset,
+                           .merge = RowMerge::AppendThenRemoveWhenCountDiffers},
                           {{IsSelectedRole, "IsSelected", [](const SeriesFixture &f) { return QVariant(f.isSelected); }},
                            {IsFavoriteRole, "IsFavorite", [](const SeriesFixture &f) { return QVariant(f.isFavorite); }},
                            {FixtureNameRole, "FixtureName", [](const SeriesFixture &f) { return QVariant(f.name); }},
@@ -28,20 +29,17 @@ FWFixtureModel::FWFixtureModel(FirmwareListSource source, QObject *parent)
 
 void FWFixtureModel::setFixtureName(const QString &name)
 {
-    m_fixtureName = name;
-    emit fixtureNameChanged(name);
+    ModelProperty::set(this, m_fixtureName, name, &FWFixtureModel::fixtureNameChanged);
 }
 
 void FWFixtureModel::setBootMode(int bootMode)
 {
-    m_bootMode = bootMode;
-    emit bootModeChanged(bootMode);
+    ModelProperty::set(this, m_bootMode, bootMode, &FWFixtureModel::bootModeChanged);
 }
 
 void FWFixtureModel::setManufacturer(const QString &manufacturer)
 {
-    m_manufacturer = manufacturer;
-    emit manufacturerChanged(manufacturer);
+    ModelProperty::set(this, m_manufacturer, manufacturer, &FWFixtureModel::manufacturerChanged);
 }
 
 void FWFixtureModel::setSeriesIndex(int index, bool calledFromRefresh, bool isSearchActivate)

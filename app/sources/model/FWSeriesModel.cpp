@@ -1,11 +1,12 @@
 #include "FWSeriesModel.h"
 
 #include "LogMacros.h"
+#include "ModelProperty.h"
 
 FWSeriesModel::FWSeriesModel(QObject *parent) : FWSeriesModel(FirmwareListSources::controller(), parent) {}
 
 FWSeriesModel::FWSeriesModel(FirmwareListSource source, QObject *parent)
-    : TreeTopListModel(std::move(source), IndexClamp::Rule::A, columns(), RowSteps::OneByOne, parent)
+    : TreeTopListModel(std::move(source), {.top = IndexClamp::Rule::A, .steps = RowSteps::OneByOne}, columns(), parent)
 {
 }
 
@@ -18,8 +19,7 @@ QList<FWSeriesModel::Column> FWSeriesModel::columns()
 
 void FWSeriesModel::setSeriesName(const QString &name)
 {
-    m_seriesName = name;
-    emit seriesNameChanged(name);
+    ModelProperty::set(this, m_seriesName, name, &FWSeriesModel::seriesNameChanged);
 }
 
 void FWSeriesModel::setSeriesIndex(int index, bool isSearchActivate)

@@ -1,6 +1,7 @@
 #include "FWVersionModel.h"
 
 #include "LogMacros.h"
+#include "ModelProperty.h"
 #include "utility/LibraryPaths.h"
 #include "utility/ParseXML.h"
 
@@ -9,7 +10,8 @@ FWVersionModel::FWVersionModel(QObject *parent) : FWVersionModel(FirmwareListSou
 FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
     : TreeLeafListModel(
           std::move(source),
-          {IndexClamp::Rule::A, IndexClamp::Rule::A, IndexClamp::Rule::B, RowSteps::OneByOne, FileSrcRole},
+          {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
+           .steps = RowSteps::OneByOne, .sourceRole = FileSrcRole},
           {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
            {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
            {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
@@ -25,16 +27,12 @@ FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
 
 void FWVersionModel::setSeriesName(const QString &value)
 {
-    m_seriesName = value;
-    emit seriesNameChanged(value);
+    ModelProperty::set(this, m_seriesName, value, &FWVersionModel::seriesNameChanged);
 }
 
 void FWVersionModel::setFixtureName(const QString &value)
 {
-    if (value == m_fixtureName)
-        return;
-    m_fixtureName = value;
-    emit fixtureNameChanged(value);
+    ModelProperty::change(this, m_fixtureName, value, &FWVersionModel::fixtureNameChanged);
 }
 
 QString FWVersionModel::versionName() const
@@ -44,56 +42,42 @@ QString FWVersionModel::versionName() const
 
 void FWVersionModel::setVersionName(const QString &value)
 {
-    m_versionName = value;
-    emit versionNameChanged(value);
+    ModelProperty::set(this, m_versionName, value, &FWVersionModel::versionNameChanged);
 }
 
 void FWVersionModel::setBootMode(int value)
 {
-    if (value == m_bootMode)
-        return;
-    m_bootMode = value;
-    emit bootModeChanged(value);
+    ModelProperty::change(this, m_bootMode, value, &FWVersionModel::bootModeChanged);
 }
 
 void FWVersionModel::setManufacturer(const QString &value)
 {
-    if (value == m_manufacturer)
-        return;
-    m_manufacturer = value;
-    emit manufacturerChanged(value);
+    ModelProperty::change(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
 }
 
 void FWVersionModel::setFilePath(const QString &value)
 {
-    m_filePath = value;
-    emit filePathChanged(value);
+    ModelProperty::set(this, m_filePath, value, &FWVersionModel::filePathChanged);
 }
 
 void FWVersionModel::setFileName(const QString &value)
 {
-    m_fileName = value;
-    emit fileNameChanged(value);
+    ModelProperty::set(this, m_fileName, value, &FWVersionModel::fileNameChanged);
 }
 
 void FWVersionModel::setDevModel(const QString &value)
 {
-    if (value == m_devModel)
-        return;
-    m_devModel = value;
-    emit devModelChanged(value);
+    ModelProperty::change(this, m_devModel, value, &FWVersionModel::devModelChanged);
 }
 
 void FWVersionModel::setBankFile(int value)
 {
-    m_bankFile = value;
-    emit bankFileChanged(value);
+    ModelProperty::set(this, m_bankFile, value, &FWVersionModel::bankFileChanged);
 }
 
 void FWVersionModel::setk7FWFileFromModel(int value)
 {
-    m_k7FWFileFromModel = value;
-    emit k7FWFileFromModelChanged();
+    ModelProperty::set(this, m_k7FWFileFromModel, value, &FWVersionModel::k7FWFileFromModelChanged);
 }
 
 void FWVersionModel::setk7FWFile(int value)
@@ -114,18 +98,12 @@ void FWVersionModel::setFileSource(Enums::FileSource value)
 
 void FWVersionModel::setCanUpdateViaDmx(bool value)
 {
-    if (value == m_canUpdateViaDmx)
-        return;
-    m_canUpdateViaDmx = value;
-    emit canUpdateViaDmxChanged();
+    ModelProperty::change(this, m_canUpdateViaDmx, value, &FWVersionModel::canUpdateViaDmxChanged);
 }
 
 void FWVersionModel::setCanUpdateViaNetwork(bool value)
 {
-    if (value == m_canUpdateViaNetwork)
-        return;
-    m_canUpdateViaNetwork = value;
-    emit canUpdateViaNetworkChanged();
+    ModelProperty::change(this, m_canUpdateViaNetwork, value, &FWVersionModel::canUpdateViaNetworkChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------

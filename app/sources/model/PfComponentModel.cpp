@@ -1,48 +1,38 @@
 #include "PfComponentModel.h"
 
 #include "LogMacros.h"
+#include "ModelProperty.h"
 
 PfComponentModel::PfComponentModel(QObject *parent) : PfComponentModel(PartsFinderListSources::controller(), parent)
 {
 }
 
 PfComponentModel::PfComponentModel(PartsFinderListSource source, QObject *parent)
-    : TreeLeafListModel(
-          std::move(source),
-          {IndexClamp::Rule::C, IndexClamp::Rule::C, IndexClamp::Rule::C, RowSteps::Block, FileSrcRole},
-          {{ComponentNameRole, "ComponentName", [](const PfComponentEntry &c) { return QVariant(c.component); }},
-           {FileSrcRole, "FileSrc",
-            [](const PfComponentEntry &c) { return QVariant::fromValue(Enums::FileSource(c.fileSource)); }}},
-          parent)
+    : PartsFinderComponentList(std::move(source), parent)
 {
     start();
 }
 
 // ---- properties: a signal only when the value changes --------------------------------------
 
-#define PF_COMPONENT_SETTER(Setter, member, signal)                                                                    \
-    void PfComponentModel::Setter(const QString &value)                                                                \
-    {                                                                                                                  \
-        if (member == value)                                                                                           \
-            return;                                                                                                    \
-        member = value;                                                                                                \
-        emit signal();                                                                                                 \
-    }
-PF_COMPONENT_SETTER(setRangeName, m_rangeName, rangeNameChanged)
-PF_COMPONENT_SETTER(setProductName, m_productName, productNameChanged)
-PF_COMPONENT_SETTER(setComponentName, m_componentName, componentNameChanged)
-PF_COMPONENT_SETTER(setDevModelID, m_devModelID, devModelIDChanged)
-PF_COMPONENT_SETTER(setFilePath, m_filePath, filePathChanged)
-PF_COMPONENT_SETTER(setFileName, m_fileName, fileNameChanged)
-PF_COMPONENT_SETTER(setPayloadType, m_payloadType, payloadTypeChanged)
-#undef PF_COMPONENT_SETTER
+void PfComponentModel::setDevModelID(const QString &value)
+{
+    ModelProperty::change(this, m_devModelID, value, &PfComponentModel::devModelIDChanged);
+}
+
+void PfComponentModel::setFileName(const QString &value)
+{
+    ModelProperty::change(this, m_fileName, value, &PfComponentModel::fileNameChanged);
+}
+
+void PfComponentModel::setPayloadType(const QString &value)
+{
+    ModelProperty::change(this, m_payloadType, value, &PfComponentModel::payloadTypeChanged);
+}
 
 void PfComponentModel::setFileSource(Enums::FileSource value)
 {
-    if (m_fileSource == value)
-        return;
-    m_fileSource = value;
-    emit fileSourceChanged();
+    ModelProperty::change(this, m_fileSource, value, &PfComponentModel::fileSourceChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------------
@@ -98,12 +88,8 @@ void PfComponentModel::rowChosen(const PfComponentEntry *chosen)
     setFileSource(Enums::FileSource(component.fileSource));
     setFileName(component.key);
     setPayloadType(component.payloadType);
-    if (IndexClamp::inside(m_topIndex, int(m_tree.size())))
-        setRangeName(m_tree.at(m_topIndex).name);
-    if (IndexClamp::inside(m_middleIndex, int(m_middles.size()))) {
-        setProductName(m_middles.at(m_middleIndex).name);
-        setDevModelID(m_middles.at(m_middleIndex).deviceModelIDs);
-    }
+    if (const PfProductEntry *product = republishNames())
+        setDevModelID(product->deviceModelIDs);
 }
 
 void PfComponentModel::refreshComponentView(bool isSearchActivate)

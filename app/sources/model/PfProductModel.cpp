@@ -10,9 +10,11 @@ PfProductModel::PfProductModel(PartsFinderListSource source, QObject *parent)
     setRangeIndex(0, false, false);
 }
 
-PfProductModel::Rules PfProductModel::rules()
+// Re-selecting the shown range, during a search too, removes the products no longer
+// listed, appends the new ones and sorts by name.
+TreeListRules PfProductModel::rules()
 {
-    return {IndexClamp::Rule::C, IndexClamp::Rule::C, RowSteps::Block, RowMerge::RemoveThenAppend, true};
+    return {.steps = RowSteps::Block, .merge = RowMerge::RemoveThenAppend, .mergeWhileSearching = true};
 }
 
 QList<PfProductModel::Column> PfProductModel::columns()

@@ -28,7 +28,7 @@ public:
     Q_INVOKABLE void setProductIndex(int index, bool isSearchActivated = false);
 
     // The rules and roles of a product list, shared with the administration page's.
-    static Rules rules();
+    static TreeListRules rules();
     static QList<Column> columns();
 
 signals:

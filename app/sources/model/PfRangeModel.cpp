@@ -5,7 +5,7 @@
 PfRangeModel::PfRangeModel(QObject *parent) : PfRangeModel(PartsFinderListSources::controller(), parent) {}
 
 PfRangeModel::PfRangeModel(PartsFinderListSource source, QObject *parent)
-    : TreeTopListModel(std::move(source), IndexClamp::Rule::C, columns(), RowSteps::Block, parent)
+    : TreeTopListModel(std::move(source), {.top = IndexClamp::Rule::C, .steps = RowSteps::Block}, columns(), parent)
 {
     setRangeIndex(0);
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <functional>
-#include <utility>
-
 #include "LibraryTreeLevels.h"
-#include "ListRowsModel.h"
+#include "TreeListModel.h"
 #include "filehandler/Enums.h"
 
 // The package list of a library tree (the versions of a fixture, the components of a
@@ -13,37 +10,23 @@
 // replaces the rows. The concrete list announces each choice and fills its details.
 // GUI thread only.
 template<typename Top>
-class TreeLeafListModel : public ListRowsModel<typename LibraryTreeLevels<Top>::Leaf>
+class TreeLeafListModel : public TreeListModel<Top, typename LibraryTreeLevels<Top>::Leaf>
 {
     using Levels = LibraryTreeLevels<Top>;
     using Middle = typename Levels::Middle;
     using Leaf = typename Levels::Leaf;
-
-public:
-    using Source = std::function<QList<Top>()>;
-    struct Rules
-    {
-        IndexClamp::Rule top;
-        IndexClamp::Rule middle;
-        IndexClamp::Rule row;
-        RowSteps steps;
-        int sourceRole;  // the role that shows a row's file source
-    };
+    using Base = TreeListModel<Top, Leaf>;
 
 protected:
-    TreeLeafListModel(Source source, Rules rules, QList<typename ListRowsModel<Leaf>::Column> columns,
-                      QObject *parent)
-        : ListRowsModel<Leaf>(std::move(columns), rules.steps, parent), m_source(std::move(source)), m_rules(rules)
-    {
-        m_tree = fetch();
-    }
+    using Base::Base;
+    using Base::fetch;
+    using Base::m_rules;
+    using Base::m_tree;
 
     // Each level announces its corrected index; null where it names no entry.
     virtual void topChosen(const Top *top) = 0;
     virtual void middleChosen(const Middle *middle) = 0;
     virtual void rowChosen(const Leaf *row) = 0;
-
-    QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
 
     // The first row of the first entry of the first top entry.
     void start()
@@ -116,8 +99,6 @@ protected:
         refresh(false);
     }
 
-    void reloadTree() { m_tree = fetch(); }
-
     // Gives the row named name its new file source; true when that row is the
     // selected one (the concrete list then announces it).
     bool updateRowSource(const QString &name, Enums::FileSource source)
@@ -133,9 +114,6 @@ protected:
         return false;
     }
 
-    Source m_source;
-    Rules m_rules;
-    QList<Top> m_tree;
     QList<Middle> m_middles;
     int m_topIndex = -1;
     int m_middleIndex = 0;

@@ -1,40 +1,25 @@
 #pragma once
 
-#include <functional>
-#include <utility>
-
 #include "LibraryTreeLevels.h"
-#include "ListRowsModel.h"
+#include "TreeListModel.h"
 
 // The middle list of a library tree (the fixtures of a series, the products of a
 // range): its own copy of the tree, the chosen top entry and the chosen row, each
-// corrected by the list's clamp rule. Choosing the top entry whose rows are shown
-// again updates the rows in place (the list's merge); any other top entry replaces
-// them. The concrete list announces the row choice. GUI thread only.
+// corrected by the list's clamp rule for its level. Choosing the top entry whose rows
+// are shown again updates the rows in place (the list's merge); any other top entry
+// replaces them. The concrete list announces the row choice. GUI thread only.
 template<typename Top>
-class TreeMiddleListModel : public ListRowsModel<typename LibraryTreeLevels<Top>::Middle>
+class TreeMiddleListModel : public TreeListModel<Top, typename LibraryTreeLevels<Top>::Middle>
 {
     using Levels = LibraryTreeLevels<Top>;
     using Middle = typename Levels::Middle;
-
-public:
-    using Source = std::function<QList<Top>()>;
-    struct Rules
-    {
-        IndexClamp::Rule top;
-        IndexClamp::Rule row;
-        RowSteps steps;
-        RowMerge merge;
-        bool mergeWhileSearching;  // whether a search may update in place too
-    };
+    using Base = TreeListModel<Top, Middle>;
 
 protected:
-    TreeMiddleListModel(Source source, Rules rules, QList<typename ListRowsModel<Middle>::Column> columns,
-                        QObject *parent)
-        : ListRowsModel<Middle>(std::move(columns), rules.steps, parent), m_source(std::move(source)), m_rules(rules)
-    {
-        m_tree = fetch();
-    }
+    using Base::Base;
+    using Base::fetch;
+    using Base::m_rules;
+    using Base::m_tree;
 
     // The row the list selects next: the concrete list's own setter, with its checks.
     virtual void rowRequested(int requested, bool keep) = 0;
@@ -43,8 +28,6 @@ protected:
     {
         return IndexClamp::inside(top, int(m_tree.size())) ? Levels::middles(m_tree.at(top)) : QList<Middle>();
     }
-
-    QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
 
     void selectTop(int requested, bool calledFromRefresh, bool isSearchActivate)
     {
@@ -68,7 +51,7 @@ protected:
     // Stores the corrected row index; the row it names, or null.
     const Middle *chooseRow(int requested, bool keep)
     {
-        m_index = IndexClamp::apply(m_rules.row, requested, this->rows(), m_index, keep);
+        m_index = IndexClamp::apply(m_rules.middle, requested, this->rows(), m_index, keep);
         return this->rowAt(m_index);
     }
 
@@ -85,9 +68,6 @@ protected:
         refresh(false);
     }
 
-    Source m_source;
-    Rules m_rules;
-    QList<Top> m_tree;
     QString m_rowsTop;  // the top entry whose rows are shown
     int m_topIndex = -1;
     int m_index = -1;

@@ -1,37 +1,34 @@
 #pragma once
 
-#include <functional>
-#include <utility>
-
-#include "ListRowsModel.h"
+#include "TreeListModel.h"
 
 // The top list of a library tree (series, ranges): its own copy of the tree's top
 // entries, taken at construction and on every reload, and its own selection, corrected
-// by the list's clamp rule. The concrete list announces the selection.
+// by the list's clamp rule for the top level. The concrete list announces the selection.
 template<typename Top>
-class TreeTopListModel : public ListRowsModel<Top>
+class TreeTopListModel : public TreeListModel<Top, Top>
 {
-public:
-    using Source = std::function<QList<Top>()>;
-
 protected:
-    TreeTopListModel(Source source, IndexClamp::Rule rule, QList<typename ListRowsModel<Top>::Column> columns,
-                     RowSteps steps, QObject *parent)
-        : ListRowsModel<Top>(std::move(columns), steps, parent), m_source(std::move(source)), m_rule(rule)
+    using typename TreeListModel<Top, Top>::Source;
+
+    TreeTopListModel(Source source, TreeListRules rules, QList<typename ListRowsModel<Top>::Column> columns,
+                     QObject *parent)
+        : TreeListModel<Top, Top>(std::move(source), rules, std::move(columns), parent)
     {
-        this->m_rows = fetch();
+        this->m_rows = this->m_tree;
     }
 
-    QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
-    void reload() { this->replaceRows(fetch()); }
+    void reload()
+    {
+        this->reloadTree();
+        this->replaceRows(this->m_tree);
+    }
     // Stores the corrected index; the row it names, or null.
     const Top *choose(int requested, bool keep)
     {
-        m_index = IndexClamp::apply(m_rule, requested, this->rows(), m_index, keep);
+        m_index = IndexClamp::apply(this->m_rules.top, requested, this->rows(), m_index, keep);
         return this->rowAt(m_index);
     }
 
-    Source m_source;
-    IndexClamp::Rule m_rule;
     int m_index = -1;
 };
