@@ -19,9 +19,6 @@ class TreeLeafListModel : public TreeListModel<Top, typename LibraryTreeLevels<T
 
 protected:
     using Base::Base;
-    using Base::fetch;
-    using Base::m_rules;
-    using Base::m_tree;
 
     // Each level announces its corrected index; null where it names no entry.
     virtual void topChosen(const Top *top) = 0;
@@ -39,8 +36,8 @@ protected:
 
     void stepTop(int requested, bool keep)
     {
-        m_topIndex = IndexClamp::apply(m_rules.top, requested, int(m_tree.size()), m_topIndex, keep);
-        topChosen(IndexClamp::inside(m_topIndex, int(m_tree.size())) ? &m_tree.at(m_topIndex) : nullptr);
+        m_topIndex = IndexClamp::apply(this->m_rules.top, requested, int(this->m_tree.size()), m_topIndex, keep);
+        topChosen(this->topAt(m_topIndex));
     }
 
     // A fresh choice of top entry: the stored value is what the rule corrects.
@@ -54,10 +51,10 @@ protected:
 
     void selectMiddle(int index, bool calledFromRefresh, bool isSearchActivate)
     {
-        m_middles = IndexClamp::inside(m_topIndex, int(m_tree.size())) ? Levels::middles(m_tree.at(m_topIndex))
-                                                                         : QList<Middle>();
+        const Top *top = this->topAt(m_topIndex);
+        m_middles = top ? Levels::middles(*top) : QList<Middle>();
         const int count = int(m_middles.size());
-        m_middleIndex = IndexClamp::apply(m_rules.middle, index, count, m_middleIndex, isSearchActivate);
+        m_middleIndex = IndexClamp::apply(this->m_rules.middle, index, count, m_middleIndex, isSearchActivate);
         this->clearRows();
         const Middle *middle = IndexClamp::inside(m_middleIndex, count) ? &m_middles.at(m_middleIndex) : nullptr;
         middleChosen(middle);
@@ -68,7 +65,7 @@ protected:
 
     void chooseRow(int requested, bool keep)
     {
-        m_index = IndexClamp::apply(m_rules.row, requested, this->rows(), m_index, keep);
+        m_index = IndexClamp::apply(this->m_rules.row, requested, this->rows(), m_index, keep);
         rowChosen(this->rowAt(m_index));
     }
 
@@ -81,7 +78,7 @@ protected:
 
     void refresh(bool isSearchActivate)
     {
-        m_tree = fetch();
+        this->reloadTree();
         if (isSearchActivate) {
             stepTop(0, true);
             selectMiddle(0, true, true);
@@ -108,7 +105,7 @@ protected:
                 continue;
             this->m_rows[row].fileSource = source;
             const QModelIndex changed = this->index(row);
-            emit this->dataChanged(changed, changed, {m_rules.sourceRole});
+            emit this->dataChanged(changed, changed, {this->m_rules.sourceRole});
             return row == m_index;
         }
         return false;

@@ -24,6 +24,11 @@ protected:
 
     QList<Top> fetch() const { return m_source ? m_source() : QList<Top>(); }
     void reloadTree() { m_tree = fetch(); }
+    // The top entry at index, or null where index names none.
+    const Top *topAt(int index) const
+    {
+        return IndexClamp::inside(index, int(m_tree.size())) ? &m_tree.at(index) : nullptr;
+    }
 
     Source m_source;
     TreeListRules m_rules;

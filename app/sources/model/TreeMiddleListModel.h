@@ -17,32 +17,31 @@ class TreeMiddleListModel : public TreeListModel<Top, typename LibraryTreeLevels
 
 protected:
     using Base::Base;
-    using Base::fetch;
-    using Base::m_rules;
-    using Base::m_tree;
 
     // The row the list selects next: the concrete list's own setter, with its checks.
     virtual void rowRequested(int requested, bool keep) = 0;
     // The rows for a newly chosen top entry.
     virtual QList<Middle> middlesOf(int top) const
     {
-        return IndexClamp::inside(top, int(m_tree.size())) ? Levels::middles(m_tree.at(top)) : QList<Middle>();
+        const Top *entry = this->topAt(top);
+        return entry ? Levels::middles(*entry) : QList<Middle>();
     }
 
     void selectTop(int requested, bool calledFromRefresh, bool isSearchActivate)
     {
-        const int count = int(m_tree.size());
-        const int stored = m_topIndex;
+        const TreeListRules &rules = this->m_rules;
+        const Top *shown = this->topAt(m_topIndex);
         // In place only over the rows of that very entry: after a package was created
         // the stored index may name another one.
-        const bool inPlace = IndexClamp::inside(stored, count) && requested == stored
-            && (m_rules.mergeWhileSearching || !isSearchActivate) && m_tree.at(stored).name == m_rowsTop;
-        if (inPlace) {
-            this->mergeRows(Levels::middles(m_tree.at(stored)), m_rules.merge, &Levels::sameMiddle);
+        if (shown && requested == m_topIndex && (rules.mergeWhileSearching || !isSearchActivate)
+            && shown->name == m_rowsTop) {
+            this->mergeRows(Levels::middles(*shown), rules.merge, &Levels::sameMiddle);
         } else {
-            m_topIndex = IndexClamp::apply(m_rules.top, requested, count, stored, isSearchActivate);
+            const int count = int(this->m_tree.size());
+            m_topIndex = IndexClamp::apply(rules.top, requested, count, m_topIndex, isSearchActivate);
             this->replaceRows(middlesOf(m_topIndex));
-            m_rowsTop = IndexClamp::inside(m_topIndex, count) ? m_tree.at(m_topIndex).name : QString();
+            const Top *chosen = this->topAt(m_topIndex);
+            m_rowsTop = chosen ? chosen->name : QString();
         }
         const bool keepRow = calledFromRefresh && !isSearchActivate;
         rowRequested(keepRow ? m_index : 0, !keepRow);
@@ -51,13 +50,13 @@ protected:
     // Stores the corrected row index; the row it names, or null.
     const Middle *chooseRow(int requested, bool keep)
     {
-        m_index = IndexClamp::apply(m_rules.middle, requested, this->rows(), m_index, keep);
+        m_index = IndexClamp::apply(this->m_rules.middle, requested, this->rows(), m_index, keep);
         return this->rowAt(m_index);
     }
 
     void refresh(bool isSearchActivate)
     {
-        m_tree = fetch();
+        this->reloadTree();
         selectTop(isSearchActivate ? 0 : m_topIndex, true, isSearchActivate);
     }
 
