@@ -38,6 +38,10 @@ protected:
     virtual void fixtureChosen(const SeriesFixture &fixture);
 
 private:
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivate) override
+    {
+        setCloudSeriesIndex(uint(requested), calledFromRefresh, isSearchActivate);
+    }
     void rowRequested(int requested, bool keep) override { setCloudFixtureIndex(uint(requested), keep); }
 
     QString m_fixtureName;

@@ -31,5 +31,9 @@ signals:
     void cloudProductIndexChanged();
 
 private:
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivated) override
+    {
+        setCloudRangeIndex(requested, calledFromRefresh, isSearchActivated);
+    }
     void rowRequested(int requested, bool) override { setCloudProductIndex(requested); }
 };

@@ -45,6 +45,10 @@ signals:
     void manufacturerChanged(QString manufacturer);
 
 private:
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivate) override
+    {
+        setSeriesIndex(requested, calledFromRefresh, isSearchActivate);
+    }
     void rowRequested(int requested, bool keep) override { setFixtureIndex(requested, keep); }
 
     QString m_fixtureName;

@@ -35,6 +35,10 @@ signals:
     void productIndexChanged();
 
 private:
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivated) override
+    {
+        setRangeIndex(requested, calledFromRefresh, isSearchActivated);
+    }
     void rowRequested(int requested, bool) override { setProductIndex(requested); }
     QList<PfProductEntry> middlesOf(int top) const override;
 };

@@ -18,7 +18,9 @@ class TreeMiddleListModel : public TreeListModel<Top, typename LibraryTreeLevels
 protected:
     using Base::Base;
 
-    // The row the list selects next: the concrete list's own setter, with its checks.
+    // The top entry and the row the list selects next: the concrete list's own
+    // setters, with their checks and conversions.
+    virtual void topRequested(int requested, bool calledFromRefresh, bool isSearchActivate) = 0;
     virtual void rowRequested(int requested, bool keep) = 0;
     // The rows for a newly chosen top entry.
     virtual QList<Middle> middlesOf(int top) const
@@ -57,7 +59,7 @@ protected:
     void refresh(bool isSearchActivate)
     {
         this->reloadTree();
-        selectTop(isSearchActivate ? 0 : m_topIndex, true, isSearchActivate);
+        topRequested(isSearchActivate ? 0 : m_topIndex, true, isSearchActivate);
     }
 
     void refreshAfterPackageCreation(int newTopIndex, int newIndex)
