@@ -355,6 +355,21 @@ private slots:
         QCOMPARE(model.readmePath(), QString());
     }
 
+    // A range index below -1 names no range: choosing it again shows no rows and
+    // reads nothing from the tree (it used to be read as a range of it).
+    void rangeIndexBelowMinusOneNamesNoRange()
+    {
+        m_pf = pfTree({{"Spot", "P", "0x0001", {}}, {"Spot", "Q", "0x0002", {}}});
+        CloudPfProductModel products(pf(), nullptr);
+        QAbstractItemModelTester tester(&products);
+        products.setCloudRangeIndex(-5);
+        products.setCloudRangeIndex(-5);
+        QCOMPARE(products.rowCount(), 0);
+        QCOMPARE(products.cloudProductIndex(), -1);
+        products.setCloudRangeIndex(0);
+        QCOMPARE(column(products, CloudPfProductModel::ProductNameRole), (QStringList{"P", "Q"}));
+    }
+
     // Parts finder: a product whose IDs changed leaves and comes back, then the rows
     // are sorted; -1 is refused with its log line.
     void pfProductModel()

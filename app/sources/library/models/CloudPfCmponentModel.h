@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include "library/models/PartsFinderListSources.h"
 #include "utility/Enums.h"
 #include "library/Range.h"
+#include "library/models/PartsFinderComponentList.h"
 
 // The components of the selected product on the parts-finder administration page (QML
 // type CloudPFComponentModel), and the details of the selected component that fill the
 // page's form. Most detail properties announce only real changes. GUI thread only.
-class CloudPfCmponentModel : public QAbstractListModel
+class CloudPfCmponentModel : public PartsFinderComponentList
 {
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex NOTIFY cloudRangeIndexChanged)
     Q_PROPERTY(int cloudProductIndex READ cloudProductIndex NOTIFY cloudProductIndexChanged)
     Q_PROPERTY(int cloudComponentIndex READ cloudComponentIndex WRITE setCloudComponentIndexProperty NOTIFY cloudComponentIndexChanged)
-    Q_PROPERTY(QString rangeName READ rangeName WRITE setRangeName NOTIFY rangeNameChanged)
-    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
-    Q_PROPERTY(QString componentName READ componentName WRITE setComponentName NOTIFY componentNameChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QString readMePath READ readMePath WRITE setReadMePath NOTIFY readMePathChanged)
     Q_PROPERTY(QString lastModified READ lastModified WRITE setLastModified NOTIFY lastModifiedChanged)
     Q_PROPERTY(QString author READ author WRITE setAuthor NOTIFY authorChanged)
@@ -31,26 +26,16 @@ class CloudPfCmponentModel : public QAbstractListModel
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(QVariantList devModelID READ devModelID WRITE setDevModelID NOTIFY devModelIDChanged)
 public:
-    enum Roles { ComponentNameRole = Qt::UserRole + 1, FileSrcRole };
-
     // The first entry of the administration page's fixed range list.
     static inline const QString DefaultRangeName = QStringLiteral("Spot");
 
     explicit CloudPfCmponentModel(QObject *parent = nullptr);
     CloudPfCmponentModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int cloudRangeIndex() const { return m_rangeIndex; }
-    int cloudProductIndex() const { return m_productIndex; }
-    int cloudComponentIndex() const { return m_componentIndex; }
+    int cloudRangeIndex() const { return m_topIndex; }
+    int cloudProductIndex() const { return m_middleIndex; }
+    int cloudComponentIndex() const { return m_index; }
     void setCloudComponentIndexProperty(int index) { setCloudComponentIndex(index, false); }
-    QString rangeName() const { return m_rangeName; }
-    QString productName() const { return m_productName; }
-    QString componentName() const { return m_componentName; }
-    QString filePath() const { return m_filePath; }
     QString readMePath() const { return m_readMePath; }
     QString lastModified() const { return m_lastModified; }
     QString author() const { return m_author; }
@@ -59,10 +44,6 @@ public:
     QString fileName() const { return m_fileName; }
     QVariantList devModelID() const { return m_devModelID; }
 
-    void setRangeName(const QString &value);
-    void setProductName(const QString &value);
-    void setComponentName(const QString &value);
-    void setFilePath(const QString &value);
     void setReadMePath(const QString &value);
     void setLastModified(const QString &value);
     void setAuthor(const QString &value);
@@ -88,10 +69,6 @@ signals:
     void cloudRangeIndexChanged();
     void cloudProductIndexChanged();
     void cloudComponentIndexChanged();
-    void rangeNameChanged();
-    void productNameChanged();
-    void componentNameChanged();
-    void filePathChanged();
     void readMePathChanged();
     void lastModifiedChanged();
     void authorChanged();
@@ -102,19 +79,10 @@ signals:
     void devModelIDChanged();
 
 private:
-    void rangeStep(int index);
+    void topChosen(const Range *range) override;
+    void middleChosen(const PfProductEntry *product) override;
+    void rowChosen(const PfComponentEntry *component) override;
 
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_products;
-    QList<PfComponentEntry> m_rows;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
-    int m_componentIndex = -1;
-    QString m_rangeName;
-    QString m_productName;
-    QString m_componentName;
-    QString m_filePath;
     QString m_readMePath;
     QString m_lastModified;
     QString m_author;

@@ -2,15 +2,15 @@
 
 #include <QAbstractListModel>
 #include <QList>
-
 #include "library/models/PartsFinderListSources.h"
 #include "library/Range.h"
+#include "library/models/TreeMiddleListModel.h"
 
 // The products of the selected range on the parts-finder administration page (QML
 // type CloudPFProductModel). Re-selecting the selected range updates the rows in place
 // (a product whose name or device model IDs changed leaves and comes back), then sorts
 // them by name. GUI thread only.
-class CloudPfProductModel : public QAbstractListModel
+class CloudPfProductModel : public TreeMiddleListModel<Range>
 {
     Q_OBJECT
     Q_PROPERTY(int cloudProductIndex READ cloudProductIndex WRITE setCloudProductIndexProperty NOTIFY cloudProductIndexChanged)
@@ -20,13 +20,9 @@ public:
     explicit CloudPfProductModel(QObject *parent = nullptr);
     CloudPfProductModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int cloudProductIndex() const { return m_productIndex; }
+    int cloudProductIndex() const { return m_index; }
     void setCloudProductIndexProperty(int index) { setCloudProductIndex(index, false); }
-    int rangeIndex() const { return m_rangeIndex; }
+    int rangeIndex() const { return m_topIndex; }
 
     Q_INVOKABLE void refreshCloudProductView(bool isSearchActivated = false);
     Q_INVOKABLE void refreshCloudProductViewAfterPackageCreation(int newRangeIndex, int newProductIndex);
@@ -38,11 +34,9 @@ signals:
     void cloudProductIndexChanged();
 
 private:
-    void updateInPlace(const QList<PfProductEntry> &products);
-
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_rows;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivated) override
+    {
+        setCloudRangeIndex(requested, calledFromRefresh, isSearchActivated);
+    }
+    void rowRequested(int requested, bool) override { setCloudProductIndex(requested); }
 };

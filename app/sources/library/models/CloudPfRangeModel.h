@@ -2,13 +2,13 @@
 
 #include <QAbstractListModel>
 #include <QList>
-
 #include "library/models/PartsFinderListSources.h"
 #include "library/Range.h"
+#include "library/models/TreeTopListModel.h"
 
 // The ranges of the parts-finder administration page (QML type CloudPFRangeModel).
 // GUI thread only.
-class CloudPfRangeModel : public QAbstractListModel
+class CloudPfRangeModel : public TreeTopListModel<Range>
 {
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex WRITE setCloudRangeIndexProperty NOTIFY cloudRangeIndexChanged)
@@ -17,10 +17,6 @@ public:
 
     explicit CloudPfRangeModel(QObject *parent = nullptr);
     CloudPfRangeModel(PartsFinderListSource source, QObject *parent);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int cloudRangeIndex() const { return m_index; }
     void setCloudRangeIndexProperty(int index) { setCloudRangeIndex(index, false); }
@@ -33,9 +29,4 @@ public:
 signals:
     void cloudRangeIndexChanged();
     void cloudRangeNameChanged();
-
-private:
-    PartsFinderListSource m_source;
-    QList<Range> m_rows;
-    int m_index = -1;
 };

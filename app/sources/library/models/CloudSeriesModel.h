@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "library/models/FirmwareListSources.h"
 #include "library/Series.h"
+#include "library/models/TreeTopListModel.h"
 
 // The series list of the firmware administration page (QML type CloudSeriesModel).
 // Keeps its own copy of the library tree and its own selection; the page keeps it in
 // step with the fixture and version models. GUI thread only.
-class CloudSeriesModel : public QAbstractListModel
+class CloudSeriesModel : public TreeTopListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex WRITE setCloudSeriesIndexProperty NOTIFY cloudSeriesIndexChanged)
@@ -22,10 +21,6 @@ public:
     // The firmware library of the main controller.
     explicit CloudSeriesModel(QObject *parent = nullptr);
     CloudSeriesModel(FirmwareListSource source, QObject *parent);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int cloudSeriesIndex() const { return m_index; }
     void setCloudSeriesIndexProperty(int index) { setCloudSeriesIndex(index, false); }
@@ -47,9 +42,6 @@ signals:
     void countChanged(int count);
 
 private:
-    FirmwareListSource m_source;
-    QList<Series> m_rows;
-    int m_index = -1;
     QString m_name;
     int m_count = 0;
 };

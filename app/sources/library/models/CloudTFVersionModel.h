@@ -3,93 +3,24 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-
 #include "library/models/FirmwareListSources.h"
 #include "utility/Enums.h"
 #include "library/Series.h"
+#include "library/models/AdminVersionList.h"
 
 // The versions of the selected fixture on the fixture-file administration page (QML
 // type CloudTFVersionModel): names, path, package key and file source of the selected
 // version; no package folder is read. GUI thread only.
-class CloudTFVersionModel : public QAbstractListModel
+class CloudTFVersionModel : public AdminVersionList
 {
     Q_OBJECT
-    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
-    Q_PROPERTY(Enums::FileSource fileSource READ fileSource WRITE setFileSource NOTIFY fileSourceChanged)
-    Q_PROPERTY(int cloudFixtureIndex READ cloudFixtureIndex NOTIFY cloudFixtureIndexChanged)
-    Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex NOTIFY cloudSeriesIndexChanged)
-    Q_PROPERTY(int cloudVersionIndex READ cloudVersionIndex WRITE setCloudVersionIndexProperty NOTIFY cloudVersionIndexChanged)
-    Q_PROPERTY(QString seriesName READ seriesName WRITE setSeriesName NOTIFY seriesNameChanged)
-    Q_PROPERTY(QString fixtureName READ fixtureName WRITE setFixtureName NOTIFY fixtureNameChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
-    Q_PROPERTY(QString cloudVersionName READ cloudVersionName WRITE setCloudVersionName NOTIFY cloudVersionNameChanged)
-    Q_PROPERTY(QString readmePath READ readmePath WRITE setReadMePath NOTIFY readmePathChanged)
 public:
     enum Roles { IsSelectedRole = Qt::UserRole + 1, IsFavoriteRole, VersionNameRole, FileSrcRole };
 
     explicit CloudTFVersionModel(QObject *parent = nullptr);
     CloudTFVersionModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    QString fileName() const { return m_fileName; }
-    int cloudFixtureIndex() const { return m_fixtureIndex; }
-    int cloudSeriesIndex() const { return m_seriesIndex; }
-    int cloudVersionIndex() const { return m_versionIndex; }
-    void setCloudVersionIndexProperty(int index) { setCloudVersionIndex(index, false); }
-    QString seriesName() const { return m_seriesName; }
-    QString fixtureName() const { return m_fixtureName; }
-    QString filePath() const { return m_filePath; }
-    QString cloudVersionName() const { return m_rows.isEmpty() ? QString() : m_versionName; }
-    QString readmePath() const { return m_readmePath; }
-
-    Q_INVOKABLE Enums::FileSource fileSource() const;
-    Q_INVOKABLE void refreshCloudVersionView(bool isSearchActivate = false);
-    Q_INVOKABLE void refreshCloudVersionViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex,
-                                                                 int newVersionIndex);
-    Q_INVOKABLE void setCloudSeriesIndex(int index);
-    Q_INVOKABLE void setCloudFixtureIndex(int index, bool calledFromRefresh = false, bool isSearchActivate = false);
-    Q_INVOKABLE void setCloudVersionIndex(int index, bool isSearchActivate = false);
-
-public slots:
-    void setFileName(const QString &value);
-    void setFileSource(Enums::FileSource value);
-    void setSeriesName(const QString &value);
-    void setFixtureName(const QString &value);
-    void setFilePath(const QString &value);
-    void setCloudVersionName(const QString &value);
-    void setReadMePath(const QString &value);
-
 signals:
-    void fileNameChanged(QString fileName);
-    void fileSourceChanged(Enums::FileSource fileSource);
-    void cloudFixtureIndexChanged(int cloudFixtureIndex);
-    void cloudSeriesIndexChanged(int cloudSeriesIndex);
-    void cloudVersionIndexChanged(int cloudVersionIndex);
-    void seriesNameChanged(QString seriesName);
-    void fixtureNameChanged(QString fixtureName);
-    void filePathChanged(QString filePath);
-    void cloudVersionNameChanged(QString cloudVersionName);
-    void readmePathChanged(QString readmePath);
     void lastModifiedChanged(QString lastModified);
     void bootModeChanged(int bootMode);
-
-private:
-    void seriesStep(int index, bool isSearchActivate);
-
-    FirmwareListSource m_source;
-    QList<Series> m_series;
-    QList<SeriesFixture> m_fixtures;
-    QList<FixtureVersion> m_rows;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = 0;
-    int m_versionIndex = -1;
-    QString m_seriesName;
-    QString m_fixtureName;
-    QString m_versionName;
-    QString m_filePath;
-    QString m_readmePath;
-    QString m_fileName;
 };

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "library/models/FirmwareListSources.h"
 #include "library/Series.h"
+#include "library/models/TreeMiddleListModel.h"
 
 // The fixture list of the selected series on the firmware page (QML type
 // FWFixtureModel). Holds its own copy of the controller's series list, taken at
 // construction and on every refresh. GUI thread only.
-class FWFixtureModel : public QAbstractListModel
+class FWFixtureModel : public TreeMiddleListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(int fixtureIndex READ fixtureIndex NOTIFY fixtureIndexChanged)
@@ -26,13 +25,9 @@ public:
     // A model over its own list source, not announced to the controller.
     FWFixtureModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int seriesIndex() const { return m_seriesIndex; }
-    int fixtureIndex() const { return m_fixtureIndex; }
-    QString fixtureName() const;
+    int seriesIndex() const { return m_topIndex; }
+    int fixtureIndex() const { return m_index; }
+    QString fixtureName() const { return m_rows.isEmpty() ? QString() : m_fixtureName; }
     void setFixtureName(const QString &name);
     int bootMode() const { return m_bootMode; }
     void setBootMode(int bootMode);
@@ -51,13 +46,12 @@ signals:
     void manufacturerChanged(QString manufacturer);
 
 private:
-    QList<SeriesFixture> selectedSeriesFixtures() const;
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivate) override
+    {
+        setSeriesIndex(requested, calledFromRefresh, isSearchActivate);
+    }
+    void rowRequested(int requested, bool keep) override { setFixtureIndex(requested, keep); }
 
-    FirmwareListSource m_source;
-    QList<Series> m_seriesList;
-    QList<SeriesFixture> m_fixtureList;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = -1;
     QString m_fixtureName;
     int m_bootMode = 0;
     QString m_manufacturer;

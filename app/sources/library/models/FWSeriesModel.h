@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "library/models/FirmwareListSources.h"
 #include "library/Series.h"
+#include "library/models/TreeTopListModel.h"
 
 // The series list of the firmware page (QML type FWSeriesModel). Holds its own copy of
 // the controller's series list, taken at construction and on every refresh. GUI
 // thread only.
-class FWSeriesModel : public QAbstractListModel
+class FWSeriesModel : public TreeTopListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(int seriesIndex READ seriesIndex NOTIFY seriesIndexChanged)
@@ -21,12 +20,8 @@ public:
     explicit FWSeriesModel(QObject *parent = nullptr);
     FWSeriesModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int seriesIndex() const { return m_seriesIndex; }
-    QString seriesName() const;
+    int seriesIndex() const { return m_index; }
+    QString seriesName() const { return m_rows.isEmpty() ? QString() : m_seriesName; }
     void setSeriesName(const QString &name);
 
     Q_INVOKABLE void setSeriesIndex(int index, bool isSearchActivate = false);
@@ -34,13 +29,13 @@ public:
     // The selected series' name; empty when none is selected.
     Q_INVOKABLE QString deviceType() const;
 
+    // The roles of a series row, shared with the administration page's series list.
+    static QList<Column> columns();
+
 signals:
     void seriesIndexChanged(int seriesIndex);
     void seriesNameChanged(QString seriesName);
 
 private:
-    FirmwareListSource m_source;
-    QList<Series> m_seriesList;
-    int m_seriesIndex = -1;
     QString m_seriesName;
 };

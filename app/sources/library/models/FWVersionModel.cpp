@@ -2,127 +2,83 @@
 
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
+#include "library/models/ModelProperty.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
 
 FWVersionModel::FWVersionModel(QObject *parent) : FWVersionModel(FirmwareListSources::controller(), parent) {}
 
 FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
-    : QAbstractListModel(parent), m_source(std::move(source))
+    : TreeLeafListModel(
+          std::move(source),
+          {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
+           .steps = RowSteps::OneByOne, .sourceRole = FileSrcRole},
+          {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
+           {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
+           {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
+           {FilePathRole, "FilePath", [](const FixtureVersion &v) { return QVariant(v.filePath); }},
+           {FileSrcRole, "FileSrc", [](const FixtureVersion &v) { return QVariant::fromValue(v.fileSource); }},
+           {HasBankFileRole, "HasBankFile", [](const FixtureVersion &v) { return QVariant(v.hasBankFile); }},
+           {HasK7FWFileRole, "HasK7FWFile", [](const FixtureVersion &v) { return QVariant(v.hasK7FWFile); }}},
+          parent)
 {
-    m_seriesList = m_source ? m_source() : QList<Series>();
-}
-
-int FWVersionModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_versionList.size());
-}
-
-QVariant FWVersionModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !IndexClamp::inside(index.row(), int(m_versionList.size())))
-        return QVariant();
-    const FixtureVersion &version = m_versionList.at(index.row());
-    switch (role) {
-    case IsSelectedRole:
-        return version.isSelected;
-    case IsFavoriteRole:
-        return version.isFavorite;
-    case VersionNameRole:
-        return version.versionName;
-    case FilePathRole:
-        return version.filePath;
-    case FileSrcRole:
-        return QVariant::fromValue(version.fileSource);
-    case HasBankFileRole:
-        return version.hasBankFile;
-    case HasK7FWFileRole:
-        return version.hasK7FWFile;
-    default:
-        return QVariant();
-    }
-}
-
-QHash<int, QByteArray> FWVersionModel::roleNames() const
-{
-    return {{IsSelectedRole, "IsSelected"},     {IsFavoriteRole, "IsFavorite"},   {VersionNameRole, "VersionName"},
-            {FilePathRole, "FilePath"},         {FileSrcRole, "FileSrc"},         {HasBankFileRole, "HasBankFile"},
-            {HasK7FWFileRole, "HasK7FWFile"}};
 }
 
 // ---- properties ------------------------------------------------------------------------
 
 void FWVersionModel::setSeriesName(const QString &value)
 {
-    m_seriesName = value;
-    emit seriesNameChanged(value);
+    ModelProperty::set(this, m_seriesName, value, &FWVersionModel::seriesNameChanged);
 }
 
 void FWVersionModel::setFixtureName(const QString &value)
 {
-    if (value == m_fixtureName)
-        return;
-    m_fixtureName = value;
-    emit fixtureNameChanged(value);
+    ModelProperty::change(this, m_fixtureName, value, &FWVersionModel::fixtureNameChanged);
 }
 
 QString FWVersionModel::versionName() const
 {
-    return m_versionList.isEmpty() ? QString() : m_versionName;
+    return m_rows.isEmpty() ? QString() : m_versionName;
 }
 
 void FWVersionModel::setVersionName(const QString &value)
 {
-    m_versionName = value;
-    emit versionNameChanged(value);
+    ModelProperty::set(this, m_versionName, value, &FWVersionModel::versionNameChanged);
 }
 
 void FWVersionModel::setBootMode(int value)
 {
-    if (value == m_bootMode)
-        return;
-    m_bootMode = value;
-    emit bootModeChanged(value);
+    ModelProperty::change(this, m_bootMode, value, &FWVersionModel::bootModeChanged);
 }
 
 void FWVersionModel::setManufacturer(const QString &value)
 {
-    if (value == m_manufacturer)
-        return;
-    m_manufacturer = value;
-    emit manufacturerChanged(value);
+    ModelProperty::change(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
 }
 
 void FWVersionModel::setFilePath(const QString &value)
 {
-    m_filePath = value;
-    emit filePathChanged(value);
+    ModelProperty::set(this, m_filePath, value, &FWVersionModel::filePathChanged);
 }
 
 void FWVersionModel::setFileName(const QString &value)
 {
-    m_fileName = value;
-    emit fileNameChanged(value);
+    ModelProperty::set(this, m_fileName, value, &FWVersionModel::fileNameChanged);
 }
 
 void FWVersionModel::setDevModel(const QString &value)
 {
-    if (value == m_devModel)
-        return;
-    m_devModel = value;
-    emit devModelChanged(value);
+    ModelProperty::change(this, m_devModel, value, &FWVersionModel::devModelChanged);
 }
 
 void FWVersionModel::setBankFile(int value)
 {
-    m_bankFile = value;
-    emit bankFileChanged(value);
+    ModelProperty::set(this, m_bankFile, value, &FWVersionModel::bankFileChanged);
 }
 
 void FWVersionModel::setk7FWFileFromModel(int value)
 {
-    m_k7FWFileFromModel = value;
-    emit k7FWFileFromModelChanged();
+    ModelProperty::set(this, m_k7FWFileFromModel, value, &FWVersionModel::k7FWFileFromModelChanged);
 }
 
 void FWVersionModel::setk7FWFile(int value)
@@ -131,14 +87,9 @@ void FWVersionModel::setk7FWFile(int value)
     emit k7FWFileChanged(m_k7FWFile != 0);
 }
 
-bool FWVersionModel::versionSelected() const
-{
-    return IndexClamp::inside(m_versionIndex, int(m_versionList.size()));
-}
-
 Enums::FileSource FWVersionModel::fileSource() const
 {
-    return versionSelected() ? m_versionList.at(m_versionIndex).fileSource : Enums::NONE;
+    return selectedSource();
 }
 
 void FWVersionModel::setFileSource(Enums::FileSource value)
@@ -148,92 +99,58 @@ void FWVersionModel::setFileSource(Enums::FileSource value)
 
 void FWVersionModel::setCanUpdateViaDmx(bool value)
 {
-    if (value == m_canUpdateViaDmx)
-        return;
-    m_canUpdateViaDmx = value;
-    emit canUpdateViaDmxChanged();
+    ModelProperty::change(this, m_canUpdateViaDmx, value, &FWVersionModel::canUpdateViaDmxChanged);
 }
 
 void FWVersionModel::setCanUpdateViaNetwork(bool value)
 {
-    if (value == m_canUpdateViaNetwork)
-        return;
-    m_canUpdateViaNetwork = value;
-    emit canUpdateViaNetworkChanged();
+    ModelProperty::change(this, m_canUpdateViaNetwork, value, &FWVersionModel::canUpdateViaNetworkChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------
 
-void FWVersionModel::seriesStep(int index, bool isSearchActivate)
+void FWVersionModel::topChosen(const Series *series)
 {
-    const int count = int(m_seriesList.size());
-    m_seriesIndex = IndexClamp::clamp(index, count, m_seriesIndex, isSearchActivate, IndexClamp::Beyond::AtOrAfterEnd);
-    emit seriesIndexChanged(m_seriesIndex);
-    if (IndexClamp::inside(m_seriesIndex, count))
-        setSeriesName(m_seriesList.at(m_seriesIndex).name);
+    emit seriesIndexChanged(m_topIndex);
+    if (series)
+        setSeriesName(series->name);
 }
 
 void FWVersionModel::setSeriesIndex(int index)
 {
-    LOG_INFO(Q_FUNC_INFO, index, " , Count - ", m_seriesList.size());
-    m_seriesIndex = index;
-    m_fixtureIndex = 0;
-    seriesStep(index, false);
-    setFixtureIndex(0, false, false);
+    LOG_INFO(Q_FUNC_INFO, index, " , Count - ", m_tree.size());
+    selectTop(index);
 }
 
 void FWVersionModel::setFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate)
 {
-    LOG_INFO(Q_FUNC_INFO, index, m_seriesIndex, m_seriesList.size());
-    m_fixtureList = IndexClamp::inside(m_seriesIndex, int(m_seriesList.size()))
-        ? m_seriesList.at(m_seriesIndex).fixtures
-        : QList<SeriesFixture>();
-    const int count = int(m_fixtureList.size());
-    m_fixtureIndex =
-        IndexClamp::clamp(index, count, m_fixtureIndex, isSearchActivate, IndexClamp::Beyond::AtOrAfterEnd);
+    LOG_INFO(Q_FUNC_INFO, index, m_topIndex, m_tree.size());
+    selectMiddle(index, calledFromRefresh, isSearchActivate);
+}
 
-    while (!m_versionList.isEmpty()) {
-        beginRemoveRows(QModelIndex(), 0, 0);
-        m_versionList.removeFirst();
-        endRemoveRows();
-    }
-    emit fixtureIndexChanged(m_fixtureIndex);
-
-    QList<FixtureVersion> versions;
-    if (IndexClamp::inside(m_fixtureIndex, count)) {
-        const SeriesFixture &fixture = m_fixtureList.at(m_fixtureIndex);
-        LOG_INFO("name: ", fixture.name, " BootMode: ", fixture.bootMode, " Manufacturer: ", fixture.manufacturer);
-        setFixtureName(fixture.name);
-        setBootMode(fixture.bootMode ? 1 : 0);
-        setManufacturer(fixture.manufacturer);
-        versions = fixture.versions;
-    }
-    for (const FixtureVersion &version : std::as_const(versions)) {
-        const int row = int(m_versionList.size());
-        beginInsertRows(QModelIndex(), row, row);
-        m_versionList.append(version);
-        endInsertRows();
-    }
-
-    if (isSearchActivate)
-        setVersionIndex(0, true);
-    else if (calledFromRefresh)
-        setVersionIndex(m_versionIndex, false);
-    else
-        setVersionIndex(0, false);
+void FWVersionModel::middleChosen(const SeriesFixture *fixture)
+{
+    emit fixtureIndexChanged(m_middleIndex);
+    if (!fixture)
+        return;
+    LOG_INFO("name: ", fixture->name, " BootMode: ", fixture->bootMode, " Manufacturer: ", fixture->manufacturer);
+    setFixtureName(fixture->name);
+    setBootMode(fixture->bootMode ? 1 : 0);
+    setManufacturer(fixture->manufacturer);
 }
 
 void FWVersionModel::setVersionIndex(int index, bool isSearchActivate)
 {
-    LOG_INFO(" from set Version indes :- ", m_versionIndex, index);
-    const int count = int(m_versionList.size());
-    m_versionIndex = IndexClamp::clamp(index, count, m_versionIndex, isSearchActivate, IndexClamp::Beyond::AtEnd);
-    emit versionIndexChanged(m_versionIndex);
-    FixtureVersion selected;
-    if (versionSelected())
-        selected = m_versionList.at(m_versionIndex);
-    // With no version selected the values empty out (selected is then the default
-    // record: empty texts, flags false, source NONE).
+    LOG_INFO(" from set Version indes :- ", m_index, index);
+    chooseRow(index, isSearchActivate);
+}
+
+void FWVersionModel::rowChosen(const FixtureVersion *version)
+{
+    emit versionIndexChanged(m_index);
+    // With no version selected the values empty out (the default record: empty texts,
+    // flags false, source NONE).
+    const FixtureVersion selected = version ? *version : FixtureVersion();
     setDevModel(selected.deviceModelIDs);
     setVersionName(selected.versionName);
     setFilePath(selected.filePath);
@@ -247,37 +164,20 @@ void FWVersionModel::setVersionIndex(int index, bool isSearchActivate)
 
 void FWVersionModel::refreshVersionView(bool isSearchActivate)
 {
-    LOG_INFO(" from set refresh indes :- ", m_fixtureIndex);
-    m_seriesList = m_source ? m_source() : QList<Series>();
-    if (isSearchActivate) {
-        seriesStep(0, true);
-        setFixtureIndex(0, true, true);
-    } else {
-        seriesStep(m_seriesIndex, false);
-        setFixtureIndex(m_fixtureIndex, true, false);
-    }
+    LOG_INFO(" from set refresh indes :- ", m_middleIndex);
+    refresh(isSearchActivate);
 }
 
 void FWVersionModel::updateList()
 {
-    m_seriesList = m_source ? m_source() : QList<Series>();
+    reloadTree();
 }
 
 void FWVersionModel::updateFileSource(const QString &series, const QString &fixture, const QString &version,
                                       Enums::FileSource src)
 {
-    if (series != m_seriesName || fixture != m_fixtureName)
-        return;
-    for (int row = 0; row < m_versionList.size(); ++row) {
-        if (m_versionList.at(row).versionName != version)
-            continue;
-        m_versionList[row].fileSource = src;
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed, {FileSrcRole});
-        if (row == m_versionIndex)
-            emit fileSourceChanged(src);
-        return;
-    }
+    if (series == m_seriesName && fixture == m_fixtureName && updateRowSource(version, src))
+        emit fileSourceChanged(src);
 }
 
 void FWVersionModel::checkAndSetK7FWFileFlagIfExist(const QString &filePath, Enums::FileSource fileSource)
@@ -304,7 +204,8 @@ void FWVersionModel::checkAndSetK7FWFileFlagIfExist(const QString &filePath, Enu
 
 QString FWVersionModel::fwFilePath() const
 {
-    const QString path = versionSelected() ? m_versionList.at(m_versionIndex).filePath : QString();
+    const FixtureVersion *version = rowAt(m_index);
+    const QString path = version ? version->filePath : QString();
     LOG_INFO(Q_FUNC_INFO, path);
     return path;
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "library/models/FirmwareListSources.h"
 #include "utility/Enums.h"
 #include "library/Series.h"
+#include "library/models/TreeLeafListModel.h"
 
 // The version list of the selected fixture on the firmware page (QML type
 // FWVersionModel), with everything the page needs about the selected package. Holds
 // its own copy of the controller's series list, taken at construction and on every
 // refresh or updateList. GUI thread only.
-class FWVersionModel : public QAbstractListModel
+class FWVersionModel : public TreeLeafListModel<Series>
 {
     Q_OBJECT
     Q_PROPERTY(int seriesIndex READ seriesIndex NOTIFY seriesIndexChanged)
@@ -46,13 +45,9 @@ public:
     explicit FWVersionModel(QObject *parent = nullptr);
     FWVersionModel(FirmwareListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int seriesIndex() const { return m_seriesIndex; }
-    int fixtureIndex() const { return m_fixtureIndex; }
-    int versionIndex() const { return m_versionIndex; }
+    int seriesIndex() const { return m_topIndex; }
+    int fixtureIndex() const { return m_middleIndex; }
+    int versionIndex() const { return m_index; }
     QString seriesName() const { return m_seriesName; }
     void setSeriesName(const QString &value);
     QString fixtureName() const { return m_fixtureName; }
@@ -116,16 +111,10 @@ signals:
     void canUpdateViaNetworkChanged();
 
 private:
-    void seriesStep(int index, bool isSearchActivate);
-    bool versionSelected() const;
+    void topChosen(const Series *series) override;
+    void middleChosen(const SeriesFixture *fixture) override;
+    void rowChosen(const FixtureVersion *version) override;
 
-    FirmwareListSource m_source;
-    QList<Series> m_seriesList;
-    QList<SeriesFixture> m_fixtureList;
-    QList<FixtureVersion> m_versionList;
-    int m_seriesIndex = -1;
-    int m_fixtureIndex = 0;
-    int m_versionIndex = -1;
     QString m_seriesName;
     QString m_fixtureName;
     QString m_versionName;

@@ -1,60 +1,41 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include "library/models/PartsFinderListSources.h"
 #include "utility/Enums.h"
 #include "library/Range.h"
+#include "library/models/PartsFinderComponentList.h"
 
 // The components of the selected product on the parts-finder page (QML type
 // "PFComponentModel"), with the selected package's details as properties. Holds its
 // own copy of the controller's range list, taken at construction and on every
 // refresh. GUI thread only.
-class PfComponentModel : public QAbstractListModel
+class PfComponentModel : public PartsFinderComponentList
 {
     Q_OBJECT
     Q_PROPERTY(int rangeIndex READ rangeIndex NOTIFY rangeIndexChanged)
     Q_PROPERTY(int productIndex READ productIndex NOTIFY productIndexChanged)
     Q_PROPERTY(int componentIndex READ componentIndex WRITE setComponentIndexProperty NOTIFY componentIndexChanged)
-    Q_PROPERTY(QString rangeName READ rangeName WRITE setRangeName NOTIFY rangeNameChanged)
-    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
-    Q_PROPERTY(QString componentName READ componentName WRITE setComponentName NOTIFY componentNameChanged)
     Q_PROPERTY(Enums::FileSource fileSource READ fileSource WRITE setFileSource NOTIFY fileSourceChanged)
     Q_PROPERTY(QString devModelID READ devModelID WRITE setDevModelID NOTIFY devModelIDChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(QString payloadType READ payloadType WRITE setPayloadType NOTIFY payloadTypeChanged)
 public:
-    enum Roles { ComponentNameRole = Qt::UserRole + 1, FileSrcRole };
-
     // What the texts show while the selected range has no product.
     static inline const QString PlaceholderText = QStringLiteral("No Range");
 
     explicit PfComponentModel(QObject *parent = nullptr);
     PfComponentModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int rangeIndex() const { return m_rangeIndex; }
-    int productIndex() const { return m_productIndex; }
-    int componentIndex() const { return m_componentIndex; }
+    int rangeIndex() const { return m_topIndex; }
+    int productIndex() const { return m_middleIndex; }
+    int componentIndex() const { return m_index; }
     void setComponentIndexProperty(int index) { setComponentIndex(index); }
-    QString rangeName() const { return m_rangeName; }
-    void setRangeName(const QString &value);
-    QString productName() const { return m_productName; }
-    void setProductName(const QString &value);
-    QString componentName() const { return m_componentName; }
-    void setComponentName(const QString &value);
     Enums::FileSource fileSource() const { return m_fileSource; }
     void setFileSource(Enums::FileSource value);
     QString devModelID() const { return m_devModelID; }
     void setDevModelID(const QString &value);
-    QString filePath() const { return m_filePath; }
-    void setFilePath(const QString &value);
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &value);
     QString payloadType() const { return m_payloadType; }
@@ -72,32 +53,18 @@ signals:
     void rangeIndexChanged();
     void productIndexChanged();
     void componentIndexChanged();
-    void rangeNameChanged();
-    void productNameChanged();
-    void componentNameChanged();
     void fileSourceChanged();
     void devModelIDChanged();
-    void filePathChanged();
     void fileNameChanged();
     void payloadTypeChanged();
 
 private:
-    void applyRangeStep(int value);
-    QList<Range> sourceList() const { return m_source ? m_source() : QList<Range>(); }
+    void topChosen(const Range *range) override;
+    void middleChosen(const PfProductEntry *product) override;
+    void rowChosen(const PfComponentEntry *component) override;
 
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_products;
-    QList<PfComponentEntry> m_components;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
-    int m_componentIndex = -1;
-    QString m_rangeName;
-    QString m_productName;
-    QString m_componentName;
     Enums::FileSource m_fileSource = Enums::NONE;
     QString m_devModelID;
-    QString m_filePath;
     QString m_fileName;
     QString m_payloadType;
 };

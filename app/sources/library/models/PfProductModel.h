@@ -2,14 +2,14 @@
 
 #include <QAbstractListModel>
 #include <QList>
-
 #include "library/models/PartsFinderListSources.h"
 #include "library/Range.h"
+#include "library/models/TreeMiddleListModel.h"
 
 // The products of the selected range on the parts-finder page (QML type
 // "PFProductModel"). Holds its own copy of the controller's range list, taken at
 // construction and on every refresh. GUI thread only.
-class PfProductModel : public QAbstractListModel
+class PfProductModel : public TreeMiddleListModel<Range>
 {
     Q_OBJECT
     Q_PROPERTY(int productIndex READ productIndex WRITE setProductIndexProperty NOTIFY productIndexChanged)
@@ -19,12 +19,8 @@ public:
     explicit PfProductModel(QObject *parent = nullptr);
     PfProductModel(PartsFinderListSource source, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int rangeIndex() const { return m_rangeIndex; }
-    int productIndex() const { return m_productIndex; }
+    int rangeIndex() const { return m_topIndex; }
+    int productIndex() const { return m_index; }
     void setProductIndexProperty(int index) { setProductIndex(index); }
 
     Q_INVOKABLE void refreshProductView(bool isSearchActivate = false);
@@ -34,15 +30,18 @@ public:
     // -1 is refused (logged); isSearchActivated is not used.
     Q_INVOKABLE void setProductIndex(int index, bool isSearchActivated = false);
 
+    // The rules and roles of a product list, shared with the administration page's.
+    static TreeListRules rules();
+    static QList<Column> columns();
+
 signals:
     void productIndexChanged();
 
 private:
-    void mergeRows(const QList<PfProductEntry> &products);
-
-    PartsFinderListSource m_source;
-    QList<Range> m_ranges;
-    QList<PfProductEntry> m_products;
-    int m_rangeIndex = -1;
-    int m_productIndex = -1;
+    void topRequested(int requested, bool calledFromRefresh, bool isSearchActivated) override
+    {
+        setRangeIndex(requested, calledFromRefresh, isSearchActivated);
+    }
+    void rowRequested(int requested, bool) override { setProductIndex(requested); }
+    QList<PfProductEntry> middlesOf(int top) const override;
 };

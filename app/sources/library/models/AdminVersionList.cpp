@@ -1,0 +1,95 @@
+#include "library/models/AdminVersionList.h"
+
+#include "LogMacros.h"
+#include "library/models/ModelProperty.h"
+
+AdminVersionList::AdminVersionList(FirmwareListSource source, int sourceRole, QList<Column> columns, QObject *parent)
+    : TreeLeafListModel(std::move(source),
+                        {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
+                         .steps = RowSteps::OneByOne, .sourceRole = sourceRole},
+                        std::move(columns), parent)
+{
+}
+
+void AdminVersionList::setFileName(const QString &value)
+{
+    ModelProperty::set(this, m_fileName, value, &AdminVersionList::fileNameChanged);
+}
+void AdminVersionList::setFileSource(Enums::FileSource value) { emit fileSourceChanged(value); }
+void AdminVersionList::setSeriesName(const QString &value)
+{
+    ModelProperty::set(this, m_seriesName, value, &AdminVersionList::seriesNameChanged);
+}
+void AdminVersionList::setFixtureName(const QString &value)
+{
+    ModelProperty::set(this, m_fixtureName, value, &AdminVersionList::fixtureNameChanged);
+}
+void AdminVersionList::setFilePath(const QString &value)
+{
+    ModelProperty::set(this, m_filePath, value, &AdminVersionList::filePathChanged);
+}
+void AdminVersionList::setReadMePath(const QString &value)
+{
+    ModelProperty::set(this, m_readmePath, value, &AdminVersionList::readmePathChanged);
+}
+
+void AdminVersionList::setCloudVersionName(const QString &value)
+{
+    ModelProperty::set(this, m_versionName, value, &AdminVersionList::cloudVersionNameChanged);
+}
+
+Enums::FileSource AdminVersionList::fileSource() const
+{
+    return selectedSource();
+}
+
+void AdminVersionList::topChosen(const Series *series)
+{
+    emit cloudSeriesIndexChanged(m_topIndex);
+    if (series)
+        setSeriesName(series->name);
+}
+
+void AdminVersionList::setCloudSeriesIndex(int index)
+{
+    selectTop(index);
+}
+
+void AdminVersionList::setCloudFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate)
+{
+    LOG_INFO(Q_FUNC_INFO, index, m_topIndex, m_tree.size());
+    selectMiddle(index, calledFromRefresh, isSearchActivate);
+}
+
+void AdminVersionList::middleChosen(const SeriesFixture *fixture)
+{
+    emit cloudFixtureIndexChanged(m_middleIndex);
+    if (fixture)
+        setFixtureName(fixture->name);
+}
+
+void AdminVersionList::setCloudVersionIndex(int index, bool isSearchActivate)
+{
+    chooseRow(index, isSearchActivate);
+}
+
+void AdminVersionList::rowChosen(const FixtureVersion *version)
+{
+    emit cloudVersionIndexChanged(m_index);
+    const FixtureVersion row = version ? *version : FixtureVersion();  // no row: empty texts, source NONE
+    setCloudVersionName(row.versionName);
+    setFilePath(row.filePath);
+    emit fileSourceChanged(row.fileSource);
+    setFileName(row.key);
+}
+
+void AdminVersionList::refreshCloudVersionView(bool isSearchActivate)
+{
+    refresh(isSearchActivate);
+}
+
+void AdminVersionList::refreshCloudVersionViewAfterPackageCreation(int newSeriesIndex, int newFixtureIndex,
+                                                                  int newVersionIndex)
+{
+    refreshAfterPackageCreation(newSeriesIndex, newFixtureIndex, newVersionIndex);
+}

@@ -1,0 +1,43 @@
+#include "library/models/PartsFinderComponentList.h"
+
+#include "library/models/ModelProperty.h"
+
+PartsFinderComponentList::PartsFinderComponentList(PartsFinderListSource source, QObject *parent)
+    : TreeLeafListModel(
+          std::move(source), {.steps = RowSteps::Block, .sourceRole = FileSrcRole},
+          {{ComponentNameRole, "ComponentName", [](const PfComponentEntry &c) { return QVariant(c.component); }},
+           {FileSrcRole, "FileSrc",
+            [](const PfComponentEntry &c) { return QVariant::fromValue(Enums::FileSource(c.fileSource)); }}},
+          parent)
+{
+}
+
+void PartsFinderComponentList::setRangeName(const QString &value)
+{
+    ModelProperty::change(this, m_rangeName, value, &PartsFinderComponentList::rangeNameChanged);
+}
+
+void PartsFinderComponentList::setProductName(const QString &value)
+{
+    ModelProperty::change(this, m_productName, value, &PartsFinderComponentList::productNameChanged);
+}
+
+void PartsFinderComponentList::setComponentName(const QString &value)
+{
+    ModelProperty::change(this, m_componentName, value, &PartsFinderComponentList::componentNameChanged);
+}
+
+void PartsFinderComponentList::setFilePath(const QString &value)
+{
+    ModelProperty::change(this, m_filePath, value, &PartsFinderComponentList::filePathChanged);
+}
+
+const PfProductEntry *PartsFinderComponentList::republishNames()
+{
+    if (IndexClamp::inside(m_topIndex, int(m_tree.size())))
+        setRangeName(m_tree.at(m_topIndex).name);
+    if (!IndexClamp::inside(m_middleIndex, int(m_middles.size())))
+        return nullptr;
+    setProductName(m_middles.at(m_middleIndex).name);
+    return &m_middles.at(m_middleIndex);
+}

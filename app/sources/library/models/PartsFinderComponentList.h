@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include "library/models/PartsFinderListSources.h"
+#include "library/models/TreeLeafListModel.h"
+
+// What the component lists of the parts-finder page and of its administration page
+// share: the component rows and roles, and the names of the selected range, product
+// and component and the selected package's path, each announced only when it changes.
+// GUI thread only.
+class PartsFinderComponentList : public TreeLeafListModel<Range>
+{
+    Q_OBJECT
+    Q_PROPERTY(QString rangeName READ rangeName WRITE setRangeName NOTIFY rangeNameChanged)
+    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
+    Q_PROPERTY(QString componentName READ componentName WRITE setComponentName NOTIFY componentNameChanged)
+    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+public:
+    enum Roles { ComponentNameRole = Qt::UserRole + 1, FileSrcRole };
+
+    QString rangeName() const { return m_rangeName; }
+    QString productName() const { return m_productName; }
+    QString componentName() const { return m_componentName; }
+    QString filePath() const { return m_filePath; }
+
+    void setRangeName(const QString &value);
+    void setProductName(const QString &value);
+    void setComponentName(const QString &value);
+    void setFilePath(const QString &value);
+
+signals:
+    void rangeNameChanged();
+    void productNameChanged();
+    void componentNameChanged();
+    void filePathChanged();
+
+protected:
+    // Every level corrected by the parts-finder rule (IndexClamp::Rule::C); the derived
+    // constructor selects the first row (start()).
+    PartsFinderComponentList(PartsFinderListSource source, QObject *parent);
+
+    // Sets the selected range's and product's names again; the selected product, or
+    // null.
+    const PfProductEntry *republishNames();
+
+    QString m_rangeName;
+    QString m_productName;
+    QString m_componentName;
+    QString m_filePath;
+};
