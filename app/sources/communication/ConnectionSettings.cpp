@@ -132,65 +132,54 @@ void ConnectionSettings::setUserUpdatedSub(const QString &sub)
         m_userUpdatedSub = sub;
 }
 
+template <class T>
+void ConnectionSettings::changeProperty(T &field, const T &value, void (ConnectionSettings::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(this->*changed)();
+}
+
 void ConnectionSettings::setIsManualIpAssignmentSelectedByUser(bool selected)
 {
-    if (m_isManualIpAssignmentSelectedByUser == selected)
-        return;
-    m_isManualIpAssignmentSelectedByUser = selected;
-    emit isManualIpAssignmentSelectedByUserChanged();
+    changeProperty(m_isManualIpAssignmentSelectedByUser, selected,
+                   &ConnectionSettings::isManualIpAssignmentSelectedByUserChanged);
 }
 
 void ConnectionSettings::setCurrentIpAssignment(int ipAssignment)
 {
-    if (m_currentIpAssignment == ipAssignment)
-        return;
-    m_currentIpAssignment = ipAssignment;
-    emit currentIpAssignmentChanged();
+    changeProperty(m_currentIpAssignment, ipAssignment, &ConnectionSettings::currentIpAssignmentChanged);
 }
 
 void ConnectionSettings::set_IP(QString ip)
 {
     LOG_INFO(Q_FUNC_INFO, ip);
-    if (m_currentIP == ip)
-        return;
-    m_currentIP = ip;
-    emit currentIPChanged();
+    changeProperty(m_currentIP, ip, &ConnectionSettings::currentIPChanged);
 }
 
 void ConnectionSettings::set_SUB(QString sub)
 {
     LOG_INFO(Q_FUNC_INFO, sub);
-    if (m_currentSUB == sub)
-        return;
-    m_currentSUB = sub;
-    emit currentSUBChanged();
+    changeProperty(m_currentSUB, sub, &ConnectionSettings::currentSUBChanged);
 }
 
 void ConnectionSettings::set_EthSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    if (m_isEth == sts)
-        return;
-    m_isEth = sts;
-    emit currentEthSTSChanged();
+    changeProperty(m_isEth, sts, &ConnectionSettings::currentEthSTSChanged);
 }
 
 void ConnectionSettings::set_USBSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    if (m_isUSB == sts)
-        return;
-    m_isUSB = sts;
-    emit currentUSBSTSChanged();
+    changeProperty(m_isUSB, sts, &ConnectionSettings::currentUSBSTSChanged);
 }
 
 void ConnectionSettings::set_DFUSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    if (m_isDFU == sts)
-        return;
-    m_isDFU = sts;
-    emit currentDFUSTSChanged();
+    changeProperty(m_isDFU, sts, &ConnectionSettings::currentDFUSTSChanged);
 }
 
 void ConnectionSettings::read_Interfaces()

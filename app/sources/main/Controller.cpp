@@ -280,12 +280,17 @@ QString Controller::timeStamp() const
     return m_timeStamp;
 }
 
+void Controller::storeText(QString &field, const QString &value, void (Controller::*changed)(QString))
+{
+    if (value == field)
+        return;
+    field = value;
+    emit(this->*changed)(value);
+}
+
 void Controller::setTimeStamp(const QString &value)
 {
-    if (value == m_timeStamp)
-        return;
-    m_timeStamp = value;
-    emit timeStampChanged(value);
+    storeText(m_timeStamp, value, &Controller::timeStampChanged);
 }
 
 QString Controller::eraseTime() const
@@ -296,10 +301,7 @@ QString Controller::eraseTime() const
 
 void Controller::setEraseTime(const QString &value)
 {
-    if (value == m_eraseTime)
-        return;
-    m_eraseTime = value;
-    emit eraseTimeChanged(value);
+    storeText(m_eraseTime, value, &Controller::eraseTimeChanged);
 }
 
 QString Controller::fractionTime() const
@@ -310,10 +312,7 @@ QString Controller::fractionTime() const
 
 void Controller::setFractionTime(const QString &value)
 {
-    if (value == m_fractionTime)
-        return;
-    m_fractionTime = value;
-    emit fractionTimeChanged(value);
+    storeText(m_fractionTime, value, &Controller::fractionTimeChanged);
 }
 
 QString Controller::installationTime() const
@@ -324,10 +323,7 @@ QString Controller::installationTime() const
 
 void Controller::setInstallationTime(const QString &value)
 {
-    if (value == m_installationTime)
-        return;
-    m_installationTime = value;
-    emit installationTimeChanged(value);
+    storeText(m_installationTime, value, &Controller::installationTimeChanged);
 }
 
 // ---- firmware library state ---------------------------------------------------------
@@ -978,31 +974,28 @@ QString Controller::packageFile(const QString &filePath, Enums::FileSource fileS
     return LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3));
 }
 
-QStringList Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
+QStringList Controller::extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
+                                    QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &))
 {
     const QString package = packageFile(filePath, fileSource);
-    m_firmwareFiles = package.isEmpty() ? QStringList()
-                                        : m_importer->extractFiles(package, QFileInfo(package).absolutePath());
-    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_firmwareFiles);
-    return m_firmwareFiles;
+    files = package.isEmpty() ? QStringList() : (m_importer->*extract)(package, QFileInfo(package).absolutePath());
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
+    return files;
+}
+
+QStringList Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
+{
+    return extractInto(m_firmwareFiles, filePath, fileSource, &ImportFileFromLocal::extractFiles);
 }
 
 QStringList Controller::extractBankFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    const QString package = packageFile(filePath, fileSource);
-    m_bankFiles = package.isEmpty() ? QStringList()
-                                    : m_importer->extractBankFiles(package, QFileInfo(package).absolutePath());
-    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_bankFiles);
-    return m_bankFiles;
+    return extractInto(m_bankFiles, filePath, fileSource, &ImportFileFromLocal::extractBankFiles);
 }
 
 QStringList Controller::extractK7FWFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    const QString package = packageFile(filePath, fileSource);
-    m_k7Files = package.isEmpty() ? QStringList()
-                                  : m_importer->extractK7FWFiles(package, QFileInfo(package).absolutePath());
-    LOG_INFO("M_FWFILETOBEUPLOADED____>", m_k7Files);
-    return m_k7Files;
+    return extractInto(m_k7Files, filePath, fileSource, &ImportFileFromLocal::extractK7FWFiles);
 }
 
 QString Controller::setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder)

@@ -403,6 +403,12 @@ signals:
     void refreshView();
     void devIdChanged(QString id);
 private:
+    // The files `extract` takes out of the package of a library path into `files`
+    // (none when the path is refused).
+    QStringList extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
+                            QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &));
+    // Stores a shown text; QML is told through `changed` when it differs.
+    void storeText(QString &field, const QString &value, void (Controller::*changed)(QString));
     // The package file of a library path "/" + series + "/" + fixture + "/" + version
     // + "/" + key, inside its library folder; empty when refused.
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);

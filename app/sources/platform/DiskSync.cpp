@@ -14,24 +14,25 @@ int openForSync(const QString &path)
         fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd;
 }
+
+// Opens the path, runs the sync call on it and closes it again.
+bool syncWith(const QString &path, int (*sync)(int))
+{
+    const int fd = openForSync(path);
+    if (fd < 0)
+        return false;
+    const bool ok = sync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 } // namespace
 
 bool DiskSync::syncPath(const QString &path)
 {
-    const int fd = openForSync(path);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return syncWith(path, ::fsync);
 }
 
 bool DiskSync::syncFilesystem(const QString &path)
 {
-    const int fd = openForSync(path);
-    if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
-    ::close(fd);
-    return ok;
+    return syncWith(path, ::syncfs);
 }

@@ -27,11 +27,14 @@ QList<NetworkAdapterInfo> NetworkAdapters::list()
     return result;
 }
 
-bool NetworkAdapters::find(int index, NetworkAdapterInfo *out)
+namespace {
+// The first adapter that matches, copied into out when given.
+template <class Matches>
+bool findFirst(Matches matches, NetworkAdapterInfo *out)
 {
-    const auto all = list();
+    const auto all = NetworkAdapters::list();
     for (const NetworkAdapterInfo &info : all) {
-        if (info.index == index) {
+        if (matches(info)) {
             if (out)
                 *out = info;
             return true;
@@ -39,16 +42,14 @@ bool NetworkAdapters::find(int index, NetworkAdapterInfo *out)
     }
     return false;
 }
+} // namespace
+
+bool NetworkAdapters::find(int index, NetworkAdapterInfo *out)
+{
+    return findFirst([index](const NetworkAdapterInfo &info) { return info.index == index; }, out);
+}
 
 bool NetworkAdapters::findByName(const QString &name, NetworkAdapterInfo *out)
 {
-    const auto all = list();
-    for (const NetworkAdapterInfo &info : all) {
-        if (info.name == name) {
-            if (out)
-                *out = info;
-            return true;
-        }
-    }
-    return false;
+    return findFirst([&name](const NetworkAdapterInfo &info) { return info.name == name; }, out);
 }

@@ -116,22 +116,25 @@ QList<NetworkTool::Command> NetworkTool::staticCommands(const QString &ifname, c
     return cmds;
 }
 
-NetworkTool::Command NetworkTool::addAddress(const QString &ifname, const QString &addrWithPrefix) const
+NetworkTool::Command NetworkTool::addressCommand(const QString &ifname, const QString &addrWithPrefix, bool add) const
 {
     if (m_kind == Kind::NetworkManager)
         return {m_program, {QStringLiteral("device"), QStringLiteral("modify"), ifname,
-                            QStringLiteral("+ipv4.addresses"), addrWithPrefix}};
-    return {m_program, {QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("add"), addrWithPrefix,
-                        QStringLiteral("dev"), ifname}};
+                            add ? QStringLiteral("+ipv4.addresses") : QStringLiteral("-ipv4.addresses"),
+                            addrWithPrefix}};
+    return {m_program, {QStringLiteral("-4"), QStringLiteral("address"),
+                        add ? QStringLiteral("add") : QStringLiteral("del"), addrWithPrefix, QStringLiteral("dev"),
+                        ifname}};
+}
+
+NetworkTool::Command NetworkTool::addAddress(const QString &ifname, const QString &addrWithPrefix) const
+{
+    return addressCommand(ifname, addrWithPrefix, true);
 }
 
 NetworkTool::Command NetworkTool::deleteAddress(const QString &ifname, const QString &addrWithPrefix) const
 {
-    if (m_kind == Kind::NetworkManager)
-        return {m_program, {QStringLiteral("device"), QStringLiteral("modify"), ifname,
-                            QStringLiteral("-ipv4.addresses"), addrWithPrefix}};
-    return {m_program, {QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("del"), addrWithPrefix,
-                        QStringLiteral("dev"), ifname}};
+    return addressCommand(ifname, addrWithPrefix, false);
 }
 
 NetworkTool::Command NetworkTool::dhcpQuery(const QString &ifname) const

@@ -48,6 +48,9 @@ public:
     bool dhcpEnabled(const QString &ifname, int timeoutMs = 2000) const;
 
 private:
+    // The address added (add) or deleted, in the tool's own words.
+    Command addressCommand(const QString &ifname, const QString &addrWithPrefix, bool add) const;
+
     Kind m_kind = Kind::Iproute2;
     QString m_program;
     QString m_dhcpClient;

@@ -21,11 +21,7 @@ struct AbleLightTimings
 
     AbleLightTimings scaled(double factor) const
     {
-        AbleLightTimings t = *this;
-        t.common = common.scaled(factor);
-        t.shortWait = scaledDuration(shortWait, factor);
-        t.longWait = scaledDuration(longWait, factor);
-        t.beforeData = scaledDuration(beforeData, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &AbleLightTimings::shortWait, &AbleLightTimings::longWait,
+                                   &AbleLightTimings::beforeData);
     }
 };

@@ -107,6 +107,8 @@ protected:
     // --- routines for the family's steps (worker thread)
     // Stop flag, cancel generation or shutdown.
     bool stopRequested() const;
+    // How a step that could not go on ends: stopped when a stop was asked for, else failed.
+    Step failedOrStopped() const { return stopRequested() ? Step::Stopped : Step::Failed; }
     void restartClock() { m_clock.restart(); }
     std::chrono::nanoseconds elapsed() const { return std::chrono::nanoseconds(m_clock.nsecsElapsed()); }
     // Sleeps on the monotonic clock until the deadline (time since restartClock),

@@ -22,11 +22,6 @@ bool DTSDevicePrivate::countUpload(QStringList &files)
     return handler()->computeTotalSize(files);
 }
 
-CableDevicePrivate::Step DTSDevicePrivate::failedOrStopped() const
-{
-    return stopRequested() ? Step::Stopped : Step::Failed;
-}
-
 CableDevicePrivate::Step DTSDevicePrivate::uploadCurrentFile()
 {
     static constexpr uint8_t kBreakBefore[3] = {0x00, 0x01, 0x80};

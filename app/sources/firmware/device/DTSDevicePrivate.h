@@ -26,7 +26,5 @@ protected:
     bool countUpload(QStringList &files) override;
 
 private:
-    Step failedOrStopped() const;
-
     const DTSTimings m_timings;
 };

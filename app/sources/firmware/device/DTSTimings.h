@@ -15,10 +15,6 @@ struct DTSTimings
 
     DTSTimings scaled(double factor) const
     {
-        DTSTimings t = *this;
-        t.common = common.scaled(factor);
-        t.prepare = scaledDuration(prepare, factor);
-        t.packetGap = scaledDuration(packetGap, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &DTSTimings::prepare, &DTSTimings::packetGap);
     }
 };

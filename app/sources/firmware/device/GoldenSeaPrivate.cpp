@@ -21,19 +21,10 @@ CableDevicePrivate::Step GoldenSeaPrivate::uploadCurrentFile()
     restartClock();
     const auto identificationEnd = elapsed() + m_timings.identificationPhase;
     while (elapsed() < identificationEnd) {
-        if (stopRequested())
-            return Step::Stopped;
-        if (!sendPacket(handler()->getIdentificationPacket()))
-            return failedOrStopped();
-        if (!waitFor(m_timings.identificationGap))
-            return Step::Stopped;
+        if (const Step step = sendIdentification(m_timings.identificationGap); step != Step::Sent)
+            return step;
     }
     if (!sendInformationAndData(m_timings.packetGap))
         return failedOrStopped();
-    if (!waitFor(m_timings.packetGap) || !sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
-        return failedOrStopped();
-    // The finish packet closes the whole upload, after the end packet of its last file.
-    if (fileIndex() == files().size() - 1 && !sendPacket(handler()->getFinishPacket()))
-        return failedOrStopped();
-    return Step::Sent;
+    return sendEndAndFinish(m_timings.packetGap);
 }

@@ -17,11 +17,7 @@ struct GoldenSeaTimings
 
     GoldenSeaTimings scaled(double factor) const
     {
-        GoldenSeaTimings t = *this;
-        t.common = common.scaled(factor);
-        t.identificationPhase = scaledDuration(identificationPhase, factor);
-        t.identificationGap = scaledDuration(identificationGap, factor);
-        t.packetGap = scaledDuration(packetGap, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &GoldenSeaTimings::identificationPhase,
+                                   &GoldenSeaTimings::identificationGap, &GoldenSeaTimings::packetGap);
     }
 };

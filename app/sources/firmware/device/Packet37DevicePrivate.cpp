@@ -17,6 +17,25 @@ bool Packet37DevicePrivate::sendPacket(const uint8_t *packet, Encoding encoding)
     return bulkWrite(2, line.data(), uint32_t(line.size()));
 }
 
+CableDevicePrivate::Step Packet37DevicePrivate::sendIdentification(std::chrono::nanoseconds gap)
+{
+    if (stopRequested())
+        return Step::Stopped;
+    if (!sendPacket(handler()->getIdentificationPacket()))
+        return failedOrStopped();
+    return waitFor(gap) ? Step::Sent : Step::Stopped;
+}
+
+CableDevicePrivate::Step Packet37DevicePrivate::sendEndAndFinish(std::chrono::nanoseconds gap)
+{
+    if (!waitFor(gap) || !sendPacket(handler()->getEndPacket()) || !waitFor(gap))
+        return failedOrStopped();
+    // The finish packet closes the whole upload, after the end packet of its last file.
+    if (fileIndex() == files().size() - 1 && !sendPacket(handler()->getFinishPacket()))
+        return failedOrStopped();
+    return Step::Sent;
+}
+
 bool Packet37DevicePrivate::sendInformationAndData(std::chrono::nanoseconds gap)
 {
     if (!sendPacket(handler()->getProductInfoPacket()) || !waitFor(gap))

@@ -24,5 +24,9 @@ protected:
     // The product information, then every data packet of the current file, each
     // followed by `gap`; one unit per data packet. False when stopped or a write failed.
     bool sendInformationAndData(std::chrono::nanoseconds gap);
-    Step failedOrStopped() const { return stopRequested() ? Step::Stopped : Step::Failed; }
+    // One identification packet followed by `gap`: Sent, or how the upload ends.
+    Step sendIdentification(std::chrono::nanoseconds gap);
+    // `gap`, the end packet, `gap`, and after the last file the finish packet: Sent,
+    // or how the upload ends.
+    Step sendEndAndFinish(std::chrono::nanoseconds gap);
 };

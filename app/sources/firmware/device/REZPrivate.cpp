@@ -96,10 +96,5 @@ CableDevicePrivate::Step REZPrivate::uploadCurrentFile()
             return failedOrStopped();
         unitSent(1);
     }
-    if (!waitFor(m_timings.packetGap) || !sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
-        return failedOrStopped();
-    // The finish packet closes the whole upload, after the end packet of its last file.
-    if (fileIndex() == files().size() - 1 && !sendPacket(handler()->getFinishPacket()))
-        return failedOrStopped();
-    return Step::Sent;
+    return sendEndAndFinish(m_timings.packetGap);
 }

@@ -71,12 +71,12 @@ CableDevicePrivate::Step TovrekDevicePrivate::uploadCurrentFile()
     controlWords({{0, 0x2000}, {0, 0x2001}, {0, 0x1000}, {0, 0x1001}});
     restartClock();
     if (!flood(m_timings.zeroFlood))
-        return stopRequested() ? Step::Stopped : Step::Failed;
+        return failedOrStopped();
     LOG_INFO("6 Seconds of 0 DMX over");
     handler()->getBootModeHeader(frame(), frameSize());
     controlWords({{0xBB, 0}, {0xBB, 1}});
     if (!flood(elapsed() + m_timings.headerFlood))
-        return stopRequested() ? Step::Stopped : Step::Failed;
+        return failedOrStopped();
     const auto deadline = elapsed() + m_timings.firstBlock;
     controlWords({{0, 0x2100}, {0, 0x2101}});
     if (!waitUntil(deadline))
@@ -103,7 +103,7 @@ CableDevicePrivate::Step TovrekDevicePrivate::sendBlocks(std::chrono::nanosecond
             const int slice = qMin(kBlockSlice, length - offset);
             handler()->getBufferData(i, offset, slice, block.data(), kBlockSlice);
             if (!bulkWrite(kPipeData, block.data(), uint32_t(slice)))
-                return stopRequested() ? Step::Stopped : Step::Failed;
+                return failedOrStopped();
             if (length == 0)
                 break;
         }
@@ -113,7 +113,7 @@ CableDevicePrivate::Step TovrekDevicePrivate::sendBlocks(std::chrono::nanosecond
     }
     std::fill(block.begin(), block.end(), 0);
     if (!bulkWrite(kPipeData, block.data(), kBlockSlice))
-        return stopRequested() ? Step::Stopped : Step::Failed;
+        return failedOrStopped();
     // Unlike the design's plain pause, a cancel ends this wait too: the next upload
     // must not wait behind it.
     if (!waitFor(m_timings.closingPause))

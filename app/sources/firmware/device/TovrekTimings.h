@@ -21,13 +21,8 @@ struct TovrekTimings
 
     TovrekTimings scaled(double factor) const
     {
-        TovrekTimings t = *this;
-        t.common = common.scaled(factor);
-        t.zeroFlood = scaledDuration(zeroFlood, factor);
-        t.headerFlood = scaledDuration(headerFlood, factor);
-        t.firstBlock = scaledDuration(firstBlock, factor);
-        t.closingPause = scaledDuration(closingPause, factor);
-        t.bootModeFirstBlock = scaledDuration(bootModeFirstBlock, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &TovrekTimings::zeroFlood, &TovrekTimings::headerFlood,
+                                   &TovrekTimings::firstBlock, &TovrekTimings::closingPause,
+                                   &TovrekTimings::bootModeFirstBlock);
     }
 };

@@ -93,11 +93,6 @@ bool VrennDevicePrivate::send(const Content &content)
     return bulkWrite(2, reinterpret_cast<const uint8_t *>(m_padded.constData()), uint32_t(m_padded.size()));
 }
 
-CableDevicePrivate::Step VrennDevicePrivate::failedOrStopped() const
-{
-    return stopRequested() ? Step::Stopped : Step::Failed;
-}
-
 bool VrennDevicePrivate::writeZeroPacket()
 {
     LOG_INFO(QStringLiteral("Input size: "), kPacketSize, QStringLiteral(" Output size: "), kPaddedSize);

@@ -77,7 +77,6 @@ private:
     bool writeFirmwarePacket(const QByteArray &productId, uint8_t tag, uint8_t subtag, const QByteArray &data);
     bool writeLastPacket(const QByteArray &productId, uint8_t tag, uint8_t subtag, quint32 size, quint32 code);
     bool send(const Content &content);
-    Step failedOrStopped() const;
 
     const VrennTimings m_timings;
     QByteArray m_padded;

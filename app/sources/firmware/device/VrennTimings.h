@@ -27,13 +27,7 @@ struct VrennTimings
 
     VrennTimings scaled(double factor) const
     {
-        VrennTimings t = *this;
-        t.common = common.scaled(factor);
-        t.packetGap = scaledDuration(packetGap, factor);
-        t.afterWakeUp = scaledDuration(afterWakeUp, factor);
-        t.blockGap = scaledDuration(blockGap, factor);
-        t.repeatGap = scaledDuration(repeatGap, factor);
-        t.afterClosingBurst = scaledDuration(afterClosingBurst, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &VrennTimings::packetGap, &VrennTimings::afterWakeUp,
+                                   &VrennTimings::blockGap, &VrennTimings::repeatGap, &VrennTimings::afterClosingBurst);
     }
 };

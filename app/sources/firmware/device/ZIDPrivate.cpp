@@ -27,12 +27,8 @@ CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
     if (!sendPacket(handler()->getStartDataTransferPacket(), Encoding::Zid))
         return failedOrStopped();
     for (int i = 0; i < m_timings.identificationPackets; ++i) {
-        if (stopRequested())
-            return Step::Stopped;
-        if (!sendPacket(handler()->getIdentificationPacket()))
-            return failedOrStopped();
-        if (!waitFor(m_timings.packetGap))
-            return Step::Stopped;
+        if (const Step step = sendIdentification(m_timings.packetGap); step != Step::Sent)
+            return step;
     }
     if (!sendInformationAndData(m_timings.packetGap))
         return failedOrStopped();

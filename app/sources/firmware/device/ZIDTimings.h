@@ -15,9 +15,6 @@ struct ZIDTimings
 
     ZIDTimings scaled(double factor) const
     {
-        ZIDTimings t = *this;
-        t.common = common.scaled(factor);
-        t.packetGap = scaledDuration(packetGap, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &ZIDTimings::packetGap);
     }
 };

@@ -22,28 +22,20 @@ Ablelightfilehandler::Ablelightfilehandler()
 
 QString Ablelightfilehandler::check(const QByteArray &bytes)
 {
-    if (bytes.size() < kDataOffset)
-        return QStringLiteral("file of %1 bytes is shorter than its %2 bytes of header").arg(bytes.size()).arg(kDataOffset);
-    if (bytes.size() > kMaxSize)
-        return QStringLiteral("file of %1 bytes holds more than the %2 data packets a sequence number can count")
-            .arg(bytes.size())
-            .arg(kMaxDataPackets);
-    return {};
+    return sizeRefusal(
+        bytes.size(), kDataOffset, QStringLiteral("file of %1 bytes is shorter than its %2 bytes of header"), kMaxSize,
+        QStringLiteral("file of %1 bytes holds more than the %2 data packets a sequence number can count"),
+        kMaxDataPackets);
 }
 
 int Ablelightfilehandler::blockCount(qint64 size)
 {
-    if (size <= kDataOffset)
-        return 1;
-    return int(1 + (size - kDataOffset + kBlock - 1) / kBlock);
+    return headerAndBlocks(size, kDataOffset, kBlock);
 }
 
 uint8_t Ablelightfilehandler::getFileKey(const QByteArray &bytes)
 {
-    uint8_t key = 0;
-    for (int offset : kKeyOffsets)
-        key ^= offset < bytes.size() ? uint8_t(bytes.at(offset)) : 0;
-    return key;
+    return xorOfBytes(bytes, kKeyOffsets);
 }
 
 uint16_t Ablelightfilehandler::checksum(const uint8_t *bytes, int count)
@@ -140,15 +132,13 @@ int Ablelightfilehandler::getBlockCount()
 
 bool Ablelightfilehandler::computeTotalBlocks(QStringList &files)
 {
-    setTotalBlocks(0);
-    qint64 total = 0;
-    for (const QString &path : files) {
+    return countUnits(files, [this](const QString &path, qint64 &units) {
         QByteArray bytes;
         if (!readChecked(path, bytes))
             return false;
-        total += blockCount(bytes.size()) - 1;
-    }
-    return setCountedTotal(total);
+        units = blockCount(bytes.size()) - 1;
+        return true;
+    });
 }
 
 const uint8_t *Ablelightfilehandler::getFirstPacket()

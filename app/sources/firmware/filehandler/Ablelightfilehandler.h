@@ -57,7 +57,6 @@ public:
     int isNextICPresent() override;
 
     uint8_t key() const { return m_key; }
-    QString lastError() const { return m_lastError; }
 
     // --- the layout, as pure functions
     // Empty when the bytes are a file of the layout, else why not.
@@ -89,5 +88,4 @@ private:
     Command m_header{};
     Command m_endFinish{};
     DataPacket m_data{};
-    QString m_lastError;
 };

@@ -105,6 +105,44 @@ int BaseFileHandler::copyBounded(const uint8_t *data, qint64 size, qint64 offset
     return int(count);
 }
 
+QString BaseFileHandler::sizeRefusal(qint64 size, qint64 minSize, const QString &shortText, qint64 maxSize,
+                                     const QString &largeText, qint64 largeLimit)
+{
+    if (size < minSize)
+        return shortText.arg(size).arg(minSize);
+    if (size > maxSize)
+        return largeText.arg(size).arg(largeLimit);
+    return {};
+}
+
+int BaseFileHandler::headerAndBlocks(qint64 size, int dataOffset, int block)
+{
+    if (size <= dataOffset)
+        return 1;
+    return int(1 + (size - dataOffset + block - 1) / block);
+}
+
+bool BaseFileHandler::countUnits(const QStringList &files,
+                                 const std::function<bool(const QString &, qint64 &)> &unitsOf,
+                                 const QString &overflowError)
+{
+    setTotalBlocks(0);
+    m_lastError.clear();
+    qint64 total = 0;
+    for (const QString &path : files) {
+        qint64 units = 0;
+        if (!unitsOf(path, units))
+            return false;
+        total += units;
+    }
+    if (!setCountedTotal(total)) {
+        if (!overflowError.isEmpty())
+            m_lastError = overflowError;
+        return false;
+    }
+    return true;
+}
+
 bool BaseFileHandler::setCountedTotal(qint64 total)
 {
     setTotalBlocks(0);

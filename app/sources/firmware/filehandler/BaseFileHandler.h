@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The base of every firmware file handler of the cable road. A handler opens one
 // firmware file at a time, parses it into its family's blocks, packets or frames
@@ -85,11 +87,37 @@ public:
     // 35.
     virtual int getTotalBlocks();
 
+    // The reason the last parse or count refused a file; empty after a success.
+    QString lastError() const { return m_lastError; }
+
+    // --- layout rules several families share
+    // A family's size rule: empty when the size lies within minSize and maxSize, else
+    // the family's text for a short or a large file, with the file's size as %1 and
+    // minSize or largeLimit as %2.
+    static QString sizeRefusal(qint64 size, qint64 minSize, const QString &shortText, qint64 maxSize,
+                               const QString &largeText, qint64 largeLimit);
+    // Header blocks (up to dataOffset) count as the first block, then one per started
+    // block of the rest.
+    static int headerAndBlocks(qint64 size, int dataOffset, int block);
+    // The XOR of the bytes at those offsets (0 for an offset past the end).
+    template <std::size_t N>
+    static uint8_t xorOfBytes(const QByteArray &bytes, const int (&offsets)[N])
+    {
+        uint8_t key = 0;
+        for (int offset : offsets)
+            key ^= offset < bytes.size() ? uint8_t(bytes.at(offset)) : 0;
+        return key;
+    }
+
 protected:
     void setTotalBlocks(int total) { m_totalBlocks = total; }
-    // Stores a total counted in 64 bits; one past the 32-bit counters of the
-    // upload is logged and refused (the total stays 0).
-    bool setCountedTotal(qint64 total);
+    // Counts the upload's units over the files into the stored total: `unitsOf` reads
+    // one file and gives its units, or false when the file cannot be counted (its
+    // reason then in the last error). The total stays 0 when a file cannot be counted
+    // or the sum is more than the upload's 32-bit counters hold; the latter is logged
+    // and, when given, overflowError becomes the last error.
+    bool countUnits(const QStringList &files, const std::function<bool(const QString &, qint64 &)> &unitsOf,
+                    const QString &overflowError = QString());
 
     // Reads the whole file, refusing one larger than maxBytes. On failure logs
     // "File error" with the path and the reason, puts the reason the user is shown
@@ -108,6 +136,12 @@ protected:
     static int copyBounded(const uint8_t *data, qint64 size, qint64 offset, qint64 length, uint8_t *out,
                            qint64 room);
 
+    QString m_lastError;
+
 private:
+    // Stores a total counted in 64 bits; one past the 32-bit counters of the
+    // upload is logged and refused (the total stays 0).
+    bool setCountedTotal(qint64 total);
+
     qint32 m_totalBlocks = 0;
 };

@@ -20,3 +20,14 @@ struct CableUploadTimings
         return t;
     }
 };
+
+// A family's timings with its shared waits and each of the named waits scaled by the
+// factor; counts and repeats stay as they are.
+template <class FamilyTimings, class... Waits>
+FamilyTimings scaledFamilyTimings(const FamilyTimings &timings, double factor, Waits FamilyTimings::*...waits)
+{
+    FamilyTimings t = timings;
+    t.common = timings.common.scaled(factor);
+    ((t.*waits = scaledDuration(t.*waits, factor)), ...);
+    return t;
+}

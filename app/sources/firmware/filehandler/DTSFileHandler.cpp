@@ -7,13 +7,10 @@ DTSFileHandler::DTSFileHandler() : m_header(kHeaderSize, '\0') {}
 
 QString DTSFileHandler::check(const QByteArray &bytes)
 {
-    if (bytes.size() < kHeaderSize)
-        return QStringLiteral("file of %1 bytes is shorter than its %2-byte header").arg(bytes.size()).arg(kHeaderSize);
-    if (bytes.size() > kMaxFileSize)
-        return QStringLiteral("file of %1 bytes is larger than the %2 bytes the upload's offsets can address")
-            .arg(bytes.size())
-            .arg(kMaxFileSize);
-    return {};
+    return sizeRefusal(bytes.size(), kHeaderSize, QStringLiteral("file of %1 bytes is shorter than its %2-byte header"),
+                       kMaxFileSize,
+                       QStringLiteral("file of %1 bytes is larger than the %2 bytes the upload's offsets can address"),
+                       kMaxFileSize);
 }
 
 bool DTSFileHandler::readChecked(const QString &path, QByteArray &bytes)
@@ -59,18 +56,14 @@ const uint8_t *DTSFileHandler::getStartCommand()
 
 bool DTSFileHandler::computeTotalSize(QStringList &files)
 {
-    setTotalBlocks(0);
-    m_lastError.clear();
-    qint64 total = 0;
-    for (const QString &path : files) {
-        QByteArray bytes;
-        if (!readChecked(path, bytes))
-            return false;
-        total += bytes.size();
-    }
-    if (!setCountedTotal(total)) {
-        m_lastError = QStringLiteral("the files hold more bytes than an upload may count");
-        return false;
-    }
-    return true;
+    return countUnits(
+        files,
+        [this](const QString &path, qint64 &units) {
+            QByteArray bytes;
+            if (!readChecked(path, bytes))
+                return false;
+            units = bytes.size();
+            return true;
+        },
+        QStringLiteral("the files hold more bytes than an upload may count"));
 }

@@ -36,14 +36,10 @@ public:
     const uint8_t *getStartCommand() override;
     bool computeTotalSize(QStringList &files) override;
 
-    // The reason the last parse or count refused a file; empty after a success.
-    QString lastError() const { return m_lastError; }
-
 private:
     bool readChecked(const QString &path, QByteArray &bytes);
 
     QByteArray m_file;
     QByteArray m_header;
     QByteArray m_startCommand;
-    QString m_lastError;
 };

@@ -46,15 +46,13 @@ int GoldenSeaFileHandler::getBlockCountConst() const
 
 bool GoldenSeaFileHandler::computeTotalBlocks(QStringList &files)
 {
-    setTotalBlocks(0);
-    qint64 total = 0;
-    for (const QString &path : files) {
+    return countUnits(files, [this](const QString &path, qint64 &units) {
         QByteArray bytes;
         if (!readChecked(path, bytes))
             return false;
-        total += Packet37File::blockCount(bytes.size()) - 1;
-    }
-    return setCountedTotal(total);
+        units = Packet37File::blockCount(bytes.size()) - 1;
+        return true;
+    });
 }
 
 const uint8_t *GoldenSeaFileHandler::getIdentificationPacket()

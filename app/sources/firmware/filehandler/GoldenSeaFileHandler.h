@@ -28,7 +28,6 @@ public:
     const uint8_t *getFinishPacket() override;
 
     uint8_t key() const { return m_key; }
-    QString lastError() const { return m_lastError; }
 
 protected:
     // The data blocks of the current file (count - 1).
@@ -45,5 +44,4 @@ private:
     Packet37::Bytes m_identification{};
     Packet37::Bytes m_productInfo{};
     Packet37::Bytes m_shared{};
-    QString m_lastError;
 };

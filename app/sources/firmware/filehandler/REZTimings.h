@@ -49,11 +49,8 @@ struct REZTimings
 
     REZTimings scaled(double factor) const
     {
-        REZTimings t = *this;
-        t.common = common.scaled(factor);
-        for (auto *d : {&t.packetGap, &t.beforeIdentification, &t.waitNewS, &t.waitNewM, &t.waitNewOther, &t.waitOld,
-                        &t.dataGapNew, &t.dataGapOld})
-            *d = scaledDuration(*d, factor);
-        return t;
+        return scaledFamilyTimings(*this, factor, &REZTimings::packetGap, &REZTimings::beforeIdentification,
+                                   &REZTimings::waitNewS, &REZTimings::waitNewM, &REZTimings::waitNewOther,
+                                   &REZTimings::waitOld, &REZTimings::dataGapNew, &REZTimings::dataGapOld);
     }
 };

@@ -163,19 +163,15 @@ qint32 VrennFileHandler::getBlockCode(int i)
 
 bool VrennFileHandler::computeTotalSize(QStringList &files)
 {
-    setTotalBlocks(0);
-    m_lastError.clear();
-    qint64 total = 0;
-    for (const QString &path : files) {
-        QByteArray bytes;
-        Parsed parsed;
-        if (!readAndParse(path, bytes, parsed))
-            return false;
-        total += parsed.totalSize;
-    }
-    if (!setCountedTotal(total)) {
-        m_lastError = QStringLiteral("the files hold more bytes than an upload may count");
-        return false;
-    }
-    return true;
+    return countUnits(
+        files,
+        [this](const QString &path, qint64 &units) {
+            QByteArray bytes;
+            Parsed parsed;
+            if (!readAndParse(path, bytes, parsed))
+                return false;
+            units = parsed.totalSize;
+            return true;
+        },
+        QStringLiteral("the files hold more bytes than an upload may count"));
 }

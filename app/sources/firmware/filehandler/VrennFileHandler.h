@@ -76,9 +76,6 @@ public:
     qint32 getBlockCode(int block) override;
     bool computeTotalSize(QStringList &files) override;
 
-    // The reason the last parse or count refused a file; empty after a success.
-    QString lastError() const { return m_lastError; }
-
 private:
     // Block i (1-based), or null.
     const Block *block(int i) const;
@@ -86,5 +83,4 @@ private:
 
     QByteArray m_file;
     Parsed m_parsed;
-    QString m_lastError;
 };

@@ -370,26 +370,23 @@ uint8_t RDMController::discoverExcludingDropped(qlonglong lower, qlonglong upper
     return discover(lower, upper, uid);
 }
 
+uint8_t RDMController::discoveryCommand(qlonglong uid, uint16_t pid)
+{
+    const uint16_t heldPid = RDM_Packet::swapPid(pid);
+    RDM_Packet frame;
+    frame.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, heldPid, 0, nullptr, 0);
+    const int result = m_transport->send_And_Receive_RDM_Message(frame);
+    return result == 0 && frame.heldPid() == heldPid && frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK ? 2 : 1;
+}
+
 uint8_t RDMController::mute_Device(qlonglong uid)
 {
-    RDM_Packet frame;
-    frame.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(RDMControllerDetail::kDiscMute), 0, nullptr, 0);
-    const int result = m_transport->send_And_Receive_RDM_Message(frame);
-    return result == 0 && frame.heldPid() == RDM_Packet::swapPid(RDMControllerDetail::kDiscMute)
-                   && frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK
-               ? 2
-               : 1;
+    return discoveryCommand(uid, RDMControllerDetail::kDiscMute);
 }
 
 uint8_t RDMController::unMute_Device(qlonglong uid)
 {
-    RDM_Packet frame;
-    frame.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(RDMControllerDetail::kDiscUnMute), 0, nullptr, 0);
-    const int result = m_transport->send_And_Receive_RDM_Message(frame);
-    return result == 0 && frame.heldPid() == RDM_Packet::swapPid(RDMControllerDetail::kDiscUnMute)
-                   && frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK
-               ? 2
-               : 1;
+    return discoveryCommand(uid, RDMControllerDetail::kDiscUnMute);
 }
 
 void RDMController::start_Discovering_And_Store_Devices()

@@ -66,6 +66,8 @@ public:
                                                qlonglong &uid);
     uint8_t mute_Device(qlonglong uid);
     uint8_t unMute_Device(qlonglong uid);
+    // A discovery command without data to one UID: 2 when acknowledged, else 1.
+    uint8_t discoveryCommand(qlonglong uid, uint16_t pid);
 
     void start_Upload_After_Trigger();
 

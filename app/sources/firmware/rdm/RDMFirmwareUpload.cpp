@@ -382,13 +382,9 @@ void RDMFirmwareUpload::firmware_Upload()
     waitUnlessStopped(m_timings.completedLingerMs);
 }
 
-bool RDMFirmwareUpload::batch_Firmware_Upload()
+bool RDMFirmwareUpload::readAreaOf(qlonglong uid)
 {
-    Firmware_Upload_Info &info = *m_info;
-    if (info.devicesToUpdate.isEmpty())
-        return false;
-    const qlonglong broadcastUid = FP::manufacturerBroadcast(info.devicesToUpdate.first());
-    transfer_Area_Info(info.devicesToUpdate.first());
+    transfer_Area_Info(uid);
     if (stopped())
         return false;
     if (!sessionUsable()) {
@@ -396,6 +392,17 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
                QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         return false;
     }
+    return true;
+}
+
+bool RDMFirmwareUpload::batch_Firmware_Upload()
+{
+    Firmware_Upload_Info &info = *m_info;
+    if (info.devicesToUpdate.isEmpty())
+        return false;
+    const qlonglong broadcastUid = FP::manufacturerBroadcast(info.devicesToUpdate.first());
+    if (!readAreaOf(info.devicesToUpdate.first()))
+        return false;
     dialog(QStringLiteral("Preparing Fixtures Begin"),
            QStringLiteral("Preparing  ") + QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) "));
 
@@ -521,14 +528,8 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
 
 bool RDMFirmwareUpload::firmware_Upload_To_Device(qlonglong uid)
 {
-    transfer_Area_Info(uid);
-    if (stopped())
+    if (!readAreaOf(uid))
         return false;
-    if (!sessionUsable()) {
-        dialog(QStringLiteral("Communication Issue"),
-               QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
-        return false;
-    }
     dialog(QStringLiteral("Preparing Fixtures Begin"), QStringLiteral("Preparing 1 fixture"));
     if (!transfer_Start_Sesssion(uid, m_info->deviceModels.value(uid, 0))) {
         if (!ask(QStringLiteral("Communication Issue"),

@@ -62,6 +62,9 @@ private:
     void firmware_Upload();
     bool batch_Firmware_Upload();
     bool firmware_Upload_To_Device(qlonglong uid);
+    // The area information of the fixture, before a session starts; false (the
+    // communication issue shown) when stopped or the session cannot go on.
+    bool readAreaOf(qlonglong uid);
     int verify_Firmware_Upload(bool single, qlonglong uid);
     bool installationWait(const QString &who);
     void retryPass();

@@ -143,24 +143,34 @@ QList<qint64> RDM_Discovery_Thread::lastGivenUp() const
     return m_givenUp;
 }
 
-bool RDM_Discovery_Thread::isCableTimerActive() const
+bool RDM_Discovery_Thread::isTimerActive(QTimer *timer)
 {
     bool active = false;
-    if (m_usbTimer)
+    if (timer)
         QMetaObject::invokeMethod(
-            m_usbTimer, [&] { active = m_usbTimer->isActive(); },
-            QThread::currentThread() == m_usbTimer->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+            timer, [&] { active = timer->isActive(); },
+            QThread::currentThread() == timer->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
     return active;
+}
+
+void RDM_Discovery_Thread::holdCycleTimer(QTimer *timer, int intervalMs)
+{
+    if (!timer)
+        return;
+    if (timer->isActive())
+        timer->stop();
+    if (timer->interval() != intervalMs)
+        timer->setInterval(intervalMs);
+}
+
+bool RDM_Discovery_Thread::isCableTimerActive() const
+{
+    return isTimerActive(m_usbTimer);
 }
 
 bool RDM_Discovery_Thread::isArtNetTimerActive() const
 {
-    bool active = false;
-    if (m_ethTimer)
-        QMetaObject::invokeMethod(
-            m_ethTimer, [&] { active = m_ethTimer->isActive(); },
-            QThread::currentThread() == m_ethTimer->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
-    return active;
+    return isTimerActive(m_ethTimer);
 }
 
 // ---------------------------------------------------------------- thread and timers
@@ -239,12 +249,7 @@ void RDM_Discovery_Thread::startRDM_USBFixturesDiscovery()
         return;
     }
     LOG_FUNCTION();
-    if (m_usbTimer) {
-        if (m_usbTimer->isActive())
-            m_usbTimer->stop();
-        if (m_usbTimer->interval() != m_timings.cableCycleMs)
-            m_usbTimer->setInterval(m_timings.cableCycleMs);
-    }
+    holdCycleTimer(m_usbTimer, m_timings.cableCycleMs);
     unMuteAllDevices(false);
     checkUSBFixtures();
     findUSBFixtures();
@@ -579,12 +584,7 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
         return;
     }
     LOG_FUNCTION();
-    if (m_ethTimer) {
-        if (m_ethTimer->isActive())
-            m_ethTimer->stop();
-        if (m_ethTimer->interval() != m_timings.artnetCycleMs)
-            m_ethTimer->setInterval(m_timings.artnetCycleMs);
-    }
+    holdCycleTimer(m_ethTimer, m_timings.artnetCycleMs);
     checkETHFixtures();
     if (m_links.artNet() && m_links.artNet()->getDeviceInitStatus())
         m_links.artNet()->sendArtPoll();

@@ -123,6 +123,10 @@ public slots:
     void startRDM_ETHFixturesDiscovery();
 
 private:
+    // Asked on the timer's own thread (blocking when called from another).
+    static bool isTimerActive(QTimer *timer);
+    // Stops the cycle timer while a cycle runs, with the cycle's interval set for its restart.
+    static void holdCycleTimer(QTimer *timer, int intervalMs);
     // Expects m_lock held.
     void forgetLocked(qint64 uid);
     bool typeTableEmpty() const;

@@ -998,26 +998,27 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
     return true;
 }
 
+bool RDM_ARTNET_Communication::probeFor(const char *step)
+{
+    if (!probe()) {
+        LOG_INFO(QStringLiteral(" %1 Cann't be sent, due to ETH connection issue").arg(QLatin1String(step)));
+        return false;
+    }
+    return true;
+}
+
 bool RDM_ARTNET_Communication::send_Stop_RDM_Message()
 {
     LOG_FUNCTION();
     clearAbort();
-    if (!probe()) {
-        LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to ETH connection issue"));
-        return false;
-    }
-    return true;
+    return probeFor("send_Stop_RDM_Message");
 }
 
 bool RDM_ARTNET_Communication::send_Start_DMX_Message()
 {
     LOG_FUNCTION();
     send_Stop_RDM_Message();
-    if (!probe()) {
-        LOG_INFO(QStringLiteral(" send_Start_DMX_Message Cann't be sent, due to ETH connection issue"));
-        return false;
-    }
-    return true;
+    return probeFor("send_Start_DMX_Message");
 }
 
 bool RDM_ARTNET_Communication::send_Start_RDM_Message()
@@ -1025,11 +1026,7 @@ bool RDM_ARTNET_Communication::send_Start_RDM_Message()
     LOG_FUNCTION();
     clearAbort();
     send_Start_DMX_Message();
-    if (!probe()) {
-        LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to ETH connection issue"));
-        return false;
-    }
-    return true;
+    return probeFor("send_Start_RDM_Message");
 }
 
 bool RDM_ARTNET_Communication::sendArtPoll()

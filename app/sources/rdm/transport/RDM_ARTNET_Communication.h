@@ -189,6 +189,8 @@ private:
     void writeTodRequests(const QString &ip);
     static bool isRdmPageOrPopup(int page, int popup);
     bool probe();
+    // probe(), a failure logged with the step's name.
+    bool probeFor(const char *step);
     void raiseAbort(quint64 generation);
     void wakeWaiters(bool endWaits);
     void clearAbort();

@@ -93,18 +93,23 @@ void RDM_USB_Communication::deinit_Device()
     m_cable->closeDevice();
 }
 
+bool RDM_USB_Communication::switchMode(const char *step, uint8_t request, uint16_t value, uint16_t index)
+{
+    if (!sendModeRequest(request, value, index)) {
+        LOG_INFO(QStringLiteral(" %1 Cann't be sent, due to USB connection issue").arg(QLatin1String(step)));
+        return false;
+    }
+    pauseMs(m_timings.exchangeGapMs);
+    return true;
+}
+
 bool RDM_USB_Communication::send_Start_DMX_Message()
 {
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     m_cable->setCurrentAlternateSetting(0);
     send_Stop_RDM_Message();
-    if (!sendModeRequest(kDmxStartRequest, 0, kDmxStartIndex)) {
-        LOG_INFO(QStringLiteral(" send_Start_DMX_Message Cann't be sent, due to USB connection issue"));
-        return false;
-    }
-    pauseMs(m_timings.exchangeGapMs);
-    return true;
+    return switchMode("send_Start_DMX_Message", kDmxStartRequest, 0, kDmxStartIndex);
 }
 
 bool RDM_USB_Communication::send_Start_RDM_Message()
@@ -113,12 +118,7 @@ bool RDM_USB_Communication::send_Start_RDM_Message()
     LOG_FUNCTION();
     clearAbort();
     send_Start_DMX_Message();
-    if (!sendModeRequest(kRdmRequest, kValueRdmOn, 0)) {
-        LOG_INFO(QStringLiteral(" send_Start_RDM_Message Cann't be sent, due to USB connection issue"));
-        return false;
-    }
-    pauseMs(m_timings.exchangeGapMs);
-    return true;
+    return switchMode("send_Start_RDM_Message", kRdmRequest, kValueRdmOn, 0);
 }
 
 bool RDM_USB_Communication::send_Stop_RDM_Message()
@@ -126,12 +126,7 @@ bool RDM_USB_Communication::send_Stop_RDM_Message()
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     clearAbort();
-    if (!sendModeRequest(kRdmRequest, kValueRdmOff, 0)) {
-        LOG_INFO(QStringLiteral(" send_Stop_RDM_Message Cann't be sent, due to USB connection issue"));
-        return false;
-    }
-    pauseMs(m_timings.exchangeGapMs);
-    return true;
+    return switchMode("send_Stop_RDM_Message", kRdmRequest, kValueRdmOff, 0);
 }
 
 bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &,

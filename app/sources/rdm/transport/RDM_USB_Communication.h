@@ -60,6 +60,8 @@ public slots:
 private:
     RDM_IdentifyOffHandoff m_identifyOff;
     bool sendModeRequest(uint8_t request, uint16_t value, uint16_t index);
+    // The mode request, then the exchange gap; a failure is logged with the step's name.
+    bool switchMode(const char *step, uint8_t request, uint16_t value, uint16_t index);
     // Copies frame bytes 1 .. message length + 1 into out; false when they do not
     // fit the cable's data stage (nothing may then be sent).
     static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);

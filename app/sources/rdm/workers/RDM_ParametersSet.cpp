@@ -108,14 +108,29 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
     }
 }
 
+RDM_Communication *RDM_ParametersSet::targetLink(const char *member, qint64 uid, int subDevice, int connectionType,
+                                                bool aborted)
+{
+    if (aborted) {
+        LOG_INFO(member, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
+        return nullptr;
+    }
+    return m_links.transportFor(connectionType);
+}
+
+void RDM_ParametersSet::emitCells(qint64 uid, int subDevice, const QList<SetRDMParameter> &cells)
+{
+    ModifiedFixture record;
+    record.hasChanges = 0;
+    record.devUID = uid;
+    record.modifiedParameters[subDevice] = cells;
+    emit sendModifiedFixture(record);
+}
+
 void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionType, bool aborted,
                                     const SetRDMParameter &request)
 {
-    if (aborted) {
-        LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
-        return;
-    }
-    RDM_Communication *comm = m_links.transportFor(connectionType);
+    RDM_Communication *comm = targetLink(Q_FUNC_INFO, uid, subDevice, connectionType, aborted);
     if (!comm)
         return;
     for (int tries = 0; tries < kMaxTries;) {
@@ -131,11 +146,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
             const auto cell = RDM_ChangeConversion::fromAcceptedRequest(request);
             if (!cell)
                 return;
-            ModifiedFixture record;
-            record.hasChanges = 0;
-            record.devUID = uid;
-            record.modifiedParameters[subDevice].append(*cell);
-            emit sendModifiedFixture(record);
+            emitCells(uid, subDevice, {*cell});
             return;
         }
         ++tries;
@@ -152,11 +163,7 @@ void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, 
     LOG_INFO("onSet Received NACK ", SetDetail::hex(uid), reply.pdl(), reply[RDM_Packet::ParameterData],
              reply[RDM_Packet::ParameterData + 1], reply[RDM_Packet::SubDevice] << 8 | reply[RDM_Packet::SubDevice + 1],
              SetDetail::hex(wirePid));
-    ModifiedFixture record;
-    record.hasChanges = 0;
-    record.devUID = uid;
-    record.modifiedParameters[subDevice].append(RDM_ChangeConversion::refused(heldPid));
-    emit sendModifiedFixture(record);
+    emitCells(uid, subDevice, {RDM_ChangeConversion::refused(heldPid)});
 }
 
 void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
@@ -192,11 +199,7 @@ void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_Connec
 void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted,
                                 const SetRDMParameter &rearranged)
 {
-    if (aborted) {
-        LOG_INFO(Q_FUNC_INFO, "link aborted, nothing sent to", SetDetail::hex(uid), subDevice);
-        return;
-    }
-    RDM_Communication *comm = m_links.transportFor(connectionType);
+    RDM_Communication *comm = targetLink(Q_FUNC_INFO, uid, subDevice, connectionType, aborted);
     if (!comm)
         return;
 
@@ -235,11 +238,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     }
     const RDM_ChangeConversion::Ipv4Bytes address{rearranged.data[4], rearranged.data[5], rearranged.data[6],
                                                    rearranged.data[7]};
-    ModifiedFixture record;
-    record.hasChanges = 0;
-    record.devUID = uid;
-    record.modifiedParameters[subDevice] = RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]);
-    emit sendModifiedFixture(record);
+    emitCells(uid, subDevice, RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]));
 }
 
 void RDM_ParametersSet::switchIdentifyOffThen(std::function<void()> afterwards)

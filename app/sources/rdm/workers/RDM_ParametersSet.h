@@ -93,6 +93,10 @@ private:
                         const SetRDMParameter &request);
     void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
+    // The link of a target, or null (logged with the member when its link is aborted).
+    RDM_Communication *targetLink(const char *member, qint64 uid, int subDevice, int connectionType, bool aborted);
+    // One record of the target's cells, without changes pending.
+    void emitCells(qint64 uid, int subDevice, const QList<SetRDMParameter> &cells);
     void switchIdentify(bool isIdentifyEnabled);
     void removeFromSelection(qint64 uid, int subDevice);
 

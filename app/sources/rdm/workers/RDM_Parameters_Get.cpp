@@ -18,6 +18,7 @@
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 
 namespace RDM_Parameters_GetDetail {
 
@@ -173,6 +174,34 @@ void RDM_Parameters_Get::logShortReply(const char *member, const RDM_Packet &rep
              ": value not read");
 }
 
+void RDM_Parameters_Get::logForeignReply(quint16 replyWirePid, quint16 wirePid)
+{
+    LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWirePid), RDM_Parameters_GetNs::hex(wirePid));
+    m_noAnswer = true;
+}
+
+void RDM_Parameters_Get::settleValueRead(const char *member, const TryResult &result, const RDM_Packet &reply,
+                                         quint16 wirePid, bool foreignIsSilence)
+{
+    if (result.outcome == TryOutcome::Nack)
+        logNack(member, reply, wirePid);
+    if (result.failures >= kMaxTries - 1 || result.outcome == TryOutcome::Gone
+        || (foreignIsSilence && result.outcome == TryOutcome::ForeignLimit))
+        m_noAnswer = true;
+}
+
+void RDM_Parameters_Get::settleUnanswered(const char *member, const TryResult &result, const RDM_Packet &reply,
+                                          quint16 wirePid)
+{
+    if (result.outcome == TryOutcome::Nack)
+        logNack(member, reply, wirePid);
+    else if (result.outcome != TryOutcome::NotSent)
+        m_noAnswer = true;
+}
+
+const RDM_Parameters_Get::TryRules RDM_Parameters_Get::kUntilSilent{.stopOnNoAnswer = true, .stopOnAbort = true};
+const RDM_Parameters_Get::TryRules RDM_Parameters_Get::kAskAgain{.askAgainOnForeign = true};
+
 RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qint64 devUID, ushort subDev,
                                                            quint16 wirePid, const QByteArray &data,
                                                            const TryRules &rules)
@@ -235,42 +264,39 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
     }
 }
 
+template <class Value, class Decode>
+Value RDM_Parameters_Get::readValue(const char *member, qint64 devUID, quint16 pid, ushort subDev,
+                                    const TryRules &rules, bool foreignIsSilence, Decode decode)
+{
+    clearReplyFlags();
+    RDM_Packet frame;
+    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
+    Value value{};
+    if (r.outcome == TryOutcome::Answered)
+        value = decode(frame);
+    settleValueRead(member, r, frame, pid, foreignIsSilence);
+    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
+    return value;
+}
+
 bool RDM_Parameters_Get::getDataBool(qint64 &devUID, quint16 pid, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
-    RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.stopOnAbort = true;
-    rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
-    bool value = false;
-    if (r.outcome == TryOutcome::Answered)
-        value = frame.parameterData()[0] != 0;
-    else if (r.outcome == TryOutcome::Nack)
-        logNack(Q_FUNC_INFO, frame, pid);
-    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone)
-        m_noAnswer = true;
-    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
-    return value;
+    return readValue<bool>(Q_FUNC_INFO, devUID, pid, subDev,
+                           {.stopOnNoAnswer = true, .stopOnAbort = true, .askAgainOnForeign = true}, true,
+                           [](const RDM_Packet &frame) { return frame.parameterData()[0] != 0; });
 }
 
 quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     const bool dcOutput = pid == RDM_Pid::DC_OUTPUT;
     QByteArray data;
     if (dcOutput)
         data.append(char(outputNumber));
     RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, data, rules);
+    const TryResult r = runTries(frame, devUID, subDev, pid, data, {.stopOnNoAnswer = true, .askAgainOnForeign = true});
     quint8 value = 0;
     if (r.outcome == TryOutcome::Answered) {
         value = frame.parameterData()[dcOutput ? 1 : 0];
@@ -292,15 +318,8 @@ quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDe
 quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
-    RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.stopOnAbort = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
-    quint16 value = 0;
-    if (r.outcome == TryOutcome::Answered) {
+    return readValue<quint16>(Q_FUNC_INFO, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
+        quint16 value = 0;
         const quint16 replyPid = frame.heldPid();
         const int raw = frame.parameterData()[0];
         // The same scaling as the change records, so a raw contrast below 19 reads 0
@@ -313,68 +332,46 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
         } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
         } else {
-            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(replyPid)),
-                     RDM_Parameters_GetNs::hex(pid));
-            m_noAnswer = true;
+            logForeignReply(RDM_Pid::wire(replyPid), pid);
         }
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, pid);
-    }
-    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
-        m_noAnswer = true;
-    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
-    return value;
+        return value;
+    });
 }
 
 quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
-    RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.stopOnAbort = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, {}, rules);
-    quint32 value = 0;
-    if (r.outcome == TryOutcome::Answered) {
+    const char *const member = Q_FUNC_INFO;
+    return readValue<quint32>(member, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
+        quint32 value = 0;
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
         // A reply too short for its number is no value: its missing bytes would read as
         // zeros and shift the ones it has into the high end.
         const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(replyWire);
         const bool isLimit = entry && entry->conversion == RDM_ParameterCatalog::Conversion::LimitOffset;
         if (isLimit && frame.pdl() >= 2) {
-            value = quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
+            value =
+                quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
         } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
         } else if (isLimit || replyWire == pid) {
-            logShortReply(Q_FUNC_INFO, frame, pid);
+            logShortReply(member, frame, pid);
         } else {
-            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
-            m_noAnswer = true;
+            logForeignReply(replyWire, pid);
         }
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, pid);
-    }
-    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
-        m_noAnswer = true;
-    LOG_INFO(" Data [", RDM_Parameters_GetNs::hex(pid), "] = ", value);
-    return value;
+        return value;
+    });
 }
 
 QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort subDev, quint8 selfTestNumber)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     QByteArray data;
     if (pid == RDM_Pid::SELF_TEST_DESCRIPTION)
         data.append(char(selfTestNumber));
     RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.stopOnAbort = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, data, rules);
+    const TryResult r = runTries(frame, devUID, subDev, pid, data, kUntilSilent);
     QString text;
     if (r.outcome == TryOutcome::Answered) {
         if (frame.pdl() == 0)
@@ -406,14 +403,10 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
                 text = RDM_Parameters_GetNs::isFixtureName(pid) ? RDM_Parameters_GetNs::nameUpToZero(frame, 0)
                                                                  : RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
         } else {
-            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(replyWire), RDM_Parameters_GetNs::hex(pid));
-            m_noAnswer = true;
+            logForeignReply(replyWire, pid);
         }
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, pid);
     }
-    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
-        m_noAnswer = true;
+    settleValueRead(Q_FUNC_INFO, r, frame, pid, false);
     if (pid != RDM_Pid::SERIAL_NUMBER && pid != RDM_Pid::DEVICE_INFO && pid != RDM_Pid::SOFTWARE_VERSION_LABEL
         && text != QLatin1String("N/A"))
         text = RDM_LabelFilter::filtered(text);
@@ -427,10 +420,8 @@ void RDM_Parameters_Get::getDeviceInfoParameters(qint64 &devUID, RDM_ConfigParam
     LOG_FUNCTION();
     m_nackReceived = false;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    rules.forcedType = int(type);
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, rules);
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, {.askAgainOnForeign = true, .forcedType = int(type)});
     if (r.outcome == TryOutcome::Answered && frame.pdl() < kDeviceInfoPdl) {
         // Decoded, the missing fields would be marked read with zeros, a sub-device
         // count 0 among them.
@@ -456,13 +447,10 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
                                        ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    rules.acceptPdl = 2;
-    TryResult r = runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY, {}, rules);
+    TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY, {}, {.askAgainOnForeign = true, .acceptPdl = 2});
     if (r.outcome == TryOutcome::Nack) {
         logNack(Q_FUNC_INFO, frame, RDM_Pid::DMX_PERSONALITY);
         return;
@@ -477,11 +465,8 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
     }
     LOG_INFO(" currentPersonality:totalPersonality = ", currentPersonality, " : ", personalityCount);
 
-    TryRules descriptionRules;
-    descriptionRules.askAgainOnForeign = true;
     for (int n = 1; n <= personalityCount; ++n) {
-        r = runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY_DESCRIPTION, QByteArray(1, char(n)),
-                     descriptionRules);
+        r = runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY_DESCRIPTION, QByteArray(1, char(n)), kAskAgain);
         if (r.outcome == TryOutcome::Exhausted || r.outcome == TryOutcome::ForeignLimit
             || r.outcome == TryOutcome::Gone) {
             LOG_INFO(" DMX_PERSONALITY_DESCRIPTION read error ", n);
@@ -516,14 +501,12 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
     const QString uidText = QString::number(devUID);
     QString channels;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    rules.stopOnNoAnswer = true;
     for (int s = 0; s < footprint; ++s) {
         QByteArray data;
         data.append(char(s >> 8));
         data.append(char(s & 0xFF));
-        const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data, rules);
+        const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SLOT_DESCRIPTION, data,
+                                     {.stopOnNoAnswer = true, .askAgainOnForeign = true});
         if (r.outcome == TryOutcome::Answered) {
             const QString description = RDM_Parameters_GetNs::latin1ToPdl(frame, 2);
             channels += RDM_ModeListText::channelLine(s, description);
@@ -545,13 +528,9 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
                                              ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     RDM_Packet frame;
-    TryRules rules;
-    rules.stopOnNoAnswer = true;
-    rules.stopOnAbort = true;
-    const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), rules);
+    const TryResult r = runTries(frame, devUID, subDev, pid, QByteArray(2, '\0'), kUntilSilent);
     if (r.outcome == TryOutcome::Answered) {
         if (frame.heldPid() == RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE) && frame.pdl() < 4) {
             logShortReply(Q_FUNC_INFO, frame, pid);
@@ -561,15 +540,10 @@ void RDM_Parameters_Get::getEndPointUniverse(qint64 &devUID, quint16 pid, quint1
             if (universe)
                 *universe = RDM_Parameters_GetNs::be16(frame, 2);
         } else {
-            LOG_INFO(" read error ", RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())),
-                     RDM_Parameters_GetNs::hex(pid));
-            m_noAnswer = true;
+            logForeignReply(RDM_Pid::wire(frame.heldPid()), pid);
         }
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, pid);
     }
-    if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::Gone)
-        m_noAnswer = true;
+    settleValueRead(Q_FUNC_INFO, r, frame, pid, false);
 }
 
 namespace RDM_Parameters_GetDetail {
@@ -580,92 +554,66 @@ const QByteArray &firstInterface()
 }
 }  // namespace RDM_Parameters_GetDetail
 
+bool RDM_Parameters_Get::askFirstInterface(const char *member, RDM_Packet &frame, qint64 devUID, ushort subDev,
+                                           quint16 wirePid)
+{
+    clearReplyFlags();
+    const TryResult r = runTries(frame, devUID, subDev, wirePid, RDM_Parameters_GetNs::firstInterface(), kAskAgain);
+    if (r.outcome == TryOutcome::Answered)
+        return true;
+    settleUnanswered(member, r, frame, wirePid);
+    return false;
+}
+
 void RDM_Parameters_Get::getIP(qint64 &devUID, quint8 *address, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    const TryResult r =
-        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
-    if (r.outcome == TryOutcome::Answered) {
-        for (int i = 0; i < 4 && 4 + i < frame.pdl(); ++i)
-            address[i] = frame.parameterData()[4 + i];
-        LOG_INFO(" IP Address ", address[0], address[1], address[2], address[3]);
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, RDM_Pid::IPV4_CURRENT_ADDRESS);
-    } else if (r.outcome != TryOutcome::NotSent) {
-        m_noAnswer = true;
-    }
+    if (!askFirstInterface(Q_FUNC_INFO, frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS))
+        return;
+    for (int i = 0; i < 4 && 4 + i < frame.pdl(); ++i)
+        address[i] = frame.parameterData()[4 + i];
+    LOG_INFO(" IP Address ", address[0], address[1], address[2], address[3]);
 }
 
 void RDM_Parameters_Get::getSubMask(qint64 &devUID, quint8 *mask, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    const TryResult r =
-        runTries(frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, RDM_Parameters_GetNs::firstInterface(), rules);
-    if (r.outcome == TryOutcome::Answered) {
-        if (frame.pdl() > 8) {
-            const int prefix = frame.parameterData()[8];
-            for (int i = 0; i < 4; ++i) {
-                const int bits = qBound(0, prefix - 8 * i, 8);
-                mask[i] = quint8((0xFF00 >> bits) & 0xFF);
-            }
-        }
-        LOG_INFO(" Subnet Addr ", mask[0], mask[1], mask[2], mask[3]);
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, RDM_Pid::IPV4_CURRENT_ADDRESS);
-    } else if (r.outcome != TryOutcome::NotSent) {
-        m_noAnswer = true;
+    if (!askFirstInterface(Q_FUNC_INFO, frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS))
+        return;
+    if (frame.pdl() > 8) {
+        const RDM_ChangeConversion::Ipv4Bytes bytes =
+            RDM_ChangeConversion::maskFromPrefixLength(frame.parameterData()[8]);
+        std::copy(bytes.begin(), bytes.end(), mask);
     }
+    LOG_INFO(" Subnet Addr ", mask[0], mask[1], mask[2], mask[3]);
 }
 
 void RDM_Parameters_Get::getMacAddress(qint64 &devUID, quint8 *mac, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1,
-                                 RDM_Parameters_GetNs::firstInterface(), rules);
-    if (r.outcome == TryOutcome::Answered) {
-        for (int i = 0; i < 6 && 4 + i < frame.pdl(); ++i)
-            mac[i] = frame.parameterData()[4 + i];
-        LOG_INFO(" MAC Address : ", QByteArray(reinterpret_cast<const char *>(mac), 6).toHex(':'));
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1);
-    } else if (r.outcome != TryOutcome::NotSent) {
-        m_noAnswer = true;
-    }
+    if (!askFirstInterface(Q_FUNC_INFO, frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1))
+        return;
+    for (int i = 0; i < 6 && 4 + i < frame.pdl(); ++i)
+        mac[i] = frame.parameterData()[4 + i];
+    LOG_INFO(" MAC Address : ", QByteArray(reinterpret_cast<const char *>(mac), 6).toHex(':'));
 }
 
 void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, quint16 &second, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, rules);
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::PRESET_PLAYBACK_LIMIT, {}, kAskAgain);
     if (r.outcome == TryOutcome::Answered && frame.pdl() < 4) {
         logShortReply(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
     } else if (r.outcome == TryOutcome::Answered) {
         first = RDM_Parameters_GetNs::be16(frame, 0);
         second = RDM_Parameters_GetNs::be16(frame, 2);
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
-    } else if (r.outcome != TryOutcome::NotSent) {
-        m_noAnswer = true;
+    } else {
+        settleUnanswered(Q_FUNC_INFO, r, frame, RDM_Pid::PRESET_PLAYBACK_LIMIT);
     }
 }
 
@@ -674,9 +622,7 @@ void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushor
     LOG_FUNCTION();
     m_nackReceived = false;
     RDM_Packet frame;
-    TryRules rules;
-    rules.askAgainOnForeign = true;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, QByteArray(1, '\x02'), rules);
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, QByteArray(1, '\x02'), kAskAgain);
     if (r.outcome == TryOutcome::Answered) {
         status.hasMessages = frame.pdl() != 0 ? 1 : 0;
         const int count = qMin(frame.pdl() / 9, 25);
@@ -686,10 +632,8 @@ void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushor
             entry.messageId = frame.parameterData()[9 * k + 4];
             status.messages.append(entry);
         }
-    } else if (r.outcome == TryOutcome::Nack) {
-        logNack(Q_FUNC_INFO, frame, RDM_Pid::STATUS_MESSAGES);
-    } else if (r.outcome != TryOutcome::NotSent) {
-        m_noAnswer = true;
+    } else {
+        settleUnanswered(Q_FUNC_INFO, r, frame, RDM_Pid::STATUS_MESSAGES);
     }
 }
 
@@ -697,11 +641,9 @@ void RDM_Parameters_Get::getAlternateCurve(qint64 &devUID, quint8 &currentCurve,
                                            QStringList &descriptions, ushort subDev)
 {
     LOG_FUNCTION();
-    m_noAnswer = false;
-    m_nackReceived = false;
+    clearReplyFlags();
     RDM_Packet frame;
-    TryRules once;
-    once.maxFailures = 1;
+    const TryRules once{.maxFailures = 1};
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::CURVE, {}, once);
     if (r.outcome == TryOutcome::Answered && frame.heldPid() == RDM_Pid::held(RDM_Pid::CURVE) && frame.pdl() == 2) {
         currentCurve = frame.parameterData()[0];
@@ -753,8 +695,7 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
     LOG_FUNCTION();
     m_nackReceived = false;
     RDM_Packet frame;
-    TryRules once;
-    once.maxFailures = 1;
+    const TryRules once{.maxFailures = 1};
     const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once);
     if (r.outcome == TryOutcome::NotSent || r.outcome == TryOutcome::Gone || r.outcome == TryOutcome::Exhausted)
         return false;

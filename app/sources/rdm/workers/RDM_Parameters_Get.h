@@ -177,6 +177,10 @@ private:
         int failures = 0;
         int connectionType = -1;
     };
+    // The rules most requests share: tries until the fixture stays silent or its link
+    // aborts; or asks again while another PID answers.
+    static const TryRules kUntilSilent;
+    static const TryRules kAskAgain;
     TryResult runTries(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid, const QByteArray &data,
                        const TryRules &rules);
     // The transport of a connection type, or null for any other value.
@@ -185,6 +189,30 @@ private:
     bool connectionOf(qint64 devUID, int subDev, FixtureConnection &out) const;
     void logNack(const char *member, const RDM_Packet &reply, quint16 wirePid);
     void logShortReply(const char *member, const RDM_Packet &reply, quint16 wirePid);
+    // A reply for another PID: nothing is read and the fixture counts as silent.
+    void logForeignReply(quint16 replyWirePid, quint16 wirePid);
+    // A request starts with neither silence nor a refusal noted.
+    void clearReplyFlags()
+    {
+        m_noAnswer = false;
+        m_nackReceived = false;
+    }
+    // After a typed value request: a refusal is logged; tries that ran out (all but
+    // the last, a fixture no longer known, with foreignIsSilence a PID that kept
+    // answering for another) mark the fixture silent.
+    void settleValueRead(const char *member, const TryResult &result, const RDM_Packet &reply, quint16 wirePid,
+                         bool foreignIsSilence);
+    // After a request that was not answered: a refusal is logged, anything but a
+    // request that could not be sent marks the fixture silent.
+    void settleUnanswered(const char *member, const TryResult &result, const RDM_Packet &reply, quint16 wirePid);
+    // The typed value requests (no request data): flags cleared, the tries, the value
+    // decoded from an answer (zero without one), the outcome settled, the value logged.
+    template <class Value, class Decode>
+    Value readValue(const char *member, qint64 devUID, quint16 pid, ushort subDev, const TryRules &rules,
+                    bool foreignIsSilence, Decode decode);
+    // A request about the first interface (its address, its hardware address): true
+    // with the reply in the frame, else the outcome settled as unanswered.
+    bool askFirstInterface(const char *member, RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid);
 
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
