@@ -19,6 +19,10 @@ struct FwFilehandler::Kind : SeriesTreeLevels
     static inline const QString KeySuffix = QStringLiteral(".TovrekFirmware");
     static inline const QString EntryWord = QStringLiteral("firmware");
     static constexpr std::array tokenNames{&FwToken::series, &FwToken::fixture, &FwToken::version};
+    static constexpr auto treeSignal = &FwFilehandler::cloudUpdateDone;
+    static constexpr auto fileSourceSignal = &FwFilehandler::fwFileSourceUpdated;
+    static constexpr auto locatedSignal = &FwFilehandler::packageLocated;
+    static constexpr auto newPackageSignal = &FwFilehandler::newPackageIndexChanged;
     static constexpr bool MarksDeleted = true;
     static constexpr bool RequiresTokenKey = false;
     static constexpr bool KeepsTreeWithoutList = false;
@@ -54,19 +58,6 @@ struct FwFilehandler::Kind : SeriesTreeLevels
     }
 };
 
-template <typename Announcement>
-void FwFilehandler::announce(const Announcement &announcement)
-{
-    if (announcement.tree)
-        emit cloudUpdateDone(*announcement.tree);
-    if (announcement.fileSource)
-        emit fwFileSourceUpdated(*announcement.fileSource);
-    if (announcement.located)
-        emit packageLocated(announcement.located->top, announcement.located->middle, announcement.located->leaf);
-    if (announcement.newPackageIndex)
-        emit newPackageIndexChanged();
-}
-
 FwFilehandler *FwFilehandler::getInstance()
 {
     static FwFilehandler instance;
@@ -77,8 +68,7 @@ FwFilehandler *FwFilehandler::getInstance()
 }
 
 FwFilehandler::FwFilehandler(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<Engine>([this](const Engine::Announcement &announcement) { announce(announcement); },
-                                        [this](const QList<Series> &tree) { rebuildLatestVersions(tree); }))
+    : QObject(parent), m_engine(std::make_unique<Engine>(this, [this](const QList<Series> &tree) { rebuildLatestVersions(tree); }))
 {
 }
 

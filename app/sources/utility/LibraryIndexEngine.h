@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "LibraryIndexFile.h"
+#include "LibraryTreeLevels.h"
 #include "LibraryPaths.h"
 #include "LogMacros.h"
 #include "PackageFiles.h"
@@ -28,27 +29,31 @@
 // deletion of a removed entry's package files. A library handler is a thin type over
 // it; what differs between the libraries is its Kind:
 //
-//   Token, Top, Middle, Leaf    the entry token and the tree's levels
+//   Token                       the entry token
+//   the LibraryTreeLevels       the tree's levels (Top, Middle, Leaf, their names)
 //   Library, PathNames          the library's folders; names in an entry path
 //   ListKey, KeySuffix          the index member of the entries; the package key's end
 //   EntryWord                   how log lines name an entry ("firmware")
-//   middles, leaves             Top::*, Middle::* lists of the level below
-//   topName .. leafName         each level's name; leafSource the leaf's file source
 //   tokenNames                  the token's three names, top first
+//   treeSignal ...              the handler's signals: treeSignal, and where the
+//                               handler has them fileSourceSignal, locatedSignal,
+//                               newPackageSignal
 //   MarksDeleted                removing a CLOUD/DOWNLOADED/DELETED entry marks it DELETED
 //   RequiresTokenKey            an entry whose token has no key is refused
 //   KeepsTreeWithoutList        an index without ListKey leaves the tree as it was
 //   ResetsNewPackagePosition    a new package not found clears the levels not found
 //   updateMiddle(m, t, created) sets a middle level's values from a token
 //   makeLeaf(key, token)        the leaf of an entry
-// and optionally findTop/insertTopAt (another top-level order), prelude(index)
-// (entries appended before the listed ones) and deletePackage(token, index)
-// (another removal of package files).
+// and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
+// (another top-level order), prelude(index) (entries appended before the listed ones)
+// and deletePackage(token, index) (another removal of package files). A Kind needs
+// only what its handler's calls use.
 //
 // Threads: every call may come from any thread. m_mutex covers the tree and the new
 // package position; an index read-change-write takes the index lock inside it. The
 // tree observer runs under m_mutex after every change of the tree. Each operation
-// hands what it announces to the announce function after its locks are released.
+// emits what it announces through the handler's signals after its locks are released,
+// so a slot connected directly may call back in.
 template <typename Kind>
 class LibraryIndexEngine
 {
@@ -58,6 +63,7 @@ public:
     using Middle = typename Kind::Middle;
     using Leaf = typename Kind::Leaf;
     using Tree = QList<Top>;
+    using Handler = typename LibraryTreeLevelsDetail::Member<std::remove_cv_t<decltype(Kind::treeSignal)>>::Class;
 
     enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
@@ -89,11 +95,9 @@ public:
         bool structureChanged = true;            // false: only added's file source changed
     };
 
-    // announce receives what each operation announces, after its locks are released.
-    explicit LibraryIndexEngine(std::function<void(const Announcement &)> announce,
-                                std::function<void(const Tree &)> treeObserver = {})
-        : m_file(LibraryPaths::indexFile(Kind::Library)), m_announce(std::move(announce)),
-          m_treeObserver(std::move(treeObserver))
+    // The handler whose signals (named by the Kind) announce each operation's outcome.
+    explicit LibraryIndexEngine(Handler *handler, std::function<void(const Tree &)> treeObserver = {})
+        : m_file(LibraryPaths::indexFile(Kind::Library)), m_handler(handler), m_treeObserver(std::move(treeObserver))
     {
     }
 
@@ -209,12 +213,9 @@ public:
     {
         return edit(false, time, QString(), [&](QJsonObject &index) {
             Change change;
-            if (!index.contains(Kind::ListKey)) {
-                LOG_WARN("Missing key:", Kind::ListKey);
-                change.result = NothingToRemove;
+            QJsonObject list;
+            if (!removalList(index, list, change))
                 return change;
-            }
-            QJsonObject list = index.value(Kind::ListKey).toObject();
             if (!list.contains(key)) {
                 LOG_WARN("Entry not found:", key);
                 change.result = NothingToRemove;
@@ -244,12 +245,9 @@ public:
             return Written;
         return edit(false, time, QString(), [&](QJsonObject &index) {
             Change change;
-            if (!index.contains(Kind::ListKey)) {
-                LOG_WARN("Missing key:", Kind::ListKey);
-                change.result = NothingToRemove;
+            QJsonObject list;
+            if (!removalList(index, list, change))
                 return change;
-            }
-            QJsonObject list = index.value(Kind::ListKey).toObject();
             for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
                 if (!list.contains(it.key()))
                     continue;
@@ -442,6 +440,18 @@ private:
         return Written;
     }
 
+    // The entry list of an index for a removal; without one there is nothing to remove.
+    static bool removalList(const QJsonObject &index, QJsonObject &list, Change &change)
+    {
+        if (!index.contains(Kind::ListKey)) {
+            LOG_WARN("Missing key:", Kind::ListKey);
+            change.result = NothingToRemove;
+            return false;
+        }
+        list = index.value(Kind::ListKey).toObject();
+        return true;
+    }
+
     static bool acceptableEntry(const QString &key, const Token &token)
     {
         if (key.isEmpty() || (Kind::RequiresTokenKey && token.key.isEmpty()))
@@ -458,10 +468,23 @@ private:
         return true;
     }
 
+    // Emits the outcome through the handler's signals, with no lock held.
     void announce(const Announcement &out) const
     {
-        if (m_announce)
-            m_announce(out);
+        if (out.tree)
+            emit(m_handler->*Kind::treeSignal)(*out.tree);
+        if constexpr (requires { Kind::fileSourceSignal; }) {
+            if (out.fileSource)
+                emit(m_handler->*Kind::fileSourceSignal)(*out.fileSource);
+        }
+        if constexpr (requires { Kind::locatedSignal; }) {
+            if (out.located)
+                emit(m_handler->*Kind::locatedSignal)(out.located->top, out.located->middle, out.located->leaf);
+        }
+        if constexpr (requires { Kind::newPackageSignal; }) {
+            if (out.newPackageIndex)
+                emit(m_handler->*Kind::newPackageSignal)();
+        }
     }
 
     static Names names(const Token &token)
@@ -644,7 +667,7 @@ private:
     }
 
     LibraryIndexFile m_file;
-    std::function<void(const Announcement &)> m_announce;
+    Handler *m_handler;
     std::function<void(const Tree &)> m_treeObserver;
     mutable QMutex m_mutex;
     Tree m_tree;

@@ -2,27 +2,24 @@
 
 #include "GuiThread.h"
 #include "LibraryIndexEngine.h"
+#include "LibraryTreeLevels.h"
 #include "LogMacros.h"
 
 // The parts-finder library: range / product / component, three names in an entry
 // path, a component's entry marked DELETED when its downloaded copy is deleted.
 struct PfFileHandler::Kind
+    : LibraryTreeLevels<&Range::products, &PfProductEntry::components, &Range::name, &PfProductEntry::name,
+                        &PfComponentEntry::component, &PfComponentEntry::fileSource>
 {
     using Token = PfToken;
-    using Top = Range;
-    using Middle = PfProductEntry;
-    using Leaf = PfComponentEntry;
     static constexpr LibraryPaths::Library Library = LibraryPaths::Library::PartsFinder;
     static constexpr int PathNames = 3;
     static inline const QString ListKey = QStringLiteral("partsfinderfiles");
     static inline const QString KeySuffix = QStringLiteral(".TovrekPartsFinder");
     static inline const QString EntryWord = QStringLiteral("parts-finder");
-    static constexpr auto middles = &Range::products;
-    static constexpr auto leaves = &PfProductEntry::components;
-    static constexpr auto topName = &Range::name;
-    static constexpr auto middleName = &PfProductEntry::name;
-    static constexpr auto leafName = &PfComponentEntry::component;
-    static constexpr auto leafSource = &PfComponentEntry::fileSource;
+    static constexpr auto treeSignal = &PfFileHandler::cloudModelUpdateDone;
+    static constexpr auto fileSourceSignal = &PfFileHandler::pfFileSourceUpdated;
+    static constexpr auto locatedSignal = &PfFileHandler::triggerPfIndex;
     static constexpr std::array tokenNames{&PfToken::range, &PfToken::product, &PfToken::component};
     static constexpr bool MarksDeleted = true;
     static constexpr bool RequiresTokenKey = true;
@@ -51,17 +48,6 @@ struct PfFileHandler::Kind
     }
 };
 
-template <typename Announcement>
-void PfFileHandler::announce(const Announcement &announcement)
-{
-    if (announcement.tree)
-        emit cloudModelUpdateDone(*announcement.tree);
-    if (announcement.fileSource)
-        emit pfFileSourceUpdated(*announcement.fileSource);
-    if (announcement.located)
-        emit triggerPfIndex(announcement.located->top, announcement.located->middle, announcement.located->leaf);
-}
-
 PfFileHandler *PfFileHandler::getInstance()
 {
     static PfFileHandler instance;
@@ -71,7 +57,7 @@ PfFileHandler *PfFileHandler::getInstance()
     return &instance;
 }
 
-PfFileHandler::PfFileHandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>([this](const Engine::Announcement &announcement) { announce(announcement); }))
+PfFileHandler::PfFileHandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
 {
 }
 

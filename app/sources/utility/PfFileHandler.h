@@ -86,9 +86,6 @@ private:
     struct Kind;
     using Engine = LibraryIndexEngine<Kind>;
 
-    // Emits what an engine operation announces; called with no lock held.
-    template <typename Announcement>
-    void announce(const Announcement &announcement);
 
     std::unique_ptr<Engine> m_engine;
     PartsFinderSearchEngine m_searchEngine;

@@ -40,59 +40,6 @@ bool pathListed(const QJsonObject &fixtureList, const QString &path)
 }
 } // namespace TfFilehandlerDetail
 
-namespace TfFilehandlerDetail {
-// Puts one entry into the index document; false when a stored DOWNLOADED entry is
-// kept against a LOCAL one (nothing changed). written is the token as stored.
-bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, FixToken &written)
-{
-    if (FixToken::kindOf(fname) == FixToken::Kind::MappingFile) {
-        const QString entry = value.toMappingEntry();
-        written = TfFilehandler::mappingTokenFromEntry(entry);
-        const QJsonValue member = root.value(MappingKey);
-        if (member.isArray()) {
-            QJsonArray array = member.toArray();
-            bool replaced = false;
-            for (qsizetype i = 0; i < array.size(); ++i) {
-                const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
-                if (stored.key != value.key)
-                    continue;
-                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                    return false;
-                array.replace(i, entry);
-                replaced = true;
-            }
-            if (!replaced)
-                array.append(entry);
-            root.insert(MappingKey, array);
-        } else if (member.isString()) {
-            const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
-            if (stored.key == value.key) {
-                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                    return false;
-                root.insert(MappingKey, entry);
-            } else {
-                root.insert(MappingKey, QJsonArray{member.toString(), entry});
-            }
-        } else {
-            root.insert(MappingKey, entry);
-        }
-        return true;
-    }
-    const QString entry = value.toEntry();
-    written = TfFilehandler::tokenFromEntry(fname, entry);
-    QJsonObject list = root.value(FixtureListKey).toObject();
-    if (list.contains(fname)) {
-        const FixToken stored = TfFilehandler::tokenFromEntry(fname, list.value(fname).toString());
-        if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-            return false;
-    }
-    list.insert(fname, entry);
-    root.insert(FixtureListKey, list);
-    return true;
-}
-
-} // namespace TfFilehandlerDetail
-
 // The fixture-file library: series / fixture / version, two names in an entry path
 // (the version is in the key), "SYSTEM" first with the parameter-mapping files, no
 // DELETED marks; a fixture's folder holds all its versions.
@@ -103,6 +50,8 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     static constexpr int PathNames = TfFilehandlerDetail::PathNames;
     static inline const QString ListKey = TfFilehandlerDetail::FixtureListKey;
     static constexpr std::array tokenNames{&FixToken::series, &FixToken::fixture, &FixToken::version};
+    static constexpr auto treeSignal = &TfFilehandler::cloudUpdateDone;
+    static constexpr auto newPackageSignal = &TfFilehandler::newPackageIndexChanged;
     static constexpr bool MarksDeleted = false;
     static constexpr bool RequiresTokenKey = false;
     static constexpr bool KeepsTreeWithoutList = false;
@@ -194,15 +143,6 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     }
 };
 
-template <typename Announcement>
-void TfFilehandler::announce(const Announcement &announcement)
-{
-    if (announcement.tree)
-        emit cloudUpdateDone(*announcement.tree);
-    if (announcement.newPackageIndex)
-        emit newPackageIndexChanged();
-}
-
 TfFilehandler *TfFilehandler::getInstance()
 {
     static TfFilehandler instance;
@@ -212,7 +152,7 @@ TfFilehandler *TfFilehandler::getInstance()
     return &instance;
 }
 
-TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>([this](const Engine::Announcement &announcement) { announce(announcement); }))
+TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
 {
 }
 
@@ -250,6 +190,59 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
     }
     return FixToken();
 }
+
+namespace TfFilehandlerDetail {
+// Puts one entry into the index document; false when a stored DOWNLOADED entry is
+// kept against a LOCAL one (nothing changed). written is the token as stored.
+bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, FixToken &written)
+{
+    if (FixToken::kindOf(fname) == FixToken::Kind::MappingFile) {
+        const QString entry = value.toMappingEntry();
+        written = TfFilehandler::mappingTokenFromEntry(entry);
+        const QJsonValue member = root.value(MappingKey);
+        if (member.isArray()) {
+            QJsonArray array = member.toArray();
+            bool replaced = false;
+            for (qsizetype i = 0; i < array.size(); ++i) {
+                const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
+                if (stored.key != value.key)
+                    continue;
+                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                    return false;
+                array.replace(i, entry);
+                replaced = true;
+            }
+            if (!replaced)
+                array.append(entry);
+            root.insert(MappingKey, array);
+        } else if (member.isString()) {
+            const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
+            if (stored.key == value.key) {
+                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                    return false;
+                root.insert(MappingKey, entry);
+            } else {
+                root.insert(MappingKey, QJsonArray{member.toString(), entry});
+            }
+        } else {
+            root.insert(MappingKey, entry);
+        }
+        return true;
+    }
+    const QString entry = value.toEntry();
+    written = TfFilehandler::tokenFromEntry(fname, entry);
+    QJsonObject list = root.value(FixtureListKey).toObject();
+    if (list.contains(fname)) {
+        const FixToken stored = TfFilehandler::tokenFromEntry(fname, list.value(fname).toString());
+        if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+            return false;
+    }
+    list.insert(fname, entry);
+    root.insert(FixtureListKey, list);
+    return true;
+}
+
+} // namespace TfFilehandlerDetail
 
 int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
 {

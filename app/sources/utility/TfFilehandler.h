@@ -78,9 +78,6 @@ private:
     struct Kind;
     using Engine = LibraryIndexEngine<Kind>;
 
-    // Emits what an engine operation announces; called with no lock held.
-    template <typename Announcement>
-    void announce(const Announcement &announcement);
     // Puts accepted entries into the index in one write: 0 failed, 1 nothing changed,
     // 3 written.
     int addEntries(const QMap<QString, FixToken> &accepted);
