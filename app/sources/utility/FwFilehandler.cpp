@@ -68,7 +68,8 @@ FwFilehandler *FwFilehandler::getInstance()
 }
 
 FwFilehandler::FwFilehandler(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<Engine>(this, [this](const QList<Series> &tree) { rebuildLatestVersions(tree); }))
+    : QObject(parent),
+      m_engine(std::make_unique<Engine>(this, [this](const QList<Series> &tree) { rebuildLatestVersions(tree); }))
 {
 }
 

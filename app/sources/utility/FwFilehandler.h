@@ -28,8 +28,8 @@ class LibraryIndexEngine;
 // new-package fields and every read-change-write of the index (inside it the index's
 // own FileLoader lock is taken); the latest-version map has its own read-write leaf
 // lock so that lookups never wait for file work. Signals go out after every lock is
-// released, so a slot connected directly may call back in (the controller's tree slot calls
-// selectPackageByName).
+// released, so a slot connected directly may call back in (the controller's tree slot
+// calls selectPackageByName).
 class FwFilehandler : public QObject
 {
     Q_OBJECT

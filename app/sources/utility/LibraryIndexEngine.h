@@ -345,7 +345,8 @@ public:
     // file name, with its folder and the parents left empty.
     static void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded)
     {
-        const QString root = downloaded ? LibraryPaths::downloadedRoot(Kind::Library) : LibraryPaths::localRoot(Kind::Library);
+        const QString root =
+            downloaded ? LibraryPaths::downloadedRoot(Kind::Library) : LibraryPaths::localRoot(Kind::Library);
         const QString key = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
         if (filePath != root + relativeFolder + QLatin1Char('/') + key) {
             LOG_WARN("Refused package file outside its library folder:", filePath, relativeFolder);
@@ -374,7 +375,8 @@ public:
                         m_newPackage.*level = at.*level;
                 }
             }
-            LOG_INFO(Q_FUNC_INFO, QStringLiteral("%1->%2->%3").arg(m_newPackage.top).arg(m_newPackage.middle).arg(m_newPackage.leaf));
+            LOG_INFO(Q_FUNC_INFO,
+                     QStringLiteral("%1->%2->%3").arg(m_newPackage.top).arg(m_newPackage.middle).arg(m_newPackage.leaf));
         }
         Announcement out;
         out.newPackageIndex = true;
@@ -461,7 +463,8 @@ private:
             return false;
         }
         if (!token.fieldsFitEntry()) {
-            LOG_WARN(QStringLiteral("Refused %1 entry with a field holding \"|\" or a line break:").arg(Kind::EntryWord),
+            LOG_WARN(QStringLiteral("Refused %1 entry with a field holding \"|\" or a line break:")
+                         .arg(Kind::EntryWord),
                      key);
             return false;
         }

@@ -86,7 +86,6 @@ private:
     struct Kind;
     using Engine = LibraryIndexEngine<Kind>;
 
-
     std::unique_ptr<Engine> m_engine;
     PartsFinderSearchEngine m_searchEngine;
 };

@@ -4,5 +4,6 @@
 #include "Series.h"
 
 // The levels of a series tree: series / fixture / version.
-using SeriesTreeLevels = LibraryTreeLevels<&Series::fixtures, &SeriesFixture::versions, &Series::name, &SeriesFixture::name,
-                                           &FixtureVersion::versionName, &FixtureVersion::fileSource>;
+using SeriesTreeLevels = LibraryTreeLevels<&Series::fixtures, &SeriesFixture::versions, &Series::name,
+                                           &SeriesFixture::name, &FixtureVersion::versionName,
+                                           &FixtureVersion::fileSource>;

@@ -119,7 +119,8 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     static QList<std::pair<QString, FixToken>> prelude(const QJsonObject &index)
     {
         const QJsonValue mapping = index.value(TfFilehandlerDetail::MappingKey);
-        const QStringList mappings = mapping.isArray() ? TfFilehandlerDetail::mappingEntries(mapping) : QStringList{mapping.toString()};
+        const QStringList mappings =
+            mapping.isArray() ? TfFilehandlerDetail::mappingEntries(mapping) : QStringList{mapping.toString()};
         QList<std::pair<QString, FixToken>> tokens;
         for (const QString &entry : mappings) {
             const FixToken token = FixToken::fromMappingEntry(entry);
