@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
@@ -15,18 +15,21 @@
 #include "library/LatestVersion.h"
 #include "library/Series.h"
 
+template <typename Kind>
+class LibraryIndexEngine;
+
 // The process-wide owner of the firmware library (context property "FwFilehandler"):
 // the index "FirmwareEntries.json", the series tree the firmware pages show, and per
 // RDM device model ID the newest firmware the library holds.
 //
 // Threads: QML and the main controller call it on the GUI thread, the cloud worker
 // adds, removes and reloads from its own thread, and the RDM reader and poller call
-// getLatestVersion from theirs. m_mutex covers the tree, the new-package fields and
-// every read-change-write of the index (inside it the index's own FileLoader lock is
-// taken); the latest-version map has its own read-write leaf lock so that lookups
-// never wait for file work. Signals go out after every lock is released, so a slot
-// connected directly may call back in (the controller's tree slot calls
-// selectPackageByName).
+// getLatestVersion from theirs. The library engine's lock covers the tree, the
+// new-package fields and every read-change-write of the index (inside it the index's
+// own FileLoader lock is taken); the latest-version map has its own read-write leaf
+// lock so that lookups never wait for file work. Signals go out after every lock is
+// released, so a slot connected directly may call back in (the controller's tree slot
+// calls selectPackageByName).
 class FwFilehandler : public QObject
 {
     Q_OBJECT
@@ -90,7 +93,7 @@ public:
     // A copy of the tree.
     QList<Series> seriesList() const;
     bool modelLoaded() const;
-    QString entriesFilePath() const { return m_entriesFilePath; }
+    QString entriesFilePath() const;
     // The handler's time-stamp text: created empty and never changed (the controller
     // resets its own time stamp to it after a library import).
     QString timeStamp() const { return QString(); }
@@ -108,33 +111,12 @@ signals:
     void newPackageIndexChanged();
 
 private:
-    struct Announcement;
-    struct Position
-    {
-        int series = -1;
-        int fixture = -1;
-        int version = -1;
-        bool found() const { return series >= 0 && fixture >= 0 && version >= 0; }
-    };
+    struct Kind;
+    using Engine = LibraryIndexEngine<Kind>;
 
-    void announce(const Announcement &announcement);
-    Position findLocked(const QString &series, const QString &fixture, const QString &version) const;
-    void appendModelLocked(const QString &key, const FwToken &token);
-    bool removeFromTreeLocked(const FwToken &token);
-    void parseJsonLocked(const QJsonObject &index);
-    void rebuildLatestVersionsLocked();
-    static void deletePackage(const QString &root, const QString &entryPath, const QString &key);
+    void rebuildLatestVersions(const QList<Series> &tree);
 
-    mutable QMutex m_mutex;
-    QList<Series> m_seriesList;
-    QString m_entriesFilePath;
-    QString m_newSeriesName;
-    QString m_newFixtureName;
-    QString m_newVersionName;
-    int m_newPackageSeriesIndex = -1;
-    int m_newPackageFixtureIndex = -1;
-    int m_newPackageVersionIndex = -1;
-    bool m_modelLoaded = false;
+    std::unique_ptr<Engine> m_engine;
 
     mutable QReadWriteLock m_latestVersionsLock;
     QMap<ushort, LatestVersion> m_latestVersions;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -12,14 +13,17 @@
 #include "library/PfToken.h"
 #include "library/Range.h"
 
+template <typename Kind>
+class LibraryIndexEngine;
+
 // The process-wide owner of the parts-finder library (context property
 // "pfFilehandler"): the index "PartsFinderEntries.json" and the range tree built from
 // it.
 //
 // Threads: the GUI thread (pages, the parts finder controller) and the cloud worker
-// call it. m_mutex covers the tree, the new-package fields and every read-change-write
-// of the index (inside it the index's own FileLoader lock is taken); signals go out
-// after it is released.
+// call it. The library engine's lock covers the tree, the new-package fields and every
+// read-change-write of the index (inside it the index's own FileLoader lock is taken);
+// signals go out after it is released.
 class PfFileHandler : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,7 @@ public:
     // Created on the first call (thread-safe), destroyed at program exit.
     static PfFileHandler *getInstance();
     explicit PfFileHandler(QObject *parent = nullptr);
+    ~PfFileHandler() override;
 
     enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
@@ -78,29 +83,9 @@ signals:
     void pfFileSourceUpdated(PfToken token);
 
 private:
-    struct Announcement;
-    struct Position
-    {
-        int range = -1;
-        int product = -1;
-        int component = -1;
-        bool found() const { return range >= 0 && product >= 0 && component >= 0; }
-    };
-    void announce(const Announcement &announcement);
-    Position findLocked(const QString &range, const QString &product, const QString &component) const;
-    void appendModelLocked(const QString &key, const PfToken &token);
-    bool removeFromTreeLocked(const PfToken &token);
-    bool parseLocked(const QJsonObject &root);
+    struct Kind;
+    using Engine = LibraryIndexEngine<Kind>;
 
-    mutable QMutex m_mutex;
-    bool m_modelLoaded = false;
-    QList<Range> m_ranges;
-    QString m_newRangeName;
-    QString m_newProductName;
-    QString m_newComponentName;
-    int m_newPackageRangeIndex = -1;
-    int m_newPackageProductIndex = -1;
-    int m_newPackageComponentIndex = -1;
+    std::unique_ptr<Engine> m_engine;
     PartsFinderSearchEngine m_searchEngine;
-    QString m_entriesFilePath;
 };

@@ -1,9 +1,6 @@
 #include "library/TfFilehandler.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include "utility/FileLoader.h"
 #include "utility/GuiThread.h"
@@ -12,17 +9,15 @@
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "utility/SortedNames.h"
+#include "library/LibraryIndexEngine.h"
+#include "library/SeriesTreeLevels.h"
 
 namespace TfFilehandlerDetail {
 const QString FixtureListKey = QStringLiteral("fixturefiles");
 const QString MappingKey = QStringLiteral("parametermappingfile");
-const QString LastModifiedKey = QStringLiteral("Last-Modified");
 const QString SystemSeries = QStringLiteral("SYSTEM");
 constexpr int PathNames = 2;
 constexpr auto Library = LibraryPaths::Library::Fixture;
-
-const auto fixtureName = [](const SeriesFixture &f) -> const QString & { return f.name; };
-const auto versionName = [](const FixtureVersion &v) -> const QString & { return v.versionName; };
 
 // The mapping entries as a list of texts, whatever form the member has.
 QStringList mappingEntries(const QJsonValue &member)
@@ -37,12 +32,6 @@ QStringList mappingEntries(const QJsonValue &member)
     return entries;
 }
 
-QString keepLastModified(const QJsonObject &root)
-{
-    const QJsonValue stored = root.value(LastModifiedKey);
-    return stored.isString() ? stored.toString() : QString();
-}
-
 bool pathListed(const QJsonObject &fixtureList, const QString &path)
 {
     for (auto it = fixtureList.constBegin(); it != fixtureList.constEnd(); ++it) {
@@ -53,6 +42,109 @@ bool pathListed(const QJsonObject &fixtureList, const QString &path)
 }
 } // namespace TfFilehandlerDetail
 
+// The fixture-file library: series / fixture / version, two names in an entry path
+// (the version is in the key), "SYSTEM" first with the parameter-mapping files, no
+// DELETED marks; a fixture's folder holds all its versions.
+struct TfFilehandler::Kind : SeriesTreeLevels
+{
+    using Token = FixToken;
+    static constexpr LibraryPaths::Library Library = TfFilehandlerDetail::Library;
+    static constexpr int PathNames = TfFilehandlerDetail::PathNames;
+    static inline const QString ListKey = TfFilehandlerDetail::FixtureListKey;
+    static constexpr std::array tokenNames{&FixToken::series, &FixToken::fixture, &FixToken::version};
+    static constexpr auto treeSignal = &TfFilehandler::cloudUpdateDone;
+    static constexpr auto newPackageSignal = &TfFilehandler::newPackageIndexChanged;
+    static constexpr bool MarksDeleted = false;
+    static constexpr bool RequiresTokenKey = false;
+    static constexpr bool KeepsTreeWithoutList = false;
+    static constexpr bool ResetsNewPackagePosition = false;
+
+    // "SYSTEM" is not kept in order: the series are searched one by one.
+    static int findTop(const QList<Series> &tree, const QString &name)
+    {
+        for (qsizetype i = 0; i < tree.size(); ++i) {
+            if (tree.at(i).name == name)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // A new series goes before the first greater one other than "SYSTEM"; "SYSTEM"
+    // itself goes last.
+    static int insertTopAt(const QList<Series> &tree, const QString &name)
+    {
+        if (name != TfFilehandlerDetail::SystemSeries) {
+            for (qsizetype i = 0; i < tree.size(); ++i) {
+                if (tree.at(i).name > name && tree.at(i).name != TfFilehandlerDetail::SystemSeries)
+                    return int(i);
+            }
+        }
+        return int(tree.size());
+    }
+
+    // A fixture file or a mapping file (named by its key alone).
+    static bool acceptable(const QString &fname, const FixToken &value)
+    {
+        const FixToken::Kind kind = FixToken::kindOf(fname);
+        if (kind == FixToken::Kind::None) {
+            LOG_WARN("Refused fixture-file entry of no known kind:", fname);
+            return false;
+        }
+        const bool pathOk = kind == FixToken::Kind::MappingFile
+            ? LibraryPaths::isPlainName(value.key) && FixToken::kindOf(value.key) == FixToken::Kind::MappingFile
+            : !LibraryPaths::entryNames(value.path, PathNames).isEmpty();
+        if (!LibraryPaths::isPlainName(fname) || !pathOk || !value.fieldsFitEntry()) {
+            LOG_WARN("Refused fixture-file entry:", fname, value.path, value.key);
+            return false;
+        }
+        return true;
+    }
+
+    static void updateMiddle(SeriesFixture &, const FixToken &, bool) {}
+
+    static FixtureVersion makeLeaf(const QString &key, const FixToken &token)
+    {
+        FixtureVersion version;
+        version.versionName = token.version;
+        const Enums::FileSource source = Enums::FileSource(token.fileSource);
+        const QString folder = source == Enums::DOWNLOADED ? LibraryPaths::downloadedRoot(Library)
+            : source == Enums::LOCAL                      ? LibraryPaths::localRoot(Library)
+                                                          : QString();
+        version.filePath = folder + token.path + QLatin1Char('/') + key;
+        version.key = token.key;
+        version.deviceModelIDs = token.deviceModelID;
+        version.fileSource = source;
+        return version;
+    }
+
+    // The mapping files, listed before the fixture files.
+    static QList<std::pair<QString, FixToken>> prelude(const QJsonObject &index)
+    {
+        const QJsonValue mapping = index.value(TfFilehandlerDetail::MappingKey);
+        const QStringList mappings =
+            mapping.isArray() ? TfFilehandlerDetail::mappingEntries(mapping) : QStringList{mapping.toString()};
+        QList<std::pair<QString, FixToken>> tokens;
+        for (const QString &entry : mappings) {
+            const FixToken token = FixToken::fromMappingEntry(entry);
+            tokens.append({token.key, token});
+        }
+        return tokens;
+    }
+
+    // The fixture's folder holds the packages of all its versions: it goes only with
+    // the last one listed.
+    static void deletePackage(const FixToken &token, const QJsonObject &index)
+    {
+        const QString root = LibraryPaths::rootFor(Library, Enums::FileSource(token.fileSource));
+        if (FixToken::kindOf(token.key) == FixToken::Kind::MappingFile) {
+            PackageFiles::deletePackage(root, QString(), 0, token.key, false);
+            return;
+        }
+        const QJsonObject stillListed = index.value(TfFilehandlerDetail::FixtureListKey).toObject();
+        PackageFiles::deletePackage(root, token.path, PathNames, token.key,
+                                    !TfFilehandlerDetail::pathListed(stillListed, token.path));
+    }
+};
 
 TfFilehandler *TfFilehandler::getInstance()
 {
@@ -63,9 +155,11 @@ TfFilehandler *TfFilehandler::getInstance()
     return &instance;
 }
 
-TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_entriesFilePath(LibraryPaths::indexFile(TfFilehandlerDetail::Library))
+TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
 {
 }
+
+TfFilehandler::~TfFilehandler() = default;
 
 FixToken TfFilehandler::tokenFromEntry(const QString &key, const QString &entry)
 {
@@ -79,12 +173,7 @@ FixToken TfFilehandler::mappingTokenFromEntry(const QString &entry)
 
 FixToken TfFilehandler::getFixToken(const QString &key) const
 {
-    QJsonObject root;
-    {
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        if (!QFile::exists(m_entriesFilePath) || !FileLoader::loadJsonObject(m_entriesFilePath, root))
-            root = QJsonObject();
-    }
+    const QJsonObject root = m_engine->readIndex();
     switch (FixToken::kindOf(key)) {
     case FixToken::Kind::MappingFile:
         for (const QString &entry : TfFilehandlerDetail::mappingEntries(root.value(TfFilehandlerDetail::MappingKey))) {
@@ -106,23 +195,6 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
 }
 
 namespace TfFilehandlerDetail {
-bool entryAcceptable(const QString &fname, const FixToken &value)
-{
-    const FixToken::Kind kind = FixToken::kindOf(fname);
-    if (kind == FixToken::Kind::None) {
-        LOG_WARN("Refused fixture-file entry of no known kind:", fname);
-        return false;
-    }
-    const bool pathOk = kind == FixToken::Kind::MappingFile
-        ? LibraryPaths::isPlainName(value.key) && FixToken::kindOf(value.key) == FixToken::Kind::MappingFile
-        : !LibraryPaths::entryNames(value.path, PathNames).isEmpty();
-    if (!LibraryPaths::isPlainName(fname) || !pathOk || !value.fieldsFitEntry()) {
-        LOG_WARN("Refused fixture-file entry:", fname, value.path, value.key);
-        return false;
-    }
-    return true;
-}
-
 // Puts one entry into the index document; false when a stored DOWNLOADED entry is
 // kept against a LOCAL one (nothing changed). written is the token as stored.
 bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, FixToken &written)
@@ -173,100 +245,45 @@ bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, 
     return true;
 }
 
-void stampIndex(QJsonObject &root)
-{
-    root.insert(LastModifiedKey, QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
-    if (!root.contains(MappingKey))
-        root.insert(MappingKey, QJsonValue::Null);
-    if (!root.contains(FixtureListKey))
-        root.insert(FixtureListKey, QJsonValue::Null);
-}
 } // namespace TfFilehandlerDetail
+
+int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
+{
+    return m_engine->edit(true, QString(), QString(), [&](QJsonObject &root) {
+        Engine::Change change;
+        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
+            FixToken token;
+            if (TfFilehandlerDetail::applyEntry(root, it.key(), it.value(), token))
+                change.added.append({token.key, token});
+        }
+        if (change.added.isEmpty())
+            change.result = Unchanged;
+        for (const QString &member : {TfFilehandlerDetail::MappingKey, TfFilehandlerDetail::FixtureListKey}) {
+            if (!root.contains(member))
+                root.insert(member, QJsonValue::Null);
+        }
+        return change;
+    });
+}
 
 int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
 {
     LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
-    if (!TfFilehandlerDetail::entryAcceptable(fname, value))
+    if (!Engine::acceptable(fname, value))
         return Failed;
-
-    QList<Series> announced;
-    {
-        QMutexLocker locker(&m_mutex);
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        QJsonObject root;
-        if (!QFile::exists(m_entriesFilePath)) {
-            root.insert(TfFilehandlerDetail::FixtureListKey, QJsonObject());
-        } else if (!FileLoader::loadJsonObject(m_entriesFilePath, root)) {
-            LOG_INFO("unable to load json doc ", m_entriesFilePath);
-            return Failed;
-        }
-        FixToken written;
-        if (!TfFilehandlerDetail::applyEntry(root, fname, value, written))
-            return Unchanged;
-        TfFilehandlerDetail::stampIndex(root);
-        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
-            return Failed;
-
-        // The tree follows the entry as written and read back.
-        if (m_seriesList.isEmpty()) {
-            LOG_INFO("First file added after download/import, reparse all entries");
-            parseJsonLocked(root);
-        } else {
-            appendModelLocked(written.key, written);
-        }
-        LOG_INFO("Entry added successfully");
-        announced = m_seriesList;
-    }
-    emit cloudUpdateDone(announced);
-    return Written;
+    return addEntries({{fname, value}});
 }
 
 int TfFilehandler::addAllToEntries(const QMap<QString, FixToken> &tokens, QStringList *refused)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    QMap<QString, FixToken> accepted;
-    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
-        if (TfFilehandlerDetail::entryAcceptable(it.key(), it.value()))
-            accepted.insert(it.key(), it.value());
-        else if (refused)
-            refused->append(it.key());
-    }
+    const QMap<QString, FixToken> accepted = Engine::accepted(tokens, refused);
     if (accepted.isEmpty())
         return Written;
-    QList<Series> announced;
-    {
-        QMutexLocker locker(&m_mutex);
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        QJsonObject root;
-        if (!QFile::exists(m_entriesFilePath)) {
-            root.insert(TfFilehandlerDetail::FixtureListKey, QJsonObject());
-        } else if (!FileLoader::loadJsonObject(m_entriesFilePath, root)) {
-            LOG_INFO("unable to load json doc ", m_entriesFilePath);
-            return Failed;
-        }
-        QList<FixToken> written;
-        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
-            FixToken token;
-            if (TfFilehandlerDetail::applyEntry(root, it.key(), it.value(), token))
-                written.append(token);
-        }
-        if (written.isEmpty())
-            return Unchanged;
-        TfFilehandlerDetail::stampIndex(root);
-        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
-            return Failed;
-        if (m_seriesList.isEmpty()) {
-            parseJsonLocked(root);
-        } else {
-            for (const FixToken &token : std::as_const(written))
-                appendModelLocked(token.key, token);
-        }
-        announced = m_seriesList;
-    }
-    emit cloudUpdateDone(announced);
-    return Written;
+    return addEntries(accepted);
 }
 
+// Removals keep the index's time.
 int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
 {
     LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
@@ -275,119 +292,45 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
         LOG_WARN("Refused fixture-file entry of no known kind:", fname);
         return Failed;
     }
-    QList<Series> announced;
-    {
-        QMutexLocker locker(&m_mutex);
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        QJsonObject root;
-        if (!FileLoader::loadJsonObject(m_entriesFilePath, root)) {
-            LOG_INFO("unable to load json doc ", m_entriesFilePath);
-            return Failed;
+    if (kind == FixToken::Kind::FixtureFile)
+        return m_engine->remove(fname, value, std::nullopt);
+    return m_engine->edit(false, std::nullopt, QString(), [&](QJsonObject &root) {
+        using TfFilehandlerDetail::MappingKey;
+        Engine::Change change;
+        if (!root.contains(MappingKey)) {
+            LOG_WARN("Missing key:", MappingKey);
+            change.result = Failed;
+            return change;
         }
-        FixToken stored;
-        if (kind == FixToken::Kind::MappingFile) {
-            if (!root.contains(TfFilehandlerDetail::MappingKey)) {
-                LOG_WARN("Missing key:", TfFilehandlerDetail::MappingKey);
-                return Failed;
-            }
-            const QJsonValue member = root.value(TfFilehandlerDetail::MappingKey);
-            QStringList entries = TfFilehandlerDetail::mappingEntries(member);
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
-                if (mappingTokenFromEntry(entries.at(i)).key == value.key)
-                    at = i;
-            }
-            if (at < 0 || !(member.isArray() || member.isString())) {
-                LOG_WARN("Entry not found:", value.key);
-                return NothingToRemove;
-            }
-            stored = mappingTokenFromEntry(entries.takeAt(at));
-            if (entries.isEmpty())
-                root.remove(TfFilehandlerDetail::MappingKey);
-            else if (entries.size() == 1)
-                root.insert(TfFilehandlerDetail::MappingKey, entries.constFirst());
-            else
-                root.insert(TfFilehandlerDetail::MappingKey, QJsonArray::fromStringList(entries));
-        } else {
-            if (!root.contains(TfFilehandlerDetail::FixtureListKey)) {
-                LOG_WARN("Missing key:", TfFilehandlerDetail::FixtureListKey);
-                return NothingToRemove;
-            }
-            QJsonObject list = root.value(TfFilehandlerDetail::FixtureListKey).toObject();
-            if (!list.contains(fname)) {
-                LOG_WARN("Entry not found:", fname);
-                return NothingToRemove;
-            }
-            stored = tokenFromEntry(fname, list.value(fname).toString());
-            list.remove(fname);
-            root.insert(TfFilehandlerDetail::FixtureListKey, list);
+        const QJsonValue member = root.value(MappingKey);
+        QStringList entries = TfFilehandlerDetail::mappingEntries(member);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
+            if (mappingTokenFromEntry(entries.at(i)).key == value.key)
+                at = i;
         }
-        root.insert(TfFilehandlerDetail::LastModifiedKey, TfFilehandlerDetail::keepLastModified(root));
-        // The index is written first: when that fails, tree and files stay as they are.
-        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
-            return Failed;
+        if (at < 0 || !(member.isArray() || member.isString())) {
+            LOG_WARN("Entry not found:", value.key);
+            change.result = NothingToRemove;
+            return change;
+        }
+        FixToken stored = mappingTokenFromEntry(entries.takeAt(at));
+        if (entries.isEmpty())
+            root.remove(MappingKey);
+        else if (entries.size() == 1)
+            root.insert(MappingKey, entries.constFirst());
+        else
+            root.insert(MappingKey, QJsonArray::fromStringList(entries));
         stored.fileSource = value.fileSource;
-        if (removeFromTreeLocked(stored))
-            deletePackage(stored, root.value(TfFilehandlerDetail::FixtureListKey).toObject());
-        LOG_INFO("Entry deleted successfully");
-        announced = m_seriesList;
-    }
-    emit cloudUpdateDone(announced);
-    return Written;
+        change.removed.append(stored);
+        return change;
+    });
 }
 
 int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    if (tokens.isEmpty())
-        return Written;
-    QList<Series> announced;
-    {
-        QMutexLocker locker(&m_mutex);
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        QJsonObject root;
-        if (!FileLoader::loadJsonObject(m_entriesFilePath, root)) {
-            LOG_INFO("unable to load json doc ", m_entriesFilePath);
-            return Failed;
-        }
-        if (!root.contains(TfFilehandlerDetail::FixtureListKey)) {
-            LOG_WARN("Missing key:", TfFilehandlerDetail::FixtureListKey);
-            return NothingToRemove;
-        }
-        QJsonObject list = root.value(TfFilehandlerDetail::FixtureListKey).toObject();
-        QList<FixToken> removed;
-        for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
-            if (!list.contains(it.key()))
-                continue;
-            FixToken stored = tokenFromEntry(it.key(), list.value(it.key()).toString());
-            stored.fileSource = it.value().fileSource;
-            removed.append(stored);
-            list.remove(it.key());
-        }
-        root.insert(TfFilehandlerDetail::LastModifiedKey, TfFilehandlerDetail::keepLastModified(root));
-        root.insert(TfFilehandlerDetail::FixtureListKey, list);
-        if (!FileLoader::writeJsonObject(m_entriesFilePath, root))
-            return Failed;
-        for (const FixToken &stored : std::as_const(removed)) {
-            if (removeFromTreeLocked(stored))
-                deletePackage(stored, list);
-        }
-        announced = m_seriesList;
-    }
-    emit cloudUpdateDone(announced);
-    return Written;
-}
-
-void TfFilehandler::deletePackage(const FixToken &token, const QJsonObject &stillListed)
-{
-    const QString root = LibraryPaths::rootFor(TfFilehandlerDetail::Library, Enums::FileSource(token.fileSource));
-    if (FixToken::kindOf(token.key) == FixToken::Kind::MappingFile) {
-        PackageFiles::deletePackage(root, QString(), 0, token.key, false);
-        return;
-    }
-    // The fixture's folder holds the packages of all its versions: it goes only with
-    // the last one listed.
-    PackageFiles::deletePackage(root, token.path, TfFilehandlerDetail::PathNames, token.key, !TfFilehandlerDetail::pathListed(stillListed, token.path));
+    return m_engine->removeAll(tokens, std::nullopt);
 }
 
 void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded)
@@ -416,164 +359,36 @@ void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &c
 
 // ---- tree -------------------------------------------------------------------------
 
-void TfFilehandler::appendModelLocked(const QString &key, const FixToken &token)
-{
-    qsizetype s = -1;
-    for (qsizetype i = 0; i < m_seriesList.size(); ++i) {
-        if (m_seriesList.at(i).name == token.series) {
-            s = i;
-            break;
-        }
-    }
-    if (s < 0) {
-        Series series;
-        series.name = token.series;
-        s = m_seriesList.size();
-        if (token.series != TfFilehandlerDetail::SystemSeries && !m_seriesList.isEmpty()) {
-            for (qsizetype i = 0; i < m_seriesList.size(); ++i) {
-                if (m_seriesList.at(i).name > token.series && m_seriesList.at(i).name != TfFilehandlerDetail::SystemSeries) {
-                    s = i;
-                    break;
-                }
-            }
-        }
-        m_seriesList.insert(s, series);
-    }
-    QList<SeriesFixture> &fixtures = m_seriesList[s].fixtures;
-    int f = SortedNames::find(fixtures, token.fixture, TfFilehandlerDetail::fixtureName);
-    if (f < 0) {
-        f = SortedNames::insertAt(fixtures, token.fixture, TfFilehandlerDetail::fixtureName);
-        SeriesFixture fixture;
-        fixture.name = token.fixture;
-        fixtures.insert(f, fixture);
-    }
-    QList<FixtureVersion> &versions = fixtures[f].versions;
-    FixtureVersion version;
-    version.versionName = token.version;
-    const Enums::FileSource source = Enums::FileSource(token.fileSource);
-    const QString folder = source == Enums::DOWNLOADED ? LibraryPaths::downloadedRoot(TfFilehandlerDetail::Library)
-        : source == Enums::LOCAL                      ? LibraryPaths::localRoot(TfFilehandlerDetail::Library)
-                                                      : QString();
-    version.filePath = folder + token.path + QLatin1Char('/') + key;
-    version.key = token.key;
-    version.deviceModelIDs = token.deviceModelID;
-    version.fileSource = source;
-    const int v = SortedNames::find(versions, token.version, TfFilehandlerDetail::versionName, true);
-    if (v >= 0)
-        versions[v] = version;
-    else
-        versions.insert(SortedNames::insertAt(versions, token.version, TfFilehandlerDetail::versionName, true), version);
-}
-
-bool TfFilehandler::removeFromTreeLocked(const FixToken &token)
-{
-    for (qsizetype s = 0; s < m_seriesList.size(); ++s) {
-        if (m_seriesList.at(s).name != token.series)
-            continue;
-        QList<SeriesFixture> &fixtures = m_seriesList[s].fixtures;
-        const int f = SortedNames::find(fixtures, token.fixture, TfFilehandlerDetail::fixtureName);
-        if (f < 0)
-            return false;
-        QList<FixtureVersion> &versions = fixtures[f].versions;
-        const int v = SortedNames::find(versions, token.version, TfFilehandlerDetail::versionName, true);
-        if (v < 0)
-            return false;
-        versions.removeAt(v);
-        if (versions.isEmpty()) {
-            fixtures.removeAt(f);
-            if (fixtures.isEmpty())
-                m_seriesList.removeAt(s);
-        }
-        return true;
-    }
-    return false;
-}
-
-void TfFilehandler::parseJsonLocked(const QJsonObject &root)
-{
-    m_seriesList.clear();
-    const QJsonValue mapping = root.value(TfFilehandlerDetail::MappingKey);
-    const QStringList mappings = mapping.isArray() ? TfFilehandlerDetail::mappingEntries(mapping) : QStringList{mapping.toString()};
-    for (const QString &entry : mappings) {
-        const FixToken token = mappingTokenFromEntry(entry);
-        appendModelLocked(token.key, token);
-    }
-    const QJsonObject list = root.value(TfFilehandlerDetail::FixtureListKey).toObject();
-    QStringList keys = list.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString &key : std::as_const(keys)) {
-        const QJsonValue value = list.value(key);
-        if (!value.isString()) {
-            LOG_WARN("fixEntry value is not a string", key);
-            continue;
-        }
-        const FixToken token = tokenFromEntry(key, value.toString());
-        if (LibraryPaths::entryNames(token.path, TfFilehandlerDetail::PathNames).isEmpty()) {
-            LOG_WARN("Refused library path:", token.path, key);
-            continue;
-        }
-        appendModelLocked(key, token);
-    }
-}
-
 void TfFilehandler::parseJson(const QJsonObject &root)
 {
-    QMutexLocker locker(&m_mutex);
-    parseJsonLocked(root);
+    m_engine->parse(root);
 }
 
 void TfFilehandler::appendModel(const QString &key, const FixToken &fixToken)
 {
-    QMutexLocker locker(&m_mutex);
-    appendModelLocked(key, fixToken);
+    m_engine->append(key, fixToken);
 }
 
 void TfFilehandler::removeModel(const QString &key, const FixToken &fixToken)
 {
     LOG_INFO(Q_FUNC_INFO, key, fixToken.fileSource);
-    QMutexLocker locker(&m_mutex);
-    if (!removeFromTreeLocked(fixToken))
-        return;
-    QJsonObject root;
-    {
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        if (!QFile::exists(m_entriesFilePath) || !FileLoader::loadJsonObject(m_entriesFilePath, root))
-            root = QJsonObject();
-    }
-    deletePackage(fixToken, root.value(TfFilehandlerDetail::FixtureListKey).toObject());
+    m_engine->removeFromTree(fixToken);
 }
 
 void TfFilehandler::updateCloudModel()
 {
     LOG_FUNCTION();
-    QList<Series> announced;
-    {
-        QMutexLocker locker(&m_mutex);
-        QMutexLocker fileLock(&FileLoader::indexLock(m_entriesFilePath));
-        QFile file(m_entriesFilePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        file.close();
-        QJsonObject root;
-        if (!FileLoader::loadJsonObject(m_entriesFilePath, root))
-            root = QJsonObject();
-        parseJsonLocked(root);
-        m_modelLoaded = true;
-        announced = m_seriesList;
-    }
-    emit cloudUpdateDone(announced);
+    m_engine->reload();
 }
 
 QList<Series> TfFilehandler::seriesList() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_seriesList;
+    return m_engine->tree();
 }
 
 bool TfFilehandler::modelLoaded() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_modelLoaded;
+    return m_engine->loaded();
 }
 
 // ---- new package --------------------------------------------------------------------
@@ -581,58 +396,33 @@ bool TfFilehandler::modelLoaded() const
 void TfFilehandler::newPackageName(const QString &text)
 {
     LOG_INFO(Q_FUNC_INFO, text);
-    QMutexLocker locker(&m_mutex);
     const qsizetype first = text.indexOf(QLatin1Char('/'));
     const qsizetype last = text.lastIndexOf(QLatin1Char('/'));
     if (first < 0) {
-        m_newSeriesName = m_newFixtureName = m_newVersionName = text;
+        m_engine->setNewPackageNames(text, text, text);
         return;
     }
-    m_newSeriesName = text.left(first);
-    m_newFixtureName = first == last ? text.mid(first + 1) : text.mid(first + 1, last - first - 1);
-    m_newVersionName = text.mid(last + 1);
+    m_engine->setNewPackageNames(text.left(first),
+                                 first == last ? text.mid(first + 1) : text.mid(first + 1, last - first - 1),
+                                 text.mid(last + 1));
 }
 
 void TfFilehandler::setNewPackageIndex()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        for (qsizetype s = 0; s < m_seriesList.size(); ++s) {
-            if (m_seriesList.at(s).name != m_newSeriesName)
-                continue;
-            m_newPackageSeriesIndex = int(s);
-            const QList<SeriesFixture> &fixtures = m_seriesList.at(s).fixtures;
-            const int f = SortedNames::find(fixtures, m_newFixtureName, TfFilehandlerDetail::fixtureName);
-            if (f >= 0) {
-                m_newPackageFixtureIndex = f;
-                const int v = SortedNames::find(fixtures.at(f).versions, m_newVersionName, TfFilehandlerDetail::versionName, true);
-                if (v >= 0)
-                    m_newPackageVersionIndex = v;
-            }
-            break;
-        }
-        LOG_INFO(Q_FUNC_INFO, QStringLiteral("%1->%2->%3")
-                                  .arg(m_newPackageSeriesIndex)
-                                  .arg(m_newPackageFixtureIndex)
-                                  .arg(m_newPackageVersionIndex));
-    }
-    emit newPackageIndexChanged();
+    m_engine->locateNewPackage();
 }
 
 int TfFilehandler::getNewPackageSeriesIndex() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_newPackageSeriesIndex;
+    return m_engine->newPackage(&Engine::Position::top);
 }
 
 int TfFilehandler::getNewPackageFixtureIndex() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_newPackageFixtureIndex;
+    return m_engine->newPackage(&Engine::Position::middle);
 }
 
 int TfFilehandler::getNewPackageVersionIndex() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_newPackageVersionIndex;
+    return m_engine->newPackage(&Engine::Position::leaf);
 }

@@ -1,23 +1,28 @@
 #pragma once
 
+#include <memory>
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include "library/FixToken.h"
 #include "library/Series.h"
 
+template <typename Kind>
+class LibraryIndexEngine;
+
 // The process-wide owner of the fixture-file library (context property
 // "TfFilehandler"): the index "FixtureEntries.json" with its fixture files and
 // parameter-mapping files, and the series tree built from it ("SYSTEM" first).
 //
-// Threads: the GUI thread and the cloud worker call it. m_mutex covers the tree, the
-// new-package fields and every read-change-write of the index (inside it the index's
-// own FileLoader lock is taken); signals go out after it is released.
+// Threads: the GUI thread and the cloud worker call it. The library engine's lock
+// covers the tree, the new-package fields and every read-change-write of the index
+// (inside it the index's own FileLoader lock is taken); signals go out after it is
+// released.
 class TfFilehandler : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,7 @@ public:
     // Created on the first call (thread-safe), destroyed at program exit.
     static TfFilehandler *getInstance();
     explicit TfFilehandler(QObject *parent = nullptr);
+    ~TfFilehandler() override;
 
     enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
@@ -69,21 +75,12 @@ signals:
     void newPackageIndexChanged();
 
 private:
-    void appendModelLocked(const QString &key, const FixToken &token);
-    bool removeFromTreeLocked(const FixToken &token);
-    void parseJsonLocked(const QJsonObject &root);
-    // Deletes the package of a token (root by its file source); a fixture's folder goes
-    // only when no entry of stillListed has the same path.
-    static void deletePackage(const FixToken &token, const QJsonObject &stillListed);
+    struct Kind;
+    using Engine = LibraryIndexEngine<Kind>;
 
-    mutable QMutex m_mutex;
-    bool m_modelLoaded = false;
-    QList<Series> m_seriesList;
-    QString m_entriesFilePath;
-    QString m_newSeriesName;
-    QString m_newFixtureName;
-    QString m_newVersionName;
-    int m_newPackageSeriesIndex = -1;
-    int m_newPackageFixtureIndex = -1;
-    int m_newPackageVersionIndex = -1;
+    // Puts accepted entries into the index in one write: 0 failed, 1 nothing changed,
+    // 3 written.
+    int addEntries(const QMap<QString, FixToken> &accepted);
+
+    std::unique_ptr<Engine> m_engine;
 };

@@ -1,0 +1,680 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <QFile>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "library/LibraryIndexFile.h"
+#include "library/LibraryIndexLevels.h"
+#include "utility/LibraryPaths.h"
+#include "LogMacros.h"
+#include "library/PackageFiles.h"
+#include "utility/SortedNames.h"
+#include "utility/Enums.h"
+
+// The logic the package libraries share (firmware, fixture files, parts finder): the
+// index file and its read-change-write under the index lock, the three-level tree it
+// holds, additions, DELETED marks and removals through the path resolver, and the
+// deletion of a removed entry's package files. A library handler is a thin type over
+// it; what differs between the libraries is its Kind:
+//
+//   Token                       the entry token
+//   the LibraryIndexLevels       the tree's levels (Top, Middle, Leaf, their names)
+//   Library, PathNames          the library's folders; names in an entry path
+//   ListKey, KeySuffix          the index member of the entries; the package key's end
+//   EntryWord                   how log lines name an entry ("firmware")
+//   tokenNames                  the token's three names, top first
+//   treeSignal ...              the handler's signals: treeSignal, and where the
+//                               handler has them fileSourceSignal, locatedSignal,
+//                               newPackageSignal
+//   MarksDeleted                removing a CLOUD/DOWNLOADED/DELETED entry marks it DELETED
+//   RequiresTokenKey            an entry whose token has no key is refused
+//   KeepsTreeWithoutList        an index without ListKey leaves the tree as it was
+//   ResetsNewPackagePosition    a new package not found clears the levels not found
+//   updateMiddle(m, t, created) sets a middle level's values from a token
+//   makeLeaf(key, token)        the leaf of an entry
+// and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
+// (another top-level order), prelude(index) (entries appended before the listed ones)
+// and deletePackage(token, index) (another removal of package files). A Kind needs
+// only what its handler's calls use.
+//
+// Threads: every call may come from any thread. m_mutex covers the tree and the new
+// package position; an index read-change-write takes the index lock inside it. The
+// tree observer runs under m_mutex after every change of the tree. Each operation
+// emits what it announces through the handler's signals after its locks are released,
+// so a slot connected directly may call back in.
+template <typename Kind>
+class LibraryIndexEngine
+{
+public:
+    using Token = typename Kind::Token;
+    using Top = typename Kind::Top;
+    using Middle = typename Kind::Middle;
+    using Leaf = typename Kind::Leaf;
+    using Tree = QList<Top>;
+    using Handler = typename LibraryIndexLevelsDetail::Member<std::remove_cv_t<decltype(Kind::treeSignal)>>::Class;
+
+    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+
+    struct Position
+    {
+        int top = -1;
+        int middle = -1;
+        int leaf = -1;
+        bool found() const { return top >= 0 && middle >= 0 && leaf >= 0; }
+    };
+
+    // What an operation announces once every lock is released.
+    struct Announcement
+    {
+        std::optional<Tree> tree;
+        std::optional<Token> fileSource;
+        std::optional<Position> located;
+        bool newPackageIndex = false;
+    };
+
+    // What an edit of the index did; anything but Written leaves the file unwritten.
+    struct Change
+    {
+        int result = Written;
+        QList<std::pair<QString, Token>> added;  // entries as written, to the tree
+        QList<Token> displaced;                  // leave the tree only (a moved entry)
+        QList<Token> removed;                    // leave the tree and lose their package files
+        std::optional<Token> marked;             // stays listed DELETED, its downloaded copy goes
+        bool structureChanged = true;            // false: only added's file source changed
+    };
+
+    // The handler whose signals (named by the Kind) announce each operation's outcome.
+    explicit LibraryIndexEngine(Handler *handler, std::function<void(const Tree &)> treeObserver = {})
+        : m_file(LibraryPaths::indexFile(Kind::Library)), m_handler(handler), m_treeObserver(std::move(treeObserver))
+    {
+    }
+
+    QString indexPath() const { return m_file.path(); }
+    QJsonObject readIndex() const { return m_file.read(); }
+
+    // The stored token of a key of this library, or the default token.
+    Token storedToken(const QString &key) const
+    {
+        const QJsonObject index = m_file.read();
+        const QJsonObject list = index.value(Kind::ListKey).toObject();
+        if (!key.contains(Kind::KeySuffix) || !list.contains(key))
+            return Token();
+        return Token::fromEntry(key, list.value(key).toString());
+    }
+
+    // Whether the index can hold the entry: a plain key, an entry path of the
+    // library's form, no field holding "|" or a line break (or the Kind's own rule).
+    static bool acceptable(const QString &key, const Token &token)
+    {
+        if constexpr (requires { Kind::acceptable(key, token); })
+            return Kind::acceptable(key, token);
+        else
+            return acceptableEntry(key, token);
+    }
+
+    // The acceptable tokens; the keys of the others are appended to refused.
+    static QMap<QString, Token> accepted(const QMap<QString, Token> &tokens, QStringList *refused)
+    {
+        QMap<QString, Token> kept;
+        for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+            if (acceptable(it.key(), it.value()))
+                kept.insert(it.key(), it.value());
+            else if (refused)
+                refused->append(it.key());
+        }
+        return kept;
+    }
+
+    // One read-change-write of the index: load (a missing index is begun empty when
+    // seedMissing, else it fails), edit, stamp "Last-Modified" (see
+    // LibraryIndexFile::stamp; a new index gets newIndexTime), write, then the tree
+    // follows the change. The tree, files and announcement are touched only after the
+    // index was written.
+    template <typename Edit>
+    int edit(bool seedMissing, const std::optional<QString> &time, const QString &newIndexTime, Edit editIndex)
+    {
+        Announcement out;
+        const int result = editLocking(seedMissing, time, newIndexTime, editIndex, out);
+        announce(out);
+        return result;
+    }
+
+    // 0 failed, 1 unchanged (the key is listed with that file source), 3 written.
+    // newIndexTime is the time of an index this addition creates (empty: now).
+    int add(const QString &key, const Token &token, const QString &newIndexTime)
+    {
+        if (!acceptable(key, token))
+            return Failed;
+        const QString entry = token.toEntry();
+        return edit(true, QString(), newIndexTime, [&](QJsonObject &index) {
+            Change change;
+            QJsonObject list = index.value(Kind::ListKey).toObject();
+            const bool existed = list.contains(key);
+            const Token stored = Token::fromEntry(key, list.value(key).toString());
+            if (existed && !stored.key.isEmpty() && token.fileSource == stored.fileSource) {
+                change.result = Unchanged;
+                return change;
+            }
+            list.insert(key, entry);
+            index.insert(Kind::ListKey, list);
+            // The tree follows the entry as written and read back, not the caller's
+            // names, so it always matches what a reload gives.
+            const Token written = Token::fromEntry(key, entry);
+            if (existed && stored.path != written.path)
+                change.displaced.append(stored);
+            change.added.append({key, written});
+            change.structureChanged = !existed || !change.displaced.isEmpty();
+            return change;
+        });
+    }
+
+    // Every acceptable token in one write; the others' keys go to refused.
+    int addAll(const QMap<QString, Token> &tokens, QStringList *refused)
+    {
+        const QMap<QString, Token> entries = accepted(tokens, refused);
+        if (entries.isEmpty())
+            return Written;
+        return edit(true, QString(), QString(), [&](QJsonObject &index) {
+            Change change;
+            QJsonObject list = index.value(Kind::ListKey).toObject();
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                const QString entry = it.value().toEntry();
+                const Token written = Token::fromEntry(it.key(), entry);
+                if (list.contains(it.key())) {
+                    const Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
+                    if (stored.path != written.path)
+                        change.displaced.append(stored);
+                }
+                list.insert(it.key(), entry);
+                change.added.append({it.key(), written});
+            }
+            index.insert(Kind::ListKey, list);
+            return change;
+        });
+    }
+
+    // 0 failed, 2 nothing to remove, 3 written. With MarksDeleted, a token of another
+    // source than LOCAL or NONE marks the stored entry DELETED (whatever names the
+    // token carries) and deletes its downloaded copy; otherwise the entry goes, with
+    // its package in the folder of the token's source.
+    int remove(const QString &key, const Token &token, const std::optional<QString> &time)
+    {
+        return edit(false, time, QString(), [&](QJsonObject &index) {
+            Change change;
+            QJsonObject list;
+            if (!removalList(index, list, change))
+                return change;
+            if (!list.contains(key)) {
+                LOG_WARN("Entry not found:", key);
+                change.result = NothingToRemove;
+                return change;
+            }
+            Token stored = Token::fromEntry(key, list.value(key).toString());
+            if (Kind::MarksDeleted && token.fileSource != Enums::LOCAL && token.fileSource != Enums::NONE) {
+                stored.fileSource = Enums::DELETED;
+                list.insert(key, stored.toEntry());
+                change.marked = stored;
+            } else {
+                list.remove(key);
+                stored.fileSource = token.fileSource;
+                change.removed.append(stored);
+            }
+            index.insert(Kind::ListKey, list);
+            LOG_INFO("Entry deleted successfully ", !change.marked);
+            return change;
+        });
+    }
+
+    // Removes every listed key of tokens, each package from the folder of its token's
+    // source. 0 failed, 2 no entry list, 3 written.
+    int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time)
+    {
+        if (tokens.isEmpty())
+            return Written;
+        return edit(false, time, QString(), [&](QJsonObject &index) {
+            Change change;
+            QJsonObject list;
+            if (!removalList(index, list, change))
+                return change;
+            for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+                if (!list.contains(it.key()))
+                    continue;
+                Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
+                stored.fileSource = it.value().fileSource;
+                change.removed.append(stored);
+                list.remove(it.key());
+            }
+            index.insert(Kind::ListKey, list);
+            return change;
+        });
+    }
+
+    // Rereads the index into the tree; nothing when the file cannot be opened. An
+    // unreadable index reads as empty. whileLocked sees the new tree under the lock.
+    void reload(const std::function<void(const Tree &)> &whileLocked = {})
+    {
+        Announcement out;
+        {
+            QMutexLocker locker(&m_mutex);
+            QMutexLocker fileLock(&m_file.lock());
+            QFile file(m_file.path());
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            file.close();
+            QJsonObject index;
+            bool created = false;
+            if (!m_file.loadForChange(index, QString(), created))
+                index = QJsonObject();  // an unreadable index reads as empty
+            parseLocked(index);
+            if (whileLocked)
+                whileLocked(m_tree);
+            m_loaded = true;
+            out.tree = m_tree;
+        }
+        announce(out);
+    }
+
+    void parse(const QJsonObject &index)
+    {
+        QMutexLocker locker(&m_mutex);
+        parseLocked(index);
+    }
+
+    void append(const QString &key, const Token &token)
+    {
+        QMutexLocker locker(&m_mutex);
+        appendLocked(key, token);
+        observeLocked();
+    }
+
+    // Takes the token's version out of the tree and, when it was there, deletes its
+    // package from the folder of the token's source.
+    void removeFromTree(const Token &token)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!removeLocked(token))
+            return;
+        observeLocked();
+        deletePackage(token, indexForDeletion());
+    }
+
+    void updateFileSource(const Token &token)
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            Leaf *leaf = leafLocked(findLocked(names(token)));
+            if (!leaf)
+                return;
+            setSource(*leaf, token.fileSource);
+        }
+        Announcement out;
+        out.fileSource = token;
+        announce(out);
+    }
+
+    // Announces the position of the package of a key "top_middle_leaf" + KeySuffix.
+    void locate(const QString &key) const
+    {
+        QString name = key;
+        name.remove(Kind::KeySuffix);
+        const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
+        if (parts.size() < 3)
+            return;
+        Announcement out;
+        {
+            QMutexLocker locker(&m_mutex);
+            out.located = findLocked({parts.at(0), parts.at(1), parts.at(2)});
+        }
+        if (out.located->found())
+            announce(out);
+    }
+
+    // Deletes a package file of root (downloaded or local) + relativeFolder + "/" +
+    // file name, with its folder and the parents left empty.
+    static void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded)
+    {
+        const QString root =
+            downloaded ? LibraryPaths::downloadedRoot(Kind::Library) : LibraryPaths::localRoot(Kind::Library);
+        const QString key = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
+        if (filePath != root + relativeFolder + QLatin1Char('/') + key) {
+            LOG_WARN("Refused package file outside its library folder:", filePath, relativeFolder);
+            return;
+        }
+        PackageFiles::deletePackage(root, relativeFolder, Kind::PathNames, key, true);
+    }
+
+    // The names of the package the administrator is making, then its position.
+    void setNewPackageNames(const QString &top, const QString &middle, const QString &leaf)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_newNames = {top, middle, leaf};
+    }
+
+    void locateNewPackage()
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            const Position at = findLocked(m_newNames);
+            if (Kind::ResetsNewPackagePosition) {
+                m_newPackage = at;
+            } else {
+                for (int Position::*level : {&Position::top, &Position::middle, &Position::leaf}) {
+                    if (at.*level >= 0)
+                        m_newPackage.*level = at.*level;
+                }
+            }
+            LOG_INFO(Q_FUNC_INFO,
+                     QStringLiteral("%1->%2->%3").arg(m_newPackage.top).arg(m_newPackage.middle).arg(m_newPackage.leaf));
+        }
+        Announcement out;
+        out.newPackageIndex = true;
+        announce(out);
+    }
+
+    int newPackage(int Position::*level) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_newPackage.*level;
+    }
+
+    void setNewPackage(int Position::*level, int index)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_newPackage.*level = index;
+    }
+
+    Tree tree() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_tree;
+    }
+
+    bool loaded() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_loaded;
+    }
+
+    // Deletes a token's package from the folder of its source; index is the index as
+    // it now is.
+    static void deletePackage(const Token &token, const QJsonObject &index)
+    {
+        if constexpr (requires { Kind::deletePackage(token, index); }) {
+            Kind::deletePackage(token, index);
+        } else {
+            PackageFiles::deletePackage(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
+                                        token.path, Kind::PathNames, token.key, true);
+        }
+    }
+
+private:
+    using Names = std::array<QString, 3>;
+
+    template <typename Edit>
+    int editLocking(bool seedMissing, const std::optional<QString> &time, const QString &newIndexTime,
+                    Edit &editIndex, Announcement &out)
+    {
+        QMutexLocker locker(&m_mutex);
+        QMutexLocker fileLock(&m_file.lock());
+        QJsonObject index;
+        bool created = false;
+        if (!m_file.loadForChange(index, seedMissing ? Kind::ListKey : QString(), created))
+            return Failed;
+        const Change change = editIndex(index);
+        if (change.result != Written)
+            return change.result;
+        LibraryIndexFile::stamp(index, created ? std::optional<QString>(newIndexTime) : time);
+        if (!m_file.write(index))
+            return Failed;
+        applyLocked(change, index, created, out);
+        return Written;
+    }
+
+    // The entry list of an index for a removal; without one there is nothing to remove.
+    static bool removalList(const QJsonObject &index, QJsonObject &list, Change &change)
+    {
+        if (!index.contains(Kind::ListKey)) {
+            LOG_WARN("Missing key:", Kind::ListKey);
+            change.result = NothingToRemove;
+            return false;
+        }
+        list = index.value(Kind::ListKey).toObject();
+        return true;
+    }
+
+    static bool acceptableEntry(const QString &key, const Token &token)
+    {
+        if (key.isEmpty() || (Kind::RequiresTokenKey && token.key.isEmpty()))
+            return false;
+        if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, Kind::PathNames).isEmpty()) {
+            LOG_WARN(QStringLiteral("Refused %1 entry:").arg(Kind::EntryWord), key, token.path);
+            return false;
+        }
+        if (!token.fieldsFitEntry()) {
+            LOG_WARN(QStringLiteral("Refused %1 entry with a field holding \"|\" or a line break:")
+                         .arg(Kind::EntryWord),
+                     key);
+            return false;
+        }
+        return true;
+    }
+
+    // Emits the outcome through the handler's signals, with no lock held.
+    void announce(const Announcement &out) const
+    {
+        if (out.tree)
+            emit(m_handler->*Kind::treeSignal)(*out.tree);
+        if constexpr (requires { Kind::fileSourceSignal; }) {
+            if (out.fileSource)
+                emit(m_handler->*Kind::fileSourceSignal)(*out.fileSource);
+        }
+        if constexpr (requires { Kind::locatedSignal; }) {
+            if (out.located)
+                emit(m_handler->*Kind::locatedSignal)(out.located->top, out.located->middle, out.located->leaf);
+        }
+        if constexpr (requires { Kind::newPackageSignal; }) {
+            if (out.newPackageIndex)
+                emit(m_handler->*Kind::newPackageSignal)();
+        }
+    }
+
+    static Names names(const Token &token)
+    {
+        return {token.*Kind::tokenNames[0], token.*Kind::tokenNames[1], token.*Kind::tokenNames[2]};
+    }
+
+    template <typename Member>
+    static auto nameOf(Member member)
+    {
+        return [member](const auto &item) -> const QString & { return item.*member; };
+    }
+
+    static int findTop(const Tree &tree, const QString &name)
+    {
+        if constexpr (requires { Kind::findTop(tree, name); })
+            return Kind::findTop(tree, name);
+        else
+            return SortedNames::find(tree, name, nameOf(Kind::topName));
+    }
+
+    static int insertTopAt(const Tree &tree, const QString &name)
+    {
+        if constexpr (requires { Kind::insertTopAt(tree, name); })
+            return Kind::insertTopAt(tree, name);
+        else
+            return SortedNames::insertAt(tree, name, nameOf(Kind::topName));
+    }
+
+    template <typename Source>
+    static void setSource(Leaf &leaf, Source source)
+    {
+        using Field = std::remove_reference_t<decltype(leaf.*Kind::leafSource)>;
+        leaf.*Kind::leafSource = Field(source);
+    }
+
+    QJsonObject indexForDeletion() const
+    {
+        if constexpr (requires(const Token &t, const QJsonObject &i) { Kind::deletePackage(t, i); })
+            return m_file.read();
+        else
+            return QJsonObject();
+    }
+
+    void observeLocked()
+    {
+        if (m_treeObserver)
+            m_treeObserver(m_tree);
+    }
+
+    Position findLocked(const Names &n) const
+    {
+        Position at;
+        at.top = findTop(m_tree, n[0]);
+        if (at.top < 0)
+            return at;
+        const auto &middles = m_tree.at(at.top).*Kind::middles;
+        at.middle = SortedNames::find(middles, n[1], nameOf(Kind::middleName));
+        if (at.middle < 0)
+            return at;
+        at.leaf = SortedNames::find(middles.at(at.middle).*Kind::leaves, n[2], nameOf(Kind::leafName), true);
+        return at;
+    }
+
+    Leaf *leafLocked(const Position &at)
+    {
+        if (!at.found())
+            return nullptr;
+        return &((m_tree[at.top].*Kind::middles)[at.middle].*Kind::leaves)[at.leaf];
+    }
+
+    void appendLocked(const QString &key, const Token &token)
+    {
+        const Names n = names(token);
+        int t = findTop(m_tree, n[0]);
+        if (t < 0) {
+            t = insertTopAt(m_tree, n[0]);
+            Top top;
+            top.*Kind::topName = n[0];
+            m_tree.insert(t, top);
+        }
+        auto &middles = m_tree[t].*Kind::middles;
+        int m = SortedNames::find(middles, n[1], nameOf(Kind::middleName));
+        const bool created = m < 0;
+        if (created) {
+            m = SortedNames::insertAt(middles, n[1], nameOf(Kind::middleName));
+            Middle middle;
+            middle.*Kind::middleName = n[1];
+            middles.insert(m, middle);
+        }
+        Kind::updateMiddle(middles[m], token, created);
+        auto &leaves = middles[m].*Kind::leaves;
+        const Leaf leaf = Kind::makeLeaf(key, token);
+        const int l = SortedNames::find(leaves, n[2], nameOf(Kind::leafName), true);
+        if (l >= 0)
+            leaves[l] = leaf;
+        else
+            leaves.insert(SortedNames::insertAt(leaves, n[2], nameOf(Kind::leafName), true), leaf);
+    }
+
+    // Takes the leaf out, then each level it leaves empty.
+    bool removeLocked(const Token &token)
+    {
+        const Position at = findLocked(names(token));
+        if (!at.found())
+            return false;
+        auto &middles = m_tree[at.top].*Kind::middles;
+        auto &leaves = middles[at.middle].*Kind::leaves;
+        leaves.removeAt(at.leaf);
+        if (leaves.isEmpty()) {
+            middles.removeAt(at.middle);
+            if (middles.isEmpty())
+                m_tree.removeAt(at.top);
+        }
+        return true;
+    }
+
+    void parseLocked(const QJsonObject &index)
+    {
+        if (Kind::KeepsTreeWithoutList && !index.contains(Kind::ListKey)) {
+            LOG_ERROR("Error: the index has no entry list", Kind::ListKey);
+            return;
+        }
+        m_tree.clear();
+        if constexpr (requires { Kind::prelude(index); }) {
+            for (const auto &[key, token] : Kind::prelude(index))
+                appendLocked(key, token);
+        }
+        const QJsonObject list = index.value(Kind::ListKey).toObject();
+        QStringList keys = list.keys();
+        std::sort(keys.begin(), keys.end());
+        for (const QString &key : std::as_const(keys)) {
+            const QJsonValue value = list.value(key);
+            if (!value.isString()) {
+                LOG_WARN("Index entry value is not a string", key);
+                continue;
+            }
+            const Token token = Token::fromEntry(key, value.toString());
+            if (LibraryPaths::entryNames(token.path, Kind::PathNames).isEmpty()) {
+                LOG_WARN("Refused library path:", token.path, key);
+                continue;
+            }
+            appendLocked(key, token);
+        }
+        observeLocked();
+    }
+
+    // The tree follows a written change: an addition to an empty tree or a new index
+    // rereads the whole index; removed entries lose their package files.
+    void applyLocked(const Change &change, const QJsonObject &index, bool created, Announcement &out)
+    {
+        bool structureChanged = change.structureChanged;
+        if (!change.added.isEmpty() && (created || m_tree.isEmpty())) {
+            LOG_INFO("First file added after download/import, reparse all entries");
+            parseLocked(index);
+            structureChanged = true;
+        } else {
+            for (const Token &old : change.displaced)
+                removeLocked(old);
+            for (const auto &[key, token] : change.added)
+                appendLocked(key, token);
+        }
+        for (const Token &gone : change.removed) {
+            removeLocked(gone);
+            deletePackage(gone, index);
+        }
+        if (change.marked) {
+            deletePackage(*change.marked, index);
+            if (Leaf *leaf = leafLocked(findLocked(names(*change.marked)))) {
+                setSource(*leaf, Enums::DELETED);
+                out.fileSource = *change.marked;
+            }
+            return;
+        }
+        observeLocked();
+        if (structureChanged || change.added.isEmpty())
+            out.tree = m_tree;
+        else
+            out.fileSource = change.added.constFirst().second;
+    }
+
+    LibraryIndexFile m_file;
+    Handler *m_handler;
+    std::function<void(const Tree &)> m_treeObserver;
+    mutable QMutex m_mutex;
+    Tree m_tree;
+    bool m_loaded = false;
+    Names m_newNames;
+    Position m_newPackage;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+// One library's index file: its path, its process-wide lock (FileLoader::indexLock)
+// and the reads and writes the library engine makes of it. Stateless apart from the
+// path; safe on any thread.
+class LibraryIndexFile
+{
+public:
+    explicit LibraryIndexFile(const QString &path) : m_path(path) {}
+
+    QString path() const { return m_path; }
+    QMutex &lock() const;
+
+    // The index as it is on disk, or an empty object when it is missing or cannot be
+    // read. Takes the index lock.
+    QJsonObject read() const;
+    // For a read-change-write under lock(): the stored index; with seedList, a missing
+    // index is begun as {seedList: {}} and created is set. False (logged) when the file
+    // is there but cannot be read, or is missing and nothing may seed it.
+    bool loadForChange(QJsonObject &index, const QString &seedList, bool &created) const;
+    // Sets "Last-Modified": nullopt keeps the stored text (an empty text when it is not
+    // one), an empty time is now (UTC), any other time is written as it is.
+    static void stamp(QJsonObject &index, const std::optional<QString> &time);
+    // Writes the whole index atomically; false (logged) when that fails, the old file
+    // then stays as it was.
+    bool write(const QJsonObject &index) const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "library/LibraryIndexLevels.h"
+#include "library/Series.h"
+
+// The levels of a series tree: series / fixture / version.
+using SeriesTreeLevels = LibraryIndexLevels<&Series::fixtures, &SeriesFixture::versions, &Series::name,
+                                           &SeriesFixture::name, &FixtureVersion::versionName,
+                                           &FixtureVersion::fileSource>;

@@ -1,0 +1,210 @@
+#include <QtTest>
+
+#include <QJsonObject>
+
+#include <type_traits>
+
+#include "TestLog.h"
+#include "utility/FileLoader.h"
+#include "library/FwFilehandler.h"
+#include "utility/LibraryPaths.h"
+#include "library/PfFileHandler.h"
+#include "library/TfFilehandler.h"
+
+// The three library handlers share one engine: a rule mended in it holds for the
+// firmware, fixture-file and parts-finder libraries alike. Each row runs a check on
+// one library, through that library's handler.
+namespace {
+// Two packages of one library, each with its LOCAL index entry.
+struct Sample
+{
+    LibraryPaths::Library library;
+    QString listKey;
+    QString key;
+    QString entryPath;
+    QString entry;
+    QString otherKey;
+    QString otherEntry;
+};
+
+template <typename Handler>
+int add(Handler &handler, const QString &key, const QString &entry, Enums::FileSource source)
+{
+    auto token = Handler::tokenFromEntry(key, entry);
+    token.fileSource = source;
+    if constexpr (std::is_same_v<Handler, PfFileHandler>)
+        return handler.addOrUpdateToEntries(key, token, QString());
+    else
+        return handler.addToEntry(key, token);
+}
+
+template <typename Handler>
+auto tree(const Handler &handler)
+{
+    if constexpr (std::is_same_v<Handler, PfFileHandler>)
+        return handler.ranges();
+    else
+        return handler.seriesList();
+}
+
+template <typename Handler>
+constexpr auto treeSignal()
+{
+    if constexpr (std::is_same_v<Handler, PfFileHandler>)
+        return &PfFileHandler::cloudModelUpdateDone;
+    else
+        return &Handler::cloudUpdateDone;
+}
+
+void writeIndex(const Sample &s, const QJsonObject &list)
+{
+    const QJsonObject index{{s.listKey, list}, {"Last-Modified", "Thu Jan 1 00:00:00 2026 GMT"}};
+    QVERIFY(FileLoader::writeBufToFile(LibraryPaths::indexFile(s.library), QJsonDocument(index).toJson()));
+}
+
+template <typename Handler>
+void verifyMatchesReload(const Handler &handler)
+{
+    Handler fresh;
+    fresh.updateCloudModel();
+    QCOMPARE(tree(handler), tree(fresh));
+}
+
+// A removal before the tree was ever loaded still deletes the package files of the
+// entry it takes out of the index: nothing is left behind that no entry lists.
+template <typename Handler>
+void removalBeforeTheTreeIsLoaded(const Sample &s)
+{
+    writeIndex(s, {{s.key, s.entry}, {s.otherKey, s.otherEntry}});
+    const QString folder = LibraryPaths::localRoot(s.library) + s.entryPath;
+    QVERIFY(QDir().mkpath(folder));
+    QFile package(folder + "/" + s.key);
+    QVERIFY(package.open(QIODevice::WriteOnly));
+    package.close();
+    Handler handler;
+    QVERIFY(tree(handler).isEmpty());
+    const auto token = Handler::tokenFromEntry(s.key, s.entry);
+    QCOMPARE(handler.removeAll({{s.key, token}}), 3);
+    QVERIFY(!QFile::exists(package.fileName()));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(QFileInfo(LibraryPaths::localRoot(s.library)).isDir());
+    QJsonDocument doc;
+    QVERIFY(FileLoader::loadJsonDocument(LibraryPaths::indexFile(s.library), doc));
+    QCOMPARE(doc.object().value(s.listKey).toObject().keys(), QStringList({s.otherKey}));
+}
+
+// An addition that has to begin a new index (the old one vanished) leaves the tree
+// as a reload of that index gives it, not with the vanished entries.
+template <typename Handler>
+void additionToAVanishedIndex(const Sample &s)
+{
+    Handler handler;
+    QCOMPARE(add(handler, s.key, s.entry, Enums::LOCAL), 3);
+    QVERIFY(QFile::remove(LibraryPaths::indexFile(s.library)));
+    QSignalSpy trees(&handler, treeSignal<Handler>());
+    QCOMPARE(add(handler, s.otherKey, s.otherEntry, Enums::LOCAL), 3);
+    QCOMPARE(trees.count(), 1);
+    verifyMatchesReload(handler);
+}
+
+// The first change to a listed entry while the tree is empty rereads the whole index:
+// the new tree is announced, not only the entry's file source.
+template <typename Handler>
+void firstChangeAnnouncesTheRereadTree(const Sample &s)
+{
+    writeIndex(s, {{s.key, s.entry}, {s.otherKey, s.otherEntry}});
+    Handler handler;
+    QSignalSpy trees(&handler, treeSignal<Handler>());
+    QCOMPARE(add(handler, s.key, s.entry, Enums::DOWNLOADED), 3);
+    QCOMPARE(trees.count(), 1);
+    QCOMPARE(trees.at(0).at(0).value<decltype(tree(handler))>(), tree(handler));
+    QVERIFY(!tree(handler).isEmpty());
+    verifyMatchesReload(handler);
+}
+
+using Check = void (*)(const Sample &);
+
+struct Road
+{
+    const char *name;
+    Sample sample;
+    Check removal;
+    Check vanishedIndex;
+    Check firstChange;
+};
+
+template <typename Handler>
+Road road(const char *name, const Sample &sample)
+{
+    return {name, sample, &removalBeforeTheTreeIsLoaded<Handler>, &additionToAVanishedIndex<Handler>,
+            &firstChangeAnnouncesTheRereadTree<Handler>};
+}
+
+const QList<Road> &roads()
+{
+    static const QList<Road> list{
+        road<FwFilehandler>("firmware",
+                            {LibraryPaths::Library::Firmware, "firmwarefiles", "S_F_1.TovrekFirmware", "/S/F/1",
+                             "/S/F/1|Ann : one|0|Tovrek RDM|0|1|1|0|100|0x0101", "T_G_2.TovrekFirmware",
+                             "/T/G/2|Ann : two|0|Tovrek RDM|0|1|1|0|100|0x0202"}),
+        road<TfFilehandler>("fixture files",
+                            {LibraryPaths::Library::Fixture, "fixturefiles", "Spot_1.TovrekFixture", "/Spot/Spot",
+                             "/Spot/Spot|0|0x0101|1|0|0", "Wash_2.TovrekFixture", "/Wash/Wash|0|0x0202|1|0|0"}),
+        road<PfFileHandler>("parts finder",
+                            {LibraryPaths::Library::PartsFinder, "partsfinderfiles", "R_P_C.TovrekPartsFinder",
+                             "/R/P/C", "/R/P/C|Ann:one|0x0101|PDF|0", "Q_P_D.TovrekPartsFinder",
+                             "/Q/P/D|Ann:two|0x0202|PDF|0"}),
+    };
+    return list;
+}
+} // namespace
+
+class TestLibraryIndexEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QList<Series>>();
+        qRegisterMetaType<QList<Range>>();
+        TestLog::start();
+    }
+
+    void init()
+    {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        for (const auto library :
+             {LibraryPaths::Library::Firmware, LibraryPaths::Library::Fixture, LibraryPaths::Library::PartsFinder}) {
+            QVERIFY(QDir().mkpath(LibraryPaths::downloadedRoot(library)));
+            QVERIFY(QDir().mkpath(LibraryPaths::localRoot(library)));
+        }
+    }
+
+    void removalBeforeTheTreeIsLoaded_data() { rows(); }
+    void removalBeforeTheTreeIsLoaded() { run(&Road::removal); }
+
+    void additionToAVanishedIndex_data() { rows(); }
+    void additionToAVanishedIndex() { run(&Road::vanishedIndex); }
+
+    void firstChangeAnnouncesTheRereadTree_data() { rows(); }
+    void firstChangeAnnouncesTheRereadTree() { run(&Road::firstChange); }
+
+private:
+    static void rows()
+    {
+        QTest::addColumn<int>("road");
+        for (int i = 0; i < roads().size(); ++i)
+            QTest::newRow(roads().at(i).name) << i;
+    }
+
+    static void run(Check Road::*check)
+    {
+        QFETCH(int, road);
+        const Road &r = roads().at(road);
+        (r.*check)(r.sample);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibraryIndexEngine)
+#include "tst_LibraryIndexEngine.moc"
