@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "LogMacros.h"
-#include "main/Controller.h"
 #include "cloud/BlobName.h"
 #include "cloud/Uploader.h"
 #include "utility/FileLoader.h"
@@ -42,14 +41,32 @@ bool CloudAdminHandler::freshListForUpload(QJsonObject &)
     return false;
 }
 
+namespace {
+CloudAdminHandler::ProgramLink &installedLink()
+{
+    static CloudAdminHandler::ProgramLink link;
+    return link;
+}
+} // namespace
+
+void CloudAdminHandler::install(ProgramLink link)
+{
+    installedLink() = std::move(link);
+}
+
+const CloudAdminHandler::ProgramLink &CloudAdminHandler::programLink()
+{
+    return installedLink();
+}
+
 bool CloudAdminHandler::mayStartCloudWrite(const QString &head)
 {
     if (isBusy()) {
         emit error(head, QStringLiteral("Another cloud operation is still running"));
         return false;
     }
-    Controller *controller = Controller::getInstance();
-    if (!controller->authenticate() || controller->authenticateLevel() != QStringLiteral("High")) {
+    const ProgramLink &program = programLink();
+    if (!program.loggedIn || !program.loggedIn() || !program.level || program.level() != QStringLiteral("High")) {
         LOG_WARN("Cloud write refused below the administrator level High");
         emit error(head, AdminHighLevelText);
         return false;
@@ -63,7 +80,7 @@ bool CloudAdminHandler::mayStartLocal(const QString &head)
         emit error(head, QStringLiteral("Another cloud operation is still running"));
         return false;
     }
-    if (!Controller::getInstance()->authenticate()) {
+    if (!programLink().loggedIn || !programLink().loggedIn()) {
         LOG_WARN("Package registration refused without an administrator login");
         emit error(head, QStringLiteral("You need to log in as administrator to perform this action"));
         return false;

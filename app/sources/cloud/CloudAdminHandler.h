@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include <QByteArray>
@@ -57,6 +59,18 @@ public:
 
     static constexpr int MaxListTries = 3;
     static inline const QString Container = QStringLiteral("orbanis");
+
+    // What the handlers take from the main controller above them: the administrator
+    // login and its level, and the reload of the fixture map after a firmware change.
+    // Installed once by the program; until then nobody is logged in.
+    struct ProgramLink
+    {
+        std::function<bool()> loggedIn;
+        std::function<QString()> level;
+        std::function<void()> mapChanged;
+    };
+    static void install(ProgramLink link);
+    static const ProgramLink &programLink();
 
     ~CloudAdminHandler() override;
 

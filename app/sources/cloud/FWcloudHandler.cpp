@@ -1,7 +1,6 @@
 #include "cloud/FWcloudHandler.h"
 
 #include "LogMacros.h"
-#include "main/Controller.h"
 #include "cloud/BlobName.h"
 #include "cloud/CloudManifest.h"
 #include "library/FwFilehandler.h"
@@ -20,7 +19,10 @@ FWcloudHandler::Kind FWcloudHandler::kind()
             .entry = &FwFilehandler::getFwToken, .record = write(&FwFilehandler::addToEntry),
             .forget = write(&FwFilehandler::removeFromEntry),
             .uploadable = QStringLiteral("a created package with its file"),
-            .changed = [] { Controller::getInstance()->loadMapCloud(); }};
+            .changed = [] {
+                if (programLink().mapChanged)
+                    programLink().mapChanged();
+            }};
 }
 
 void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entryPath, QString bootmode,

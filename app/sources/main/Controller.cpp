@@ -1,4 +1,6 @@
 #include "main/Controller.h"
+#include "cloud/CloudAdminHandler.h"
+#include "library/models/FirmwareListSources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +102,24 @@ bool hasSuffix(const QString &file, const char *suffix)
     return QFileInfo(file).suffix() == QLatin1String(suffix);
 }
 } // namespace ControllerDetail
+
+namespace {
+// The list models and the cloud handlers live below the main controller; it reaches
+// them through these links, installed when the program's code is loaded.
+const bool programLinksInstalled = [] {
+    FirmwareListSources::install({.series = [] { return Controller::getInstance()->seriesList(); },
+                                  .fixtureFileSeries = [] { return Controller::getInstance()->fixtureSeriesList(); },
+                                  .fixtureModelCreated = [](FWFixtureModel *model) {
+                                      QObject::connect(model, &FWFixtureModel::fixtureModelObjectCreated,
+                                                       Controller::getInstance(),
+                                                       &Controller::fixtureModelObjectReceived);
+                                  }});
+    CloudAdminHandler::install({.loggedIn = [] { return Controller::getInstance()->authenticate(); },
+                                .level = [] { return Controller::getInstance()->authenticateLevel(); },
+                                .mapChanged = [] { Controller::getInstance()->loadMapCloud(); }});
+    return true;
+}();
+} // namespace
 
 Controller *Controller::getInstance()
 {

@@ -4,12 +4,10 @@
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
 #include "library/models/ModelProperty.h"
-#include "main/Controller.h"
 
 FWFixtureModel::FWFixtureModel(QObject *parent) : FWFixtureModel(FirmwareListSources::controller(), parent)
 {
-    connect(this, &FWFixtureModel::fixtureModelObjectCreated, Controller::getInstance(),
-            &Controller::fixtureModelObjectReceived);
+    FirmwareListSources::announce(this);
     emit fixtureModelObjectCreated(this);
 }
 

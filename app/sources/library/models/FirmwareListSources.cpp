@@ -1,13 +1,28 @@
 #include "library/models/FirmwareListSources.h"
 
-#include "main/Controller.h"
+FirmwareListSources::ProgramLink &FirmwareListSources::link()
+{
+    static ProgramLink installed;
+    return installed;
+}
+
+void FirmwareListSources::install(ProgramLink programLink)
+{
+    link() = std::move(programLink);
+}
+
+void FirmwareListSources::announce(FWFixtureModel *model)
+{
+    if (link().fixtureModelCreated)
+        link().fixtureModelCreated(model);
+}
 
 FirmwareListSource FirmwareListSources::controller()
 {
-    return [] { return Controller::getInstance()->seriesList(); };
+    return [] { return link().series ? link().series() : QList<Series>(); };
 }
 
 FirmwareListSource FirmwareListSources::fixtureFiles()
 {
-    return [] { return Controller::getInstance()->fixtureSeriesList(); };
+    return [] { return link().fixtureFileSeries ? link().fixtureFileSeries() : QList<Series>(); };
 }
