@@ -180,10 +180,13 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, workerSignal);
         QFETCH(QString, arguments);
-        storeModes();
         auto downloader = make(deadEndpoint());
         DownloaderPrivate *worker = downloader->worker();
+        // Listening before the worker starts: it reports its start on its own thread,
+        // which on a busy machine could come before a spy made after the start.
         QSignalSpy started(worker, &DownloaderPrivate::started);
+        storeModes();
+        downloader->startCloudSync();
         QTRY_COMPARE(started.count(), 1);
         QStringList seen; // "<signal> <arguments> <on worker thread>", written on the worker's thread
         QMutex lock;

@@ -2,6 +2,9 @@
 # its guard, must not run at the same time as each other.
 set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage main_tst_SingleInstanceGuard
   main_tst_FirstStartXvfb PROPERTIES RESOURCE_LOCK orbanis_single_instance)
+# The first-start test starts the sanitized program once per row, and each start may
+# take up to the fifteen minutes a test function is given before it counts as a hang.
+set_tests_properties(main_tst_FirstStartXvfb PROPERTIES TIMEOUT 1800)
 # The first-start test reads the virtual X server's window stack itself.
 find_library(ORBANIS_XCB_LIBRARY xcb REQUIRED)
 target_link_libraries(main_tst_FirstStartXvfb PRIVATE ${ORBANIS_XCB_LIBRARY})

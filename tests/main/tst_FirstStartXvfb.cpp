@@ -20,7 +20,12 @@ class TestFirstStartXvfb : public QObject
 
     static constexpr int ScreenWidth = 1280;
     static constexpr int ScreenHeight = 1024;
-    static constexpr int DeadlineMs = 120000;
+    // Every wait below ends as soon as its condition holds; the deadline only tells a
+    // hang from a slow start. The sanitized program on a loaded two-core machine took
+    // more than two minutes to build its main window behind the first-start one, so a
+    // start may take up to ten minutes and each of its steps up to all of them.
+    static constexpr int DeadlineMs = 600000;
+    static constexpr int ToolDeadlineMs = 60000;
 
     QString m_display;
 
@@ -40,7 +45,7 @@ class TestFirstStartXvfb : public QObject
         QProcess tool;
         tool.setProcessEnvironment(clientEnvironment());
         tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        if (!tool.waitForFinished(ToolDeadlineMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
             return false;
         if (output)
             *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
@@ -171,12 +176,12 @@ private slots:
         server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(ScreenWidth).arg(ScreenHeight),
                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(server.waitForStarted(10000));
+        QVERIFY(server.waitForStarted(ToolDeadlineMs));
         auto stopServer = qScopeGuard([&] {
             ::kill(-pid_t(server.processId()), SIGKILL);
             server.waitForFinished(10000);
         });
-        QVERIFY(QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, DeadlineMs));
         const QString number = QString::fromLatin1(server.readLine()).trimmed();
         QVERIFY2(!number.isEmpty(), qPrintable(QString::fromLocal8Bit(server.readAllStandardError())));
         m_display = QLatin1Char(':') + number;
@@ -195,7 +200,7 @@ private slots:
             manager.setProcessEnvironment(clientEnvironment());
             manager.setProcessChannelMode(QProcess::MergedChannels);
             manager.start(windowManager, {});
-            QVERIFY(manager.waitForStarted(10000));
+            QVERIFY(manager.waitForStarted(ToolDeadlineMs));
             // Running once it owns the screen's window-manager selection.
             const QByteArray selection = "WM_S0";
             QVERIFY(QTest::qWaitFor([&] {
@@ -209,7 +214,7 @@ private slots:
                 free(owner);
                 free(atom);
                 return owned;
-            }, 30000));
+            }, DeadlineMs));
         }
 
         QProcess program;
@@ -222,7 +227,7 @@ private slots:
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setChildProcessModifier([] { ::setsid(); });
         program.start(QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"), {});
-        QVERIFY(program.waitForStarted(10000));
+        QVERIFY(program.waitForStarted(ToolDeadlineMs));
         auto stopProgram = qScopeGuard([&] {
             if (program.state() != QProcess::NotRunning) {
                 ::kill(-pid_t(program.processId()), SIGKILL);

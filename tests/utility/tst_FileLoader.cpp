@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestEnvironment.h"
@@ -42,19 +43,53 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// The child: rewrites the index with A and B in turn until it is killed, saying
-// "w" before each write so the parent knows writes are under way.
+// The child: for each delay in microseconds the parent sends (one line), forks a writer
+// that rewrites the index with A and B in turn, kills it that long after its first write
+// began, and answers "k" ("f" when the writer ended by itself: a write failed). Forking
+// here, in a process that runs no thread, is safe and cheap; starting the sanitized test
+// program afresh for each kill took most of the test's time.
 int runWriterChild(const QString &path)
 {
     const QByteArray a = readAll(qEnvironmentVariable(WriterIndexAVariable));
     const QByteArray b = readAll(qEnvironmentVariable(WriterIndexBVariable));
     if (a == "<missing>" || b == "<missing>")
         return 3;
-    for (int round = 0;; ++round) {
-        ::write(STDOUT_FILENO, "w", 1);
-        if (!FileLoader::writeBufToFile(path, round % 2 ? a : b))
-            return 2;
+    QByteArray line;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c != '\n') {
+            line.append(c);
+            continue;
+        }
+        const unsigned delayUs = line.toUInt();
+        line.clear();
+        int began[2];
+        if (::pipe(began) != 0)
+            return 4;
+        const pid_t writer = ::fork();
+        if (writer < 0)
+            return 4;
+        if (writer == 0) {
+            ::close(began[0]);
+            for (int round = 0;; ++round) {
+                if (round == 0)
+                    ::write(began[1], "w", 1);
+                if (!FileLoader::writeBufToFile(path, round % 2 ? a : b))
+                    ::_exit(2);
+            }
+        }
+        ::close(began[1]);
+        char w = 0;
+        const bool writing = ::read(began[0], &w, 1) == 1;
+        ::close(began[0]);
+        ::usleep(delayUs);
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ::write(STDOUT_FILENO, writing && killed ? "k" : "f", 1);
     }
+    return 0;
 }
 } // namespace
 
@@ -185,26 +220,29 @@ private slots:
         QVERIFY(FileLoader::writeBufToFile(fileB, b));
         int sawA = 0;
         int sawB = 0;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(WriterChildVariable), path);
+        env.insert(QString::fromLatin1(WriterIndexAVariable), fileA);
+        env.insert(QString::fromLatin1(WriterIndexBVariable), fileB);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted(60000));
         for (int run = 0; run < 50; ++run) {
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(WriterChildVariable), path);
-            env.insert(QString::fromLatin1(WriterIndexAVariable), fileA);
-            env.insert(QString::fromLatin1(WriterIndexBVariable), fileB);
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(), {});
-            QVERIFY(child.waitForStarted(10000));
-            QVERIFY(child.waitForReadyRead(30000));
             // Kill somewhere inside a write: the rounds take a few milliseconds.
-            QThread::usleep(QRandomGenerator::global()->bounded(1000, 40000));
-            child.kill();
-            QVERIFY(child.waitForFinished(30000));
+            child.write(QByteArray::number(QRandomGenerator::global()->bounded(1000, 40000)) + '\n');
+            while (child.bytesAvailable() < 1)
+                QVERIFY2(child.waitForReadyRead(120000), qPrintable(QStringLiteral("run %1: no answer").arg(run)));
+            QCOMPARE(child.read(1), QByteArray("k"));
             const QByteArray now = readAll(path);
             QVERIFY2(now == a || now == b, qPrintable(QStringLiteral("run %1: %2 bytes").arg(run).arg(now.size())));
             QJsonDocument doc;
             QVERIFY(FileLoader::loadJsonDocument(path, doc));
             (now == a ? sawA : sawB)++;
         }
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitCode(), 0);
         qInfo() << "old/new after kill:" << sawA << sawB;
     }
 

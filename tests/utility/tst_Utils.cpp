@@ -49,6 +49,13 @@ private:
     QTemporaryDir m_dir;
     UrlCatcher m_catcher;
     QString m_log;
+    // Built-in credentials of the same users and passwords as the program's, cheap to
+    // check: the matching rules are the same, and the rows that name the program's own
+    // rules check its built-in hashes and its floor of iterations.
+    static constexpr int CheapIterations = 1000;
+    const Utils::AdminCredentialRules m_cheapRules{
+        Utils::makeAdminCredential("Tier7Keeper", "CrispOrange7391", CheapIterations),
+        Utils::makeAdminCredential("Rank4Warden", "Harbour#Lantern", CheapIterations), CheapIterations};
 
 private slots:
     void initTestCase()
@@ -272,6 +279,7 @@ private slots:
     // built-in default applies).
     void adminCredentials_data()
     {
+        QTest::addColumn<bool>("programRules");
         QTest::addColumn<QString>("lowSetting");
         QTest::addColumn<QString>("highSetting");
         QTest::addColumn<QString>("user");
@@ -279,39 +287,44 @@ private slots:
         QTest::addColumn<QString>("level");
 
         const QString absent;
-        const QString alice = Utils::makeAdminCredential("alice", "correct horse");
-        QTest::newRow("default low") << absent << absent << "Tier7Keeper" << "CrispOrange7391" << "Low";
-        QTest::newRow("default high") << absent << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
-        QTest::newRow("password with a trailing blank") << absent << absent << "Rank4Warden" << "Harbour#Lantern " << "";
-        QTest::newRow("other level's password") << absent << absent << "Rank4Warden" << "CrispOrange7391" << "";
-        QTest::newRow("user with a trailing blank") << absent << absent << "Rank4Warden " << "Harbour#Lantern" << "";
-        QTest::newRow("user differs in case") << absent << absent << "tier7keeper" << "CrispOrange7391" << "";
-        QTest::newRow("empty") << absent << absent << "" << "" << "";
-        QTest::newRow("changed low") << alice << absent << "alice" << "correct horse" << "Low";
-        QTest::newRow("changed low, old default") << alice << absent << "Tier7Keeper" << "CrispOrange7391" << "";
-        QTest::newRow("changed low, high default kept") << alice << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
-        QTest::newRow("changed high") << absent << Utils::makeAdminCredential("boss", "pw") << "boss" << "pw" << "High";
+        const QString alice = Utils::makeAdminCredential("alice", "correct horse", CheapIterations);
+        // The program's own built-in hashes and floor of iterations.
+        QTest::newRow("default low") << true << absent << absent << "Tier7Keeper" << "CrispOrange7391" << "Low";
+        QTest::newRow("default high") << true << absent << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
+        QTest::newRow("other level's password") << true << absent << absent << "Rank4Warden" << "CrispOrange7391" << "";
+        QTest::newRow("too few iterations") << true << Utils::makeAdminCredential("alice", "correct horse", 1000) << absent
+                                            << "alice" << "correct horse" << "";
+        // The matching rules, over cheap credentials.
+        QTest::newRow("password with a trailing blank") << false << absent << absent << "Rank4Warden" << "Harbour#Lantern " << "";
+        QTest::newRow("user with a trailing blank") << false << absent << absent << "Rank4Warden " << "Harbour#Lantern" << "";
+        QTest::newRow("user differs in case") << false << absent << absent << "tier7keeper" << "CrispOrange7391" << "";
+        QTest::newRow("empty") << false << absent << absent << "" << "" << "";
+        QTest::newRow("changed low") << false << alice << absent << "alice" << "correct horse" << "Low";
+        QTest::newRow("changed low, old default") << false << alice << absent << "Tier7Keeper" << "CrispOrange7391" << "";
+        QTest::newRow("changed low, high default kept") << false << alice << absent << "Rank4Warden" << "Harbour#Lantern" << "High";
+        QTest::newRow("changed high") << false << absent << Utils::makeAdminCredential("boss", "pw", CheapIterations) << "boss" << "pw" << "High";
         // A damaged value locks its level rather than bringing back the default.
-        QTest::newRow("malformed: text") << "garbage" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
-        QTest::newRow("malformed: empty") << "" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
+        QTest::newRow("malformed: text") << false << "garbage" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
+        QTest::newRow("malformed: empty") << false << "" << absent << "Tier7Keeper" << "CrispOrange7391" << "";
         QString cut = alice;
         cut.chop(2);
-        QTest::newRow("malformed: short hash") << cut << absent << "alice" << "correct horse" << "";
+        QTest::newRow("malformed: short hash") << false << cut << absent << "alice" << "correct horse" << "";
         QString notHex = alice;
         notHex[notHex.size() - 1] = QLatin1Char('z');
-        QTest::newRow("malformed: not hex") << notHex << absent << "alice" << "correct horse" << "";
-        QTest::newRow("too few iterations") << Utils::makeAdminCredential("alice", "correct horse", 1000) << absent
-                                            << "alice" << "correct horse" << "";
+        QTest::newRow("malformed: not hex") << false << notHex << absent << "alice" << "correct horse" << "";
+        QTest::newRow("fewer iterations than the floor") << false << Utils::makeAdminCredential("alice", "correct horse", CheapIterations - 1)
+                                                         << absent << "alice" << "correct horse" << "";
         QStringList huge = alice.split(':');
         huge[2] = "2000000000";
-        QTest::newRow("too many iterations") << huge.join(':') << absent << "alice" << "correct horse" << "";
+        QTest::newRow("too many iterations") << false << huge.join(':') << absent << "alice" << "correct horse" << "";
         QStringList extra = alice.split(':');
         extra.append("x");
-        QTest::newRow("malformed: five fields") << extra.join(':') << absent << "alice" << "correct horse" << "";
+        QTest::newRow("malformed: five fields") << false << extra.join(':') << absent << "alice" << "correct horse" << "";
     }
 
     void adminCredentials()
     {
+        QFETCH(bool, programRules);
         QFETCH(QString, lowSetting);
         QFETCH(QString, highSetting);
         QFETCH(QString, user);
@@ -324,7 +337,8 @@ private slots:
         if (!highSetting.isNull())
             store.setValue("Admin/HighCredential", highSetting);
         store.sync();
-        QCOMPARE(Utils().checkAdminCredentials(user, password), level);
+        const auto utils = programRules ? std::make_unique<Utils>() : std::make_unique<Utils>(m_cheapRules);
+        QCOMPARE(utils->checkAdminCredentials(user, password), level);
         store.remove("Admin");
     }
 

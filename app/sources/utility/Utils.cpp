@@ -54,11 +54,11 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
                                               iterations, hashBytes);
 }
 
-QString storedCredential(QSettings &store, const char *key, const char *fallback)
+QString storedCredential(QSettings &store, const char *key, const QString &fallback)
 {
     const QString name = QString::fromLatin1(key);
     if (!store.contains(name))
-        return QString::fromLatin1(fallback);
+        return fallback;
     return store.value(name).toString();
 }
 
@@ -83,6 +83,19 @@ Utils::Utils(QQmlContext *rootContext)
     , m_rootContext(rootContext)
 {
     fillInstructionPages();
+}
+
+Utils::Utils(const AdminCredentialRules &adminRules, QObject *parent)
+    : QObject(parent)
+    , m_adminRules(adminRules)
+{
+    fillInstructionPages();
+}
+
+Utils::AdminCredentialRules Utils::AdminCredentialRules::builtIn()
+{
+    return {QString::fromLatin1(UtilsDetail::defaultLowCredential), QString::fromLatin1(UtilsDetail::defaultHighCredential),
+            AdminCredentialMinIterations};
 }
 
 Utils::~Utils()
@@ -214,7 +227,8 @@ QString Utils::makeAdminCredential(const QString &user, const QString &password,
         + QString::fromLatin1(UtilsDetail::derive(password, salt, iterations).toHex());
 }
 
-bool Utils::adminCredentialMatches(const QString &credential, const QString &user, const QString &password)
+bool Utils::adminCredentialMatches(const QString &credential, const QString &user, const QString &password,
+                                   int minIterations)
 {
     const QStringList parts = credential.split(QLatin1Char(':'));
     if (parts.size() != 4 || parts.at(0).isEmpty())
@@ -224,7 +238,7 @@ bool Utils::adminCredentialMatches(const QString &credential, const QString &use
     const QByteArray salt = QByteArray::fromHex(parts.at(1).toLatin1());
     const QByteArray hash = QByteArray::fromHex(parts.at(3).toLatin1());
     // fromHex skips what is not hex: the lengths tell a damaged text apart.
-    if (!numeric || iterations < AdminCredentialMinIterations || iterations > AdminCredentialMaxIterations
+    if (!numeric || iterations < minIterations || iterations > AdminCredentialMaxIterations
         || salt.size() < 8 || salt.size() * 2 != parts.at(1).size() || hash.size() != UtilsDetail::hashBytes
         || hash.size() * 2 != parts.at(3).size())
         return false;
@@ -242,25 +256,23 @@ void Utils::requestAdminCredentialCheck(const QString &user, const QString &pass
         emit adminCredentialsChecked(level);
     });
     // The check touches nothing of this object: the settings are read in the task.
-    watcher->setFuture(QtConcurrent::run([user, password] { return adminLevelFor(user, password); }));
+    watcher->setFuture(QtConcurrent::run([user, password, rules = m_adminRules] { return adminLevelFor(user, password, rules); }));
 }
 
 QString Utils::checkAdminCredentials(const QString &user, const QString &password) const
 {
-    return adminLevelFor(user, password);
+    return adminLevelFor(user, password, m_adminRules);
 }
 
-QString Utils::adminLevelFor(const QString &user, const QString &password)
+QString Utils::adminLevelFor(const QString &user, const QString &password, const AdminCredentialRules &rules)
 {
     QSettings store(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName));
-    const QString high = UtilsDetail::storedCredential(store, UtilsDetail::highCredentialKey,
-                                                       UtilsDetail::defaultHighCredential);
-    const QString low = UtilsDetail::storedCredential(store, UtilsDetail::lowCredentialKey,
-                                                      UtilsDetail::defaultLowCredential);
+    const QString high = UtilsDetail::storedCredential(store, UtilsDetail::highCredentialKey, rules.defaultHigh);
+    const QString low = UtilsDetail::storedCredential(store, UtilsDetail::lowCredentialKey, rules.defaultLow);
     // Both levels are always checked, so the answer's timing does not tell which
     // user name exists.
-    const bool isHigh = adminCredentialMatches(high, user, password);
-    const bool isLow = adminCredentialMatches(low, user, password);
+    const bool isHigh = adminCredentialMatches(high, user, password, rules.minIterations);
+    const bool isLow = adminCredentialMatches(low, user, password, rules.minIterations);
     if (isHigh) {
         LOG_INFO("Administrator login granted, level High");
         return QStringLiteral("High");

@@ -19,10 +19,23 @@ class Utils : public QObject
     Q_PROPERTY(int splashPercentage READ splashPercentage NOTIFY splashPercentageChanged)
     Q_PROPERTY(QString instructionText READ instructionText NOTIFY instructionTextChanged)
 public:
+    // The credential of each level that applies while its setting is absent, and the
+    // fewest iterations a credential may declare. The program always uses the built-in
+    // ones; a test of the matching rules may pass credentials of its own with fewer
+    // iterations, since each check of a built-in hash takes a noticeable time.
+    struct AdminCredentialRules
+    {
+        QString defaultLow;
+        QString defaultHigh;
+        int minIterations;
+        static AdminCredentialRules builtIn();
+    };
+
     explicit Utils(QObject *parent = nullptr);
     // With the main engine's root context, whose service objects the first-start
     // dialog borrows.
     explicit Utils(QQmlContext *rootContext);
+    explicit Utils(const AdminCredentialRules &adminRules, QObject *parent = nullptr);
     ~Utils() override;
 
     int splashPercentage() const { return m_splashPercentage; }
@@ -58,7 +71,8 @@ public:
     static QString makeAdminCredential(const QString &user, const QString &password,
                                        int iterations = AdminCredentialIterations);
     // Whether the password and user name match one credential value.
-    static bool adminCredentialMatches(const QString &credential, const QString &user, const QString &password);
+    static bool adminCredentialMatches(const QString &credential, const QString &user, const QString &password,
+                                       int minIterations = AdminCredentialMinIterations);
 
     static constexpr int AdminCredentialIterations = 120000;
     static constexpr int AdminCredentialMinIterations = 100000;
@@ -77,11 +91,12 @@ signals:
 private:
     void fillInstructionPages();
     // checkAdminCredentials' answer; any thread.
-    static QString adminLevelFor(const QString &user, const QString &password);
+    static QString adminLevelFor(const QString &user, const QString &password, const AdminCredentialRules &rules);
 
     int m_splashPercentage = 0;
     QStringList m_instructionPages;
     QString m_instructionText;
     QPointer<QQmlContext> m_rootContext;
     QQuickView *m_initialCloudSyncDialog = nullptr;
+    AdminCredentialRules m_adminRules = AdminCredentialRules::builtIn();
 };
