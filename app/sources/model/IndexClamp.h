@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include <QtGlobal>
+
 // The correction every selection of the firmware list models makes to a requested
 // index before storing it. Which stored index counts as beyond the list is the one
 // difference between the models' selections, kept as data.
