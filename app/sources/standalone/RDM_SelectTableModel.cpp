@@ -19,15 +19,14 @@
 #include "standalone/StandAlone_ShowFile.h"
 #include "standalone/StandAlone_ShowLinker.h"
 #include "standalone/StandAlone_ShowModelLookup.h"
+#include "standalone/StandAlone_SceneChannels.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
 // Show list
 #include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include "utility/FileUrl.h"
-#include "utility/SafeFileCopy.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -148,11 +147,14 @@ QStringList RDM_SelectTableModel::fwTopImage() const
     return m_library ? m_library->fwTopImage() : QStringList();
 }
 
-void RDM_SelectTableModel::setFwImage(QString devid)
+template <typename Call, typename... Args>
+void RDM_SelectTableModel::toLibrary(Call call, Args &&...args) const
 {
     if (m_library)
-        m_library->setFwImage(devid);
+        (m_library->*call)(std::forward<Args>(args)...);
 }
+
+void RDM_SelectTableModel::setFwImage(QString devid) { toLibrary(&GdtfLibrary::setFwImage, devid); }
 
 // ---- the table --------------------------------------------------------------------
 
@@ -408,8 +410,7 @@ void RDM_SelectTableModel::addDiscoverdFixture(RDM_ConfigParameters rdmParaObj)
 
 void RDM_SelectTableModel::linkRow(RDM_ConfigParameters &row, bool isRecopy) const
 {
-    if (m_library)
-        m_library->linkRecord(row, isRecopy);
+    toLibrary(&GdtfLibrary::linkRecord, row, isRecopy);
 }
 
 void RDM_SelectTableModel::relinkGdtf()
@@ -738,29 +739,9 @@ void RDM_SelectTableModel::refreshFilter()
 
 void RDM_SelectTableModel::clickedOnCell(const QModelIndexList &selectedIndexes)
 {
-    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
-    if (m_inClickedOnCell)
-        return;
-    m_inClickedOnCell = true;
-    CellSelectionRule::Table table;
-    table.proxy = m_proxy;
-    table.rowCount = int(m_rows.size());
-    table.columnCount = kColumnCount;
-    table.inRange = [this](int row) { return inRange(row); };
-    table.mark = [this](int row, int column, bool selected) { setData(index(row, column), selected, SelectionRole); };
-    table.moveMark = [this](int row, int from, int to) {
-        // Identify stays on: only the mark moves.
-        if (CellFlags *old = cellFlags(row, from)) {
-            old->setSelected(false);
-            emit dataChanged(index(row, from), index(row, from), {SelectionRole});
-        }
-        if (CellFlags *now = cellFlags(row, to)) {
-            now->setSelected(true);
-            emit dataChanged(index(row, to), index(row, to), {SelectionRole});
-        }
-    };
-    CellSelectionRule::apply(selectedIndexes, table, m_selectedColumn, m_selectedRows);
-    m_inClickedOnCell = false;
+    const auto flags = [this](int row, int column) { return cellFlags(row, column); };
+    CellSelectionRule::applyToFlags(selectedIndexes, {this, m_proxy, kColumnCount, SelectionRole, flags},
+                                    m_inClickedOnCell, m_selectedColumn, m_selectedRows);
 }
 
 // ---- column widths ----------------------------------------------------------------
@@ -1121,52 +1102,16 @@ void RDM_SelectTableModel::LinkGDTF(bool isRecopy)
         linkRow(row, isRecopy);
 }
 
-void RDM_SelectTableModel::setGdtfFilesCount(int count)
-{
-    if (m_library)
-        m_library->setGdtfFilesCount(count);
-}
-
-void RDM_SelectTableModel::loadFile(QString file)
-{
-    if (m_library)
-        m_library->loadFile(file);
-}
-
-void RDM_SelectTableModel::unloadFile(QString fName)
-{
-    if (m_library)
-        m_library->unloadFile(fName);
-}
-
-void RDM_SelectTableModel::loadGDTFView()
-{
-    if (m_library)
-        m_library->loadGDTFView();
-}
-
-void RDM_SelectTableModel::handleGDTFView(QString fileName)
-{
-    if (m_library)
-        m_library->handleGDTFView(fileName);
-}
-
-void RDM_SelectTableModel::readGDTFLinkBuffer(QString path)
-{
-    if (m_library)
-        m_library->readGDTFLinkBuffer(path);
-}
-
-void RDM_SelectTableModel::unzipAndReparseGdtf(QString path)
-{
-    if (m_library)
-        m_library->unzipAndReparseGdtf(path);
-}
-
+void RDM_SelectTableModel::setGdtfFilesCount(int count) { toLibrary(&GdtfLibrary::setGdtfFilesCount, count); }
+void RDM_SelectTableModel::loadFile(QString file) { toLibrary(&GdtfLibrary::loadFile, file); }
+void RDM_SelectTableModel::unloadFile(QString fName) { toLibrary(&GdtfLibrary::unloadFile, fName); }
+void RDM_SelectTableModel::loadGDTFView() { toLibrary(&GdtfLibrary::loadGDTFView); }
+void RDM_SelectTableModel::handleGDTFView(QString fileName) { toLibrary(&GdtfLibrary::handleGDTFView, fileName); }
+void RDM_SelectTableModel::readGDTFLinkBuffer(QString path) { toLibrary(&GdtfLibrary::readGDTFLinkBuffer, path); }
+void RDM_SelectTableModel::unzipAndReparseGdtf(QString path) { toLibrary(&GdtfLibrary::unzipAndReparseGdtf, path); }
 void RDM_SelectTableModel::setCurrentIndex(int r_index, int s_index, int m_index)
 {
-    if (m_library)
-        m_library->setCurrentIndex(r_index, s_index, m_index);
+    toLibrary(&GdtfLibrary::setCurrentIndex, r_index, s_index, m_index);
 }
 
 void RDM_SelectTableModel::exportGDTF(QString destinationPath)
@@ -1179,14 +1124,12 @@ void RDM_SelectTableModel::exportGDTF(QString destinationPath)
 
 void RDM_SelectTableModel::performSearchFilterOperation(QString searchString)
 {
-    if (m_library)
-        m_library->performSearchFilterOperation(searchString);
+    toLibrary(&GdtfLibrary::performSearchFilterOperation, searchString);
 }
 
 void RDM_SelectTableModel::ExtractGDTF_View(gdtfModelViewStruct *buf_ptr, bool isSelected, bool isPreparing)
 {
-    if (m_library)
-        m_library->extractView(buf_ptr, isSelected, isPreparing);
+    toLibrary(&GdtfLibrary::extractView, buf_ptr, isSelected, isPreparing);
 }
 
 GdtfGeometryMaps RDM_SelectTableModel::getGeometries(QXmlStreamReader &reader)
@@ -1583,27 +1526,30 @@ QString RDM_SelectTableModel::selectedShowFile() const
     return m_selectedShowFile;
 }
 
-void RDM_SelectTableModel::recountShowSelection()
+QStringList RDM_SelectTableModel::getLists() const
 {
-    m_showSelectionCount = int(std::count(m_showMarks.cbegin(), m_showMarks.cend(), true));
-    QString only;
-    if (m_showSelectionCount == 1)
-        only = m_showFileNames.at(m_showMarks.indexOf(true));
-    if (only != m_selectedShowFile) {
-        m_selectedShowFile = only;
-        emit selectedShowChanged();
-    }
+    QStringList names;
+    for (const QString &file : showFileNames())
+        names.append(selectShowNameOf(file));
+    return names;
 }
 
-void RDM_SelectTableModel::removeShowEntry(int row)
+QStringList RDM_SelectTableModel::showFileNames() const
 {
-    m_showFileNames.removeAt(row);
-    m_showNames.removeAt(row);
-    m_showMarks.removeAt(row);
-    if (m_showLastClicked == row)
-        m_showLastClicked = -1;
-    else if (m_showLastClicked > row)
-        --m_showLastClicked;
+    QStringList files;
+    for (const ShowEntry &entry : m_shows.entries())
+        files.append(entry.fileName);
+    return files;
+}
+
+void RDM_SelectTableModel::recountShowSelection()
+{
+    const ShowEntry *only = m_shows.onlySelected();
+    const QString file = only ? only->fileName : QString();
+    if (file != m_selectedShowFile) {
+        m_selectedShowFile = file;
+        emit selectedShowChanged();
+    }
 }
 
 void RDM_SelectTableModel::checkForShowListAndUpdate()
@@ -1615,27 +1561,15 @@ void RDM_SelectTableModel::checkForShowListAndUpdate()
     }
     const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
                                                        QDir::Files, QDir::Unsorted);
-    if (listed != m_showFileNames) {
-        for (const QString &file : listed) {
-            if (m_showFileNames.contains(file))
-                continue;
-            m_showFileNames.append(file);
-            m_showNames.append(selectShowNameOf(file));
-            m_showMarks.append(false);
-            emit getListsChanged();
-        }
-    }
-    bool removed = false;
-    for (int row = 0; row < m_showFileNames.size();) {
-        if (listed.contains(m_showFileNames.at(row))) {
-            ++row;
+    const QSet<QString> known = m_shows.fileNames();
+    for (const QString &file : listed) {
+        if (known.contains(file))
             continue;
-        }
-        removeShowEntry(row);
-        removed = true;
+        m_shows.append(ShowEntry{file});
         emit getListsChanged();
     }
-    if (removed) {
+    if (m_shows.dropMissing(QSet<QString>(listed.cbegin(), listed.cend())) > 0) {
+        emit getListsChanged();
         recountShowSelection();
         emit selectionChanged();
     }
@@ -1644,35 +1578,24 @@ void RDM_SelectTableModel::checkForShowListAndUpdate()
 
 bool RDM_SelectTableModel::selectShow(bool isCntl, bool isShift, int row)
 {
-    if (row < 0 || row >= m_showNames.size() || row >= m_showMarks.size())
+    if (row < 0 || row >= m_shows.size())
         return false;
     if (!isCntl && !isShift) {
-        m_showMarks.fill(false);
-        m_showSelectionCount = 0;
+        m_shows.deselectAll();
         emit selectionChanged();
     }
-    bool marked;
-    if ((!m_showMarks.at(row) && row != m_showLastClicked) || isShift) {
-        m_showMarks[row] = true;
-        marked = true;
-    } else {
-        m_showMarks[row] = false;
-        marked = false;
-    }
-    // The count is the number of marks: Shift over an already marked row does not
-    // count it twice.
+    const bool marked = m_shows.select(isCntl, isShift, row);
     const QString before = m_selectedShowFile;
     recountShowSelection();
     if (before == m_selectedShowFile)
         emit selectedShowChanged();
-    m_showLastClicked = marked ? row : -1;
     emit selectionChanged();
     return marked;
 }
 
 void RDM_SelectTableModel::deselectAllShow()
 {
-    m_showMarks.fill(false);
+    m_shows.deselectAll();
     recountShowSelection();
     emit selectionChanged();
 }
@@ -1685,98 +1608,33 @@ void RDM_SelectTableModel::setSelectedShow(int row)
     }
     if (row == -1)
         m_selectedShowFile.clear();
-    else if (row >= 0 && row < m_showFileNames.size())
-        m_selectedShowFile = m_showFileNames.at(row);
+    else if (row >= 0 && row < m_shows.size())
+        m_selectedShowFile = m_shows.at(row).fileName;
     emit selectedShowChanged();
 }
 
 int RDM_SelectTableModel::importSelectedShow(const QStringList &importFiles, bool overwrite)
 {
-    m_showSkippedImports.clear();
-    if (importFiles.isEmpty())
-        return 2;
-    const QString folder = DocumentsFolder::showsFolder();
-    if (folder.isEmpty())
-        return 0;
-    bool failed = false;
-    const QStringList &paths = importFiles;
-    for (int i = 0; i < paths.size(); ++i) {
-        const QString path = FileUrl::toLocalPath(paths.at(i));
-        const QFileInfo source(path);
-        if (!source.isFile()) {
-            LOG_WARN("Failed to Imported ", i, " : file", path);
-            failed = true;
-            continue;
-        }
-        const QString target = folder + QLatin1Char('/') + source.fileName();
-        if (QFileInfo::exists(target) && !overwrite) {
-            m_showSkippedImports.append(paths.at(i));
-            continue;
-        }
-        // Through a temporary file renamed over the target: a failed copy keeps an
-        // earlier show as it was.
-        if (!SafeFileCopy::copy(path, target)) {
-            LOG_WARN("Failed to Imported ", i, " : file", target);
-            failed = true;
-            continue;
-        }
-        LOG_INFO("Succesufully Imported ", i, " : file", target);
-    }
-    if (failed)
-        return 0;
-    return m_showSkippedImports.isEmpty() ? 1 : 2;
+    // The shows folder is made only when there is something to copy into it.
+    const QString folder = importFiles.isEmpty() ? QString() : DocumentsFolder::showsFolder();
+    return m_shows.importFiles(folder, importFiles, overwrite);
 }
 
 int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
 {
-    const QString folder = FileUrl::toLocalPath(importFilePath);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        LOG_WARN("failed Exported 2", folder);
-        return 0;
-    }
-    const QString shows = DocumentsFolder::showsFolderPath();
-    bool any = false;
-    bool failed = false;
-    bool skipped = false;
-    for (int row = 0; row < m_showMarks.size() && row < m_showFileNames.size(); ++row) {
-        if (!m_showMarks.at(row))
-            continue;
-        any = true;
-        const QString source = shows + QLatin1Char('/') + m_showFileNames.at(row);
-        const QString target = folder + QLatin1Char('/') + m_showFileNames.at(row);
-        if (QFileInfo::exists(target) && !overwrite) {
-            skipped = true;
-            continue;
-        }
-        if (!SafeFileCopy::copy(source, target)) {
-            LOG_WARN("failed Exported 1 ", source, target);
-            failed = true;
-            continue;
-        }
-        LOG_INFO("Succesufully Exported ", source, target);
-    }
-    if (!any || failed) {
-        LOG_WARN("failed Exported 2");
-        return 0;
-    }
-    return skipped ? 2 : 1;
+    return m_shows.exportSelected(DocumentsFolder::showsFolderPath(), FileUrl::toLocalPath(importFilePath),
+                                  overwrite);
 }
 
 int RDM_SelectTableModel::deleteSelectedShow(int row)
 {
-    if (row < 0 || row >= m_showMarks.size() || row >= m_showFileNames.size() || row >= m_showNames.size())
-        return 0;
-    if (!m_showMarks.at(row))
-        return 2;
-    const QString path = DocumentsFolder::showsFolderPath() + QLatin1Char('/') + m_showFileNames.at(row);
-    if (!QFileInfo::exists(path) || !QFile::remove(path))
-        return 0;
-    LOG_INFO(" deleted ", path);
-    removeShowEntry(row);
-    recountShowSelection();
-    emit getListsChanged();
-    emit selectionChanged();
-    return 1;
+    const int result = m_shows.remove(DocumentsFolder::showsFolderPath(), row);
+    if (result == 1) {
+        recountShowSelection();
+        emit getListsChanged();
+        emit selectionChanged();
+    }
+    return result;
 }
 
 // ---- Show loading -----------------------------------------------------------------
@@ -1905,29 +1763,9 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
 }
 
 namespace RDM_SelectTableModelDetail {
-// A scene's channel bytes sit in an RDM buffer of this size from this offset on.
-constexpr int kSelectSceneBuffer = StandAlone_Commands::kValueBufferSize;
-constexpr int kSelectSceneValuesAt = 8;
-
-// Channel k's value from a buffer whose first channel byte is at `first`: two bytes
-// for the coarse half of a 16-bit pair, else one; nothing is read past the buffer.
-QString selectSceneValueAt(const QByteArray &buffer, int first, int k, bool coarse)
-{
-    const int at = first + k;
-    if (k < 0 || at >= buffer.size())
-        return QStringLiteral("0");
-    const int high = quint8(buffer.at(at));
-    if (!coarse)
-        return QString::number(high);
-    const int low = at + 1 < buffer.size() ? quint8(buffer.at(at + 1)) : 0;
-    return QString::number(high * 256 + low);
-}
-
-// Channel k's value from a preset buffer (after its number and times).
-QString selectSceneValue(const QByteArray &buffer, int k, bool coarse)
-{
-    return selectSceneValueAt(buffer, kSelectSceneValuesAt, k, coarse);
-}
+using SceneChannels = StandAlone_SceneChannels;
+constexpr int kSelectSceneBuffer = SceneChannels::kBufferSize;
+constexpr int kSelectSceneValuesAt = SceneChannels::kPresetValuesAt;
 
 // Ready for the editor: no selected or changed marks on the shown cells, the row
 // enabled and not ticked.
@@ -1984,21 +1822,7 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
         scene.sceneNumber = qint16(l);
         scene.upFade = scene.downFade = stored.fade;
         scene.duration = stored.fade + stored.hold;
-        if (gdtf.gdtfAvailable) {
-            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
-            for (int k = 0; k < count; ++k) {
-                gdtf.channels[k].value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
-                StandAlone_Channel channel = gdtf.channels.at(k);
-                channel.dmxChannelName.clear();
-                scene.channels.append(channel);
-            }
-        } else {
-            for (int k = 0; k < slotNames.size(); ++k) {
-                StandAlone_Channel channel;
-                channel.value = selectSceneValue(buffer, k, fine.contains(k));
-                scene.channels.append(channel);
-            }
-        }
+        scene.channels = SceneChannels::read(buffer, kSelectSceneValuesAt, gdtf, true, int(slotNames.size()), fine);
         entry.scenes.append(scene);
     }
     entry.sceneCount = quint16(entry.scenes.size());
@@ -2216,23 +2040,23 @@ bool RDM_SelectTableModel::editorChecksPass()
 
 void RDM_SelectTableModel::createLookClicked()
 {
+    startSceneJob(&RDM_SelectTableModel::createWith);
+}
+
+void RDM_SelectTableModel::editLookClicked()
+{
+    startSceneJob(&RDM_SelectTableModel::editWith);
+}
+
+void RDM_SelectTableModel::startSceneJob(SceneJob job)
+{
     if (!editorChecksPass())
         return;
     // The rows and the slot layouts belong to the GUI thread: the job reads copies.
     const QList<RDM_ConfigParameters> rows = m_rows;
     const SlotNameMap slotNames = m_slotDescriptions;
     const FineSlotMap fine = m_fineSlots;
-    runJob([this, rows, slotNames, fine] { createWith(rows, slotNames, fine); });
-}
-
-void RDM_SelectTableModel::editLookClicked()
-{
-    if (!editorChecksPass())
-        return;
-    const QList<RDM_ConfigParameters> rows = m_rows;
-    const SlotNameMap slotNames = m_slotDescriptions;
-    const FineSlotMap fine = m_fineSlots;
-    runJob([this, rows, slotNames, fine] { editWith(rows, slotNames, fine); });
+    runJob([this, job, rows, slotNames, fine] { (this->*job)(rows, slotNames, fine); });
 }
 
 void RDM_SelectTableModel::createThread()
@@ -2289,6 +2113,34 @@ void RDM_SelectTableModel::storeJobResult(const RDM_ConfigParameters &record, co
              record.subDevice);
 }
 
+void RDM_SelectTableModel::clearStoredScenes(const QString &key, ushort sub)
+{
+    withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+        if (store.contains(key) && store[key].contains(sub))
+            store[key][sub].scenes.clear();
+    });
+}
+
+void RDM_SelectTableModel::setPlaybackLimit(RDM_ConfigParameters &record, ushort limit)
+{
+    const qlonglong uid = record.devUID.value;
+    m_commands->setPresetPlaybackLimit(uid, limit, record.subDevice);
+    ushort available = record.presetCount;
+    ushort largest = record.presetLimit;
+    if (m_commands->getPresetPlaybackLimit(uid, available, largest, record.subDevice)) {
+        record.presetCount = available;
+        record.presetLimit = largest;
+    }
+}
+
+void RDM_SelectTableModel::finishSceneJob()
+{
+    setSelectedShow(-1);
+    emit sendModifiedModeList();
+    emit emitNewFixtureParameters();
+    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+}
+
 void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
                                       const FineSlotMap &fine)
 {
@@ -2304,17 +2156,8 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
         m_commands->setOffline(uid, 0, sub);
         emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(i + 1).arg(n));
         emit emitSceneFetchMessage(QStringLiteral("Scene(s) Creating - %1 / %2").arg(i + 1).arg(n), (i + 1) * 100 / n);
-        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
-            if (store.contains(key) && store[key].contains(sub))
-                store[key][sub].scenes.clear();
-        });
-        m_commands->setPresetPlaybackLimit(uid, 1, sub);
-        ushort available = record.presetCount;
-        ushort largest = record.presetLimit;
-        if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
-            record.presetCount = available;
-            record.presetLimit = largest;
-        }
+        clearStoredScenes(key, sub);
+        setPlaybackLimit(record, 1);
         record.presetNumber = 0;
         // The current output: the manual mode's values from byte 1 on.
         QByteArray buffer(kSelectSceneBuffer, 0);
@@ -2328,33 +2171,14 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
         scene.upFade = 50;
         scene.downFade = 50;
         scene.duration = 100;
-        const GdtfLinkInfo &gdtf = record.gdtfLink.value;
-        if (gdtf.gdtfAvailable) {
-            const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
-            for (int k = 0; k < count; ++k) {
-                StandAlone_Channel channel = gdtf.channels.at(k);
-                channel.dmxChannelName.clear();
-                const int initial = channel.initialFunctionIndex;
-                channel.value = initial >= 0 && initial < channel.functions.size()
-                                    ? channel.functions.at(initial).defaultValue
-                                    : QStringLiteral("0");
-                scene.channels.append(channel);
-            }
-        } else {
-            const QStringList names = slotNames.value(key).value(sub);
-            const QSet<int> fineSet = fine.value(key).value(sub);
-            for (int k = 0; k < names.size(); ++k) {
-                StandAlone_Channel channel;
-                channel.value = selectSceneValueAt(buffer, 1, k, fineSet.contains(k));
-                scene.channels.append(channel);
-            }
-        }
+        GdtfLinkInfo &gdtf = record.gdtfLink.value;
+        scene.channels = gdtf.gdtfAvailable ? SceneChannels::initial(gdtf)
+                                            : SceneChannels::read(buffer, 1, gdtf, false,
+                                                                  int(slotNames.value(key).value(sub).size()),
+                                                                  fine.value(key).value(sub));
         storeJobResult(record, {scene});
     }
-    setSelectedShow(-1);
-    emit sendModifiedModeList();
-    emit emitNewFixtureParameters();
-    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+    finishSceneJob();
 }
 
 void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
@@ -2372,19 +2196,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const ushort sub = record.subDevice;
         const QString key = uidKey(uid);
         m_commands->setOffline(uid, 0, sub);
-        withEditor([&](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
-            if (store.contains(key) && store[key].contains(sub))
-                store[key][sub].scenes.clear();
-        });
-        if (record.presetCount != v) {
-            m_commands->setPresetPlaybackLimit(uid, ushort(v), sub);
-            ushort available = record.presetCount;
-            ushort largest = record.presetLimit;
-            if (m_commands->getPresetPlaybackLimit(uid, available, largest, sub)) {
-                record.presetCount = available;
-                record.presetLimit = largest;
-            }
-        }
+        clearStoredScenes(key, sub);
+        if (record.presetCount != v)
+            setPlaybackLimit(record, ushort(v));
         record.presetNumber = 0;
         if (!record.gdtfLink.value.gdtfFolder.isEmpty())
             readGdtfArea(record);
@@ -2409,23 +2223,8 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
                 scene.unread = true;
                 unread.append(QString::number(x));
             }
-            if (gdtf.gdtfAvailable) {
-                const int count = int(std::min(gdtf.channelNames.size(), gdtf.channels.size()));
-                for (int k = 0; k < count; ++k) {
-                    StandAlone_Channel channel = gdtf.channels.at(k);
-                    channel.value = selectSceneValue(buffer, k, gdtf.fineChannels.contains(k));
-                    if (read)
-                        gdtf.channels[k].value = channel.value;
-                    channel.dmxChannelName.clear();
-                    scene.channels.append(channel);
-                }
-            } else {
-                for (int k = 0; k < names.size(); ++k) {
-                    StandAlone_Channel channel;
-                    channel.value = selectSceneValue(buffer, k, fineSet.contains(k));
-                    scene.channels.append(channel);
-                }
-            }
+            scene.channels =
+                SceneChannels::read(buffer, kSelectSceneValuesAt, gdtf, read, int(names.size()), fineSet);
             const qint64 b = qint64(j) * v + x;
             emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(j + 1).arg(n));
             emit emitSceneFetchMessage(QStringLiteral(" Scene(s) Fetching - ( %1 / %2)").arg(b).arg(d),
@@ -2436,8 +2235,5 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
         storeJobResult(record, scenes);
     }
-    setSelectedShow(-1);
-    emit sendModifiedModeList();
-    emit emitNewFixtureParameters();
-    emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+    finishSceneJob();
 }

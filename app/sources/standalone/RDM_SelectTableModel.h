@@ -31,6 +31,7 @@
 #include "gdtf/GdtfGeometryMaps.h"
 #include "rdm/table/Slots.h"
 #include "gdtf/gdtfModelViewStruct.h"
+#include "utility/MarkedFileList.h"
 
 class GdtfLibrary;
 class GDTF_TableModel;
@@ -261,10 +262,10 @@ public:
     // Show list: the show files of the shows folder in the order first seen. Each
     // entry keeps its file name, so a name with a further "." ("A.b.StandAloneShow",
     // shown as "A") still reaches its own file. Runs on the GUI thread.
-    QStringList getLists() const { return m_showNames; }
-    QStringList showFileNames() const { return m_showFileNames; }
-    QList<bool> selectedShow() const { return m_showMarks; }
-    int selectionShowCount() const { return m_showSelectionCount; }
+    QStringList getLists() const;
+    QStringList showFileNames() const;
+    QList<bool> selectedShow() const { return m_shows.selectedFlags(); }
+    int selectionShowCount() const { return m_shows.selectionCount(); }
     QString getSelectedShow() const;
     // The file name of the selected show (what the link job reads), empty when none.
     QString selectedShowFile() const;
@@ -278,7 +279,7 @@ public:
     // 1 deleted, 2 row not selected, 0 failure.
     Q_INVOKABLE int deleteSelectedShow(int row);
     // The entries the last import skipped, as it was given them.
-    Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_showSkippedImports; }
+    Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_shows.skippedImports(); }
 
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;
@@ -463,6 +464,9 @@ private:
     const CellFlags *cellFlags(int row, int column) const;
     void sendIdentify(const RDM_ConfigParameters &row, bool on);
     void linkRow(RDM_ConfigParameters &row, bool isRecopy) const;
+    // Hands a call on to the GDTF library; without a library nothing happens.
+    template <typename Call, typename... Args>
+    void toLibrary(Call call, Args &&...args) const;
     void clearSlotMaps(const QString &uid, int subDev);
     void setCreateAvailable(bool on);
     void setEditAvailable(bool on);
@@ -529,16 +533,15 @@ private:
     QList<StandAlone_ShowFixture> m_showFixtures;
 
     // Show list
-    // Selection count and selected show follow the marks (count = marks).
+    // The selected show follows the marks.
     void recountShowSelection();
-    void removeShowEntry(int row);
-    QStringList m_showFileNames;
-    QStringList m_showNames;
-    QList<bool> m_showMarks;
-    int m_showSelectionCount = 0;
-    int m_showLastClicked = -1;
+    struct ShowEntry
+    {
+        QString fileName;
+        bool selected = false;
+    };
+    MarkedFileList<ShowEntry> m_shows;
     QString m_selectedShowFile;  // the only marked entry's file name, or empty
-    QStringList m_showSkippedImports;
 
     // Show loading
     // Show row -> the linked editor fixture by (UID, sub-device): a fixture leaving
@@ -559,6 +562,15 @@ private:
     void startProgramming(const QList<RDM_ConfigParameters> &rows, const QList<RDM_ConfigParameters> &editor);
     void createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
     void editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
+    using SceneJob = void (RDM_SelectTableModel::*)(const QList<RDM_ConfigParameters> &, const SlotNameMap &,
+                                                    const FineSlotMap &);
+    // After the editor checks, queues the create or fetch job over copies of the rows.
+    void startSceneJob(SceneJob job);
+    // A job's steps for one fixture: its stored scenes emptied, its preset playback
+    // limit set and read back into the record; and the job's end.
+    void clearStoredScenes(const QString &key, ushort sub);
+    void setPlaybackLimit(RDM_ConfigParameters &record, ushort limit);
+    void finishSceneJob();
     // Writes a job's result for one fixture back by (UID, sub-device); nothing when
     // the fixture left the editor meanwhile.
     void storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes);

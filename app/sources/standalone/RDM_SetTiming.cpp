@@ -746,15 +746,17 @@ void RDM_SetTiming::setPreviewRunning(bool on)
     onGui([this] { emit timerStatusChanged(); });
 }
 
-void RDM_SetTiming::stopPreviewThread()
+QList<RDM_ConfigParameters> RDM_SetTiming::previewedFixtures() const
 {
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
-    bool present = false;
-    {
-        QMutexLocker lock(&m_lock);
-        present = !m_timing.isEmpty();
-    }
-    if (!fixtures.isEmpty() && present) {
+    QMutexLocker lock(&m_lock);
+    return m_timing.isEmpty() ? QList<RDM_ConfigParameters>() : fixtures;
+}
+
+void RDM_SetTiming::stopPreviewThread()
+{
+    const QList<RDM_ConfigParameters> fixtures = previewedFixtures();
+    if (!fixtures.isEmpty()) {
         markLoader(-1);
         // Scene 0 ends playback.
         broadcastPlayback(fixtures, QByteArray(9, 0));
@@ -773,13 +775,8 @@ void RDM_SetTiming::setTimerStatus(bool flag)
         return;
     }
     if (!flag) {
-        const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
-        bool present = false;
-        {
-            QMutexLocker lock(&m_lock);
-            present = !m_timing.isEmpty();
-        }
-        if (!fixtures.isEmpty() && present) {
+        const QList<RDM_ConfigParameters> fixtures = previewedFixtures();
+        if (!fixtures.isEmpty()) {
             markLoader(-1);
             // Scene 0 ends playback.
             runLiveJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
@@ -980,12 +977,7 @@ void RDM_SetTiming::addScene(bool isStopRequested)
 
 void RDM_SetTiming::addSceneThread(bool isStopRequested)
 {
-    if (isStopRequested)
-        stopAllThread();
-    storeTiming();
-    if (m_sceneEditor)
-        m_sceneEditor->addScene();
-    refreshScene();
+    changeScenes(isStopRequested, &RDM_CreateTableModel::addScene);
 }
 
 void RDM_SetTiming::delScene(bool isStopRequested)
@@ -995,11 +987,17 @@ void RDM_SetTiming::delScene(bool isStopRequested)
 
 void RDM_SetTiming::delSceneThread(bool isStopRequested)
 {
+    changeScenes(isStopRequested, &RDM_CreateTableModel::deleteScene);
+}
+
+// The times shown are kept before the editor's scene list changes, then shown again.
+void RDM_SetTiming::changeScenes(bool isStopRequested, void (RDM_CreateTableModel::*change)())
+{
     if (isStopRequested)
         stopAllThread();
     storeTiming();
     if (m_sceneEditor)
-        m_sceneEditor->deleteScene();
+        (m_sceneEditor.data()->*change)();
     refreshScene();
 }
 

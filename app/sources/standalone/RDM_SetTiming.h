@@ -154,6 +154,10 @@ signals:
     void emitSetRetryTimer(bool flag, float time = 0);
 
 private:
+    // The editor fixtures a preview's end goes to; none while no scene times are shown.
+    QList<RDM_ConfigParameters> previewedFixtures() const;
+    // Adds or deletes a scene of the editor (stopping the preview first when asked).
+    void changeScenes(bool isStopRequested, void (RDM_CreateTableModel::*change)());
     // The writer's view of every editor fixture (C, values, 16-bit pairs).
     QList<StandAlone_ShowFile::Fixture> showFixtures(QString *error) const;
     bool onOwnThread() const;

@@ -388,41 +388,32 @@ void RDM_AutoIncrement::nextAvailableFixture()
 
 void RDM_AutoIncrement::nextFixture()
 {
-    if (busy("next"))
-        return;
-    leaveCurrentFixture();
-    int next = -1;
-    const int fixtures = int(m_run->fixtures().size());
-    const int rows = int(m_run->autoIncrementRows().size());
-    if (m_doneStatus && rows > 0) {
-        const int row = m_currentRow + 1 >= rows ? 0 : m_currentRow + 1;
-        next = m_run->autoIncrementRows()[row].fixtureIndex;
-    } else if (fixtures > 0) {
-        next = m_currentFixture + 1 >= fixtures ? 0 : m_currentFixture + 1;
-    }
-    if (!validFixture(next))
-        return;
-    setLastRowIndex(next);
-    setCurrentTableRowIndex(m_run->fixtures()[next].row);
-    setProgressBar(m_run->fixtures()[next].progress, true);
-    LOG_INFO(" Identify on ", next, " . PgBar : ", m_run->fixtures()[next].progress);
-    identify(next, true);
+    stepFixture("next", 1);
 }
 
 void RDM_AutoIncrement::prevFixture()
 {
-    if (busy("previous"))
+    stepFixture("previous", -1);
+}
+
+// Identify moves to the neighbouring fixture, wrapping round at either end: along the
+// auto-increment rows once the run is done, along the fixtures before.
+void RDM_AutoIncrement::stepFixture(const char *operation, int step)
+{
+    if (busy(operation))
         return;
     leaveCurrentFixture();
+    const auto neighbour = [step](int at, int count) {
+        const int to = at + step;
+        return to >= count ? 0 : (to < 0 ? count - 1 : to);
+    };
     int next = -1;
     const int fixtures = int(m_run->fixtures().size());
     const int rows = int(m_run->autoIncrementRows().size());
-    if (m_doneStatus && rows > 0) {
-        const int row = m_currentRow - 1 < 0 ? rows - 1 : m_currentRow - 1;
-        next = m_run->autoIncrementRows()[row].fixtureIndex;
-    } else if (fixtures > 0) {
-        next = m_currentFixture - 1 < 0 ? fixtures - 1 : m_currentFixture - 1;
-    }
+    if (m_doneStatus && rows > 0)
+        next = m_run->autoIncrementRows()[neighbour(m_currentRow, rows)].fixtureIndex;
+    else if (fixtures > 0)
+        next = neighbour(m_currentFixture, fixtures);
     if (!validFixture(next))
         return;
     setLastRowIndex(next);

@@ -97,6 +97,8 @@ private:
     bool validRow(int row) const;
     // Refuses (and logs) an operation that would move fixtures during a write.
     bool busy(const char *operation) const;
+    // Next (step 1) or previous (step -1) fixture.
+    void stepFixture(const char *operation, int step);
     void identify(int fixture, bool on);
     void leaveCurrentFixture();
     void setUpdateStatus(bool on);

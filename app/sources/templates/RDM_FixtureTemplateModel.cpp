@@ -363,29 +363,9 @@ void RDM_FixtureTemplateModel::deselectAllTemplate()
 
 void RDM_FixtureTemplateModel::clickedOnCell(const QModelIndexList &selectedIndexes)
 {
-    LOG_INFO("selectedIndexes count:", selectedIndexes.size());
-    if (m_inClickedOnCell)
-        return;
-    m_inClickedOnCell = true;
-    CellSelectionRule::Table table;
-    table.proxy = m_proxy;
-    table.rowCount = int(m_rows.size());
-    table.columnCount = kColumnCount;
-    table.inRange = [this](int row) { return inRange(row); };
-    table.mark = [this](int row, int column, bool selected) { setData(index(row, column), selected, SelectionRole); };
-    table.moveMark = [this](int row, int from, int to) {
-        // Identify stays on: only the mark moves.
-        if (CellFlags *old = cellFlags(row, from)) {
-            old->setSelected(false);
-            emit dataChanged(index(row, from), index(row, from), {SelectionRole});
-        }
-        if (CellFlags *now = cellFlags(row, to)) {
-            now->setSelected(true);
-            emit dataChanged(index(row, to), index(row, to), {SelectionRole});
-        }
-    };
-    CellSelectionRule::apply(selectedIndexes, table, m_selectedColumn, m_selectedColumnRowsPair);
-    m_inClickedOnCell = false;
+    const auto flags = [this](int row, int column) { return cellFlags(row, column); };
+    CellSelectionRule::applyToFlags(selectedIndexes, {this, m_proxy, kColumnCount, SelectionRole, flags},
+                                    m_inClickedOnCell, m_selectedColumn, m_selectedColumnRowsPair);
 }
 
 // ---- fixture snapshot --------------------------------------------------------------

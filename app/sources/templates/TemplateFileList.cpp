@@ -1,7 +1,6 @@
 #include "templates/TemplateFileList.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -75,191 +74,61 @@ bool TemplateFileList::relist(const QString &folder, const QList<Model> &knownMo
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     const QStringList files = tflFilesOf(folder);
-    const QSet<QString> present(files.cbegin(), files.cend());
-    QSet<QString> known;
-    for (const Entry &e : std::as_const(m_entries))
-        known.insert(e.fileName);
+    const QSet<QString> known = m_files.fileNames();
     bool changed = false;
     for (const QString &name : files) {
         Entry entry;
         if (known.contains(name) || !parseFileName(name, &entry, knownModels))
             continue;
-        m_entries.append(entry);
+        m_files.append(entry);
         changed = true;
     }
     // Every template whose file has gone leaves the list.
-    for (int i = 0; i < m_entries.size();) {
-        if (present.contains(m_entries[i].fileName)) {
-            ++i;
-            continue;
-        }
-        m_entries.removeAt(i);
-        if (m_lastClicked == i)
-            m_lastClicked = -1;
-        else if (m_lastClicked > i)
-            --m_lastClicked;
+    if (m_files.dropMissing(QSet<QString>(files.cbegin(), files.cend())) > 0)
         changed = true;
-    }
     return changed;
 }
 
 QStringList TemplateFileList::displayNames() const
 {
     QStringList names;
-    for (const Entry &e : m_entries)
+    for (const Entry &e : m_files.entries())
         names.append(e.displayName());
     return names;
 }
 
 QList<bool> TemplateFileList::selectedFlags() const
 {
-    QList<bool> flags;
-    for (const Entry &e : m_entries)
-        flags.append(e.selected);
-    return flags;
+    return m_files.selectedFlags();
 }
 
 QList<bool> TemplateFileList::activeFlags() const
 {
     QList<bool> flags;
-    for (const Entry &e : m_entries)
+    for (const Entry &e : m_files.entries())
         flags.append(e.active);
     return flags;
 }
 
-bool TemplateFileList::select(bool isCtrl, bool isShift, int row)
-{
-    if (row < 0 || row >= m_entries.size())
-        return false;
-    if (!isCtrl && !isShift)
-        deselectAll();
-    Entry &entry = m_entries[row];
-    // A plain click on the template clicked last deselects it; Shift always selects.
-    entry.selected = isShift || (!entry.selected && m_lastClicked != row);
-    m_lastClicked = entry.selected ? row : -1;
-    return entry.selected;
-}
-
-void TemplateFileList::deselectAll()
-{
-    for (Entry &e : m_entries)
-        e.selected = false;
-}
-
-int TemplateFileList::selectionCount() const
-{
-    return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.selected; }));
-}
-
 QString TemplateFileList::selectedName() const
 {
-    if (selectionCount() != 1)
-        return {};
-    for (const Entry &e : m_entries)
-        if (e.selected)
-            return e.displayName();
-    return {};
+    const Entry *only = m_files.onlySelected();
+    return only ? only->displayName() : QString();
 }
 
 QString TemplateFileList::selectedFileName() const
 {
-    if (selectionCount() != 1)
-        return {};
-    for (const Entry &e : m_entries)
-        if (e.selected)
-            return e.fileName;
-    return {};
+    const Entry *only = m_files.onlySelected();
+    return only ? only->fileName : QString();
 }
 
 void TemplateFileList::setActiveFor(const QString &manufacturer, const QString &model)
 {
     const bool all = manufacturer.isEmpty() && model.isEmpty();
-    for (Entry &e : m_entries)
+    for (int row = 0; row < m_files.size(); ++row) {
+        Entry &e = m_files.entry(row);
         e.active = all || (e.manufacturer == manufacturer && e.model == model);
-}
-
-int TemplateFileList::remove(const QString &folder, int row)
-{
-    if (row < 0 || row >= m_entries.size())
-        return 0;
-    if (!m_entries[row].selected)
-        return 2;
-    const QString path = folder + QLatin1Char('/') + m_entries[row].fileName;
-    if (folder.isEmpty() || !QFile::exists(path) || !QFile::remove(path))
-        return 0;
-    m_entries.removeAt(row);
-    if (m_lastClicked == row)
-        m_lastClicked = -1;
-    else if (m_lastClicked > row)
-        --m_lastClicked;
-    return 1;
-}
-
-int TemplateFileList::exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
-{
-    if (folder.isEmpty() || targetFolder.isEmpty() || !QDir().mkpath(targetFolder))
-        return 0;
-    bool any = false;
-    bool failed = false;
-    bool existed = false;
-    for (const Entry &e : m_entries) {
-        if (!e.selected)
-            continue;
-        any = true;
-        const QString source = folder + QLatin1Char('/') + e.fileName;
-        const QString target = targetFolder + QLatin1Char('/') + e.fileName;
-        const bool exists = QFileInfo::exists(target);
-        LOG_INFO("exists ", exists);
-        LOG_INFO("is_prevYes ", overwrite);
-        if (exists && !overwrite) {
-            existed = true;
-            continue;
-        }
-        QString error;
-        if (SafeFileCopy::copy(source, target, &error)) {
-            LOG_INFO("Succesufully Exported ", " : file", target);
-        } else {
-            LOG_INFO("failed Exported 1 ", source, target, error);
-            failed = true;
-        }
     }
-    if (!any || failed) {
-        LOG_INFO("failed Exported 2");
-        return 0;
-    }
-    return existed ? 2 : 1;
-}
-
-int TemplateFileList::importFiles(const QString &folder, const QStringList &paths, bool overwrite)
-{
-    m_skippedImports.clear();
-    if (paths.isEmpty())
-        return 2;
-    if (folder.isEmpty())
-        return 0;
-    bool failed = false;
-    for (const QString &path : paths) {
-        const QFileInfo source(path);
-        if (path.isEmpty() || !source.isFile()) {
-            failed = true;
-            continue;
-        }
-        const QString target = folder + QLatin1Char('/') + source.fileName();
-        if (QFileInfo::exists(target) && !overwrite) {
-            m_skippedImports.append(path);
-            continue;
-        }
-        QString error;
-        if (SafeFileCopy::copy(source.absoluteFilePath(), target, &error)) {
-            LOG_INFO("Succesufully Imported ", " : file", target);
-        } else {
-            LOG_INFO("Template not imported: ", path, error);
-            failed = true;
-        }
-    }
-    if (failed)
-        return 0;
-    return m_skippedImports.isEmpty() ? 1 : 2;
 }
 
 QStringList TemplateFileList::namesOfModel(const QString &folder, const QString &manufacturer, const QString &model,

@@ -4,14 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "utility/MarkedFileList.h"
+
 // The user's settings templates as the "USER TEMPLATES" list shows them: one entry per
 // stored template file (manufacturer_model_name.json) of the documents data folder,
 // factory defaults left out, with its display name "model - name", a selected flag and
 // an active flag (offered for the checked fixtures' model).
 //
-// The selection count and the selected template's name are derived from the flags, so
-// a deleted or deselected template never stays "selected". File copies replace a
-// target only through a temporary file renamed over it. Used on the GUI thread only.
+// Marks, copies and deletion are those of every marked file list (MarkedFileList).
+// Used on the GUI thread only.
 class TemplateFileList
 {
 public:
@@ -45,35 +46,41 @@ public:
     // `knownModels` holds that model. Returns whether the entries changed.
     bool relist(const QString &folder, const QList<Model> &knownModels = {});
 
-    int size() const { return int(m_entries.size()); }
-    const Entry &at(int row) const { return m_entries[row]; }
+    int size() const { return m_files.size(); }
+    const Entry &at(int row) const { return m_files.at(row); }
     QStringList displayNames() const;
     QList<bool> selectedFlags() const;
     QList<bool> activeFlags() const;
 
     // A click on `row` with the keys held; whether `row` is selected afterwards.
-    bool select(bool isCtrl, bool isShift, int row);
-    void deselectAll();
-    int selectionCount() const;
+    bool select(bool isCtrl, bool isShift, int row) { return m_files.select(isCtrl, isShift, row); }
+    void deselectAll() { m_files.deselectAll(); }
+    int selectionCount() const { return m_files.selectionCount(); }
     // The display name of the one selected template; empty unless exactly one is.
     QString selectedName() const;
     // The file name of the one selected template; empty unless exactly one is.
     QString selectedFileName() const;
-    int lastClicked() const { return m_lastClicked; }
+    int lastClicked() const { return m_files.lastClicked(); }
 
     // Active: every entry (manufacturer and model empty) or those of one model, the
     // manufacturer and model compared exactly.
     void setActiveFor(const QString &manufacturer, const QString &model);
 
     // 0 failure, 1 deleted, 2 not selected.
-    int remove(const QString &folder, int row);
+    int remove(const QString &folder, int row) { return m_files.remove(folder, row); }
     // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).
-    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const;
+    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
+    {
+        return m_files.exportSelected(folder, targetFolder, overwrite);
+    }
     // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
     // existed and were left alone (kept in skippedImports()). No paths: 2.
-    int importFiles(const QString &folder, const QStringList &paths, bool overwrite);
-    QStringList skippedImports() const { return m_skippedImports; }
+    int importFiles(const QString &folder, const QStringList &paths, bool overwrite)
+    {
+        return m_files.importFiles(folder, paths, overwrite);
+    }
+    QStringList skippedImports() const { return m_files.skippedImports(); }
 
     // The display names a model's checked fixtures are offered: "Factory Default"
     // first (outside edit mode, when the fixtures support it), then the model's
@@ -83,7 +90,5 @@ public:
                                     bool isEditMode, bool factoryDefaultSupported);
 
 private:
-    QList<Entry> m_entries;
-    int m_lastClicked = -1;
-    QStringList m_skippedImports;
+    MarkedFileList<Entry> m_files;
 };

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class RDM_ParameterSortFilter;
+struct CellFlags;
 
 // The cell selection the configuration tables share: cells of one column at a time are
 // selected; a row whose cell leaves the selection loses its mark in the column it was
@@ -31,4 +33,21 @@ public:
     // Applies one selection change to the table's state (selected column, selected rows).
     static void apply(const QModelIndexList &selectedIndexes, const Table &table, int &selectedColumn,
                       QList<int> &selectedRows);
+
+    // A table model that keeps its marks in its cells' flags: a mark goes through the
+    // model's setData with the selection role (with the model's own effects, such as
+    // identify), a moved mark only changes the two cells' flags, so identify stays on.
+    struct FlagTable
+    {
+        QAbstractItemModel *model = nullptr;
+        RDM_ParameterSortFilter *proxy = nullptr;
+        int columnCount = 0;
+        int selectionRole = 0;
+        std::function<CellFlags *(int row, int column)> cellFlags;
+    };
+
+    // `apply` over such a model; a change that arrives while one is applied (the view
+    // answering the marks) is ignored.
+    static void applyToFlags(const QModelIndexList &selectedIndexes, const FlagTable &table, bool &busy,
+                             int &selectedColumn, QList<int> &selectedRows);
 };

@@ -485,22 +485,23 @@ QString RDM_ParameterTableModel::subDeviceText(const QHash<QString, QMap<quint16
     return map.value(uidKey(record.devUID.value)).value(record.subDevice);
 }
 
-QString RDM_ParameterTableModel::getHead(int row) const
+QString RDM_ParameterTableModel::modeText(const QHash<QString, QMap<quint16, QString>> &map, int row) const
 {
     if (!inRange(row))
         return {};
     if (m_rows.at(row).personality.value.footprint == 0)
         return EmptyHead;
-    return subDeviceText(m_headTexts, row);
+    return subDeviceText(map, row);
+}
+
+QString RDM_ParameterTableModel::getHead(int row) const
+{
+    return modeText(m_headTexts, row);
 }
 
 QString RDM_ParameterTableModel::getList(int row) const
 {
-    if (!inRange(row))
-        return {};
-    if (m_rows.at(row).personality.value.footprint == 0)
-        return EmptyHead;
-    return subDeviceText(m_slotListTexts, row);
+    return modeText(m_slotListTexts, row);
 }
 
 bool RDM_ParameterTableModel::getListAvailability(int row) const
@@ -796,102 +797,6 @@ int RDM_ParameterTableModel::selfTestActions() const
     return inRange(m_selfTestActionRow) ? m_rows.at(m_selfTestActionRow).selfTest.value.state : 0;
 }
 
-void RDM_ParameterTableModel::setActionsResetIPSTS(bool on)
-{
-    m_actionsResetIpSts = on;
-    emit actionsResetIPSTSChanged();
-}
-
-void RDM_ParameterTableModel::setDicoveredFixtureCount(uint count)
-{
-    m_discoveredFixtureCount = count;
-    emit dicoveredFixtureCountChanged();
-}
-
-void RDM_ParameterTableModel::setDmxSlotDescriptionList(const QStringList &list)
-{
-    m_dmxSlotDescriptionList = list;
-    emit dmxSlotDescriptionListChanged();
-}
-
-void RDM_ParameterTableModel::setStatusMsgTypes(const QStringList &list)
-{
-    m_statusMsgTypes = list;
-    emit statusMsgTypesChanged();
-}
-
-void RDM_ParameterTableModel::setStatusMsgList(const QStringList &list)
-{
-    m_statusMsgList = list;
-    emit statusMsgListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorCount(quint8 count)
-{
-    m_sensorCount = count;
-    emit sensorCountChanged();
-}
-
-void RDM_ParameterTableModel::setActionsFactoryDefaultSTS(bool on)
-{
-    m_actionsFactoryDefaultSts = on;
-    emit actionsFactoryDefaultSTSChanged();
-}
-
-void RDM_ParameterTableModel::setOutdoorActions(const QString &text)
-{
-    m_outdoorActions = text;
-    emit outdoorActionsChanged();
-}
-
-void RDM_ParameterTableModel::setFanCleanSTS(bool on)
-{
-    m_fanCleanSts = on;
-    emit fanCleanSTSChanged();
-}
-
-void RDM_ParameterTableModel::setSensorNameList(const QStringList &list)
-{
-    m_sensorNames = list;
-    emit sensorNameListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorMinList(const QStringList &list)
-{
-    m_sensorMins = list;
-    emit sensorMinListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorMaxList(const QStringList &list)
-{
-    m_sensorMaxs = list;
-    emit sensorMaxListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorNormalStsList(const QStringList &list)
-{
-    m_sensorNormalStates = list;
-    emit sensorNormalStsListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorTypeList(const QStringList &list)
-{
-    m_sensorTypes = list;
-    emit sensorTypeListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorPercentList(const QStringList &list)
-{
-    m_sensorPercents = list;
-    emit sensorPercentListChanged();
-}
-
-void RDM_ParameterTableModel::setSensorValueList(const QStringList &list)
-{
-    m_sensorValues = list;
-    emit sensorValueListChanged();
-}
-
 void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
 {
     if (!inRange(row))
@@ -902,10 +807,8 @@ void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
         types.append(statusTypeText(entry.type));
         messages.append(statusMessageText(entry.messageId));
     }
-    m_statusMsgTypes = types;
-    emit statusMsgTypesChanged();
-    m_statusMsgList = messages;
-    emit statusMsgListChanged();
+    setStatusMsgTypes(types);
+    setStatusMsgList(messages);
 }
 
 void RDM_ParameterTableModel::onUpdatedFixtureDataReceived(const Sensors &sensorData)
@@ -916,44 +819,31 @@ void RDM_ParameterTableModel::onUpdatedFixtureDataReceived(const Sensors &sensor
     const CellFlags flags = stored.flags;
     stored = sensorData;
     stored.flags = flags;
-    if (!m_sensorFetchOn)
-        return;
-    m_sensorValues = sensorData.values;
-    emit sensorValueListChanged();
-    m_sensorPercents = sensorData.percentages;
-    emit sensorPercentListChanged();
-    m_sensorMins = sensorData.minValues;
-    emit sensorMinListChanged();
-    m_sensorMaxs = sensorData.maxValues;
-    emit sensorMaxListChanged();
-    m_sensorCount = sensorData.sensorCount;
-    emit sensorCountChanged();
-    m_sensorNormalStates = sensorData.normalStates;
-    emit sensorNormalStsListChanged();
-    m_sensorTypes = sensorData.types;
-    emit sensorTypeListChanged();
-    m_sensorNames = sensorData.names;
-    emit sensorNameListChanged();
+    if (m_sensorFetchOn)
+        showSensors(sensorData);
 }
 
 void RDM_ParameterTableModel::clearSensorsData()
 {
-    m_sensorCount = 0;
-    emit sensorCountChanged();
-    m_sensorNames.clear();
-    emit sensorNameListChanged();
-    m_sensorValues.clear();
-    emit sensorValueListChanged();
-    m_sensorMins.clear();
-    emit sensorMinListChanged();
-    m_sensorMaxs.clear();
-    emit sensorMaxListChanged();
-    m_sensorPercents.clear();
-    emit sensorPercentListChanged();
-    m_sensorNormalStates.clear();
-    emit sensorNormalStsListChanged();
-    m_sensorTypes.clear();
-    emit sensorTypeListChanged();
+    showSensors(Sensors());
+}
+
+// Every list of the panel and its count, each announced.
+void RDM_ParameterTableModel::showSensors(const Sensors &shown)
+{
+    using Self = RDM_ParameterTableModel;
+    static const std::pair<QStringList Sensors::*, void (Self::*)()> kLists[] = {
+        {&Sensors::values, &Self::sensorValueListChanged},
+        {&Sensors::percentages, &Self::sensorPercentListChanged},
+        {&Sensors::minValues, &Self::sensorMinListChanged},
+        {&Sensors::maxValues, &Self::sensorMaxListChanged},
+        {&Sensors::normalStates, &Self::sensorNormalStsListChanged},
+        {&Sensors::types, &Self::sensorTypeListChanged},
+        {&Sensors::names, &Self::sensorNameListChanged},
+    };
+    for (const auto &[list, changed] : kLists)
+        store(m_sensorPanel.*list, shown.*list, changed);
+    store(m_sensorPanel.sensorCount, shown.sensorCount, &Self::sensorCountChanged);
 }
 
 void RDM_ParameterTableModel::stopFixtureSensorData()

@@ -47,6 +47,8 @@ class RDM_ParameterTableModel : public QAbstractTableModel
     Q_PROPERTY(QStringList sensorTypeList READ sensorTypeList WRITE setSensorTypeList NOTIFY sensorTypeListChanged)
 
 public:
+    using Self = RDM_ParameterTableModel;
+
     enum Role {
         ParameterValueRole = 1,
         DimmerTypeListRole = 2,
@@ -127,29 +129,30 @@ public:
     QString outdoorActions() const { return m_outdoorActions; }
     bool actionsFactoryDefaultSTS() const { return m_actionsFactoryDefaultSts; }
     bool actionsResetIPSTS() const { return m_actionsResetIpSts; }
-    void setActionsResetIPSTS(bool on);
     // Plain setters of the page's properties: each stores and announces the value.
-    void setDicoveredFixtureCount(uint count);
-    void setDmxSlotDescriptionList(const QStringList &list);
-    void setStatusMsgTypes(const QStringList &list);
-    void setStatusMsgList(const QStringList &list);
-    void setSensorCount(quint8 count);
-    void setActionsFactoryDefaultSTS(bool on);
-    void setOutdoorActions(const QString &text);
-    void setFanCleanSTS(bool on);
+    void setActionsResetIPSTS(bool on) { store(m_actionsResetIpSts, on, &Self::actionsResetIPSTSChanged); }
+    void setDicoveredFixtureCount(uint count) { store(m_discoveredFixtureCount, count, &Self::dicoveredFixtureCountChanged); }
+    void setDmxSlotDescriptionList(const QStringList &list) { store(m_dmxSlotDescriptionList, list, &Self::dmxSlotDescriptionListChanged); }
+    void setStatusMsgTypes(const QStringList &list) { store(m_statusMsgTypes, list, &Self::statusMsgTypesChanged); }
+    void setStatusMsgList(const QStringList &list) { store(m_statusMsgList, list, &Self::statusMsgListChanged); }
+    void setSensorCount(quint8 count) { store(m_sensorPanel.sensorCount, count, &Self::sensorCountChanged); }
+    void setActionsFactoryDefaultSTS(bool on) { store(m_actionsFactoryDefaultSts, on, &Self::actionsFactoryDefaultSTSChanged); }
+    void setOutdoorActions(const QString &text) { store(m_outdoorActions, text, &Self::outdoorActionsChanged); }
+    void setFanCleanSTS(bool on) { store(m_fanCleanSts, on, &Self::fanCleanSTSChanged); }
     QStringList selfTestList() const;
     int selfTestActions() const;
     QStringList statusMsgTypes() const { return m_statusMsgTypes; }
     QStringList statusMsgList() const { return m_statusMsgList; }
     bool sensorState() const { return m_sensorState; }
-    quint8 sensorCount() const { return m_sensorCount; }
-    QStringList sensorNameList() const { return m_sensorNames; }
-    QStringList sensorValueList() const { return m_sensorValues; }
-    QStringList sensorPercentList() const { return m_sensorPercents; }
-    QStringList sensorMinList() const { return m_sensorMins; }
-    QStringList sensorMaxList() const { return m_sensorMaxs; }
-    QStringList sensorNormalStsList() const { return m_sensorNormalStates; }
-    QStringList sensorTypeList() const { return m_sensorTypes; }
+    // The sensor panel shows one fixture's readings.
+    quint8 sensorCount() const { return m_sensorPanel.sensorCount; }
+    QStringList sensorNameList() const { return m_sensorPanel.names; }
+    QStringList sensorValueList() const { return m_sensorPanel.values; }
+    QStringList sensorPercentList() const { return m_sensorPanel.percentages; }
+    QStringList sensorMinList() const { return m_sensorPanel.minValues; }
+    QStringList sensorMaxList() const { return m_sensorPanel.maxValues; }
+    QStringList sensorNormalStsList() const { return m_sensorPanel.normalStates; }
+    QStringList sensorTypeList() const { return m_sensorPanel.types; }
     // The fixtures the actions address: UID in decimal -> sub-devices chosen.
     QMap<QString, QList<int>> fixtureActions() const { return m_fixtureActions; }
 
@@ -213,13 +216,13 @@ public slots:
     // Recomputes what the actions panel offers and shows.
     void refreshSupportedAction();
     void prepareSelfTestList(int row);
-    void setSensorNameList(const QStringList &list);
-    void setSensorMinList(const QStringList &list);
-    void setSensorMaxList(const QStringList &list);
-    void setSensorNormalStsList(const QStringList &list);
-    void setSensorTypeList(const QStringList &list);
-    void setSensorPercentList(const QStringList &list);
-    void setSensorValueList(const QStringList &list);
+    void setSensorNameList(const QStringList &list) { store(m_sensorPanel.names, list, &Self::sensorNameListChanged); }
+    void setSensorMinList(const QStringList &list) { store(m_sensorPanel.minValues, list, &Self::sensorMinListChanged); }
+    void setSensorMaxList(const QStringList &list) { store(m_sensorPanel.maxValues, list, &Self::sensorMaxListChanged); }
+    void setSensorNormalStsList(const QStringList &list) { store(m_sensorPanel.normalStates, list, &Self::sensorNormalStsListChanged); }
+    void setSensorTypeList(const QStringList &list) { store(m_sensorPanel.types, list, &Self::sensorTypeListChanged); }
+    void setSensorPercentList(const QStringList &list) { store(m_sensorPanel.percentages, list, &Self::sensorPercentListChanged); }
+    void setSensorValueList(const QStringList &list) { store(m_sensorPanel.values, list, &Self::sensorValueListChanged); }
     // Sensor readings of the fixture on display: stored in its row, shown while fetching.
     void onUpdatedFixtureDataReceived(const Sensors &sensorData);
 
@@ -261,6 +264,16 @@ protected:
 private:
     using Entry = RDM_ParameterCatalog::Entry;
 
+    // Stores a page property and announces it.
+    template <typename T>
+    void store(T &member, const T &value, void (Self::*changed)())
+    {
+        member = value;
+        emit (this->*changed)();
+    }
+    // Shows a fixture's readings (or, empty, none) in the sensor panel.
+    void showSensors(const Sensors &shown);
+
     bool inRange(int row) const { return row >= 0 && row < m_rows.size(); }
     // The source row and column of an index of this model or of a proxy over it.
     std::pair<int, int> sourceCell(const QModelIndex &index) const;
@@ -298,6 +311,8 @@ private:
     QVariant curveList(const RDM_ConfigParameters &record) const;
     // The text kept for a row's fixture and sub-device in one of the two mode maps.
     QString subDeviceText(const QHash<QString, QMap<quint16, QString>> &map, int row) const;
+    // The same for the popups: EmptyHead for a fixture without channels, none out of range.
+    QString modeText(const QHash<QString, QMap<quint16, QString>> &map, int row) const;
     static QString uidKey(qint64 uid) { return QString::number(uid); }
 
     QString m_tabName;
@@ -339,12 +354,5 @@ private:
     QStringList m_statusMsgTypes;
     QStringList m_statusMsgList;
     bool m_sensorState = false;
-    quint8 m_sensorCount = 0;
-    QStringList m_sensorNames;
-    QStringList m_sensorValues;
-    QStringList m_sensorPercents;
-    QStringList m_sensorMins;
-    QStringList m_sensorMaxs;
-    QStringList m_sensorNormalStates;
-    QStringList m_sensorTypes;
+    Sensors m_sensorPanel;  // what the sensor panel shows (flags and UID unused)
 };

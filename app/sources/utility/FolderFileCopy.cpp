@@ -1,0 +1,84 @@
+#include "utility/FolderFileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "LogMacros.h"
+#include "utility/FileUrl.h"
+#include "utility/SafeFileCopy.h"
+
+int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
+                                bool overwrite)
+{
+    if (folder.isEmpty() || targetFolder.isEmpty() || !QDir().mkpath(targetFolder)) {
+        LOG_WARN("failed Exported 2", targetFolder);
+        return 0;
+    }
+    bool failed = false;
+    bool existed = false;
+    for (const QString &fileName : fileNames) {
+        const QString source = folder + QLatin1Char('/') + fileName;
+        const QString target = targetFolder + QLatin1Char('/') + fileName;
+        if (QFileInfo::exists(target) && !overwrite) {
+            existed = true;
+            continue;
+        }
+        QString error;
+        if (!SafeFileCopy::copy(source, target, &error)) {
+            LOG_WARN("failed Exported 1 ", source, target, error);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Exported ", source, target);
+    }
+    if (fileNames.isEmpty() || failed) {
+        LOG_WARN("failed Exported 2");
+        return 0;
+    }
+    return existed ? 2 : 1;
+}
+
+int FolderFileCopy::importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped)
+{
+    if (files.isEmpty())
+        return 2;
+    if (folder.isEmpty())
+        return 0;
+    bool failed = false;
+    bool existed = false;
+    for (const QString &file : files) {
+        const QString path = FileUrl::toLocalPath(file);
+        const QFileInfo source(path);
+        if (path.isEmpty() || !source.isFile()) {
+            LOG_WARN("Failed to Imported : file", path);
+            failed = true;
+            continue;
+        }
+        const QString target = folder + QLatin1Char('/') + source.fileName();
+        if (QFileInfo::exists(target) && !overwrite) {
+            skipped->append(file);
+            existed = true;
+            continue;
+        }
+        QString error;
+        if (!SafeFileCopy::copy(source.absoluteFilePath(), target, &error)) {
+            LOG_WARN("Failed to Imported : file", target, error);
+            failed = true;
+            continue;
+        }
+        LOG_INFO("Succesufully Imported : file", target);
+    }
+    if (failed)
+        return 0;
+    return existed ? 2 : 1;
+}
+
+bool FolderFileCopy::remove(const QString &folder, const QString &fileName)
+{
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (folder.isEmpty() || !QFile::exists(path) || !QFile::remove(path))
+        return false;
+    LOG_INFO(" deleted ", path);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The file operations of the lists of user files the configuration pages keep (settings
+// templates, stand-alone shows): files of the list's folder copied out, files copied in
+// and one file deleted. Copies replace a target only through a temporary file renamed
+// over it (SafeFileCopy); a target that exists is left alone unless `overwrite`.
+//
+// Results as the pages show them: 0 a failure, 1 all done, 2 some targets existed and
+// were left alone.
+class FolderFileCopy
+{
+public:
+    // Copies `fileNames` of `folder` into `targetFolder` (made when missing); 0 as
+    // well when no file is named.
+    static int exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
+                           bool overwrite);
+    // Copies the files (paths or file URLs) into `folder`; the entries left alone are
+    // added to `skipped` as they were given. No files: 2.
+    static int importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped);
+    // Deletes `fileName` of `folder`; false when there is no such file or it stays.
+    static bool remove(const QString &folder, const QString &fileName);
+};

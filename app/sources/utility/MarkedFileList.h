@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "utility/FolderFileCopy.h"
+
+// The list of user files the configuration pages show with marks (settings templates,
+// stand-alone shows): a plain click marks one entry, or unmarks the entry clicked last;
+// Ctrl adds or toggles; Shift always marks. The mark count and the one marked entry
+// follow the marks, so a deleted or unmarked file never stays "selected". `Entry`
+// holds at least `QString fileName` and `bool selected`. GUI thread only.
+template <typename Entry>
+class MarkedFileList
+{
+public:
+    int size() const { return int(m_entries.size()); }
+    const Entry &at(int row) const { return m_entries[row]; }
+    // An entry's own fields (never its file name or mark).
+    Entry &entry(int row) { return m_entries[row]; }
+    const QList<Entry> &entries() const { return m_entries; }
+    QSet<QString> fileNames() const
+    {
+        QSet<QString> names;
+        for (const Entry &e : m_entries)
+            names.insert(e.fileName);
+        return names;
+    }
+    void append(const Entry &entry) { m_entries.append(entry); }
+
+    // Entries whose file is not in `present` leave the list; how many left.
+    int dropMissing(const QSet<QString> &present)
+    {
+        int dropped = 0;
+        for (int row = 0; row < m_entries.size();) {
+            if (present.contains(m_entries[row].fileName)) {
+                ++row;
+                continue;
+            }
+            removeAt(row);
+            ++dropped;
+        }
+        return dropped;
+    }
+
+    // A click on `row` with the keys held; whether `row` is marked afterwards.
+    bool select(bool isCtrl, bool isShift, int row)
+    {
+        if (row < 0 || row >= m_entries.size())
+            return false;
+        if (!isCtrl && !isShift)
+            deselectAll();
+        Entry &clicked = m_entries[row];
+        clicked.selected = isShift || (!clicked.selected && m_lastClicked != row);
+        m_lastClicked = clicked.selected ? row : -1;
+        return clicked.selected;
+    }
+    void deselectAll()
+    {
+        for (Entry &e : m_entries)
+            e.selected = false;
+    }
+    int selectionCount() const
+    {
+        return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.selected; }));
+    }
+    QList<bool> selectedFlags() const
+    {
+        QList<bool> flags;
+        for (const Entry &e : m_entries)
+            flags.append(e.selected);
+        return flags;
+    }
+    // The one marked entry; none unless exactly one is marked.
+    const Entry *onlySelected() const
+    {
+        if (selectionCount() != 1)
+            return nullptr;
+        return &*std::find_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.selected; });
+    }
+    int lastClicked() const { return m_lastClicked; }
+
+    // Deletes a marked entry's file of `folder`: 0 failure, 1 deleted, 2 not marked.
+    int remove(const QString &folder, int row)
+    {
+        if (row < 0 || row >= m_entries.size())
+            return 0;
+        if (!m_entries[row].selected)
+            return 2;
+        if (!FolderFileCopy::remove(folder, m_entries[row].fileName))
+            return 0;
+        removeAt(row);
+        return 1;
+    }
+    // Copies the marked entries' files into `targetFolder` (FolderFileCopy's results;
+    // none marked: 0).
+    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
+    {
+        QStringList marked;
+        for (const Entry &e : m_entries) {
+            if (e.selected)
+                marked.append(e.fileName);
+        }
+        return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite);
+    }
+    // Copies files into `folder`; the ones left alone are kept in skippedImports().
+    int importFiles(const QString &folder, const QStringList &files, bool overwrite)
+    {
+        m_skippedImports.clear();
+        return FolderFileCopy::importFiles(folder, files, overwrite, &m_skippedImports);
+    }
+    QStringList skippedImports() const { return m_skippedImports; }
+
+private:
+    void removeAt(int row)
+    {
+        m_entries.removeAt(row);
+        if (m_lastClicked == row)
+            m_lastClicked = -1;
+        else if (m_lastClicked > row)
+            --m_lastClicked;
+    }
+
+    QList<Entry> m_entries;
+    int m_lastClicked = -1;
+    QStringList m_skippedImports;
+};
