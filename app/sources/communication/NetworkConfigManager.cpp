@@ -132,6 +132,12 @@ bool NetworkConfigManager::refuseWithoutAdmin(QString *error)
     return true;
 }
 
+bool NetworkConfigManager::admitChange(const QString &ip, const QString &subnetMask, const QString &gateway,
+                                       QString *error, CanonicalConfig *canonical)
+{
+    return !refuseWithoutAdmin(error) && validateIPConfiguration(ip, subnetMask, gateway, error, canonical);
+}
+
 bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QString &subnetMask,
                                                    const QString &gateway, QString *error,
                                                    CanonicalConfig *canonical)
@@ -245,10 +251,8 @@ bool NetworkConfigManager::setStaticIP(quint32 interfaceIndex, const QString &ip
                                        const QString &gateway, QString *error)
 {
     LOG_FUNCTION();
-    if (refuseWithoutAdmin(error))
-        return false;
     CanonicalConfig c;
-    if (!validateIPConfiguration(ip, subnetMask, gateway, error, &c))
+    if (!admitChange(ip, subnetMask, gateway, error, &c))
         return false;
     const QString name = adapterFriendlyName(interfaceIndex, error);
     if (name.isEmpty())
@@ -274,10 +278,8 @@ bool NetworkConfigManager::updateIPAddress(quint32 interfaceIndex, const QString
                                            const QString &subnetMask, QString *error)
 {
     LOG_FUNCTION();
-    if (refuseWithoutAdmin(error))
-        return false;
     CanonicalConfig c;
-    if (!validateIPConfiguration(newIp, subnetMask, QString(), error, &c))
+    if (!admitChange(newIp, subnetMask, QString(), error, &c))
         return false;
     return updateIPAddressLinux(interfaceIndex, oldIp, c, error);
 }

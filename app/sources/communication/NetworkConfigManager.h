@@ -73,6 +73,10 @@ private:
     bool updateIPAddressLinux(quint32 interfaceIndex, const QString &oldIp, const CanonicalConfig &next,
                               QString *error);
     bool refuseWithoutAdmin(QString *error);
+    // A change of address goes ahead only as administrator and with values that hold;
+    // false (reported through fail) otherwise.
+    bool admitChange(const QString &ip, const QString &subnetMask, const QString &gateway, QString *error,
+                     CanonicalConfig *canonical);
     void fail(const QString &message, QString *error);
 
     NetworkConfigTimings m_timings;
