@@ -36,6 +36,25 @@ static_assert(kKindOfLayout[size_t(Layout::FixedText)] == Kind::Text
               && kKindOfLayout[size_t(Layout::StaticAddress)] == Kind::StaticAddress
               && kKindOfLayout[size_t(Layout::Action)] == Kind::SetOnly);
 
+// Kinds whose cell holds the reply's first bytes as they came: how many; 0 for the others.
+int rawLength(Kind kind)
+{
+    switch (kind) {
+    case Kind::OneByte:
+    case Kind::SelfTest:
+        return 1;
+    case Kind::UInt16:
+    case Kind::TwoBytes:
+        return 2;
+    case Kind::UInt32:
+    case Kind::EndpointUniverse:
+    case Kind::PresetLimit:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 } // namespace RDM_ChangeConversionDetail
 
 RDM_ChangeConversion::Rule RDM_ChangeConversion::ruleFor(quint16 heldPid)
@@ -129,23 +148,12 @@ std::optional<SetRDMParameter> RDM_ChangeConversion::fromReply(quint16 heldPid, 
         return true;
     };
 
+    if (const int length = RDM_ChangeConversionDetail::rawLength(rule.kind)) {
+        if (!copy(length))
+            return std::nullopt;
+        return cell;
+    }
     switch (rule.kind) {
-    case Kind::UInt16:
-    case Kind::TwoBytes:
-        if (!copy(2))
-            return std::nullopt;
-        break;
-    case Kind::UInt32:
-    case Kind::EndpointUniverse:
-    case Kind::PresetLimit:
-        if (!copy(4))
-            return std::nullopt;
-        break;
-    case Kind::OneByte:
-    case Kind::SelfTest:
-        if (!copy(1))
-            return std::nullopt;
-        break;
     case Kind::DisplayLevel:
     case Kind::DisplayContrast:
         if (pdl < 1)
