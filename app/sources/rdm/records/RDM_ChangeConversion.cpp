@@ -39,20 +39,12 @@ static_assert(kKindOfLayout[size_t(Layout::FixedText)] == Kind::Text
 // Kinds whose cell holds the reply's first bytes as they came: how many; 0 for the others.
 int rawLength(Kind kind)
 {
-    switch (kind) {
-    case Kind::OneByte:
-    case Kind::SelfTest:
+    if (kind == Kind::OneByte || kind == Kind::SelfTest)
         return 1;
-    case Kind::UInt16:
-    case Kind::TwoBytes:
+    if (kind == Kind::UInt16 || kind == Kind::TwoBytes)
         return 2;
-    case Kind::UInt32:
-    case Kind::EndpointUniverse:
-    case Kind::PresetLimit:
-        return 4;
-    default:
-        return 0;
-    }
+    const bool fourBytes = kind == Kind::UInt32 || kind == Kind::EndpointUniverse || kind == Kind::PresetLimit;
+    return fourBytes ? 4 : 0;
 }
 
 } // namespace RDM_ChangeConversionDetail
