@@ -132,21 +132,32 @@ bool NetworkConfigManager::refuseWithoutAdmin(QString *error)
     return true;
 }
 
+bool NetworkConfigManager::admitChange(const QString &ip, const QString &subnetMask, const QString &gateway,
+                                       QString *error, CanonicalConfig *canonical)
+{
+    return !refuseWithoutAdmin(error) && validateIPConfiguration(ip, subnetMask, gateway, error, canonical);
+}
+
+bool NetworkConfigManager::readDotted(const QString &text, const char *formatError, const char *valueError,
+                                      quint32 *value, QString *error)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    const char *why = parts.size() != 4                                   ? formatError
+                      : !NetworkConfigManagerDetail::parse(parts, value) ? valueError
+                                                                          : nullptr;
+    if (why)
+        fail(QStringLiteral("%1: %2").arg(QLatin1String(why), text), error);
+    return !why;
+}
+
 bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QString &subnetMask,
                                                    const QString &gateway, QString *error,
                                                    CanonicalConfig *canonical)
 {
     using namespace NetworkConfigManagerDetail;
-    const QStringList ipParts = ip.split(QLatin1Char('.'));
-    if (ipParts.size() != 4) {
-        fail(QStringLiteral("Invalid IP address format: %1").arg(ip), error);
-        return false;
-    }
     quint32 addr = 0;
-    if (!parse(ipParts, &addr)) {
-        fail(QStringLiteral("Invalid IP address: %1").arg(ip), error);
+    if (!readDotted(ip, "Invalid IP address format", "Invalid IP address", &addr, error))
         return false;
-    }
     const quint32 first = addr >> 24;
     if (first == 127) {
         fail(QStringLiteral("Loopback addresses (127.x.x.x) cannot be assigned to network adapters"), error);
@@ -168,16 +179,9 @@ bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QStr
         qWarning().noquote() << "Warning: APIPA address range (169.254.x.x) is typically auto-assigned. "
                                 "Manual configuration may cause conflicts.";
     }
-    const QStringList maskParts = subnetMask.split(QLatin1Char('.'));
-    if (maskParts.size() != 4) {
-        fail(QStringLiteral("Invalid subnet mask format: %1").arg(subnetMask), error);
-        return false;
-    }
     quint32 mask = 0;
-    if (!parse(maskParts, &mask)) {
-        fail(QStringLiteral("Invalid subnet mask: %1").arg(subnetMask), error);
+    if (!readDotted(subnetMask, "Invalid subnet mask format", "Invalid subnet mask", &mask, error))
         return false;
-    }
     // Contiguous: the inverted mask plus one is a power of two (or zero).
     const quint32 inv = ~mask;
     if ((inv & (inv + 1)) != 0) {
@@ -190,15 +194,8 @@ bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QStr
     }
     quint32 gw = 0;
     if (!gateway.isEmpty()) {
-        const QStringList gwParts = gateway.split(QLatin1Char('.'));
-        if (gwParts.size() != 4) {
-            fail(QStringLiteral("Invalid gateway format: %1").arg(gateway), error);
+        if (!readDotted(gateway, "Invalid gateway format", "Invalid gateway address", &gw, error))
             return false;
-        }
-        if (!parse(gwParts, &gw)) {
-            fail(QStringLiteral("Invalid gateway address: %1").arg(gateway), error);
-            return false;
-        }
         if ((gw & mask) != (addr & mask))
             LOG_WARN("Warning: Gateway", gateway, "is not in the same subnet as IP", ip, "with mask", subnetMask);
     }
@@ -245,10 +242,8 @@ bool NetworkConfigManager::setStaticIP(quint32 interfaceIndex, const QString &ip
                                        const QString &gateway, QString *error)
 {
     LOG_FUNCTION();
-    if (refuseWithoutAdmin(error))
-        return false;
     CanonicalConfig c;
-    if (!validateIPConfiguration(ip, subnetMask, gateway, error, &c))
+    if (!admitChange(ip, subnetMask, gateway, error, &c))
         return false;
     const QString name = adapterFriendlyName(interfaceIndex, error);
     if (name.isEmpty())
@@ -274,10 +269,8 @@ bool NetworkConfigManager::updateIPAddress(quint32 interfaceIndex, const QString
                                            const QString &subnetMask, QString *error)
 {
     LOG_FUNCTION();
-    if (refuseWithoutAdmin(error))
-        return false;
     CanonicalConfig c;
-    if (!validateIPConfiguration(newIp, subnetMask, QString(), error, &c))
+    if (!admitChange(newIp, subnetMask, QString(), error, &c))
         return false;
     return updateIPAddressLinux(interfaceIndex, oldIp, c, error);
 }

@@ -73,6 +73,14 @@ private:
     bool updateIPAddressLinux(quint32 interfaceIndex, const QString &oldIp, const CanonicalConfig &next,
                               QString *error);
     bool refuseWithoutAdmin(QString *error);
+    // A dotted quad into value; fails with "formatError: text" when it has not four
+    // parts and "valueError: text" when a part is not a number from 0 to 255.
+    bool readDotted(const QString &text, const char *formatError, const char *valueError, quint32 *value,
+                    QString *error);
+    // A change of address goes ahead only as administrator and with values that hold;
+    // false (reported through fail) otherwise.
+    bool admitChange(const QString &ip, const QString &subnetMask, const QString &gateway, QString *error,
+                     CanonicalConfig *canonical);
     void fail(const QString &message, QString *error);
 
     NetworkConfigTimings m_timings;

@@ -317,12 +317,16 @@ int RDM_Discovery_Thread::muteDevice(qlonglong uid, Fixture_ConnectionType type,
     return 1;
 }
 
-void RDM_Discovery_Thread::checkUSBFixtures()
+bool RDM_Discovery_Thread::checkGoesOn(RDM_Links::Link link) const
 {
-    using namespace RDM_Discovery_ThreadDetail;
-    LOG_FUNCTION();
+    return !m_links.abortFlag(link).load() && !m_refreshing.load() && !typeTableEmpty();
+}
+
+template <class UnderLock, class Gone>
+void RDM_Discovery_Thread::checkFixtures(RDM_Links::Link link, UnderLock underLock, Gone gone)
+{
     int index = 0;
-    while (!m_links.abortFlag(RDM_Links::Cable).load() && !m_refreshing.load() && !typeTableEmpty()) {
+    while (checkGoesOn(link)) {
         qint64 uid = 0;
         Fixture_ConnectionType type = USB_CABLE;
         {
@@ -331,23 +335,33 @@ void RDM_Discovery_Thread::checkUSBFixtures()
                 break;
             uid = m_fixtures.at(index);
             type = m_types.value(uid, USB_CABLE);
+            underLock(uid, type);
         }
-        if (type != USB_CABLE) {
+        if (!gone(uid, type)) {
             ++index;
             continue;
         }
+        removeAnnounced(uid);
+        emit emitDiscoveryStarted(false);
+    }
+}
+
+void RDM_Discovery_Thread::checkUSBFixtures()
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_FUNCTION();
+    checkFixtures(RDM_Links::Cable, [](qint64, Fixture_ConnectionType) {}, [&](qint64 uid, Fixture_ConnectionType type) {
+        if (type != USB_CABLE)
+            return false;
         int result = 1;
         for (int attempt = 0; attempt < 3 && result == 1 && !m_links.abortFlag(RDM_Links::Cable).load() && !typeTableEmpty(); ++attempt)
             result = muteDevice(uid, type, false);
         // An interrupted check says nothing about the fixture: it stays.
-        if (result == 2 || m_links.abortFlag(RDM_Links::Cable).load() || m_refreshing.load() || typeTableEmpty()) {
-            ++index;
-            continue;
-        }
+        if (result == 2 || !checkGoesOn(RDM_Links::Cable))
+            return false;
         LOG_INFO("Fixture removed ", hex(uid), type);
-        removeAnnounced(uid);
-        emit emitDiscoveryStarted(false);
-    }
+        return true;
+    });
 }
 
 int RDM_Discovery_Thread::discUniqueBranch(qint64 lower, qint64 upper, qint64 &uid)
@@ -595,30 +609,22 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
 
 void RDM_Discovery_Thread::checkETHFixtures()
 {
-    int index = 0;
-    while (!m_links.abortFlag(RDM_Links::Ethernet).load() && !m_refreshing.load() && !typeTableEmpty()) {
-        qint64 uid = 0;
-        int misses = 0;
-        bool remove = false;
-        {
-            QMutexLocker locker(&m_lock);
-            if (index >= m_fixtures.size())
-                break;
-            uid = m_fixtures.at(index);
-            if (isEthernetConnection(m_types.value(uid, USB_CABLE))) {
-                misses = m_missCounts.value(uid);
-                m_missCounts[uid] = misses + 1;
-                remove = misses >= 3;
-            }
+    int misses = 0;
+    bool remove = false;
+    const auto countMiss = [&](qint64 uid, Fixture_ConnectionType type) {
+        misses = 0;
+        remove = false;
+        if (isEthernetConnection(type)) {
+            misses = m_missCounts.value(uid);
+            m_missCounts[uid] = misses + 1;
+            remove = misses >= 3;
         }
-        if (!remove) {
-            ++index;
-            continue;
-        }
-        LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1);
-        removeAnnounced(uid);
-        emit emitDiscoveryStarted(false);
-    }
+    };
+    checkFixtures(RDM_Links::Ethernet, countMiss, [&](qint64 uid, Fixture_ConnectionType) {
+        if (remove)
+            LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1);
+        return remove;
+    });
 }
 
 void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)

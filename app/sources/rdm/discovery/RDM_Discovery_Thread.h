@@ -130,6 +130,13 @@ private:
     // Expects m_lock held.
     void forgetLocked(qint64 uid);
     bool typeTableEmpty() const;
+    // A check pass over one link's fixtures goes on while that link is not aborted, no
+    // refresh is under way and fixtures are known.
+    bool checkGoesOn(RDM_Links::Link link) const;
+    // One check pass over the fixture list: underLock(uid, type) runs with the list's
+    // lock held, gone(uid, type) after it; a fixture gone says is removed and announced.
+    template <class UnderLock, class Gone>
+    void checkFixtures(RDM_Links::Link link, UnderLock underLock, Gone gone);
     bool onWorkerThread() const;
     void updateBlocked();
     // Removes (with its announcement) one fixture.

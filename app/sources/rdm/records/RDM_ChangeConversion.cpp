@@ -1,6 +1,7 @@
 #include "rdm/records/RDM_ChangeConversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "rdm/transport/RDM_Packet.h"
@@ -21,6 +22,31 @@ quint16 toCellValue(float scaled)
     return quint16(up);
 }
 
+using Kind = RDM_ChangeConversion::Kind;
+using Layout = RDM_ParameterCatalog::Layout;
+
+// How a value of each layout is reported, in the order of the layouts; ruleFor refines
+// Byte and Word by the entry's conversion, and None and Composite report nothing.
+constexpr std::array<Kind, size_t(Layout::Composite) + 1> kKindOfLayout = {
+    Kind::Ignored,     Kind::OneByte,          Kind::UInt16,      Kind::UInt32,   Kind::Text,
+    Kind::Text,        Kind::TwoBytes,         Kind::Personality, Kind::EndpointUniverse,
+    Kind::PresetLimit, Kind::SelfTest,         Kind::StaticAddress, Kind::SetOnly, Kind::Ignored};
+static_assert(kKindOfLayout[size_t(Layout::FixedText)] == Kind::Text
+              && kKindOfLayout[size_t(Layout::Personality)] == Kind::Personality
+              && kKindOfLayout[size_t(Layout::StaticAddress)] == Kind::StaticAddress
+              && kKindOfLayout[size_t(Layout::Action)] == Kind::SetOnly);
+
+// Kinds whose cell holds the reply's first bytes as they came: how many; 0 for the others.
+int rawLength(Kind kind)
+{
+    if (kind == Kind::OneByte || kind == Kind::SelfTest)
+        return 1;
+    if (kind == Kind::UInt16 || kind == Kind::TwoBytes)
+        return 2;
+    const bool fourBytes = kind == Kind::UInt32 || kind == Kind::EndpointUniverse || kind == Kind::PresetLimit;
+    return fourBytes ? 4 : 0;
+}
+
 } // namespace RDM_ChangeConversionDetail
 
 RDM_ChangeConversion::Rule RDM_ChangeConversion::ruleFor(quint16 heldPid)
@@ -33,48 +59,15 @@ RDM_ChangeConversion::Rule RDM_ChangeConversion::ruleFor(quint16 heldPid)
     const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Packet::swapPid(heldPid));
     if (!entry || entry->reports == RDM_ParameterCatalog::Reports::None)
         return {};
-    Kind kind = Kind::Ignored;
-    switch (entry->layout) {
-    case Layout::Byte:
-        kind = entry->conversion == Conversion::DisplayLevel      ? Kind::DisplayLevel
-               : entry->conversion == Conversion::DisplayContrast ? Kind::DisplayContrast
-                                                                  : Kind::OneByte;
-        break;
-    case Layout::Word:
-        kind = entry->conversion == Conversion::LimitOffset ? Kind::PanTiltLimit : Kind::UInt16;
-        break;
-    case Layout::DWord:
-        kind = Kind::UInt32;
-        break;
-    case Layout::Text:
-    case Layout::FixedText:
-        kind = Kind::Text;
-        break;
-    case Layout::TwoBytes:
-        kind = Kind::TwoBytes;
-        break;
-    case Layout::Personality:
-        kind = Kind::Personality;
-        break;
-    case Layout::EndpointUniverse:
-        kind = Kind::EndpointUniverse;
-        break;
-    case Layout::PresetLimit:
-        kind = Kind::PresetLimit;
-        break;
-    case Layout::SelfTest:
-        kind = Kind::SelfTest;
-        break;
-    case Layout::StaticAddress:
-        kind = Kind::StaticAddress;
-        break;
-    case Layout::Action:
-        kind = Kind::SetOnly;
-        break;
-    case Layout::None:
-    case Layout::Composite:
+    if (entry->layout == Layout::None || entry->layout == Layout::Composite)
         return {};
-    }
+    Kind kind = RDM_ChangeConversionDetail::kKindOfLayout[size_t(entry->layout)];
+    if (entry->layout == Layout::Byte && entry->conversion == Conversion::DisplayLevel)
+        kind = Kind::DisplayLevel;
+    else if (entry->layout == Layout::Byte && entry->conversion == Conversion::DisplayContrast)
+        kind = Kind::DisplayContrast;
+    else if (entry->layout == Layout::Word && entry->conversion == Conversion::LimitOffset)
+        kind = Kind::PanTiltLimit;
     return {kind, entry->reportedBySetter(), entry->reportedByPoller()};
 }
 
@@ -147,23 +140,12 @@ std::optional<SetRDMParameter> RDM_ChangeConversion::fromReply(quint16 heldPid, 
         return true;
     };
 
+    if (const int length = RDM_ChangeConversionDetail::rawLength(rule.kind)) {
+        if (!copy(length))
+            return std::nullopt;
+        return cell;
+    }
     switch (rule.kind) {
-    case Kind::UInt16:
-    case Kind::TwoBytes:
-        if (!copy(2))
-            return std::nullopt;
-        break;
-    case Kind::UInt32:
-    case Kind::EndpointUniverse:
-    case Kind::PresetLimit:
-        if (!copy(4))
-            return std::nullopt;
-        break;
-    case Kind::OneByte:
-    case Kind::SelfTest:
-        if (!copy(1))
-            return std::nullopt;
-        break;
     case Kind::DisplayLevel:
     case Kind::DisplayContrast:
         if (pdl < 1)

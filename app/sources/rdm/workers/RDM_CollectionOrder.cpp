@@ -33,17 +33,26 @@ void markRefused(Context &c, RDM_Cell<T> &cell)
         cell.flags.setValid(false);
 }
 
+// One request into one cell: the cell counts as read while it is asked, and a refusal
+// leaves it "N/A". ask gets the fixture's UID and the cell's value.
+template <typename T, typename Ask>
+void askInto(Context &c, RDM_Cell<T> &cell, Ask ask)
+{
+    cell.flags.setValid(true);
+    qint64 uid = c.devUID;
+    ask(uid, cell.value);
+    markRefused(c, cell);
+}
+
 Step charStep(int number, bool refresh, quint16 pid, RDM_Cell<quint8> Record::*field,
               RDM_ParameterCatalog::Conversion conversion = RDM_ParameterCatalog::Conversion::None)
 {
     return make(number, refresh, RDM_Pid::listText(pid), [pid, field, conversion](Context &c) {
         if (!c.listed(pid))
             return Outcome::Continue;
-        RDM_Cell<quint8> &cell = c.record.*field;
-        cell.flags.setValid(true);
-        qint64 uid = c.devUID;
-        cell.value = quint8(RDM_ParameterCatalog::shownFromRaw(conversion, c.reader.getDataChar(uid, pid, c.sub)));
-        markRefused(c, cell);
+        askInto(c, c.record.*field, [&](qint64 &uid, quint8 &value) {
+            value = quint8(RDM_ParameterCatalog::shownFromRaw(conversion, c.reader.getDataChar(uid, pid, c.sub)));
+        });
         return Outcome::Asked;
     });
 }
@@ -92,16 +101,11 @@ Outcome ipStep(Context &c)
     if (!c.listed(RDM_Pid::IPV4_CURRENT_ADDRESS) || !c.listed(RDM_Pid::IPV4_STATIC_ADDRESS)
         || !c.listed(RDM_Pid::INTERFACE_APPLY_CONFIGURATION))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
     c.record.ipConfigSupported.setValid(true);
-    c.record.ipAddress.flags.setValid(true);
-    c.reader.getIP(uid, c.record.ipAddress.value.data(), 0);
-    markRefused(c, c.record.ipAddress);
+    askInto(c, c.record.ipAddress, [&](qint64 &uid, auto &address) { c.reader.getIP(uid, address.data(), 0); });
     if (!RDM_CollectionOrder::answerTest(c, RDM_Pid::listText(RDM_Pid::IPV4_CURRENT_ADDRESS)))
         return Outcome::Stop;
-    c.record.subnetMask.flags.setValid(true);
-    c.reader.getSubMask(uid, c.record.subnetMask.value.data(), 0);
-    markRefused(c, c.record.subnetMask);
+    askInto(c, c.record.subnetMask, [&](qint64 &uid, auto &mask) { c.reader.getSubMask(uid, mask.data(), 0); });
     if (!RDM_CollectionOrder::answerTest(c, RDM_Pid::listText(RDM_Pid::IPV4_STATIC_ADDRESS)))
         return Outcome::Stop;
     return Outcome::Continue;
@@ -115,10 +119,7 @@ Outcome macStep(Context &c)
         return Outcome::Continue;
     }
     LOG_INFO("\n========MAC PID Supported ", hex(c.devUID));
-    qint64 uid = c.devUID;
-    c.record.macAddress.flags.setValid(true);
-    c.reader.getMacAddress(uid, c.record.macAddress.value.data(), 0);
-    markRefused(c, c.record.macAddress);
+    askInto(c, c.record.macAddress, [&](qint64 &uid, auto &mac) { c.reader.getMacAddress(uid, mac.data(), 0); });
     return Outcome::Asked;
 }
 
@@ -164,10 +165,9 @@ Outcome manufacturerStep(Context &c)
 {
     if (!c.listed(RDM_Pid::MANUFACTURER_LABEL))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
-    c.record.manufacturer.flags.setValid(true);
-    c.record.setManufacturerText(c.reader.getDataString(uid, RDM_Pid::MANUFACTURER_LABEL, c.sub));
-    markRefused(c, c.record.manufacturer);
+    askInto(c, c.record.manufacturer, [&](qint64 &uid, auto &) {
+        c.record.setManufacturerText(c.reader.getDataString(uid, RDM_Pid::MANUFACTURER_LABEL, c.sub));
+    });
     return Outcome::Asked;
 }
 
@@ -179,13 +179,11 @@ Outcome labelStep(Context &c)
 {
     if (!c.listed(RDM_Pid::DEVICE_LABEL))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
-    RDM_Cell<QString> &label = c.record.label;
-    label.flags.setValid(true);
-    label.value = c.reader.getDataString(uid, RDM_Pid::DEVICE_LABEL, c.sub);
-    if (label.value == QLatin1String("N/A"))
-        label.value.clear();
-    markRefused(c, label);
+    askInto(c, c.record.label, [&](qint64 &uid, QString &label) {
+        label = c.reader.getDataString(uid, RDM_Pid::DEVICE_LABEL, c.sub);
+        if (label == QLatin1String("N/A"))
+            label.clear();
+    });
     return Outcome::Asked;
 }
 
@@ -193,12 +191,10 @@ Outcome personalityStep(Context &c)
 {
     if (!c.listed(RDM_Pid::DMX_PERSONALITY) || !c.listed(RDM_Pid::DMX_PERSONALITY_DESCRIPTION))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
-    PersonalityInfo &p = c.record.personality.value;
-    c.record.personality.flags.setValid(true);
-    c.reader.getDeviceMode(uid, p.current, p.count, p.descriptions, p.footprint, p.footprints, c.sub);
-    p.modeText = p.composeModeText();
-    markRefused(c, c.record.personality);
+    askInto(c, c.record.personality, [&](qint64 &uid, PersonalityInfo &p) {
+        c.reader.getDeviceMode(uid, p.current, p.count, p.descriptions, p.footprint, p.footprints, c.sub);
+        p.modeText = p.composeModeText();
+    });
     return Outcome::Asked;
 }
 
@@ -210,10 +206,7 @@ Outcome lastUsedAddressStep(Context &c)
 
 Outcome statusStep(Context &c)
 {
-    qint64 uid = c.devUID;
-    c.record.status.flags.setValid(true);
-    c.reader.getStatusOfDevice(uid, c.record.status.value, c.sub);
-    markRefused(c, c.record.status);
+    askInto(c, c.record.status, [&](qint64 &uid, auto &status) { c.reader.getStatusOfDevice(uid, status, c.sub); });
     return Outcome::Continue;  // a fixture without status messages is still read
 }
 
@@ -261,10 +254,8 @@ Outcome selfTestStep(Context &c)
 {
     if (!c.listed(RDM_Pid::PERFORM_SELFTEST) || !c.listed(RDM_Pid::SELF_TEST_DESCRIPTION))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
-    c.record.selfTest.flags.setValid(true);
-    c.record.selfTest.value.descriptions = c.reader.getSelfTestDescriptions(uid, c.sub);
-    markRefused(c, c.record.selfTest);
+    askInto(c, c.record.selfTest,
+            [&](qint64 &uid, auto &selfTest) { selfTest.descriptions = c.reader.getSelfTestDescriptions(uid, c.sub); });
     return Outcome::Asked;
 }
 
@@ -272,10 +263,9 @@ Outcome factoryDefaultsStep(Context &c)
 {
     if (!c.listed(RDM_Pid::FACTORY_DEFAULTS))
         return Outcome::Continue;
-    qint64 uid = c.devUID;
-    c.record.factoryDefaults.flags.setValid(true);
-    c.record.factoryDefaults.value = c.reader.getDataBool(uid, RDM_Pid::FACTORY_DEFAULTS, c.sub) ? 1 : 0;
-    markRefused(c, c.record.factoryDefaults);
+    askInto(c, c.record.factoryDefaults, [&](qint64 &uid, auto &value) {
+        value = c.reader.getDataBool(uid, RDM_Pid::FACTORY_DEFAULTS, c.sub) ? 1 : 0;
+    });
     return Outcome::Asked;
 }
 
@@ -284,9 +274,9 @@ Outcome dimmerCurveStep(Context &c)
     qint64 uid = c.devUID;
     DimmerCurveInfo &curve = c.record.dimmerCurve.value;
     if (c.listed(RDM_Pid::DIMMER_CURVE)) {
-        c.record.dimmerCurve.flags.setValid(true);
-        curve.current = c.reader.getDataChar(uid, RDM_Pid::DIMMER_CURVE, c.sub);
-        markRefused(c, c.record.dimmerCurve);
+        askInto(c, c.record.dimmerCurve, [&](qint64 &asked, DimmerCurveInfo &value) {
+            value.current = c.reader.getDataChar(asked, RDM_Pid::DIMMER_CURVE, c.sub);
+        });
         if (!RDM_CollectionOrder::answerTest(c, RDM_Pid::listText(RDM_Pid::DIMMER_CURVE)))
             return Outcome::Stop;
     } else if (c.listed(RDM_Pid::CURVE)) {

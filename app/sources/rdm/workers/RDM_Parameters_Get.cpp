@@ -565,14 +565,23 @@ bool RDM_Parameters_Get::askFirstInterface(const char *member, RDM_Packet &frame
     return false;
 }
 
+bool RDM_Parameters_Get::readInterfaceBytes(const char *member, qint64 devUID, ushort subDev, quint16 wirePid,
+                                            quint8 *out, int count)
+{
+    RDM_Packet frame;
+    if (!askFirstInterface(member, frame, devUID, subDev, wirePid))
+        return false;
+    // The reply starts with the interface's 32-bit identifier.
+    for (int i = 0; i < count && 4 + i < frame.pdl(); ++i)
+        out[i] = frame.parameterData()[4 + i];
+    return true;
+}
+
 void RDM_Parameters_Get::getIP(qint64 &devUID, quint8 *address, ushort subDev)
 {
     LOG_FUNCTION();
-    RDM_Packet frame;
-    if (!askFirstInterface(Q_FUNC_INFO, frame, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS))
+    if (!readInterfaceBytes(Q_FUNC_INFO, devUID, subDev, RDM_Pid::IPV4_CURRENT_ADDRESS, address, 4))
         return;
-    for (int i = 0; i < 4 && 4 + i < frame.pdl(); ++i)
-        address[i] = frame.parameterData()[4 + i];
     LOG_INFO(" IP Address ", address[0], address[1], address[2], address[3]);
 }
 
@@ -593,11 +602,8 @@ void RDM_Parameters_Get::getSubMask(qint64 &devUID, quint8 *mask, ushort subDev)
 void RDM_Parameters_Get::getMacAddress(qint64 &devUID, quint8 *mac, ushort subDev)
 {
     LOG_FUNCTION();
-    RDM_Packet frame;
-    if (!askFirstInterface(Q_FUNC_INFO, frame, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1))
+    if (!readInterfaceBytes(Q_FUNC_INFO, devUID, subDev, RDM_Pid::INTERFACE_HARDWARE_ADDRESS_TYPE1, mac, 6))
         return;
-    for (int i = 0; i < 6 && 4 + i < frame.pdl(); ++i)
-        mac[i] = frame.parameterData()[4 + i];
     LOG_INFO(" MAC Address : ", QByteArray(reinterpret_cast<const char *>(mac), 6).toHex(':'));
 }
 

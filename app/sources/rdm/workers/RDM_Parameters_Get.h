@@ -213,6 +213,10 @@ private:
     // A request about the first interface (its address, its hardware address): true
     // with the reply in the frame, else the outcome settled as unanswered.
     bool askFirstInterface(const char *member, RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid);
+    // Asks as askFirstInterface does and copies up to count bytes that follow the
+    // interface identifier into out; false when no answer came.
+    bool readInterfaceBytes(const char *member, qint64 devUID, ushort subDev, quint16 wirePid, quint8 *out,
+                            int count);
 
     // ---- the flow ----
     int readSubDeviceID(qlonglong devUID, QStringList &list, Fixture_ConnectionType type, ETH_Packet eth);
