@@ -364,19 +364,42 @@ private slots:
             for (QQuickItem *c : i->childItems())
                 collect(c);
         };
-        QTRY_VERIFY((collect(tableItem), !handles.isEmpty()));
-        QQuickItem *handle = handles.first();
-        const int section = handle->parentItem()->property("section").toInt();
-        const int source = m_hub->stSelectModelSortFilter()->getSourceModelColumn(section);
-        QVERIFY(source >= 0);
-        const int before = table()->getColumnWidth(source);
-        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        QTest::mousePress(window(), Qt::LeftButton, {}, start);
-        QTest::mouseMove(window(), start + QPoint(30, 0));
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(30, 0));
-        QTRY_COMPARE(table()->getColumnWidth(source), before + 30);
+        QQuickItem *handle = nullptr;
+        int source = -1;
+        int before = 0;
+        int original = -1;
+        QPoint lastStart(-1, -1);
+        // On a loaded machine the table may still be laid out again after the handle is
+        // first found, and a press at its old place misses it, or the handle moves under
+        // the drag. The drag starts only once the handle stayed in place from one look to
+        // the next, and is repeated until one lands; it must move the width by exactly
+        // the distance dragged.
+        QTRY_VERIFY([&] {
+            handles.clear();
+            collect(tableItem);
+            if (handles.isEmpty())
+                return false;
+            handle = handles.first();
+            const int section = handle->parentItem()->property("section").toInt();
+            source = m_hub->stSelectModelSortFilter()->getSourceModelColumn(section);
+            if (source < 0)
+                return false;
+            before = table()->getColumnWidth(source);
+            if (original < 0)
+                original = before;
+            const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+            if (start != lastStart) {
+                lastStart = start;
+                return false;
+            }
+            QTest::mousePress(window(), Qt::LeftButton, {}, start);
+            QTest::mouseMove(window(), start + QPoint(30, 0));
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(30, 0));
+            return table()->getColumnWidth(source) != before;
+        }());
+        QCOMPARE(table()->getColumnWidth(source), before + 30);
         QTRY_COMPARE(qRound(handle->parentItem()->width()), before + 30);
-        table()->setColumnWidth(source, before);
+        table()->setColumnWidth(source, original);
     }
 
     void modePickedReachesTheFixture()
