@@ -2,21 +2,7 @@
 
 #include <QStringList>
 
-namespace FixTokenDetail {
-qint32 readSigned(const QString &text)
-{
-    bool ok = false;
-    const qint32 value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
-quint32 readUnsigned(const QString &text)
-{
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
-}
-} // namespace FixTokenDetail
+#include "library/IndexEntryFields.h"
 
 FixToken::Kind FixToken::kindOf(const QString &key)
 {
@@ -45,22 +31,14 @@ QString FixToken::toMappingEntry() const
 
 FixToken FixToken::fromEntry(const QString &key, const QString &entry)
 {
-    using namespace FixTokenDetail;
     FixToken token;
-    const QStringList parts = entry.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    const qsizetype n = parts.size();
-    if (n > 0)
-        token.path = parts.at(0);
-    if (n > 1)
-        token.fileSource = readSigned(parts.at(1));
-    if (n > 2)
-        token.deviceModelID = parts.at(2);
-    if (n > 3)
-        token.hasRdmPid = readUnsigned(parts.at(3));
-    if (n > 4)
-        token.hasNfcRecord = readUnsigned(parts.at(4));
-    if (n > 5)
-        token.hasFeatureId = readUnsigned(parts.at(5));
+    const IndexEntryFields fields(entry);
+    token.path = fields.text(0);
+    token.fileSource = fields.signedAt(1, token.fileSource);
+    token.deviceModelID = fields.text(2);
+    token.hasRdmPid = fields.unsignedAt(3, token.hasRdmPid);
+    token.hasNfcRecord = fields.unsignedAt(4, token.hasNfcRecord);
+    token.hasFeatureId = fields.unsignedAt(5, token.hasFeatureId);
     token.key = key;
     QString name = key;
     name.remove(QStringLiteral(".TovrekFixture"));
@@ -75,10 +53,9 @@ FixToken FixToken::fromEntry(const QString &key, const QString &entry)
 FixToken FixToken::fromMappingEntry(const QString &entry)
 {
     FixToken token;
-    const QStringList parts = entry.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    QString path = parts.at(0);
-    if (parts.size() > 1)
-        token.fileSource = FixTokenDetail::readSigned(parts.at(1));
+    const IndexEntryFields fields(entry);
+    QString path = fields.text(0);
+    token.fileSource = fields.signedAt(1, token.fileSource);
     token.key = path;
     path.remove(QStringLiteral(".xml"));
     token.series = QStringLiteral("SYSTEM");
@@ -89,10 +66,5 @@ FixToken FixToken::fromMappingEntry(const QString &entry)
 
 bool FixToken::fieldsFitEntry() const
 {
-    for (const QString *field : {&path, &key, &deviceModelID}) {
-        if (field->contains(QLatin1Char('|')) || field->contains(QLatin1Char('\n'))
-            || field->contains(QLatin1Char('\r')))
-            return false;
-    }
-    return true;
+    return IndexEntryFields::fit({&path, &key, &deviceModelID});
 }

@@ -66,11 +66,7 @@ struct FwFilehandler::Kind : SeriesTreeLevels
 
 FwFilehandler *FwFilehandler::getInstance()
 {
-    static FwFilehandler instance;
-    // Whichever thread asks first, the handler lives on the GUI thread.
-    static const bool adopted = (GuiThread::adopt(&instance), true);
-    Q_UNUSED(adopted)
-    return &instance;
+    return GuiThread::instance<FwFilehandler>();
 }
 
 FwFilehandler::FwFilehandler(QObject *parent)

@@ -2,14 +2,7 @@
 
 #include <QStringList>
 
-namespace FwTokenDetail {
-quint32 readUnsigned(const QString &text)
-{
-    bool ok = false;
-    const quint32 value = text.toUInt(&ok, 10);
-    return ok ? value : 0;
-}
-} // namespace FwTokenDetail
+#include "library/IndexEntryFields.h"
 
 QString FwToken::toEntry() const
 {
@@ -28,49 +21,26 @@ QString FwToken::toEntry() const
 
 FwToken FwToken::fromEntry(const QString &key, const QString &entry)
 {
-    using FwTokenDetail::readUnsigned;
     FwToken token;
-    const QStringList parts = entry.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    const qsizetype n = parts.size();
-    if (n > 0)
-        token.path = parts.at(0);
-    if (n > 1)
-        token.comment = parts.at(1);
-    if (n > 2)
-        token.bootMode = readUnsigned(parts.at(2));
-    if (n > 3)
-        token.manufacturer = parts.at(3);
-    if (n > 4)
-        token.fileSource = Enums::FileSource(qint32(readUnsigned(parts.at(4))));
-    if (n > 5)
-        token.viaDMX = readUnsigned(parts.at(5)) != 0;
-    if (n > 6)
-        token.viaNetwork = readUnsigned(parts.at(6)) != 0;
-    if (n > 7)
-        token.hasBankFile = readUnsigned(parts.at(7));
-    if (n > 8)
-        token.hasK7FWFile = readUnsigned(parts.at(8));
-    if (n > 9)
-        token.deviceModelID = parts.at(9);
+    const IndexEntryFields fields(entry);
+    token.path = fields.text(0);
+    token.comment = fields.text(1);
+    token.bootMode = fields.unsignedAt(2, token.bootMode);
+    token.manufacturer = fields.text(3);
+    token.fileSource = Enums::FileSource(qint32(fields.unsignedAt(4, quint32(token.fileSource))));
+    token.viaDMX = fields.unsignedAt(5, token.viaDMX ? 1 : 0) != 0;
+    token.viaNetwork = fields.unsignedAt(6, token.viaNetwork ? 1 : 0) != 0;
+    token.hasBankFile = fields.unsignedAt(7, token.hasBankFile);
+    token.hasK7FWFile = fields.unsignedAt(8, token.hasK7FWFile);
+    token.deviceModelID = fields.text(9);
     token.key = key;
-    const QStringList names = token.path.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    if (names.size() > 1)
-        token.series = names.at(1);
-    if (names.size() > 2)
-        token.fixture = names.at(2);
-    if (names.size() > 3)
-        token.version = names.at(3);
+    std::tie(token.series, token.fixture, token.version) = IndexEntryFields::pathNames(token.path);
     return token;
 }
 
 bool FwToken::fieldsFitEntry() const
 {
-    for (const QString *field : {&path, &comment, &manufacturer, &deviceModelID}) {
-        if (field->contains(QLatin1Char('|')) || field->contains(QLatin1Char('\n'))
-            || field->contains(QLatin1Char('\r')))
-            return false;
-    }
-    return true;
+    return IndexEntryFields::fit({&path, &comment, &manufacturer, &deviceModelID});
 }
 
 QList<quint16> FwToken::parseDeviceModelIds(const QString &text)

@@ -5,19 +5,20 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
+#include "library/IndexEntryFields.h"
 #include "LogMacros.h"
 
 namespace ParseXMLDetail {
 // A name that becomes a folder of the library and a part of an index entry.
 bool isEntryName(const QString &name)
 {
-    return LibraryPaths::isPlainName(name) && !name.contains(QLatin1Char('|')) && !name.contains(QLatin1Char('\n'))
-        && !name.contains(QLatin1Char('\r'));
+    return LibraryPaths::isPlainName(name) && IndexEntryFields::fit({&name});
 }
 
 // One of the three names of a package being created: a key joins them with "_" and is
@@ -30,16 +31,29 @@ bool isKeyName(const QString &name)
 // A field of an index entry: no separator, no line break.
 bool isEntryField(const QString &text)
 {
-    return !text.contains(QLatin1Char('|')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    return IndexEntryFields::fit({&text});
 }
 
-void appendFiles(QDomDocument &doc, QDomElement &root, const char *tag, const QStringList &names)
+// A descriptor: a root element holding the details element with its attributes in
+// the order given, then one element per listed file, each list under its tag.
+QDomDocument descriptorOf(const char *detailsTag, const QList<std::pair<const char *, QString>> &attributes,
+                          const QList<std::pair<const char *, QStringList>> &fileLists)
 {
-    for (const QString &name : names) {
-        QDomElement element = doc.createElement(QString::fromLatin1(tag));
-        element.setAttribute(QStringLiteral("Name"), name);
-        root.appendChild(element);
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("root"));
+    doc.appendChild(root);
+    QDomElement details = doc.createElement(QString::fromLatin1(detailsTag));
+    for (const auto &[name, value] : attributes)
+        details.setAttribute(QString::fromLatin1(name), value);
+    root.appendChild(details);
+    for (const auto &[tag, names] : fileLists) {
+        for (const QString &name : names) {
+            QDomElement element = doc.createElement(QString::fromLatin1(tag));
+            element.setAttribute(QStringLiteral("Name"), name);
+            root.appendChild(element);
+        }
     }
+    return doc;
 }
 
 QStringList prefixed(const QStringList &ids, bool upper)
@@ -49,6 +63,77 @@ QStringList prefixed(const QStringList &ids, bool upper)
         out << QStringLiteral("0x") + (upper ? id.toUpper() : id);
     return out;
 }
+
+// Streams the descriptor at path and hands every non-empty value of attribute on an
+// element named tag to take, until take returns false. A file that cannot be read or
+// parsed is logged at `level` with `failure`.
+template<typename Take>
+void streamAttribute(const QString &path, const QString &tag, const QString &attribute, LoggerLevel::LogLevel level,
+                     const char *failure, const char *function, Take take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ZLOG_AT(level, function, failure, path, file.errorString());
+        return;
+    }
+    if (file.size() > ParseXML::MaxDescriptorBytes) {
+        ZLOG_AT(level, function, failure, path, "file too large");
+        return;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == tag) {
+            const QString value = reader.attributes().value(attribute).toString();
+            if (!value.isEmpty() && !take(value))
+                return;
+        }
+    }
+    if (reader.hasError())
+        ZLOG_AT(level, function, " -> Failed to parse XML:", reader.errorString());
+}
+
+// Reads attribute of every element named tag below element: into the text the table
+// names for it, else through other. Each value read is logged.
+template<typename Owner, typename Other>
+void readAttribute(Owner *owner, const QDomElement &element, const QString &tag, const QString &attribute,
+                   std::initializer_list<std::pair<const char *, QString Owner::*>> texts, Other other)
+{
+    QString Owner::*text = nullptr;
+    for (const auto &[name, member] : texts)
+        if (attribute == QLatin1String(name))
+            text = member;
+    const QDomNodeList nodes = element.elementsByTagName(tag);
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QString value = nodes.at(i).toElement().attribute(attribute);
+        LOG_INFO(tag, attribute, value);
+        if (text)
+            owner->*text = value;
+        else
+            other(value);
+    }
+}
+
+// Whether a descriptor read may give its entry: its names and fields are safe and, for
+// an import, it is the descriptor of the package file imported. A refusal is logged.
+bool acceptsDescriptor(bool safe, const char *unsafeRefusal, const QString &path, const QString &key,
+                       const QString &expected, const char *otherRefusal)
+{
+    if (!safe) {
+        LOG_WARN(unsafeRefusal, path);
+        return false;
+    }
+    if (expected.isEmpty() || key == expected)
+        return true;
+    LOG_WARN(otherRefusal, key, expected);
+    return false;
+}
+
+// The entry path of a package: "/" + its three names.
+QString entryPathOf(const QString &first, const QString &second, const QString &third)
+{
+    return QLatin1Char('/') + first + QLatin1Char('/') + second + QLatin1Char('/') + third;
+}
 } // namespace ParseXMLDetail
 
 ParseXML::ParseXML(QObject *parent) : QObject(parent) {}
@@ -57,53 +142,25 @@ ParseXML::ParseXML(QObject *parent) : QObject(parent) {}
 
 QVariant ParseXML::getAttributeValueInsideXMLFile(const QString &tag, const QString &attributes, QString &xmlF)
 {
-    QFile file(xmlF);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        LOG_INFO(Q_FUNC_INFO, " -> Failed to load the xmlfile for reading.", xmlF, file.errorString());
-        return QVariant();
-    }
-    if (file.size() > MaxDescriptorBytes) {
-        LOG_INFO(Q_FUNC_INFO, " -> Failed to load the xmlfile for reading.", xmlF, "file too large");
-        return QVariant();
-    }
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == tag) {
-            const QString value = reader.attributes().value(attributes).toString();
-            if (!value.isEmpty())
-                return QVariant(value);
-        }
-    }
-    if (reader.hasError())
-        LOG_INFO(Q_FUNC_INFO, " -> Failed to parse XML:", reader.errorString());
-    return QVariant();
+    QVariant first;
+    ParseXMLDetail::streamAttribute(xmlF, tag, attributes, LoggerLevel::Info,
+                                    " -> Failed to load the xmlfile for reading.", Q_FUNC_INFO,
+                                    [&](const QString &value) {
+                                        first = value;
+                                        return false;
+                                    });
+    return first;
 }
 
 QVariantList ParseXML::getAttributeValueListInsideXMLFile(const QString &tag, const QString &attributes,
                                                           QString &xmlF)
 {
     QVariantList values;
-    QFile file(xmlF);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        LOG_WARN(Q_FUNC_INFO, " -> Failed to open XML file.", xmlF);
-        return values;
-    }
-    if (file.size() > MaxDescriptorBytes) {
-        LOG_WARN(Q_FUNC_INFO, " -> Failed to open XML file.", xmlF, "file too large");
-        return values;
-    }
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == tag) {
-            const QString value = reader.attributes().value(attributes).toString();
-            if (!value.isEmpty())
-                values.append(value);
-        }
-    }
-    if (reader.hasError())
-        LOG_WARN(Q_FUNC_INFO, " -> Failed to parse XML:", reader.errorString());
+    ParseXMLDetail::streamAttribute(xmlF, tag, attributes, LoggerLevel::Warn, " -> Failed to open XML file.",
+                                    Q_FUNC_INFO, [&](const QString &value) {
+                                        values.append(value);
+                                        return true;
+                                    });
     return values;
 }
 
@@ -112,48 +169,36 @@ QVariantList ParseXML::getAttributeValueListInsideXMLFile(const QString &tag, co
 QDomDocument ParseXML::firmwareDescriptor(const FirmwareDescription &d)
 {
     using namespace ParseXMLDetail;
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("root"));
-    doc.appendChild(root);
-    QDomElement details = doc.createElement(QStringLiteral("FirmwareDetails"));
-    details.setAttribute(QStringLiteral("Series"), d.series);
-    details.setAttribute(QStringLiteral("Fixture"), d.fixture);
-    details.setAttribute(QStringLiteral("Version"), d.version);
-    details.setAttribute(QStringLiteral("BootMode"), d.bootMode);
-    details.setAttribute(QStringLiteral("Manufacturer"), d.manufacturer);
+    QList<std::pair<const char *, QString>> attributes{{"Series", d.series},
+                                                       {"Fixture", d.fixture},
+                                                       {"Version", d.version},
+                                                       {"BootMode", d.bootMode},
+                                                       {"Manufacturer", d.manufacturer}};
     const bool rdm = d.manufacturer == QLatin1String("Tovrek RDM");
     if (rdm) {
-        details.setAttribute(QStringLiteral("UpdateViaDMX"), d.viaDMX ? QStringLiteral("true") : QStringLiteral("false"));
-        details.setAttribute(QStringLiteral("UpdateViaNetwork"),
-                             d.viaNetwork ? QStringLiteral("true") : QStringLiteral("false"));
+        attributes.append({"UpdateViaDMX", d.viaDMX ? QStringLiteral("true") : QStringLiteral("false")});
+        attributes.append({"UpdateViaNetwork", d.viaNetwork ? QStringLiteral("true") : QStringLiteral("false")});
     }
-    details.setAttribute(QStringLiteral("DeviceModelID"), prefixed(d.deviceModelIDs, false).join(QLatin1Char(',')));
+    attributes.append({"DeviceModelID", prefixed(d.deviceModelIDs, false).join(QLatin1Char(','))});
     if (rdm)
-        details.setAttribute(QStringLiteral("BootLoaderDeviceModelID"), QStringLiteral("0x") + d.bootLoaderDeviceModelID);
-    root.appendChild(details);
-    appendFiles(doc, root, "FirmwareFile", d.firmwareFiles);
-    appendFiles(doc, root, "BankFile", d.bankFiles);
-    appendFiles(doc, root, "K7FWFile", d.k7Files);
-    appendFiles(doc, root, "SupportFile", d.supportFiles);
-    return doc;
+        attributes.append({"BootLoaderDeviceModelID", QStringLiteral("0x") + d.bootLoaderDeviceModelID});
+    return descriptorOf("FirmwareDetails", attributes,
+                        {{"FirmwareFile", d.firmwareFiles},
+                         {"BankFile", d.bankFiles},
+                         {"K7FWFile", d.k7Files},
+                         {"SupportFile", d.supportFiles}});
 }
 
 QDomDocument ParseXML::partsFinderDescriptor(const PartsFinderDescription &d)
 {
     using namespace ParseXMLDetail;
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("root"));
-    doc.appendChild(root);
-    QDomElement details = doc.createElement(QStringLiteral("PartsFinderDetails"));
-    details.setAttribute(QStringLiteral("Range"), d.range);
-    details.setAttribute(QStringLiteral("Fixture"), d.product);
-    details.setAttribute(QStringLiteral("Component"), d.component);
-    details.setAttribute(QStringLiteral("AuthorInfo"), d.authorInfo);
-    details.setAttribute(QStringLiteral("DeviceModelID"), prefixed(d.deviceModelIDs, true).join(QLatin1Char(',')));
-    root.appendChild(details);
-    appendFiles(doc, root, "PartsFinderFile", d.payloadFiles);
-    appendFiles(doc, root, "SupportFile", d.supportFiles);
-    return doc;
+    return descriptorOf("PartsFinderDetails",
+                        {{"Range", d.range},
+                         {"Fixture", d.product},
+                         {"Component", d.component},
+                         {"AuthorInfo", d.authorInfo},
+                         {"DeviceModelID", prefixed(d.deviceModelIDs, true).join(QLatin1Char(','))}},
+                        {{"PartsFinderFile", d.payloadFiles}, {"SupportFile", d.supportFiles}});
 }
 
 QByteArray ParseXML::descriptorText(const QDomDocument &doc)
@@ -196,33 +241,22 @@ bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char
 
 void ParseXML::retrievElements(const QDomElement &element, const QString &tag, const QString &attribute)
 {
-    const QDomNodeList nodes = element.elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QString value = nodes.at(i).toElement().attribute(attribute);
-        LOG_INFO(tag, attribute, value);
-        if (attribute == QLatin1String("Series"))
-            m_series = value;
-        else if (attribute == QLatin1String("Fixture"))
-            m_fixture = value;
-        else if (attribute == QLatin1String("Version"))
-            m_version = value;
-        else if (attribute == QLatin1String("BootMode"))
-            m_bootMode = value;
-        else if (attribute == QLatin1String("DeviceModelID"))
-            m_deviceModelID = value;
-        else if (attribute == QLatin1String("BootLoaderDeviceModelID"))
-            m_bootLoaderDeviceModelID = value;
-        else if (attribute == QLatin1String("Manufacturer"))
-            m_manufacturer = value;
-        else if (attribute == QLatin1String("Name") && tag == QLatin1String("BankFile"))
-            m_bankFileFlag = value.isEmpty() ? 0 : 1;
-        else if (attribute == QLatin1String("Name") && tag == QLatin1String("K7FWFile"))
-            m_k7FileFlag = value.isEmpty() ? 0 : 1;
-        else if (attribute == QLatin1String("UpdateViaDMX"))
-            m_viaDMX = value == QLatin1String("true");
-        else if (attribute == QLatin1String("UpdateViaNetwork"))
-            m_viaNetwork = value == QLatin1String("true");
-    }
+    ParseXMLDetail::readAttribute(this, element, tag, attribute,
+                                  {{"Series", &ParseXML::m_series}, {"Fixture", &ParseXML::m_fixture},
+                                   {"Version", &ParseXML::m_version}, {"BootMode", &ParseXML::m_bootMode},
+                                   {"DeviceModelID", &ParseXML::m_deviceModelID},
+                                   {"BootLoaderDeviceModelID", &ParseXML::m_bootLoaderDeviceModelID},
+                                   {"Manufacturer", &ParseXML::m_manufacturer}},
+                                  [&](const QString &value) {
+                                      if (attribute == QLatin1String("Name") && tag == QLatin1String("BankFile"))
+                                          m_bankFileFlag = value.isEmpty() ? 0 : 1;
+                                      else if (attribute == QLatin1String("Name") && tag == QLatin1String("K7FWFile"))
+                                          m_k7FileFlag = value.isEmpty() ? 0 : 1;
+                                      else if (attribute == QLatin1String("UpdateViaDMX"))
+                                          m_viaDMX = value == QLatin1String("true");
+                                      else if (attribute == QLatin1String("UpdateViaNetwork"))
+                                          m_viaNetwork = value == QLatin1String("true");
+                                  });
 }
 
 bool ParseXML::readXML(const QString &path)
@@ -268,62 +302,43 @@ bool ParseXML::readXML(const QString &path)
         m_viaNetwork = false;
     }
 
-    FwToken token;
-    token.series = m_series;
-    token.fixture = m_fixture;
-    token.version = m_version;
-    token.path = QLatin1Char('/') + m_series + QLatin1Char('/') + m_fixture + QLatin1Char('/') + m_version;
-    token.key = m_series + QLatin1Char('_') + m_fixture + QLatin1Char('_') + m_version + QStringLiteral(".TovrekFirmware");
     bool ok = false;
-    token.bootMode = m_bootMode.toUInt(&ok, 10);
-    if (!ok)
-        token.bootMode = 0;
-    token.manufacturer = m_manufacturer;
-    token.fileSource = Enums::LOCAL;
-    token.hasBankFile = quint32(m_bankFileFlag);
-    token.hasK7FWFile = quint32(m_k7FileFlag);
-    token.deviceModelID = m_deviceModelID;
-    token.viaDMX = m_viaDMX;
-    token.viaNetwork = m_viaNetwork;
+    const quint32 bootMode = m_bootMode.toUInt(&ok, 10);
+    const FwToken token{
+        .path = entryPathOf(m_series, m_fixture, m_version),
+        .key = m_series + QLatin1Char('_') + m_fixture + QLatin1Char('_') + m_version + QStringLiteral(".TovrekFirmware"),
+        .series = m_series, .fixture = m_fixture, .version = m_version, .comment = {},
+        .bootMode = ok ? bootMode : 0,
+        .manufacturer = m_manufacturer, .fileSource = Enums::LOCAL, .hasBankFile = quint32(m_bankFileFlag),
+        .hasK7FWFile = quint32(m_k7FileFlag), .deviceModelID = m_deviceModelID, .viaDMX = m_viaDMX,
+        .viaNetwork = m_viaNetwork};
 
-    if (!isEntryName(m_series) || !isEntryName(m_fixture) || !isEntryName(m_version)
-        || !isEntryField(m_manufacturer) || !isEntryField(m_deviceModelID)) {
-        LOG_WARN("Refused firmware descriptor with unsafe names or fields:", path);
+    const bool safe = isEntryName(m_series) && isEntryName(m_fixture) && isEntryName(m_version)
+        && isEntryField(m_manufacturer) && isEntryField(m_deviceModelID);
+    if (!acceptsDescriptor(safe, "Refused firmware descriptor with unsafe names or fields:", path, token.key,
+                           m_expectedPackageFile, "Refused firmware descriptor of another package:"))
         return false;
-    }
-    if (!m_expectedPackageFile.isEmpty() && token.key != m_expectedPackageFile) {
-        LOG_WARN("Refused firmware descriptor of another package:", token.key, m_expectedPackageFile);
-        return false;
-    }
     emit addEntries(token.key, token);
     return true;
 }
 
 void ParseXML::retrievElementsOfPF(const QDomElement &element, const QString &tag, const QString &attribute)
 {
-    const QDomNodeList nodes = element.elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QString value = nodes.at(i).toElement().attribute(attribute);
-        LOG_INFO(tag, attribute, value);
-        if (attribute == QLatin1String("Range"))
-            m_range = value;
-        else if (attribute == QLatin1String("Fixture"))
-            m_product = value;
-        else if (attribute == QLatin1String("Component"))
-            m_component = value;
-        else if (attribute == QLatin1String("DeviceModelID"))
-            m_pfDeviceModelID = value;
-        else if (attribute == QLatin1String("AuthorInfo"))
-            m_author = value;
-        else if (attribute == QLatin1String("Name")) {
-            m_lastPfFileName = value;
-            const QString fileName = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
-            const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-            m_payloadType = dot >= 0 ? fileName.mid(dot + 1).toUpper() : QString();
-            m_pfPath = value.left(value.lastIndexOf(QLatin1Char('/')));
-            m_pfKey = m_pfPath.mid(1).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".TovrekPartsFinder");
-        }
-    }
+    ParseXMLDetail::readAttribute(this, element, tag, attribute,
+                                  {{"Range", &ParseXML::m_range}, {"Fixture", &ParseXML::m_product},
+                                   {"Component", &ParseXML::m_component}, {"AuthorInfo", &ParseXML::m_author},
+                                   {"DeviceModelID", &ParseXML::m_pfDeviceModelID}},
+                                  [&](const QString &value) {
+                                      if (attribute != QLatin1String("Name"))
+                                          return;
+                                      m_lastPfFileName = value;
+                                      const QString fileName = value.mid(value.lastIndexOf(QLatin1Char('/')) + 1);
+                                      const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+                                      m_payloadType = dot >= 0 ? fileName.mid(dot + 1).toUpper() : QString();
+                                      m_pfPath = value.left(value.lastIndexOf(QLatin1Char('/')));
+                                      m_pfKey = m_pfPath.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'))
+                                          + QStringLiteral(".TovrekPartsFinder");
+                                  });
 }
 
 bool ParseXML::readXMLofPF(const QString &path)
@@ -340,27 +355,17 @@ bool ParseXML::readXMLofPF(const QString &path)
         retrievElementsOfPF(top, QStringLiteral("PartsFinderDetails"), QString::fromLatin1(attribute));
     retrievElementsOfPF(top, QStringLiteral("PartsFinderFile"), QStringLiteral("Name"));
 
-    PfToken token;
-    token.key = m_pfKey;
-    token.path = m_pfPath;
-    token.authorAndComment = m_author;
-    token.deviceModelIDs = m_pfDeviceModelID;
-    token.range = m_range;
-    token.product = m_product;
-    token.component = m_component;
-    token.payloadType = m_payloadType;
-    token.fileSource = Enums::LOCAL;
+    const PfToken token{.key = m_pfKey, .path = m_pfPath, .authorAndComment = m_author,
+                        .deviceModelIDs = m_pfDeviceModelID, .range = m_range, .product = m_product,
+                        .component = m_component, .payloadType = m_payloadType, .fileSource = Enums::LOCAL};
 
-    const QString expectedPath = QLatin1Char('/') + m_range + QLatin1Char('/') + m_product + QLatin1Char('/') + m_component;
-    if (!isEntryName(m_range) || !isEntryName(m_product) || !isEntryName(m_component) || !isEntryField(m_author)
-        || !isEntryField(m_pfDeviceModelID) || !isEntryField(m_payloadType) || m_pfPath != expectedPath) {
-        LOG_WARN("Refused parts-finder descriptor with unsafe names, fields or payload path:", path);
+    const QString expectedPath = entryPathOf(m_range, m_product, m_component);
+    const bool safe = isEntryName(m_range) && isEntryName(m_product) && isEntryName(m_component)
+        && isEntryField(m_author) && isEntryField(m_pfDeviceModelID) && isEntryField(m_payloadType)
+        && m_pfPath == expectedPath;
+    if (!acceptsDescriptor(safe, "Refused parts-finder descriptor with unsafe names, fields or payload path:", path,
+                           token.key, m_expectedPackageFile, "Refused parts-finder descriptor of another package:"))
         return false;
-    }
-    if (!m_expectedPackageFile.isEmpty() && token.key != m_expectedPackageFile) {
-        LOG_WARN("Refused parts-finder descriptor of another package:", token.key, m_expectedPackageFile);
-        return false;
-    }
     emit addPfEntries(token.key, token);
     return true;
 }
@@ -483,6 +488,28 @@ bool ParseXML::packInto(const QDomDocument &doc, const QString &workFolder, cons
     return true;
 }
 
+QString ParseXML::createPackage(const QStringList &names, const QStringList &fields, LibraryPaths::Library library,
+                                const QString &suffix, const CopyPicked &copy,
+                                const std::function<QDomDocument()> &descriptor)
+{
+    using namespace ParseXMLDetail;
+    if (!std::all_of(names.begin(), names.end(), isKeyName)
+        || !std::all_of(fields.begin(), fields.end(), isEntryField)) {
+        LOG_WARN("Refused package names or fields:", names.value(0), names.value(1), names.value(2));
+        return QString();
+    }
+    m_packageName = names.join(QLatin1Char('_'));
+    const QString entryPath = entryPathOf(names.value(0), names.value(1), names.value(2));
+    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QStringList taken;
+    const bool ok = copy(entryPath, work, taken)
+        && packInto(descriptor(), work, LibraryPaths::localRoot(library) + entryPath, m_packageName + suffix);
+    QDir(work).removeRecursively();
+    return ok ? m_packageName + suffix : QString();
+}
+
 QString ParseXML::createXMLAndCompressFile(const QString &series, const QString &fixture, const QString &version,
                                            const QString &firmware, const QString &bootMode,
                                            const QString &manufacturer, const QString &supportingFiles,
@@ -490,38 +517,22 @@ QString ParseXML::createXMLAndCompressFile(const QString &series, const QString 
                                            const QStringList &deviceModelID, const QString &bootDeviceModelID,
                                            bool isUpdatableViaDMX, bool isUpdatableViaNetwork)
 {
-    using namespace ParseXMLDetail;
     LOG_INFO(Q_FUNC_INFO, series, fixture, version, manufacturer);
-    if (!isKeyName(series) || !isKeyName(fixture) || !isKeyName(version) || !isEntryField(manufacturer)
-        || !isEntryField(bootMode) || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
-        LOG_WARN("Refused package names or fields:", series, fixture, version);
-        return QString();
-    }
-    FirmwareDescription d;
-    d.series = series;
-    d.fixture = fixture;
-    d.version = version;
-    d.bootMode = bootMode;
-    d.manufacturer = manufacturer;
-    d.deviceModelIDs = deviceModelID;
-    d.bootLoaderDeviceModelID = bootDeviceModelID;
-    d.viaDMX = isUpdatableViaDMX;
-    d.viaNetwork = isUpdatableViaNetwork;
-    m_packageName = series + QLatin1Char('_') + fixture + QLatin1Char('_') + version;
-    const QString entryPath = QLatin1Char('/') + series + QLatin1Char('/') + fixture + QLatin1Char('/') + version;
-    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
-    QStringList taken;
-    const bool ok = copyPicked(firmware, entryPath, work, d.firmwareFiles, taken)
-        && copyPicked(bankFiles, entryPath, work, d.bankFiles, taken)
-        && copyPicked(k7fwFiles, entryPath, work, d.k7Files, taken)
-        && copyPicked(supportingFiles, entryPath, work, d.supportFiles, taken)
-        && packInto(firmwareDescriptor(d), work,
-                    LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + entryPath,
-                    m_packageName + QStringLiteral(".TovrekFirmware"));
-    QDir(work).removeRecursively();
-    return ok ? m_packageName + QStringLiteral(".TovrekFirmware") : QString();
+    FirmwareDescription d{.series = series, .fixture = fixture, .version = version, .bootMode = bootMode,
+                          .manufacturer = manufacturer, .bootLoaderDeviceModelID = bootDeviceModelID,
+                          .deviceModelIDs = deviceModelID, .viaDMX = isUpdatableViaDMX,
+                          .viaNetwork = isUpdatableViaNetwork, .firmwareFiles = {}, .bankFiles = {}, .k7Files = {},
+                          .supportFiles = {}};
+    return createPackage(
+        {series, fixture, version}, {manufacturer, bootMode, deviceModelID.join(QLatin1Char(','))},
+        LibraryPaths::Library::Firmware, QStringLiteral(".TovrekFirmware"),
+        [&](const QString &entryPath, const QString &work, QStringList &taken) {
+            return copyPicked(firmware, entryPath, work, d.firmwareFiles, taken)
+                && copyPicked(bankFiles, entryPath, work, d.bankFiles, taken)
+                && copyPicked(k7fwFiles, entryPath, work, d.k7Files, taken)
+                && copyPicked(supportingFiles, entryPath, work, d.supportFiles, taken);
+        },
+        [&] { return firmwareDescriptor(d); });
 }
 
 QString ParseXML::partsFinder_createXMLAndCompressPackage(const QString &range, const QString &fixture,
@@ -530,36 +541,23 @@ QString ParseXML::partsFinder_createXMLAndCompressPackage(const QString &range, 
                                                           const QString &payloadPaths,
                                                           const QString &authorAndComment)
 {
-    using namespace ParseXMLDetail;
     LOG_INFO(Q_FUNC_INFO, range, fixture, component);
-    if (!isKeyName(range) || !isKeyName(fixture) || !isKeyName(component) || !isEntryField(authorAndComment)
-        || !isEntryField(deviceModelID.join(QLatin1Char(',')))) {
-        LOG_WARN("Refused package names or fields:", range, fixture, component);
-        return QString();
-    }
-    PartsFinderDescription d;
-    d.range = range;
-    d.product = fixture;
-    d.component = component;
-    d.authorInfo = authorAndComment;
-    d.deviceModelIDs = deviceModelID;
-    m_packageName = range + QLatin1Char('_') + fixture + QLatin1Char('_') + component;
-    const QString entryPath = QLatin1Char('/') + range + QLatin1Char('/') + fixture + QLatin1Char('/') + component;
-    const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
-    QStringList taken;
-    bool ok = copyPicked(payloadPaths, entryPath, work, d.payloadFiles, taken);
-    LOG_INFO(ok ? "PartsFinder Payload Copy Done" : "PartsFinder Payload Copy Failed ");
-    ok = ok && copyPicked(releaseNotePaths, entryPath, work, d.supportFiles, taken);
-    ok = ok && packInto(partsFinderDescriptor(d), work,
-                        LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + entryPath,
-                        m_packageName + QStringLiteral(".TovrekPartsFinder"));
-    QDir(work).removeRecursively();
-    if (!ok) {
+    PartsFinderDescription d{.range = range, .product = fixture, .component = component,
+                             .authorInfo = authorAndComment, .deviceModelIDs = deviceModelID, .payloadFiles = {},
+                             .supportFiles = {}};
+    const QString package = createPackage(
+        {range, fixture, component}, {authorAndComment, deviceModelID.join(QLatin1Char(','))},
+        LibraryPaths::Library::PartsFinder, QStringLiteral(".TovrekPartsFinder"),
+        [&](const QString &entryPath, const QString &work, QStringList &taken) {
+            const bool copied = copyPicked(payloadPaths, entryPath, work, d.payloadFiles, taken);
+            LOG_INFO(copied ? "PartsFinder Payload Copy Done" : "PartsFinder Payload Copy Failed ");
+            return copied && copyPicked(releaseNotePaths, entryPath, work, d.supportFiles, taken);
+        },
+        [&] { return partsFinderDescriptor(d); });
+    if (package.isEmpty()) {
         LOG_ERROR("Package compression failed -->", m_packageName);
         return QString();
     }
     LOG_INFO("Package compression success -->", m_packageName);
-    return m_packageName + QStringLiteral(".TovrekPartsFinder");
+    return package;
 }

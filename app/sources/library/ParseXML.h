@@ -7,7 +7,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 #include "utility/FolderCompressor.h"
+#include "utility/LibraryPaths.h"
 #include "library/FwToken.h"
 #include "library/PfToken.h"
 
@@ -115,6 +118,15 @@ private:
     // ("/" + entry path + "/" + file name) are appended to names. False on any failure.
     bool copyPicked(const QString &pathList, const QString &entryPath, const QString &workFolder,
                     QStringList &names, QStringList &taken);
+    // Creates a package named after its three names (each a key name; fields must fit
+    // an index entry) from a fresh work folder: copy puts the picked files there and
+    // fills the description, then the descriptor is written and the folder packed into
+    // the local library. The package file name, or the empty text on any failure; the
+    // work folder is removed either way.
+    using CopyPicked = std::function<bool(const QString &entryPath, const QString &workFolder, QStringList &taken)>;
+    QString createPackage(const QStringList &names, const QStringList &fields, LibraryPaths::Library library,
+                          const QString &suffix, const CopyPicked &copy,
+                          const std::function<QDomDocument()> &descriptor);
     // Writes the descriptor and packs the work folder into the package, which is
     // replaced only when the packing succeeded.
     bool packInto(const QDomDocument &doc, const QString &workFolder, const QString &packageFolder,

@@ -58,11 +58,7 @@ struct PfFileHandler::Kind
 
 PfFileHandler *PfFileHandler::getInstance()
 {
-    static PfFileHandler instance;
-    // Whichever thread asks first, the handler lives on the GUI thread.
-    static const bool adopted = (GuiThread::adopt(&instance), true);
-    Q_UNUSED(adopted)
-    return &instance;
+    return GuiThread::instance<PfFileHandler>();
 }
 
 PfFileHandler::PfFileHandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))

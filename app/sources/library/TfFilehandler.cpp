@@ -148,11 +148,7 @@ struct TfFilehandler::Kind : SeriesTreeLevels
 
 TfFilehandler *TfFilehandler::getInstance()
 {
-    static TfFilehandler instance;
-    // Whichever thread asks first, the handler lives on the GUI thread.
-    static const bool adopted = (GuiThread::adopt(&instance), true);
-    Q_UNUSED(adopted)
-    return &instance;
+    return GuiThread::instance<TfFilehandler>();
 }
 
 TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
