@@ -1,9 +1,8 @@
 #include "gdtf/GDTF_TableModel.h"
 
 GDTF_TableModel::GDTF_TableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_headers{QStringLiteral("DMX Mode").toUpper(), QStringLiteral("CHANNELS"),
-                QStringLiteral("Description").toUpper()}
+    : TitledTableModel({QStringLiteral("DMX Mode").toUpper(), QStringLiteral("CHANNELS"),
+                QStringLiteral("Description").toUpper()}, parent)
     , m_widths(QStringLiteral("SELECT_Width-"), {165, 100, 400}, {0, 1, 2})
 {
 }
@@ -15,11 +14,6 @@ int GDTF_TableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_flags.size());
 }
 
-int GDTF_TableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_headers.size());
-}
-
 QVariant GDTF_TableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != ParameterValueRole && role != SelectionRole))
@@ -29,7 +23,7 @@ QVariant GDTF_TableModel::data(const QModelIndex &index, int role) const
         || row >= m_current.modeDescriptions.size() || row >= m_flags.size())
         return {};
     const int column = index.column();
-    if (column < 0 || column >= m_headers.size())
+    if (column < 0 || column >= titles().size())
         return {};
     if (role == SelectionRole)
         return bool(m_flags.at(row).at(column) & kSelected);
@@ -38,14 +32,6 @@ QVariant GDTF_TableModel::data(const QModelIndex &index, int role) const
     case 1: return m_current.channelCounts.at(row);
     default: return m_current.modeDescriptions.at(row);
     }
-}
-
-QVariant GDTF_TableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role)
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
-        return {};
-    return m_headers.at(section);
 }
 
 QHash<int, QByteArray> GDTF_TableModel::roleNames() const

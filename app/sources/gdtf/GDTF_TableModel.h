@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -11,7 +12,7 @@
 // channel count, description), the channels of the selected mode for the page's
 // channel list, and the column widths, which it shares with the selection table
 // ("SELECT_Width-"). Lives on the GUI thread.
-class GDTF_TableModel : public QAbstractTableModel
+class GDTF_TableModel : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList channelList READ channelList NOTIFY channelListChanged)
@@ -25,9 +26,7 @@ public:
     explicit GDTF_TableModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE int getColumnWidth(int column);
@@ -56,7 +55,6 @@ private:
     void setChannelsOf(const QString &modeName);
 
     gdtfModelViewStruct m_current;
-    QStringList m_headers;
     QList<QList<quint8>> m_flags;
     QStringList m_channelList;
     QStringList m_channelNumList;

@@ -65,11 +65,8 @@ void createPutBe16(QByteArray &b, int at, int value)
 using namespace RDM_CreateTableModelDetail;
 
 RDM_CreateTableModel::RDM_CreateTableModel(RDM_SelectTableModel *selectTable, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TitledTableModel(RDM_SelectTableModel::columnTitles(), parent)
     , m_select(selectTable)
-    , m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Fixture ID"),
-               QStringLiteral("Mode")}
     , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
 {
 }
@@ -93,11 +90,6 @@ int RDM_CreateTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_shownRows;
 }
 
-int RDM_CreateTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_titles.size());
-}
-
 QHash<int, QByteArray> RDM_CreateTableModel::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"},
@@ -105,14 +97,6 @@ QHash<int, QByteArray> RDM_CreateTableModel::roleNames() const
             {ModifiedRole, "modified"},
             {ViewEnabledRole, "viewEnabled"},
             {DeviceModeTypeListRole, "deviceModeTypeList"}};
-}
-
-QVariant RDM_CreateTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
-        return QVariant();
-    return m_titles.at(section);
 }
 
 CellFlags *RDM_CreateTableModel::cellFlags(RDM_ConfigParameters &r, int column) const
@@ -139,26 +123,16 @@ QVariant RDM_CreateTableModel::data(const QModelIndex &index, int role) const
     if (row >= rows.size())
         return QVariant();
     RDM_ConfigParameters r = rows.at(row);
-    if (role == DeviceModeTypeListRole) {
-        const PersonalityInfo &p = r.personality.value;
-        if (column != 6 || p.count != p.descriptions.size())
-            return QVariant();
-        QStringList modes;
-        for (int i = 0; i < p.descriptions.size(); ++i)
-            modes.append(QStringLiteral("%1: %2").arg(i + 1).arg(p.descriptions.at(i)));
-        return modes;
-    }
+    if (role == DeviceModeTypeListRole)
+        return column == 6 ? RDM_SelectTableModel::modeTexts(r.personality.value) : QVariant();
     if (role == ViewEnabledRole)
         return column == 0 ? QVariant(rowEnabled(r)) : QVariant();
+    // The marks answer as in the selection table, whose rows these are.
+    static_assert(int(SelectionRole) == int(RDM_SelectTableModel::SelectionRole)
+                  && int(ModifiedRole) == int(RDM_SelectTableModel::ModifiedRole));
     const CellFlags *flags = cellFlags(r, column);
-    if (!flags)
-        return QVariant();
-    if (role == SelectionRole)
-        return flags->selected();
-    if (role == ModifiedRole)
-        return flags->modified();
-    if (role != ParameterValueRole)
-        return QVariant();
+    if (!flags || role != ParameterValueRole)
+        return RDM_SelectTableModel::markData(flags, role);
     switch (column) {
     case 0: return ticked(r);
     case 1: return r.connection.value;

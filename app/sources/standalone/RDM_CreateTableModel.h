@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -37,7 +38,7 @@ class RDM_SelectTableModel;
 // A scene whose preset could not be read from its fixture (no answer, or refused) is
 // marked unread: the editor shows it (`currentSceneUnread`), and the capture leaves
 // that preset as the fixture holds it until the user sets a value in the scene.
-class RDM_CreateTableModel : public QAbstractTableModel
+class RDM_CreateTableModel : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(QList<int> current_functionsList READ current_functionsList NOTIFY current_functionsListChanged)
@@ -65,10 +66,8 @@ public:
     ~RDM_CreateTableModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = SelectionRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // The proxy the view shows the editor through: cell selections arrive in its numbers.
@@ -222,7 +221,6 @@ private:
     QMap<QString, QMap<int, QString>> m_modeNames;
     QMap<QString, QMap<int, QStringList>> m_slotNames;
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
-    QStringList m_titles;
     std::atomic<int> m_editedRow{-1};
     int m_selectedColumn = -1;
     QList<int> m_selectedRows;

@@ -18,12 +18,11 @@ using namespace RDM_LoadShowDetail;
 
 RDM_LoadShow::RDM_LoadShow(RDM_SelectTableModel *partner, StandAlone_EditorSeam editor,
                            StandAlone_ShowTimings timings, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TitledTableModel({QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Fixture ID"),
+               QStringLiteral("Mode"), QStringLiteral("Done")}, parent)
     , m_partner(partner)
     , m_editor(std::move(editor))
     , m_timings(timings)
-    , m_titles{QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Fixture ID"),
-               QStringLiteral("Mode"), QStringLiteral("Done")}
     , m_widths(QStringLiteral("LOADSHOW_Width-"), {200, 110, 148, 195, 80}, {0, 1, 2, 3, 4})
 {
     m_ackTimer.setSingleShot(true);
@@ -145,25 +144,12 @@ int RDM_LoadShow::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows;
 }
 
-int RDM_LoadShow::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumnCount;
-}
-
 QHash<int, QByteArray> RDM_LoadShow::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"},
             {SelectionRole, "selection"},
             {SupportRole, "support"},
             {ProgressRole, "progressValue"}};
-}
-
-QVariant RDM_LoadShow::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
-        return QVariant();
-    return m_titles.at(section);
 }
 
 QVariant RDM_LoadShow::data(const QModelIndex &index, int role) const

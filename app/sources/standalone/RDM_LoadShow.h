@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,7 @@ class RDM_SelectTableModel;
 // automatic-link signal to it queued. The current physical fixture is held by (UID,
 // sub-device), so a fixture leaving the editor while a step waits does not move the
 // loading to its neighbour.
-class RDM_LoadShow : public QAbstractTableModel
+class RDM_LoadShow : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(bool doneStatus READ doneStatus NOTIFY doneStatusChanged)
@@ -50,9 +51,7 @@ public:
     ~RDM_LoadShow() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     int getLastRowIndex() const { return m_currentPhyRow; }
@@ -132,7 +131,6 @@ private:
     RDM_SelectTableModel *m_partner;
     const StandAlone_EditorSeam m_editor;
     const StandAlone_ShowTimings m_timings;
-    const QStringList m_titles;
     bool m_doneStatus = false;
     bool m_autoLoading = false;
     bool m_interrupted = false;

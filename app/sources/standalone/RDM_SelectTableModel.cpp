@@ -58,13 +58,17 @@ quint16 selectBigEndian(const SetRDMParameter &p, int at)
 
 using namespace RDM_SelectTableModelDetail;
 
+QStringList RDM_SelectTableModel::columnTitles()
+{
+    return {QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+            QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Fixture ID"),
+            QStringLiteral("Mode")};
+}
+
 RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TitledTableModel(columnTitles(), parent)
     , m_usb(usb)
     , m_artNet(artNet)
-    , m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Fixture ID"),
-               QStringLiteral("Mode")}
     , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
 {
     for (const QString &group : groupNames())
@@ -163,25 +167,12 @@ int RDM_SelectTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int RDM_SelectTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_titles.size());
-}
-
 QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"},
             {SelectionRole, "selection"},
             {ModifiedRole, "modified"},
             {DeviceModeTypeListRole, "deviceModeTypeList"}};
-}
-
-QVariant RDM_SelectTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
-        return QVariant();
-    return m_titles.at(section);
 }
 
 const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
@@ -214,6 +205,27 @@ CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
     return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
 }
 
+QVariant RDM_SelectTableModel::modeTexts(const PersonalityInfo &p)
+{
+    if (p.count != p.descriptions.size())
+        return QVariant();
+    QStringList modes;
+    for (int i = 0; i < p.descriptions.size(); ++i)
+        modes.append(QStringLiteral("%1: %2").arg(i + 1).arg(p.descriptions.at(i)));
+    return modes;
+}
+
+QVariant RDM_SelectTableModel::markData(const CellFlags *flags, int role)
+{
+    if (!flags)
+        return QVariant();
+    if (role == SelectionRole)
+        return flags->selected();
+    if (role == ModifiedRole)
+        return flags->modified();
+    return QVariant();
+}
+
 QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
 {
     const int row = index.row();
@@ -221,23 +233,11 @@ QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
     if (!inRange(row))
         return QVariant();
     const RDM_ConfigParameters &r = m_rows.at(row);
-    if (role == DeviceModeTypeListRole) {
-        if (column != SelectColumns::SELECT_MODE_ID || r.personality.value.count != r.personality.value.descriptions.size())
-            return QVariant();
-        QStringList modes;
-        for (int i = 0; i < r.personality.value.descriptions.size(); ++i)
-            modes.append(QStringLiteral("%1: %2").arg(i + 1).arg(r.personality.value.descriptions.at(i)));
-        return modes;
-    }
+    if (role == DeviceModeTypeListRole)
+        return column == SelectColumns::SELECT_MODE_ID ? modeTexts(r.personality.value) : QVariant();
     const CellFlags *flags = cellFlags(row, column);
-    if (!flags)
-        return QVariant();
-    if (role == SelectionRole)
-        return flags->selected();
-    if (role == ModifiedRole)
-        return flags->modified();
-    if (role != ParameterValueRole)
-        return QVariant();
+    if (!flags || role != ParameterValueRole)
+        return markData(flags, role);
     switch (column) {
     case SelectColumns::SELECT_SELECT_ID:
         return r.selectMark.valid();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -53,7 +54,7 @@ class StandAlone_Commands;
 // Everything runs on the GUI thread, except the channel reading of scene-editor
 // fixtures (`ExtractGDTFDMX`), which the scene jobs run on pool threads: it works on
 // its own copy of the fixture and writes the result back under the list's lock.
-class RDM_SelectTableModel : public QAbstractTableModel
+class RDM_SelectTableModel : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
@@ -101,15 +102,19 @@ class RDM_SelectTableModel : public QAbstractTableModel
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;
+    // The columns of the selection table; the scene editor shows the same rows under them.
+    static QStringList columnTitles();
+    // The texts of a fixture's modes ("1: name"); invalid while its mode list is incomplete.
+    static QVariant modeTexts(const PersonalityInfo &p);
+    // A cell's answer to the selection and changed roles; invalid without the cell or for another role.
+    static QVariant markData(const CellFlags *flags, int role);
 
     RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent = nullptr);
     ~RDM_SelectTableModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // The GDTF library the rows are linked with (none: rows stay unlinked).
@@ -480,7 +485,6 @@ private:
     std::function<void(int)> m_refreshGroup;
 
     QList<RDM_ConfigParameters> m_rows;
-    QStringList m_titles;
     QMap<QString, QMap<int, RDM_ConfigParameters>> m_parked;
     QMap<QString, QList<int>> m_shown;
     uint m_rowCountMirror = 0;

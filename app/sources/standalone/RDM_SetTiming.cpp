@@ -28,11 +28,10 @@ using namespace RDM_SetTimingDetail;
 
 RDM_SetTiming::RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam editor,
                              StandAlone_ShowTimings timings, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TitledTableModel({QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")}, parent)
     , m_select(select)
     , m_editor(std::move(editor))
     , m_timings(timings)
-    , m_titles{QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")}
     , m_widths(QStringLiteral("ST_TIMING_Width-"), {200, 200, 200}, {0, 1})
 {
     m_retryTimer.setSingleShot(true);
@@ -118,22 +117,9 @@ int RDM_SetTiming::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_rows;
 }
 
-int RDM_SetTiming::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumnCount;
-}
-
 QHash<int, QByteArray> RDM_SetTiming::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {LoaderRole, "loader"}};
-}
-
-QVariant RDM_SetTiming::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
-        return QVariant();
-    return m_titles.at(section);
 }
 
 QVariant RDM_SetTiming::data(const QModelIndex &index, int role) const

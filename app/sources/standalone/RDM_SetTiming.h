@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -41,7 +42,7 @@ class RDM_SelectTableModel;
 // thread, live output (preview steps, stop, live values) on its live lane, which
 // never waits behind them. Both reach the editor fixtures and the scene store under
 // the owner's lock.
-class RDM_SetTiming : public QAbstractTableModel
+class RDM_SetTiming : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
@@ -57,9 +58,7 @@ public:
     ~RDM_SetTiming() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setSelectionProxy(RDM_ParameterSortFilter *proxy) { m_proxy = proxy; }
@@ -188,7 +187,6 @@ private:
     const StandAlone_EditorSeam m_editor;
     const StandAlone_ShowTimings m_timings;
     RDM_ParameterSortFilter *m_proxy = nullptr;
-    const QStringList m_titles;
     ColumnWidthStore m_widths;
 
     mutable QMutex m_lock;  // the timing copy and the writer state

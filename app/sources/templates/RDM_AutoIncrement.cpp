@@ -29,17 +29,22 @@ int &progressOf(AutoIncrementRow &row, int column)
     default: return row.ipProgress;
     }
 }
+QStringList headerTitles()
+{
+    QStringList titles;
+    for (const char *h : kHeaders)
+        titles.append(QString::fromLatin1(h));
+    return titles;
+}
 } // namespace RDM_AutoIncrementDetail
 
 
 RDM_AutoIncrement::RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent, Timings timings)
-    : QAbstractTableModel(parent), m_run(run),
+    : TitledTableModel(RDM_AutoIncrementDetail::headerTitles(), parent), m_run(run),
       m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("AUTOINCREMENT_Width-"), RDM_AutoIncrementDetail::kDefaultWidths,
                                                   QList<int>{0, 1, 2, 3, 4, 5, 6, 7})),
       m_timings(timings)
 {
-    for (const char *h : RDM_AutoIncrementDetail::kHeaders)
-        m_headers.append(QString::fromLatin1(h));
     m_identifyTimer = new QTimer(this);
     connect(m_identifyTimer, &QTimer::timeout, this, &RDM_AutoIncrement::resentIdentify);
     connect(this, &RDM_AutoIncrement::updateTimer, this, &RDM_AutoIncrement::setTimer);
@@ -54,11 +59,6 @@ RDM_AutoIncrement::~RDM_AutoIncrement()
 int RDM_AutoIncrement::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_run ? 0 : int(m_run->autoIncrementRows().size());
-}
-
-int RDM_AutoIncrement::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumnCount;
 }
 
 bool RDM_AutoIncrement::validFixture(int index) const
@@ -100,14 +100,6 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant RDM_AutoIncrement::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
-        return {};
-    return m_headers[section];
-}
-
 QHash<int, QByteArray> RDM_AutoIncrement::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {SelectionRole, "selection"}, {ProgressValueRole, "progressValue"}};
@@ -117,8 +109,8 @@ QList<int> RDM_AutoIncrement::getFilterColumns() const
 {
     QList<int> out;
     const QStringList columns = m_run ? m_run->autoIncrementColumns() : QStringList();
-    for (int i = 0; i < m_headers.size(); ++i)
-        if (columns.contains(m_headers[i]))
+    for (int i = 0; i < titles().size(); ++i)
+        if (columns.contains(titles()[i]))
             out.append(i);
     return out;
 }
@@ -205,7 +197,7 @@ void RDM_AutoIncrement::drawProgress(int row, int percent)
     int next = 0;
     for (int column : RDM_AutoIncrementDetail::kSegmentOrder) {
         int value = 0;
-        if (column == 0 || columns.contains(m_headers[column])) {
+        if (column == 0 || columns.contains(titles()[column])) {
             const int s = next++;
             if (float(percent) <= float(s) * width)
                 value = 0;
@@ -579,7 +571,7 @@ void RDM_AutoIncrement::clearAutoChkBuffer()
 int RDM_AutoIncrement::getColumnWidth(int column) const
 {
     if (column < 0 || column >= kColumnCount || !m_run
-        || !m_run->autoIncrementColumns().contains(m_headers[column]))
+        || !m_run->autoIncrementColumns().contains(titles()[column]))
         return 0;
     return m_widths->width(column);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QFutureWatcher>
 #include <QStringList>
 
@@ -24,7 +25,7 @@ class RDM_TemplateApply;
 // takes its fixture and row at the start, its progress comes back queued, and while it
 // runs the operations that would move or drop fixtures are refused. The table waits for
 // a write still running before it goes.
-class RDM_AutoIncrement : public QAbstractTableModel
+class RDM_AutoIncrement : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(int getLastRowIndex READ getLastRowIndex NOTIFY lastRowChanged)
@@ -40,9 +41,7 @@ public:
     ~RDM_AutoIncrement() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     int getLastRowIndex() const { return m_currentFixture; }
@@ -107,7 +106,6 @@ private:
     void drawProgress(int row, int percent);
 
     RDM_TemplateApply *m_run;
-    QStringList m_headers;
     bool m_doneStatus = false;
     bool m_updateStatus = false;
     // Left while a fixture was being written: the write's end lights nothing.

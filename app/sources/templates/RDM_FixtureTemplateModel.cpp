@@ -25,11 +25,12 @@ const QString kFactoryDefault = QStringLiteral("Factory Default");
 
 
 RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(QObject *hub)
-    : QAbstractTableModel(hub), m_hub(hub),
+    : TitledTableModel({QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                        QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Quantity\nDetected")},
+                       hub),
+      m_hub(hub),
       m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("FIXTURECONFIG_CA_Width-"), RDM_FixtureTemplateModelDetail::kDefaultWidths,
-                                                  QList<int>{0, 1, 2, 3, 4, 5})),
-      m_titles{QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-               QStringLiteral("Model"),  QStringLiteral("Label"),      QStringLiteral("Quantity\nDetected")}
+                                                  QList<int>{0, 1, 2, 3, 4, 5}))
 {
     // Template list: the first check once the hub has wired its tables; each check
     // arranges the next.
@@ -46,11 +47,6 @@ RDM_FixtureTemplateModel::~RDM_FixtureTemplateModel()
 int RDM_FixtureTemplateModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int RDM_FixtureTemplateModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_titles.size());
 }
 
 const CellFlags *RDM_FixtureTemplateModel::cellFlags(int row, int column) const
@@ -91,7 +87,7 @@ QVariant RDM_FixtureTemplateModel::data(const QModelIndex &index, int role) cons
         }
         return {};
     case HeaderDataRole:
-        return m_titles.value(index.column());
+        return titles().value(index.column());
     case EnableButtonRole:
         return index.column() == 0 ? QVariant(bool(r.enableButton)) : QVariant();
     case SelectionRole:
@@ -129,14 +125,6 @@ bool RDM_FixtureTemplateModel::setData(const QModelIndex &index, const QVariant 
         r.label.flags.setModified(value.toBool());
     emit dataChanged(index, index, {role});
     return true;
-}
-
-QVariant RDM_FixtureTemplateModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
-        return {};
-    return m_titles[section];
 }
 
 QHash<int, QByteArray> RDM_FixtureTemplateModel::roleNames() const

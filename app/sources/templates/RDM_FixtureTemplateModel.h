@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -26,7 +27,7 @@ class RDM_ParameterSortFilter;
 //
 // Everything runs on the GUI thread. A run takes its fixtures as a copy
 // (getSelectedFixtures) on the GUI thread before it starts.
-class RDM_FixtureTemplateModel : public QAbstractTableModel
+class RDM_FixtureTemplateModel : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
@@ -50,10 +51,8 @@ public:
     ~RDM_FixtureTemplateModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // The proxy the view shows; cell selections arrive in its numbers.
@@ -170,5 +169,4 @@ private:
     std::unique_ptr<ColumnWidthStore> m_widths;
     QMap<qint64, QList<int>> m_storedFixtures;
     QList<DetectedFixturesData> m_rows;
-    QStringList m_titles;
 };

@@ -120,6 +120,15 @@ const FixtureAction *fixtureAction(int action)
     }
     return nullptr;
 }
+
+// The column titles, in the catalogue's column order.
+QStringList catalogHeaders()
+{
+    QStringList headers;
+    for (int col = 0; col < RDM_ParameterTableModel::kColumnCount; ++col)
+        headers.append(QString::fromUtf8(Catalog::column(col)->header));
+    return headers;
+}
 } // namespace
 
 const QString RDM_ParameterTableModel::ExportSucceeded = QStringLiteral("File Exported Succesfully");
@@ -127,14 +136,11 @@ const QString RDM_ParameterTableModel::ExportFailed = QStringLiteral("File Expor
 const QString RDM_ParameterTableModel::EmptyHead = QStringLiteral("\n\n\n Empty \n\n\n");
 
 RDM_ParameterTableModel::RDM_ParameterTableModel(const QString &tabName, QObject *parent)
-    : QAbstractTableModel(parent), m_tabName(tabName)
+    : TitledTableModel(catalogHeaders(), parent), m_tabName(tabName)
 {
     for (int col = 0; col < kColumnCount; ++col) {
-        const Entry *entry = Catalog::column(col);
-        const QString header = QString::fromUtf8(entry->header);
-        m_headers.append(header);
-        m_exportHeaders.append(header.simplified());
-        m_widths.insert(col, entry->width);
+        m_exportHeaders.append(titles().at(col).simplified());
+        m_widths.insert(col, Catalog::column(col)->width);
     }
     for (Catalog::Tab tab : Catalog::pageTabs())
         m_tabColumns.insert(int(tab), Catalog::tabColumns(tab));
@@ -151,24 +157,11 @@ int RDM_ParameterTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int RDM_ParameterTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kColumnCount;
-}
-
 QHash<int, QByteArray> RDM_ParameterTableModel::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {DimmerTypeListRole, "dimmerTypeList"},
             {DeviceModeTypeListRole, "deviceModeTypeList"}, {DeviceModeSlotRole, "deviceModeSlot"},
             {SelectionRole, "selection"}, {ModifiedRole, "modified"}};
-}
-
-QVariant RDM_ParameterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    Q_UNUSED(role);
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
-        return {};
-    return m_headers.at(section);
 }
 
 QVariant RDM_ParameterTableModel::data(const QModelIndex &index, int role) const
@@ -376,7 +369,7 @@ int RDM_ParameterTableModel::getColumnWidth(const QString &tabName, int column)
 {
     if (column < 0 || column >= m_widths.size())
         return 0;
-    if (tabName == QLatin1String("Display") && m_headers.at(column) == QLatin1String("Power\nState"))
+    if (tabName == QLatin1String("Display") && titles().at(column) == QLatin1String("Power\nState"))
         return 1;
     QSettings store = widthStore();
     store.beginGroup(QStringLiteral("column_width"));
@@ -395,7 +388,7 @@ void RDM_ParameterTableModel::setColumnWidth(const QString &tabName, int column,
 {
     if (column < 0 || column >= m_widths.size())
         return;
-    if (tabName == QLatin1String("Display") && m_headers.at(column) == QLatin1String("Power\nState"))
+    if (tabName == QLatin1String("Display") && titles().at(column) == QLatin1String("Power\nState"))
         return;
     m_widths[column] = width;
     QSettings store = widthStore();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "utility/TitledTableModel.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -19,7 +20,7 @@
 // table as a CSV file. GUI thread only: records arrive through queued signals.
 //
 // Item roles are numbered from 1, as the page's delegates use them.
-class RDM_ParameterTableModel : public QAbstractTableModel
+class RDM_ParameterTableModel : public TitledTableModel
 {
     Q_OBJECT
     Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount NOTIFY dicoveredFixtureCountChanged)
@@ -68,14 +69,11 @@ public:
     explicit RDM_ParameterTableModel(const QString &tabName = QStringLiteral("Patch"), QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // The column headers as shown, and as the CSV heading line has them.
-    const QStringList &headers() const { return m_headers; }
     const QStringList &exportHeaders() const { return m_exportHeaders; }
     // The columns a tab shows ("Patch", "UCM", ...), in order; an unknown tab has none.
     QList<int> tabColumns(const QString &tabName) const;
@@ -316,7 +314,6 @@ private:
     static QString uidKey(qint64 uid) { return QString::number(uid); }
 
     QString m_tabName;
-    QStringList m_headers;
     QStringList m_exportHeaders;
     QMap<int, QList<int>> m_tabColumns;  // by RDM_ParameterCatalog::Tab
     QMap<int, int> m_widths;
