@@ -608,7 +608,7 @@ private:
     void parseLocked(const QJsonObject &index)
     {
         if (Kind::KeepsTreeWithoutList && !index.contains(Kind::ListKey)) {
-            LOG_ERROR("Error: the index has no entry list", Kind::ListKey);
+            LOG_ERROR(QStringLiteral("Error: JSON does not have %1 array content").arg(Kind::ListKey));
             return;
         }
         m_tree.clear();
@@ -622,7 +622,11 @@ private:
         for (const QString &key : std::as_const(keys)) {
             const QJsonValue value = list.value(key);
             if (!value.isString()) {
-                LOG_WARN("Index entry value is not a string", key);
+                // the libraries' own log texts: "fwEntry ...", "fixEntry ...", "pfEntry ..."
+                const QString entryName = Kind::ListKey == QLatin1String("firmwarefiles") ? QStringLiteral("fwEntry")
+                    : Kind::ListKey == QLatin1String("fixturefiles")                     ? QStringLiteral("fixEntry")
+                                                                                          : QStringLiteral("pfEntry");
+                LOG_WARN(entryName + QStringLiteral(" value is not a string"), key);
                 continue;
             }
             const Token token = Token::fromEntry(key, value.toString());
