@@ -355,6 +355,35 @@ private slots:
         QCOMPARE(model.readmePath(), QString());
     }
 
+    // The administration version lists announce every fixture name they are given, the
+    // same one again too (the firmware page's list announces only a change), and number
+    // their roles as the pages read them.
+    void adminVersionListsAnnounceEveryFixtureName()
+    {
+        m_fw = fwTree({{"S", {"F"}}});
+        CloudVersionModel firmware(fw(), nullptr);
+        CloudTFVersionModel fixtureFiles(fw(), nullptr);
+        for (AdminVersionList *model : {static_cast<AdminVersionList *>(&firmware),
+                                        static_cast<AdminVersionList *>(&fixtureFiles)}) {
+            QSignalSpy fixtureName(model, &AdminVersionList::fixtureNameChanged);
+            model->setFixtureName(QStringLiteral("x"));
+            model->setFixtureName(QStringLiteral("x"));
+            QCOMPARE(fixtureName.count(), 2);
+            QCOMPARE(model->fixtureName(), QStringLiteral("x"));
+        }
+        QCOMPARE(firmware.roleNames(), (QHash<int, QByteArray>{{257, "IsSelected"},
+                                                               {258, "IsFavorite"},
+                                                               {259, "VersionName"},
+                                                               {260, "FilePath"},
+                                                               {261, "AuthorInfo"},
+                                                               {262, "commentInfo"},
+                                                               {263, "FileSrc"}}));
+        QCOMPARE(fixtureFiles.roleNames(),
+                 (QHash<int, QByteArray>{{257, "IsSelected"}, {258, "IsFavorite"}, {259, "VersionName"}, {260, "FileSrc"}}));
+        QCOMPARE(fixtureFiles.data(fixtureFiles.index(1), CloudTFVersionModel::FileSrcRole).value<Enums::FileSource>(),
+                 Enums::CLOUD);
+    }
+
     // A range index below -1 names no range: choosing it again shows no rows and
     // reads nothing from the tree (it used to be read as a range of it).
     void rangeIndexBelowMinusOneNamesNoRange()

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 
+#include "TestLog.h"
 #include "library/models/FWFixtureModel.h"
 #include "library/models/FWSeriesModel.h"
 #include "library/models/FWVersionModel.h"
@@ -231,6 +232,29 @@ private slots:
         QCOMPARE(versions.fileSource(), Enums::NONE);
         QVERIFY(versions.fwFilePath().isEmpty());
         versions.updateFileSource(QString(), QString(), QStringLiteral("x"), Enums::LOCAL);
+    }
+
+    // The fixture list logs the series index it settled on after the call's own line and
+    // before the chosen fixture's line, on a fresh choice and on a refresh that keeps the rows.
+    void seriesChoiceLogsTheSettledIndex()
+    {
+        TestLog::start();
+        FWFixtureModel fixtures(source(), nullptr);
+        for (const auto &[requested, refresh] : QList<std::pair<int, bool>>{{99, false}, {1, false}, {1, true}}) {
+            const qint64 mark = TestLog::mark();
+            if (refresh)
+                fixtures.refreshFixtureView();
+            else
+                fixtures.setSeriesIndex(requested, false);
+            const QByteArray log = TestLog::since(mark);
+            const qsizetype call = log.indexOf("setSeriesIndex");
+            const qsizetype settled = log.indexOf(" from set Series Index :- ");
+            const qsizetype chosen = log.indexOf("name: ");
+            QVERIFY2(call >= 0 && settled > call && chosen > settled, log.constData());
+            const QByteArray line = log.mid(settled, log.indexOf('\n', settled) - settled);
+            QVERIFY2(line.trimmed().endsWith(QByteArray::number(fixtures.seriesIndex())), line.constData());
+        }
+        QCOMPARE(fixtures.seriesIndex(), 1);
     }
 
     void fixtureListKeepsItsRowsAcrossARefresh()

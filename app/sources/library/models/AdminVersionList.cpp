@@ -3,31 +3,6 @@
 #include "LogMacros.h"
 #include "library/models/ModelProperty.h"
 
-AdminVersionList::AdminVersionList(FirmwareListSource source, int sourceRole, QList<Column> columns, QObject *parent)
-    : TreeLeafListModel(std::move(source),
-                        {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
-                         .steps = RowSteps::OneByOne, .sourceRole = sourceRole},
-                        std::move(columns), parent)
-{
-}
-
-void AdminVersionList::setFileName(const QString &value)
-{
-    ModelProperty::set(this, m_fileName, value, &AdminVersionList::fileNameChanged);
-}
-void AdminVersionList::setFileSource(Enums::FileSource value) { emit fileSourceChanged(value); }
-void AdminVersionList::setSeriesName(const QString &value)
-{
-    ModelProperty::set(this, m_seriesName, value, &AdminVersionList::seriesNameChanged);
-}
-void AdminVersionList::setFixtureName(const QString &value)
-{
-    ModelProperty::set(this, m_fixtureName, value, &AdminVersionList::fixtureNameChanged);
-}
-void AdminVersionList::setFilePath(const QString &value)
-{
-    ModelProperty::set(this, m_filePath, value, &AdminVersionList::filePathChanged);
-}
 void AdminVersionList::setReadMePath(const QString &value)
 {
     ModelProperty::set(this, m_readmePath, value, &AdminVersionList::readmePathChanged);
@@ -36,11 +11,6 @@ void AdminVersionList::setReadMePath(const QString &value)
 void AdminVersionList::setCloudVersionName(const QString &value)
 {
     ModelProperty::set(this, m_versionName, value, &AdminVersionList::cloudVersionNameChanged);
-}
-
-Enums::FileSource AdminVersionList::fileSource() const
-{
-    return selectedSource();
 }
 
 void AdminVersionList::topChosen(const Series *series)

@@ -119,11 +119,7 @@ void CloudPfCmponentModel::rowChosen(const PfComponentEntry *component)
     if (source != Enums::LOCAL && source != Enums::DOWNLOADED) {
         setComponentName(row.component);
         setFileName(row.key);
-        setReadMePath(QString());
-        setPayloadPath(QString());
-        setAuthor(QString());
-        setComment(QString());
-        setLastModified(QString());
+        clearDetails();
         setFileSource(Enums::CLOUD);
         setDevModelID(QVariantList());
         return;
@@ -157,13 +153,8 @@ void CloudPfCmponentModel::refreshCloudComponentViewAfterPackageCreation(int new
 
 void CloudPfCmponentModel::updateFileSource(QString range, QString product, QString component, Enums::FileSource src)
 {
-    if (range == m_rangeName && product == m_productName && updateRowSource(component, src))
+    if (updateSelectedSource(range, product, component, src))
         setFileSource(src);
-}
-
-void CloudPfCmponentModel::updateList()
-{
-    reloadTree();
 }
 
 void CloudPfCmponentModel::clearAllData()
@@ -171,12 +162,17 @@ void CloudPfCmponentModel::clearAllData()
     setRangeName(DefaultRangeName);
     setProductName(QString());
     setComponentName(QString());
+    clearDetails();
+    setDevModelID(QVariantList());
+    setFileName(QString());
+    setFileSource(Enums::NONE);
+}
+
+void CloudPfCmponentModel::clearDetails()
+{
     setReadMePath(QString());
     setPayloadPath(QString());
     setAuthor(QString());
     setComment(QString());
     setLastModified(QString());
-    setDevModelID(QVariantList());
-    setFileName(QString());
-    setFileSource(Enums::NONE);
 }

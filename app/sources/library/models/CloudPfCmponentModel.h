@@ -53,7 +53,6 @@ public:
     void setFileName(const QString &value);
     void setDevModelID(const QVariantList &value);
 
-    Q_INVOKABLE void updateList();
     Q_INVOKABLE void refreshCloudComponentView(bool isSearchActive = false);
     Q_INVOKABLE void updateFileSource(QString range, QString product, QString component, Enums::FileSource src);
     Q_INVOKABLE void refreshCloudComponentViewAfterPackageCreation(int newRangeIndex, int newProductIndex,
@@ -82,6 +81,8 @@ private:
     void topChosen(const Range *range) override;
     void middleChosen(const PfProductEntry *product) override;
     void rowChosen(const PfComponentEntry *component) override;
+    // Empties the details read from a package folder.
+    void clearDetails();
 
     QString m_readMePath;
     QString m_lastModified;

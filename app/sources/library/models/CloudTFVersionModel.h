@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
-#include <QString>
 #include "library/models/FirmwareListSources.h"
 #include "utility/Enums.h"
 #include "library/Series.h"
@@ -15,7 +12,7 @@ class CloudTFVersionModel : public AdminVersionList
 {
     Q_OBJECT
 public:
-    enum Roles { IsSelectedRole = Qt::UserRole + 1, IsFavoriteRole, VersionNameRole, FileSrcRole };
+    enum Roles { FileSrcRole = VersionNameRole + 1 };
 
     explicit CloudTFVersionModel(QObject *parent = nullptr);
     CloudTFVersionModel(FirmwareListSource source, QObject *parent);

@@ -12,13 +12,10 @@ CloudVersionModel::CloudVersionModel(QObject *parent) : CloudVersionModel(Firmwa
 CloudVersionModel::CloudVersionModel(FirmwareListSource source, QObject *parent)
     : AdminVersionList(
           std::move(source), FileSrcRole,
-          {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
-           {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
-           {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
-           {FilePathRole, "FilePath", [](const FixtureVersion &v) { return QVariant(v.filePath); }},
+          {filePathColumn(FilePathRole),
            {AuthorInfoRole, "AuthorInfo", [](const FixtureVersion &v) { return QVariant(v.author); }},
            {CommentInfoRole, "commentInfo", [](const FixtureVersion &v) { return QVariant(v.comment); }},
-           {FileSrcRole, "FileSrc", [](const FixtureVersion &v) { return QVariant::fromValue(v.fileSource); }}},
+           fileSourceColumn(FileSrcRole)},
           parent)
 {
     start();
@@ -157,8 +154,7 @@ void CloudVersionModel::rowChosen(const FixtureVersion *version)
 
 void CloudVersionModel::updateFileSource(QString series, QString fixture, QString version, Enums::FileSource src)
 {
-    if (series == m_seriesName && fixture == m_fixtureName && updateRowSource(version, src))
-        emit fileSourceChanged(src);
+    updateSelectedSource(series, fixture, version, src);
 }
 
 void CloudVersionModel::updateList()

@@ -26,15 +26,7 @@ class CloudVersionModel : public AdminVersionList
     Q_PROPERTY(bool canUpdateViaDmx READ canUpdateViaDmx WRITE setCanUpdateViaDmx NOTIFY canUpdateViaDmxChanged)
     Q_PROPERTY(bool canUpdateViaNetwork READ canUpdateViaNetwork WRITE setCanUpdateViaNetwork NOTIFY canUpdateViaNetworkChanged)
 public:
-    enum Roles {
-        IsSelectedRole = Qt::UserRole + 1,
-        IsFavoriteRole,
-        VersionNameRole,
-        FilePathRole,
-        AuthorInfoRole,
-        CommentInfoRole,
-        FileSrcRole
-    };
+    enum Roles { FilePathRole = VersionNameRole + 1, AuthorInfoRole, CommentInfoRole, FileSrcRole };
 
     explicit CloudVersionModel(QObject *parent = nullptr);
     CloudVersionModel(FirmwareListSource source, QObject *parent);

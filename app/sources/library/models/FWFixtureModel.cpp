@@ -48,6 +48,11 @@ void FWFixtureModel::setSeriesIndex(int index, bool calledFromRefresh, bool isSe
     selectTop(index, calledFromRefresh, isSearchActivate);
 }
 
+void FWFixtureModel::topSettled()
+{
+    LOG_INFO(" from set Series Index :- ", m_topIndex);
+}
+
 void FWFixtureModel::setFixtureIndex(int index, bool isSearchActivate)
 {
     const SeriesFixture *chosen = chooseRow(index, isSearchActivate);

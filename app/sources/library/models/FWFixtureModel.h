@@ -51,6 +51,7 @@ private:
         setSeriesIndex(requested, calledFromRefresh, isSearchActivate);
     }
     void rowRequested(int requested, bool keep) override { setFixtureIndex(requested, keep); }
+    void topSettled() override;
 
     QString m_fixtureName;
     int m_bootMode = 0;

@@ -9,15 +9,9 @@
 FWVersionModel::FWVersionModel(QObject *parent) : FWVersionModel(FirmwareListSources::controller(), parent) {}
 
 FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
-    : TreeLeafListModel(
-          std::move(source),
-          {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
-           .steps = RowSteps::OneByOne, .sourceRole = FileSrcRole},
-          {{IsSelectedRole, "IsSelected", [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
-           {IsFavoriteRole, "IsFavorite", [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
-           {VersionNameRole, "VersionName", [](const FixtureVersion &v) { return QVariant(v.versionName); }},
-           {FilePathRole, "FilePath", [](const FixtureVersion &v) { return QVariant(v.filePath); }},
-           {FileSrcRole, "FileSrc", [](const FixtureVersion &v) { return QVariant::fromValue(v.fileSource); }},
+    : SeriesVersionList(
+          std::move(source), FileSrcRole, FixtureNameUpdate::OnChange,
+          {filePathColumn(FilePathRole), fileSourceColumn(FileSrcRole),
            {HasBankFileRole, "HasBankFile", [](const FixtureVersion &v) { return QVariant(v.hasBankFile); }},
            {HasK7FWFileRole, "HasK7FWFile", [](const FixtureVersion &v) { return QVariant(v.hasK7FWFile); }}},
           parent)
@@ -25,16 +19,6 @@ FWVersionModel::FWVersionModel(FirmwareListSource source, QObject *parent)
 }
 
 // ---- properties ------------------------------------------------------------------------
-
-void FWVersionModel::setSeriesName(const QString &value)
-{
-    ModelProperty::set(this, m_seriesName, value, &FWVersionModel::seriesNameChanged);
-}
-
-void FWVersionModel::setFixtureName(const QString &value)
-{
-    ModelProperty::change(this, m_fixtureName, value, &FWVersionModel::fixtureNameChanged);
-}
 
 QString FWVersionModel::versionName() const
 {
@@ -56,16 +40,6 @@ void FWVersionModel::setManufacturer(const QString &value)
     ModelProperty::change(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
 }
 
-void FWVersionModel::setFilePath(const QString &value)
-{
-    ModelProperty::set(this, m_filePath, value, &FWVersionModel::filePathChanged);
-}
-
-void FWVersionModel::setFileName(const QString &value)
-{
-    ModelProperty::set(this, m_fileName, value, &FWVersionModel::fileNameChanged);
-}
-
 void FWVersionModel::setDevModel(const QString &value)
 {
     ModelProperty::change(this, m_devModel, value, &FWVersionModel::devModelChanged);
@@ -85,16 +59,6 @@ void FWVersionModel::setk7FWFile(int value)
 {
     m_k7FWFile = value != 0 ? 1 : 0;
     emit k7FWFileChanged(m_k7FWFile != 0);
-}
-
-Enums::FileSource FWVersionModel::fileSource() const
-{
-    return selectedSource();
-}
-
-void FWVersionModel::setFileSource(Enums::FileSource value)
-{
-    emit fileSourceChanged(value);
 }
 
 void FWVersionModel::setCanUpdateViaDmx(bool value)
@@ -176,8 +140,7 @@ void FWVersionModel::updateList()
 void FWVersionModel::updateFileSource(const QString &series, const QString &fixture, const QString &version,
                                       Enums::FileSource src)
 {
-    if (series == m_seriesName && fixture == m_fixtureName && updateRowSource(version, src))
-        emit fileSourceChanged(src);
+    updateSelectedSource(series, fixture, version, src);
 }
 
 void FWVersionModel::checkAndSetK7FWFileFlagIfExist(const QString &filePath, Enums::FileSource fileSource)

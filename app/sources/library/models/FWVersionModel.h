@@ -5,42 +5,29 @@
 #include "library/models/FirmwareListSources.h"
 #include "utility/Enums.h"
 #include "library/Series.h"
-#include "library/models/TreeLeafListModel.h"
+#include "library/models/SeriesVersionList.h"
 
 // The version list of the selected fixture on the firmware page (QML type
 // FWVersionModel), with everything the page needs about the selected package. Holds
 // its own copy of the controller's series list, taken at construction and on every
 // refresh or updateList. GUI thread only.
-class FWVersionModel : public TreeLeafListModel<Series>
+class FWVersionModel : public SeriesVersionList
 {
     Q_OBJECT
     Q_PROPERTY(int seriesIndex READ seriesIndex NOTIFY seriesIndexChanged)
     Q_PROPERTY(int fixtureIndex READ fixtureIndex NOTIFY fixtureIndexChanged)
     Q_PROPERTY(int versionIndex READ versionIndex NOTIFY versionIndexChanged)
-    Q_PROPERTY(QString seriesName READ seriesName WRITE setSeriesName NOTIFY seriesNameChanged)
-    Q_PROPERTY(QString fixtureName READ fixtureName WRITE setFixtureName NOTIFY fixtureNameChanged)
     Q_PROPERTY(QString versionName READ versionName WRITE setVersionName NOTIFY versionNameChanged)
     Q_PROPERTY(int bootMode READ bootMode WRITE setBootMode NOTIFY bootModeChanged)
     Q_PROPERTY(QString manufacturer READ manufacturer WRITE setManufacturer NOTIFY manufacturerChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
-    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(QString devModel READ devModel WRITE setDevModel NOTIFY devModelChanged)
     Q_PROPERTY(int bankFile READ bankFile WRITE setBankFile NOTIFY bankFileChanged)
     Q_PROPERTY(int k7FWFileFromModel READ k7FWFileFromModel WRITE setk7FWFileFromModel NOTIFY k7FWFileFromModelChanged)
     Q_PROPERTY(int k7FWFile READ k7FWFile WRITE setk7FWFile NOTIFY k7FWFileChanged)
-    Q_PROPERTY(Enums::FileSource fileSource READ fileSource WRITE setFileSource NOTIFY fileSourceChanged)
     Q_PROPERTY(bool canUpdateViaDmx READ canUpdateViaDmx WRITE setCanUpdateViaDmx NOTIFY canUpdateViaDmxChanged)
     Q_PROPERTY(bool canUpdateViaNetwork READ canUpdateViaNetwork WRITE setCanUpdateViaNetwork NOTIFY canUpdateViaNetworkChanged)
 public:
-    enum Roles {
-        IsSelectedRole = Qt::UserRole + 1,
-        IsFavoriteRole,
-        VersionNameRole,
-        FilePathRole,
-        FileSrcRole,
-        HasBankFileRole,
-        HasK7FWFileRole
-    };
+    enum Roles { FilePathRole = VersionNameRole + 1, FileSrcRole, HasBankFileRole, HasK7FWFileRole };
 
     explicit FWVersionModel(QObject *parent = nullptr);
     FWVersionModel(FirmwareListSource source, QObject *parent);
@@ -48,20 +35,12 @@ public:
     int seriesIndex() const { return m_topIndex; }
     int fixtureIndex() const { return m_middleIndex; }
     int versionIndex() const { return m_index; }
-    QString seriesName() const { return m_seriesName; }
-    void setSeriesName(const QString &value);
-    QString fixtureName() const { return m_fixtureName; }
-    void setFixtureName(const QString &value);
     QString versionName() const;
     void setVersionName(const QString &value);
     int bootMode() const { return m_bootMode; }
     void setBootMode(int value);
     QString manufacturer() const { return m_manufacturer; }
     void setManufacturer(const QString &value);
-    QString filePath() const { return m_filePath; }
-    void setFilePath(const QString &value);
-    QString fileName() const { return m_fileName; }
-    void setFileName(const QString &value);
     QString devModel() const { return m_devModel; }
     void setDevModel(const QString &value);
     int bankFile() const { return m_bankFile; }
@@ -70,10 +49,6 @@ public:
     void setk7FWFileFromModel(int value);
     int k7FWFile() const { return m_k7FWFile; }
     void setk7FWFile(int value);
-    // The selected version's file source; NONE when no version is selected.
-    Q_INVOKABLE Enums::FileSource fileSource() const;
-    // Only announces the value; the property keeps reading the selected version.
-    void setFileSource(Enums::FileSource value);
     bool canUpdateViaDmx() const { return m_canUpdateViaDmx; }
     void setCanUpdateViaDmx(bool value);
     bool canUpdateViaNetwork() const { return m_canUpdateViaNetwork; }
@@ -95,18 +70,13 @@ signals:
     void seriesIndexChanged(int seriesIndex);
     void fixtureIndexChanged(int fixtureIndex);
     void versionIndexChanged(int versionIndex);
-    void seriesNameChanged(QString seriesName);
-    void fixtureNameChanged(QString fixtureName);
     void versionNameChanged(QString versionName);
     void bootModeChanged(int bootMode);
     void manufacturerChanged(QString manufacturer);
-    void filePathChanged(QString filePath);
-    void fileNameChanged(QString fileName);
     void devModelChanged(QString devModel);
     void bankFileChanged(int bankFile);
     void k7FWFileFromModelChanged();
     void k7FWFileChanged(bool k7FWFile);
-    void fileSourceChanged(Enums::FileSource fileSource);
     void canUpdateViaDmxChanged();
     void canUpdateViaNetworkChanged();
 
@@ -115,13 +85,8 @@ private:
     void middleChosen(const SeriesFixture *fixture) override;
     void rowChosen(const FixtureVersion *version) override;
 
-    QString m_seriesName;
-    QString m_fixtureName;
-    QString m_versionName;
     int m_bootMode = 0;
     QString m_manufacturer;
-    QString m_filePath;
-    QString m_fileName;
     QString m_devModel;
     int m_bankFile = 0;
     int m_k7FWFileFromModel = 0;

@@ -29,6 +29,8 @@ public:
     void setComponentName(const QString &value);
     void setFilePath(const QString &value);
 
+    Q_INVOKABLE void updateList() { reloadTree(); }
+
 signals:
     void rangeNameChanged();
     void productNameChanged();
@@ -43,6 +45,13 @@ protected:
     // Sets the selected range's and product's names again; the selected product, or
     // null.
     const PfProductEntry *republishNames();
+    // Gives the named component of the selected product its new file source; true when
+    // it is the selected component, which the list then announces.
+    bool updateSelectedSource(const QString &range, const QString &product, const QString &component,
+                              Enums::FileSource src)
+    {
+        return range == m_rangeName && product == m_productName && updateRowSource(component, src);
+    }
 
     QString m_rangeName;
     QString m_productName;

@@ -99,15 +99,10 @@ void PfComponentModel::refreshComponentView(bool isSearchActivate)
     refresh(isSearchActivate);
 }
 
-void PfComponentModel::updateList()
-{
-    reloadTree();
-}
-
 void PfComponentModel::updateFileSource(QString range, QString product, QString component, Enums::FileSource src)
 {
     LOG_INFO(Q_FUNC_INFO, range, product, component, int(src));
-    if (m_rangeName == range && m_productName == product && updateRowSource(component, src))
+    if (updateSelectedSource(range, product, component, src))
         setFileSource(src);
 }
 

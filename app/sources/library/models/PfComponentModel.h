@@ -41,7 +41,6 @@ public:
     QString payloadType() const { return m_payloadType; }
     void setPayloadType(const QString &value);
 
-    Q_INVOKABLE void updateList();
     Q_INVOKABLE void refreshComponentView(bool isSearchActivate = false);
     Q_INVOKABLE void updateFileSource(QString range, QString product, QString component, Enums::FileSource src);
     Q_INVOKABLE void setRangeIndex(int index, bool isSearchActive = false);

@@ -22,6 +22,8 @@ protected:
     // setters, with their checks and conversions.
     virtual void topRequested(int requested, bool calledFromRefresh, bool isSearchActivate) = 0;
     virtual void rowRequested(int requested, bool keep) = 0;
+    // The top index is final and the rows are not yet updated.
+    virtual void topSettled() {}
     // The rows for a newly chosen top entry.
     virtual QList<Middle> middlesOf(int top) const
     {
@@ -35,12 +37,14 @@ protected:
         const Top *shown = this->topAt(m_topIndex);
         // In place only over the rows of that very entry: after a package was created
         // the stored index may name another one.
-        if (shown && requested == m_topIndex && (rules.mergeWhileSearching || !isSearchActivate)
-            && shown->name == m_rowsTop) {
+        const bool inPlace = shown && requested == m_topIndex && (rules.mergeWhileSearching || !isSearchActivate)
+            && shown->name == m_rowsTop;
+        if (!inPlace)
+            m_topIndex = IndexClamp::apply(rules.top, requested, int(this->m_tree.size()), m_topIndex, isSearchActivate);
+        topSettled();
+        if (inPlace) {
             this->mergeRows(Levels::middles(*shown), rules.merge, &Levels::sameMiddle);
         } else {
-            const int count = int(this->m_tree.size());
-            m_topIndex = IndexClamp::apply(rules.top, requested, count, m_topIndex, isSearchActivate);
             this->replaceRows(middlesOf(m_topIndex));
             const Top *chosen = this->topAt(m_topIndex);
             m_rowsTop = chosen ? chosen->name : QString();
