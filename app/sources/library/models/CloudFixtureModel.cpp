@@ -9,10 +9,9 @@ CloudFixtureModel::CloudFixtureModel(QObject *parent) : CloudFixtureModel(Firmwa
 // the vanished ones removed and the rows sorted by name, only when the count changed.
 CloudFixtureModel::CloudFixtureModel(FirmwareListSource source, QObject *parent)
     : AdminFixtureList(std::move(source), RowSteps::Reset, RowMerge::AppendThenRemoveWhenCountDiffers,
-                       {{IsSelectedRole, "IsSelected", [](const SeriesFixture &f) { return QVariant(f.isSelected); }},
-                        {IsFavoriteRole, "IsFavorite", [](const SeriesFixture &f) { return QVariant(f.isFavorite); }},
-                        {FixtureNameRole, "FixtureName", [](const SeriesFixture &f) { return QVariant(f.name); }},
-                        {BootModeRole, "BootMode", [](const SeriesFixture &f) { return QVariant(f.bootMode); }}},
+                       markedColumns<&SeriesFixture::name>("FixtureName")
+                           + QList<Column>{{BootModeRole, "BootMode",
+                                            [](const SeriesFixture &f) { return QVariant(f.bootMode); }}},
                        parent)
 {
     setCloudSeriesIndex(0, false, false);

@@ -4,7 +4,7 @@
 #include <QList>
 #include "library/models/PartsFinderListSources.h"
 #include "library/Range.h"
-#include "library/models/TreeMiddleListModel.h"
+#include "library/models/PfProductModel.h"
 
 // The products of the selected range on the parts-finder administration page (QML
 // type CloudPFProductModel). Re-selecting the selected range updates the rows in place
@@ -15,7 +15,8 @@ class CloudPfProductModel : public TreeMiddleListModel<Range>
     Q_OBJECT
     Q_PROPERTY(int cloudProductIndex READ cloudProductIndex WRITE setCloudProductIndexProperty NOTIFY cloudProductIndexChanged)
 public:
-    enum Roles { ProductNameRole = Qt::UserRole + 1 };
+    // The parts-finder page's product rows.
+    using enum PfProductModel::Roles;
 
     explicit CloudPfProductModel(QObject *parent = nullptr);
     CloudPfProductModel(PartsFinderListSource source, QObject *parent);

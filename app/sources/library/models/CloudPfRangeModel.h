@@ -4,7 +4,7 @@
 #include <QList>
 #include "library/models/PartsFinderListSources.h"
 #include "library/Range.h"
-#include "library/models/TreeTopListModel.h"
+#include "library/models/PfRangeModel.h"
 
 // The ranges of the parts-finder administration page (QML type CloudPFRangeModel).
 // GUI thread only.
@@ -13,7 +13,8 @@ class CloudPfRangeModel : public TreeTopListModel<Range>
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex WRITE setCloudRangeIndexProperty NOTIFY cloudRangeIndexChanged)
 public:
-    enum Roles { RangeNameRole = Qt::UserRole + 1 };
+    // The parts-finder page's range rows.
+    using enum PfRangeModel::Roles;
 
     explicit CloudPfRangeModel(QObject *parent = nullptr);
     CloudPfRangeModel(PartsFinderListSource source, QObject *parent);

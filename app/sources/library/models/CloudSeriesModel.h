@@ -4,7 +4,7 @@
 
 #include "library/models/FirmwareListSources.h"
 #include "library/Series.h"
-#include "library/models/TreeTopListModel.h"
+#include "library/models/FWSeriesModel.h"
 
 // The series list of the firmware administration page (QML type CloudSeriesModel).
 // Keeps its own copy of the library tree and its own selection; the page keeps it in
@@ -16,7 +16,8 @@ class CloudSeriesModel : public TreeTopListModel<Series>
     Q_PROPERTY(QString cloudSeriesName READ cloudSeriesName WRITE setCloudSeriesName NOTIFY cloudSeriesNameChanged)
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
 public:
-    enum Roles { IsSelectedRole = Qt::UserRole + 1, IsFavoriteRole, SeriesNameRole };
+    // The firmware page's series rows.
+    using enum FWSeriesModel::Roles;
 
     // The firmware library of the main controller.
     explicit CloudSeriesModel(QObject *parent = nullptr);

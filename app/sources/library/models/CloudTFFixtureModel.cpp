@@ -7,10 +7,7 @@ CloudTFFixtureModel::CloudTFFixtureModel(QObject *parent)
 
 CloudTFFixtureModel::CloudTFFixtureModel(FirmwareListSource source, QObject *parent)
     : AdminFixtureList(std::move(source), RowSteps::OneByOne, RowMerge::InListOrder,
-                       {{IsSelectedRole, "IsSelected", [](const SeriesFixture &f) { return QVariant(f.isSelected); }},
-                        {IsFavoriteRole, "IsFavorite", [](const SeriesFixture &f) { return QVariant(f.isFavorite); }},
-                        {FixtureNameRole, "FixtureName", [](const SeriesFixture &f) { return QVariant(f.name); }}},
-                       parent)
+                       markedColumns<&SeriesFixture::name>("FixtureName"), parent)
 {
     setCloudSeriesIndex(0, false, false);
 }

@@ -17,12 +17,11 @@ FWFixtureModel::FWFixtureModel(FirmwareListSource source, QObject *parent)
     : TreeMiddleListModel(std::move(source),
                           {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::B, .steps = RowSteps::Reset,
                            .merge = RowMerge::AppendThenRemoveWhenCountDiffers},
-                          {{IsSelectedRole, "IsSelected", [](const SeriesFixture &f) { return QVariant(f.isSelected); }},
-                           {IsFavoriteRole, "IsFavorite", [](const SeriesFixture &f) { return QVariant(f.isFavorite); }},
-                           {FixtureNameRole, "FixtureName", [](const SeriesFixture &f) { return QVariant(f.name); }},
-                           {ManufacturerRole, "Manufacturer",
-                            [](const SeriesFixture &f) { return QVariant(f.manufacturer); }},
-                           {BootModeRole, "BootMode", [](const SeriesFixture &f) { return QVariant(f.bootMode); }}},
+                          markedColumns<&SeriesFixture::name>("FixtureName")
+                              + QList<Column>{
+                                  {ManufacturerRole, "Manufacturer",
+                                   [](const SeriesFixture &f) { return QVariant(f.manufacturer); }},
+                                  {BootModeRole, "BootMode", [](const SeriesFixture &f) { return QVariant(f.bootMode); }}},
                           parent)
 {
 }

@@ -13,9 +13,7 @@ FWSeriesModel::FWSeriesModel(FirmwareListSource source, QObject *parent)
 
 QList<FWSeriesModel::Column> FWSeriesModel::columns()
 {
-    return {{IsSelectedRole, "IsSelected", [](const Series &s) { return QVariant(s.isSelected); }},
-            {IsFavoriteRole, "IsFavorite", [](const Series &s) { return QVariant(s.isFavorite); }},
-            {SeriesNameRole, "SeriesName", [](const Series &s) { return QVariant(s.name); }}};
+    return markedColumns<&Series::name>("SeriesName");
 }
 
 void FWSeriesModel::setSeriesName(const QString &name)

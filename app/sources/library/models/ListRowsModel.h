@@ -69,6 +69,17 @@ protected:
     {
     }
 
+    // The first columns of a row of the firmware and fixture-file trees (series, fixture,
+    // version): its selection and favourite marks and the name in field, from
+    // Qt::UserRole + 1 on, as the rows' role enums number them.
+    template<auto field>
+    static QList<Column> markedColumns(const QByteArray &nameKey)
+    {
+        return {{Qt::UserRole + 1, "IsSelected", [](const Row &row) { return QVariant(row.isSelected); }},
+                {Qt::UserRole + 2, "IsFavorite", [](const Row &row) { return QVariant(row.isFavorite); }},
+                {Qt::UserRole + 3, nameKey, [](const Row &row) { return QVariant(row.*field); }}};
+    }
+
     int rows() const { return int(m_rows.size()); }
     // The row at index, or null where index names no row.
     const Row *rowAt(int index) const { return IndexClamp::inside(index, rows()) ? &m_rows.at(index) : nullptr; }

@@ -5,13 +5,7 @@ SeriesVersionList::SeriesVersionList(FirmwareListSource source, int sourceRole, 
     : TreeLeafListModel(std::move(source),
                         {.top = IndexClamp::Rule::A, .middle = IndexClamp::Rule::A, .row = IndexClamp::Rule::B,
                          .steps = RowSteps::OneByOne, .sourceRole = sourceRole},
-                        QList<Column>{{IsSelectedRole, "IsSelected",
-                                       [](const FixtureVersion &v) { return QVariant(v.isSelected); }},
-                                      {IsFavoriteRole, "IsFavorite",
-                                       [](const FixtureVersion &v) { return QVariant(v.isFavorite); }},
-                                      {VersionNameRole, "VersionName",
-                                       [](const FixtureVersion &v) { return QVariant(v.versionName); }}}
-                            + columns,
+                        markedColumns<&FixtureVersion::versionName>("VersionName") + columns,
                         parent),
       m_fixtureNameUpdate(fixtureNameUpdate)
 {
