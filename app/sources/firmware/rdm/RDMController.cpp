@@ -7,6 +7,7 @@
 #include "LogMacros.h"
 #include "firmware/rdm/RDMFirmwareUpload.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/discovery/DiscoverySearchWindow.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
 #include "rdm/transport/RDM_Hex.h"
@@ -15,13 +16,6 @@ namespace RDMControllerDetail {
 constexpr uint16_t kDiscUniqueBranch = 0x0001;
 constexpr uint16_t kDiscMute = 0x0002;
 constexpr uint16_t kDiscUnMute = 0x0003;
-
-struct Block
-{
-    qlonglong lo;
-    qlonglong hi;
-    qlonglong mid;
-};
 } // namespace RDMControllerDetail
 
 RDMController::RDMController(RDM_Communication *transport, bool isArtNet, QObject *parent,
@@ -391,7 +385,6 @@ uint8_t RDMController::unMute_Device(qlonglong uid)
 
 void RDMController::start_Discovering_And_Store_Devices()
 {
-    using RDMControllerDetail::Block;
     m_probes = 0;
     m_dropped.clear();
     unMute_Device(kMaxUid);
@@ -400,18 +393,8 @@ void RDMController::start_Discovering_And_Store_Devices()
     sleepUnlessAborted(m_timings.unMuteGapMs);
     m_discoveryRunning = true;
 
-    qlonglong lo = 0, hi = kMaxUid, mid = 0, start = 0;
-    bool collided = false, resumed = false;
-    QList<Block> stack;
+    DiscoverySearchWindow window(kMaxUid);
     QHash<qlonglong, int> strikes;
-    auto takeFront = [&] {
-        const Block b = stack.takeFirst();
-        lo = b.lo;
-        hi = b.hi;
-        mid = b.mid;
-        start = mid + 1;
-        resumed = true;
-    };
 
     for (;;) {
         // Abort is read before every probe: a line that keeps answering must not
@@ -426,7 +409,8 @@ void RDMController::start_Discovering_And_Store_Devices()
             LOG_INFO("Discovery probe bound reached: ", m_probes);
             break;
         }
-        const qlonglong m = mid;
+        const qlonglong start = window.probeLower();
+        const qlonglong hi = window.upper();
         qlonglong uid = 0;
         const uint8_t outcome = discoverExcludingDropped(start, hi, uid);
         if (m_interfaceError) {
@@ -450,9 +434,7 @@ void RDMController::start_Discovering_And_Store_Devices()
                 text = foundText();
             }
             emit sendDialogMessageToTovrekRDM(QStringLiteral("Discovering"), text, QString(), 0);
-            resumed = false;
-            mid = (hi + lo) / 2;
-            start = mid + 1;
+            window.restartFromMiddle();
             continue;
         }
         if (outcome != 0) {
@@ -462,32 +444,14 @@ void RDMController::start_Discovering_And_Store_Devices()
                 m_dropped.append(start);
                 continue;
             }
-            if (outcome == 1)
-                stack.prepend(Block{lo, hi, m});
-            collided = true;
-            resumed = false;
-            lo = m;
-            mid = (hi + m) / 2;
-            start = mid + 1;
+            window.splitUpward(outcome == 1);
             continue;
         }
         // Nothing answered. The whole range is done only when nothing is pending.
-        if (!collided && lo == 0 && hi == kMaxUid && stack.isEmpty())
+        if (window.wholeRangeSilent() && !window.hasSaved())
             break;
-        if (hi <= lo) {
-            collided = false;
-            if (stack.isEmpty())
-                break;
-            takeFront();
-        } else if (!resumed) {
-            hi = m;
-            mid = (m + lo) / 2;
-            start = mid + 1;
-        } else {
-            if (stack.isEmpty())
-                break;
-            takeFront();
-        }
+        if (window.afterSilence() == DiscoverySearchWindow::Next::Done)
+            break;
     }
 
     unMute_Device(kMaxUid);
