@@ -10,6 +10,7 @@
 #include "rdm/discovery/DiscoverySearchWindow.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
+#include "firmware/rdm/RDM_FirmwareQuery.h"
 #include "rdm/transport/RDM_Hex.h"
 
 namespace RDMControllerDetail {
@@ -223,34 +224,30 @@ void RDMController::artNet_DiscoveryCheck()
 
 void RDMController::get_DeviceModelID_And_swVersion(qlonglong uid, ushort &model, Version &version)
 {
-    model = 0;
-    version = {};
-    for (int t = 0; t < m_timings.deviceInfoTries && !isAborted(); ++t) {
-        RDM_Packet frame;
-        RDM_FirmwareParameters::deviceInfoRequest(frame, uid);
-        uint16_t m = 0;
-        Version v{};
-        if (m_transport->send_And_Receive_RDM_Message(frame) == 0 && RDM_FirmwareParameters::parseDeviceInfo(frame, m, v)) {
-            model = m;
-            version = v;
-            return;
-        }
-    }
+    const auto info = RDM_FirmwareQuery::ask(
+        m_transport, m_timings.deviceInfoTries, [this] { return !isAborted(); },
+        [uid](RDM_Packet &frame) { RDM_FirmwareParameters::deviceInfoRequest(frame, uid); },
+        [](const RDM_Packet &reply) -> std::optional<std::pair<uint16_t, Version>> {
+            uint16_t m = 0;
+            Version v{};
+            if (!RDM_FirmwareParameters::parseDeviceInfo(reply, m, v))
+                return std::nullopt;
+            return std::pair(m, v);
+        });
+    model = info ? info->first : 0;
+    version = info ? info->second : Version{};
 }
 
 void RDMController::getMacAddress(qlonglong devUID, uchar *mac)
 {
-    for (int t = 0; t < m_timings.deviceInfoTries && !isAborted(); ++t) {
-        RDM_Packet frame;
-        RDM_FirmwareParameters::hardwareAddressRequest(frame, devUID);
-        if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
-            continue;
-        if (const auto address = RDM_FirmwareParameters::parseHardwareAddress(frame)) {
-            for (int i = 0; i < 6; ++i)
-                mac[i] = uchar(*address >> (8 * (5 - i)));
-            return;
-        }
-    }
+    const auto address = RDM_FirmwareQuery::ask(
+        m_transport, m_timings.deviceInfoTries, [this] { return !isAborted(); },
+        [devUID](RDM_Packet &frame) { RDM_FirmwareParameters::hardwareAddressRequest(frame, devUID); },
+        &RDM_FirmwareParameters::parseHardwareAddress);
+    if (!address)
+        return;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = uchar(*address >> (8 * (5 - i)));
 }
 
 QString RDMController::foundText() const
