@@ -5,9 +5,8 @@
 #include "firmware/filehandler/CableUploadTimings.h"
 
 // The waits of the AbleLight upload; the defaults are the design's values.
-struct AbleLightTimings
+struct AbleLightTimings : CableFamilyTimings<AbleLightTimings>
 {
-    CableUploadTimings common;
     // Between a sync and its packet, and after packets, where the bootloader is quick.
     std::chrono::microseconds shortWait = std::chrono::milliseconds(10);
     // The command phase's waits, and the data phase's for the slow packets and pauses.
@@ -19,9 +18,6 @@ struct AbleLightTimings
     // Every pauseEvery-th data packet is followed by longWait after each of its sends.
     int pauseEvery = 257;
 
-    AbleLightTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &AbleLightTimings::shortWait, &AbleLightTimings::longWait,
-                                   &AbleLightTimings::beforeData);
-    }
+    static constexpr std::tuple kWaits{&AbleLightTimings::shortWait, &AbleLightTimings::longWait,
+                                       &AbleLightTimings::beforeData};
 };

@@ -9,14 +9,6 @@
 #include "firmware/filehandler/DTSPacket.h"
 #include "firmware/filehandler/BaseFileHandler.h"
 
-DTSDevicePrivate::DTSDevicePrivate(Locker *locker, DTSTimings timings, Communication *cable,
-                                   FileHandlerFactory factory)
-    : CableDevicePrivate(locker, QStringLiteral("DTS"), kFrameSize, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl DTSDevicePrivate::DTSDevicePrivate(class Locker *,class QObject *)");
-}
-
 bool DTSDevicePrivate::countUpload(QStringList &files)
 {
     return handler()->computeTotalSize(files);

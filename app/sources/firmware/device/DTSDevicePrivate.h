@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/DTSTimings.h"
 
 // The DTS worker. One file: control words (0, 0x2100) and (0, 0x2101), the line
@@ -12,19 +12,13 @@
 //
 // Breaks are tried a bounded number of times; one the cable never takes ends the
 // upload as failed. Progress: 96 units per packet; the total is the files' bytes.
-class DTSDevicePrivate : public CableDevicePrivate
+class DTSDevicePrivate : public CableFamilyPrivate<DTSDevicePrivate, CableDevicePrivate, DTSTimings, "DTS", 532>
 {
     Q_OBJECT
 public:
-    static constexpr int kFrameSize = 532;
-
-    DTSDevicePrivate(Locker *locker, DTSTimings timings = {}, Communication *cable = nullptr,
-                     FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
 protected:
     Step uploadCurrentFile() override;
     bool countUpload(QStringList &files) override;
-
-private:
-    const DTSTimings m_timings;
 };

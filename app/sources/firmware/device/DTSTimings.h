@@ -5,16 +5,12 @@
 #include "firmware/filehandler/CableUploadTimings.h"
 
 // The waits of the DTS upload; the defaults are the design's values.
-struct DTSTimings
+struct DTSTimings : CableFamilyTimings<DTSTimings>
 {
-    CableUploadTimings common;
     // From the start command to the first data packet: the fixture prepares.
     std::chrono::microseconds prepare = std::chrono::milliseconds(6500);
     // After each data packet.
     std::chrono::microseconds packetGap = std::chrono::milliseconds(30);
 
-    DTSTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &DTSTimings::prepare, &DTSTimings::packetGap);
-    }
+    static constexpr std::tuple kWaits{&DTSTimings::prepare, &DTSTimings::packetGap};
 };

@@ -5,14 +5,6 @@
 #include "LogMacros.h"
 #include "firmware/filehandler/BaseFileHandler.h"
 
-GoldenSeaPrivate::GoldenSeaPrivate(Locker *locker, GoldenSeaTimings timings, Communication *cable,
-                                   FileHandlerFactory factory)
-    : Packet37DevicePrivate(locker, QStringLiteral("GoldenSea"), 532, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl GoldenSeaPrivate::GoldenSeaPrivate(class Locker *,class QObject *)");
-}
-
 CableDevicePrivate::Step GoldenSeaPrivate::uploadCurrentFile()
 {
     LOG_INFO("void __cdecl GoldenSeaPrivate::onWriteData(void)", QThread::currentThread());

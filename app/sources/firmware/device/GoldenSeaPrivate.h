@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/GoldenSeaTimings.h"
 #include "firmware/device/Packet37DevicePrivate.h"
 
@@ -10,16 +11,13 @@
 // and finish packets included, must succeed for the upload to succeed.
 //
 // Progress: one unit per data packet.
-class GoldenSeaPrivate : public Packet37DevicePrivate
+class GoldenSeaPrivate
+    : public CableFamilyPrivate<GoldenSeaPrivate, Packet37DevicePrivate, GoldenSeaTimings, "GoldenSea", 532>
 {
     Q_OBJECT
 public:
-    GoldenSeaPrivate(Locker *locker, GoldenSeaTimings timings = {}, Communication *cable = nullptr,
-                     FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
 protected:
     Step uploadCurrentFile() override;
-
-private:
-    const GoldenSeaTimings m_timings;
 };

@@ -5,9 +5,8 @@
 #include "firmware/filehandler/CableUploadTimings.h"
 
 // The waits of the GoldenSea upload; the defaults are the design's values.
-struct GoldenSeaTimings
+struct GoldenSeaTimings : CableFamilyTimings<GoldenSeaTimings>
 {
-    CableUploadTimings common;
     // The identification packet goes out until this has passed...
     std::chrono::microseconds identificationPhase = std::chrono::milliseconds(4000);
     // ...with this wait after each send.
@@ -15,9 +14,6 @@ struct GoldenSeaTimings
     // After the product information, each data packet and before and after the end packet.
     std::chrono::microseconds packetGap = std::chrono::milliseconds(5);
 
-    GoldenSeaTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &GoldenSeaTimings::identificationPhase,
-                                   &GoldenSeaTimings::identificationGap, &GoldenSeaTimings::packetGap);
-    }
+    static constexpr std::tuple kWaits{&GoldenSeaTimings::identificationPhase, &GoldenSeaTimings::identificationGap,
+                                       &GoldenSeaTimings::packetGap};
 };

@@ -5,13 +5,6 @@
 #include "LogMacros.h"
 #include "firmware/filehandler/REZFileHandler.h"
 
-REZPrivate::REZPrivate(Locker *locker, REZTimings timings, Communication *cable, FileHandlerFactory factory)
-    : Packet37DevicePrivate(locker, QStringLiteral("REZ"), 532, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl REZPrivate::REZPrivate(class Locker *,class QObject *)");
-}
-
 REZTimings::Variant REZPrivate::currentVariant() const
 {
     if (const auto *rez = qobject_cast<const REZFileHandler *>(handler()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/Packet37DevicePrivate.h"
 #include "firmware/filehandler/REZTimings.h"
 
@@ -17,12 +18,11 @@
 // time, and the cancel is acted on at the next check after it.
 //
 // Progress: one unit per data packet.
-class REZPrivate : public Packet37DevicePrivate
+class REZPrivate : public CableFamilyPrivate<REZPrivate, Packet37DevicePrivate, REZTimings, "REZ", 532>
 {
     Q_OBJECT
 public:
-    REZPrivate(Locker *locker, REZTimings timings = {}, Communication *cable = nullptr,
-               FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
 protected:
     Step uploadCurrentFile() override;
@@ -32,6 +32,4 @@ private:
     // success with `text`; false when stopped or a write failed.
     bool sendRepeated(const uint8_t *packet, Encoding encoding, int count, const QString &text);
     REZTimings::Variant currentVariant() const;
-
-    const REZTimings m_timings;
 };

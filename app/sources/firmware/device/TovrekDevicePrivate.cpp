@@ -20,10 +20,8 @@ using namespace TovrekDevicePrivateDetail;
 
 TovrekDevicePrivate::TovrekDevicePrivate(Locker *locker, TovrekTimings timings, Communication *cable,
                                          FileHandlerFactory factory)
-    : CableDevicePrivate(locker, QStringLiteral("Tovrek"), kFrameSize, timings.common, cable, std::move(factory)),
-      m_timings(timings)
+    : CableFamilyPrivate(locker, timings, cable, std::move(factory))
 {
-    LOG_INFO("__cdecl TovrekDevicePrivate::TovrekDevicePrivate(class Locker *,class QObject *)");
     connect(this, &TovrekDevicePrivate::bootModeData, this, &TovrekDevicePrivate::onBootModeDataWrite);
     connect(this, &TovrekDevicePrivate::bootModeControl, this, &TovrekDevicePrivate::onWriteBootModeControl);
 }

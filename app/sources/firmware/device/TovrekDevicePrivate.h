@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/TovrekTimings.h"
 
 // The Tovrek worker. A normal upload of one file: empty DMX frames on pipes 2 and
@@ -10,11 +10,11 @@
 // delay, closed by 512 zero bytes and closingPause. The boot-mode road sets the
 // cable up without frames and streams the blocks bootModeFirstBlock after it is
 // told to.
-class TovrekDevicePrivate : public CableDevicePrivate
+class TovrekDevicePrivate
+    : public CableFamilyPrivate<TovrekDevicePrivate, CableDevicePrivate, TovrekTimings, "Tovrek", 532>
 {
     Q_OBJECT
 public:
-    static constexpr int kFrameSize = 532;
     static constexpr int kBlockSlice = 512;
 
     TovrekDevicePrivate(Locker *locker, TovrekTimings timings = {}, Communication *cable = nullptr,
@@ -41,6 +41,4 @@ private:
     bool bootLineSettings();
     // Blocks from the deadline on, then the closing zeros and pause.
     Step sendBlocks(std::chrono::nanoseconds deadline);
-
-    const TovrekTimings m_timings;
 };

@@ -5,9 +5,8 @@
 #include "firmware/filehandler/CableUploadTimings.h"
 
 // The waits of the Tovrek upload; the defaults are the design's values.
-struct TovrekTimings
+struct TovrekTimings : CableFamilyTimings<TovrekTimings>
 {
-    CableUploadTimings common;
     // Empty DMX frames before the boot header.
     std::chrono::microseconds zeroFlood = std::chrono::milliseconds(6000);
     // Frames carrying the boot header.
@@ -19,10 +18,7 @@ struct TovrekTimings
     // Boot mode: from writeBootModeData to the first block.
     std::chrono::microseconds bootModeFirstBlock = std::chrono::milliseconds(2000);
 
-    TovrekTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &TovrekTimings::zeroFlood, &TovrekTimings::headerFlood,
-                                   &TovrekTimings::firstBlock, &TovrekTimings::closingPause,
-                                   &TovrekTimings::bootModeFirstBlock);
-    }
+    static constexpr std::tuple kWaits{&TovrekTimings::zeroFlood, &TovrekTimings::headerFlood,
+                                       &TovrekTimings::firstBlock, &TovrekTimings::closingPause,
+                                       &TovrekTimings::bootModeFirstBlock};
 };

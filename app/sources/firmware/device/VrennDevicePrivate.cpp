@@ -7,14 +7,6 @@
 #include "firmware/filehandler/BaseFileHandler.h"
 #include "firmware/filehandler/VrennFileHandler.h"
 
-VrennDevicePrivate::VrennDevicePrivate(Locker *locker, VrennTimings timings, Communication *cable,
-                                       FileHandlerFactory factory)
-    : CableDevicePrivate(locker, QStringLiteral("Vrenn"), kPacketSize, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl VrennDevicePrivate::VrennDevicePrivate(class Locker *,class QObject *)");
-}
-
 VrennDevicePrivate::Content VrennDevicePrivate::emptyContent()
 {
     return Content{QByteArray(kProductId.size, '\0'), 0, 0, 0, 0, {}};

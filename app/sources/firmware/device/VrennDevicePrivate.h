@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "firmware/device/CableDevicePrivate.h"
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/VrennTimings.h"
 
 // The Vrenn worker. One file: the line switched to 250,000 baud with 9 data bits,
@@ -14,11 +14,11 @@
 //
 // Progress: 512 units per data slice, the last slice of a block too; the upload's
 // total is the sum of the block sizes (the device caps current at it).
-class VrennDevicePrivate : public CableDevicePrivate
+class VrennDevicePrivate : public CableFamilyPrivate<VrennDevicePrivate, CableDevicePrivate, VrennTimings, "Vrenn", 561>
 {
     Q_OBJECT
 public:
-    static constexpr int kPacketSize = 561;
+    static constexpr int kPacketSize = kFrameSize; // one packet a frame
     static constexpr int kPaddedSize = 2 * kPacketSize;
     static constexpr int kSlice = 512;
     static constexpr quint32 kClosingOffset = 0xFFFFFFFF;
@@ -64,8 +64,7 @@ public:
     // 0x00 after the first byte, 0x01 after every other byte.
     static void padBytes(QByteArray *input, QByteArray *paddedOutput);
 
-    VrennDevicePrivate(Locker *locker, VrennTimings timings = {}, Communication *cable = nullptr,
-                       FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
 protected:
     Step uploadCurrentFile() override;
@@ -78,6 +77,5 @@ private:
     bool writeLastPacket(const QByteArray &productId, uint8_t tag, uint8_t subtag, quint32 size, quint32 code);
     bool send(const Content &content);
 
-    const VrennTimings m_timings;
     QByteArray m_padded;
 };

@@ -5,9 +5,8 @@
 #include "firmware/filehandler/CableUploadTimings.h"
 
 // The waits and repeats of the Vrenn upload; the defaults are the design's values.
-struct VrennTimings
+struct VrennTimings : CableFamilyTimings<VrennTimings>
 {
-    CableUploadTimings common;
     // After each empty packet of a wake-up or closing burst, and after each send of
     // a block's first slice.
     std::chrono::microseconds packetGap = std::chrono::milliseconds(25);
@@ -25,9 +24,6 @@ struct VrennTimings
     int firstSliceRepeats = 81;
     int sliceRepeats = 3;
 
-    VrennTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &VrennTimings::packetGap, &VrennTimings::afterWakeUp,
-                                   &VrennTimings::blockGap, &VrennTimings::repeatGap, &VrennTimings::afterClosingBurst);
-    }
+    static constexpr std::tuple kWaits{&VrennTimings::packetGap, &VrennTimings::afterWakeUp, &VrennTimings::blockGap,
+                                       &VrennTimings::repeatGap, &VrennTimings::afterClosingBurst};
 };

@@ -5,13 +5,6 @@
 #include "LogMacros.h"
 #include "firmware/filehandler/BaseFileHandler.h"
 
-ZIDPrivate::ZIDPrivate(Locker *locker, ZIDTimings timings, Communication *cable, FileHandlerFactory factory)
-    : Packet37DevicePrivate(locker, QStringLiteral("ZID"), 532, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl ZIDPrivate::ZIDPrivate(class Locker *,class QObject *)");
-}
-
 CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
 {
     static constexpr uint8_t kBreakOne[3] = {0x00, 0x01, 0x5E};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/Packet37DevicePrivate.h"
 #include "firmware/device/ZIDTimings.h"
 
@@ -12,16 +13,12 @@
 // through for the upload to succeed.
 //
 // Progress: one unit per data packet.
-class ZIDPrivate : public Packet37DevicePrivate
+class ZIDPrivate : public CableFamilyPrivate<ZIDPrivate, Packet37DevicePrivate, ZIDTimings, "ZID", 532>
 {
     Q_OBJECT
 public:
-    ZIDPrivate(Locker *locker, ZIDTimings timings = {}, Communication *cable = nullptr,
-               FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
 protected:
     Step uploadCurrentFile() override;
-
-private:
-    const ZIDTimings m_timings;
 };

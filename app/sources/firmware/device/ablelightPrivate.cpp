@@ -5,14 +5,6 @@
 #include "LogMacros.h"
 #include "firmware/filehandler/BaseFileHandler.h"
 
-ablelightPrivate::ablelightPrivate(Locker *locker, AbleLightTimings timings, Communication *cable,
-                                   FileHandlerFactory factory)
-    : Packet37DevicePrivate(locker, QStringLiteral("AbleLight"), 522, timings.common, cable, std::move(factory)),
-      m_timings(timings)
-{
-    LOG_INFO("__cdecl ablelightPrivate::ablelightPrivate(class Locker *,class QObject *)");
-}
-
 std::array<uint8_t, 2> ablelightPrivate::paddingFirstByte(uint8_t byte)
 {
     return {byte, 0x00};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "firmware/device/AbleLightTimings.h"
+#include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/Packet37DevicePrivate.h"
 
 // The AbleLight worker. Only the first file of a list is uploaded (the device
@@ -17,14 +18,14 @@
 // for the upload to succeed.
 //
 // Progress: one unit per data packet (both sends).
-class ablelightPrivate : public Packet37DevicePrivate
+class ablelightPrivate
+    : public CableFamilyPrivate<ablelightPrivate, Packet37DevicePrivate, AbleLightTimings, "AbleLight", 522>
 {
     Q_OBJECT
 public:
     static constexpr uint8_t kSyncByte = 0x55;
 
-    ablelightPrivate(Locker *locker, AbleLightTimings timings = {}, Communication *cable = nullptr,
-                     FileHandlerFactory factory = FileHandlerFactory());
+    using CableFamilyPrivate::CableFamilyPrivate;
 
     // A byte and its marker 00: the 2 line bytes of a sync.
     static std::array<uint8_t, 2> paddingFirstByte(uint8_t byte);
@@ -41,6 +42,5 @@ private:
     Step commandPhase();
     Step dataPhase(int count);
 
-    const AbleLightTimings m_timings;
     const uint8_t m_syncByte = kSyncByte;
 };

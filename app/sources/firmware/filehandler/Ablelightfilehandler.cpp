@@ -13,7 +13,7 @@ constexpr char kVersionText[] = "Software Updata Online Ver=1.0  ";
 static_assert(sizeof(kFirstText) == 31 && sizeof(kCompanyText) == 33 && sizeof(kVersionText) == 33);
 } // namespace AblelightfilehandlerDetail
 
-Ablelightfilehandler::Ablelightfilehandler()
+Ablelightfilehandler::Ablelightfilehandler() : WholeFileHandler(kMaxSize, check)
 {
     using namespace AblelightfilehandlerDetail;
     m_company = command(Company, reinterpret_cast<const uint8_t *>(kCompanyText));
@@ -78,11 +78,6 @@ Ablelightfilehandler::DataPacket Ablelightfilehandler::dataPacket(const QByteArr
     return p;
 }
 
-bool Ablelightfilehandler::readChecked(const QString &path, QByteArray &bytes)
-{
-    return readCheckedFile(path, kMaxSize + 1, check, bytes, m_lastError);
-}
-
 uint8_t Ablelightfilehandler::descrambled(int offset) const
 {
     return uint8_t(m_file.at(offset)) ^ m_key;
@@ -93,18 +88,14 @@ bool Ablelightfilehandler::parseFirmwareFile(const QString &path)
     LOG_INFO(QStringLiteral("bool __cdecl Ablelightfilehandler::parseFirmwareFile(const QString &)"), path);
     // Nothing of an earlier file survives: not its key, not the data buffer the end
     // packet copies from.
-    m_file.clear();
     m_key = 0;
     m_first = {};
     m_header = {};
     m_endFinish = {};
     m_data = {};
     m_sequence = kFirstSequence;
-    QByteArray bytes;
-    if (!readChecked(path, bytes))
+    if (!loadFile(path, QStringLiteral("size of file :- ")))
         return false;
-    m_file = bytes;
-    LOG_INFO(QStringLiteral("size of file :- "), m_file.size());
     m_key = getFileKey(m_file);
     createfirstPacket();
     uint8_t header[32];
@@ -132,13 +123,7 @@ int Ablelightfilehandler::getBlockCount()
 
 bool Ablelightfilehandler::computeTotalBlocks(QStringList &files)
 {
-    return countUnits(files, [this](const QString &path, qint64 &units) {
-        QByteArray bytes;
-        if (!readChecked(path, bytes))
-            return false;
-        units = blockCount(bytes.size()) - 1;
-        return true;
-    });
+    return countFiles(files, [](qint64 size) -> qint64 { return blockCount(size) - 1; });
 }
 
 const uint8_t *Ablelightfilehandler::getFirstPacket()

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "firmware/filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/WholeFileHandler.h"
 
 // Firmware files of the AbleLight family: a 112-byte header (which yields the key
 // byte and is never sent), a 32-byte header block at 112, then the firmware in
@@ -21,7 +21,7 @@
 // packet of a file), 256 data bytes and the same kind of sum.
 //
 // Used on the AbleLight worker's thread.
-class Ablelightfilehandler : public BaseFileHandler
+class Ablelightfilehandler : public WholeFileHandler
 {
     Q_OBJECT
 public:
@@ -75,11 +75,9 @@ public:
     static DataPacket dataPacket(const QByteArray &bytes, uint8_t key, uint16_t sequence, int packet);
 
 private:
-    bool readChecked(const QString &path, QByteArray &bytes);
     void createfirstPacket();
     uint8_t descrambled(int offset) const;
 
-    QByteArray m_file;
     uint8_t m_key = 0;
     uint16_t m_sequence = kFirstSequence;
     Command m_first{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <tuple>
 
 #include "utility/TimingScale.h"
 
@@ -21,13 +22,19 @@ struct CableUploadTimings
     }
 };
 
-// A family's timings with its shared waits and each of the named waits scaled by the
-// factor; counts and repeats stay as they are.
-template <class FamilyTimings, class... Waits>
-FamilyTimings scaledFamilyTimings(const FamilyTimings &timings, double factor, Waits FamilyTimings::*...waits)
+// The base of a family's timings struct: the shared waits in `common`, and
+// scaled(), which scales them and each wait the family lists in its kWaits (a tuple
+// of pointers to its members); counts and repeats stay as they are.
+template <class Family>
+struct CableFamilyTimings
 {
-    FamilyTimings t = timings;
-    t.common = timings.common.scaled(factor);
-    ((t.*waits = scaledDuration(t.*waits, factor)), ...);
-    return t;
-}
+    CableUploadTimings common;
+
+    Family scaled(double factor) const
+    {
+        Family t = static_cast<const Family &>(*this);
+        t.common = common.scaled(factor);
+        std::apply([&](auto... waits) { ((t.*waits = scaledDuration(t.*waits, factor)), ...); }, Family::kWaits);
+        return t;
+    }
+};

@@ -3,7 +3,7 @@
 #include "LogMacros.h"
 #include "firmware/filehandler/DTSPacket.h"
 
-DTSFileHandler::DTSFileHandler() : m_header(kHeaderSize, '\0') {}
+DTSFileHandler::DTSFileHandler() : WholeFileHandler(kMaxFileSize, check), m_header(kHeaderSize, '\0') {}
 
 QString DTSFileHandler::check(const QByteArray &bytes)
 {
@@ -13,23 +13,14 @@ QString DTSFileHandler::check(const QByteArray &bytes)
                        kMaxFileSize);
 }
 
-bool DTSFileHandler::readChecked(const QString &path, QByteArray &bytes)
-{
-    return readCheckedFile(path, kMaxFileSize + 1, check, bytes, m_lastError);
-}
-
 bool DTSFileHandler::parseFirmwareFile(const QString &path)
 {
     LOG_INFO(QStringLiteral("bool __cdecl DTSFileHandler::parseFirmwareFile(const QString &)"), path);
-    m_file.clear();
     m_header.fill('\0');
     m_lastError.clear();
-    QByteArray bytes;
-    if (!readChecked(path, bytes))
+    if (!loadFile(path, QStringLiteral("Length of the file: ")))
         return false;
-    m_file = bytes;
     m_header = m_file.left(kHeaderSize);
-    LOG_INFO(QStringLiteral("Length of the file: "), m_file.size());
     return true;
 }
 
@@ -56,14 +47,6 @@ const uint8_t *DTSFileHandler::getStartCommand()
 
 bool DTSFileHandler::computeTotalSize(QStringList &files)
 {
-    return countUnits(
-        files,
-        [this](const QString &path, qint64 &units) {
-            QByteArray bytes;
-            if (!readChecked(path, bytes))
-                return false;
-            units = bytes.size();
-            return true;
-        },
-        QStringLiteral("the files hold more bytes than an upload may count"));
+    return countFiles(files, [](qint64 size) { return size; },
+                      QStringLiteral("the files hold more bytes than an upload may count"));
 }

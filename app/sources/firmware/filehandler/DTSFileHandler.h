@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "firmware/filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/WholeFileHandler.h"
 
 // Firmware files of the DTS family: a 512-byte header followed by the firmware;
 // the whole file, header included, is what the upload sends. The header's bytes
@@ -14,7 +14,7 @@
 // 0 on top of the fixture's image.
 //
 // Used on the DTS worker's thread.
-class DTSFileHandler : public BaseFileHandler
+class DTSFileHandler : public WholeFileHandler
 {
     Q_OBJECT
 public:
@@ -37,9 +37,6 @@ public:
     bool computeTotalSize(QStringList &files) override;
 
 private:
-    bool readChecked(const QString &path, QByteArray &bytes);
-
-    QByteArray m_file;
     QByteArray m_header;
     QByteArray m_startCommand;
 };

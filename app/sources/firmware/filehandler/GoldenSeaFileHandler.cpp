@@ -4,27 +4,19 @@
 #include "firmware/filehandler/Packet37File.h"
 
 GoldenSeaFileHandler::GoldenSeaFileHandler()
-    : m_identification(Packet37::withPattern(Packet37::kStart, Packet37::Identification))
+    : WholeFileHandler(Packet37File::kMaxSize, Packet37File::check),
+      m_identification(Packet37::withPattern(Packet37::kStart, Packet37::Identification))
 {
-}
-
-bool GoldenSeaFileHandler::readChecked(const QString &path, QByteArray &bytes)
-{
-    return readCheckedFile(path, Packet37File::kMaxSize + 1, Packet37File::check, bytes, m_lastError);
 }
 
 bool GoldenSeaFileHandler::parseFirmwareFile(const QString &path)
 {
     LOG_INFO(QStringLiteral("bool __cdecl GoldenSeaFileHandler::parseFirmwareFile(const QString &)"), path);
-    m_file.clear();
     m_key = 0;
     m_productInfo = {};
     m_shared = {};
-    QByteArray bytes;
-    if (!readChecked(path, bytes))
+    if (!loadFile(path, QStringLiteral("Length of the file: ")))
         return false;
-    m_file = bytes;
-    LOG_INFO(QStringLiteral("Length of the file: "), m_file.size());
     m_identification = Packet37::withPattern(Packet37::kStart, Packet37::Identification);
     m_key = Packet37File::deriveKey(m_file);
     LOG_INFO(QStringLiteral("Decryption key: "), m_key);
@@ -46,13 +38,7 @@ int GoldenSeaFileHandler::getBlockCountConst() const
 
 bool GoldenSeaFileHandler::computeTotalBlocks(QStringList &files)
 {
-    return countUnits(files, [this](const QString &path, qint64 &units) {
-        QByteArray bytes;
-        if (!readChecked(path, bytes))
-            return false;
-        units = Packet37File::blockCount(bytes.size()) - 1;
-        return true;
-    });
+    return countFiles(files, [](qint64 size) -> qint64 { return Packet37File::blockCount(size) - 1; });
 }
 
 const uint8_t *GoldenSeaFileHandler::getIdentificationPacket()

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "firmware/filehandler/Packet37.h"
-#include "firmware/filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/WholeFileHandler.h"
 
 // Firmware files of the GoldenSea family (layout: Packet37File). Parsing reads the
 // file, checks its size, derives the key byte and builds the identification and
@@ -12,7 +12,7 @@
 // request in one shared buffer, valid until the next such request.
 //
 // Used on the GoldenSea worker's thread.
-class GoldenSeaFileHandler : public BaseFileHandler
+class GoldenSeaFileHandler : public WholeFileHandler
 {
     Q_OBJECT
 public:
@@ -36,9 +36,6 @@ protected:
     Packet37::Bytes &sharedPacket() { return m_shared; }
 
 private:
-    bool readChecked(const QString &path, QByteArray &bytes);
-
-    QByteArray m_file;
     uint8_t m_key = 0;
     uint16_t m_blockNumber = 0;
     Packet37::Bytes m_identification{};

@@ -7,12 +7,11 @@
 // The waits and repeats of the REZ upload; the defaults are the design's values.
 // The file's variant (read from its product information) picks the wait after the
 // product information and the gap after each data packet.
-struct REZTimings
+struct REZTimings : CableFamilyTimings<REZTimings>
 {
     // The variants, as the file handler tells them apart.
     enum class Variant { NewS, NewM, NewOther, Old };
 
-    CableUploadTimings common;
     // The first file only: reset packets after the breaks.
     int resetPackets = 5;
     // Every file.
@@ -47,10 +46,7 @@ struct REZTimings
     }
     std::chrono::microseconds dataGap(Variant v) const { return v == Variant::Old ? dataGapOld : dataGapNew; }
 
-    REZTimings scaled(double factor) const
-    {
-        return scaledFamilyTimings(*this, factor, &REZTimings::packetGap, &REZTimings::beforeIdentification,
-                                   &REZTimings::waitNewS, &REZTimings::waitNewM, &REZTimings::waitNewOther,
-                                   &REZTimings::waitOld, &REZTimings::dataGapNew, &REZTimings::dataGapOld);
-    }
+    static constexpr std::tuple kWaits{&REZTimings::packetGap, &REZTimings::beforeIdentification, &REZTimings::waitNewS,
+                                       &REZTimings::waitNewM, &REZTimings::waitNewOther, &REZTimings::waitOld,
+                                       &REZTimings::dataGapNew, &REZTimings::dataGapOld};
 };

@@ -7,21 +7,16 @@
 #include "LogMacros.h"
 #include "firmware/rdm/RDMFirmwareUpload.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/discovery/DiscoverySearchWindow.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
+#include "firmware/rdm/RDM_FirmwareQuery.h"
 #include "rdm/transport/RDM_Hex.h"
 
 namespace RDMControllerDetail {
 constexpr uint16_t kDiscUniqueBranch = 0x0001;
 constexpr uint16_t kDiscMute = 0x0002;
 constexpr uint16_t kDiscUnMute = 0x0003;
-
-struct Block
-{
-    qlonglong lo;
-    qlonglong hi;
-    qlonglong mid;
-};
 } // namespace RDMControllerDetail
 
 RDMController::RDMController(RDM_Communication *transport, bool isArtNet, QObject *parent,
@@ -229,34 +224,30 @@ void RDMController::artNet_DiscoveryCheck()
 
 void RDMController::get_DeviceModelID_And_swVersion(qlonglong uid, ushort &model, Version &version)
 {
-    model = 0;
-    version = {};
-    for (int t = 0; t < m_timings.deviceInfoTries && !isAborted(); ++t) {
-        RDM_Packet frame;
-        RDM_FirmwareParameters::deviceInfoRequest(frame, uid);
-        uint16_t m = 0;
-        Version v{};
-        if (m_transport->send_And_Receive_RDM_Message(frame) == 0 && RDM_FirmwareParameters::parseDeviceInfo(frame, m, v)) {
-            model = m;
-            version = v;
-            return;
-        }
-    }
+    const auto info = RDM_FirmwareQuery::ask(
+        m_transport, m_timings.deviceInfoTries, [this] { return !isAborted(); },
+        [uid](RDM_Packet &frame) { RDM_FirmwareParameters::deviceInfoRequest(frame, uid); },
+        [](const RDM_Packet &reply) -> std::optional<std::pair<uint16_t, Version>> {
+            uint16_t m = 0;
+            Version v{};
+            if (!RDM_FirmwareParameters::parseDeviceInfo(reply, m, v))
+                return std::nullopt;
+            return std::pair(m, v);
+        });
+    model = info ? info->first : 0;
+    version = info ? info->second : Version{};
 }
 
 void RDMController::getMacAddress(qlonglong devUID, uchar *mac)
 {
-    for (int t = 0; t < m_timings.deviceInfoTries && !isAborted(); ++t) {
-        RDM_Packet frame;
-        RDM_FirmwareParameters::hardwareAddressRequest(frame, devUID);
-        if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
-            continue;
-        if (const auto address = RDM_FirmwareParameters::parseHardwareAddress(frame)) {
-            for (int i = 0; i < 6; ++i)
-                mac[i] = uchar(*address >> (8 * (5 - i)));
-            return;
-        }
-    }
+    const auto address = RDM_FirmwareQuery::ask(
+        m_transport, m_timings.deviceInfoTries, [this] { return !isAborted(); },
+        [devUID](RDM_Packet &frame) { RDM_FirmwareParameters::hardwareAddressRequest(frame, devUID); },
+        &RDM_FirmwareParameters::parseHardwareAddress);
+    if (!address)
+        return;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = uchar(*address >> (8 * (5 - i)));
 }
 
 QString RDMController::foundText() const
@@ -391,7 +382,6 @@ uint8_t RDMController::unMute_Device(qlonglong uid)
 
 void RDMController::start_Discovering_And_Store_Devices()
 {
-    using RDMControllerDetail::Block;
     m_probes = 0;
     m_dropped.clear();
     unMute_Device(kMaxUid);
@@ -400,18 +390,8 @@ void RDMController::start_Discovering_And_Store_Devices()
     sleepUnlessAborted(m_timings.unMuteGapMs);
     m_discoveryRunning = true;
 
-    qlonglong lo = 0, hi = kMaxUid, mid = 0, start = 0;
-    bool collided = false, resumed = false;
-    QList<Block> stack;
+    DiscoverySearchWindow window(kMaxUid);
     QHash<qlonglong, int> strikes;
-    auto takeFront = [&] {
-        const Block b = stack.takeFirst();
-        lo = b.lo;
-        hi = b.hi;
-        mid = b.mid;
-        start = mid + 1;
-        resumed = true;
-    };
 
     for (;;) {
         // Abort is read before every probe: a line that keeps answering must not
@@ -426,7 +406,8 @@ void RDMController::start_Discovering_And_Store_Devices()
             LOG_INFO("Discovery probe bound reached: ", m_probes);
             break;
         }
-        const qlonglong m = mid;
+        const qlonglong start = window.probeLower();
+        const qlonglong hi = window.upper();
         qlonglong uid = 0;
         const uint8_t outcome = discoverExcludingDropped(start, hi, uid);
         if (m_interfaceError) {
@@ -450,9 +431,7 @@ void RDMController::start_Discovering_And_Store_Devices()
                 text = foundText();
             }
             emit sendDialogMessageToTovrekRDM(QStringLiteral("Discovering"), text, QString(), 0);
-            resumed = false;
-            mid = (hi + lo) / 2;
-            start = mid + 1;
+            window.restartFromMiddle();
             continue;
         }
         if (outcome != 0) {
@@ -462,32 +441,14 @@ void RDMController::start_Discovering_And_Store_Devices()
                 m_dropped.append(start);
                 continue;
             }
-            if (outcome == 1)
-                stack.prepend(Block{lo, hi, m});
-            collided = true;
-            resumed = false;
-            lo = m;
-            mid = (hi + m) / 2;
-            start = mid + 1;
+            window.splitUpward(outcome == 1);
             continue;
         }
         // Nothing answered. The whole range is done only when nothing is pending.
-        if (!collided && lo == 0 && hi == kMaxUid && stack.isEmpty())
+        if (window.wholeRangeSilent() && !window.hasSaved())
             break;
-        if (hi <= lo) {
-            collided = false;
-            if (stack.isEmpty())
-                break;
-            takeFront();
-        } else if (!resumed) {
-            hi = m;
-            mid = (m + lo) / 2;
-            start = mid + 1;
-        } else {
-            if (stack.isEmpty())
-                break;
-            takeFront();
-        }
+        if (window.afterSilence() == DiscoverySearchWindow::Next::Done)
+            break;
     }
 
     unMute_Device(kMaxUid);

@@ -5,6 +5,7 @@
 
 #include "LogMacros.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "firmware/rdm/RDM_FirmwareQuery.h"
 #include "hub/RDM_Controller.h"
 #include "rdm/transport/RDM_Hex.h"
 #include "rdm/transport/RDM_Packet.h"
@@ -120,19 +121,16 @@ void RDMFirmwareUpload::transfer_Area_Info(qlonglong uid)
 {
     m_area = {};
     m_areaValid = false;
-    for (int t = 0; t < m_timings.areaInfoTries && !stopped(); ++t) {
-        RDM_Packet frame;
-        FP::areaInfoRequest(frame, uid);
-        if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
-            continue;
-        if (const auto info = FP::parseAreaInfo(frame)) {
-            m_area = *info;
-            m_areaValid = true;
-            dialog(QStringLiteral("eraseTime"), QString::number(m_area.eraseTimeMs));
-            dialog(QStringLiteral("fractionTime"), QString::number(m_area.fractionTimeMs));
-            dialog(QStringLiteral("installationTime"), QString::number(m_area.installationTimeMs));
-            return;
-        }
+    const auto info = RDM_FirmwareQuery::ask(
+        m_transport, m_timings.areaInfoTries, [this] { return !stopped(); },
+        [uid](RDM_Packet &frame) { FP::areaInfoRequest(frame, uid); }, &FP::parseAreaInfo);
+    if (info) {
+        m_area = *info;
+        m_areaValid = true;
+        dialog(QStringLiteral("eraseTime"), QString::number(m_area.eraseTimeMs));
+        dialog(QStringLiteral("fractionTime"), QString::number(m_area.fractionTimeMs));
+        dialog(QStringLiteral("installationTime"), QString::number(m_area.installationTimeMs));
+        return;
     }
     LOG_INFO("MANUF_TRANSFER_AREA_INFO: no valid answer from ", RDM_Hex::hex(uid));
 }

@@ -7,24 +7,15 @@
 #include <QThread>
 #include <QTimer>
 
-#include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
+#include "rdm/discovery/DiscoverySearchWindow.h"
+#include "rdm/transport/RDM_Hex.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/transport/RDM_LinkSettings.h"
 
 namespace RDM_Discovery_ThreadDetail {
 using RDM_Hex::hex;
-
-// One saved window of the search: its lower end (exclusive), upper end, split point,
-// and how many fixtures the search had added when it was saved.
-struct Window
-{
-    qint64 lower = 0;
-    qint64 upper = 0;
-    qint64 middle = 0;
-    int addedWhenSaved = 0;
-};
 } // namespace RDM_Discovery_ThreadDetail
 
 RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm,
@@ -444,15 +435,9 @@ void RDM_Discovery_Thread::findUSBFixtures()
     using namespace RDM_Discovery_ThreadDetail;
     LOG_FUNCTION();
     m_searchError = false;
-    qint64 lower = 0;          // L, exclusive
-    qint64 upper = kMaxUid;    // U, inclusive
-    qint64 middle = 0;         // M
-    qint64 low = 0;            // the probe's lower bound
-    bool colliding = false;    // C
-    bool repeat = false;       // P
+    DiscoverySearchWindow window(kMaxUid);
     bool repeatOfSaved = false; // the probe repeats a saved window's range
-    int addedWhenSaved = 0;
-    QList<Window> saved;       // S
+    int addedWhenSaved = 0;     // the saved window's tag: fixtures added when it was saved
 
     int probes = 0;
     int added = 0;
@@ -471,6 +456,8 @@ void RDM_Discovery_Thread::findUSBFixtures()
             break;
         }
         ++probes;
+        const qint64 low = window.probeLower();
+        const qint64 upper = window.upper();
         qint64 uid = 0;
         int r = discUniqueBranch(low, upper, uid);
         if (m_searchError)
@@ -499,40 +486,21 @@ void RDM_Discovery_Thread::findUSBFixtures()
             // was given up. Sweep on below it instead of splitting it again.
             LOG_INFO("Find collision unresolved, range given up : ", hex(low), hex(upper));
             r = NoResponse;
-            repeat = false;
+            window.stopRepeating();
         }
         repeatOfSaved = false;
 
         if (r == NoResponse) {
-            if (!colliding && lower == 0 && upper == kMaxUid)
+            if (window.wholeRangeSilent())
                 break;
-            if (upper - lower > 0 && !repeat) {
-                upper = middle;
-                middle = (lower + upper) / 2;
-                low = middle + 1;
-                continue;
-            }
-            if (upper - lower <= 0)
-                colliding = false;
-            if (saved.isEmpty())
+            const DiscoverySearchWindow::Next next = window.afterSilence(&addedWhenSaved);
+            if (next == DiscoverySearchWindow::Next::Done)
                 break;
-            const Window w = saved.takeLast();
-            lower = w.lower;
-            upper = w.upper;
-            middle = w.middle;
-            low = middle + 1;
-            repeat = true;
-            repeatOfSaved = true;
-            addedWhenSaved = w.addedWhenSaved;
+            repeatOfSaved = next == DiscoverySearchWindow::Next::Resumed;
             continue;
         }
         if (r == Collision) {
-            saved.append(Window{lower, upper, middle, added});
-            repeat = false;
-            lower = middle;
-            colliding = true;
-            middle = (lower + upper) / 2;
-            low = middle + 1;
+            window.splitUpward(true, added);
             continue;
         }
 
@@ -549,16 +517,12 @@ void RDM_Discovery_Thread::findUSBFixtures()
             addFixture(uid, USB_CABLE, ETH_Packet());
             if (!known)
                 ++added;
-            repeat = true;
+            window.repeat();
         } else {
-            LOG_INFO("Find mute Failed ", hex(uid), hex(middle));
+            LOG_INFO("Find mute Failed ", hex(uid), hex(window.middle()));
             if (++strikes[uid] >= m_timings.giveUpAfter)
                 giveUp(uid, " : it does not acknowledge its mute");
-            lower = middle;
-            colliding = true;
-            repeat = false;
-            middle = (lower + upper) / 2;
-            low = middle + 1;
+            window.splitUpward(false);
         }
         emit emitDiscoveryStarted(false);
     }
