@@ -16,8 +16,9 @@ class LibraryHandler : public QObject
 {
     Q_OBJECT
 public:
-    // Index operation results.
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+    // Index operation results: Failed, Unchanged, NothingToRemove, Written.
+    using Result = LibraryIndexEngineBase::Result;
+    using enum LibraryIndexEngineBase::Result;
 
     ~LibraryHandler() override;
 

@@ -62,8 +62,6 @@ public:
     using Tree = QList<Top>;
     using Handler = typename Kind::Handler;
 
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
-
     // What an operation announces once every lock is released.
     struct Announcement
     {

@@ -21,6 +21,9 @@
 class LibraryIndexEngineBase
 {
 public:
+    // Index operation results.
+    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+
     using Position = TreePosition;
 
     virtual ~LibraryIndexEngineBase();
