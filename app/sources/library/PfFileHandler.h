@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
