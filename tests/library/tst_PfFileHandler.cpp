@@ -120,7 +120,13 @@ private slots:
         QSignalSpy tree(&h, &PfFileHandler::cloudModelUpdateDone);
         const PfToken t = token("R", "P", "C", Enums::CLOUD);
         QCOMPARE(h.addOrUpdateToEntries(QString(), t, QString()), 0);
+        const qint64 firstMark = TestLog::mark();
         QCOMPARE(h.addOrUpdateToEntries(t.key, t, "Mon Feb 2 10:00:00 2026 GMT"), 3);
+        // The index is begun with this entry, and its log line names the index.
+        const QByteArray firstLog = TestLog::since(firstMark);
+        const qsizetype firstAt = firstLog.indexOf("1.. Adding first entry to ");
+        QVERIFY(firstAt >= 0);
+        QVERIFY(firstLog.mid(firstAt, firstLog.indexOf('\n', firstAt) - firstAt).contains(indexPath().toUtf8()));
         QCOMPARE(readIndex().value("partsfinderfiles").toObject().size(), 1);
         QCOMPARE(readIndex().value("Last-Modified").toString(), QStringLiteral("Mon Feb 2 10:00:00 2026 GMT"));
         QCOMPARE(tree.count(), 1);
@@ -134,8 +140,10 @@ private slots:
         const QByteArray before = readAll(indexPath());
         PfToken other = t;
         other.payloadType = QStringLiteral("ZIP");
+        const qint64 laterMark = TestLog::mark();
         QCOMPARE(h.addOrUpdateToEntries(t.key, other, QString()), 1);
         QCOMPARE(readAll(indexPath()), before);
+        QVERIFY(!TestLog::since(laterMark).contains("Adding first entry"));
 
         // Another source: the time is now, only the file source is announced.
         QSignalSpy source(&h, &PfFileHandler::pfFileSourceUpdated);

@@ -19,20 +19,13 @@
 struct FwFilehandler::Kind : SeriesTreeLevels
 {
     using Token = FwToken;
+    using Handler = FwFilehandler;
     static constexpr LibraryPaths::Library Library = LibraryPaths::Library::Firmware;
-    static constexpr int PathNames = 3;
-    static inline const QString ListKey = QStringLiteral("firmwarefiles");
-    static inline const QString KeySuffix = QStringLiteral(".TovrekFirmware");
-    static inline const QString EntryWord = QStringLiteral("firmware");
     static constexpr std::array tokenNames{&FwToken::series, &FwToken::fixture, &FwToken::version};
     static constexpr auto treeSignal = &FwFilehandler::cloudUpdateDone;
     static constexpr auto fileSourceSignal = &FwFilehandler::fwFileSourceUpdated;
     static constexpr auto locatedSignal = &FwFilehandler::packageLocated;
     static constexpr auto newPackageSignal = &FwFilehandler::newPackageIndexChanged;
-    static constexpr bool MarksDeleted = true;
-    static constexpr bool RequiresTokenKey = false;
-    static constexpr bool KeepsTreeWithoutList = false;
-    static constexpr bool ResetsNewPackagePosition = false;
 
     // The last token processed sets the fixture's values.
     static void updateMiddle(SeriesFixture &fixture, const FwToken &token, bool)
@@ -70,12 +63,10 @@ FwFilehandler *FwFilehandler::getInstance()
 }
 
 FwFilehandler::FwFilehandler(QObject *parent)
-    : QObject(parent),
-      m_engine(std::make_unique<Engine>(this, [this](const QList<Series> &tree) { rebuildLatestVersions(tree); }))
+    : SeriesLibraryHandler(parent),
+      m_engine(adopt(std::make_unique<Engine>(this, [this](const QList<Series> &tree) { rebuildLatestVersions(tree); })))
 {
 }
-
-FwFilehandler::~FwFilehandler() = default;
 
 QString FwFilehandler::entriesFilePath() const
 {
@@ -166,7 +157,7 @@ FwToken FwFilehandler::getFwToken(const QString &key) const
 QString FwFilehandler::parseEntryManufacturer(const QString &key) const
 {
     const QJsonObject index = m_engine->readIndex();
-    const QStringList parts = index.value(Kind::ListKey).toObject().value(key).toString().split(QLatin1Char('|'));
+    const QStringList parts = index.value(Engine::facts().listKey).toObject().value(key).toString().split(QLatin1Char('|'));
     return parts.size() > 3 ? parts.at(3) : QString();
 }
 
@@ -212,12 +203,6 @@ void FwFilehandler::parseJson(const QJsonObject &index)
     m_engine->parse(index);
 }
 
-void FwFilehandler::updateCloudModel()
-{
-    LOG_FUNCTION();
-    m_engine->reload();
-}
-
 void FwFilehandler::updateFileSourceModel(const FwToken &token)
 {
     LOG_INFO(Q_FUNC_INFO, token.fileSource);
@@ -227,11 +212,6 @@ void FwFilehandler::updateFileSourceModel(const FwToken &token)
 QList<Series> FwFilehandler::seriesList() const
 {
     return m_engine->tree();
-}
-
-bool FwFilehandler::modelLoaded() const
-{
-    return m_engine->loaded();
 }
 
 void FwFilehandler::deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded)
@@ -250,26 +230,6 @@ void FwFilehandler::newPackageName(const QString &text)
     m_engine->setNewPackageNames(rest.left(first),
                                  first >= 0 && last > first ? rest.mid(first + 1, last - first - 1) : QString(),
                                  rest.mid(last + 1));
-}
-
-void FwFilehandler::setNewPackageIndex()
-{
-    m_engine->locateNewPackage();
-}
-
-int FwFilehandler::getNewPackageSeriesIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::top);
-}
-
-int FwFilehandler::getNewPackageFixtureIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::middle);
-}
-
-int FwFilehandler::getNewPackageVersionIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::leaf);
 }
 
 void FwFilehandler::selectPackageByName(const QString &key)

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QObject>
 #include <QReadWriteLock>
 #include <QString>
 
 #include "library/FwToken.h"
 #include "library/LatestVersion.h"
 #include "library/Series.h"
+#include "library/SeriesLibraryHandler.h"
 
 template <typename Kind>
 class LibraryIndexEngine;
@@ -30,17 +29,11 @@ class LibraryIndexEngine;
 // lock so that lookups never wait for file work. Signals go out after every lock is
 // released, so a slot connected directly may call back in (the controller's tree slot
 // calls selectPackageByName).
-class FwFilehandler : public QObject
+class FwFilehandler : public SeriesLibraryHandler
 {
     Q_OBJECT
-    Q_PROPERTY(int newPackageSeriesIndex READ getNewPackageSeriesIndex NOTIFY newPackageIndexChanged)
-    Q_PROPERTY(int newPackageFixtureIndex READ getNewPackageFixtureIndex NOTIFY newPackageIndexChanged)
-    Q_PROPERTY(int newPackageVersionIndex READ getNewPackageVersionIndex NOTIFY newPackageIndexChanged)
 public:
     static FwFilehandler *getInstance();
-
-    // Index operation results.
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
     // A copy of the record for the model, or the default record (empty version,
     // numbers 0, only `enabled` set) when the library has none.
@@ -75,7 +68,6 @@ public:
     void appendModel(const QString &key, const FwToken &token);
     void removeModel(const FwToken &token);
     void updateFileSourceModel(const FwToken &token);
-    Q_INVOKABLE void updateCloudModel();
     void parseJson(const QJsonObject &index);
     // Deletes a package file and its version folder, then every parent folder left
     // empty up to (never including) the library root. filePath must be the root of the
@@ -83,32 +75,23 @@ public:
     void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded);
 
     Q_INVOKABLE void newPackageName(const QString &text);
-    Q_INVOKABLE void setNewPackageIndex();
-    int getNewPackageSeriesIndex() const;
-    int getNewPackageFixtureIndex() const;
-    int getNewPackageVersionIndex() const;
     // Announces the tree position of the package of that key through packageLocated.
     Q_INVOKABLE void selectPackageByName(const QString &key);
 
     // A copy of the tree.
     QList<Series> seriesList() const;
-    bool modelLoaded() const;
     QString entriesFilePath() const;
     // The handler's time-stamp text: created empty and never changed (the controller
     // resets its own time stamp to it after a library import).
     QString timeStamp() const { return QString(); }
 
     explicit FwFilehandler(QObject *parent = nullptr);
-    ~FwFilehandler() override;
 
 signals:
-    // A copy of the whole tree after versions were added or removed or it was reloaded.
-    void cloudUpdateDone(QList<Series> seriesList);
     // One version's file source changed.
     void fwFileSourceUpdated(FwToken token);
     // selectPackageByName found the package; the controller relays it as triggerFwIndex.
     void packageLocated(int seriesIndex, int fixtureIndex, int versionIndex);
-    void newPackageIndexChanged();
 
 private:
     struct Kind;
@@ -116,7 +99,7 @@ private:
 
     void rebuildLatestVersions(const QList<Series> &tree);
 
-    std::unique_ptr<Engine> m_engine;
+    Engine *m_engine;  // owned by the base
 
     mutable QReadWriteLock m_latestVersionsLock;
     QMap<ushort, LatestVersion> m_latestVersions;

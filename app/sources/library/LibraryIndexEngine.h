@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/LibraryIndexEngineBase.h"
+#include "library/LibraryIndexFacts.h"
 #include "library/LibraryIndexFile.h"
 #include "library/LibraryIndexLevels.h"
 #include "utility/LibraryPaths.h"
@@ -27,21 +29,16 @@
 // index file and its read-change-write under the index lock, the three-level tree it
 // holds, additions, DELETED marks and removals through the path resolver, and the
 // deletion of a removed entry's package files. A library handler is a thin type over
-// it; what differs between the libraries is its Kind:
+// it; what differs between the libraries is its Kind, and the library's row of
+// LibraryIndexFacts (list key, key suffix, names in an entry path, entry rules):
 //
-//   Token                       the entry token
+//   Token, Handler              the entry token; the handler whose signals it emits
 //   the LibraryIndexLevels       the tree's levels (Top, Middle, Leaf, their names)
-//   Library, PathNames          the library's folders; names in an entry path
-//   ListKey, KeySuffix          the index member of the entries; the package key's end
-//   EntryWord                   how log lines name an entry ("firmware")
+//   Library                     the library (its folders and its facts)
 //   tokenNames                  the token's three names, top first
 //   treeSignal ...              the handler's signals: treeSignal, and where the
 //                               handler has them fileSourceSignal, locatedSignal,
 //                               newPackageSignal
-//   MarksDeleted                removing a CLOUD/DOWNLOADED/DELETED entry marks it DELETED
-//   RequiresTokenKey            an entry whose token has no key is refused
-//   KeepsTreeWithoutList        an index without ListKey leaves the tree as it was
-//   ResetsNewPackagePosition    a new package not found clears the levels not found
 //   updateMiddle(m, t, created) sets a middle level's values from a token
 //   makeLeaf(key, token)        the leaf of an entry
 // and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
@@ -55,7 +52,7 @@
 // emits what it announces through the handler's signals after its locks are released,
 // so a slot connected directly may call back in.
 template <typename Kind>
-class LibraryIndexEngine
+class LibraryIndexEngine : public LibraryIndexEngineBase
 {
 public:
     using Token = typename Kind::Token;
@@ -63,17 +60,7 @@ public:
     using Middle = typename Kind::Middle;
     using Leaf = typename Kind::Leaf;
     using Tree = QList<Top>;
-    using Handler = typename LibraryIndexLevelsDetail::Member<std::remove_cv_t<decltype(Kind::treeSignal)>>::Class;
-
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
-
-    struct Position
-    {
-        int top = -1;
-        int middle = -1;
-        int leaf = -1;
-        bool found() const { return top >= 0 && middle >= 0 && leaf >= 0; }
-    };
+    using Handler = typename Kind::Handler;
 
     // What an operation announces once every lock is released.
     struct Announcement
@@ -96,20 +83,25 @@ public:
     };
 
     // The handler whose signals (named by the Kind) announce each operation's outcome.
-    explicit LibraryIndexEngine(Handler *handler, std::function<void(const Tree &)> treeObserver = {})
-        : m_file(LibraryPaths::indexFile(Kind::Library)), m_handler(handler), m_treeObserver(std::move(treeObserver))
+    // treeObserver sees the tree under the lock after every change, reloadObserver
+    // after every reload.
+    explicit LibraryIndexEngine(Handler *handler, std::function<void(const Tree &)> treeObserver = {},
+                                std::function<void(const Tree &)> reloadObserver = {})
+        : LibraryIndexEngineBase(Kind::Library),
+          m_handler(handler),
+          m_treeObserver(std::move(treeObserver)),
+          m_reloadObserver(std::move(reloadObserver))
     {
     }
 
-    QString indexPath() const { return m_file.path(); }
-    QJsonObject readIndex() const { return m_file.read(); }
+    static const LibraryIndexFacts &facts() { return LibraryIndexFacts::of(Kind::Library); }
 
     // The stored token of a key of this library, or the default token.
     Token storedToken(const QString &key) const
     {
         const QJsonObject index = m_file.read();
-        const QJsonObject list = index.value(Kind::ListKey).toObject();
-        if (!key.contains(Kind::KeySuffix) || !list.contains(key))
+        const QJsonObject list = index.value(facts().listKey).toObject();
+        if (!key.contains(facts().keySuffix) || !list.contains(key))
             return Token();
         return Token::fromEntry(key, list.value(key).toString());
     }
@@ -160,7 +152,7 @@ public:
         const QString entry = token.toEntry();
         return edit(true, QString(), newIndexTime, [&](QJsonObject &index) {
             Change change;
-            QJsonObject list = index.value(Kind::ListKey).toObject();
+            QJsonObject list = index.value(facts().listKey).toObject();
             const bool existed = list.contains(key);
             const Token stored = Token::fromEntry(key, list.value(key).toString());
             if (existed && !stored.key.isEmpty() && token.fileSource == stored.fileSource) {
@@ -168,7 +160,7 @@ public:
                 return change;
             }
             list.insert(key, entry);
-            index.insert(Kind::ListKey, list);
+            index.insert(facts().listKey, list);
             // The tree follows the entry as written and read back, not the caller's
             // names, so it always matches what a reload gives.
             const Token written = Token::fromEntry(key, entry);
@@ -188,7 +180,7 @@ public:
             return Written;
         return edit(true, QString(), QString(), [&](QJsonObject &index) {
             Change change;
-            QJsonObject list = index.value(Kind::ListKey).toObject();
+            QJsonObject list = index.value(facts().listKey).toObject();
             for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
                 const QString entry = it.value().toEntry();
                 const Token written = Token::fromEntry(it.key(), entry);
@@ -200,7 +192,7 @@ public:
                 list.insert(it.key(), entry);
                 change.added.append({it.key(), written});
             }
-            index.insert(Kind::ListKey, list);
+            index.insert(facts().listKey, list);
             return change;
         });
     }
@@ -222,7 +214,7 @@ public:
                 return change;
             }
             Token stored = Token::fromEntry(key, list.value(key).toString());
-            if (Kind::MarksDeleted && token.fileSource != Enums::LOCAL && token.fileSource != Enums::NONE) {
+            if (facts().marksDeleted && token.fileSource != Enums::LOCAL && token.fileSource != Enums::NONE) {
                 stored.fileSource = Enums::DELETED;
                 list.insert(key, stored.toEntry());
                 change.marked = stored;
@@ -231,7 +223,7 @@ public:
                 stored.fileSource = token.fileSource;
                 change.removed.append(stored);
             }
-            index.insert(Kind::ListKey, list);
+            index.insert(facts().listKey, list);
             LOG_INFO("Entry deleted successfully ", !change.marked);
             return change;
         });
@@ -256,14 +248,14 @@ public:
                 change.removed.append(stored);
                 list.remove(it.key());
             }
-            index.insert(Kind::ListKey, list);
+            index.insert(facts().listKey, list);
             return change;
         });
     }
 
-    // Rereads the index into the tree; nothing when the file cannot be opened. An
-    // unreadable index reads as empty. whileLocked sees the new tree under the lock.
-    void reload(const std::function<void(const Tree &)> &whileLocked = {})
+    // An unreadable index reads as empty. The reload observer sees the new tree under
+    // the lock.
+    void reload() override
     {
         Announcement out;
         {
@@ -278,8 +270,8 @@ public:
             if (!m_file.loadForChange(index, QString(), created))
                 index = QJsonObject();  // an unreadable index reads as empty
             parseLocked(index);
-            if (whileLocked)
-                whileLocked(m_tree);
+            if (m_reloadObserver)
+                m_reloadObserver(m_tree);
             m_loaded = true;
             out.tree = m_tree;
         }
@@ -328,7 +320,7 @@ public:
     void locate(const QString &key) const
     {
         QString name = key;
-        name.remove(Kind::KeySuffix);
+        name.remove(facts().keySuffix);
         const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
         if (parts.size() < 3)
             return;
@@ -352,22 +344,15 @@ public:
             LOG_WARN("Refused package file outside its library folder:", filePath, relativeFolder);
             return;
         }
-        PackageFiles::deletePackage(root, relativeFolder, Kind::PathNames, key, true);
+        PackageFiles::deletePackage(root, relativeFolder, facts().pathNames, key, true);
     }
 
-    // The names of the package the administrator is making, then its position.
-    void setNewPackageNames(const QString &top, const QString &middle, const QString &leaf)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_newNames = {top, middle, leaf};
-    }
-
-    void locateNewPackage()
+    void locateNewPackage() override
     {
         {
             QMutexLocker locker(&m_mutex);
             const Position at = findLocked(m_newNames);
-            if (Kind::ResetsNewPackagePosition) {
+            if (facts().resetsNewPackagePosition) {
                 m_newPackage = at;
             } else {
                 for (int Position::*level : {&Position::top, &Position::middle, &Position::leaf}) {
@@ -383,28 +368,10 @@ public:
         announce(out);
     }
 
-    int newPackage(int Position::*level) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_newPackage.*level;
-    }
-
-    void setNewPackage(int Position::*level, int index)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_newPackage.*level = index;
-    }
-
     Tree tree() const
     {
         QMutexLocker locker(&m_mutex);
         return m_tree;
-    }
-
-    bool loaded() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_loaded;
     }
 
     // Deletes a token's package from the folder of its source; index is the index as
@@ -415,13 +382,11 @@ public:
             Kind::deletePackage(token, index);
         } else {
             PackageFiles::deletePackage(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
-                                        token.path, Kind::PathNames, token.key, true);
+                                        token.path, facts().pathNames, token.key, true);
         }
     }
 
 private:
-    using Names = std::array<QString, 3>;
-
     template <typename Edit>
     int editLocking(bool seedMissing, const std::optional<QString> &time, const QString &newIndexTime,
                     Edit &editIndex, Announcement &out)
@@ -430,11 +395,13 @@ private:
         QMutexLocker fileLock(&m_file.lock());
         QJsonObject index;
         bool created = false;
-        if (!m_file.loadForChange(index, seedMissing ? Kind::ListKey : QString(), created))
+        if (!m_file.loadForChange(index, seedMissing ? facts().listKey : QString(), created))
             return Failed;
         const Change change = editIndex(index);
         if (change.result != Written)
             return change.result;
+        if (created && !change.added.isEmpty() && facts().logsFirstEntry)
+            LOG_INFO("1.. Adding first entry to ", m_file.path());
         LibraryIndexFile::stamp(index, created ? std::optional<QString>(newIndexTime) : time);
         if (!m_file.write(index))
             return Failed;
@@ -445,26 +412,26 @@ private:
     // The entry list of an index for a removal; without one there is nothing to remove.
     static bool removalList(const QJsonObject &index, QJsonObject &list, Change &change)
     {
-        if (!index.contains(Kind::ListKey)) {
-            LOG_WARN("Missing key:", Kind::ListKey);
+        if (!index.contains(facts().listKey)) {
+            LOG_WARN("Missing key:", facts().listKey);
             change.result = NothingToRemove;
             return false;
         }
-        list = index.value(Kind::ListKey).toObject();
+        list = index.value(facts().listKey).toObject();
         return true;
     }
 
     static bool acceptableEntry(const QString &key, const Token &token)
     {
-        if (key.isEmpty() || (Kind::RequiresTokenKey && token.key.isEmpty()))
+        if (key.isEmpty() || (facts().requiresTokenKey && token.key.isEmpty()))
             return false;
-        if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, Kind::PathNames).isEmpty()) {
-            LOG_WARN(QStringLiteral("Refused %1 entry:").arg(Kind::EntryWord), key, token.path);
+        if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty()) {
+            LOG_WARN(QStringLiteral("Refused %1 entry:").arg(facts().entryWord), key, token.path);
             return false;
         }
         if (!token.fieldsFitEntry()) {
             LOG_WARN(QStringLiteral("Refused %1 entry with a field holding \"|\" or a line break:")
-                         .arg(Kind::EntryWord),
+                         .arg(facts().entryWord),
                      key);
             return false;
         }
@@ -495,18 +462,12 @@ private:
         return {token.*Kind::tokenNames[0], token.*Kind::tokenNames[1], token.*Kind::tokenNames[2]};
     }
 
-    template <typename Member>
-    static auto nameOf(Member member)
-    {
-        return [member](const auto &item) -> const QString & { return item.*member; };
-    }
-
     static int findTop(const Tree &tree, const QString &name)
     {
         if constexpr (requires { Kind::findTop(tree, name); })
             return Kind::findTop(tree, name);
         else
-            return SortedNames::find(tree, name, nameOf(Kind::topName));
+            return SortedNames::find(tree, name, Kind::nameOf(Kind::topName));
     }
 
     static int insertTopAt(const Tree &tree, const QString &name)
@@ -514,7 +475,7 @@ private:
         if constexpr (requires { Kind::insertTopAt(tree, name); })
             return Kind::insertTopAt(tree, name);
         else
-            return SortedNames::insertAt(tree, name, nameOf(Kind::topName));
+            return SortedNames::insertAt(tree, name, Kind::nameOf(Kind::topName));
     }
 
     template <typename Source>
@@ -540,23 +501,12 @@ private:
 
     Position findLocked(const Names &n) const
     {
-        Position at;
-        at.top = findTop(m_tree, n[0]);
-        if (at.top < 0)
-            return at;
-        const auto &middles = m_tree.at(at.top).*Kind::middles;
-        at.middle = SortedNames::find(middles, n[1], nameOf(Kind::middleName));
-        if (at.middle < 0)
-            return at;
-        at.leaf = SortedNames::find(middles.at(at.middle).*Kind::leaves, n[2], nameOf(Kind::leafName), true);
-        return at;
+        return Kind::findBelow(m_tree, findTop(m_tree, n[0]), n);
     }
 
     Leaf *leafLocked(const Position &at)
     {
-        if (!at.found())
-            return nullptr;
-        return &((m_tree[at.top].*Kind::middles)[at.middle].*Kind::leaves)[at.leaf];
+        return Kind::leafAt(m_tree, at);
     }
 
     void appendLocked(const QString &key, const Token &token)
@@ -570,10 +520,10 @@ private:
             m_tree.insert(t, top);
         }
         auto &middles = m_tree[t].*Kind::middles;
-        int m = SortedNames::find(middles, n[1], nameOf(Kind::middleName));
+        int m = SortedNames::find(middles, n[1], Kind::nameOf(Kind::middleName));
         const bool created = m < 0;
         if (created) {
-            m = SortedNames::insertAt(middles, n[1], nameOf(Kind::middleName));
+            m = SortedNames::insertAt(middles, n[1], Kind::nameOf(Kind::middleName));
             Middle middle;
             middle.*Kind::middleName = n[1];
             middles.insert(m, middle);
@@ -581,11 +531,11 @@ private:
         Kind::updateMiddle(middles[m], token, created);
         auto &leaves = middles[m].*Kind::leaves;
         const Leaf leaf = Kind::makeLeaf(key, token);
-        const int l = SortedNames::find(leaves, n[2], nameOf(Kind::leafName), true);
+        const int l = SortedNames::find(leaves, n[2], Kind::nameOf(Kind::leafName), true);
         if (l >= 0)
             leaves[l] = leaf;
         else
-            leaves.insert(SortedNames::insertAt(leaves, n[2], nameOf(Kind::leafName), true), leaf);
+            leaves.insert(SortedNames::insertAt(leaves, n[2], Kind::nameOf(Kind::leafName), true), leaf);
     }
 
     // Takes the leaf out, then each level it leaves empty.
@@ -607,8 +557,8 @@ private:
 
     void parseLocked(const QJsonObject &index)
     {
-        if (Kind::KeepsTreeWithoutList && !index.contains(Kind::ListKey)) {
-            LOG_ERROR(QStringLiteral("Error: JSON does not have %1 array content").arg(Kind::ListKey));
+        if (facts().keepsTreeWithoutList && !index.contains(facts().listKey)) {
+            LOG_ERROR(QStringLiteral("Error: JSON does not have %1 array content").arg(facts().listKey));
             return;
         }
         m_tree.clear();
@@ -616,21 +566,17 @@ private:
             for (const auto &[key, token] : Kind::prelude(index))
                 appendLocked(key, token);
         }
-        const QJsonObject list = index.value(Kind::ListKey).toObject();
+        const QJsonObject list = index.value(facts().listKey).toObject();
         QStringList keys = list.keys();
         std::sort(keys.begin(), keys.end());
         for (const QString &key : std::as_const(keys)) {
             const QJsonValue value = list.value(key);
             if (!value.isString()) {
-                // the libraries' own log texts: "fwEntry ...", "fixEntry ...", "pfEntry ..."
-                const QString entryName = Kind::ListKey == QLatin1String("firmwarefiles") ? QStringLiteral("fwEntry")
-                    : Kind::ListKey == QLatin1String("fixturefiles")                     ? QStringLiteral("fixEntry")
-                                                                                          : QStringLiteral("pfEntry");
-                LOG_WARN(entryName + QStringLiteral(" value is not a string"), key);
+                LOG_WARN(facts().entryLogName + QStringLiteral(" value is not a string"), key);
                 continue;
             }
             const Token token = Token::fromEntry(key, value.toString());
-            if (LibraryPaths::entryNames(token.path, Kind::PathNames).isEmpty()) {
+            if (LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty()) {
                 LOG_WARN("Refused library path:", token.path, key);
                 continue;
             }
@@ -645,7 +591,8 @@ private:
     {
         bool structureChanged = change.structureChanged;
         if (!change.added.isEmpty() && (created || m_tree.isEmpty())) {
-            LOG_INFO("First file added after download/import, reparse all entries");
+            if (!(created && facts().logsFirstEntry))
+                LOG_INFO("First file added after download/import, reparse all entries");
             parseLocked(index);
             structureChanged = true;
         } else {
@@ -673,12 +620,8 @@ private:
             out.fileSource = change.added.constFirst().second;
     }
 
-    LibraryIndexFile m_file;
     Handler *m_handler;
     std::function<void(const Tree &)> m_treeObserver;
-    mutable QMutex m_mutex;
+    std::function<void(const Tree &)> m_reloadObserver;
     Tree m_tree;
-    bool m_loaded = false;
-    Names m_newNames;
-    Position m_newPackage;
 };

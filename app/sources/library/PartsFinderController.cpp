@@ -12,7 +12,9 @@
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
 #include "LogMacros.h"
+#include "library/LibraryIndexFacts.h"
 #include "library/ParseXML.h"
+#include "library/PartsFinderTreeLevels.h"
 #include "library/PfFileHandler.h"
 #include "utility/SafeFileCopy.h"
 #include "platform/DefaultApplication.h"
@@ -133,7 +135,7 @@ void PartsFinderController::reloadCloudEntries()
     QVariantMap entries;
     QJsonObject root;
     if (FileLoader::loadJsonObject(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder), root))
-        entries = root.value(QStringLiteral("partsfinderfiles")).toObject().toVariantMap();
+        entries = root.value(LibraryIndexFacts::of(LibraryPaths::Library::PartsFinder).listKey).toObject().toVariantMap();
     QMutexLocker locker(&m_entriesLock);
     m_pfCloudEntries = entries;
 }
@@ -141,22 +143,10 @@ void PartsFinderController::reloadCloudEntries()
 void PartsFinderController::onPfFileSourceUpdated(PfToken token)
 {
     LOG_INFO(Q_FUNC_INFO, token.range, token.product, token.component, token.fileSource);
-    for (Range &range : m_ranges) {
-        if (range.name != token.range)
-            continue;
-        for (PfProductEntry &product : range.products) {
-            if (product.name != token.product)
-                continue;
-            for (PfComponentEntry &component : product.components) {
-                if (component.component == token.component) {
-                    component.fileSource = qint32(token.fileSource);
-                    break;
-                }
-            }
-            break;
-        }
-        break;
-    }
+    // m_ranges is the handler's tree as announced, in its order.
+    const TreePosition at = PartsFinderTreeLevels::find(m_ranges, {token.range, token.product, token.component});
+    if (PfComponentEntry *component = PartsFinderTreeLevels::leafAt(m_ranges, at))
+        component->fileSource = qint32(token.fileSource);
     m_searchEngine.setSourceList(m_ranges);
     emit pfFileSourceUpdated(token.range, token.product, token.component, Enums::FileSource(token.fileSource));
 }

@@ -11,28 +11,19 @@
 #include "library/PackageFiles.h"
 #include "utility/SortedNames.h"
 #include "library/LibraryIndexEngine.h"
-#include "library/LibraryIndexLevels.h"
+#include "library/PartsFinderTreeLevels.h"
 
 // The parts-finder library: range / product / component, three names in an entry
 // path, a component's entry marked DELETED when its downloaded copy is deleted.
-struct PfFileHandler::Kind
-    : LibraryIndexLevels<&Range::products, &PfProductEntry::components, &Range::name, &PfProductEntry::name,
-                        &PfComponentEntry::component, &PfComponentEntry::fileSource>
+struct PfFileHandler::Kind : PartsFinderTreeLevels
 {
     using Token = PfToken;
+    using Handler = PfFileHandler;
     static constexpr LibraryPaths::Library Library = LibraryPaths::Library::PartsFinder;
-    static constexpr int PathNames = 3;
-    static inline const QString ListKey = QStringLiteral("partsfinderfiles");
-    static inline const QString KeySuffix = QStringLiteral(".TovrekPartsFinder");
-    static inline const QString EntryWord = QStringLiteral("parts-finder");
     static constexpr auto treeSignal = &PfFileHandler::cloudModelUpdateDone;
     static constexpr auto fileSourceSignal = &PfFileHandler::pfFileSourceUpdated;
     static constexpr auto locatedSignal = &PfFileHandler::triggerPfIndex;
     static constexpr std::array tokenNames{&PfToken::range, &PfToken::product, &PfToken::component};
-    static constexpr bool MarksDeleted = true;
-    static constexpr bool RequiresTokenKey = true;
-    static constexpr bool KeepsTreeWithoutList = true;
-    static constexpr bool ResetsNewPackagePosition = true;
 
     // A product keeps the device model IDs of the package that made it.
     static void updateMiddle(PfProductEntry &product, const PfToken &token, bool created)
@@ -61,11 +52,13 @@ PfFileHandler *PfFileHandler::getInstance()
     return GuiThread::instance<PfFileHandler>();
 }
 
-PfFileHandler::PfFileHandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
+// A reload gives the search its new source.
+PfFileHandler::PfFileHandler(QObject *parent)
+    : LibraryHandler(parent),
+      m_engine(adopt(std::make_unique<Engine>(this, nullptr,
+                                              [this](const QList<Range> &ranges) { m_searchEngine.setSourceList(ranges); })))
 {
 }
-
-PfFileHandler::~PfFileHandler() = default;
 
 PfToken PfFileHandler::tokenFromEntry(const QString &key, const QString &entry)
 {
@@ -124,12 +117,6 @@ void PfFileHandler::deletePackageFiles(const QString &filePath, const QString &r
     Engine::deletePackageFiles(filePath, relativeFolder, isDownloaded);
 }
 
-void PfFileHandler::updateCloudModel()
-{
-    LOG_FUNCTION();
-    m_engine->reload([this](const QList<Range> &ranges) { m_searchEngine.setSourceList(ranges); });
-}
-
 void PfFileHandler::updateFileSourceModel(const PfToken &token)
 {
     LOG_INFO(Q_FUNC_INFO, token.fileSource);
@@ -153,22 +140,11 @@ QList<Range> PfFileHandler::ranges() const
     return m_engine->tree();
 }
 
-bool PfFileHandler::modelLoaded() const
-{
-    return m_engine->loaded();
-}
-
 void PfFileHandler::newPackageName(const QString &entryPath)
 {
     LOG_INFO(Q_FUNC_INFO, entryPath);
     m_engine->setNewPackageNames(entryPath.section(QLatin1Char('/'), 1, 1), entryPath.section(QLatin1Char('/'), 2, 2),
                                  entryPath.section(QLatin1Char('/'), 3, 3));
-}
-
-// A new package that is not found clears the positions; nothing is announced.
-void PfFileHandler::setNewPackageIndex()
-{
-    m_engine->locateNewPackage();
 }
 
 int PfFileHandler::newPackageRangeIndex() const

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <memory>
-
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QObject>
 #include <QString>
 
+#include "library/LibraryHandler.h"
 #include "library/PartsFinderSearchEngine.h"
 #include "library/PfToken.h"
 #include "library/Range.h"
@@ -24,7 +22,7 @@ class LibraryIndexEngine;
 // call it. The library engine's lock covers the tree, the new-package fields and every
 // read-change-write of the index (inside it the index's own FileLoader lock is taken);
 // signals go out after it is released.
-class PfFileHandler : public QObject
+class PfFileHandler : public LibraryHandler
 {
     Q_OBJECT
     Q_PROPERTY(int newPackageRangeIndex READ newPackageRangeIndex WRITE setNewPackageRangeIndex)
@@ -35,9 +33,6 @@ public:
     // Created on the first call (thread-safe), destroyed at program exit.
     static PfFileHandler *getInstance();
     explicit PfFileHandler(QObject *parent = nullptr);
-    ~PfFileHandler() override;
-
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
     // 0 failed, 1 unchanged (same file source), 3 written. lastModified is used only
     // for a new index.
@@ -62,10 +57,7 @@ public:
     QList<Range> rangeList() const;
     // A copy of the tree.
     QList<Range> ranges() const;
-    bool modelLoaded() const;
 
-    Q_INVOKABLE void updateCloudModel();
-    Q_INVOKABLE void setNewPackageIndex();
     int newPackageRangeIndex() const;
     void setNewPackageRangeIndex(int index);
     int newPackageProductIndex() const;
@@ -86,6 +78,6 @@ private:
     struct Kind;
     using Engine = LibraryIndexEngine<Kind>;
 
-    std::unique_ptr<Engine> m_engine;
     PartsFinderSearchEngine m_searchEngine;
+    Engine *m_engine;  // owned by the base
 };

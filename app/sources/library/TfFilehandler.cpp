@@ -13,11 +13,14 @@
 #include "library/SeriesTreeLevels.h"
 
 namespace TfFilehandlerDetail {
-const QString FixtureListKey = QStringLiteral("fixturefiles");
 const QString MappingKey = QStringLiteral("parametermappingfile");
 const QString SystemSeries = QStringLiteral("SYSTEM");
-constexpr int PathNames = 2;
 constexpr auto Library = LibraryPaths::Library::Fixture;
+
+const LibraryIndexFacts &facts()
+{
+    return LibraryIndexFacts::of(Library);
+}
 
 // The mapping entries as a list of texts, whatever form the member has.
 QStringList mappingEntries(const QJsonValue &member)
@@ -48,16 +51,11 @@ bool pathListed(const QJsonObject &fixtureList, const QString &path)
 struct TfFilehandler::Kind : SeriesTreeLevels
 {
     using Token = FixToken;
+    using Handler = TfFilehandler;
     static constexpr LibraryPaths::Library Library = TfFilehandlerDetail::Library;
-    static constexpr int PathNames = TfFilehandlerDetail::PathNames;
-    static inline const QString ListKey = TfFilehandlerDetail::FixtureListKey;
     static constexpr std::array tokenNames{&FixToken::series, &FixToken::fixture, &FixToken::version};
     static constexpr auto treeSignal = &TfFilehandler::cloudUpdateDone;
     static constexpr auto newPackageSignal = &TfFilehandler::newPackageIndexChanged;
-    static constexpr bool MarksDeleted = false;
-    static constexpr bool RequiresTokenKey = false;
-    static constexpr bool KeepsTreeWithoutList = false;
-    static constexpr bool ResetsNewPackagePosition = false;
 
     // "SYSTEM" is not kept in order: the series are searched one by one.
     static int findTop(const QList<Series> &tree, const QString &name)
@@ -92,7 +90,7 @@ struct TfFilehandler::Kind : SeriesTreeLevels
         }
         const bool pathOk = kind == FixToken::Kind::MappingFile
             ? LibraryPaths::isPlainName(value.key) && FixToken::kindOf(value.key) == FixToken::Kind::MappingFile
-            : !LibraryPaths::entryNames(value.path, PathNames).isEmpty();
+            : !LibraryPaths::entryNames(value.path, TfFilehandlerDetail::facts().pathNames).isEmpty();
         if (!LibraryPaths::isPlainName(fname) || !pathOk || !value.fieldsFitEntry()) {
             LOG_WARN("Refused fixture-file entry:", fname, value.path, value.key);
             return false;
@@ -140,8 +138,8 @@ struct TfFilehandler::Kind : SeriesTreeLevels
             PackageFiles::deletePackage(root, QString(), 0, token.key, false);
             return;
         }
-        const QJsonObject stillListed = index.value(TfFilehandlerDetail::FixtureListKey).toObject();
-        PackageFiles::deletePackage(root, token.path, PathNames, token.key,
+        const QJsonObject stillListed = index.value(TfFilehandlerDetail::facts().listKey).toObject();
+        PackageFiles::deletePackage(root, token.path, TfFilehandlerDetail::facts().pathNames, token.key,
                                     !TfFilehandlerDetail::pathListed(stillListed, token.path));
     }
 };
@@ -151,11 +149,10 @@ TfFilehandler *TfFilehandler::getInstance()
     return GuiThread::instance<TfFilehandler>();
 }
 
-TfFilehandler::TfFilehandler(QObject *parent) : QObject(parent), m_engine(std::make_unique<Engine>(this))
+TfFilehandler::TfFilehandler(QObject *parent)
+    : SeriesLibraryHandler(parent), m_engine(adopt(std::make_unique<Engine>(this)))
 {
 }
-
-TfFilehandler::~TfFilehandler() = default;
 
 FixToken TfFilehandler::tokenFromEntry(const QString &key, const QString &entry)
 {
@@ -179,7 +176,7 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
         }
         break;
     case FixToken::Kind::FixtureFile: {
-        const QJsonObject list = root.value(TfFilehandlerDetail::FixtureListKey).toObject();
+        const QJsonObject list = root.value(TfFilehandlerDetail::facts().listKey).toObject();
         if (list.contains(key))
             return tokenFromEntry(key, list.value(key).toString());
         break;
@@ -230,14 +227,14 @@ bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, 
     }
     const QString entry = value.toEntry();
     written = TfFilehandler::tokenFromEntry(fname, entry);
-    QJsonObject list = root.value(FixtureListKey).toObject();
+    QJsonObject list = root.value(facts().listKey).toObject();
     if (list.contains(fname)) {
         const FixToken stored = TfFilehandler::tokenFromEntry(fname, list.value(fname).toString());
         if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
             return false;
     }
     list.insert(fname, entry);
-    root.insert(FixtureListKey, list);
+    root.insert(facts().listKey, list);
     return true;
 }
 
@@ -254,7 +251,7 @@ int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
         }
         if (change.added.isEmpty())
             change.result = Unchanged;
-        for (const QString &member : {TfFilehandlerDetail::MappingKey, TfFilehandlerDetail::FixtureListKey}) {
+        for (const QString &member : {TfFilehandlerDetail::MappingKey, TfFilehandlerDetail::facts().listKey}) {
             if (!root.contains(member))
                 root.insert(member, QJsonValue::Null);
         }
@@ -350,7 +347,7 @@ void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &c
     if (entryPath.isEmpty())
         PackageFiles::deletePackage(root, QString(), 0, key, false);
     else
-        PackageFiles::deletePackage(root, entryPath, TfFilehandlerDetail::PathNames, key, withFolder);
+        PackageFiles::deletePackage(root, entryPath, TfFilehandlerDetail::facts().pathNames, key, withFolder);
 }
 
 // ---- tree -------------------------------------------------------------------------
@@ -371,20 +368,9 @@ void TfFilehandler::removeModel(const QString &key, const FixToken &fixToken)
     m_engine->removeFromTree(fixToken);
 }
 
-void TfFilehandler::updateCloudModel()
-{
-    LOG_FUNCTION();
-    m_engine->reload();
-}
-
 QList<Series> TfFilehandler::seriesList() const
 {
     return m_engine->tree();
-}
-
-bool TfFilehandler::modelLoaded() const
-{
-    return m_engine->loaded();
 }
 
 // ---- new package --------------------------------------------------------------------
@@ -401,24 +387,4 @@ void TfFilehandler::newPackageName(const QString &text)
     m_engine->setNewPackageNames(text.left(first),
                                  first == last ? text.mid(first + 1) : text.mid(first + 1, last - first - 1),
                                  text.mid(last + 1));
-}
-
-void TfFilehandler::setNewPackageIndex()
-{
-    m_engine->locateNewPackage();
-}
-
-int TfFilehandler::getNewPackageSeriesIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::top);
-}
-
-int TfFilehandler::getNewPackageFixtureIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::middle);
-}
-
-int TfFilehandler::getNewPackageVersionIndex() const
-{
-    return m_engine->newPackage(&Engine::Position::leaf);
 }

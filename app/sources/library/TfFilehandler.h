@@ -1,16 +1,14 @@
 #pragma once
 
-#include <memory>
-
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QObject>
 #include <QString>
 
 #include "library/FixToken.h"
 #include "library/Series.h"
+#include "library/SeriesLibraryHandler.h"
 
 template <typename Kind>
 class LibraryIndexEngine;
@@ -23,19 +21,13 @@ class LibraryIndexEngine;
 // covers the tree, the new-package fields and every read-change-write of the index
 // (inside it the index's own FileLoader lock is taken); signals go out after it is
 // released.
-class TfFilehandler : public QObject
+class TfFilehandler : public SeriesLibraryHandler
 {
     Q_OBJECT
-    Q_PROPERTY(int newPackageSeriesIndex READ getNewPackageSeriesIndex NOTIFY newPackageIndexChanged)
-    Q_PROPERTY(int newPackageFixtureIndex READ getNewPackageFixtureIndex NOTIFY newPackageIndexChanged)
-    Q_PROPERTY(int newPackageVersionIndex READ getNewPackageVersionIndex NOTIFY newPackageIndexChanged)
 public:
     // Created on the first call (thread-safe), destroyed at program exit.
     static TfFilehandler *getInstance();
     explicit TfFilehandler(QObject *parent = nullptr);
-    ~TfFilehandler() override;
-
-    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
 
     int removeAll(const QMap<QString, FixToken> &tokens);
     // Adds every token (fixture packages and mapping files alike, keyed as addToEntry
@@ -52,13 +44,6 @@ public:
     void deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded);
     // A copy of the tree.
     QList<Series> seriesList() const;
-    bool modelLoaded() const;
-
-    Q_INVOKABLE void updateCloudModel();
-    Q_INVOKABLE void setNewPackageIndex();
-    Q_INVOKABLE int getNewPackageSeriesIndex() const;
-    Q_INVOKABLE int getNewPackageFixtureIndex() const;
-    Q_INVOKABLE int getNewPackageVersionIndex() const;
 
 public slots:
     // 0 failed (also for a key of no known kind), 1 the stored DOWNLOADED entry is
@@ -70,10 +55,6 @@ public slots:
     void removeModel(const QString &key, const FixToken &fixToken);
     void newPackageName(const QString &text);
 
-signals:
-    void cloudUpdateDone(QList<Series> seriesList);
-    void newPackageIndexChanged();
-
 private:
     struct Kind;
     using Engine = LibraryIndexEngine<Kind>;
@@ -82,5 +63,5 @@ private:
     // 3 written.
     int addEntries(const QMap<QString, FixToken> &accepted);
 
-    std::unique_ptr<Engine> m_engine;
+    Engine *m_engine;  // owned by the base
 };

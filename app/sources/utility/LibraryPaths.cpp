@@ -1,5 +1,7 @@
 #include "utility/LibraryPaths.h"
 
+#include <array>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,30 +18,28 @@ QString LibraryPaths::indexFolder()
     return dataFolder() + QStringLiteral("/cloud");
 }
 
+namespace LibraryPathsDetail {
+// The files and folders of each library, by LibraryPaths::Library.
+struct LibraryNames
+{
+    const char *indexFile;   // in the index folder
+    const char *folderName;  // below the data folder and its "Package" folder
+};
+constexpr std::array<LibraryNames, 3> Names{{
+    {"FirmwareEntries.json", "Tovrek_Firmwares"},
+    {"FixtureEntries.json", "Tovrek_Fixtures"},
+    {"PartsFinderEntries.json", "Tovrek_PartsFinders"},
+}};
+} // namespace LibraryPathsDetail
+
 QString LibraryPaths::indexFile(Library library)
 {
-    switch (library) {
-    case Library::Firmware:
-        return indexFolder() + QStringLiteral("/FirmwareEntries.json");
-    case Library::Fixture:
-        return indexFolder() + QStringLiteral("/FixtureEntries.json");
-    case Library::PartsFinder:
-        return indexFolder() + QStringLiteral("/PartsFinderEntries.json");
-    }
-    return QString();
+    return indexFolder() + QLatin1Char('/') + QLatin1String(LibraryPathsDetail::Names.at(std::size_t(library)).indexFile);
 }
 
 QString LibraryPaths::libraryFolderName(Library library)
 {
-    switch (library) {
-    case Library::Firmware:
-        return QStringLiteral("Tovrek_Firmwares");
-    case Library::Fixture:
-        return QStringLiteral("Tovrek_Fixtures");
-    case Library::PartsFinder:
-        return QStringLiteral("Tovrek_PartsFinders");
-    }
-    return QString();
+    return QLatin1String(LibraryPathsDetail::Names.at(std::size_t(library)).folderName);
 }
 
 QString LibraryPaths::downloadedRoot(Library library)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+#include "library/LibraryIndexFile.h"
+#include "library/TreePosition.h"
+#include "utility/LibraryPaths.h"
+
+// The part of a library engine that does not depend on its tokens or tree: the index
+// file, the lock over the tree and the new package's names and position, and the calls
+// a library handler's shared members make whatever its library (see
+// LibraryIndexEngine, which implements the rest).
+//
+// Threads: every call may come from any thread; m_mutex covers the tree and the new
+// package's names and position, and an index read-change-write takes the index lock
+// inside it.
+class LibraryIndexEngineBase
+{
+public:
+    // Index operation results.
+    enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+
+    using Position = TreePosition;
+
+    virtual ~LibraryIndexEngineBase();
+
+    QString indexPath() const { return m_file.path(); }
+    QJsonObject readIndex() const { return m_file.read(); }
+
+    // Rereads the index into the tree and announces it; nothing when the file cannot
+    // be opened.
+    virtual void reload() = 0;
+
+    // The names of the package the administrator is making, then its position.
+    void setNewPackageNames(const QString &top, const QString &middle, const QString &leaf);
+    // Finds the new package's names in the tree and announces the position.
+    virtual void locateNewPackage() = 0;
+    int newPackage(int Position::*level) const;
+    void setNewPackage(int Position::*level, int index);
+
+    // Whether the tree was read from the index at least once.
+    bool loaded() const;
+
+protected:
+    using Names = std::array<QString, 3>;
+
+    explicit LibraryIndexEngineBase(LibraryPaths::Library library);
+
+    LibraryIndexFile m_file;
+    mutable QMutex m_mutex;
+    bool m_loaded = false;
+    Names m_newNames;
+    Position m_newPackage;
+};
