@@ -119,11 +119,25 @@ private:
     void leaveCurrentFixture();
     void moveTo(int row, bool refresh);
     void repaint(int row, int firstColumn, int lastColumn, int role);
+    // Previous (-1) or next (+1) physical fixture, wrapping round.
+    void stepFixture(int step);
     // The three steps after their predecessor was confirmed (or found equal).
     void sendLabelStep(bool resend);
     void fixtureIdStep();
     void modeStep();
     void loadStep();
+    // What a sending step starts with: the current fixture and its show row, once the
+    // progress is shown and the step awaits its acknowledgement; none when either is gone.
+    struct StepTarget
+    {
+        RDM_ConfigParameters current;
+        StandAlone_ShowFixture show;
+    };
+    std::optional<StepTarget> startStep(int progress, Step step);
+    // The step after `step`, once `step` was confirmed or had nothing to send.
+    void stepAfter(Step step);
+    // A step whose value the fixture already has: the progress, the log line, the next step.
+    void skipStep(int progress, const char *logLine, Step step);
     void fixtureDone();
     void askResend();
     static QString stepText(Step step);
