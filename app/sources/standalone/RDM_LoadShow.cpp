@@ -467,12 +467,20 @@ void RDM_LoadShow::stepAfter(Step step)
     }
 }
 
-void RDM_LoadShow::skipStep(int progress, const char *logLine, Step step)
+void RDM_LoadShow::finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine,
+                              Step step, quint16 wirePid, const std::optional<QByteArray> &data)
 {
+    if (holds) {
+        if (progress >= 0)
+            setProgressBar(progress);
+        LOG_INFO(skipLine);
+        stepAfter(step);
+        return;
+    }
+    if (data)
+        send(current, RDM_Pid::held(wirePid), *data);
     if (progress >= 0)
         setProgressBar(progress);
-    LOG_INFO(logLine);
-    stepAfter(step);
 }
 
 void RDM_LoadShow::sendLabelStep(bool resend)
@@ -482,14 +490,9 @@ void RDM_LoadShow::sendLabelStep(bool resend)
         return;
     // An RDM label holds 32 bytes: a longer one from a show file is cut at a character.
     m_sentLabel = sentLabel(target->show.label);
-    const int progress = resend ? -1 : 20;
-    if (m_sentLabel == target->current.label.value) {
-        skipStep(progress, "Bypassing Label data and not sending to fixture(s)", Step::Label);
-        return;
-    }
-    send(target->current, RDM_Pid::held(RDM_Pid::DEVICE_LABEL), m_sentLabel.toUtf8());
-    if (progress >= 0)
-        setProgressBar(progress);
+    finishStep(target->current, m_sentLabel == target->current.label.value, resend ? -1 : 20,
+               "Bypassing Label data and not sending to fixture(s)", Step::Label, RDM_Pid::DEVICE_LABEL,
+               m_sentLabel.toUtf8());
 }
 
 void RDM_LoadShow::fixtureIdStep()
@@ -497,15 +500,11 @@ void RDM_LoadShow::fixtureIdStep()
     const std::optional<StepTarget> target = startStep(30, Step::FixtureId);
     if (!target)
         return;
-    const StandAlone_ShowFixture &show = target->show;
-    m_sentFixtureId = show.fixtureId;
-    if (target->current.fixtureId.value == show.fixtureId) {
-        skipStep(40, "Bypassing Fixture data and not sending to fixture(s)", Step::FixtureId);
-        return;
-    }
-    const char id[] = {char(show.fixtureId >> 8), char(show.fixtureId & 0xFF)};
-    send(target->current, RDM_Pid::held(RDM_Pid::FIXTURE_ID), QByteArray(id, 2));
-    setProgressBar(40);
+    m_sentFixtureId = target->show.fixtureId;
+    const char id[] = {char(m_sentFixtureId >> 8), char(m_sentFixtureId & 0xFF)};
+    finishStep(target->current, target->current.fixtureId.value == m_sentFixtureId, 40,
+               "Bypassing Fixture data and not sending to fixture(s)", Step::FixtureId, RDM_Pid::FIXTURE_ID,
+               QByteArray(id, 2));
 }
 
 void RDM_LoadShow::modeStep()
@@ -515,14 +514,12 @@ void RDM_LoadShow::modeStep()
         return;
     const StandAlone_ShowFixture &show = target->show;
     m_sentMode = show.mode;
-    if (target->current.personality.value.current == show.mode) {
-        skipStep(55, "Bypassing Mode data and not sending to fixture(s)", Step::Mode);
-        return;
-    }
     // A mode the show does not describe is not sent; the step waits for its time-out.
+    std::optional<QByteArray> data;
     if (show.mode <= show.modeDescriptions.size())
-        send(target->current, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray(1, char(show.mode)));
-    setProgressBar(55);
+        data = QByteArray(1, char(show.mode));
+    finishStep(target->current, target->current.personality.value.current == show.mode, 55,
+               "Bypassing Mode data and not sending to fixture(s)", Step::Mode, RDM_Pid::DMX_PERSONALITY, data);
 }
 
 void RDM_LoadShow::loadStep()

@@ -136,8 +136,11 @@ private:
     std::optional<StepTarget> startStep(int progress, Step step);
     // The step after `step`, once `step` was confirmed or had nothing to send.
     void stepAfter(Step step);
-    // A step whose value the fixture already has: the progress, the log line, the next step.
-    void skipStep(int progress, const char *logLine, Step step);
+    // The end of a sending step: when the fixture already holds the value (`holds`), the
+    // progress, `skipLine` logged and the next step; else `data` (if any) sent under
+    // `wirePid` and the progress. A progress below 0 leaves the bar as it is.
+    void finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine, Step step,
+                    quint16 wirePid, const std::optional<QByteArray> &data);
     void fixtureDone();
     void askResend();
     static QString stepText(Step step);
