@@ -27,6 +27,17 @@ namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
 constexpr int kMinimumPoolThreads = 4;
 
+// The sorting proxy a page's view shows over `table`; the table maps the view's
+// selection through it.
+template <typename Table>
+std::shared_ptr<RDM_ParameterSortFilter> selectionProxy(Table *table, const QString &page, int sortRole)
+{
+    auto proxy = std::make_shared<RDM_ParameterSortFilter>(table, page);
+    proxy->setSortRole(sortRole);
+    table->setSelectionProxy(proxy.get());
+    return proxy;
+}
+
 // A table hears the cells its view selects: the selection, and the current cell with it.
 template <typename Table>
 void forwardCellClicks(QItemSelectionModel *selection, Table *table)
@@ -147,9 +158,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
     m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
     RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
-    m_selectProxy = std::make_shared<RDM_ParameterSortFilter>(m_selectTable, QStringLiteral("STANDALONE_PAGE"));
-    m_selectProxy->setSortRole(RDM_SelectTableModel::ParameterValueRole);
-    m_selectTable->setSelectionProxy(m_selectProxy.get());
+    m_selectProxy = RDM_ConfigurationDetail::selectionProxy(m_selectTable, QStringLiteral("STANDALONE_PAGE"), RDM_SelectTableModel::ParameterValueRole);
     m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
     connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
             &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
@@ -177,9 +186,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // selection table removes editor entries only on the GUI thread, and the editor
     // takes each one out between its own begin/endRemoveRows.
     m_createTable = new RDM_CreateTableModel(m_selectTable, nullptr);
-    m_showProxy = std::make_shared<RDM_ParameterSortFilter>(m_createTable, QStringLiteral("STANDALONE_PAGE"));
-    m_showProxy->setSortRole(RDM_CreateTableModel::ParameterValueRole);
-    m_createTable->setSelectionProxy(m_showProxy.get());
+    m_showProxy = RDM_ConfigurationDetail::selectionProxy(m_createTable, QStringLiteral("STANDALONE_PAGE"), RDM_CreateTableModel::ParameterValueRole);
     m_showSelection = std::make_shared<QItemSelectionModel>(m_createTable);
     RDM_ConfigurationDetail::forwardCellClicks(m_showSelection.get(), m_createTable);
     connect(m_selectTable, &RDM_SelectTableModel::emitNewFixtureParameters, m_createTable,
@@ -209,9 +216,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
     connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
             &RDM_ParametersSet::onSetParameterReceived);
-    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
-    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
-    m_templateTable->setSelectionProxy(m_templateProxy.get());
+    m_templateProxy = RDM_ConfigurationDetail::selectionProxy(m_templateTable, QStringLiteral("FC_PAGE"), RDM_FixtureTemplateModel::FixtureDataRole);
     m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
     RDM_ConfigurationDetail::forwardCellClicks(m_templateSelection.get(), m_templateTable);
 
@@ -260,9 +265,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
     editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
     m_setTiming = new RDM_SetTiming(m_selectTable, editor);
-    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
-    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
-    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingProxy = RDM_ConfigurationDetail::selectionProxy(m_setTiming, QStringLiteral("STANDALONE_PAGE"), RDM_SetTiming::ParameterValueRole);
     m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
     RDM_ConfigurationDetail::forwardCellClicks(m_timingSelection.get(), m_setTiming);
     connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
