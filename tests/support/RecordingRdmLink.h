@@ -46,7 +46,6 @@ public:
     bool sendArtPoll() override { return false; }
     bool sendArtTodControl() override { return false; }
     int getInterfaceType() override { return 0; }
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override { m_identifyOff.set(std::move(handoff)); }
 
 public slots:
     void abortOperations();
@@ -55,5 +54,4 @@ private:
     QString m_name;
     CallLog *m_log;
     std::atomic<bool> m_init{false};
-    RDM_IdentifyOffHandoff m_identifyOff;
 };

@@ -87,12 +87,7 @@ public:
     bool sendArtTodControl() override { return false; }
     int getInterfaceType() override { return 1; }
 
-    // The hand-off the configuration hub sets; a test calls it as an aborting transport would.
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override { m_identifyOff.set(std::move(handoff)); }
-    const RDM_IdentifyOffHandoff &identifyOff() const { return m_identifyOff; }
-
 private:
-    RDM_IdentifyOffHandoff m_identifyOff;
     mutable QMutex m_lock;
     QList<Request> m_requests;
     QList<int> m_nextResults;

@@ -106,12 +106,7 @@ public:
     bool sendArtTodControl() override { return false; }
     int getInterfaceType() override { return m_link == Link::Cable ? 1 : 2; }
 
-    // The hand-off the configuration hub sets; a test calls it as an aborting transport would.
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override { m_identifyOff.set(std::move(handoff)); }
-    const RDM_IdentifyOffHandoff &identifyOff() const { return m_identifyOff; }
-
 private:
-    RDM_IdentifyOffHandoff m_identifyOff;
     using Key = std::tuple<qint64, quint16, quint8>;
     Reply nextReply(qint64 uid, quint16 wirePid, quint8 commandClass);
     void store(RDM_Packet &packet, const Reply &reply, const RDM_Packet &request) const;

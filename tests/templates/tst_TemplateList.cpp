@@ -10,6 +10,7 @@
 #include "templates/TemplateFileList.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
+#include "TestLog.h"
 #include "utility/DocumentsFolder.h"
 
 namespace {
@@ -34,6 +35,19 @@ void tplListWrite(const QString &path, const QByteArray &bytes = "{}")
     file.write(bytes);
 }
 
+// The "exists " and "is_prevYes " lines of a log excerpt, as "<text> <value>".
+QList<QByteArray> tplListChecks(const QByteArray &log)
+{
+    QList<QByteArray> checks;
+    static const QRegularExpression line(QStringLiteral("(exists|is_prevYes) +(true|false|1|0)\\b"));
+    auto it = line.globalMatch(QString::fromUtf8(log));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        checks.append((m.captured(1) + ' ' + m.captured(2)).toUtf8());
+    }
+    return checks;
+}
+
 QByteArray tplListRead(const QString &path)
 {
     QFile file(path);
@@ -50,7 +64,11 @@ class TestTemplateList : public QObject
     void add(const QString &name, const QByteArray &bytes = "{}") { tplListWrite(m_folder + '/' + name, bytes); }
 
 private slots:
-    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        TestLog::start();
+    }
 
     void init()
     {
@@ -225,7 +243,12 @@ private slots:
         table.selectTemplate(true, false, 0);
         table.selectTemplate(true, false, 1);
         const QString url = QUrl::fromLocalFile(out.path()).toString();
+        const qint64 mark = TestLog::mark();
         QCOMPARE(table.exportSelectedTemplate(url), 2);
+        // Each selected template logs whether its target exists and whether overwriting
+        // was allowed, in that order, before it is copied or left alone.
+        const QList<QByteArray> checks = tplListChecks(TestLog::since(mark));
+        QCOMPARE(checks, QList<QByteArray>({"exists true", "is_prevYes false", "exists false", "is_prevYes false"}));
         QCOMPARE(tplListRead(out.path() + "/T_Spot_A.json"), QByteArray("old"));
         // The ".JSON" template keeps its own name.
         QCOMPARE(tplListRead(out.path() + "/T_Spot_B.JSON"), QByteArray("b"));

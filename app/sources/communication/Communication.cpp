@@ -5,35 +5,22 @@
 
 #include "LogMacros.h"
 #include "platform/LibUsbDevice.h"
+#include "utility/ApplicationEndHook.h"
 
 namespace CommunicationDetail {
-Communication *&theInstance()
-{
-    static Communication *facade = nullptr;
-    return facade;
-}
-
 // The application object waits for the global thread pool when it goes; the DFU
 // poll must have ended by then, or the program would never exit with the cable out.
-void stopBeforeApplicationEnds()
+void stopBeforeApplicationEnds(Communication &facade)
 {
-    if (Communication *facade = theInstance()) {
-        facade->pauseTimer(true);
-        facade->cableThread()->stopDfuPoll();
-    }
+    facade.pauseTimer(true);
+    facade.cableThread()->stopDfuPoll();
 }
 } // namespace CommunicationDetail
 
 Communication *Communication::instance()
 {
     static Communication facade(std::make_unique<LibUsbDevice>());
-    static const bool registered = [] {
-        CommunicationDetail::theInstance() = &facade;
-        qAddPostRoutine(CommunicationDetail::stopBeforeApplicationEnds);
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return &facade;
+    return ApplicationEndHook::once<CommunicationDetail::stopBeforeApplicationEnds>(facade);
 }
 
 Communication::Communication(std::unique_ptr<UsbDevice> device, CableTimings timings, QObject *parent)

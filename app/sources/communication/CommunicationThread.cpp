@@ -3,13 +3,12 @@
 #include <QThreadPool>
 
 #include "LogMacros.h"
+#include "platform/UsbDeviceId.h"
 
 namespace CommunicationThreadDetail {
 constexpr uint8_t kBreakRequestType = 0x40;
 constexpr uint8_t kBreakRequest = 0x23;
 constexpr uint16_t kBreakLength = 3;
-constexpr uint16_t kCableVendor = 0x05FC;
-constexpr uint16_t kCableProduct = 0x0500;
 
 uint16_t word(const uint8_t *descriptor, int offset)
 {
@@ -85,7 +84,8 @@ int CommunicationThread::deviceInit()
                  .arg(descriptor[14])
                  .arg(word(descriptor, 2), 4, 16, QLatin1Char('0'))
                  .arg(word(descriptor, 12), 4, 16, QLatin1Char('0')));
-    m_interfaceType.store(vendor == kCableVendor && product == kCableProduct ? OrbanisCable : OtherCable);
+    const UsbDeviceId maker{UsbDeviceId::kCableVendor, UsbDeviceId::kCableProduct};
+    m_interfaceType.store(UsbDeviceId{vendor, product} == maker ? OrbanisCable : OtherCable);
     m_exit.store(false);
     return 1;
 }

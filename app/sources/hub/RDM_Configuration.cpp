@@ -26,6 +26,28 @@
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
 constexpr int kMinimumPoolThreads = 4;
+
+// The sorting proxy a page's view shows over `table`; the table maps the view's
+// selection through it.
+template <typename Table>
+std::shared_ptr<RDM_ParameterSortFilter> selectionProxy(Table *table, const QString &page, int sortRole)
+{
+    auto proxy = std::make_shared<RDM_ParameterSortFilter>(table, page);
+    proxy->setSortRole(sortRole);
+    table->setSelectionProxy(proxy.get());
+    return proxy;
+}
+
+// A table hears the cells its view selects: the selection, and the current cell with it.
+template <typename Table>
+void forwardCellClicks(QItemSelectionModel *selection, Table *table)
+{
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, table,
+                     [selection, table] { table->clickedOnCell(selection->selectedIndexes()); });
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, table, [selection, table] {
+        table->clickedOnCell(selection->selectedIndexes() << selection->currentIndex());
+    });
+}
 } // namespace RDM_ConfigurationDetail
 
 RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
@@ -135,14 +157,8 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     m_selectTable = new RDM_SelectTableModel(usbComm, artnetComm, nullptr);
     m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
     m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
-    connect(m_selectSelection.get(), &QItemSelectionModel::selectionChanged, m_selectTable,
-            [this] { m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes()); });
-    connect(m_selectSelection.get(), &QItemSelectionModel::currentChanged, m_selectTable, [this] {
-        m_selectTable->clickedOnCell(m_selectSelection->selectedIndexes() << m_selectSelection->currentIndex());
-    });
-    m_selectProxy = std::make_shared<RDM_ParameterSortFilter>(m_selectTable, QStringLiteral("STANDALONE_PAGE"));
-    m_selectProxy->setSortRole(RDM_SelectTableModel::ParameterValueRole);
-    m_selectTable->setSelectionProxy(m_selectProxy.get());
+    RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
+    m_selectProxy = RDM_ConfigurationDetail::selectionProxy(m_selectTable, QStringLiteral("STANDALONE_PAGE"), RDM_SelectTableModel::ParameterValueRole);
     m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
     connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
             &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
@@ -170,15 +186,9 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // selection table removes editor entries only on the GUI thread, and the editor
     // takes each one out between its own begin/endRemoveRows.
     m_createTable = new RDM_CreateTableModel(m_selectTable, nullptr);
-    m_showProxy = std::make_shared<RDM_ParameterSortFilter>(m_createTable, QStringLiteral("STANDALONE_PAGE"));
-    m_showProxy->setSortRole(RDM_CreateTableModel::ParameterValueRole);
-    m_createTable->setSelectionProxy(m_showProxy.get());
+    m_showProxy = RDM_ConfigurationDetail::selectionProxy(m_createTable, QStringLiteral("STANDALONE_PAGE"), RDM_CreateTableModel::ParameterValueRole);
     m_showSelection = std::make_shared<QItemSelectionModel>(m_createTable);
-    connect(m_showSelection.get(), &QItemSelectionModel::selectionChanged, m_createTable,
-            [this] { m_createTable->clickedOnCell(m_showSelection->selectedIndexes()); });
-    connect(m_showSelection.get(), &QItemSelectionModel::currentChanged, m_createTable, [this] {
-        m_createTable->clickedOnCell(m_showSelection->selectedIndexes() << m_showSelection->currentIndex());
-    });
+    RDM_ConfigurationDetail::forwardCellClicks(m_showSelection.get(), m_createTable);
     connect(m_selectTable, &RDM_SelectTableModel::emitNewFixtureParameters, m_createTable,
             &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitExistingFixtureRemoved, m_createTable,
@@ -206,15 +216,9 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
     connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
             &RDM_ParametersSet::onSetParameterReceived);
-    m_templateProxy = std::make_shared<RDM_ParameterSortFilter>(m_templateTable, QStringLiteral("FC_PAGE"));
-    m_templateProxy->setSortRole(RDM_FixtureTemplateModel::FixtureDataRole);
-    m_templateTable->setSelectionProxy(m_templateProxy.get());
+    m_templateProxy = RDM_ConfigurationDetail::selectionProxy(m_templateTable, QStringLiteral("FC_PAGE"), RDM_FixtureTemplateModel::FixtureDataRole);
     m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
-    connect(m_templateSelection.get(), &QItemSelectionModel::selectionChanged, m_templateTable,
-            [this] { m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes()); });
-    connect(m_templateSelection.get(), &QItemSelectionModel::currentChanged, m_templateTable, [this] {
-        m_templateTable->clickedOnCell(m_templateSelection->selectedIndexes() << m_templateSelection->currentIndex());
-    });
+    RDM_ConfigurationDetail::forwardCellClicks(m_templateSelection.get(), m_templateTable);
 
     // Identify goes off on the setter's thread before a transport raises its abort
     // flag; the transport raises it in `done`.
@@ -261,15 +265,9 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
     editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
     m_setTiming = new RDM_SetTiming(m_selectTable, editor);
-    m_timingProxy = std::make_shared<RDM_ParameterSortFilter>(m_setTiming, QStringLiteral("STANDALONE_PAGE"));
-    m_timingProxy->setSortRole(RDM_SetTiming::ParameterValueRole);
-    m_setTiming->setSelectionProxy(m_timingProxy.get());
+    m_timingProxy = RDM_ConfigurationDetail::selectionProxy(m_setTiming, QStringLiteral("STANDALONE_PAGE"), RDM_SetTiming::ParameterValueRole);
     m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
-    connect(m_timingSelection.get(), &QItemSelectionModel::selectionChanged, m_setTiming,
-            [this] { m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes()); });
-    connect(m_timingSelection.get(), &QItemSelectionModel::currentChanged, m_setTiming, [this] {
-        m_setTiming->clickedOnCell(m_timingSelection->selectedIndexes() << m_timingSelection->currentIndex());
-    });
+    RDM_ConfigurationDetail::forwardCellClicks(m_timingSelection.get(), m_setTiming);
     connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
             Qt::QueuedConnection);
     m_loadShow = new RDM_LoadShow(m_selectTable, editor);

@@ -258,28 +258,19 @@ void RDM_Controller::update_USBConnectionState(bool isConnected, bool isUSBCalle
     LOG_INFO("CurrentPage         : ", m_currentPage);
     LOG_INFO("Current Popup       : ", m_currentPopup);
     LOG_INFO("ISRDM's PAGE        : YES");
-    if (isUSBCalled) {
-        LOG_INFO("RDM INIT STS        : ", m_usbInitStatus);
-        LOG_INFO("DEVICE PREV/CUR STS : ", m_usbDeviceConnected, isConnected);
-        m_usbDeviceConnected = isConnected;
-        emit emitDeviceConnectionState(isConnected, eth);
-        if (isConnected) {
-            startRDM_Protocol(true);
-        } else if (m_usbInitStatus) {
-            m_usbInitStatus = false;
-            stopRDM_Protocol(true);
-        }
-        return;
-    }
-    LOG_INFO("RDM INIT STS        : ", m_ethInitStatus);
-    LOG_INFO("DEVICE PREV/CUR STS : ", m_ethDeviceConnected, eth);
-    m_ethDeviceConnected = eth;
+    // The link that reported: the cable's own state, or the Ethernet setting.
+    bool &initStatus = isUSBCalled ? m_usbInitStatus : m_ethInitStatus;
+    bool &deviceConnected = isUSBCalled ? m_usbDeviceConnected : m_ethDeviceConnected;
+    const bool connected = isUSBCalled ? isConnected : eth;
+    LOG_INFO("RDM INIT STS        : ", initStatus);
+    LOG_INFO("DEVICE PREV/CUR STS : ", deviceConnected, connected);
+    deviceConnected = connected;
     emit emitDeviceConnectionState(isConnected, eth);
-    if (eth) {
-        startRDM_Protocol(false);
-    } else if (m_ethInitStatus) {
-        m_ethInitStatus = false;
-        stopRDM_Protocol(false);
+    if (connected) {
+        startRDM_Protocol(isUSBCalled);
+    } else if (initStatus) {
+        initStatus = false;
+        stopRDM_Protocol(isUSBCalled);
     }
 }
 

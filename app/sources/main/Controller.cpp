@@ -46,23 +46,17 @@
 #include "library/ParseXML.h"
 #include "utility/SaveFileCommit.h"
 #include "utility/LibraryPaths.h"
+#include "utility/ApplicationEndHook.h"
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
 #include "library/TfFilehandler.h"
 
 namespace ControllerDetail {
-Controller *&theInstance()
-{
-    static Controller *controller = nullptr;
-    return controller;
-}
-
 // A device worker must be joined while the application object and the cable
 // facade still exist, not by the exit handlers.
-void releaseCableRoadBeforeApplicationEnds()
+void releaseCableRoadBeforeApplicationEnds(Controller &controller)
 {
-    if (Controller *controller = theInstance())
-        controller->releaseCableRoad();
+    controller.releaseCableRoad();
 }
 
 // "/" + series + "/" + fixture + "/" + version + "/" + package file, resolved inside the
@@ -124,13 +118,7 @@ const bool programLinksInstalled = [] {
 Controller *Controller::getInstance()
 {
     static Controller instance;
-    static const bool registered = [] {
-        ControllerDetail::theInstance() = &instance;
-        qAddPostRoutine(ControllerDetail::releaseCableRoadBeforeApplicationEnds);
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return &instance;
+    return ApplicationEndHook::once<ControllerDetail::releaseCableRoadBeforeApplicationEnds>(instance);
 }
 
 Controller::Controller() : Controller(DeviceFactory::defaultRows()) {}

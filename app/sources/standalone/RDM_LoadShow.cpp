@@ -336,19 +336,15 @@ void RDM_LoadShow::setCurrentPhyFixture(int row)
 
 void RDM_LoadShow::prevFixture()
 {
-    if (!m_partner) {
-        LOG_WARN("m_rdmSelectObjPtr is null; aborting.");
-        return;
-    }
-    leaveCurrentFixture();
-    const int count = int(physical().size());
-    int row = currentRow() - 1;
-    if (row < 0)
-        row = count - 1;
-    moveTo(row, false);
+    stepFixture(-1);
 }
 
 void RDM_LoadShow::nextFixture()
+{
+    stepFixture(1);
+}
+
+void RDM_LoadShow::stepFixture(int step)
 {
     if (!m_partner) {
         LOG_WARN("m_rdmSelectObjPtr is null; aborting.");
@@ -356,10 +352,13 @@ void RDM_LoadShow::nextFixture()
     }
     leaveCurrentFixture();
     const int count = int(physical().size());
-    int row = currentRow() + 1;
-    if (row >= count)
+    int row = currentRow() + step;
+    if (row < 0)
+        row = count - 1;
+    else if (row >= count)
         row = 0;
-    LOG_INFO("nextFixture ", row, count);
+    if (step > 0)
+        LOG_INFO("nextFixture ", row, count);
     moveTo(count > 0 ? row : -1, false);
 }
 
@@ -444,70 +443,83 @@ void RDM_LoadShow::updateShowDataToFixture(int row)
     sendLabelStep(false);
 }
 
-void RDM_LoadShow::sendLabelStep(bool resend)
+std::optional<RDM_LoadShow::StepTarget> RDM_LoadShow::startStep(int progress, Step step)
 {
     const std::optional<RDM_ConfigParameters> current = currentPhysical();
     if (!current || !isShowRow(m_currentShowRow))
-        return;
-    // An RDM label holds 32 bytes: a longer one from a show file is cut at a character.
-    m_sentLabel = sentLabel(showFixture(m_currentShowRow).label);
-    m_pending = Step::Label;
+        return std::nullopt;
+    if (progress >= 0)
+        setProgressBar(progress);
+    m_pending = step;
     emit emitAckTimer(true);
-    if (m_sentLabel == current->label.value) {
-        if (!resend)
-            setProgressBar(20);
-        LOG_INFO("Bypassing Label data and not sending to fixture(s)");
-        fixtureIdStep();
+    return StepTarget{*current, showFixture(m_currentShowRow)};
+}
+
+void RDM_LoadShow::stepAfter(Step step)
+{
+    using StepCall = void (RDM_LoadShow::*)();
+    static constexpr std::pair<Step, StepCall> kNext[] = {{Step::Label, &RDM_LoadShow::fixtureIdStep},
+                                                          {Step::FixtureId, &RDM_LoadShow::modeStep},
+                                                          {Step::Mode, &RDM_LoadShow::loadStep}};
+    for (const auto &[done, next] : kNext) {
+        if (done == step)
+            (this->*next)();
+    }
+}
+
+void RDM_LoadShow::finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine,
+                              Step step, quint16 wirePid, const std::optional<QByteArray> &data)
+{
+    if (holds) {
+        if (progress >= 0)
+            setProgressBar(progress);
+        LOG_INFO(skipLine);
+        stepAfter(step);
         return;
     }
-    send(*current, RDM_Pid::held(RDM_Pid::DEVICE_LABEL), m_sentLabel.toUtf8());
-    if (!resend)
-        setProgressBar(20);
+    if (data)
+        send(current, RDM_Pid::held(wirePid), *data);
+    if (progress >= 0)
+        setProgressBar(progress);
+}
+
+void RDM_LoadShow::sendLabelStep(bool resend)
+{
+    const std::optional<StepTarget> target = startStep(-1, Step::Label);
+    if (!target)
+        return;
+    // An RDM label holds 32 bytes: a longer one from a show file is cut at a character.
+    m_sentLabel = sentLabel(target->show.label);
+    finishStep(target->current, m_sentLabel == target->current.label.value, resend ? -1 : 20,
+               "Bypassing Label data and not sending to fixture(s)", Step::Label, RDM_Pid::DEVICE_LABEL,
+               m_sentLabel.toUtf8());
 }
 
 void RDM_LoadShow::fixtureIdStep()
 {
-    const std::optional<RDM_ConfigParameters> current = currentPhysical();
-    if (!current || !isShowRow(m_currentShowRow))
+    const std::optional<StepTarget> target = startStep(30, Step::FixtureId);
+    if (!target)
         return;
-    setProgressBar(30);
-    const StandAlone_ShowFixture show = showFixture(m_currentShowRow);
-    m_sentFixtureId = show.fixtureId;
-    m_pending = Step::FixtureId;
-    emit emitAckTimer(true);
-    if (current->fixtureId.value != show.fixtureId) {
-        QByteArray id;
-        id.append(char(show.fixtureId >> 8));
-        id.append(char(show.fixtureId & 0xFF));
-        send(*current, RDM_Pid::held(RDM_Pid::FIXTURE_ID), id);
-        setProgressBar(40);
-        return;
-    }
-    setProgressBar(40);
-    LOG_INFO("Bypassing Fixture data and not sending to fixture(s)");
-    modeStep();
+    m_sentFixtureId = target->show.fixtureId;
+    const char id[] = {char(m_sentFixtureId >> 8), char(m_sentFixtureId & 0xFF)};
+    finishStep(target->current, target->current.fixtureId.value == m_sentFixtureId, 40,
+               "Bypassing Fixture data and not sending to fixture(s)", Step::FixtureId, RDM_Pid::FIXTURE_ID,
+               QByteArray(id, 2));
 }
 
 void RDM_LoadShow::modeStep()
 {
-    const std::optional<RDM_ConfigParameters> current = currentPhysical();
-    if (!current || !isShowRow(m_currentShowRow))
+    const std::optional<StepTarget> target = startStep(50, Step::Mode);
+    if (!target)
         return;
-    setProgressBar(50);
-    const StandAlone_ShowFixture show = showFixture(m_currentShowRow);
+    const StandAlone_ShowFixture &show = target->show;
     m_sentMode = show.mode;
-    m_pending = Step::Mode;
-    emit emitAckTimer(true);
-    if (current->personality.value.current != show.mode) {
-        // A mode the show does not describe is not sent; the step waits for its time-out.
-        if (show.mode <= show.modeDescriptions.size())
-            send(*current, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray(1, char(show.mode)));
-        setProgressBar(55);
-        return;
-    }
-    setProgressBar(55);
-    LOG_INFO("Bypassing Mode data and not sending to fixture(s)");
-    loadStep();
+    // A mode the show does not describe is not sent; the step waits for its time-out.
+    std::optional<QByteArray> data;
+    if (show.mode <= show.modeDescriptions.size())
+        data = QByteArray(1, char(show.mode));
+    finishStep(target->current, target->current.personality.value.current == show.mode, 55,
+               "Bypassing Mode data and not sending to fixture(s)", Step::Mode, RDM_Pid::DMX_PERSONALITY, data);
 }
 
 void RDM_LoadShow::loadStep()
@@ -612,19 +624,7 @@ void RDM_LoadShow::onModifiedList(int row, int column)
         askResend();
         return;
     }
-    switch (step) {
-    case Step::Label:
-        fixtureIdStep();
-        break;
-    case Step::FixtureId:
-        modeStep();
-        break;
-    case Step::Mode:
-        loadStep();
-        break;
-    case Step::None:
-        break;
-    }
+    stepAfter(step);
 }
 
 void RDM_LoadShow::ackTimeout()

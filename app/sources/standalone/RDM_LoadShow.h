@@ -119,11 +119,28 @@ private:
     void leaveCurrentFixture();
     void moveTo(int row, bool refresh);
     void repaint(int row, int firstColumn, int lastColumn, int role);
+    // Previous (-1) or next (+1) physical fixture, wrapping round.
+    void stepFixture(int step);
     // The three steps after their predecessor was confirmed (or found equal).
     void sendLabelStep(bool resend);
     void fixtureIdStep();
     void modeStep();
     void loadStep();
+    // What a sending step starts with: the current fixture and its show row, once the
+    // progress is shown and the step awaits its acknowledgement; none when either is gone.
+    struct StepTarget
+    {
+        RDM_ConfigParameters current;
+        StandAlone_ShowFixture show;
+    };
+    std::optional<StepTarget> startStep(int progress, Step step);
+    // The step after `step`, once `step` was confirmed or had nothing to send.
+    void stepAfter(Step step);
+    // The end of a sending step: when the fixture already holds the value (`holds`), the
+    // progress, `skipLine` logged and the next step; else `data` (if any) sent under
+    // `wirePid` and the progress. A progress below 0 leaves the bar as it is.
+    void finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine, Step step,
+                    quint16 wirePid, const std::optional<QByteArray> &data);
     void fixtureDone();
     void askResend();
     static QString stepText(Step step);

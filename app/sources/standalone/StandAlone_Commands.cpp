@@ -118,6 +118,12 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     return false;
 }
 
+bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data)
+{
+    RDM_Packet reply;
+    return request(command, devUID, subDev, data, reply);
+}
+
 bool StandAlone_Commands::getManualMode(qlonglong devUID, uchar *chVal, ushort subDev)
 {
     static const Command c{"getManualMode", RDM_Pid::MANUAL_MODE, RDM_Packet::GET_COMMAND, kTries, FailureLog::None};
@@ -132,8 +138,7 @@ bool StandAlone_Commands::setManualMode(qlonglong devUID, uchar size, uchar *chV
 {
     static const Command c{"setManualMode", RDM_Pid::MANUAL_MODE, RDM_Packet::SET_COMMAND, kTries,
                            FailureLog::ManualRetry};
-    RDM_Packet reply;
-    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+    return request(c, devUID, subDev, SAC::bytes(chVal, size));
 }
 
 bool StandAlone_Commands::getCapturePreset(qlonglong devUID, ushort sceneNo, uchar *chVal, ushort subDev)
@@ -171,39 +176,34 @@ bool StandAlone_Commands::setPresetPlaybackLimit(qlonglong devUID, ushort playba
     static const Command c{"setPresetPlaybackLimit", RDM_Pid::PRESET_PLAYBACK_LIMIT, RDM_Packet::SET_COMMAND,
                            kLimitTries, FailureLog::Error};
     const QByteArray data = SAC::be16Bytes(playback);
-    RDM_Packet reply;
-    return request(c, devUID, subDev, data, reply);
+    return request(c, devUID, subDev, data);
 }
 
 bool StandAlone_Commands::setPresetPlayback(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
 {
     static const Command c{"setPresetPlayback", RDM_Pid::PRESET_PLAYBACK, RDM_Packet::SET_COMMAND, kTries,
                            FailureLog::Error};
-    RDM_Packet reply;
-    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+    return request(c, devUID, subDev, SAC::bytes(chVal, size));
 }
 
 bool StandAlone_Commands::setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
 {
     static const Command c{"setCapturePreset", RDM_Pid::CAPTURE_PRESET, RDM_Packet::SET_COMMAND, kTries,
                            FailureLog::Error};
-    RDM_Packet reply;
-    return request(c, devUID, subDev, SAC::bytes(chVal, size), reply);
+    return request(c, devUID, subDev, SAC::bytes(chVal, size));
 }
 
 bool StandAlone_Commands::setSynchronized(qlonglong devUID, uchar sync, ushort subDev)
 {
     static const Command c{"setSynchronized", RDM_Pid::STAND_ALONE_MODE, RDM_Packet::SET_COMMAND, kTries,
                            FailureLog::Error};
-    RDM_Packet reply;
-    return request(c, devUID, subDev, QByteArray(1, char(sync)), reply);
+    return request(c, devUID, subDev, QByteArray(1, char(sync)));
 }
 
 bool StandAlone_Commands::setOffline(qlonglong devUID, uchar mode, ushort subDev)
 {
     static const Command c{"setOffline", RDM_Pid::DMX_LOST_MODE, RDM_Packet::SET_COMMAND, kTries, FailureLog::Error};
-    RDM_Packet reply;
-    return request(c, devUID, subDev, QByteArray(1, char(mode)), reply);
+    return request(c, devUID, subDev, QByteArray(1, char(mode)));
 }
 
 bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size,

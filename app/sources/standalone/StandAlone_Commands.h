@@ -94,6 +94,8 @@ private:
     };
     // The one request routine: true with the accepted reply in `reply`.
     bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data, RDM_Packet &reply);
+    // The same for a SET whose reply carries nothing the caller reads.
+    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data);
     RDM_Communication *transportFor(int connectionType) const;
 
     RDM_Communication *const m_usb;

@@ -22,14 +22,6 @@
 std::atomic<bool> RDM_TemplateApply::s_abort{false};
 
 namespace RDM_TemplateApplyDetail {
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
 const QString kPreparing = QStringLiteral("Preparing Please wait ......,");
 const QString kApplying = QStringLiteral("Applying Settings Template To ");
 const QString kTempFile = QStringLiteral("TempFile.json");
@@ -444,7 +436,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                 }
                 address = *host;
                 data = RDM_TemplateApplyDetail::interfaceOne()
-                       + RDM_TemplateApplyDetail::bytesOf({char(address[0]), char(address[1]), char(address[2]), char(address[3]),
+                       + TemplateParameterEncoding::bytesOf({char(address[0]), char(address[1]), char(address[2]), char(address[3]),
                                     char(sequence->prefixLength())});
             }
             RDM_Packet frame;
@@ -534,7 +526,7 @@ void RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connection
     if (!link)
         return;
     const QByteArray data =
-        RDM_TemplateApplyDetail::interfaceOne() + RDM_TemplateApplyDetail::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
+        RDM_TemplateApplyDetail::interfaceOne() + TemplateParameterEncoding::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
     RDM_Packet frame;
     if (exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS),
                  data, 1)) {

@@ -72,7 +72,7 @@ public:
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).
     int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
     {
-        return m_files.exportSelected(folder, targetFolder, overwrite);
+        return m_files.exportSelected(folder, targetFolder, overwrite, FolderFileCopy::ExportTrace::TargetChecks);
     }
     // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
     // existed and were left alone (kept in skippedImports()). No paths: 2.

@@ -7,8 +7,7 @@
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
 
-namespace TemplateParameterEncodingDetail {
-QByteArray bytesOf(std::initializer_list<int> values)
+QByteArray TemplateParameterEncoding::bytesOf(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)
@@ -16,6 +15,7 @@ QByteArray bytesOf(std::initializer_list<int> values)
     return out;
 }
 
+namespace TemplateParameterEncodingDetail {
 enum class Enc {
     Text,
     UInt16,
@@ -216,7 +216,7 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
             return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("not an address and prefix length"));
         state.staticAddress = true;
         const Ipv4Sequence::Address a = sequence->start();
-        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::bytesOf({char(a[0]), char(a[1]), char(a[2]), char(a[3]), char(sequence->prefixLength())}));
+        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(a[0]), char(a[1]), char(a[2]), char(a[3]), char(sequence->prefixLength())}));
     }
 
     bool ok = false;
@@ -265,7 +265,7 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
         }
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v)));
     case TemplateParameterEncodingDetail::Enc::DcOutput:
-        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::bytesOf({char(row->dcOutput), char(v)}));
+        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(row->dcOutput), char(v)}));
     case TemplateParameterEncodingDetail::Enc::UInt32:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(quint64(v), 4));
     case TemplateParameterEncodingDetail::Enc::ResetLimits:

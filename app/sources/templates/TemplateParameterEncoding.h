@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 #include "templates/ApplyParameter.h"
@@ -41,6 +42,9 @@ public:
     // The ArtAddress value (universe - 1) of a "DMX Universe" value; none when it is
     // outside 1..32768.
     static std::optional<quint16> universeForArtNet(const QString &value);
+
+    // One byte of each value, in order (address requests build their data this way).
+    static QByteArray bytesOf(std::initializer_list<int> values);
 
     // "DMX Controlled", then 1000 to 12850 Kelvin in steps of 50: 239 choices.
     static QStringList manualCtcList();

@@ -1,5 +1,7 @@
 #include "templates/TemplateValueTable.h"
 
+#include <type_traits>
+
 #include "rdm/records/RDM_Pid.h"
 
 namespace TemplateValueTableDetail {
@@ -34,34 +36,36 @@ struct TvRow
     quint16 secondWirePid = 0;  // a second change record writing the same cell
 };
 
-TvRow tv_b(const char *name, quint16 pid, RDM_Cell<quint8> TvRecord::*cell, TvKind kind = TvKind::Byte)
+// Each cell width has its own member of the row and its own default kind.
+void tvStore(TvRow &row, RDM_Cell<quint8> TvRecord::*cell) { row.byte = cell; }
+void tvStore(TvRow &row, RDM_Cell<quint16> TvRecord::*cell) { row.word = cell; }
+void tvStore(TvRow &row, RDM_Cell<quint32> TvRecord::*cell) { row.dword = cell; }
+void tvStore(TvRow &row, RDM_Cell<qint32> TvRecord::*cell) { row.limit = cell; }
+
+template <typename T>
+constexpr TvKind tvKindOf()
+{
+    if constexpr (std::is_same_v<T, quint8>)
+        return TvKind::Byte;
+    else if constexpr (std::is_same_v<T, quint16>)
+        return TvKind::Word;
+    else if constexpr (std::is_same_v<T, quint32>)
+        return TvKind::DWord;
+    else
+        return TvKind::Limit;
+}
+
+// A row of one record cell, shown as its width says unless `kind` says otherwise.
+template <typename T>
+TvRow tv(const char *name, quint16 pid, RDM_Cell<T> TvRecord::*cell, TvKind kind = tvKindOf<T>())
 {
     TvRow row{name, pid, kind};
-    row.byte = cell;
-    return row;
-}
-TvRow tv_w(const char *name, quint16 pid, RDM_Cell<quint16> TvRecord::*cell)
-{
-    TvRow row{name, pid, TvKind::Word};
-    row.word = cell;
-    return row;
-}
-TvRow tv_d(const char *name, quint16 pid, RDM_Cell<quint32> TvRecord::*cell)
-{
-    TvRow row{name, pid, TvKind::DWord};
-    row.dword = cell;
-    return row;
-}
-TvRow tv_l(const char *name, quint16 pid, RDM_Cell<qint32> TvRecord::*cell)
-{
-    TvRow row{name, pid, TvKind::Limit};
-    row.limit = cell;
+    tvStore(row, cell);
     return row;
 }
 TvRow tv_dc(const char *name, int output, RDM_Cell<quint8> TvRecord::*cell)
 {
-    TvRow row{name, 0x8338, TvKind::DcOutput};
-    row.byte = cell;
+    TvRow row = tv(name, 0x8338, cell, TvKind::DcOutput);
     row.dcOutput = output;
     return row;
 }
@@ -73,73 +77,73 @@ const QList<TvRow> &tvRows()
         curve.secondWirePid = 0x0343;
         return QList<TvRow>{
             {"Fixture Label", 0x0082, TvKind::Label},
-            tv_w("Fixture ID", 0x8003, &TvRecord::fixtureId),
+            tv("Fixture ID", 0x8003, &TvRecord::fixtureId),
             {"DMX Mode", 0x00E0, TvKind::Personality},
             {"DMX Universe", 0x0903, TvKind::Universe},
-            tv_w("DMX Start Address", 0x00F0, &TvRecord::dmxAddress),
-            tv_b("Compact Mode", 0x8333, &TvRecord::compactModeZint),
-            tv_b("Pan Invert", 0x0600, &TvRecord::panInvert, TvKind::OnOff),
-            tv_b("Tilt Invert", 0x0601, &TvRecord::tiltInvert, TvKind::OnOff),
-            tv_b("Pan/Tilt Swap", 0x0602, &TvRecord::panTiltSwap, TvKind::OnOff),
-            tv_b("Pixel Flip Mode", 0x832F, &TvRecord::pixelFlipMode),
+            tv("DMX Start Address", 0x00F0, &TvRecord::dmxAddress),
+            tv("Compact Mode", 0x8333, &TvRecord::compactModeZint),
+            tv("Pan Invert", 0x0600, &TvRecord::panInvert, TvKind::OnOff),
+            tv("Tilt Invert", 0x0601, &TvRecord::tiltInvert, TvKind::OnOff),
+            tv("Pan/Tilt Swap", 0x0602, &TvRecord::panTiltSwap, TvKind::OnOff),
+            tv("Pixel Flip Mode", 0x832F, &TvRecord::pixelFlipMode),
             {"IP Address", SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, TvKind::Ipv4},
-            tv_w("UCM SHOW ID", 0x8010, &TvRecord::showId),
-            tv_w("UCM SHOW KEY", 0x8011, &TvRecord::showKey),
-            tv_b("UCM RF OUTPUT POWER", 0x8013, &TvRecord::rfOutputPower),
-            tv_b("UCM ANTENNA TYPE", 0x8014, &TvRecord::antennaType, TvKind::MinusOne),
+            tv("UCM SHOW ID", 0x8010, &TvRecord::showId),
+            tv("UCM SHOW KEY", 0x8011, &TvRecord::showKey),
+            tv("UCM RF OUTPUT POWER", 0x8013, &TvRecord::rfOutputPower),
+            tv("UCM ANTENNA TYPE", 0x8014, &TvRecord::antennaType, TvKind::MinusOne),
             curve,
-            tv_b("Color Mode", 0x8004, &TvRecord::colorMode),
-            tv_b("Output Mode", 0x8334, &TvRecord::colorOutputMode),
-            tv_w("Manual CTC", 0x8339, &TvRecord::manualCtc),
-            tv_b("Manual TINT", 0x833A, &TvRecord::manualTint),
-            tv_b("Keylight Calibration", 0x8331, &TvRecord::keylightCalibration),
-            tv_b("Gobo Ct", 0x832D, &TvRecord::goboCtCorrection),
-            tv_b("End Compensation", 0x833D, &TvRecord::endCompensation),
-            tv_b("Video Tracking", 0x8325, &TvRecord::videoTracking),
-            tv_b("Strobe Behavior", 0x8327, &TvRecord::strobeBehavior),
-            tv_b("Tungsten Emulator", 0x832A, &TvRecord::tungstenMode),
-            tv_b("Power Limit", 0x8335, &TvRecord::powerLimit),
-            tv_b("Hibernation", 0x8329, &TvRecord::hibernation),
-            tv_b("DMX Lost Mode", 0x810C, &TvRecord::dmxLostModeAgain),
-            tv_b("Stand-Alone Mode", 0x8101, &TvRecord::standAloneMode),
-            tv_b("Reset Via DMX", 0x8001, &TvRecord::resetViaDmx),
-            tv_b("Lamp Off via DMX", 0x0800, &TvRecord::lampOffViaDmx),
-            tv_b("Lamp On Mode", 0x0404, &TvRecord::lampOnMode),
-            tv_b("Lamp State", 0x0403, &TvRecord::lampState),
-            tv_b("Power State", 0x1010, &TvRecord::powerState),
+            tv("Color Mode", 0x8004, &TvRecord::colorMode),
+            tv("Output Mode", 0x8334, &TvRecord::colorOutputMode),
+            tv("Manual CTC", 0x8339, &TvRecord::manualCtc),
+            tv("Manual TINT", 0x833A, &TvRecord::manualTint),
+            tv("Keylight Calibration", 0x8331, &TvRecord::keylightCalibration),
+            tv("Gobo Ct", 0x832D, &TvRecord::goboCtCorrection),
+            tv("End Compensation", 0x833D, &TvRecord::endCompensation),
+            tv("Video Tracking", 0x8325, &TvRecord::videoTracking),
+            tv("Strobe Behavior", 0x8327, &TvRecord::strobeBehavior),
+            tv("Tungsten Emulator", 0x832A, &TvRecord::tungstenMode),
+            tv("Power Limit", 0x8335, &TvRecord::powerLimit),
+            tv("Hibernation", 0x8329, &TvRecord::hibernation),
+            tv("DMX Lost Mode", 0x810C, &TvRecord::dmxLostModeAgain),
+            tv("Stand-Alone Mode", 0x8101, &TvRecord::standAloneMode),
+            tv("Reset Via DMX", 0x8001, &TvRecord::resetViaDmx),
+            tv("Lamp Off via DMX", 0x0800, &TvRecord::lampOffViaDmx),
+            tv("Lamp On Mode", 0x0404, &TvRecord::lampOnMode),
+            tv("Lamp State", 0x0403, &TvRecord::lampState),
+            tv("Power State", 0x1010, &TvRecord::powerState),
             tv_dc("DC Output-1", 1, &TvRecord::dcOutput1),
             tv_dc("DC Output-2", 2, &TvRecord::dcOutput2),
             tv_dc("DC Output-3", 3, &TvRecord::dcOutput3),
             tv_dc("DC Output-4", 4, &TvRecord::dcOutput4),
-            tv_b("Display", 0x8312, &TvRecord::displayAutoOff),
-            tv_b("Display Show Errors", 0x8308, &TvRecord::displayShowErrors),
-            tv_b("Display Rotation", 0x0500, &TvRecord::displayInvert),
-            tv_w("Display Level", 0x0501, &TvRecord::displayLevel),
-            tv_w("Display Contrast", 0x8326, &TvRecord::displayContrast),
-            tv_b("FollowSpot Mode", 0x8500, &TvRecord::followSpotMode),
-            tv_b("Pan/Tilt Speed", 0x8400, &TvRecord::panTiltSpeed),
-            tv_b("Effects Speed", 0x8301, &TvRecord::effectsSpeed),
-            tv_b("Effects Shortcuts", 0x8302, &TvRecord::effectsShortcuts),
-            tv_b("Focus Tracking", 0x8311, &TvRecord::focusTracking),
-            tv_b("Framing Mode", 0x833E, &TvRecord::framingMode),
-            tv_b("Hyper Zoom", 0x832E, &TvRecord::hyperZoom),
-            tv_b("Cooling Mode", 0x8604, &TvRecord::coolingMode),
-            tv_b("Studio Mode", 0x8330, &TvRecord::studioMode),
-            tv_b("Extra Blackout", 0x8300, &TvRecord::extraBlackout),
-            tv_b("Enable Pan/Tilt Limits", 0x8402, &TvRecord::panTiltLimitsEnabled),
-            tv_l("Pan Limit Min", 0x8403, &TvRecord::panLimitMin),
-            tv_l("Pan Limit Max", 0x8404, &TvRecord::panLimitMax),
-            tv_l("Tilt Limit Min", 0x8405, &TvRecord::tiltLimitMin),
-            tv_l("Tilt Limit Max", 0x8406, &TvRecord::tiltLimitMax),
-            tv_b("Auto Empty Water", 0x8336, &TvRecord::autoEmptyWater),
-            tv_b("Outdoor Action", 0x8337, &TvRecord::outdoorAction),
-            tv_d("Lamp Hours", 0x0401, &TvRecord::lampHours),
-            tv_d("Lamp Strikes", 0x0402, &TvRecord::lampStrikes),
-            tv_b("Fan Clean", 0x8603, &TvRecord::fanClean),
+            tv("Display", 0x8312, &TvRecord::displayAutoOff),
+            tv("Display Show Errors", 0x8308, &TvRecord::displayShowErrors),
+            tv("Display Rotation", 0x0500, &TvRecord::displayInvert),
+            tv("Display Level", 0x0501, &TvRecord::displayLevel),
+            tv("Display Contrast", 0x8326, &TvRecord::displayContrast),
+            tv("FollowSpot Mode", 0x8500, &TvRecord::followSpotMode),
+            tv("Pan/Tilt Speed", 0x8400, &TvRecord::panTiltSpeed),
+            tv("Effects Speed", 0x8301, &TvRecord::effectsSpeed),
+            tv("Effects Shortcuts", 0x8302, &TvRecord::effectsShortcuts),
+            tv("Focus Tracking", 0x8311, &TvRecord::focusTracking),
+            tv("Framing Mode", 0x833E, &TvRecord::framingMode),
+            tv("Hyper Zoom", 0x832E, &TvRecord::hyperZoom),
+            tv("Cooling Mode", 0x8604, &TvRecord::coolingMode),
+            tv("Studio Mode", 0x8330, &TvRecord::studioMode),
+            tv("Extra Blackout", 0x8300, &TvRecord::extraBlackout),
+            tv("Enable Pan/Tilt Limits", 0x8402, &TvRecord::panTiltLimitsEnabled),
+            tv("Pan Limit Min", 0x8403, &TvRecord::panLimitMin),
+            tv("Pan Limit Max", 0x8404, &TvRecord::panLimitMax),
+            tv("Tilt Limit Min", 0x8405, &TvRecord::tiltLimitMin),
+            tv("Tilt Limit Max", 0x8406, &TvRecord::tiltLimitMax),
+            tv("Auto Empty Water", 0x8336, &TvRecord::autoEmptyWater),
+            tv("Outdoor Action", 0x8337, &TvRecord::outdoorAction),
+            tv("Lamp Hours", 0x0401, &TvRecord::lampHours),
+            tv("Lamp Strikes", 0x0402, &TvRecord::lampStrikes),
+            tv("Fan Clean", 0x8603, &TvRecord::fanClean),
             {"Self Test", 0x1020, TvKind::SelfTest},
-            tv_b("Fixture Length", 0x833C, &TvRecord::fixtureLength),
-            tv_d("Device Hours", 0x0400, &TvRecord::deviceHours),
-            tv_d("Power Cycles", 0x0405, &TvRecord::powerCycles),
+            tv("Fixture Length", 0x833C, &TvRecord::fixtureLength),
+            tv("Device Hours", 0x0400, &TvRecord::deviceHours),
+            tv("Power Cycles", 0x0405, &TvRecord::powerCycles),
         };
     }();
     return table;

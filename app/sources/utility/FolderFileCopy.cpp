@@ -9,7 +9,7 @@
 #include "utility/SafeFileCopy.h"
 
 int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
-                                bool overwrite)
+                                bool overwrite, ExportTrace trace)
 {
     if (folder.isEmpty() || targetFolder.isEmpty() || !QDir().mkpath(targetFolder)) {
         LOG_WARN("failed Exported 2", targetFolder);
@@ -20,7 +20,12 @@ int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNa
     for (const QString &fileName : fileNames) {
         const QString source = folder + QLatin1Char('/') + fileName;
         const QString target = targetFolder + QLatin1Char('/') + fileName;
-        if (QFileInfo::exists(target) && !overwrite) {
+        const bool exists = QFileInfo::exists(target);
+        if (trace == ExportTrace::TargetChecks) {
+            LOG_INFO("exists ", exists);
+            LOG_INFO("is_prevYes ", overwrite);
+        }
+        if (exists && !overwrite) {
             existed = true;
             continue;
         }

@@ -13,10 +13,15 @@
 class FolderFileCopy
 {
 public:
+    // What an export logs besides its outcomes: the template list also logs, for each
+    // file, whether its target exists and whether the user allowed overwriting, before
+    // the file is copied or left alone.
+    enum class ExportTrace { Outcomes, TargetChecks };
+
     // Copies `fileNames` of `folder` into `targetFolder` (made when missing); 0 as
     // well when no file is named.
     static int exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
-                           bool overwrite);
+                           bool overwrite, ExportTrace trace = ExportTrace::Outcomes);
     // Copies the files (paths or file URLs) into `folder`; the entries left alone are
     // added to `skipped` as they were given. No files: 2.
     static int importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped);

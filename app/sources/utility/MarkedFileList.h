@@ -98,14 +98,15 @@ public:
     }
     // Copies the marked entries' files into `targetFolder` (FolderFileCopy's results;
     // none marked: 0).
-    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
+    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite,
+                       FolderFileCopy::ExportTrace trace = FolderFileCopy::ExportTrace::Outcomes) const
     {
         QStringList marked;
         for (const Entry &e : m_entries) {
             if (e.selected)
                 marked.append(e.fileName);
         }
-        return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite);
+        return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite, trace);
     }
     // Copies files into `folder`; the ones left alone are kept in skippedImports().
     int importFiles(const QString &folder, const QStringList &files, bool overwrite)

@@ -1,5 +1,7 @@
 #include "rdm/records/RDM_ParameterCatalog.h"
 
+#include <type_traits>
+
 #include "rdm/records/RDM_ChangeConversion.h"
 
 CellFlags *RDM_ParameterCatalog::Cell::flagsIn(Record &record) const
@@ -7,32 +9,51 @@ CellFlags *RDM_ParameterCatalog::Cell::flagsIn(Record &record) const
     return const_cast<CellFlags *>(flagsIn(static_cast<const Record &>(record)));
 }
 
+namespace RDM_ParameterCatalogDetail {
+// Calls `fn` with the one cell `cell` reads in `record`; `none` when it reads none.
+template <typename Result, typename Fn>
+Result withCell(const Cell &cell, const Record &record, Result none, Fn fn)
+{
+    if (cell.byte)
+        return fn(record.*cell.byte);
+    if (cell.word)
+        return fn(record.*cell.word);
+    if (cell.dword)
+        return fn(record.*cell.dword);
+    if (cell.limit)
+        return fn(record.*cell.limit);
+    if (cell.text)
+        return fn(record.*cell.text);
+    return none;
+}
+
+struct TabTitle
+{
+    Tab tab;
+    const char *title;
+};
+// The page's tabs in their order, with their titles.
+constexpr TabTitle kTabTitles[] = {
+    {Tab::Patch, "Patch"},     {Tab::Ucm, "UCM"},         {Tab::LightColor, "Light & Color"},
+    {Tab::Control, "Control"}, {Tab::Display, "Display"}, {Tab::Power, "Power"},
+    {Tab::Outdoor, "Outdoor"}, {Tab::PanTiltLimits, "Pan/Tilt Limits"}, {Tab::Details, "Details"},
+    {Tab::Service, "Service"}};
+} // namespace RDM_ParameterCatalogDetail
+
 const CellFlags *RDM_ParameterCatalog::Cell::flagsIn(const Record &record) const
 {
-    if (byte)
-        return &(record.*byte).flags;
-    if (word)
-        return &(record.*word).flags;
-    if (dword)
-        return &(record.*dword).flags;
-    if (limit)
-        return &(record.*limit).flags;
-    if (text)
-        return &(record.*text).flags;
-    return nullptr;
+    return RDM_ParameterCatalogDetail::withCell(*this, record, static_cast<const CellFlags *>(nullptr),
+                                                [](const auto &cell) { return &cell.flags; });
 }
 
 qint64 RDM_ParameterCatalog::Cell::numberIn(const Record &record) const
 {
-    if (byte)
-        return (record.*byte).value;
-    if (word)
-        return (record.*word).value;
-    if (dword)
-        return (record.*dword).value;
-    if (limit)
-        return (record.*limit).value;
-    return 0;
+    return RDM_ParameterCatalogDetail::withCell(*this, record, qint64(0), [](const auto &cell) -> qint64 {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(cell.value)>>)
+            return cell.value;
+        else
+            return 0;
+    });
 }
 
 QStringList RDM_ParameterCatalog::Labels::toList() const
@@ -87,30 +108,9 @@ qint64 RDM_ParameterCatalog::shownFromRaw(Conversion conversion, quint32 raw)
 
 QString RDM_ParameterCatalog::tabTitle(Tab tab)
 {
-    switch (tab) {
-    case Tab::Patch:
-        return QStringLiteral("Patch");
-    case Tab::Ucm:
-        return QStringLiteral("UCM");
-    case Tab::LightColor:
-        return QStringLiteral("Light & Color");
-    case Tab::Control:
-        return QStringLiteral("Control");
-    case Tab::Display:
-        return QStringLiteral("Display");
-    case Tab::Power:
-        return QStringLiteral("Power");
-    case Tab::Outdoor:
-        return QStringLiteral("Outdoor");
-    case Tab::PanTiltLimits:
-        return QStringLiteral("Pan/Tilt Limits");
-    case Tab::Details:
-        return QStringLiteral("Details");
-    case Tab::Service:
-        return QStringLiteral("Service");
-    case Tab::None:
-    case Tab::Every:
-        break;
+    for (const RDM_ParameterCatalogDetail::TabTitle &t : RDM_ParameterCatalogDetail::kTabTitles) {
+        if (t.tab == tab)
+            return QString::fromUtf8(t.title);
     }
     return {};
 }
@@ -145,8 +145,10 @@ RDM_ParameterCatalog::Tab RDM_ParameterCatalog::tabOfTitle(const QString &title)
 
 QList<RDM_ParameterCatalog::Tab> RDM_ParameterCatalog::pageTabs()
 {
-    return {Tab::Patch,   Tab::Ucm,     Tab::LightColor,    Tab::Control, Tab::Display,
-            Tab::Power,   Tab::Outdoor, Tab::PanTiltLimits, Tab::Details, Tab::Service};
+    QList<Tab> tabs;
+    for (const RDM_ParameterCatalogDetail::TabTitle &t : RDM_ParameterCatalogDetail::kTabTitles)
+        tabs.append(t.tab);
+    return tabs;
 }
 
 QList<int> RDM_ParameterCatalog::tabColumns(Tab tab)

@@ -121,11 +121,6 @@ bool RDM_ARTNET_Communication::ethernetUp() const
     return m_settings && m_settings->ethernetUp();
 }
 
-void RDM_ARTNET_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
-{
-    m_identifyOff.set(std::move(handoff));
-}
-
 void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
 {
     m_ethernetReinitCall = std::move(call);
@@ -1178,7 +1173,7 @@ void RDM_ARTNET_Communication::abortOperations()
     // replies come in here, on the GUI thread, which therefore must not wait). The
     // flag goes up at once when no hand-off is set.
     QPointer<RDM_ARTNET_Communication> self(this);
-    const bool handed = m_identifyOff.switchIdentifyOffThen([self, generation] {
+    const bool handed = identifyOff().switchIdentifyOffThen([self, generation] {
         if (RDM_ARTNET_Communication *transport = self.data())
             QMetaObject::invokeMethod(
                 transport, [transport, generation] { transport->raiseAbort(generation); }, Qt::QueuedConnection);

@@ -97,8 +97,6 @@ public:
     bool sendArtTodControl() override;
     int getInterfaceType() override;
 
-    // The hub plugs its parameter setter in here (see abortOperations).
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
     // The RDM page controller plugs its ethernet_ReinitCalled in here: called after
     // a bind retry or a re-initialisation succeeded.
     void setEthernetReinitCall(std::function<void()> call);
@@ -264,7 +262,6 @@ private:
     std::atomic<bool> m_initStatus{false};
     std::atomic<bool> m_ethConnected{false};
 
-    RDM_IdentifyOffHandoff m_identifyOff;
     std::function<void()> m_ethernetReinitCall;
 
     // One exchange at a time on the link, handed out in the order asked for.

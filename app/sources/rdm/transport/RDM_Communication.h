@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "rdm/transport/RDM_IdentifyOffHandoff.h"
 #include "rdm/transport/RDM_Packet.h"
@@ -82,9 +83,10 @@ public:
     virtual int getInterfaceType() = 0;
 
     // How this transport, when it aborts, has identify switched off first (see
-    // RDM_IdentifyOffHandoff); an empty one clears it.
+    // RDM_IdentifyOffHandoff); an empty one clears it. The hub sets it on both links.
     using IdentifyOffHandoff = RDM_IdentifyOffHandoff::Handoff;
-    virtual void setIdentifyOffHandoff(IdentifyOffHandoff handoff) = 0;
+    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) { m_identifyOff.set(std::move(handoff)); }
+    const RDM_IdentifyOffHandoff &identifyOff() const { return m_identifyOff; }
 
     // User requests (SET, identify) under way on this link. Work in the background (the
     // reader's retry passes) starts nothing new while any is, so that a request to
@@ -95,4 +97,5 @@ public:
 
 private:
     std::atomic<int> m_userRequests{0};
+    RDM_IdentifyOffHandoff m_identifyOff;
 };

@@ -327,11 +327,6 @@ void RDM_USB_Communication::raiseAbort(quint64 generation)
     s_abort.store(true);
 }
 
-void RDM_USB_Communication::setIdentifyOffHandoff(IdentifyOffHandoff handoff)
-{
-    m_identifyOff.set(std::move(handoff));
-}
-
 void RDM_USB_Communication::abortOperations()
 {
     LOG_FUNCTION();
@@ -342,7 +337,7 @@ void RDM_USB_Communication::abortOperations()
     }
     // Identify must go off while the link still works, so before the flag. A
     // handoff runs it on another thread and raises the flag when it is done.
-    const bool handed = m_identifyOff.switchIdentifyOffThen([generation] { raiseAbort(generation); });
+    const bool handed = identifyOff().switchIdentifyOffThen([generation] { raiseAbort(generation); });
     if (!handed)
         raiseAbort(generation);
 }

@@ -48,7 +48,6 @@ public:
     bool sendArtPoll() override;
     bool sendArtTodControl() override;
     int getInterfaceType() override;
-    void setIdentifyOffHandoff(IdentifyOffHandoff handoff) override;
 
     static bool isAborted() { return s_abort.load(); }
 
@@ -58,7 +57,6 @@ public slots:
     void abortOperations();
 
 private:
-    RDM_IdentifyOffHandoff m_identifyOff;
     bool sendModeRequest(uint8_t request, uint16_t value, uint16_t index);
     // The mode request, then the exchange gap; a failure is logged with the step's name.
     bool switchMode(const char *step, uint8_t request, uint16_t value, uint16_t index);
