@@ -266,6 +266,11 @@ void RDM_CreateTableModel::valueChanged(int row, int column, QVariant variantDat
         }
     }
     m_editedRow = newEdited;
+    announceEditedRow();
+}
+
+void RDM_CreateTableModel::announceEditedRow()
+{
     emit gdtfAvailabilityChanged();
     emit faderListChanged();
     emit faderValueChanged();
@@ -342,13 +347,7 @@ void RDM_CreateTableModel::reinitBuffer()
     });
     m_editedRow = -1;
     endResetModel();
-    emit gdtfAvailabilityChanged();
-    emit faderValueChanged();
-    emit faderListChanged();
-    emit currentSceneChanged();
-    emit availableSceneChanged();
-    emit current_functionsListChanged();
-    emit current_setListChanged();
+    announceEditedRow();
 }
 
 // ---- scene counters and navigation ------------------------------------------------

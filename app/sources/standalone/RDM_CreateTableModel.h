@@ -187,6 +187,8 @@ private:
     void sendIdentifyCommand(qlonglong devUID, bool on, ushort subDev);
     void announceModeMasters(const RDM_ConfigParameters &row);
     void emitSceneSignals(bool available = false);
+    // The edited row changed (or the editor was emptied): everything the panel shows of it.
+    void announceEditedRow();
     bool postedToGui(std::function<void()> announce);
     // `currentSceneUnread` changed: told on the GUI thread.
     void announceUnreadChange();
