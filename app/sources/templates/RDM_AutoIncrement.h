@@ -69,6 +69,8 @@ public slots:
     bool updateStatus() const { return m_updateStatus; }
     void setProgressBar(int percent, bool forceUpdate = false);
     void onUpdateModel();
+    // The total stays callable, as it always was, beside the inherited property.
+    int getTotalWidth() const override { return ColumnWidthTableModel::getTotalWidth(); }
     void resentIdentify();
     void setLastRowIndex(int row);
     void setCurrentTableRowIndex(int row);

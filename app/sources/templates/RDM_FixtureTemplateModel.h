@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE void sendIdentifyCommand(qlonglong UID, bool identify, Fixture_ConnectionType con_type,
                                          ushort subDev = 0);
 
+    // The total stays callable, as it always was, beside the inherited property.
+    Q_INVOKABLE int getTotalWidth() const override { return ColumnWidthTableModel::getTotalWidth(); }
     Q_INVOKABLE void updateTable();
     Q_INVOKABLE void updateTableEditCell(int row, int column);
 
