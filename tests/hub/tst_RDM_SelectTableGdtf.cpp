@@ -142,6 +142,52 @@ private slots:
         QCOMPARE(status.first().first().toString(), QString("GDTF File Export Failed"));
     }
 
+    // Each announcement of the library reaches the pages through the table's signal,
+    // once, also when the library is set again; a library that was replaced is heard
+    // no more.
+    void libraryAnnouncementsReachTheTableOnce_data()
+    {
+        QTest::addColumn<QByteArray>("librarySignal");
+        QTest::addColumn<QByteArray>("tableSignal");
+        for (const char *same : {"gdtfFilesCountChanged()", "fwTopImageChanged()", "gdtfReadComplete()",
+                                 "prepareGDTFViews()", "fixtureIndexChanged()", "seriesIndexChanged()",
+                                 "versionIndexChanged()", "fixtureListChanged()", "seriesListChanged()",
+                                 "versionListChanged()", "selectedRangeChanged()", "selectedFixtureChanged()",
+                                 "selectedFileVersionChanged()", "selectedDevModChanged()",
+                                 "selectedTopImageChanged()", "selectedBotImageChanged()", "selectedWheelsChanged()"})
+            QTest::newRow(same) << QByteArray(same) << QByteArray(same);
+        QTest::newRow("refusedFilesChanged()") << QByteArray("refusedFilesChanged()")
+                                               << QByteArray("refusedGdtfFilesChanged()");
+    }
+
+    void libraryAnnouncementsReachTheTableOnce()
+    {
+        QFETCH(QByteArray, librarySignal);
+        QFETCH(QByteArray, tableSignal);
+        GdtfLibrary library;
+        GdtfLibrary other;
+        RDM_SelectTableModel table(nullptr, nullptr);
+        const auto emitOn = [&](GdtfLibrary &from) {
+            const int at = from.metaObject()->indexOfSignal(librarySignal.constData());
+            QVERIFY(at >= 0);
+            QVERIFY(from.metaObject()->method(at).invoke(&from, Qt::DirectConnection));
+        };
+        const int own = table.metaObject()->indexOfSignal(tableSignal.constData());
+        QVERIFY(own >= 0);
+        QSignalSpy heard(&table, table.metaObject()->method(own));
+
+        table.setGdtfLibrary(&library);
+        table.setGdtfLibrary(&library);
+        emitOn(library);
+        QCOMPARE(heard.size(), 1);
+
+        table.setGdtfLibrary(&other);
+        emitOn(library);
+        QCOMPARE(heard.size(), 1);
+        emitOn(other);
+        QCOMPARE(heard.size(), 2);
+    }
+
     void withoutALibraryEverythingIsEmpty()
     {
         RDM_SelectTableModel table(nullptr, nullptr);

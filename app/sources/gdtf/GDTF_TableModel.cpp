@@ -1,9 +1,9 @@
 #include "gdtf/GDTF_TableModel.h"
 
 GDTF_TableModel::GDTF_TableModel(QObject *parent)
-    : TitledTableModel({QStringLiteral("DMX Mode").toUpper(), QStringLiteral("CHANNELS"),
-                QStringLiteral("Description").toUpper()}, parent)
-    , m_widths(QStringLiteral("SELECT_Width-"), {165, 100, 400}, {0, 1, 2})
+    : ColumnWidthTableModel({QStringLiteral("DMX Mode").toUpper(), QStringLiteral("CHANNELS"),
+                             QStringLiteral("Description").toUpper()},
+                            QStringLiteral("SELECT_Width-"), {165, 100, 400}, {0, 1, 2}, parent)
 {
 }
 
@@ -118,25 +118,4 @@ void GDTF_TableModel::clickedOnCell(int row, int column)
     emit channelListChanged();
     emit channelNumListChanged();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), {SelectionRole});
-}
-
-int GDTF_TableModel::getColumnWidth(int column)
-{
-    return m_widths.width(column);
-}
-
-void GDTF_TableModel::setColumnWidth(int column, int width)
-{
-    if (m_widths.setWidth(column, width))
-        emit TotalWidthChanged();
-}
-
-int GDTF_TableModel::getCurrentPosWidth(int index, int is_increment)
-{
-    return m_widths.neighbour(index, is_increment != 0);
-}
-
-int GDTF_TableModel::getTotalWidth() const
-{
-    return m_widths.totalWidth();
 }

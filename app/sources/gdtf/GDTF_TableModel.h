@@ -1,23 +1,21 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QList>
 #include <QStringList>
 
-#include "rdm/table/ColumnWidthStore.h"
 #include "gdtf/gdtfModelViewStruct.h"
 
 // The DMX modes of the GDTF file chosen on the GDTF page: one row per mode (name,
 // channel count, description), the channels of the selected mode for the page's
 // channel list, and the column widths, which it shares with the selection table
 // ("SELECT_Width-"). Lives on the GUI thread.
-class GDTF_TableModel : public TitledTableModel
+class GDTF_TableModel : public ColumnWidthTableModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList channelList READ channelList NOTIFY channelListChanged)
     Q_PROPERTY(QStringList channelNumList READ channelNumList NOTIFY channelNumListChanged)
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2 };
     static constexpr quint8 kCreated = 0x01;
@@ -29,12 +27,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE int getColumnWidth(int column);
     Q_INVOKABLE void clickedOnCell(int row, int column);
-    // The page passes the column's new width; it is stored as it is.
-    Q_INVOKABLE void setColumnWidth(int column, int width);
-    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment);
-    int getTotalWidth() const;
 
     int selectedRow() const { return m_selectedRow; }
     const gdtfModelViewStruct &current() const { return m_current; }
@@ -49,7 +42,6 @@ public slots:
 signals:
     void channelListChanged();
     void channelNumListChanged();
-    void TotalWidthChanged();
 
 private:
     void setChannelsOf(const QString &modeName);
@@ -59,5 +51,4 @@ private:
     QStringList m_channelList;
     QStringList m_channelNumList;
     int m_selectedRow = -1;
-    ColumnWidthStore m_widths;
 };

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
-#include "rdm/records/RDM_Pid.h"
 
 namespace RDM_CreateTableModelDetail {
 const QString kCreateNoValue = QStringLiteral("N/A");
@@ -65,9 +65,9 @@ void createPutBe16(QByteArray &b, int at, int value)
 using namespace RDM_CreateTableModelDetail;
 
 RDM_CreateTableModel::RDM_CreateTableModel(RDM_SelectTableModel *selectTable, QObject *parent)
-    : TitledTableModel(RDM_SelectTableModel::columnTitles(), parent)
+    : ColumnWidthTableModel(RDM_SelectTableModel::columnTitles(), RDM_SelectTableModel::widthKeyPrefix(),
+                            RDM_SelectTableModel::defaultWidths(), RDM_SelectTableModel::columnOrder(), parent)
     , m_select(selectTable)
-    , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
 {
 }
 
@@ -99,20 +99,6 @@ QHash<int, QByteArray> RDM_CreateTableModel::roleNames() const
             {DeviceModeTypeListRole, "deviceModeTypeList"}};
 }
 
-CellFlags *RDM_CreateTableModel::cellFlags(RDM_ConfigParameters &r, int column) const
-{
-    switch (column) {
-    case 0: return &r.selectMark;
-    case 1: return &r.connection.flags;
-    case 2: return &r.manufacturer.flags;
-    case 3: return &r.model.flags;
-    case 4: return &r.label.flags;
-    case 5: return &r.fixtureId.flags;
-    case 6: return &r.personality.flags;
-    default: return nullptr;
-    }
-}
-
 QVariant RDM_CreateTableModel::data(const QModelIndex &index, int role) const
 {
     const int row = index.row();
@@ -130,7 +116,7 @@ QVariant RDM_CreateTableModel::data(const QModelIndex &index, int role) const
     // The marks answer as in the selection table, whose rows these are.
     static_assert(int(SelectionRole) == int(RDM_SelectTableModel::SelectionRole)
                   && int(ModifiedRole) == int(RDM_SelectTableModel::ModifiedRole));
-    const CellFlags *flags = cellFlags(r, column);
+    const CellFlags *flags = RDM_SelectTableModel::columnFlags(r, column);
     if (!flags || role != ParameterValueRole)
         return RDM_SelectTableModel::markData(flags, role);
     switch (column) {
@@ -169,7 +155,7 @@ bool RDM_CreateTableModel::setData(const QModelIndex &index, const QVariant &val
                                                                                          : 0x02;
             r.selectMark.bits = quint8(on ? (r.selectMark.bits | bit) : (r.selectMark.bits & ~bit));
         } else if (role == SelectionRole) {
-            cellFlags(r, column)->setSelected(on);
+            RDM_SelectTableModel::columnFlags(r, column)->setSelected(on);
         }
     });
     if (row < m_shownRows)
@@ -183,12 +169,7 @@ void RDM_CreateTableModel::sendIdentifyCommand(qlonglong devUID, bool on, ushort
     for (const RDM_ConfigParameters &r : rows) {
         if (r.devUID.value != devUID)
             continue;
-        SetRDMParameter request;
-        request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-        request.length = 1;
-        request.data[0] = on ? 1 : 0;
-        request.addTarget(devUID, subDev, r.connectionType);
-        emit setRDMParameter(request);
+        emit setRDMParameter(identifyRequest(devUID, subDev, r.connectionType, on));
         return;
     }
 }
@@ -285,6 +266,11 @@ void RDM_CreateTableModel::valueChanged(int row, int column, QVariant variantDat
         }
     }
     m_editedRow = newEdited;
+    announceEditedRow();
+}
+
+void RDM_CreateTableModel::announceEditedRow()
+{
     emit gdtfAvailabilityChanged();
     emit faderListChanged();
     emit faderValueChanged();
@@ -361,13 +347,7 @@ void RDM_CreateTableModel::reinitBuffer()
     });
     m_editedRow = -1;
     endResetModel();
-    emit gdtfAvailabilityChanged();
-    emit faderValueChanged();
-    emit faderListChanged();
-    emit currentSceneChanged();
-    emit availableSceneChanged();
-    emit current_functionsListChanged();
-    emit current_setListChanged();
+    announceEditedRow();
 }
 
 // ---- scene counters and navigation ------------------------------------------------
@@ -440,29 +420,12 @@ void RDM_CreateTableModel::emitSceneSignals(bool available)
     emit current_setListChanged();
 }
 
-void RDM_CreateTableModel::nextScene()
-{
-    Fixtures rows;
-    m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &) {
-        for (RDM_ConfigParameters &r : list) {
-            const int c = r.presetNumber;
-            r.presetNumber = (c + 1 <= int(r.presetCount) - 1) ? quint16(c + 1) : 0;
-        }
-        rows = list;
-    });
-    for (int row = 0; row < rows.size(); ++row) {
-        sendValue(row);
-        emitSceneSignals();
-        announceModeMasters(rows.at(row));
-    }
-}
-
-void RDM_CreateTableModel::prevScene()
+void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParameters &)> &step)
 {
     Fixtures rows;
     m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &) {
         for (RDM_ConfigParameters &r : list)
-            r.presetNumber = quint16((r.presetNumber != 0 ? r.presetNumber : r.presetCount) - 1);
+            step(r);
         rows = list;
     });
     for (int row = 0; row < rows.size(); ++row) {
@@ -472,26 +435,33 @@ void RDM_CreateTableModel::prevScene()
     }
 }
 
+void RDM_CreateTableModel::nextScene()
+{
+    moveScenes([](RDM_ConfigParameters &r) {
+        const int c = r.presetNumber;
+        r.presetNumber = (c + 1 <= int(r.presetCount) - 1) ? quint16(c + 1) : 0;
+    });
+}
+
+void RDM_CreateTableModel::prevScene()
+{
+    moveScenes([](RDM_ConfigParameters &r) {
+        r.presetNumber = quint16((r.presetNumber != 0 ? r.presetNumber : r.presetCount) - 1);
+    });
+}
+
 void RDM_CreateTableModel::setScene(int playback)
 {
-    Fixtures rows;
-    m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &) {
-        int k = playback;
-        for (RDM_ConfigParameters &r : list) {
-            const int b = int(r.presetCount) - 1;
-            if (k < 0)
-                k = b;
-            const int c = k > b ? 0 : k;
-            r.presetNumber = quint16(c);
-            k = c;
-        }
-        rows = list;
+    // Each fixture's scene, clamped to what it holds, is where the next one starts.
+    int k = playback;
+    moveScenes([&k](RDM_ConfigParameters &r) {
+        const int b = int(r.presetCount) - 1;
+        if (k < 0)
+            k = b;
+        const int c = k > b ? 0 : k;
+        r.presetNumber = quint16(c);
+        k = c;
     });
-    for (int row = 0; row < rows.size(); ++row) {
-        sendValue(row);
-        emitSceneSignals();
-        announceModeMasters(rows.at(row));
-    }
 }
 
 void RDM_CreateTableModel::refreshScene()
@@ -783,29 +753,13 @@ void RDM_CreateTableModel::setDicoveredFixtureCount(uint count)
     emit dicoveredFixtureCountChanged();
 }
 
-int RDM_CreateTableModel::getColumnWidth(int column) const
-{
-    return m_widths.width(column);
-}
-
 void RDM_CreateTableModel::setColumnWidth(int column, int width)
 {
     if (column < 0 || column >= kColumnCount)
         return;
     // The editor's cells share the selection table's stored widths.
-    m_widths.setWidth(column, width);
-    emit TotalWidthChanged();
+    ColumnWidthTableModel::setColumnWidth(column, width);
     emit m_select->TotalWidthChanged();
-}
-
-int RDM_CreateTableModel::getTotalWidth() const
-{
-    return m_widths.totalWidth();
-}
-
-int RDM_CreateTableModel::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths.neighbour(index, is_increment != 0);
 }
 
 // ---- live output and capture ------------------------------------------------------
@@ -1042,16 +996,21 @@ int RDM_CreateTableModel::shownFunctionIndex(const StandAlone_Channel &channel)
     return place < channel.functions.size() ? place : -1;
 }
 
+void RDM_CreateTableModel::readShownFunction(int channel,
+                                             const std::function<void(const StandAlone_ChannelFunction &)> &read)
+{
+    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
+        const StandAlone_Channel *c = shownChannel(rows, store, channel);
+        const int f = c ? shownFunctionIndex(*c) : -1;
+        if (f >= 0)
+            read(c->functions.at(f));
+    });
+}
+
 QStringList RDM_CreateTableModel::functionList(int channel, QStringList StandAlone_ChannelFunction::*list)
 {
     QStringList result;
-    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
-        if (const StandAlone_Channel *c = shownChannel(rows, store, channel)) {
-            const int f = shownFunctionIndex(*c);
-            if (f >= 0)
-                result = c->functions.at(f).*list;
-        }
-    });
+    readShownFunction(channel, [&](const StandAlone_ChannelFunction &fn) { result = fn.*list; });
     return result;
 }
 
@@ -1088,12 +1047,7 @@ QStringList RDM_CreateTableModel::mediaSetList(int channel)
 QVariantMap RDM_CreateTableModel::channel_allLists(int channel)
 {
     QVariantMap result;
-    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
-        const StandAlone_Channel *c = shownChannel(rows, store, channel);
-        const int f = c ? shownFunctionIndex(*c) : -1;
-        if (f < 0)
-            return;
-        const StandAlone_ChannelFunction &fn = c->functions.at(f);
+    readShownFunction(channel, [&](const StandAlone_ChannelFunction &fn) {
         result.insert(QStringLiteral("setList"), fn.setNames);
         result.insert(QStringLiteral("absValList"), fn.setCentreValues);
         result.insert(QStringLiteral("valList"), fn.setValues);
@@ -1107,24 +1061,14 @@ QVariantMap RDM_CreateTableModel::channel_allLists(int channel)
 int RDM_CreateTableModel::current_DmxToList(int channel)
 {
     int end = 0;
-    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
-        const StandAlone_Channel *c = shownChannel(rows, store, channel);
-        const int f = c ? shownFunctionIndex(*c) : -1;
-        if (f >= 0)
-            end = c->functions.at(f).rangeEnd;
-    });
+    readShownFunction(channel, [&](const StandAlone_ChannelFunction &fn) { end = fn.rangeEnd; });
     return end;
 }
 
 bool RDM_CreateTableModel::isCenter(int channel)
 {
     bool gap = false;
-    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
-        const StandAlone_Channel *c = shownChannel(rows, store, channel);
-        const int f = c ? shownFunctionIndex(*c) : -1;
-        if (f >= 0)
-            gap = c->functions.at(f).gapFlag != 0;
-    });
+    readShownFunction(channel, [&](const StandAlone_ChannelFunction &fn) { gap = fn.gapFlag != 0; });
     return gap;
 }
 
@@ -1157,26 +1101,25 @@ int RDM_CreateTableModel::channelBound(int ch, bool maximum)
     return v;
 }
 
-bool RDM_CreateTableModel::isModeMaster(int ch) const
+bool RDM_CreateTableModel::editedLinkHas(int ch, QHash<qint32, qint32> GdtfLinkInfo::*channels) const
 {
     bool result = false;
     m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &) {
         const int e = m_editedRow;
         if (e >= 0 && e < rows.size())
-            result = rows.at(e).gdtfLink.value.modeDependentChannels.contains(ch);
+            result = (rows.at(e).gdtfLink.value.*channels).contains(ch);
     });
     return result;
 }
 
+bool RDM_CreateTableModel::isModeMaster(int ch) const
+{
+    return editedLinkHas(ch, &GdtfLinkInfo::modeDependentChannels);
+}
+
 bool RDM_CreateTableModel::isModeMasterControlCh(int ch) const
 {
-    bool result = false;
-    m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &) {
-        const int e = m_editedRow;
-        if (e >= 0 && e < rows.size())
-            result = rows.at(e).gdtfLink.value.modeMasterChannels.contains(ch);
-    });
-    return result;
+    return editedLinkHas(ch, &GdtfLinkInfo::modeMasterChannels);
 }
 
 QStringList RDM_CreateTableModel::channel_functionsList(int channel)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QMap>
 #include <QMutex>
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <functional>
 
-#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "standalone/StandAlone_SceneStoreEntry.h"
@@ -38,7 +37,7 @@ class RDM_SelectTableModel;
 // A scene whose preset could not be read from its fixture (no answer, or refused) is
 // marked unread: the editor shows it (`currentSceneUnread`), and the capture leaves
 // that preset as the fixture holds it until the user sets a value in the scene.
-class RDM_CreateTableModel : public TitledTableModel
+class RDM_CreateTableModel : public ColumnWidthTableModel
 {
     Q_OBJECT
     Q_PROPERTY(QList<int> current_functionsList READ current_functionsList NOTIFY current_functionsListChanged)
@@ -54,7 +53,6 @@ class RDM_CreateTableModel : public TitledTableModel
     Q_PROPERTY(bool currentSceneUnread READ currentSceneUnread NOTIFY currentSceneChanged)
     Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount
                    NOTIFY dicoveredFixtureCountChanged)
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, ViewEnabledRole = 4,
                  DeviceModeTypeListRole = 5 };
@@ -86,7 +84,6 @@ public:
     bool currentSceneUnread() const;
     uint dicoveredFixtureCount() const { return m_discoveredCount; }
     void setDicoveredFixtureCount(uint count);
-    int getTotalWidth() const;
 
     // Selection and ticks.
     Q_INVOKABLE void valueChanged(int row, int column, QVariant variantData);
@@ -113,9 +110,8 @@ public:
     Q_INVOKABLE bool getListAvailability(int row) const;
     Q_INVOKABLE bool getViewEnabled(int row) const;
     Q_INVOKABLE int getCurrentModeTypeIndex(int row) const;
-    Q_INVOKABLE int getColumnWidth(int column) const;
-    Q_INVOKABLE void setColumnWidth(int column, int width);
-    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
+    // The editor's cells share the selection table's stored widths.
+    void setColumnWidth(int column, int width) override;
     Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
 
     // Live output and capture.
@@ -172,7 +168,6 @@ signals:
     void emitSceneSavingMessage(QString str, int perc = 0);
     void emitDisconnectMessage(QString str);
     void emitFailedMessage(QString str);
-    void TotalWidthChanged();
     void gdtfAvailabilityChanged();
     void current_functionsListChanged();
     void current_setListChanged();
@@ -189,10 +184,11 @@ private:
     // Ticked is bit 0 of the select flag byte, row enabled bit 1 (the editor's meaning).
     static bool ticked(const RDM_ConfigParameters &r) { return r.selectMark.bits & 0x01; }
     static bool rowEnabled(const RDM_ConfigParameters &r) { return r.selectMark.bits & 0x02; }
-    CellFlags *cellFlags(RDM_ConfigParameters &r, int column) const;
     void sendIdentifyCommand(qlonglong devUID, bool on, ushort subDev);
     void announceModeMasters(const RDM_ConfigParameters &row);
     void emitSceneSignals(bool available = false);
+    // The edited row changed (or the editor was emptied): everything the panel shows of it.
+    void announceEditedRow();
     bool postedToGui(std::function<void()> announce);
     // `currentSceneUnread` changed: told on the GUI thread.
     void announceUnreadChange();
@@ -200,7 +196,15 @@ private:
     // The shown channel of the edited row's current scene; nullptr when the lookup fails.
     StandAlone_Channel *shownChannel(Fixtures &rows, StandAlone_SceneStore &store, int ch) const;
     static int shownFunctionIndex(const StandAlone_Channel &channel);
+    // Runs `read` with the shown function of `channel` in the edited row's current
+    // scene, under the editor mutex; nothing when there is none.
+    void readShownFunction(int channel, const std::function<void(const StandAlone_ChannelFunction &)> &read);
     QStringList functionList(int channel, QStringList StandAlone_ChannelFunction::*list);
+    // Whether the edited row's GDTF link lists `ch` among `channels`.
+    bool editedLinkHas(int ch, QHash<qint32, qint32> GdtfLinkInfo::*channels) const;
+    // Moves every editor fixture to the scene `step` sets (under the editor mutex, one
+    // fixture after another), then sends and announces each fixture's scene.
+    void moveScenes(const std::function<void(RDM_ConfigParameters &)> &step);
     int channelBound(int ch, bool maximum);
     int checkRangeLocked(Fixtures &rows, StandAlone_SceneStore &store, int ch, int data) const;
     void refuseValueEdit();
@@ -226,7 +230,6 @@ private:
     QList<int> m_selectedRows;
     int m_shownRows = 0;
     uint m_discoveredCount = 0;
-    ColumnWidthStore m_widths;
     // Mode masters followed during the current value edit: a channel naming itself,
     // or a cycle, as master is followed once.
     QSet<int> m_followedMasters;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rdm/table/FilterGroupSignals.h"
+#include "rdm/table/IdentifyRequest.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/table/CellSelectionRule.h"
@@ -10,7 +12,9 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/table/StoreIfChanged.h"
 // Scene editor
+#include <QMetaMethod>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -56,6 +60,17 @@ quint16 selectBigEndian(const SetRDMParameter &p, int at)
 }
 } // namespace RDM_SelectTableModelDetail
 
+namespace RDM_SelectTableModelDetail {
+// A copy of what `mutex` guards, taken under it (the lists and maps are implicitly
+// shared: the copy is cheap and stays valid after the lock is let go).
+template <typename Mutex, typename T>
+T lockedCopy(Mutex &mutex, const T &guarded)
+{
+    QMutexLocker lock(&mutex);
+    return guarded;
+}
+} // namespace RDM_SelectTableModelDetail
+
 using namespace RDM_SelectTableModelDetail;
 
 QStringList RDM_SelectTableModel::columnTitles()
@@ -66,10 +81,9 @@ QStringList RDM_SelectTableModel::columnTitles()
 }
 
 RDM_SelectTableModel::RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent)
-    : TitledTableModel(columnTitles(), parent)
+    : ColumnWidthTableModel(columnTitles(), widthKeyPrefix(), defaultWidths(), columnOrder(), parent)
     , m_usb(usb)
     , m_artNet(artNet)
-    , m_widths(QStringLiteral("SELECT_Width-"), {80, 157, 165, 250, 110, 148, 195}, {0, 1, 2, 3, 4, 5, 6})
 {
     for (const QString &group : groupNames())
         m_filters.insert(group, Filter_Parameters());
@@ -97,9 +111,7 @@ RDM_SelectTableModel::~RDM_SelectTableModel()
 
 const QStringList &RDM_SelectTableModel::groupNames()
 {
-    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-                                   QStringLiteral("Model"), QStringLiteral("Label")};
-    return names;
+    return Filter_Parameters::groupNames();
 }
 
 void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
@@ -110,29 +122,19 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
     if (!m_library)
         return;
     connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
-    connect(m_library, &GdtfLibrary::gdtfFilesCountChanged, this, &RDM_SelectTableModel::gdtfFilesCountChanged);
     connect(m_library, &GdtfLibrary::refusedFilesChanged, this, &RDM_SelectTableModel::refusedGdtfFilesChanged);
-    connect(m_library, &GdtfLibrary::fwTopImageChanged, this, &RDM_SelectTableModel::fwTopImageChanged);
-    // GDTF viewer and library
-    connect(m_library, &GdtfLibrary::gdtfDownloadSts, this, &RDM_SelectTableModel::gdtfDownloadSts);
-    connect(m_library, &GdtfLibrary::syncStatus, this, &RDM_SelectTableModel::syncStatus);
-    connect(m_library, &GdtfLibrary::refreshTable, this, &RDM_SelectTableModel::refreshTable);
-    connect(m_library, &GdtfLibrary::gdtfReadComplete, this, &RDM_SelectTableModel::gdtfReadComplete);
-    connect(m_library, &GdtfLibrary::prepareGDTFViews, this, &RDM_SelectTableModel::prepareGDTFViews);
-    connect(m_library, &GdtfLibrary::fixtureIndexChanged, this, &RDM_SelectTableModel::fixtureIndexChanged);
-    connect(m_library, &GdtfLibrary::seriesIndexChanged, this, &RDM_SelectTableModel::seriesIndexChanged);
-    connect(m_library, &GdtfLibrary::versionIndexChanged, this, &RDM_SelectTableModel::versionIndexChanged);
-    connect(m_library, &GdtfLibrary::fixtureListChanged, this, &RDM_SelectTableModel::fixtureListChanged);
-    connect(m_library, &GdtfLibrary::seriesListChanged, this, &RDM_SelectTableModel::seriesListChanged);
-    connect(m_library, &GdtfLibrary::versionListChanged, this, &RDM_SelectTableModel::versionListChanged);
-    connect(m_library, &GdtfLibrary::selectedRangeChanged, this, &RDM_SelectTableModel::selectedRangeChanged);
-    connect(m_library, &GdtfLibrary::selectedFixtureChanged, this, &RDM_SelectTableModel::selectedFixtureChanged);
-    connect(m_library, &GdtfLibrary::selectedFileVersionChanged, this,
-            &RDM_SelectTableModel::selectedFileVersionChanged);
-    connect(m_library, &GdtfLibrary::selectedDevModChanged, this, &RDM_SelectTableModel::selectedDevModChanged);
-    connect(m_library, &GdtfLibrary::selectedTopImageChanged, this, &RDM_SelectTableModel::selectedTopImageChanged);
-    connect(m_library, &GdtfLibrary::selectedBotImageChanged, this, &RDM_SelectTableModel::selectedBotImageChanged);
-    connect(m_library, &GdtfLibrary::selectedWheelsChanged, this, &RDM_SelectTableModel::selectedWheelsChanged);
+    // Every other announcement of the library that the table declares too (the same
+    // name and arguments: its files count, the viewer's lists, indexes and selection,
+    // the sync status) reaches the pages through the table's signal.
+    const QMetaObject *from = m_library->metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < from->methodCount(); ++i) {
+        const QMetaMethod signal = from->method(i);
+        if (signal.methodType() != QMetaMethod::Signal)
+            continue;
+        const int own = metaObject()->indexOfSignal(signal.methodSignature().constData());
+        if (own >= 0)
+            connect(m_library, signal, this, metaObject()->method(own));
+    }
     emit dmxTableModelChanged();
 }
 
@@ -175,11 +177,8 @@ QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
             {DeviceModeTypeListRole, "deviceModeTypeList"}};
 }
 
-const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
+const CellFlags *RDM_SelectTableModel::columnFlags(const RDM_ConfigParameters &r, int column)
 {
-    if (!inRange(row))
-        return nullptr;
-    const RDM_ConfigParameters &r = m_rows.at(row);
     switch (column) {
     case SelectColumns::SELECT_SELECT_ID:
         return &r.selectMark;
@@ -198,6 +197,16 @@ const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
     default:
         return nullptr;
     }
+}
+
+CellFlags *RDM_SelectTableModel::columnFlags(RDM_ConfigParameters &r, int column)
+{
+    return const_cast<CellFlags *>(columnFlags(std::as_const(r), column));
+}
+
+const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
+{
+    return inRange(row) ? columnFlags(m_rows.at(row), column) : nullptr;
 }
 
 CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
@@ -284,12 +293,7 @@ bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &val
 
 void RDM_SelectTableModel::sendIdentify(const RDM_ConfigParameters &row, bool on)
 {
-    SetRDMParameter request;
-    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-    request.length = 1;
-    request.data[0] = on ? 1 : 0;
-    request.addTarget(row.devUID.value, row.subDevice, row.connectionType);
-    emit setRDMParameter(request);
+    emit setRDMParameter(identifyRequest(row.devUID.value, row.subDevice, row.connectionType, on));
 }
 
 // ---- admission, insertion and removal ---------------------------------------------
@@ -347,12 +351,7 @@ QStringList RDM_SelectTableModel::filterValues(const RDM_ConfigParameters &r)
 
 void RDM_SelectTableModel::appendFilterValues(const RDM_ConfigParameters &record)
 {
-    const QStringList values = filterValues(record);
-    for (int g = 0; g < 4; ++g) {
-        QStringList &available = m_filters[groupNames().at(g)].availableValues;
-        if (!available.contains(values.at(g)))
-            available.append(values.at(g));
-    }
+    Filter_Parameters::offer(m_filters, filterValues(record));
 }
 
 void RDM_SelectTableModel::processNewFixtureParameters(RDM_ConfigParameters rdmParaObj)
@@ -535,26 +534,18 @@ void RDM_SelectTableModel::setDicoveredFixtureCount(uint count)
 
 void RDM_SelectTableModel::setStandAloneDiscoverdCount(int count)
 {
-    if (count == m_standAloneCount || count < 0)
-        return;
-    m_standAloneCount = count;
-    emit standAloneDeviceDiscoveredChanged();
+    if (count >= 0)
+        storeIfChanged(this, m_standAloneCount, count, &RDM_SelectTableModel::standAloneDeviceDiscoveredChanged);
 }
 
 void RDM_SelectTableModel::setCreateAvailable(bool on)
 {
-    if (m_createAvailable == on)
-        return;
-    m_createAvailable = on;
-    emit isCreateAvailableChanged();
+    storeIfChanged(this, m_createAvailable, on, &RDM_SelectTableModel::isCreateAvailableChanged);
 }
 
 void RDM_SelectTableModel::setEditAvailable(bool on)
 {
-    if (m_editAvailable == on)
-        return;
-    m_editAvailable = on;
-    emit isEditAvailableChanged();
+    storeIfChanged(this, m_editAvailable, on, &RDM_SelectTableModel::isEditAvailableChanged);
 }
 
 // ---- edits and identify -----------------------------------------------------------
@@ -689,22 +680,12 @@ bool RDM_SelectTableModel::checkSelection(int grpType, const QString &str) const
 
 void RDM_SelectTableModel::emitListChanged(int group)
 {
-    switch (group) {
-    case 0: emit connectionListChanged(); break;
-    case 1: emit manufacturerListChanged(); break;
-    case 2: emit modelListChanged(); break;
-    default: emit labelListChanged(); break;
-    }
+    FilterGroupSignals::emitList(this, group);
 }
 
 void RDM_SelectTableModel::emitSelectedAllChanged(int group)
 {
-    switch (group) {
-    case 0: emit isConnectionSelectedAllChanged(); break;
-    case 1: emit isManufacturerSelectedAllChanged(); break;
-    case 2: emit isModelSelectedAllChanged(); break;
-    default: emit isLabelSelectedAllChanged(); break;
-    }
+    FilterGroupSignals::emitSelectedAll(this, group);
 }
 
 void RDM_SelectTableModel::emitListsChanged()
@@ -742,29 +723,6 @@ void RDM_SelectTableModel::clickedOnCell(const QModelIndexList &selectedIndexes)
     const auto flags = [this](int row, int column) { return cellFlags(row, column); };
     CellSelectionRule::applyToFlags(selectedIndexes, {this, m_proxy, kColumnCount, SelectionRole, flags},
                                     m_inClickedOnCell, m_selectedColumn, m_selectedRows);
-}
-
-// ---- column widths ----------------------------------------------------------------
-
-int RDM_SelectTableModel::getColumnWidth(int column) const
-{
-    return m_widths.width(column);
-}
-
-void RDM_SelectTableModel::setColumnWidth(int column, int width)
-{
-    if (m_widths.setWidth(column, width))
-        emit TotalWidthChanged();
-}
-
-int RDM_SelectTableModel::getTotalWidth() const
-{
-    return m_widths.totalWidth();
-}
-
-int RDM_SelectTableModel::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths.neighbour(index, is_increment != 0);
 }
 
 // ---- change records and slot descriptions -----------------------------------------
@@ -1214,14 +1172,12 @@ void RDM_SelectTableModel::waitForJobs()
 
 QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
 {
-    QMutexLocker lock(&m_editorLock);
-    return m_editorRows;
+    return lockedCopy(m_editorLock, m_editorRows);
 }
 
 int RDM_SelectTableModel::selectionCount() const
 {
-    QMutexLocker lock(&m_editorLock);
-    return int(m_editorRows.size());
+    return int(lockedCopy(m_editorLock, m_editorRows).size());
 }
 
 int RDM_SelectTableModel::editorIndex(qlonglong devUID, ushort subDev) const
@@ -1236,8 +1192,7 @@ int RDM_SelectTableModel::editorIndex(qlonglong devUID, ushort subDev) const
 
 StandAlone_SceneStore RDM_SelectTableModel::sceneStore() const
 {
-    QMutexLocker lock(&m_editorLock);
-    return m_sceneStore;
+    return lockedCopy(m_editorLock, m_sceneStore);
 }
 
 void RDM_SelectTableModel::withEditor(
@@ -1277,14 +1232,12 @@ bool RDM_SelectTableModel::takeEditorEntry(qlonglong devUID, ushort subDev)
 
 bool RDM_SelectTableModel::readoutPending() const
 {
-    QMutexLocker lock(&m_editorLock);
-    return m_readoutFlag;
+    return lockedCopy(m_editorLock, m_readoutFlag);
 }
 
 bool RDM_SelectTableModel::unsupportedMode() const
 {
-    QMutexLocker lock(&m_editorLock);
-    return m_unsupportedFlag;
+    return lockedCopy(m_editorLock, m_unsupportedFlag);
 }
 
 void RDM_SelectTableModel::refreshEditorFlags()
@@ -1445,20 +1398,17 @@ const QString kSelectShowSuffix = QStringLiteral(".StandAloneShow");
 
 QString RDM_SelectTableModel::loadedShowName() const
 {
-    QMutexLocker lock(&m_showLock);
-    return m_loadedShowName;
+    return lockedCopy(m_showLock, m_loadedShowName);
 }
 
 QList<StandAlone_ShowFixture> RDM_SelectTableModel::showFixtures() const
 {
-    QMutexLocker lock(&m_showLock);
-    return m_showFixtures;
+    return lockedCopy(m_showLock, m_showFixtures);
 }
 
 int RDM_SelectTableModel::showFixtureCount() const
 {
-    QMutexLocker lock(&m_showLock);
-    return int(m_showFixtures.size());
+    return int(lockedCopy(m_showLock, m_showFixtures).size());
 }
 
 void RDM_SelectTableModel::withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn)
@@ -1546,10 +1496,7 @@ void RDM_SelectTableModel::recountShowSelection()
 {
     const ShowEntry *only = m_shows.onlySelected();
     const QString file = only ? only->fileName : QString();
-    if (file != m_selectedShowFile) {
-        m_selectedShowFile = file;
-        emit selectedShowChanged();
-    }
+    storeIfChanged(this, m_selectedShowFile, file, &RDM_SelectTableModel::selectedShowChanged);
 }
 
 void RDM_SelectTableModel::checkForShowListAndUpdate()
@@ -1665,8 +1612,7 @@ QMap<int, int> RDM_SelectTableModel::showLinkMap() const
 
 QMap<int, RDM_SelectTableModel::FixtureKey> RDM_SelectTableModel::showLinks() const
 {
-    QMutexLocker lock(&m_showLock);
-    return m_showLinks;
+    return lockedCopy(m_showLock, m_showLinks);
 }
 
 void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
@@ -1782,8 +1728,7 @@ void selectMarkReady(RDM_ConfigParameters &r)
 
 StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
 {
-    QMutexLocker lock(&m_showLock);
-    return m_loadedScenes;
+    return lockedCopy(m_showLock, m_loadedScenes);
 }
 
 bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +24,6 @@
 #include "standalone/StandAlone_EditorSeam.h"
 #include "standalone/StandAlone_ShowFixture.h"
 
-#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/table/Filter_Parameters.h"
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -54,10 +53,9 @@ class StandAlone_Commands;
 // Everything runs on the GUI thread, except the channel reading of scene-editor
 // fixtures (`ExtractGDTFDMX`), which the scene jobs run on pool threads: it works on
 // its own copy of the fixture and writes the result back under the list's lock.
-class RDM_SelectTableModel : public TitledTableModel
+class RDM_SelectTableModel : public ColumnWidthTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
     Q_PROPERTY(uint dicoveredFixtureCount READ dicoveredFixtureCount WRITE setDicoveredFixtureCount
                    NOTIFY dicoveredFixtureCountChanged)
     Q_PROPERTY(int discoveredFixtureCount READ discoveredFixtureCount NOTIFY discoveredFixtureCountChanged)
@@ -104,10 +102,19 @@ public:
     static constexpr int kColumnCount = 7;
     // The columns of the selection table; the scene editor shows the same rows under them.
     static QStringList columnTitles();
+    // The columns' stored widths (the scene editor shares them): key prefix, default
+    // widths and display order.
+    static QString widthKeyPrefix() { return QStringLiteral("SELECT_Width-"); }
+    static QList<int> defaultWidths() { return {80, 157, 165, 250, 110, 148, 195}; }
+    static QList<int> columnOrder() { return {0, 1, 2, 3, 4, 5, 6}; }
     // The texts of a fixture's modes ("1: name"); invalid while its mode list is incomplete.
     static QVariant modeTexts(const PersonalityInfo &p);
     // A cell's answer to the selection and changed roles; invalid without the cell or for another role.
     static QVariant markData(const CellFlags *flags, int role);
+    // The marks of a row's cell (the scene editor's rows have the same columns);
+    // nullptr for a column outside the table.
+    static const CellFlags *columnFlags(const RDM_ConfigParameters &r, int column);
+    static CellFlags *columnFlags(RDM_ConfigParameters &r, int column);
 
     RDM_SelectTableModel(RDM_Communication *usb, RDM_Communication *artNet, QObject *parent = nullptr);
     ~RDM_SelectTableModel() override;
@@ -212,10 +219,6 @@ public:
 
     Q_INVOKABLE void refreshFilter();
     Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
-    Q_INVOKABLE int getColumnWidth(int column) const;
-    Q_INVOKABLE void setColumnWidth(int column, int width);
-    int getTotalWidth() const;
-    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
 
     Q_INVOKABLE QString getHead(int row) const;
     Q_INVOKABLE QString getList(int row) const;
@@ -402,7 +405,6 @@ signals:
     void emitClearFailedMessage();
     void isCreateAvailableChanged();
     void isEditAvailableChanged();
-    void TotalWidthChanged();
     void connectionListChanged();
     void manufacturerListChanged();
     void modelListChanged();
@@ -499,7 +501,6 @@ private:
     bool m_inClickedOnCell = false;
     int m_selectedColumn = -1;
     QList<int> m_selectedRows;
-    ColumnWidthStore m_widths;
 
     QMap<QString, QMap<int, QString>> m_slotListText;
     QMap<QString, QMap<int, bool>> m_slotListComplete;

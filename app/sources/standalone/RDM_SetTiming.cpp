@@ -28,11 +28,11 @@ using namespace RDM_SetTimingDetail;
 
 RDM_SetTiming::RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam editor,
                              StandAlone_ShowTimings timings, QObject *parent)
-    : TitledTableModel({QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")}, parent)
+    : ColumnWidthTableModel({QStringLiteral("Scene"), QStringLiteral("Duration (sec)"), QStringLiteral("Fade (sec)")},
+                            QStringLiteral("ST_TIMING_Width-"), {200, 200, 200}, {0, 1}, parent)
     , m_select(select)
     , m_editor(std::move(editor))
     , m_timings(timings)
-    , m_widths(QStringLiteral("ST_TIMING_Width-"), {200, 200, 200}, {0, 1})
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_SetTiming::refreshFixture);
@@ -245,28 +245,17 @@ void RDM_SetTiming::clickedOnCell(const QModelIndexList &selectedIndexes)
     m_inClickedOnCell = false;
 }
 
-int RDM_SetTiming::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths.neighbour(index, is_increment != 0);
-}
-
-int RDM_SetTiming::getColumnWidth(int column) const
-{
-    return m_widths.width(column);
-}
-
 void RDM_SetTiming::setColumnWidth(int column, int width)
 {
     // Only the Scene and Duration columns are dragged; Fade takes what is left.
     if (column != 0 && column != 1)
         return;
-    if (m_widths.setWidth(column, width))
-        emit TotalWidthChanged();
+    ColumnWidthTableModel::setColumnWidth(column, width);
 }
 
 int RDM_SetTiming::getTotalWidth() const
 {
-    return m_widths.width(0) + m_widths.width(1) + m_widths.width(2);
+    return widths().width(0) + widths().width(1) + widths().width(2);
 }
 
 ushort RDM_SetTiming::getFadeTime() const

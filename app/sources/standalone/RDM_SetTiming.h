@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <optional>
 
-#include "rdm/table/ColumnWidthStore.h"
 #include "standalone/StandAlone_Scenes.h"
 #include "standalone/StandAlone_EditorSeam.h"
 #include "standalone/StandAlone_ShowFile.h"
@@ -42,10 +41,9 @@ class RDM_SelectTableModel;
 // thread, live output (preview steps, stop, live values) on its live lane, which
 // never waits behind them. Both reach the editor fixtures and the scene store under
 // the owner's lock.
-class RDM_SetTiming : public TitledTableModel
+class RDM_SetTiming : public ColumnWidthTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
     Q_PROPERTY(bool timerStatus READ timerStatus NOTIFY timerStatusChanged)
 public:
     enum Roles { ParameterValueRole = 1, LoaderRole = 2 };
@@ -79,10 +77,8 @@ public:
     Q_INVOKABLE void clickedOnCell(const QModelIndexList &selectedIndexes);
     Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
     QList<int> selectedRows() const { return m_selectedRows; }
-    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
-    Q_INVOKABLE int getColumnWidth(int column) const;
-    Q_INVOKABLE void setColumnWidth(int column, int width);
-    int getTotalWidth() const;
+    void setColumnWidth(int column, int width) override;
+    int getTotalWidth() const override;
     Q_INVOKABLE ushort getFadeTime() const;
     void updateSceneLoader(StandAlone_Scenes &sceneBuf, int scene, bool flag);
 
@@ -142,7 +138,6 @@ public slots:
     int sendAndRecvFixtureIdACK(int row, ushort fixtureId);
 
 signals:
-    void TotalWidthChanged();
     void saveShowResponse(int respCode);
     void autoAssignResponse(int respCode);
     // Universe packets of the show run (the parameter setter sends them).
@@ -187,7 +182,6 @@ private:
     const StandAlone_EditorSeam m_editor;
     const StandAlone_ShowTimings m_timings;
     RDM_ParameterSortFilter *m_proxy = nullptr;
-    ColumnWidthStore m_widths;
 
     mutable QMutex m_lock;  // the timing copy and the writer state
     QList<StandAlone_Scenes> m_timing;

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
-#include "rdm/table/ColumnWidthStore.h"
-#include "rdm/records/RDM_Pid.h"
+#include "rdm/table/StoreIfChanged.h"
 #include "templates/RDM_TemplateApply.h"
 
 namespace RDM_AutoIncrementDetail {
@@ -40,9 +40,9 @@ QStringList headerTitles()
 
 
 RDM_AutoIncrement::RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent, Timings timings)
-    : TitledTableModel(RDM_AutoIncrementDetail::headerTitles(), parent), m_run(run),
-      m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("AUTOINCREMENT_Width-"), RDM_AutoIncrementDetail::kDefaultWidths,
-                                                  QList<int>{0, 1, 2, 3, 4, 5, 6, 7})),
+    : ColumnWidthTableModel(RDM_AutoIncrementDetail::headerTitles(), QStringLiteral("AUTOINCREMENT_Width-"),
+                            RDM_AutoIncrementDetail::kDefaultWidths, {0, 1, 2, 3, 4, 5, 6, 7}, parent),
+      m_run(run),
       m_timings(timings)
 {
     m_identifyTimer = new QTimer(this);
@@ -124,22 +124,14 @@ bool RDM_AutoIncrement::busy(const char *operation) const
 
 void RDM_AutoIncrement::setUpdateStatus(bool on)
 {
-    if (m_updateStatus == on)
-        return;
-    m_updateStatus = on;
-    emit updateStatusChanged();
+    storeIfChanged(this, m_updateStatus, on, &RDM_AutoIncrement::updateStatusChanged);
 }
 
 // ---- identify ----------------------------------------------------------------------
 
 void RDM_AutoIncrement::sendIdentifyCommand(qlonglong uid, bool identify, Fixture_ConnectionType type, ushort subDev)
 {
-    SetRDMParameter record;
-    record.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-    record.length = 1;
-    record.data[0] = identify ? 1 : 0;
-    record.addTarget(uid, subDev, type);
-    emit setRDMParameter(record);
+    emit setRDMParameter(identifyRequest(uid, subDev, type, identify));
 }
 
 void RDM_AutoIncrement::identify(int fixture, bool on)
@@ -172,18 +164,12 @@ void RDM_AutoIncrement::resentIdentify()
 
 void RDM_AutoIncrement::setLastRowIndex(int row)
 {
-    if (m_currentFixture == row)
-        return;
-    m_currentFixture = row;
-    emit lastRowChanged();
+    storeIfChanged(this, m_currentFixture, row, &RDM_AutoIncrement::lastRowChanged);
 }
 
 void RDM_AutoIncrement::setCurrentTableRowIndex(int row)
 {
-    if (m_currentRow == row)
-        return;
-    m_currentRow = row;
-    emit currentTableRowChanged();
+    storeIfChanged(this, m_currentRow, row, &RDM_AutoIncrement::currentTableRowChanged);
 }
 
 // ---- progress ----------------------------------------------------------------------
@@ -573,21 +559,5 @@ int RDM_AutoIncrement::getColumnWidth(int column) const
     if (column < 0 || column >= kColumnCount || !m_run
         || !m_run->autoIncrementColumns().contains(titles()[column]))
         return 0;
-    return m_widths->width(column);
-}
-
-void RDM_AutoIncrement::setColumnWidth(int column, int width)
-{
-    if (m_widths->setWidth(column, width))
-        emit TotalWidthChanged();
-}
-
-int RDM_AutoIncrement::getTotalWidth() const
-{
-    return m_widths->totalWidth();
-}
-
-int RDM_AutoIncrement::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths->neighbour(index, is_increment != 0);
+    return widths().width(column);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QFutureWatcher>
 #include <QStringList>
@@ -10,7 +10,6 @@
 #include "rdm/records/SetRDMParameter.h"
 #include "templates/RDM_AutoIncrementTimings.h"
 
-class ColumnWidthStore;
 class QTimer;
 class RDM_TemplateApply;
 
@@ -25,7 +24,7 @@ class RDM_TemplateApply;
 // takes its fixture and row at the start, its progress comes back queued, and while it
 // runs the operations that would move or drop fixtures are refused. The table waits for
 // a write still running before it goes.
-class RDM_AutoIncrement : public TitledTableModel
+class RDM_AutoIncrement : public ColumnWidthTableModel
 {
     Q_OBJECT
     Q_PROPERTY(int getLastRowIndex READ getLastRowIndex NOTIFY lastRowChanged)
@@ -43,6 +42,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // A column the run does not increment is hidden: its width is 0.
+    int getColumnWidth(int column) const override;
 
     int getLastRowIndex() const { return m_currentFixture; }
     int getCurrentTableRowIndex() const { return m_currentRow; }
@@ -68,10 +69,8 @@ public slots:
     bool updateStatus() const { return m_updateStatus; }
     void setProgressBar(int percent, bool forceUpdate = false);
     void onUpdateModel();
-    int getTotalWidth() const;
-    int getColumnWidth(int column) const;
-    void setColumnWidth(int column, int width);
-    int getCurrentPosWidth(int index, int is_increment) const;
+    // The total stays callable, as it always was, beside the inherited property.
+    int getTotalWidth() const override { return ColumnWidthTableModel::getTotalWidth(); }
     void resentIdentify();
     void setLastRowIndex(int row);
     void setCurrentTableRowIndex(int row);
@@ -84,7 +83,6 @@ signals:
     void doneStatusChanged();
     void updateStatusChanged();
     void setRDMParameter(SetRDMParameter setParameter);
-    void TotalWidthChanged();
     void lastRowChanged();
     void currentTableRowChanged();
     void updateTimer(bool state);
@@ -114,7 +112,6 @@ private:
     int m_currentFixture = -1;
     int m_currentRow = -1;
     int m_lastProgress = 0;
-    std::unique_ptr<ColumnWidthStore> m_widths;
     QFutureWatcher<int> m_write;
     QString m_lastRefusal;
     Timings m_timings;

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "rdm/table/IdentifyRequest.h"
 #include "rdm/table/CellSelectionRule.h"
 #include "LogMacros.h"
-#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/records/RDM_Pid.h"
 #include "templates/RDM_TemplateCreateEdit.h"
@@ -25,12 +25,11 @@ const QString kFactoryDefault = QStringLiteral("Factory Default");
 
 
 RDM_FixtureTemplateModel::RDM_FixtureTemplateModel(QObject *hub)
-    : TitledTableModel({QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-                        QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Quantity\nDetected")},
-                       hub),
-      m_hub(hub),
-      m_widths(std::make_unique<ColumnWidthStore>(QStringLiteral("FIXTURECONFIG_CA_Width-"), RDM_FixtureTemplateModelDetail::kDefaultWidths,
-                                                  QList<int>{0, 1, 2, 3, 4, 5}))
+    : ColumnWidthTableModel({QStringLiteral("Select"), QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                             QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Quantity\nDetected")},
+                            QStringLiteral("FIXTURECONFIG_CA_Width-"), RDM_FixtureTemplateModelDetail::kDefaultWidths,
+                            {0, 1, 2, 3, 4, 5}, hub),
+      m_hub(hub)
 {
     // Template list: the first check once the hub has wired its tables; each check
     // arranges the next.
@@ -139,12 +138,7 @@ QHash<int, QByteArray> RDM_FixtureTemplateModel::roleNames() const
 void RDM_FixtureTemplateModel::sendIdentifyCommand(qlonglong UID, bool identify, Fixture_ConnectionType con_type,
                                                    ushort subDev)
 {
-    SetRDMParameter record;
-    record.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-    record.length = 1;
-    record.data[0] = identify ? 1 : 0;
-    record.addTarget(UID, subDev, con_type);
-    emit setRDMParameter(record);
+    emit setRDMParameter(identifyRequest(UID, subDev, con_type, identify));
 }
 
 // ---- rows --------------------------------------------------------------------------
@@ -158,6 +152,13 @@ int RDM_FixtureTemplateModel::rowByKey(const DetectedFixturesData &key) const
             return i;
     }
     return -1;
+}
+
+int RDM_FixtureTemplateModel::reportedRow(int row, const DetectedFixturesData &key, bool lookUp) const
+{
+    if (lookUp)
+        row = rowByKey(key);
+    return inRange(row) ? row : -1;
 }
 
 void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesData rdmParaObj)
@@ -182,9 +183,8 @@ void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesDa
 void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixturesData rdmParaObj,
                                                           bool isNeedRecheckRow)
 {
-    if (isNeedRecheckRow)
-        row = rowByKey(rdmParaObj);
-    if (!inRange(row))
+    row = reportedRow(row, rdmParaObj, isNeedRecheckRow);
+    if (row < 0)
         return;
     m_rows[row] = rdmParaObj;
     for (int c = 0; c < kColumnCount; ++c)
@@ -200,9 +200,8 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
 void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj,
                                                              bool isNeedRecheckRow)
 {
-    if (isNeedRecheckRow)
-        row = rowByKey(rdmParaObj);
-    if (!inRange(row))
+    row = reportedRow(row, rdmParaObj, isNeedRecheckRow);
+    if (row < 0)
         return;
     for (int c = 0; c < kColumnCount; ++c)
         setData(index(row, c), false, SelectionRole);
@@ -392,29 +391,6 @@ QList<ApplyFixture> RDM_FixtureTemplateModel::getSelectedFixtures(const QString 
         }
     }
     return out;
-}
-
-// ---- widths ------------------------------------------------------------------------
-
-int RDM_FixtureTemplateModel::getColumnWidth(int column) const
-{
-    return m_widths->width(column);
-}
-
-void RDM_FixtureTemplateModel::setColumnWidth(int column, int width)
-{
-    if (m_widths->setWidth(column, width))
-        emit TotalWidthChanged();
-}
-
-int RDM_FixtureTemplateModel::getTotalWidth() const
-{
-    return m_widths->totalWidth();
-}
-
-int RDM_FixtureTemplateModel::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths->neighbour(index, is_increment != 0);
 }
 
 void RDM_FixtureTemplateModel::updateTable()

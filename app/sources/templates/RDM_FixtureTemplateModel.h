@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QList>
 #include <QMap>
@@ -15,7 +15,6 @@
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/SetRDMParameter.h"
 
-class ColumnWidthStore;
 class QTimer;
 class RDM_ParameterSortFilter;
 
@@ -27,10 +26,9 @@ class RDM_ParameterSortFilter;
 //
 // Everything runs on the GUI thread. A run takes its fixtures as a copy
 // (getSelectedFixtures) on the GUI thread before it starts.
-class RDM_FixtureTemplateModel : public TitledTableModel
+class RDM_FixtureTemplateModel : public ColumnWidthTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
     Q_PROPERTY(QStringList getLists READ getLists NOTIFY getListsChanged)
     Q_PROPERTY(QList<bool> selectedTemplate READ selectedTemplate NOTIFY selectionChanged)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
@@ -103,10 +101,8 @@ public:
     Q_INVOKABLE void sendIdentifyCommand(qlonglong UID, bool identify, Fixture_ConnectionType con_type,
                                          ushort subDev = 0);
 
-    Q_INVOKABLE int getColumnWidth(int column) const;
-    Q_INVOKABLE void setColumnWidth(int column, int width);
-    Q_INVOKABLE int getTotalWidth() const;
-    Q_INVOKABLE int getCurrentPosWidth(int index, int is_increment) const;
+    // The total stays callable, as it always was, beside the inherited property.
+    Q_INVOKABLE int getTotalWidth() const override { return ColumnWidthTableModel::getTotalWidth(); }
     Q_INVOKABLE void updateTable();
     Q_INVOKABLE void updateTableEditCell(int row, int column);
 
@@ -126,7 +122,6 @@ public:
 
 signals:
     void valueModified(QString parameter);
-    void TotalWidthChanged();
     void getListsChanged();
     void selectionChanged();
     void checkShowList();
@@ -149,6 +144,9 @@ private:
     // Template values: the label edit of the rows of the cell selection.
     void editLabel(const QVariant &value);
     int rowByKey(const DetectedFixturesData &key) const;
+    // The row a view-model report names, looked up again by its group when the report
+    // asks for it (the rows may have moved); -1 when it names no row.
+    int reportedRow(int row, const DetectedFixturesData &key, bool lookUp) const;
     CellFlags *cellFlags(int row, int column);
     const CellFlags *cellFlags(int row, int column) const;
     bool sameModel(int a, int b) const;
@@ -166,7 +164,6 @@ private:
     TemplateFileList m_templateList;
     TemplateListTimings m_templateTimings;
     QTimer *m_templateTimer = nullptr;
-    std::unique_ptr<ColumnWidthStore> m_widths;
     QMap<qint64, QList<int>> m_storedFixtures;
     QList<DetectedFixturesData> m_rows;
 };

@@ -14,20 +14,17 @@ RDM_TemplateCreateEdit::RDM_TemplateCreateEdit(QObject *parent) : QObject(parent
 
 void RDM_TemplateCreateEdit::setFixtureTemplateName(const QString &name)
 {
-    if (m_fixtureTemplateName != name)
-        m_fixtureTemplateName = name;
+    m_fixtureTemplateName = name;
 }
 
 void RDM_TemplateCreateEdit::setFixtureModelName(const QString &name)
 {
-    if (m_fixtureModelName != name)
-        m_fixtureModelName = name;
+    m_fixtureModelName = name;
 }
 
 void RDM_TemplateCreateEdit::setFixtureManufacturerName(const QString &name)
 {
-    if (m_fixtureManufacturerName != name)
-        m_fixtureManufacturerName = name;
+    m_fixtureManufacturerName = name;
 }
 
 void RDM_TemplateCreateEdit::setUserTemplateFileName(const QString &fileName)

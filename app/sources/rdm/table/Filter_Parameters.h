@@ -14,6 +14,24 @@ struct Filter_Parameters
     QStringList selectedValues;
 
     bool operator==(const Filter_Parameters &other) const = default;
+
+    // The four groups of a row filter, in the filter panel's order.
+    static const QStringList &groupNames()
+    {
+        static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
+                                       QStringLiteral("Model"), QStringLiteral("Label")};
+        return names;
+    }
+    // Adds a row's text of each group (in groupNames() order) to the values that
+    // group offers, each value once.
+    static void offer(QMap<QString, Filter_Parameters> &groups, const QStringList &texts)
+    {
+        for (int g = 0; g < groupNames().size() && g < texts.size(); ++g) {
+            QStringList &available = groups[groupNames().at(g)].availableValues;
+            if (!available.contains(texts.at(g)))
+                available.append(texts.at(g));
+        }
+    }
 };
 
 Q_DECLARE_METATYPE(Filter_Parameters)

@@ -7,9 +7,11 @@
 #include <QSet>
 #include <QSettings>
 
+#include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/table/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
 #include "utility/FileUrl.h"
 #include "utility/SaveFileCommit.h"
@@ -727,14 +729,8 @@ void RDM_ParameterTableModel::refreshSupportedAction()
         }
         m_outdoorActions = outdoorActionText(record.outdoorAction.value);
         emit outdoorActionsChanged();
-        if (row != m_selfTestListRow) {
-            m_selfTestListRow = row;
-            emit selfTestListChanged();
-        }
-        if (row != m_selfTestActionRow) {
-            m_selfTestActionRow = row;
-            emit selfTestActionsChanged();
-        }
+        prepareSelfTestList(row);
+        setSelfTestActions(row);
         if (record.factoryDefaults.value == 0) {
             m_actionsFactoryDefaultSts = false;
             emit actionsFactoryDefaultSTSChanged();
@@ -774,10 +770,7 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
 
 void RDM_ParameterTableModel::prepareSelfTestList(int row)
 {
-    if (row == m_selfTestListRow)
-        return;
-    m_selfTestListRow = row;
-    emit selfTestListChanged();
+    storeIfChanged(this, m_selfTestListRow, row, &RDM_ParameterTableModel::selfTestListChanged);
 }
 
 QStringList RDM_ParameterTableModel::selfTestList() const
@@ -913,12 +906,7 @@ void RDM_ParameterTableModel::sendIdentify(int row, bool on)
     const int root = getRowValueFromList(record.devUID.value, 0);
     if (root < 0)
         return;
-    SetRDMParameter request;
-    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-    request.data[0] = on ? 1 : 0;
-    request.length = 1;
-    request.addTarget(record.devUID.value, record.subDevice, m_rows.at(root).connectionType);
-    emit setRDMParameter(request);
+    emit setRDMParameter(identifyRequest(record.devUID.value, record.subDevice, m_rows.at(root).connectionType, on));
 }
 
 void RDM_ParameterTableModel::valueChanged(int row, int column, const QVariant &variantData)
@@ -1144,10 +1132,7 @@ void RDM_ParameterTableModel::setEnablePanTiltSts(int row, const QString &sts)
 
 void RDM_ParameterTableModel::setSelfTestActions(int row)
 {
-    if (row == m_selfTestActionRow)
-        return;
-    m_selfTestActionRow = row;
-    emit selfTestActionsChanged();
+    storeIfChanged(this, m_selfTestActionRow, row, &RDM_ParameterTableModel::selfTestActionsChanged);
 }
 
 // ------------------------------------------------------------------ updates

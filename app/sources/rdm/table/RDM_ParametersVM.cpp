@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "rdm/table/FilterGroupSignals.h"
+#include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/table/StoreIfChanged.h"
 
 namespace RDM_ParametersVMDetail {
 const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
@@ -19,9 +22,7 @@ namespace VMDetail = RDM_ParametersVMDetail;
 
 const QStringList &RDM_ParametersVM::groupNames()
 {
-    static const QStringList names{QStringLiteral("Connection"), QStringLiteral("Manufacturer"),
-                                   QStringLiteral("Model"), QStringLiteral("Label")};
-    return names;
+    return Filter_Parameters::groupNames();
 }
 
 RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
@@ -104,38 +105,12 @@ Filter_Parameters &RDM_ParametersVM::filterGroup(int group)
 
 void RDM_ParametersVM::emitListChanged(int group)
 {
-    switch (group) {
-    case CONNECTION:
-        emit connectionListChanged();
-        break;
-    case MANUFACTURER:
-        emit manufacturerListChanged();
-        break;
-    case MODEL:
-        emit modelListChanged();
-        break;
-    default:
-        emit labelListChanged();
-        break;
-    }
+    FilterGroupSignals::emitList(this, group);
 }
 
 void RDM_ParametersVM::emitSelectedAllChanged(int group)
 {
-    switch (group) {
-    case CONNECTION:
-        emit isConnectionSelectedAllChanged();
-        break;
-    case MANUFACTURER:
-        emit isManufacturerSelectedAllChanged();
-        break;
-    case MODEL:
-        emit isModelSelectedAllChanged();
-        break;
-    default:
-        emit isLabelSelectedAllChanged();
-        break;
-    }
+    FilterGroupSignals::emitSelectedAll(this, group);
 }
 
 void RDM_ParametersVM::setSelectedAll(int group, bool on)
@@ -178,12 +153,7 @@ void RDM_ParametersVM::reparseFilterMap()
 
 void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
 {
-    const QStringList texts = filterTexts(record);
-    for (int g = 0; g < 4; ++g) {
-        QStringList &available = m_filters[groupNames().at(g)].availableValues;
-        if (!available.contains(texts.at(g)))
-            available.append(texts.at(g));
-    }
+    Filter_Parameters::offer(m_filters, filterTexts(record));
 }
 
 void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection)
@@ -260,12 +230,7 @@ void RDM_ParametersVM::tabModified(const QString &tab)
 
 void RDM_ParametersVM::sendIdentify(const RDM_ConfigParameters &record, bool on)
 {
-    SetRDMParameter request;
-    request.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
-    request.data[0] = on ? 1 : 0;
-    request.length = 1;
-    request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
-    emit setRDMParameter(request);
+    emit setRDMParameter(identifyRequest(record.devUID.value, record.subDevice, record.connectionType, on));
 }
 
 // The highlight stays on only while the user has it on; a fixture found meanwhile
@@ -297,18 +262,12 @@ int RDM_ParametersVM::discoveredFixtureCount() const
 
 void RDM_ParametersVM::setArtNetDeviceDiscoveredCount(int count)
 {
-    if (m_artNetDeviceDiscoveredCount == count)
-        return;
-    m_artNetDeviceDiscoveredCount = count;
-    emit artNetDeviceDiscoveredChanged();
+    storeIfChanged(this, m_artNetDeviceDiscoveredCount, count, &RDM_ParametersVM::artNetDeviceDiscoveredChanged);
 }
 
 void RDM_ParametersVM::setOrbanisCableDeviceDiscoveredCount(int count)
 {
-    if (m_orbanisCableDeviceDiscoveredCount == count)
-        return;
-    m_orbanisCableDeviceDiscoveredCount = count;
-    emit orbanisCableDeviceDiscoveredChanged();
+    storeIfChanged(this, m_orbanisCableDeviceDiscoveredCount, count, &RDM_ParametersVM::orbanisCableDeviceDiscoveredChanged);
 }
 
 void RDM_ParametersVM::recountLinks()
