@@ -59,16 +59,6 @@ void releaseCableRoadBeforeApplicationEnds(Controller &controller)
 {
     controller.releaseCableRoad();
 }
-
-// "/" + series + "/" + fixture + "/" + version + "/" + package file, resolved inside the
-// library root; empty when it is not such a path or leaves the root.
-QString libraryPackagePath(const QString &root, const QString &filePath)
-{
-    const QStringList names = LibraryPaths::entryNames(filePath, 4);
-    return names.size() == 4
-               ? LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3))
-               : QString();
-}
 } // namespace ControllerDetail
 
 namespace ControllerDetail {
@@ -605,14 +595,13 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
     if (deviceType == QLatin1String("Tovrek RDM")) {
         // The RDM road leaves the cable's flags and presence poll alone.
         if (filePath.isEmpty()) {
             LOG_CRITICAL("Dev details are Empty!!!");
             return false;
         }
-        const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
+        const QString packagePath = packageFile(filePath, fileSource);
         if (packagePath.isEmpty() || !updateFirmwareToTovrekRDMDevice(packagePath, isArtNetUpdate)) {
             emit deviceStatus(BaseDevice::FileError);
             return false;
@@ -640,7 +629,7 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
+    const QString packagePath = packageFile(filePath, fileSource);
     if (packagePath.isEmpty()) {
         LOG_ERROR(QStringLiteral("Package path refused"), filePath);
         emit deviceStatus(BaseDevice::FileError);

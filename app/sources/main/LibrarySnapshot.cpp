@@ -197,7 +197,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
         LOG_ERROR("Snapshot could not be written:", target);
         return withError<Outcome>(QStringLiteral("Snapshot export failed: the file could not be written"));
     }
-    return Outcome{.ok = true};
+    return Outcome{.ok = true, .error = QString()};
 }
 
 LibrarySnapshot::Survey LibrarySnapshot::survey(const QString &snapshotPath)
@@ -325,5 +325,5 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
     // Retired trees left by a crash here are removed by the next import.
     for (const Step &step : steps())
         QDir(live(step) + retiredSuffix).removeRecursively();
-    return Outcome{.ok = true};
+    return Outcome{.ok = true, .error = QString()};
 }
