@@ -20,6 +20,8 @@ FwToken token(const QString &series, const QString &fixture, const QString &vers
     return t;
 }
 
+// A tree in the order the library handler announces it: series and fixtures by
+// ascending, versions by descending name.
 QList<Series> tree(const QList<int> &versionsPerSeries)
 {
     QList<Series> list;
@@ -28,7 +30,7 @@ QList<Series> tree(const QList<int> &versionsPerSeries)
         series.name = QStringLiteral("S%1").arg(s);
         SeriesFixture fixture;
         fixture.name = QStringLiteral("F");
-        for (int v = 0; v < versionsPerSeries.at(s); ++v) {
+        for (int v = versionsPerSeries.at(s) - 1; v >= 0; --v) {
             FixtureVersion version;
             version.versionName = QString::number(v);
             version.fileSource = Enums::CLOUD;
@@ -82,10 +84,13 @@ private slots:
         FwToken t;
         t.series = QStringLiteral("S1");
         t.fixture = QStringLiteral("F");
-        t.version = QStringLiteral("1");
+        t.version = QStringLiteral("0");
         t.fileSource = Enums::DOWNLOADED;
         controller->onFwFileSourceUpdated(t);
         QCOMPARE(controller->seriesList().at(1).fixtures.at(0).versions.at(1).fileSource, Enums::DOWNLOADED);
+        // Only the named version changes.
+        QCOMPARE(controller->seriesList().at(1).fixtures.at(0).versions.at(0).fileSource, Enums::CLOUD);
+        QCOMPARE(controller->seriesList().at(0).fixtures.at(0).versions.at(0).fileSource, Enums::CLOUD);
         t.series = QStringLiteral("missing");
         controller->onFwFileSourceUpdated(t);  // not found: the list stays, the page still hears it
         QCOMPARE(page.count(), 2);

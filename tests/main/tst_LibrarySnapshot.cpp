@@ -423,6 +423,15 @@ private slots:
         QCOMPARE(libraryState(), before);
         // An export may run meanwhile.
         QCOMPARE(exportSnapshot(out.filePath("c.TovrekCloudSnapshot")), QString());
+
+        // A task without a path ends before it takes the slot.
+        syncRunning = false;
+        controller->exportAll(QString());
+        controller->importAll(QString());
+        QVERIFY(controller->waitForSnapshotTasks(60000));
+        QVERIFY(!controller->isSnapshotTaskRunning());
+        QCOMPARE(exportSnapshot(out.filePath("d.TovrekCloudSnapshot")), QString());
+        QVERIFY(QFileInfo::exists(out.filePath("d.TovrekCloudSnapshot")));
     }
 
     void exportWithoutRoomLeavesNoFile()

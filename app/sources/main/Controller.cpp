@@ -50,6 +50,7 @@
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
 #include "library/TfFilehandler.h"
+#include "library/SeriesTreeLevels.h"
 
 namespace ControllerDetail {
 // A device worker must be joined while the application object and the cable
@@ -57,16 +58,6 @@ namespace ControllerDetail {
 void releaseCableRoadBeforeApplicationEnds(Controller &controller)
 {
     controller.releaseCableRoad();
-}
-
-// "/" + series + "/" + fixture + "/" + version + "/" + package file, resolved inside the
-// library root; empty when it is not such a path or leaves the root.
-QString libraryPackagePath(const QString &root, const QString &filePath)
-{
-    const QStringList names = LibraryPaths::entryNames(filePath, 4);
-    return names.size() == 4
-               ? LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3))
-               : QString();
 }
 } // namespace ControllerDetail
 
@@ -349,20 +340,28 @@ void Controller::setFwFilesCount()
     emit fwFilesCountChanged();
 }
 
+template <typename Arg, typename Value>
+bool Controller::queuedToGuiThread(void (Controller::*slot)(Arg), const Value &value)
+{
+    if (QThread::currentThread() == thread())
+        return false;
+    QMetaObject::invokeMethod(this, [this, slot, value] { (this->*slot)(value); }, Qt::QueuedConnection);
+    return true;
+}
+
+void Controller::storeTree(QList<Series> &tree, SeriesSearchEngine &search, const QList<Series> &list)
+{
+    QMutexLocker locker(&m_seriesLock);
+    tree = list;
+    search.setSourceList(list);
+}
+
 void Controller::onFixtureInfoUpdated(QList<Series> list)
 {
-    // A direct call from another thread (a pool task, the cloud worker) is carried
-    // over to the GUI thread: the pages read these members and hear the signals there.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, list] { onFixtureInfoUpdated(list); }, Qt::QueuedConnection);
+    if (queuedToGuiThread(&Controller::onFixtureInfoUpdated, list))
         return;
-    }
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
-    {
-        QMutexLocker locker(&m_seriesLock);
-        m_seriesList = list;
-        m_searchObj.setSourceList(list);
-    }
+    storeTree(m_seriesList, m_searchObj, list);
     setFwFilesCount();
     loadMapCloud();
     // Only the announcement of the user's own import moves the selection, and only
@@ -376,29 +375,15 @@ void Controller::onFixtureInfoUpdated(QList<Series> list)
 
 void Controller::onFwFileSourceUpdated(FwToken token)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, token] { onFwFileSourceUpdated(token); }, Qt::QueuedConnection);
+    if (queuedToGuiThread(&Controller::onFwFileSourceUpdated, token))
         return;
-    }
     LOG_INFO(Q_FUNC_INFO, token.series, token.fixture, token.version, token.fileSource);
     {
         QMutexLocker locker(&m_seriesLock);
-        for (Series &series : m_seriesList) {
-            if (series.name != token.series)
-                continue;
-            for (SeriesFixture &fixture : series.fixtures) {
-                if (fixture.name != token.fixture)
-                    continue;
-                for (FixtureVersion &version : fixture.versions) {
-                    if (version.versionName == token.version) {
-                        version.fileSource = token.fileSource;
-                        break;
-                    }
-                }
-                break;
-            }
-            break;
-        }
+        // m_seriesList is the handler's tree as announced, in its order.
+        const TreePosition at = SeriesTreeLevels::find(m_seriesList, {token.series, token.fixture, token.version});
+        if (FixtureVersion *version = SeriesTreeLevels::leafAt(m_seriesList, at))
+            version->fileSource = token.fileSource;
         m_searchObj.setSourceList(m_seriesList);
     }
     emit fwFileSourceUpdated(token.series, token.fixture, token.version, token.fileSource);
@@ -418,16 +403,10 @@ QList<Series> Controller::fixtureSeriesList() const
 
 void Controller::onTFixtureInfoUpdated(QList<Series> list)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, list] { onTFixtureInfoUpdated(list); }, Qt::QueuedConnection);
+    if (queuedToGuiThread(&Controller::onTFixtureInfoUpdated, list))
         return;
-    }
     LOG_INFO(Q_FUNC_INFO, " count - ", list.size());
-    {
-        QMutexLocker locker(&m_seriesLock);
-        m_fixtureSeriesList = list;
-        m_fixSearchObj.setSourceList(list);
-    }
+    storeTree(m_fixtureSeriesList, m_fixSearchObj, list);
     emit tfixtureListUpdated();
 }
 
@@ -466,14 +445,11 @@ void Controller::loadMapCloud()
 
 void Controller::setOldToListFlag(const QString &filename)
 {
-    const bool listed = getFwListMap().contains(filename + QStringLiteral(".TovrekFirmware"));
-    if (QThread::currentThread() != thread()) {
-        // The cloud handler reloads the map from its own thread.
-        QMetaObject::invokeMethod(this, [this, filename] { setOldToListFlag(filename); }, Qt::QueuedConnection);
+    // The cloud handler reloads the map from its own thread.
+    if (queuedToGuiThread(&Controller::setOldToListFlag, filename))
         return;
-    }
     m_oldToListName = filename;
-    m_isOldToList = listed;
+    m_isOldToList = getFwListMap().contains(filename + QStringLiteral(".TovrekFirmware"));
     emit isOldToListChanged();
 }
 
@@ -619,14 +595,13 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, fileSource);
     if (deviceType == QLatin1String("Tovrek RDM")) {
         // The RDM road leaves the cable's flags and presence poll alone.
         if (filePath.isEmpty()) {
             LOG_CRITICAL("Dev details are Empty!!!");
             return false;
         }
-        const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
+        const QString packagePath = packageFile(filePath, fileSource);
         if (packagePath.isEmpty() || !updateFirmwareToTovrekRDMDevice(packagePath, isArtNetUpdate)) {
             emit deviceStatus(BaseDevice::FileError);
             return false;
@@ -654,7 +629,7 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QString packagePath = ControllerDetail::libraryPackagePath(root, filePath);
+    const QString packagePath = packageFile(filePath, fileSource);
     if (packagePath.isEmpty()) {
         LOG_ERROR(QStringLiteral("Package path refused"), filePath);
         emit deviceStatus(BaseDevice::FileError);
@@ -1385,8 +1360,12 @@ LibraryEnvironment Controller::libraryEnvironment()
     return env;
 }
 
-bool Controller::beginSnapshotTask(bool import)
+bool Controller::beginSnapshotTask(const QString &path, bool import)
 {
+    if (path.isEmpty()) {
+        LOG_ERROR(import ? " SourcePath Error" : " DestinationPath Error");
+        return false;
+    }
     bool expected = false;
     if (!m_snapshotBusy.compare_exchange_strong(expected, true)) {
         LOG_ERROR("Snapshot task refused: another one runs");
@@ -1402,37 +1381,38 @@ bool Controller::beginSnapshotTask(bool import)
     return true;
 }
 
+LibrarySnapshot Controller::reportingSnapshot()
+{
+    return LibrarySnapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
+}
+
+void Controller::runSnapshotTask(void (Controller::*body)(const QString &), const QString &path)
+{
+    libraryEnvironment();
+    m_snapshotTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, body, path] { (this->*body)(path); }));
+}
+
 bool Controller::copyFilteredFiles(const QString &sourceRoot, const QString &destFolder, const QStringList &fileType,
                                    const QString &syncProgressMsg)
 {
-    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
-    return snapshot.copyFilteredFiles(sourceRoot, destFolder, fileType, syncProgressMsg);
+    return reportingSnapshot().copyFilteredFiles(sourceRoot, destFolder, fileType, syncProgressMsg);
 }
 
 void Controller::exportAll(const QString &destinationPath)
 {
-    libraryEnvironment();
-    m_snapshotTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                                [this, destinationPath] { exportSnapShot(destinationPath); }));
+    runSnapshotTask(&Controller::exportSnapShot, destinationPath);
 }
 
 void Controller::importAll(const QString &importFilePath)
 {
-    libraryEnvironment();
-    m_snapshotTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                                [this, importFilePath] { importSnapShot(importFilePath); }));
+    runSnapshotTask(&Controller::importSnapShot, importFilePath);
 }
 
 void Controller::exportSnapShot(const QString &destinationPath)
 {
-    if (destinationPath.isEmpty()) {
-        LOG_ERROR(" DestinationPath Error");
+    if (!beginSnapshotTask(destinationPath, false))
         return;
-    }
-    if (!beginSnapshotTask(false))
-        return;
-    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
-    const LibrarySnapshot::Outcome outcome = snapshot.exportTo(FileUrl::toLocalPath(destinationPath));
+    const LibrarySnapshot::Outcome outcome = reportingSnapshot().exportTo(FileUrl::toLocalPath(destinationPath));
     m_snapshotBusy.store(false);
     if (!outcome.ok)
         emit error(outcome.error);
@@ -1440,14 +1420,10 @@ void Controller::exportSnapShot(const QString &destinationPath)
 
 void Controller::importSnapShot(const QString &sourcePath)
 {
-    if (sourcePath.isEmpty()) {
-        LOG_ERROR(" SourcePath Error");
-        return;
-    }
-    if (!beginSnapshotTask(true))
+    if (!beginSnapshotTask(sourcePath, true))
         return;
     const LibraryEnvironment env = m_libraryEnvironment;
-    LibrarySnapshot snapshot([this](const QString &text, int count, int total) { emit syncStatus(text, count, total); });
+    LibrarySnapshot snapshot = reportingSnapshot();
     if (env.freeBytes)
         snapshot.freeBytes = env.freeBytes;
     const LibrarySnapshot::Outcome outcome = snapshot.importFrom(FileUrl::toLocalPath(sourcePath));

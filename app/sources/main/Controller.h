@@ -40,6 +40,7 @@ class Downloader;
 class DownloaderPrivate;
 class FWFixtureModel;
 class ImportFileFromLocal;
+class LibrarySnapshot;
 class Locker;
 
 class Controller : public QWidget
@@ -313,6 +314,13 @@ private:
     // Guards the two series lists and the count: announcements made on other threads
     // are moved to the GUI thread, but the copies may be read from anywhere.
     mutable QMutex m_seriesLock;
+    // Carries a slot called directly from another thread (a pool task, the cloud
+    // worker) over to the GUI thread, where the pages read these members and hear the
+    // signals: true when it did, and the caller returns.
+    template <typename Arg, typename Value>
+    bool queuedToGuiThread(void (Controller::*slot)(Arg), const Value &value);
+    // Takes a tree a library handler announced, for its list and its search.
+    void storeTree(QList<Series> &tree, SeriesSearchEngine &search, const QList<Series> &list);
     QPointer<FWFixtureModel> m_fixtureModelObj;
     ImportFileFromLocal *m_importer = nullptr;
 
@@ -442,9 +450,14 @@ signals:
     void allFilesExported();
 private:
     LibraryEnvironment libraryEnvironment();
-    // Takes the one snapshot slot; false (and an error) when a task holds it or the
-    // cloud sync runs (imports only).
-    bool beginSnapshotTask(bool import);
+    // Takes the one snapshot slot for the snapshot file at path; false (and an error)
+    // when the path is empty, a task holds the slot or the cloud sync runs (imports
+    // only).
+    bool beginSnapshotTask(const QString &path, bool import);
+    // A snapshot whose progress reaches the pages as syncStatus.
+    LibrarySnapshot reportingSnapshot();
+    // Runs a snapshot body on the global thread pool as one of the snapshot tasks.
+    void runSnapshotTask(void (Controller::*body)(const QString &), const QString &path);
     void exportGdtfBody(QString destinationPath);
     LibraryEnvironment m_libraryEnvironment;
     std::atomic<bool> m_snapshotBusy{false};

@@ -73,6 +73,15 @@ bool pathAllowed(const QString &path)
     return true;
 }
 
+// An outcome or survey that ends its operation with an error for the user.
+template <typename Result>
+Result withError(const QString &error)
+{
+    Result result;
+    result.error = error;
+    return result;
+}
+
 } // namespace LibrarySnapshotDetail
 
 using namespace LibrarySnapshotDetail;
@@ -164,19 +173,15 @@ bool LibrarySnapshot::copyFilteredFiles(const QString &sourceRoot, const QString
 
 LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
 {
-    Outcome outcome;
     const QString target =
         snapshotPath.endsWith(extension()) ? snapshotPath : snapshotPath + extension();
     std::unique_ptr<QTemporaryDir> staging = makeStaging();
-    if (!staging->isValid()) {
-        outcome.error = QStringLiteral("Snapshot export failed: no work folder");
-        return outcome;
-    }
+    if (!staging->isValid())
+        return withError<Outcome>(QStringLiteral("Snapshot export failed: no work folder"));
     for (const Step &step : steps()) {
         if (!copyFilteredFiles(live(step), staging->path() + QLatin1Char('/') + QLatin1String(step.subTree),
                                step.filterList(), QLatin1String(step.exportText), Transfer::Link)) {
-            outcome.error = QStringLiteral("Snapshot export failed: files could not be copied");
-            return outcome;
+            return withError<Outcome>(QStringLiteral("Snapshot export failed: files could not be copied"));
         }
     }
     LOG_INFO("Source: ", staging->path());
@@ -190,78 +195,62 @@ LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
     m_progress(packing, 1, 1);
     if (!packed) {
         LOG_ERROR("Snapshot could not be written:", target);
-        outcome.error = QStringLiteral("Snapshot export failed: the file could not be written");
-        return outcome;
+        return withError<Outcome>(QStringLiteral("Snapshot export failed: the file could not be written"));
     }
-    outcome.ok = true;
-    return outcome;
+    return Outcome{.ok = true, .error = QString()};
 }
 
 LibrarySnapshot::Survey LibrarySnapshot::survey(const QString &snapshotPath)
 {
     Survey result;
     QFile file(snapshotPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("the file cannot be read");
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return withError<Survey>(QStringLiteral("the file cannot be read"));
     const qint64 size = file.size();
     while (file.pos() < size) {
         bool ok = false;
         const quint32 pathBytes = readBigEndian32(file, ok);
         if (!ok || pathBytes % 2 != 0 || pathBytes == 0 || pathBytes > 2 * FolderCompressor::MaxPathLength ||
             size - file.pos() < qint64(pathBytes)) {
-            result.error = QStringLiteral("the file is damaged or not a library snapshot");
-            return result;
+            return withError<Survey>(QStringLiteral("the file is damaged or not a library snapshot"));
         }
         const QByteArray raw = file.read(pathBytes);
         QString path(qsizetype(pathBytes / 2), Qt::Uninitialized);
         for (qsizetype i = 0; i < path.size(); ++i)
             path[i] = QChar(char16_t((uchar(raw[2 * i]) << 8) | uchar(raw[2 * i + 1])));
-        if (!pathAllowed(path)) {
-            result.error = QStringLiteral("the file is not a library snapshot");
-            return result;
-        }
+        if (!pathAllowed(path))
+            return withError<Survey>(QStringLiteral("the file is not a library snapshot"));
         const quint32 bodyBytes = readBigEndian32(file, ok);
-        if (!ok || bodyBytes == 0xFFFFFFFFu || size - file.pos() < qint64(bodyBytes)) {
-            result.error = QStringLiteral("the file is damaged or truncated");
-            return result;
-        }
+        if (!ok || bodyBytes == 0xFFFFFFFFu || size - file.pos() < qint64(bodyBytes))
+            return withError<Survey>(QStringLiteral("the file is damaged or truncated"));
         const qint64 bodyStart = file.pos();
         if (bodyBytes >= 4)
             result.declaredBytes += readBigEndian32(file, ok);
         file.seek(bodyStart + qint64(bodyBytes));
         ++result.records;
     }
-    if (result.records == 0) {
-        result.error = QStringLiteral("the file holds no library");
-        return result;
-    }
+    if (result.records == 0)
+        return withError<Survey>(QStringLiteral("the file holds no library"));
     result.ok = true;
     return result;
 }
 
 LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath)
 {
-    Outcome outcome;
     const Survey checked = survey(snapshotPath);
     if (!checked.ok) {
         LOG_ERROR("Snapshot refused:", snapshotPath, checked.error);
-        outcome.error = QStringLiteral("Snapshot import refused: ") + checked.error;
-        return outcome;
+        return withError<Outcome>(QStringLiteral("Snapshot import refused: ") + checked.error);
     }
     // Staging and the new sub-trees each hold the unpacked library once.
     const quint64 free = freeBytes ? freeBytes() : 0;
     if (checked.declaredBytes > free / 2) {
         LOG_ERROR("Snapshot refused, not enough free space:", checked.declaredBytes, free);
-        outcome.error = QStringLiteral("Snapshot import refused: not enough free disk space");
-        return outcome;
+        return withError<Outcome>(QStringLiteral("Snapshot import refused: not enough free disk space"));
     }
     std::unique_ptr<QTemporaryDir> staging = makeStaging();
-    if (!staging->isValid()) {
-        outcome.error = QStringLiteral("Snapshot import failed: no work folder");
-        return outcome;
-    }
+    if (!staging->isValid())
+        return withError<Outcome>(QStringLiteral("Snapshot import failed: no work folder"));
     const QString unpacking = QStringLiteral("UnPacking Cloud Snapshot");
     m_progress(unpacking, 0, 1);
     FolderCompressor compressor;
@@ -269,8 +258,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
     m_progress(unpacking, 1, 1);
     if (!unpacked) {
         LOG_ERROR("Snapshot could not be unpacked:", snapshotPath);
-        outcome.error = QStringLiteral("Snapshot import failed: the file is damaged");
-        return outcome;
+        return withError<Outcome>(QStringLiteral("Snapshot import failed: the file is damaged"));
     }
 
     // Every new sub-tree is built beside the live one first.
@@ -290,8 +278,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
                               step.filterList(), QLatin1String(step.importText), Transfer::Move);
         if (!copied || !QDir().mkpath(incoming)) {
             dropIncoming();
-            outcome.error = QStringLiteral("Snapshot import failed: files could not be copied; nothing was changed");
-            return outcome;
+            return withError<Outcome>(QStringLiteral("Snapshot import failed: files could not be copied; nothing was changed"));
         }
     }
     staging.reset();
@@ -332,13 +319,11 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
             }
             dropIncoming();
             LOG_ERROR("Snapshot sub-trees could not be swapped in; the library is unchanged");
-            outcome.error = QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed");
-            return outcome;
+            return withError<Outcome>(QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed"));
         }
     }
     // Retired trees left by a crash here are removed by the next import.
     for (const Step &step : steps())
         QDir(live(step) + retiredSuffix).removeRecursively();
-    outcome.ok = true;
-    return outcome;
+    return Outcome{.ok = true, .error = QString()};
 }
