@@ -18,12 +18,12 @@ using namespace RDM_LoadShowDetail;
 
 RDM_LoadShow::RDM_LoadShow(RDM_SelectTableModel *partner, StandAlone_EditorSeam editor,
                            StandAlone_ShowTimings timings, QObject *parent)
-    : TitledTableModel({QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Fixture ID"),
-               QStringLiteral("Mode"), QStringLiteral("Done")}, parent)
+    : ColumnWidthTableModel({QStringLiteral("Model"), QStringLiteral("Label"), QStringLiteral("Fixture ID"),
+                             QStringLiteral("Mode"), QStringLiteral("Done")},
+                            QStringLiteral("LOADSHOW_Width-"), {200, 110, 148, 195, 80}, {0, 1, 2, 3, 4}, parent)
     , m_partner(partner)
     , m_editor(std::move(editor))
     , m_timings(timings)
-    , m_widths(QStringLiteral("LOADSHOW_Width-"), {200, 110, 148, 195, 80}, {0, 1, 2, 3, 4})
 {
     m_ackTimer.setSingleShot(true);
     connect(&m_identifyTimer, &QTimer::timeout, this, &RDM_LoadShow::resentIdentify);
@@ -214,29 +214,6 @@ void RDM_LoadShow::onUpdateModel()
         m_currentPhyRow = -1;
         emit lastRowChanged();
     }
-}
-
-// ---- widths ------------------------------------------------------------------------
-
-int RDM_LoadShow::getTotalWidth() const
-{
-    return m_widths.totalWidth();
-}
-
-int RDM_LoadShow::getColumnWidth(int column) const
-{
-    return m_widths.width(column);
-}
-
-void RDM_LoadShow::setColumnWidth(int column, int width)
-{
-    if (m_widths.setWidth(column, width))
-        emit TotalWidthChanged();
-}
-
-int RDM_LoadShow::getCurrentPosWidth(int index, int is_increment) const
-{
-    return m_widths.neighbour(index, is_increment != 0);
 }
 
 // ---- the physical fixtures ---------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/TitledTableModel.h"
+#include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QPair>
 #include <QString>
@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "standalone/StandAlone_EditorSeam.h"
 #include "standalone/StandAlone_ShowFixture.h"
@@ -35,12 +34,11 @@ class RDM_SelectTableModel;
 // automatic-link signal to it queued. The current physical fixture is held by (UID,
 // sub-device), so a fixture leaving the editor while a step waits does not move the
 // loading to its neighbour.
-class RDM_LoadShow : public TitledTableModel
+class RDM_LoadShow : public ColumnWidthTableModel
 {
     Q_OBJECT
     Q_PROPERTY(bool doneStatus READ doneStatus NOTIFY doneStatusChanged)
     Q_PROPERTY(int getLastRowIndex READ getLastRowIndex WRITE setLastRowIndex NOTIFY lastRowChanged)
-    Q_PROPERTY(int getTotalWidth READ getTotalWidth NOTIFY TotalWidthChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, SupportRole = 3, ProgressRole = 4 };
     static constexpr int kColumnCount = 5;
@@ -72,10 +70,6 @@ public slots:
     void onModifiedList(int row, int column);
     void updateSupport();
     void onUpdateModel();
-    int getTotalWidth() const;
-    int getColumnWidth(int column) const;
-    void setColumnWidth(int column, int width);
-    int getCurrentPosWidth(int index, int is_increment) const;
     bool isGDTFAvailable() const;
     void resentIdentify();
     void setLastRowIndex(int row);
@@ -97,7 +91,6 @@ signals:
     void setRDMParameter(SetRDMParameter setParameter);
     void emitSceneFetchMessage(QString str, int perc = 0);
     void emitSceneFetchHeadMessage(QString str);
-    void TotalWidthChanged();
     void lastRowChanged();
     void doneStatusChanged();
     void emitAckTimer(bool flag);
@@ -166,5 +159,4 @@ private:
     QString m_sentLabel;
     quint16 m_sentFixtureId = 0;
     quint8 m_sentMode = 0;
-    ColumnWidthStore m_widths;
 };

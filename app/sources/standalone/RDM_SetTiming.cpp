@@ -14,6 +14,7 @@
 #include "standalone/RDM_CreateTableModel.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/LibraryPaths.h"
+#include "rdm/transport/RDM_Links.h"
 
 namespace RDM_SetTimingDetail {
 const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
@@ -84,11 +85,7 @@ void RDM_SetTiming::setTransports(RDM_Communication *usb, RDM_Communication *art
 
 RDM_Communication *RDM_SetTiming::transportFor(int connectionType) const
 {
-    if (connectionType == USB_CABLE)
-        return m_usb;
-    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
-        return m_artNet;
-    return nullptr;
+    return RDM_Links::transportFor(connectionType, m_usb, m_artNet);
 }
 
 void RDM_SetTiming::onGui(std::function<void()> fn)

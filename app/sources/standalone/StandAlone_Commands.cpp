@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Links.h"
 
 namespace StandAlone_CommandsDetail {
 
@@ -56,11 +57,7 @@ StandAlone_Commands::StandAlone_Commands(RDM_Communication *usb, RDM_Communicati
 
 RDM_Communication *StandAlone_Commands::transportFor(int connectionType) const
 {
-    if (connectionType == USB_CABLE)
-        return m_usb;
-    if (connectionType == ETHERNET || connectionType == ETHERNET_ARTNET)
-        return m_artNet;
-    return nullptr;
+    return RDM_Links::transportFor(connectionType, m_usb, m_artNet);
 }
 
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,

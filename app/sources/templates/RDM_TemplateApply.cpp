@@ -18,6 +18,7 @@
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
 #include "utility/DocumentsFolder.h"
+#include "rdm/transport/RDM_Links.h"
 
 std::atomic<bool> RDM_TemplateApply::s_abort{false};
 
@@ -172,11 +173,7 @@ QString RDM_TemplateApply::parameterName(const SetRDMParameter &parameter) const
 
 RDM_Communication *RDM_TemplateApply::transportFor(int connectionType) const
 {
-    if (isCableConnection(connectionType))
-        return m_cable;
-    if (isEthernetConnection(connectionType))
-        return m_artNet;
-    return nullptr;
+    return RDM_Links::transportFor(connectionType, m_cable, m_artNet);
 }
 
 void RDM_TemplateApply::reportProgress(int percent)

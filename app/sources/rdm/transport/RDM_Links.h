@@ -23,12 +23,14 @@ public:
     RDM_Communication *artNet() const { return m_artNet; }
     // The cable's transport for USB_CABLE, the Art-Net one for ETHERNET and
     // ETHERNET_ARTNET, nullptr for any other value.
-    RDM_Communication *transportFor(int connectionType) const
+    RDM_Communication *transportFor(int connectionType) const { return transportFor(connectionType, m_usb, m_artNet); }
+    // The same choice for the jobs that hold the two transports themselves.
+    static RDM_Communication *transportFor(int connectionType, RDM_Communication *usb, RDM_Communication *artNet)
     {
         if (isCableConnection(connectionType))
-            return m_usb;
+            return usb;
         if (isEthernetConnection(connectionType))
-            return m_artNet;
+            return artNet;
         return nullptr;
     }
 
