@@ -11,6 +11,9 @@
 #include "utility/LibraryPaths.h"
 #include "utility/QVSettings.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_LibrarySnapshot {
+
 Q_DECLARE_METATYPE(StorageVolumes::Volume)
 
 // The library snapshot through the controller: export and import of a small library,
@@ -539,5 +542,8 @@ private slots:
     }
 };
 
+} // namespace tst_LibrarySnapshot
+
+using tst_LibrarySnapshot::TestLibrarySnapshot;
 QTEST_MAIN(TestLibrarySnapshot)
 #include "tst_LibrarySnapshot.moc"
