@@ -11,10 +11,10 @@
 #include "utility/LibraryPaths.h"
 #include "utility/QVSettings.h"
 
+Q_DECLARE_METATYPE(StorageVolumes::Volume)
+
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_LibrarySnapshot {
-
-Q_DECLARE_METATYPE(StorageVolumes::Volume)
 
 // The library snapshot through the controller: export and import of a small library,
 // the staging and destination cases, damaged and crafted snapshots, one task at a time,

@@ -8,9 +8,6 @@
 #include "rdm/records/RDM_Pid.h"
 #include "ScriptedRdmTransport.h"
 
-// One namespace per test file: the area's test files are compiled together.
-namespace tst_RDM_ParameterRequests {
-
 using P = RDM_Pid;
 
 namespace {
@@ -590,8 +587,5 @@ private slots:
     }
 };
 
-} // namespace tst_RDM_ParameterRequests
-
-using tst_RDM_ParameterRequests::TestRDM_ParameterRequests;
 QTEST_GUILESS_MAIN(TestRDM_ParameterRequests)
 #include "tst_RDM_ParameterRequests.moc"

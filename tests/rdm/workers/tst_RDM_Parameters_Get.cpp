@@ -10,9 +10,6 @@
 #include "rdm/records/RDM_Pid.h"
 #include "ScriptedRdmTransport.h"
 
-// One namespace per test file: the area's test files are compiled together.
-namespace tst_RDM_Parameters_Get {
-
 using P = RDM_Pid;
 
 namespace {
@@ -687,8 +684,5 @@ private slots:
     }
 };
 
-} // namespace tst_RDM_Parameters_Get
-
-using tst_RDM_Parameters_Get::TestRDM_Parameters_Get;
 QTEST_GUILESS_MAIN(TestRDM_Parameters_Get)
 #include "tst_RDM_Parameters_Get.moc"
