@@ -18,6 +18,9 @@
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_DownloaderFailures {
+
 // How the cloud sync meets bad cloud content and an unwritable library: one bad list or
 // package is that item's error, the others follow, the run never ends as complete, and
 // nothing the user has is removed because of a malformed document.
@@ -467,5 +470,8 @@ private slots:
     }
 };
 
+} // namespace tst_DownloaderFailures
+
+using tst_DownloaderFailures::TestDownloaderFailures;
 QTEST_MAIN(TestDownloaderFailures)
 #include "tst_DownloaderFailures.moc"

@@ -23,6 +23,9 @@
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_DownloaderRun {
+
 namespace {
 const QString Container = QStringLiteral("orbanis");
 
@@ -1337,5 +1340,8 @@ private slots:
     }
 };
 
+} // namespace tst_DownloaderRun
+
+using tst_DownloaderRun::TestDownloaderRun;
 QTEST_MAIN(TestDownloaderRun)
 #include "tst_DownloaderRun.moc"

@@ -12,6 +12,9 @@
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_FWcloudHandler {
+
 namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString ListBlob = QStringLiteral("FirmwareEntries_v220.json");
@@ -420,5 +423,8 @@ private slots:
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
+} // namespace tst_FWcloudHandler
+
+using tst_FWcloudHandler::TestFWcloudHandler;
 QTEST_MAIN(TestFWcloudHandler)
 #include "tst_FWcloudHandler.moc"

@@ -10,6 +10,9 @@
 #include "utility/LibraryPaths.h"
 #include "library/PfFileHandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_PFcloudHandler {
+
 namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString Base = QStringLiteral("PartsFinders");
@@ -172,5 +175,8 @@ private slots:
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
+} // namespace tst_PFcloudHandler
+
+using tst_PFcloudHandler::TestPFcloudHandler;
 QTEST_MAIN(TestPFcloudHandler)
 #include "tst_PFcloudHandler.moc"

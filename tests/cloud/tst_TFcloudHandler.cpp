@@ -11,6 +11,9 @@
 #include "utility/LibraryPaths.h"
 #include "library/TfFilehandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_TFcloudHandler {
+
 namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString ListBlob = QStringLiteral("FixtureEntries_tf.json");
@@ -227,5 +230,8 @@ private slots:
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
+} // namespace tst_TFcloudHandler
+
+using tst_TFcloudHandler::TestTFcloudHandler;
 QTEST_MAIN(TestTFcloudHandler)
 #include "tst_TFcloudHandler.moc"

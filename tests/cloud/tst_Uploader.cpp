@@ -10,6 +10,9 @@
 #include "logger.h"
 #include "cloud/Uploader.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_Uploader {
+
 namespace {
 const QString Container = QStringLiteral("orbanis");
 constexpr qint64 Block = 64 * 1024; // small blocks keep the block path quick to test
@@ -473,5 +476,8 @@ private slots:
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
+} // namespace tst_Uploader
+
+using tst_Uploader::TestUploader;
 QTEST_GUILESS_MAIN(TestUploader)
 #include "tst_Uploader.moc"

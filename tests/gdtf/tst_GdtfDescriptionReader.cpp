@@ -8,6 +8,9 @@
 #include "gdtf/GdtfDescriptionReader.h"
 #include "standalone/StandAlone_Scenes.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_GdtfDescriptionReader {
+
 using Reader = GdtfDescriptionReader;
 
 // Descriptions are written here by hand from the GDTF element names, small enough
@@ -604,5 +607,8 @@ private slots:
     }
 };
 
+} // namespace tst_GdtfDescriptionReader
+
+using tst_GdtfDescriptionReader::TestGdtfDescriptionReader;
 QTEST_GUILESS_MAIN(TestGdtfDescriptionReader)
 #include "tst_GdtfDescriptionReader.moc"

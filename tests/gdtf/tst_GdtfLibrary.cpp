@@ -14,6 +14,9 @@
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_GdtfLibrary {
+
 // The library over real folders below the test's own data folder: archives written
 // with the test builder into "User" and "Share", unpacked, read and linked.
 namespace {
@@ -502,5 +505,8 @@ private slots:
     }
 };
 
+} // namespace tst_GdtfLibrary
+
+using tst_GdtfLibrary::TestGdtfLibrary;
 QTEST_MAIN(TestGdtfLibrary)
 #include "tst_GdtfLibrary.moc"

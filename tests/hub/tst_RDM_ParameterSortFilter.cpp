@@ -16,6 +16,9 @@
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "RdmRecordBuilder.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_ParameterSortFilter {
+
 using Proxy = RDM_ParameterSortFilter;
 using Model = RDM_ParameterTableModel;
 using P = RDM_Table_Parameters;
@@ -426,5 +429,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_ParameterSortFilter
+
+using tst_RDM_ParameterSortFilter::TestRDM_ParameterSortFilter;
 QTEST_GUILESS_MAIN(TestRDM_ParameterSortFilter)
 #include "tst_RDM_ParameterSortFilter.moc"

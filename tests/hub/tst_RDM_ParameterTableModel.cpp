@@ -20,6 +20,9 @@
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_ParameterTableModel {
+
 using Model = RDM_ParameterTableModel;
 using P = RDM_Table_Parameters;
 using B = RdmRecordBuilder;
@@ -887,5 +890,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_ParameterTableModel
+
+using tst_RDM_ParameterTableModel::TestRDM_ParameterTableModel;
 QTEST_GUILESS_MAIN(TestRDM_ParameterTableModel)
 #include "tst_RDM_ParameterTableModel.moc"

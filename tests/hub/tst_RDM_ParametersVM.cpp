@@ -9,6 +9,9 @@
 #include "rdm/records/RDM_Pid.h"
 #include "RdmRecordBuilder.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_ParametersVM {
+
 using VM = RDM_ParametersVM;
 using C = RDM_Table_Parameters;
 using B = RdmRecordBuilder;
@@ -276,5 +279,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_ParametersVM
+
+using tst_RDM_ParametersVM::TestRDM_ParametersVM;
 QTEST_MAIN(TestRDM_ParametersVM)
 #include "tst_RDM_ParametersVM.moc"

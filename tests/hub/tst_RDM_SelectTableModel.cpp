@@ -9,6 +9,9 @@
 #include "rdm/records/RDM_Pid.h"
 #include "RdmRecordBuilder.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SelectTableModel {
+
 // The fixture selection table: which fixtures it shows, what its edits send, how
 // cell selection makes fixtures identify, the filter groups, the width store and the
 // change records and slot descriptions that keep it current.
@@ -487,5 +490,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_SelectTableModel
+
+using tst_RDM_SelectTableModel::TestRDM_SelectTableModel;
 QTEST_GUILESS_MAIN(TestRDM_SelectTableModel)
 #include "tst_RDM_SelectTableModel.moc"

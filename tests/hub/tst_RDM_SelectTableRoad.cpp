@@ -14,6 +14,9 @@
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SelectTableRoad {
+
 using Link = SimLinkRig::Link;
 using C = RDM_Table_Parameters;
 
@@ -110,5 +113,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_SelectTableRoad
+
+using tst_RDM_SelectTableRoad::TestRDM_SelectTableRoad;
 QTEST_GUILESS_MAIN(TestRDM_SelectTableRoad)
 #include "tst_RDM_SelectTableRoad.moc"

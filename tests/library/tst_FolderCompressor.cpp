@@ -11,6 +11,9 @@
 #include "TestEnvironment.h"
 #include "utility/FolderCompressor.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_FolderCompressor {
+
 // Containers are built here byte by byte from the format's rules, never by the
 // code under test: a 32-bit big-endian count and UTF-16BE for the path, a 32-bit
 // big-endian count for the body, the body being a 32-bit big-endian length and a
@@ -452,5 +455,8 @@ private:
     QString m_log;
 };
 
+} // namespace tst_FolderCompressor
+
+using tst_FolderCompressor::TestFolderCompressor;
 QTEST_GUILESS_MAIN(TestFolderCompressor)
 #include "tst_FolderCompressor.moc"

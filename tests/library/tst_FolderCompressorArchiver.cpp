@@ -10,6 +10,9 @@
 #include "platform/ApplicationFolder.h"
 #include "utility/FolderCompressor.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_FolderCompressorArchiver {
+
 // The 7-Zip commands with the real 7za, and with stand-in programs placed where
 // the archiver is looked for first (application folder + "/7z/7za").
 namespace {
@@ -256,5 +259,8 @@ private slots:
     }
 };
 
+} // namespace tst_FolderCompressorArchiver
+
+using tst_FolderCompressorArchiver::TestFolderCompressorArchiver;
 QTEST_GUILESS_MAIN(TestFolderCompressorArchiver)
 #include "tst_FolderCompressorArchiver.moc"

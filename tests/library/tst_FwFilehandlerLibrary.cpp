@@ -11,6 +11,9 @@
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_FwFilehandlerLibrary {
+
 namespace {
 using Library = LibraryPaths::Library;
 
@@ -595,5 +598,8 @@ private slots:
     }
 };
 
+} // namespace tst_FwFilehandlerLibrary
+
+using tst_FwFilehandlerLibrary::TestFwFilehandlerLibrary;
 QTEST_GUILESS_MAIN(TestFwFilehandlerLibrary)
 #include "tst_FwFilehandlerLibrary.moc"

@@ -20,6 +20,9 @@
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_PartsFinderController {
+
 namespace {
 using TestEnvironment::writeFile;
 using Library = LibraryPaths::Library;
@@ -650,5 +653,8 @@ private slots:
     }
 };
 
+} // namespace tst_PartsFinderController
+
+using tst_PartsFinderController::TestPartsFinderController;
 QTEST_MAIN(TestPartsFinderController)
 #include "tst_PartsFinderController.moc"

@@ -8,6 +8,9 @@
 #include "utility/LibraryPaths.h"
 #include "library/PfFileHandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_PfFileHandler {
+
 namespace {
 constexpr auto Library = LibraryPaths::Library::PartsFinder;
 
@@ -344,5 +347,8 @@ private slots:
     }
 };
 
+} // namespace tst_PfFileHandler
+
+using tst_PfFileHandler::TestPfFileHandler;
 QTEST_GUILESS_MAIN(TestPfFileHandler)
 #include "tst_PfFileHandler.moc"

@@ -9,6 +9,9 @@
 #include "utility/LibraryPaths.h"
 #include "library/TfFilehandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_TfFilehandler {
+
 namespace {
 constexpr auto Library = LibraryPaths::Library::Fixture;
 
@@ -342,5 +345,8 @@ private slots:
     }
 };
 
+} // namespace tst_TfFilehandler
+
+using tst_TfFilehandler::TestTfFilehandler;
 QTEST_GUILESS_MAIN(TestTfFilehandler)
 #include "tst_TfFilehandler.moc"

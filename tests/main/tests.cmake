@@ -7,5 +7,6 @@ set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage
 set_tests_properties(main_tst_FirstStartXvfb PROPERTIES TIMEOUT 1800)
 # The first-start test reads the virtual X server's window stack itself.
 find_library(ORBANIS_XCB_LIBRARY xcb REQUIRED)
-target_link_libraries(main_tst_FirstStartXvfb PRIVATE ${ORBANIS_XCB_LIBRARY})
+orbanis_test_program(main_tst_FirstStartXvfb _first_start_program _first_start_args)
+target_link_libraries(${_first_start_program} PRIVATE ${ORBANIS_XCB_LIBRARY})
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/RezSplit.cmake)

@@ -9,6 +9,9 @@
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_ControllerRdmUpload {
+
 namespace {
 using Link = SimFirmwareLinkRig::Link;
 
@@ -294,5 +297,8 @@ private slots:
     }
 };
 
+} // namespace tst_ControllerRdmUpload
+
+using tst_ControllerRdmUpload::TestControllerRdmUpload;
 QTEST_MAIN(TestControllerRdmUpload)
 #include "tst_ControllerRdmUpload.moc"

@@ -13,6 +13,9 @@
 
 Q_DECLARE_METATYPE(StorageVolumes::Volume)
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_LibrarySnapshot {
+
 // The library snapshot through the controller: export and import of a small library,
 // the staging and destination cases, damaged and crafted snapshots, one task at a time,
 // the last-sync time, the bulk GDTF export and the proposed GDTF folder.
@@ -548,5 +551,8 @@ private slots:
     }
 };
 
+} // namespace tst_LibrarySnapshot
+
+using tst_LibrarySnapshot::TestLibrarySnapshot;
 QTEST_MAIN(TestLibrarySnapshot)
 #include "tst_LibrarySnapshot.moc"

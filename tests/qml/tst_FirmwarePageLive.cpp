@@ -28,6 +28,9 @@
 #include "library/FwFilehandler.h"
 #include "utility/WindowsLogger.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_FirmwarePageLive {
+
 // The configuration hub as the firmware page reaches it: its selection table.
 class FirmwarePageHubStandIn : public QObject
 {
@@ -640,5 +643,8 @@ private slots:
     }
 };
 
+} // namespace tst_FirmwarePageLive
+
+using tst_FirmwarePageLive::TestFirmwarePageLive;
 QTEST_MAIN(TestFirmwarePageLive)
 #include "tst_FirmwarePageLive.moc"

@@ -21,3 +21,11 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/ArtNetReceive.cmake)
 # Show files
 # GDTF descriptions
+
+# These test classes are friends of the class they test, by their global name, so they
+# cannot take a namespace of their own against the helpers of the other files: each is
+# compiled on its own, outside the area program's unity batches.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/workers/tst_RDM_ParameterRequests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/workers/tst_RDM_Parameters_Get.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

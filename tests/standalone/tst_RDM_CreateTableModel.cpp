@@ -12,6 +12,9 @@
 #include "rdm/records/RDM_Pid.h"
 #include "StandAloneEditorFixtures.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_CreateTableModel {
+
 // The scene editor without fixtures to talk to: its rows over the selection table's
 // editor list, the scene counters and navigation, ticks, Ctrl and identify, removal,
 // the live and preset blocks, the capture's progress and the channel values of a
@@ -560,5 +563,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_CreateTableModel
+
+using tst_RDM_CreateTableModel::TestRDM_CreateTableModel;
 QTEST_MAIN(TestRDM_CreateTableModel)
 #include "tst_RDM_CreateTableModel.moc"

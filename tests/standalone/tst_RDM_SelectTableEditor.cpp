@@ -7,6 +7,9 @@
 #include "rdm/records/RDM_Pid.h"
 #include "StandAloneEditorFixtures.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SelectTableEditor {
+
 // The selection table's scene-editor side: change records reaching the editor list
 // (preset playback limit, announcements with their latches per fixture, the mode and
 // its readout and channel-count messages), removal of editor fixtures on the GUI
@@ -336,5 +339,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_SelectTableEditor
+
+using tst_RDM_SelectTableEditor::TestRDM_SelectTableEditor;
 QTEST_MAIN(TestRDM_SelectTableEditor)
 #include "tst_RDM_SelectTableEditor.moc"

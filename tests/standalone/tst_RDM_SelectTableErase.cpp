@@ -6,6 +6,9 @@
 #include "RdmRecordBuilder.h"
 #include "ScriptedWorkerTransport.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SelectTableErase_file {
+
 // Erasing the scenes stored in fixtures: every ticked fixture, or the row asked for
 // when none is ticked (nothing for a row that is none), every preset number up to the
 // fixture's largest scene count, and no request longer than RDM allows.
@@ -125,5 +128,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_SelectTableErase_file
+
+using tst_RDM_SelectTableErase_file::tst_RDM_SelectTableErase;
 QTEST_GUILESS_MAIN(tst_RDM_SelectTableErase)
 #include "tst_RDM_SelectTableErase.moc"

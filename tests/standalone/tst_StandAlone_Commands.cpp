@@ -13,6 +13,9 @@
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_StandAlone_Commands {
+
 using P = RDM_Pid;
 using Reply = ScriptedWorkerTransport::Reply;
 
@@ -390,5 +393,8 @@ private slots:
     }
 };
 
+} // namespace tst_StandAlone_Commands
+
+using tst_StandAlone_Commands::TestStandAlone_Commands;
 QTEST_GUILESS_MAIN(TestStandAlone_Commands)
 #include "tst_StandAlone_Commands.moc"

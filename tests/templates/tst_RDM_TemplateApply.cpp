@@ -15,6 +15,9 @@
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_TemplateApply {
+
 using Link = SimLinkRig::Link;
 using P = RDM_Pid;
 
@@ -384,5 +387,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_TemplateApply
+
+using tst_RDM_TemplateApply::TestRDM_TemplateApply;
 QTEST_GUILESS_MAIN(TestRDM_TemplateApply)
 #include "tst_RDM_TemplateApply.moc"

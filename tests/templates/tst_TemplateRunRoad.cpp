@@ -24,6 +24,9 @@
 #include "library/FwFilehandler.h"
 #include "logger.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_TemplateRunRoad {
+
 using Link = SimLinkRig::Link;
 using C = RDM_Table_Parameters;
 using P = RDM_Pid;
@@ -290,5 +293,8 @@ private slots:
     }
 };
 
+} // namespace tst_TemplateRunRoad
+
+using tst_TemplateRunRoad::TestTemplateRunRoad;
 QTEST_GUILESS_MAIN(TestTemplateRunRoad)
 #include "tst_TemplateRunRoad.moc"

@@ -7,6 +7,9 @@
 #include "firmware/rdm/RDMFirmwareUpload.h"
 #include "SimFirmwareLinkRig.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDMFirmwareUploadLinks {
+
 namespace {
 using Link = SimFirmwareLinkRig::Link;
 constexpr uint16_t kModel = 0x0101;
@@ -485,5 +488,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDMFirmwareUploadLinks
+
+using tst_RDMFirmwareUploadLinks::TestRDMFirmwareUploadLinks;
 QTEST_GUILESS_MAIN(TestRDMFirmwareUploadLinks)
 #include "tst_RDMFirmwareUploadLinks.moc"

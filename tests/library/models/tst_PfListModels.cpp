@@ -8,6 +8,9 @@
 #include "library/models/PfProductModel.h"
 #include "library/models/PfRangeModel.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_PfListModels {
+
 namespace {
 struct ProductSpec
 {
@@ -413,5 +416,8 @@ private slots:
     }
 };
 
+} // namespace tst_PfListModels
+
+using tst_PfListModels::TestPfListModels;
 QTEST_GUILESS_MAIN(TestPfListModels)
 #include "tst_PfListModels.moc"

@@ -3,6 +3,9 @@
 #include "rdm/records/RDM_SensorConversion.h"
 #include "rdm/records/RDM_SensorVocabulary.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_Sensors {
+
 using Conv = RDM_SensorConversion;
 
 class TestRDM_Sensors : public QObject
@@ -223,5 +226,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_Sensors
+
+using tst_RDM_Sensors::TestRDM_Sensors;
 QTEST_GUILESS_MAIN(TestRDM_Sensors)
 #include "tst_RDM_Sensors.moc"

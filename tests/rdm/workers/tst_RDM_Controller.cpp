@@ -17,6 +17,9 @@
 #include "communication/ConnectionSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_Controller {
+
 namespace tst_RDM_ControllerDetail {
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
@@ -369,5 +372,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_Controller
+
+using tst_RDM_Controller::TestRDM_Controller;
 QTEST_MAIN(TestRDM_Controller)
 #include "tst_RDM_Controller.moc"

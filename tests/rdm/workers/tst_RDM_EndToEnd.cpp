@@ -19,6 +19,9 @@
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_EndToEnd {
+
 using P = RDM_Pid;
 using Link = SimLinkRig::Link;
 using Layout = SimFixtureModels::Layout;
@@ -956,5 +959,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_EndToEnd
+
+using tst_RDM_EndToEnd::TestRDM_EndToEnd;
 QTEST_MAIN(TestRDM_EndToEnd)
 #include "tst_RDM_EndToEnd.moc"

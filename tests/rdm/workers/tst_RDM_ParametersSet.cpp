@@ -7,6 +7,9 @@
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "ScriptedWorkerTransport.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_ParametersSet {
+
 using Transport = ScriptedWorkerTransport;
 
 namespace {
@@ -467,5 +470,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_ParametersSet
+
+using tst_RDM_ParametersSet::TestRDM_ParametersSet;
 QTEST_GUILESS_MAIN(TestRDM_ParametersSet)
 #include "tst_RDM_ParametersSet.moc"

@@ -6,6 +6,9 @@
 #include "rdm/workers/RDM_QueuedMessagePoll.h"
 #include "ScriptedWorkerTransport.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_QueuedMessagePoll {
+
 using Transport = ScriptedWorkerTransport;
 using Recorder = PollerRecorder;
 using Reply = ScriptedWorkerTransport::Reply;
@@ -469,5 +472,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_QueuedMessagePoll
+
+using tst_RDM_QueuedMessagePoll::TestRDM_QueuedMessagePoll;
 QTEST_GUILESS_MAIN(TestRDM_QueuedMessagePoll)
 #include "tst_RDM_QueuedMessagePoll.moc"

@@ -7,6 +7,9 @@
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "ScriptedWorkerTransport.h"
 
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SensorPoll {
+
 using Transport = ScriptedWorkerTransport;
 using Recorder = PollerRecorder;
 
@@ -325,5 +328,8 @@ private slots:
     }
 };
 
+} // namespace tst_RDM_SensorPoll
+
+using tst_RDM_SensorPoll::TestRDM_SensorPoll;
 QTEST_GUILESS_MAIN(TestRDM_SensorPoll)
 #include "tst_RDM_SensorPoll.moc"
