@@ -37,6 +37,10 @@ void putIp(QByteArray &p, int offset, const QString &ip)
 SimArtNetNode::SimArtNetNode(const QString &address, quint16 udpPort, QObject *parent)
     : QObject(parent), m_address(address), m_udpPort(udpPort)
 {
+    m_lineClock.start();
+    m_lineTimer.setSingleShot(true);
+    m_lineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_lineTimer, &QTimer::timeout, this, &SimArtNetNode::serveLine);
 }
 
 SimArtNetNode::~SimArtNetNode() = default;
@@ -270,6 +274,7 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
             handleRdm(data, sender);
             break;
         }
+        serveLine(); // what the line finished by now has left the buffer
         if (m_rdmQueue.size() >= receiveBuffer) {
             ++m_dropped;
             break;
@@ -301,16 +306,23 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
 
 void SimArtNetNode::serveLine()
 {
-    if (m_lineBusy || m_rdmQueue.isEmpty())
-        return;
-    m_lineBusy = true;
-    const QPair<QByteArray, QString> next = m_rdmQueue.takeFirst();
-    // The request holds the line for its answer or its time-out.
-    QTimer::singleShot(qMax(0, lineMs), Qt::PreciseTimer, this, [this, next] {
-        handleRdm(next.first, next.second);
-        m_lineBusy = false;
-        serveLine();
-    });
+    const qint64 now = m_lineClock.elapsed();
+    // Finish every request whose line time has passed; the next one started when the
+    // previous one ended, not when this thread woke up.
+    while (!m_inService.isEmpty() && m_serviceEndsMs <= now) {
+        const QPair<QByteArray, QString> done = m_inService.takeFirst();
+        handleRdm(done.first, done.second);
+        if (!m_rdmQueue.isEmpty()) {
+            m_inService.append(m_rdmQueue.takeFirst());
+            m_serviceEndsMs += qMax(0, lineMs);
+        }
+    }
+    if (m_inService.isEmpty() && !m_rdmQueue.isEmpty()) {
+        m_inService.append(m_rdmQueue.takeFirst());
+        m_serviceEndsMs = now + qMax(0, lineMs);
+    }
+    if (!m_inService.isEmpty())
+        m_lineTimer.start(int(qMax<qint64>(0, m_serviceEndsMs - now)));
 }
 
 void SimArtNetNode::sendTod(const Port &port, const QString &to)

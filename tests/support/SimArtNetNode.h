@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <mutex>
@@ -169,7 +171,13 @@ private:
     QList<SimArtNetFault> m_faults;
     mutable std::mutex m_receivedMutex;
     QList<Received> m_received;
+    // The line keeps the node's own clock: a request in service ends lineMs after it
+    // started, however late this thread gets to it, so that a loaded test machine does
+    // not make the node slower than the device it imitates.
     QList<QPair<QByteArray, QString>> m_rdmQueue; // waiting for the line
-    bool m_lineBusy = false;
+    QList<QPair<QByteArray, QString>> m_inService; // empty or the one on the line
+    qint64 m_serviceEndsMs = 0;
+    QElapsedTimer m_lineClock;
+    QTimer m_lineTimer{this}; // a child, so that it moves with the node to its thread
     int m_dropped = 0;
 };
