@@ -103,6 +103,39 @@ private slots:
         QCOMPARE(entry.value("PID").toString(), pid);
     }
 
+    // The written default template stays byte for byte what earlier versions wrote, for
+    // a fixture listing every PID, one listing none and one listing a few.
+    void defaultTemplateBytesAreKept_data()
+    {
+        QTest::addColumn<QString>("workingName");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("connection");
+        QTest::addColumn<QString>("expectedFile");
+        QStringList every{"DC_OUTPUT_1", "DC_OUTPUT_2", "DC_OUTPUT_3", "DC_OUTPUT_4"};
+        for (int pid = 0; pid <= 0xFFFF; ++pid)
+            every.append(QString::number(pid, 16));
+        QTest::newRow("factory, cable, every PID")
+            << "Factory Default.json" << every << int(USB_CABLE) << "DefaultTemplateEveryPid.json";
+        QTest::newRow("user, Art-Net, none") << "TempFile.json" << QStringList() << int(ETHERNET_ARTNET)
+                                             << "DefaultTemplateNone.json";
+        QTest::newRow("factory, Ethernet, a few")
+            << "Factory Default Spot.json" << QStringList{"4303", "507", "607", "3883", "DC_OUTPUT_3", "f000", "8200"}
+            << int(ETHERNET) << "DefaultTemplateFew.json";
+    }
+
+    void defaultTemplateBytesAreKept()
+    {
+        QFETCH(QString, workingName);
+        QFETCH(QStringList, listed);
+        QFETCH(int, connection);
+        QFETCH(QString, expectedFile);
+        QTemporaryDir dir;
+        QVERIFY(File::writeDefaultTemplate(dir.path(), workingName, "Tovrek", "Spot 1", listed, connection));
+        const QByteArray written = fileBytes(dir.filePath(workingName));
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written, fileBytes(QStringLiteral(ORBANIS_SOURCE_DIR "/tests/templates/data/") + expectedFile));
+    }
+
     void emptyListSupportsOnlyTheStartAddress()
     {
         const QJsonObject document = File::defaultTemplate("M", "X", {}, USB_CABLE, false);
