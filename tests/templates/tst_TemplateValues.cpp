@@ -141,11 +141,14 @@ private slots:
         table.onNewFixtureParametersReceived(tplValRow(100, 2));
         const QList<DetectedFixturesData> before = table.rows();
         QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
-        // Refused; a DC output number 5; a PID not in the table; another sub-device;
+        // Refused; a DC output number 5; a PID not in the table; the limits' reset and
+        // the address mode (template parameters without a value); another sub-device;
         // a row standing for two fixtures.
         table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x8003), QByteArray::fromHex("0009"), 1),
                                                              tplValChange(h(0x8338), QByteArray::fromHex("0501")),
-                                                             tplValChange(h(0x1234), QByteArray::fromHex("01"))}));
+                                                             tplValChange(h(0x1234), QByteArray::fromHex("01")),
+                                                             tplValChange(h(0x8409), QByteArray::fromHex("01")),
+                                                             tplValChange(1, QByteArray::fromHex("0000000000"))}));
         table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x8003), QByteArray::fromHex("0009"))}, 1));
         table.onModifiedParametersReceived(tplValRecord(100, {tplValChange(h(0x8003), QByteArray::fromHex("0009"))}));
         QCOMPARE(modified.count(), 0);

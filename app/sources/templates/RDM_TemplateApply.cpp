@@ -17,6 +17,7 @@
 #include "rdm/transport/RDM_Packet.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateParameterTable.h"
 #include "utility/DocumentsFolder.h"
 #include "rdm/transport/RDM_Links.h"
 
@@ -389,7 +390,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
 {
     const bool translate = parameter.pid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS
                            || parameter.pid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK
-                           || (parameter.pid == 1 && !m_state.staticAddress);
+                           || (parameter.pid == TemplateParameterTable::kAddressModePid && !m_state.staticAddress);
     std::optional<Ipv4Sequence> sequence;
     if (translate)
         sequence = Ipv4Sequence::parse(QStringLiteral("%1.%2.%3.%4.%5")

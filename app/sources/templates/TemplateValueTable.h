@@ -7,9 +7,9 @@
 #include "rdm/records/SetRDMParameter.h"
 
 // The template window's values of one fixture, by settings-template parameter name:
-// one table says for each name which record cell holds it, which change record (PID)
-// writes it and how the record's data bytes (big-endian) become the cell's value.
-// Stateless.
+// the parameter table says for each name which record cell holds it, which change
+// record (PID) writes it and how the record's data bytes (big-endian) become the
+// cell's value. Stateless.
 class TemplateValueTable
 {
 public:
@@ -20,6 +20,6 @@ public:
     // empty when the record was refused, its PID is not in the table or it changed
     // nothing it names (a DC output number outside 1..4).
     static QString apply(RDM_ConfigParameters &record, const SetRDMParameter &change);
-    // Every name of the table, in table order.
+    // Every name of the parameter table that has a value of the fixture, in table order.
     static QStringList names();
 };

@@ -56,6 +56,44 @@ private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
     void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
 
+    // A number cell takes as many bytes as it is wide, big-endian, a limit read signed;
+    // too few bytes, a text cell or no cell store nothing.
+    void storeBigEndian()
+    {
+        namespace D = RDM_ParameterCatalogDetail;
+        using R = RDM_ConfigParameters;
+        const quint8 bytes[] = {0xFF, 0xFF, 0xFF, 0xFE, 0x55};
+        struct Case
+        {
+            const char *what;
+            C::Cell cell;
+            std::size_t given;
+            bool stored;
+            qint64 expected;
+        };
+        const Case cases[] = {
+            {"byte", D::byte(&R::colorMode), 5, true, 0xFF},
+            {"word", D::word(&R::fixtureId), 2, true, 0xFFFF},
+            {"dword", D::dword(&R::lampHours), 4, true, 0xFFFFFFFE},
+            {"limit", D::limit(&R::panLimitMin), 4, true, -2},
+            {"word, one byte", D::word(&R::fixtureId), 1, false, 7},
+            {"limit, three bytes", D::limit(&R::panLimitMin), 3, false, 7},
+            {"text", D::text(&R::label), 5, false, 0},
+            {"no cell", C::Cell{}, 5, false, 0},
+        };
+        for (const Case &c : cases) {
+            R record;
+            record.colorMode.value = 7;
+            record.fixtureId.value = 7;
+            record.lampHours.value = 7;
+            record.panLimitMin.value = 7;
+            record.label.value = QStringLiteral("kept");
+            QCOMPARE(c.cell.storeBigEndian(record, std::span<const quint8>(bytes, c.given)), c.stored);
+            QVERIFY2(c.cell.numberIn(record) == c.expected, c.what);
+            QCOMPARE(record.label.value, QStringLiteral("kept"));
+        }
+    }
+
     // Every value list the catalog names is the list the pages show, text for text.
     void labelsAreThePagesLists()
     {

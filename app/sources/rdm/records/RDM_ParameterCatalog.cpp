@@ -56,6 +56,25 @@ qint64 RDM_ParameterCatalog::Cell::numberIn(const Record &record) const
     });
 }
 
+bool RDM_ParameterCatalog::Cell::storeBigEndian(Record &record, std::span<const quint8> bytes) const
+{
+    const std::size_t width = byte ? 1 : word ? 2 : (dword || limit) ? 4 : 0;
+    if (width == 0 || bytes.size() < width)
+        return false;
+    quint32 value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value = value << 8 | bytes[i];
+    if (byte)
+        (record.*byte).value = quint8(value);
+    else if (word)
+        (record.*word).value = quint16(value);
+    else if (dword)
+        (record.*dword).value = value;
+    else
+        (record.*limit).value = qint32(value);
+    return true;
+}
+
 QStringList RDM_ParameterCatalog::Labels::toList() const
 {
     QStringList out;

@@ -121,6 +121,10 @@ public:
         const CellFlags *flagsIn(const Record &record) const;
         // The cell's value as a number (texts give 0).
         qint64 numberIn(const Record &record) const;
+        // Stores the big-endian number at the start of `bytes` (as many bytes as the
+        // cell is wide; a 32-bit limit read as signed) into the cell in `record`. False,
+        // and nothing stored, for a text or no cell, or when `bytes` is too short.
+        bool storeBigEndian(Record &record, std::span<const quint8> bytes) const;
     };
 
     // The editors' value labels, under the name the pages' list has (no name: the pages

@@ -1261,11 +1261,6 @@ quint16 be16At(const SetRDMParameter &cell, int at)
     return quint16(cell.data[std::size_t(at)] << 8 | cell.data[std::size_t(at + 1)]);
 }
 
-quint32 be32At(const SetRDMParameter &cell, int at)
-{
-    return quint32(be16At(cell, at)) << 16 | be16At(cell, at + 2);
-}
-
 // The bytes of a text cell: up to its length and the first zero byte.
 QByteArray textBytes(const SetRDMParameter &cell)
 {
@@ -1435,16 +1430,8 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         break;
     case Write::Plain: {
         const Catalog::Cell &target = Catalog::column(column)->cell;
-        if (write) {
-            if (target.byte)
-                (record.*target.byte).value = cell.data[0];
-            else if (target.word)
-                (record.*target.word).value = be16At(cell, 0);
-            else if (target.dword)
-                (record.*target.dword).value = be32At(cell, 0);
-            else if (target.limit)
-                (record.*target.limit).value = qint32(be32At(cell, 0));
-        }
+        if (write)
+            target.storeBigEndian(record, cell.data);
         flags = target.flagsIn(record);
         break;
     }
