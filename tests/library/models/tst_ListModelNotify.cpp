@@ -27,34 +27,21 @@
 namespace tst_ListModelNotify {
 namespace {
 
-// One series with one fixture and one version stored on this machine.
+// One series "S" with one fixture and one version stored on this machine.
 QList<Series> seriesTree()
 {
-    FixtureVersion version;
-    version.versionName = "1.0";
-    version.key = "S_F_1.0.TovrekFirmware";
-    version.filePath = "/S/F/1.0/" + version.key;
-    version.fileSource = Enums::LOCAL;
-    SeriesFixture fixture;
-    fixture.name = "F";
-    fixture.manufacturer = "Tovrek";
-    fixture.versions = {version};
-    Series series;
-    series.name = "S";
-    series.fixtures = {fixture};
-    return {series};
+    const FixtureVersion version{.versionName = "1.0", .filePath = "/S/F/1.0/S_F_1.0.TovrekFirmware",
+                                 .key = "S_F_1.0.TovrekFirmware", .fileSource = Enums::LOCAL};
+    const SeriesFixture fixture{.name = "F", .manufacturer = "Tovrek", .versions = {version}};
+    return {Series{.name = "S", .fixtures = {fixture}}};
 }
 
-// One range with one product and one component stored on this machine.
+// One range "R" with one product and one component stored on this machine.
 QList<Range> rangeTree()
 {
-    PfComponentEntry component;
-    component.component = "C";
-    component.key = "R_P_C.TovrekPartsFinder";
-    component.filePath = "/R/P/C/" + component.key;
-    component.fileSource = Enums::LOCAL;
-    PfProductEntry product{"P", "0x1", {component}};
-    return {Range{"R", {product}}};
+    const PfComponentEntry component{.key = "R_P_C.TovrekPartsFinder", .component = "C",
+                                     .fileSource = Enums::LOCAL, .filePath = "/R/P/C/R_P_C.TovrekPartsFinder"};
+    return {Range{"R", {PfProductEntry{"P", "0x1", {component}}}}};
 }
 
 using Make = std::function<std::unique_ptr<QObject>()>;
