@@ -30,8 +30,11 @@ namespace {
 // One series "S" with one fixture and one version stored on this machine.
 QList<Series> seriesTree()
 {
-    const FixtureVersion version{.versionName = "1.0", .filePath = "/S/F/1.0/S_F_1.0.TovrekFirmware",
-                                 .key = "S_F_1.0.TovrekFirmware", .fileSource = Enums::LOCAL};
+    FixtureVersion version;
+    version.versionName = "1.0";
+    version.key = "S_F_1.0.TovrekFirmware";
+    version.filePath = "/S/F/1.0/" + version.key;
+    version.fileSource = Enums::LOCAL;
     const SeriesFixture fixture{.name = "F", .manufacturer = "Tovrek", .versions = {version}};
     return {Series{.name = "S", .fixtures = {fixture}}};
 }
@@ -39,8 +42,11 @@ QList<Series> seriesTree()
 // One range "R" with one product and one component stored on this machine.
 QList<Range> rangeTree()
 {
-    const PfComponentEntry component{.key = "R_P_C.TovrekPartsFinder", .component = "C",
-                                     .fileSource = Enums::LOCAL, .filePath = "/R/P/C/R_P_C.TovrekPartsFinder"};
+    PfComponentEntry component;
+    component.key = "R_P_C.TovrekPartsFinder";
+    component.component = "C";
+    component.fileSource = Enums::LOCAL;
+    component.filePath = "/R/P/C/" + component.key;
     return {Range{"R", {PfProductEntry{"P", "0x1", {component}}}}};
 }
 
