@@ -7,7 +7,7 @@
 
 // What the version lists of the firmware and fixture-file administration pages share:
 // the chosen series, fixture and version, the selected version's name and support file
-// path, and the selection calls of both pages. GUI thread only.
+// path, the selection calls of both pages and the form's announcements. GUI thread only.
 class AdminVersionList : public SeriesVersionList
 {
     Q_OBJECT
@@ -41,6 +41,10 @@ signals:
     void cloudVersionIndexChanged(int cloudVersionIndex);
     void cloudVersionNameChanged(QString cloudVersionName);
     void readmePathChanged(QString readmePath);
+    // The selected fixture's boot mode, for the administration form: the firmware list
+    // announces it with its details, the fixture-file list offers the same announcement
+    // and never sends it.
+    void bootModeChanged(int bootMode);
 
 protected:
     // The derived constructor selects the first row (start()).

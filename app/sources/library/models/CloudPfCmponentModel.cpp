@@ -44,11 +44,6 @@ void CloudPfCmponentModel::setPayloadPath(const QString &value)
     ModelProperty::change(this, m_payloadPath, value, &CloudPfCmponentModel::payloadPathChanged);
 }
 
-void CloudPfCmponentModel::setFileSource(Enums::FileSource value)
-{
-    ModelProperty::change(this, m_notifiedSource, value, &CloudPfCmponentModel::fileSourceChanged);
-}
-
 void CloudPfCmponentModel::setFileName(const QString &value)
 {
     ModelProperty::set(this, m_fileName, value, &CloudPfCmponentModel::fileNameChanged);

@@ -49,7 +49,6 @@ public:
     void setAuthor(const QString &value);
     void setComment(const QString &value);
     void setPayloadPath(const QString &value);
-    void setFileSource(Enums::FileSource value);
     void setFileName(const QString &value);
     void setDevModelID(const QVariantList &value);
 
@@ -73,7 +72,6 @@ signals:
     void authorChanged();
     void commentChanged();
     void payloadPathChanged();
-    void fileSourceChanged();
     void fileNameChanged(QString fileName);
     void devModelIDChanged();
 
@@ -91,5 +89,4 @@ private:
     QString m_payloadPath;
     QString m_fileName;
     QVariantList m_devModelID;
-    Enums::FileSource m_notifiedSource = Enums::NONE;
 };

@@ -18,6 +18,7 @@ public:
     CloudTFVersionModel(FirmwareListSource source, QObject *parent);
 
 signals:
+    // Declared as the firmware list declares it, and never sent: this list reads no
+    // package folder.
     void lastModifiedChanged(QString lastModified);
-    void bootModeChanged(int bootMode);
 };

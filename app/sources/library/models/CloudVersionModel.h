@@ -73,7 +73,6 @@ signals:
     void devModelChanged();
     void canUpdateViaDmxChanged();
     void canUpdateViaNetworkChanged();
-    void bootModeChanged(int bootMode);
 
 private:
     void middleChosen(const SeriesFixture *fixture) override;

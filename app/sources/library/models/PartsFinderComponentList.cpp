@@ -32,6 +32,11 @@ void PartsFinderComponentList::setFilePath(const QString &value)
     ModelProperty::change(this, m_filePath, value, &PartsFinderComponentList::filePathChanged);
 }
 
+void PartsFinderComponentList::setFileSource(Enums::FileSource value)
+{
+    ModelProperty::change(this, m_notifiedSource, value, &PartsFinderComponentList::fileSourceChanged);
+}
+
 const PfProductEntry *PartsFinderComponentList::republishNames()
 {
     if (IndexClamp::inside(m_topIndex, int(m_tree.size())))

@@ -4,11 +4,12 @@
 
 #include "library/models/PartsFinderListSources.h"
 #include "library/models/TreeLeafListModel.h"
+#include "utility/Enums.h"
 
 // What the component lists of the parts-finder page and of its administration page
 // share: the component rows and roles, and the names of the selected range, product
-// and component and the selected package's path, each announced only when it changes.
-// GUI thread only.
+// and component, the selected package's path and its announced file source, each
+// announced only when it changes. GUI thread only.
 class PartsFinderComponentList : public TreeLeafListModel<Range>
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     void setProductName(const QString &value);
     void setComponentName(const QString &value);
     void setFilePath(const QString &value);
+    // Stores the file source to announce; each list reads its fileSource property its own way.
+    void setFileSource(Enums::FileSource value);
 
     Q_INVOKABLE void updateList() { reloadTree(); }
 
@@ -36,6 +39,7 @@ signals:
     void productNameChanged();
     void componentNameChanged();
     void filePathChanged();
+    void fileSourceChanged();
 
 protected:
     // Every level corrected by the parts-finder rule (IndexClamp::Rule::C); the derived
@@ -57,4 +61,5 @@ protected:
     QString m_productName;
     QString m_componentName;
     QString m_filePath;
+    Enums::FileSource m_notifiedSource = Enums::NONE;  // the file source last announced
 };

@@ -31,11 +31,6 @@ void PfComponentModel::setPayloadType(const QString &value)
     ModelProperty::change(this, m_payloadType, value, &PfComponentModel::payloadTypeChanged);
 }
 
-void PfComponentModel::setFileSource(Enums::FileSource value)
-{
-    ModelProperty::change(this, m_fileSource, value, &PfComponentModel::fileSourceChanged);
-}
-
 // ---- selection ---------------------------------------------------------------------------------
 
 void PfComponentModel::topChosen(const Range *range)

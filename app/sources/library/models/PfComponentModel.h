@@ -32,8 +32,7 @@ public:
     int productIndex() const { return m_middleIndex; }
     int componentIndex() const { return m_index; }
     void setComponentIndexProperty(int index) { setComponentIndex(index); }
-    Enums::FileSource fileSource() const { return m_fileSource; }
-    void setFileSource(Enums::FileSource value);
+    Enums::FileSource fileSource() const { return m_notifiedSource; }
     QString devModelID() const { return m_devModelID; }
     void setDevModelID(const QString &value);
     QString fileName() const { return m_fileName; }
@@ -52,7 +51,6 @@ signals:
     void rangeIndexChanged();
     void productIndexChanged();
     void componentIndexChanged();
-    void fileSourceChanged();
     void devModelIDChanged();
     void fileNameChanged();
     void payloadTypeChanged();
@@ -62,7 +60,6 @@ private:
     void middleChosen(const PfProductEntry *product) override;
     void rowChosen(const PfComponentEntry *component) override;
 
-    Enums::FileSource m_fileSource = Enums::NONE;
     QString m_devModelID;
     QString m_fileName;
     QString m_payloadType;
