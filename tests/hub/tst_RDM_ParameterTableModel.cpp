@@ -592,6 +592,27 @@ private slots:
         QCOMPARE(model.record(999).devUID.value, RdmRecordBuilder::fullRecord(999).devUID.value);
     }
 
+    // The mode name the information popup looks its description up by: the head
+    // text's words without the footprint, single blanks between them and none after
+    // the last, whatever the description holds.
+    void modeNames_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("footprint repeated in the description") << "Extended 16ch" << "Extended";
+        QTest::newRow("two words") << "Extended 16bit" << "Extended 16bit";
+        QTest::newRow("five words") << "A B C D E" << "A B C D E";
+        QTest::newRow("MODE between words") << "Spot MODE 2" << "Spot 2";
+    }
+    void modeNames()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, mode);
+        Model model;
+        model.onNewFixtureParametersReceived(B(kUid).modes(1, {description}, {16}));
+        QCOMPARE(model.getMode(0), mode);
+    }
+
     void lookups()
     {
         SelectableModel model;

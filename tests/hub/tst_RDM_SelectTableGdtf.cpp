@@ -10,6 +10,9 @@
 #include "standalone/RDM_SelectTableModel.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
+#include "StandAloneEditorFixtures.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "standalone/RDM_CreateTableModel.h"
 
 // The fixture selection table's GDTF side: the viewer the GDTF page binds to through
 // the table, the channel reading of scene-editor fixtures, the viewer reading with
@@ -17,8 +20,8 @@
 namespace {
 constexpr qint64 kGdtfUid = 0x545200000200LL;
 
-// Two modes; "Extended" has a 16-bit channel at offsets 3 and 4.
-QByteArray twoModes(const QString &typeName, const QString &model)
+// Two modes; "Extended" (or the name given) has a 16-bit channel at offsets 3 and 4.
+QByteArray twoModes(const QString &typeName, const QString &model, const QString &second = QStringLiteral("Extended"))
 {
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
@@ -31,7 +34,7 @@ QByteArray twoModes(const QString &typeName, const QString &model)
                "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"Dimmer 1\" OriginalAttribute=\"Dimmer\" "
                "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
                "</DMXChannels></DMXMode>"
-               "<DMXMode Name=\"Extended\" Description=\"Extended text\" Geometry=\"Base\"><DMXChannels>"
+               "<DMXMode Name=\"%3\" Description=\"Extended text\" Geometry=\"Base\"><DMXChannels>"
                "<DMXChannel Offset=\"1\" InitialFunction=\"Base_Dimmer.Dimmer.Dimmer 1\" Geometry=\"Base\">"
                "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"Dimmer 1\" OriginalAttribute=\"Dimmer\" "
                "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
@@ -41,7 +44,7 @@ QByteArray twoModes(const QString &typeName, const QString &model)
                "<ChannelSet Name=\"Right\" DMXFrom=\"32768/2\"/></ChannelFunction></LogicalChannel></DMXChannel>"
                "</DMXChannels></DMXMode></DMXModes>"
                "<Protocols><FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"%2\"/></Protocols></FixtureType></GDTF>")
-        .arg(typeName, model)
+        .arg(typeName, model, second)
         .toUtf8();
 }
 
@@ -354,6 +357,42 @@ private slots:
         rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
         QVERIFY(settled(rig.library));
         QCOMPARE(rig.table.getDes(isSelectTable, row, short(0xA3), mode), expected);
+    }
+
+    // A mode named by two words: the RDM page's table, the scene editor and the
+    // selection view each name it as the description does, so every information popup
+    // finds its text.
+    void multiWordModeOnEveryPage()
+    {
+        writeArchive(QStringLiteral("Maker@Wash@1.gdtf"),
+                     twoModes(QStringLiteral("Wash"), QStringLiteral("0xA4"), QStringLiteral("Extended 16bit")));
+        Rig rig;
+        rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(rig.library));
+        RDM_ConfigParameters r =
+            fixture(kGdtfUid, 0xA4, 2, {QStringLiteral("Basic"), QStringLiteral("Extended 16bit")});
+        StandAloneEditorFixtures::ready(r, 0, 1, 5);
+        const QString name = QStringLiteral("Extended 16bit");
+        const QString text = QStringLiteral("Extended text");
+
+        rig.table.addDiscoverdFixture(r);
+        QCOMPARE(rig.table.getDes(1, 0, 0, QString()), text);
+
+        RDM_ParameterTableModel rdmPage;
+        rdmPage.onNewFixtureParametersReceived(r);
+        QCOMPARE(rdmPage.getMode(0), name);
+        QCOMPARE(rig.table.getDes(0, 0, rdmPage.getModel(0), rdmPage.getMode(0)), text);
+
+        RDM_CreateTableModel editor(&rig.table);
+        StandAlone_SceneStore store;
+        store[QString::number(kGdtfUid)][0].scenes =
+            StandAloneEditorFixtures::scenes(StandAloneEditorFixtures::rawChannels({1}), 1);
+        rig.table.setEditorContent({r}, store);
+        editor.onNewFixtureParametersReceived();
+        rig.table.waitForJobs();
+        editor.onModifiedListsReceived();
+        QCOMPARE(editor.getMode(0), name);
+        QCOMPARE(rig.table.getDes(0, 0, short(editor.getModel(0)), editor.getMode(0)), text);
     }
 };
 

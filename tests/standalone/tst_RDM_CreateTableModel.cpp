@@ -281,7 +281,9 @@ private slots:
     {
         QTest::addColumn<QString>("modeText");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("five words") << "1: A B C D E" << "A B CD";
+        QTest::newRow("five words") << "1: A B C D E" << "A B C D";
+        QTest::newRow("two words and footprint") << "2: Extended 16bit 32ch" << "Extended 16bit";
+        QTest::newRow("footprint repeated") << "2: Extended 16ch 16ch" << "Extended";
         QTest::newRow("one word") << "1:Basic" << "";
         QTest::newRow("extended 16ch") << "2: Extended 16ch" << "Extended";
         QTest::newRow("MODE and ch skipped") << "1: MODE Basic 12ch x" << "Basic";

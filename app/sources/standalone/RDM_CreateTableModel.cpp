@@ -8,6 +8,7 @@
 
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
+#include "rdm/records/PersonalityModeName.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
 
@@ -685,20 +686,7 @@ QString RDM_CreateTableModel::getMode(int row) const
     if (row < 0 || row >= rows.size() || rows.at(row).personality.value.footprint == 0)
         return QString();
     const RDM_ConfigParameters &r = rows.at(row);
-    const QStringList parts = m_modeNames.value(uidKey(r.devUID.value)).value(r.subDevice).split(QLatin1Char(' '));
-    const int n = int(parts.size());
-    if (n < 2)
-        return QString();
-    QString mode;
-    for (int i = 0; i <= n - 2; ++i) {
-        const QString &part = parts.at(i);
-        if (part.isEmpty() || part == QLatin1String("MODE") || part.contains(QLatin1String("ch")))
-            continue;
-        mode += part;
-        if (i != n - 3 && i != n - 2)
-            mode += QLatin1Char(' ');
-    }
-    return mode;
+    return PersonalityModeName::fromHeadText(m_modeNames.value(uidKey(r.devUID.value)).value(r.subDevice));
 }
 
 QString RDM_CreateTableModel::getHead(int row) const

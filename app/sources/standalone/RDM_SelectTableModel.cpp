@@ -8,6 +8,7 @@
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/table/CellSelectionRule.h"
 #include "LogMacros.h"
+#include "rdm/records/PersonalityModeName.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
@@ -983,14 +984,8 @@ QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel,
         model = r.deviceModelId.value;
         mode.clear();
         const PersonalityInfo &p = r.personality.value;
-        if (p.current != 0 && p.current - 1 < p.descriptions.size()) {
-            QStringList kept;
-            for (const QString &word : p.descriptions.at(p.current - 1).split(QLatin1Char(' '))) {
-                if (!word.isEmpty() && word != QLatin1String("MODE") && !word.contains(QLatin1String("ch")))
-                    kept.append(word);
-            }
-            mode = kept.join(QLatin1Char(' '));
-        }
+        if (p.current != 0 && p.current - 1 < p.descriptions.size())
+            mode = PersonalityModeName::fromDescription(p.descriptions.at(p.current - 1));
     }
     return descriptions.value(model).value(mode.toUpper());
 }

@@ -13,6 +13,7 @@
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "rdm/table/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/PersonalityModeName.h"
 #include "utility/FileUrl.h"
 #include "utility/SaveFileCommit.h"
 
@@ -511,27 +512,11 @@ QString RDM_ParameterTableModel::getDes(int row) const
     return {};
 }
 
-// The mode's name out of the head text: every word but the footprint ("24ch"), words
-// holding "ch" and the word "MODE".
 QString RDM_ParameterTableModel::getMode(int row) const
 {
     if (!inRange(row) || m_rows.at(row).personality.value.footprint == 0)
         return {};
-    const QStringList pieces = subDeviceText(m_headTexts, row).split(QLatin1Char(' '));
-    const qsizetype n = pieces.size();
-    if (n < 2)
-        return {};
-    QString out;
-    for (qsizetype i = 0; i <= n - 2; ++i) {
-        const QString &piece = pieces.at(i);
-        if (piece.isEmpty() || piece == QLatin1String("MODE") || piece.contains(QLatin1String("ch")))
-            continue;
-        out += piece;
-        const bool lastWord = i == n - 2 || (i == n - 3 && pieces.at(i + 1) == QLatin1String("MODE"));
-        if (!lastWord)
-            out += QLatin1Char(' ');
-    }
-    return out;
+    return PersonalityModeName::fromHeadText(subDeviceText(m_headTexts, row));
 }
 
 short RDM_ParameterTableModel::getModel(int row) const
