@@ -250,7 +250,7 @@ Item {
     // ------------------------------------------------------------ DMX information
     property int dmxInfoRow: -1
     function dmxInfoOf(row) {
-        var description = selectTable && selectTable.getDes !== undefined
+        var description = selectTable
                 ? selectTable.getDes(0, row, editor.getModel(row), editor.getMode(row)) : ""
         var text = editor.getList(row)
         var ended = text.indexOf(PR.const_RDM_DMX_END) >= 0
@@ -290,7 +290,7 @@ Item {
         if (visible) {
             isEdited = true
             sceneModifiedInCreatePg = false
-            showName.text = selectTable && selectTable.getSelectedShow !== undefined ? selectTable.getSelectedShow : ""
+            showName.text = selectTable ? selectTable.getSelectedShow : ""
             refreshTimingRows()
         } else {
             if (timing) {

@@ -25,7 +25,7 @@ Item {
     readonly property var shows: selectTable && selectTable.getLists ? selectTable.getLists : []
     readonly property var showMarks: selectTable && selectTable.selectedShow ? selectTable.selectedShow : []
     readonly property int showSelectionCount: selectTable ? selectTable.selectionShowCount : 0
-    readonly property int editorCount: selectTable && selectTable.selectionCount !== undefined ? selectTable.selectionCount : 0
+    readonly property int editorCount: selectTable ? selectTable.selectionCount : 0
     property int lastClickedShow: -1
 
     // buttons
