@@ -481,6 +481,13 @@ QString RDM_ParameterTableModel::subDeviceText(const QHash<QString, QMap<quint16
     return map.value(uidKey(record.devUID.value)).value(record.subDevice);
 }
 
+void RDM_ParameterTableModel::storeHeadText(const QString &uid, quint16 subDevice, const QString &modeText)
+{
+    const QStringList parts = modeText.split(QLatin1Char(':'));
+    if (parts.size() >= 2)
+        m_headTexts[uid].insert(subDevice, parts.at(1));
+}
+
 QString RDM_ParameterTableModel::modeText(const QHash<QString, QMap<quint16, QString>> &map, int row) const
 {
     if (!inRange(row))
@@ -1318,9 +1325,7 @@ void RDM_ParameterTableModel::onNewFixtureParametersReceived(const RDM_ConfigPar
     m_rows.append(parameters);
     const int root = recountSubDevices(uid);
     m_discoveredFixtureCount = uint(m_rows.size());
-    const QStringList parts = parameters.personality.value.modeText.split(QLatin1Char(':'));
-    if (parts.size() >= 2)
-        m_headTexts[uidKey(uid)].insert(parameters.subDevice, parts.at(1));
+    storeHeadText(uidKey(uid), parameters.subDevice, parameters.personality.value.modeText);
     endInsertRows();
     // Told only once the row is whole.
     emit dicoveredFixtureCountChanged();
@@ -1509,9 +1514,7 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
             const QString description =
                 current != 0 && current <= now.descriptions.size() ? now.descriptions.at(current - 1) : QString();
             now.modeText = QStringLiteral("%1: %2 %3ch").arg(current).arg(description).arg(*footprint);
-            const QStringList parts = now.modeText.split(QLatin1Char(':'));
-            if (parts.size() >= 2)
-                m_headTexts[uidKey(m_rows.at(row).devUID.value)].insert(m_rows.at(row).subDevice, parts.at(1));
+            storeHeadText(uidKey(m_rows.at(row).devUID.value), m_rows.at(row).subDevice, now.modeText);
             emit modeListAvailabilityChanged();
         }
     }
@@ -1583,9 +1586,7 @@ void RDM_ParameterTableModel::onModifiedListsReceived(const QString &UID, const 
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
     if (row < 0)
         return;
-    const QStringList parts = m_rows.at(row).personality.value.modeText.split(QLatin1Char(':'));
-    if (parts.size() >= 2)
-        m_headTexts[UID].insert(subDev, parts.at(1));
+    storeHeadText(UID, subDev, m_rows.at(row).personality.value.modeText);
     // The list usually arrives after the mode it belongs to was announced: the Mode
     // cell's info icon must learn that a list is there now.
     emit modeListAvailabilityChanged();

@@ -311,6 +311,9 @@ private:
     QString subDeviceText(const QHash<QString, QMap<quint16, QString>> &map, int row) const;
     // The same for the popups: EmptyHead for a fixture without channels, none out of range.
     QString modeText(const QHash<QString, QMap<quint16, QString>> &map, int row) const;
+    // The head text of a fixture and sub-device: the second ":"-separated part of its mode
+    // text, leading blank included; a mode text without ":" leaves the stored one.
+    void storeHeadText(const QString &uid, quint16 subDevice, const QString &modeText);
     static QString uidKey(qint64 uid) { return QString::number(uid); }
 
     QString m_tabName;
