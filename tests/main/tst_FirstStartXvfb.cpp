@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <optional>
+
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -52,16 +54,33 @@ class TestFirstStartXvfb : public QObject
         return true;
     }
 
-    // The first visible window of that exact name, 0 when there is none.
-    quint32 visibleWindow(const QString &name) const
+    // The first visible window of that exact name: 0 when the search found none, nothing
+    // when the search itself failed (it can, for a window destroyed while it looks).
+    std::optional<quint32> lookUpWindow(const QString &name) const
     {
-        QString ids;
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')},
-                     &ids)
-            || ids.isEmpty())
-            return 0;
-        return ids.split(QLatin1Char('\n')).first().toUInt();
+        QProcess tool;
+        tool.setProcessEnvironment(clientEnvironment());
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                               QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')});
+        if (!tool.waitForFinished(ToolDeadlineMs) || tool.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        const QString ids = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+        const bool quiet = tool.readAllStandardError().trimmed().isEmpty();
+        if (tool.exitCode() == 0 && !ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first().toUInt();
+        if (tool.exitCode() == 1 && ids.isEmpty() && quiet)
+            return 0u;
+        return std::nullopt;
+    }
+
+    // The first visible window of that exact name, 0 when there is none or the search failed.
+    quint32 visibleWindow(const QString &name) const { return lookUpWindow(name).value_or(0); }
+
+    // True once a search found no such window; a failed search is asked again.
+    bool noWindow(const QString &name) const
+    {
+        std::optional<quint32> found;
+        return QTest::qWaitFor([&] { return (found = lookUpWindow(name)).has_value(); }, ToolDeadlineMs) && *found == 0;
     }
 
     // The child of the root that holds the window: the window itself without a window
@@ -248,7 +267,7 @@ private slots:
         QTest::qWait(1000);
         covered = coveredBy(connection, dialog);
         QVERIFY2(covered.isEmpty(), qPrintable(covered));
-        QVERIFY2(visibleWindow(QStringLiteral("ORBANIS")) == 0, "the main window waits for the answer");
+        QVERIFY2(noWindow(QStringLiteral("ORBANIS")), "the main window waits for the answer");
 
         // OK sits in the window's lower right corner, 16 px in (96 dpi).
         const QRect rect = screenRect(connection, dialog);
@@ -262,10 +281,15 @@ private slots:
         // is mapped again when its frameless style is applied, so a second look may
         // fall between the two.
         quint32 mainWindow = 0;
-        QTest::qWaitFor([&] { return (mainWindow = visibleWindow(QStringLiteral("ORBANIS"))) != 0
-                                     || program.state() != QProcess::Running; }, DeadlineMs);
+        static_cast<void>(QTest::qWaitFor([&] { return (mainWindow = visibleWindow(QStringLiteral("ORBANIS"))) != 0
+                                                     || program.state() != QProcess::Running; }, DeadlineMs));
         QVERIFY2(mainWindow != 0, qPrintable(output()));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindow(QStringLiteral("Cloud Sync Settings")), quint32(0), DeadlineMs);
+        // Gone, and still gone a moment later: one search alone can miss a window that is
+        // being taken down.
+        QVERIFY2(QTest::qWaitFor([&] {
+            return noWindow(QStringLiteral("Cloud Sync Settings"))
+                   && (QTest::qWait(300), noWindow(QStringLiteral("Cloud Sync Settings")));
+        }, DeadlineMs), qPrintable(output()));
         QSettings settings(settingsFile, QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("firmwarefiles_SyncMode")).toString(), QStringLiteral("Auto-Download Latest Only"));
         QCOMPARE(settings.value(QStringLiteral("partsfinderfiles_SyncMode")).toString(), QStringLiteral("Manual Download Only"));
