@@ -13,7 +13,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 // Scene editor
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -496,10 +496,7 @@ void RDM_SelectTableModel::onRemoveAllFixture()
     if (m_rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
-    if (m_standAloneCount != 0) {
-        m_standAloneCount = 0;
-        emit standAloneDeviceDiscoveredChanged();
-    }
+    storeIfChanged(this, m_standAloneCount, 0, &RDM_SelectTableModel::standAloneDeviceDiscoveredChanged);
     m_rows.clear();
     m_selectedRows.clear();
     m_rowCountMirror = 0;

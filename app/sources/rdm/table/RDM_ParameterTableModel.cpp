@@ -11,7 +11,7 @@
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "utility/FileUrl.h"

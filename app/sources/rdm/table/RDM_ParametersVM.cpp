@@ -8,7 +8,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 
 namespace RDM_ParametersVMDetail {
 const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
