@@ -32,6 +32,7 @@
 #include <QThread>
 
 #include "utility/FileUrl.h"
+#include "utility/RemoveNested.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -1331,11 +1332,7 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
         takeEditorEntry(uid, sub);
         // Its scenes go with it. One that had scenes may be showing them as live output:
         // it gets its manual output off, as leaving programming would have given it.
-        const auto entry = m_sceneStore.find(uidKey(uid));
-        if (entry != m_sceneStore.end() && entry->contains(sub)) {
-            entry->remove(sub);
-            if (entry->isEmpty())
-                m_sceneStore.erase(entry);
+        if (removeNested(m_sceneStore, uidKey(uid), sub)) {
             if (!isDisconnected) {
                 runLiveJob([this, uid = uid, sub = sub] {
                     uchar off = 0;
