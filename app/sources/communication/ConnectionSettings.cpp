@@ -2,6 +2,7 @@
 
 #include "LogMacros.h"
 #include "communication/NetworkConfigManager.h"
+#include "utility/StoreIfChanged.h"
 
 #include <QHostAddress>
 #include <QSettings>
@@ -132,54 +133,45 @@ void ConnectionSettings::setUserUpdatedSub(const QString &sub)
         m_userUpdatedSub = sub;
 }
 
-template <class T>
-void ConnectionSettings::changeProperty(T &field, const T &value, void (ConnectionSettings::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    emit(this->*changed)();
-}
-
 void ConnectionSettings::setIsManualIpAssignmentSelectedByUser(bool selected)
 {
-    changeProperty(m_isManualIpAssignmentSelectedByUser, selected,
+    storeIfChanged(this, m_isManualIpAssignmentSelectedByUser, selected,
                    &ConnectionSettings::isManualIpAssignmentSelectedByUserChanged);
 }
 
 void ConnectionSettings::setCurrentIpAssignment(int ipAssignment)
 {
-    changeProperty(m_currentIpAssignment, ipAssignment, &ConnectionSettings::currentIpAssignmentChanged);
+    storeIfChanged(this, m_currentIpAssignment, ipAssignment, &ConnectionSettings::currentIpAssignmentChanged);
 }
 
 void ConnectionSettings::set_IP(QString ip)
 {
     LOG_INFO(Q_FUNC_INFO, ip);
-    changeProperty(m_currentIP, ip, &ConnectionSettings::currentIPChanged);
+    storeIfChanged(this, m_currentIP, ip, &ConnectionSettings::currentIPChanged);
 }
 
 void ConnectionSettings::set_SUB(QString sub)
 {
     LOG_INFO(Q_FUNC_INFO, sub);
-    changeProperty(m_currentSUB, sub, &ConnectionSettings::currentSUBChanged);
+    storeIfChanged(this, m_currentSUB, sub, &ConnectionSettings::currentSUBChanged);
 }
 
 void ConnectionSettings::set_EthSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    changeProperty(m_isEth, sts, &ConnectionSettings::currentEthSTSChanged);
+    storeIfChanged(this, m_isEth, sts, &ConnectionSettings::currentEthSTSChanged);
 }
 
 void ConnectionSettings::set_USBSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    changeProperty(m_isUSB, sts, &ConnectionSettings::currentUSBSTSChanged);
+    storeIfChanged(this, m_isUSB, sts, &ConnectionSettings::currentUSBSTSChanged);
 }
 
 void ConnectionSettings::set_DFUSTS(bool sts)
 {
     LOG_INFO(Q_FUNC_INFO, sts);
-    changeProperty(m_isDFU, sts, &ConnectionSettings::currentDFUSTSChanged);
+    storeIfChanged(this, m_isDFU, sts, &ConnectionSettings::currentDFUSTSChanged);
 }
 
 void ConnectionSettings::read_Interfaces()

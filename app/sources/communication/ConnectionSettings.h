@@ -85,9 +85,6 @@ signals:
     void isManualIpAssignmentSelectedByUserChanged();
 
 private:
-    // Stores a property's value; its change signal goes out when it differs.
-    template <class T>
-    void changeProperty(T &field, const T &value, void (ConnectionSettings::*changed)());
     struct Removed
     {
         QString key;

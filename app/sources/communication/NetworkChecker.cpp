@@ -3,6 +3,7 @@
 #include "LogMacros.h"
 #include "platform/InterfaceReachabilitySource.h"
 #include "platform/QtReachabilitySource.h"
+#include "utility/StoreIfChanged.h"
 
 namespace NetworkCheckerDetail {
 ReachabilitySource *platformSource()
@@ -40,10 +41,7 @@ bool NetworkChecker::reachability()
 
 void NetworkChecker::setLastState(bool state)
 {
-    if (state == m_lastState)
-        return;
-    m_lastState = state;
-    emit nwReachabilityChanged(state);
+    storeIfChanged(this, m_lastState, state, &NetworkChecker::nwReachabilityChanged);
 }
 
 void NetworkChecker::onNetworkReachabilityChanged(QNetworkInformation::Reachability newReachability)

@@ -16,6 +16,7 @@
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
 #include "utility/VersionOrder.h"
+#include "utility/StoreIfChanged.h"
 
 namespace GdtfLibraryDetail {
 const QString kExtracting = QStringLiteral("Extracting GDTFs");
@@ -478,10 +479,7 @@ void GdtfLibrary::loadGDTFView()
 
 void GdtfLibrary::setGdtfFilesCount(int count)
 {
-    if (m_filesCount == count)
-        return;
-    m_filesCount = count;
-    emit gdtfFilesCountChanged();
+    storeIfChanged(this, m_filesCount, count, &GdtfLibrary::gdtfFilesCountChanged);
 }
 
 bool GdtfLibrary::indexesInside() const
@@ -504,14 +502,8 @@ const gdtfModelViewStruct *GdtfLibrary::selectedFile() const
 
 void GdtfLibrary::setSelectedImages(const QString &top, const QString &bottom)
 {
-    if (m_selectedTopImage != top) {
-        m_selectedTopImage = top;
-        emit selectedTopImageChanged();
-    }
-    if (m_selectedBotImage != bottom) {
-        m_selectedBotImage = bottom;
-        emit selectedBotImageChanged();
-    }
+    storeIfChanged(this, m_selectedTopImage, top, &GdtfLibrary::selectedTopImageChanged);
+    storeIfChanged(this, m_selectedBotImage, bottom, &GdtfLibrary::selectedBotImageChanged);
 }
 
 void GdtfLibrary::setCurrentIndex(int r_index, int s_index, int m_index)

@@ -22,6 +22,7 @@
 // Timing and show loading
 #include "standalone/RDM_LoadShow.h"
 #include "standalone/RDM_SetTiming.h"
+#include "utility/StoreIfChanged.h"
 
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
@@ -367,10 +368,7 @@ QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &mode
 void RDM_Configuration::onFixtureIdentifyModeChanged(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
-    if (flag == m_identifyMode)
-        return;
-    m_identifyMode = flag;
-    emit emitFixtureIdentifyMode(flag);
+    storeIfChanged(this, m_identifyMode, flag, &RDM_Configuration::emitFixtureIdentifyMode);
 }
 
 void RDM_Configuration::forceKillApp()

@@ -17,6 +17,7 @@
 #include "rdm/transport/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
 #include "library/FwFilehandler.h"
+#include "utility/StoreIfChanged.h"
 
 namespace RDM_ControllerDetail {
 RDM_Controller *&theInstance()
@@ -212,10 +213,7 @@ void RDM_Controller::notifyFixtureDiscoveryModeChange(bool flag)
 void RDM_Controller::notifyFixtureIdentifyModeChange(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
-    if (flag == m_identifyMode)
-        return;
-    m_identifyMode = flag;
-    emit emitFixtureIdentifyModeChange(flag);
+    storeIfChanged(this, m_identifyMode, flag, &RDM_Controller::emitFixtureIdentifyModeChange);
 }
 
 void RDM_Controller::updateCurrentPage(int pageName)

@@ -51,6 +51,7 @@
 #include "library/PfFileHandler.h"
 #include "library/TfFilehandler.h"
 #include "library/SeriesTreeLevels.h"
+#include "utility/StoreIfChanged.h"
 
 namespace ControllerDetail {
 // A device worker must be joined while the application object and the cable
@@ -261,10 +262,7 @@ void Controller::setAuthenticate(bool value)
 
 void Controller::setAuthenticateLevel(const QString &level)
 {
-    if (level == m_authenticateLevel)
-        return;
-    m_authenticateLevel = level;
-    emit authenticateLevelChanged(level);
+    storeIfChanged(this, m_authenticateLevel, level, &Controller::authenticateLevelChanged);
 }
 
 void Controller::setUpdateFWEnable(bool value)
@@ -279,17 +277,9 @@ QString Controller::timeStamp() const
     return m_timeStamp;
 }
 
-void Controller::storeText(QString &field, const QString &value, void (Controller::*changed)(QString))
-{
-    if (value == field)
-        return;
-    field = value;
-    emit(this->*changed)(value);
-}
-
 void Controller::setTimeStamp(const QString &value)
 {
-    storeText(m_timeStamp, value, &Controller::timeStampChanged);
+    storeIfChanged(this, m_timeStamp, value, &Controller::timeStampChanged);
 }
 
 QString Controller::eraseTime() const
@@ -300,7 +290,7 @@ QString Controller::eraseTime() const
 
 void Controller::setEraseTime(const QString &value)
 {
-    storeText(m_eraseTime, value, &Controller::eraseTimeChanged);
+    storeIfChanged(this, m_eraseTime, value, &Controller::eraseTimeChanged);
 }
 
 QString Controller::fractionTime() const
@@ -311,7 +301,7 @@ QString Controller::fractionTime() const
 
 void Controller::setFractionTime(const QString &value)
 {
-    storeText(m_fractionTime, value, &Controller::fractionTimeChanged);
+    storeIfChanged(this, m_fractionTime, value, &Controller::fractionTimeChanged);
 }
 
 QString Controller::installationTime() const
@@ -322,7 +312,7 @@ QString Controller::installationTime() const
 
 void Controller::setInstallationTime(const QString &value)
 {
-    storeText(m_installationTime, value, &Controller::installationTimeChanged);
+    storeIfChanged(this, m_installationTime, value, &Controller::installationTimeChanged);
 }
 
 // ---- firmware library state ---------------------------------------------------------

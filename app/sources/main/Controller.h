@@ -415,8 +415,6 @@ private:
     // (none when the path is refused).
     QStringList extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
                             QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &));
-    // Stores a shown text; QML is told through `changed` when it differs.
-    void storeText(QString &field, const QString &value, void (Controller::*changed)(QString));
     // The package file of a library path "/" + series + "/" + fixture + "/" + version
     // + "/" + key, inside its library folder; empty when refused.
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);

@@ -6,6 +6,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "rdm/records/RDM_Pid.h"
+#include "utility/StoreIfChanged.h"
 
 namespace RDM_LoadShowDetail {
 const QString kLoadShowLabel = QStringLiteral("Label");
@@ -95,10 +96,7 @@ int RDM_LoadShow::currentRow()
     } else {
         return m_currentPhyRow;
     }
-    if (row != m_currentPhyRow) {
-        m_currentPhyRow = row;
-        emit lastRowChanged();
-    }
+    storeIfChanged(this, m_currentPhyRow, row, &RDM_LoadShow::lastRowChanged);
     return row;
 }
 
@@ -231,10 +229,7 @@ void RDM_LoadShow::setLastRowIndex(int row)
         m_currentKey = qMakePair(fixtures.at(row).devUID.value, fixtures.at(row).subDevice);
     else
         m_currentKey.reset();
-    if (row == m_currentPhyRow)
-        return;
-    m_currentPhyRow = row;
-    emit lastRowChanged();
+    storeIfChanged(this, m_currentPhyRow, row, &RDM_LoadShow::lastRowChanged);
 }
 
 void RDM_LoadShow::send(const RDM_ConfigParameters &target, quint16 heldPid, const QByteArray &data)

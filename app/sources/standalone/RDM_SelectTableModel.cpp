@@ -13,7 +13,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 // Scene editor
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -32,6 +32,7 @@
 #include <QThread>
 
 #include "utility/FileUrl.h"
+#include "utility/RemoveNested.h"
 
 namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
@@ -496,10 +497,7 @@ void RDM_SelectTableModel::onRemoveAllFixture()
     if (m_rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
-    if (m_standAloneCount != 0) {
-        m_standAloneCount = 0;
-        emit standAloneDeviceDiscoveredChanged();
-    }
+    storeIfChanged(this, m_standAloneCount, 0, &RDM_SelectTableModel::standAloneDeviceDiscoveredChanged);
     m_rows.clear();
     m_selectedRows.clear();
     m_rowCountMirror = 0;
@@ -1334,11 +1332,7 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
         takeEditorEntry(uid, sub);
         // Its scenes go with it. One that had scenes may be showing them as live output:
         // it gets its manual output off, as leaving programming would have given it.
-        const auto entry = m_sceneStore.find(uidKey(uid));
-        if (entry != m_sceneStore.end() && entry->contains(sub)) {
-            entry->remove(sub);
-            if (entry->isEmpty())
-                m_sceneStore.erase(entry);
+        if (removeNested(m_sceneStore, uidKey(uid), sub)) {
             if (!isDisconnected) {
                 runLiveJob([this, uid = uid, sub = sub] {
                     uchar off = 0;

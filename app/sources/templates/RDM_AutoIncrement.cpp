@@ -7,7 +7,7 @@
 
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 #include "templates/RDM_TemplateApply.h"
 
 namespace RDM_AutoIncrementDetail {

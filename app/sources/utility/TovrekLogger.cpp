@@ -1,6 +1,7 @@
 #include "utility/TovrekLogger.h"
 
 #include "logger.h"
+#include "utility/StoreIfChanged.h"
 
 TovrekLogger::TovrekLogger(QObject *parent) : QObject(parent) {}
 
@@ -16,10 +17,7 @@ QString TovrekLogger::loggerLevel() const
 
 void TovrekLogger::setLogEnabled(bool enabled)
 {
-    if (enabled == m_logEnabled)
-        return;
-    m_logEnabled = enabled;
-    emit logEnabledChanged();
+    storeIfChanged(this, m_logEnabled, enabled, &TovrekLogger::logEnabledChanged);
 }
 
 void TovrekLogger::stopLogging()

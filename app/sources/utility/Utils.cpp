@@ -17,6 +17,7 @@
 #include "LogMacros.h"
 #include "platform/ApplicationFolder.h"
 #include "utility/QVSettings.h"
+#include "utility/StoreIfChanged.h"
 
 namespace UtilsDetail {
 // The main context's properties the first-start dialog's QML needs, in the
@@ -172,10 +173,7 @@ void Utils::setInstructionPage(int pageNumber)
 
 void Utils::setSplashProgress(int percent)
 {
-    if (percent == m_splashPercentage)
-        return;
-    m_splashPercentage = percent;
-    emit splashPercentageChanged();
+    storeIfChanged(this, m_splashPercentage, percent, &Utils::splashPercentageChanged);
 }
 
 void Utils::showInitialCloudSyncDialog()

@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "platform/ProgramDataPath.h"
 #include "utility/FolderCompressor.h"
+#include "utility/StoreIfChanged.h"
 
 namespace WindowsLoggerDetail {
 const char *const kBuildVersion = "2.2.2";
@@ -83,10 +84,7 @@ void WindowsLogger::setLoggerLevel(const QString &level)
 
 void WindowsLogger::setCurrentIndex(int index)
 {
-    if (index == m_currentIndex)
-        return;
-    m_currentIndex = index;
-    emit currentIndexChanged();
+    storeIfChanged(this, m_currentIndex, index, &WindowsLogger::currentIndexChanged);
 }
 
 void WindowsLogger::folderPicker() {}

@@ -1,6 +1,6 @@
 #include "library/models/AdminFixtureList.h"
 
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 AdminFixtureList::AdminFixtureList(FirmwareListSource source, RowSteps steps, RowMerge merge, QList<Column> columns,
                                    QObject *parent)
     : TreeMiddleListModel(std::move(source),
@@ -11,7 +11,7 @@ AdminFixtureList::AdminFixtureList(FirmwareListSource source, RowSteps steps, Ro
 
 void AdminFixtureList::setCloudFixtureName(const QString &name)
 {
-    ModelProperty::set(this, m_fixtureName, name, &AdminFixtureList::cloudFixtureNameChanged);
+    storeAndAnnounce(this, m_fixtureName, name, &AdminFixtureList::cloudFixtureNameChanged);
 }
 
 void AdminFixtureList::setCloudSeriesIndex(uint index, bool CalledFromRefresh, bool isSearchActivate)

@@ -1,16 +1,16 @@
 #include "library/models/AdminVersionList.h"
 
 #include "LogMacros.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 void AdminVersionList::setReadMePath(const QString &value)
 {
-    ModelProperty::set(this, m_readmePath, value, &AdminVersionList::readmePathChanged);
+    storeAndAnnounce(this, m_readmePath, value, &AdminVersionList::readmePathChanged);
 }
 
 void AdminVersionList::setCloudVersionName(const QString &value)
 {
-    ModelProperty::set(this, m_versionName, value, &AdminVersionList::cloudVersionNameChanged);
+    storeAndAnnounce(this, m_versionName, value, &AdminVersionList::cloudVersionNameChanged);
 }
 
 void AdminVersionList::topChosen(const Series *series)

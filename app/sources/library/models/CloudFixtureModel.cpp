@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include "library/models/IndexClamp.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 CloudFixtureModel::CloudFixtureModel(QObject *parent) : CloudFixtureModel(FirmwareListSources::controller(), parent) {}
 
 // A reload re-selecting the shown series resets nothing: the new fixtures are appended,
@@ -19,12 +19,12 @@ CloudFixtureModel::CloudFixtureModel(FirmwareListSource source, QObject *parent)
 
 void CloudFixtureModel::setCloudBootMode(bool bootMode)
 {
-    ModelProperty::set(this, m_bootMode, bootMode, &CloudFixtureModel::cloudBootModeChanged);
+    storeAndAnnounce(this, m_bootMode, bootMode, &CloudFixtureModel::cloudBootModeChanged);
 }
 
 void CloudFixtureModel::setManufacturer(const QString &manufacturer)
 {
-    ModelProperty::set(this, m_manufacturer, manufacturer, &CloudFixtureModel::manufacturerChanged);
+    storeAndAnnounce(this, m_manufacturer, manufacturer, &CloudFixtureModel::manufacturerChanged);
 }
 
 void CloudFixtureModel::fixtureChosen(const SeriesFixture &fixture)

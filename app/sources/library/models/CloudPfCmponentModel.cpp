@@ -3,7 +3,7 @@
 #include "library/models/CloudPackageFolder.h"
 #include "library/models/CloudVersionModel.h"
 #include "library/models/IndexClamp.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 #include "utility/LibraryPaths.h"
 
 CloudPfCmponentModel::CloudPfCmponentModel(QObject *parent)
@@ -21,37 +21,37 @@ CloudPfCmponentModel::CloudPfCmponentModel(PartsFinderListSource source, QObject
 
 void CloudPfCmponentModel::setReadMePath(const QString &value)
 {
-    ModelProperty::change(this, m_readMePath, value, &CloudPfCmponentModel::readMePathChanged);
+    storeIfChanged(this, m_readMePath, value, &CloudPfCmponentModel::readMePathChanged);
 }
 
 void CloudPfCmponentModel::setLastModified(const QString &value)
 {
-    ModelProperty::change(this, m_lastModified, value, &CloudPfCmponentModel::lastModifiedChanged);
+    storeIfChanged(this, m_lastModified, value, &CloudPfCmponentModel::lastModifiedChanged);
 }
 
 void CloudPfCmponentModel::setAuthor(const QString &value)
 {
-    ModelProperty::change(this, m_author, value, &CloudPfCmponentModel::authorChanged);
+    storeIfChanged(this, m_author, value, &CloudPfCmponentModel::authorChanged);
 }
 
 void CloudPfCmponentModel::setComment(const QString &value)
 {
-    ModelProperty::change(this, m_comment, value, &CloudPfCmponentModel::commentChanged);
+    storeIfChanged(this, m_comment, value, &CloudPfCmponentModel::commentChanged);
 }
 
 void CloudPfCmponentModel::setPayloadPath(const QString &value)
 {
-    ModelProperty::change(this, m_payloadPath, value, &CloudPfCmponentModel::payloadPathChanged);
+    storeIfChanged(this, m_payloadPath, value, &CloudPfCmponentModel::payloadPathChanged);
 }
 
 void CloudPfCmponentModel::setFileName(const QString &value)
 {
-    ModelProperty::set(this, m_fileName, value, &CloudPfCmponentModel::fileNameChanged);
+    storeAndAnnounce(this, m_fileName, value, &CloudPfCmponentModel::fileNameChanged);
 }
 
 void CloudPfCmponentModel::setDevModelID(const QVariantList &value)
 {
-    ModelProperty::change(this, m_devModelID, value, &CloudPfCmponentModel::devModelIDChanged);
+    storeIfChanged(this, m_devModelID, value, &CloudPfCmponentModel::devModelIDChanged);
 }
 
 Enums::FileSource CloudPfCmponentModel::fileSource() const

@@ -2,7 +2,7 @@
 
 #include "library/models/IndexClamp.h"
 #include "library/models/FWSeriesModel.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 CloudSeriesModel::CloudSeriesModel(QObject *parent) : CloudSeriesModel(FirmwareListSources::controller(), parent) {}
 
@@ -15,12 +15,12 @@ CloudSeriesModel::CloudSeriesModel(FirmwareListSource source, QObject *parent)
 
 void CloudSeriesModel::setCloudSeriesName(const QString &name)
 {
-    ModelProperty::set(this, m_name, name, &CloudSeriesModel::cloudSeriesNameChanged);
+    storeAndAnnounce(this, m_name, name, &CloudSeriesModel::cloudSeriesNameChanged);
 }
 
 void CloudSeriesModel::setCount(int count)
 {
-    ModelProperty::set(this, m_count, count, &CloudSeriesModel::countChanged);
+    storeAndAnnounce(this, m_count, count, &CloudSeriesModel::countChanged);
 }
 
 void CloudSeriesModel::setCloudSeriesIndex(uint index, bool isSearchActivate)

@@ -4,7 +4,7 @@
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
 #include "library/FwFilehandler.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 #include "utility/LibraryPaths.h"
 
 CloudVersionModel::CloudVersionModel(QObject *parent) : CloudVersionModel(FirmwareListSources::controller(), parent) {}
@@ -25,47 +25,47 @@ CloudVersionModel::CloudVersionModel(FirmwareListSource source, QObject *parent)
 
 void CloudVersionModel::setAuthorName(const QString &value)
 {
-    ModelProperty::set(this, m_authorName, value, &CloudVersionModel::authorNameChanged);
+    storeAndAnnounce(this, m_authorName, value, &CloudVersionModel::authorNameChanged);
 }
 void CloudVersionModel::setUserComment(const QString &value)
 {
-    ModelProperty::set(this, m_userComment, value, &CloudVersionModel::userCommentChanged);
+    storeAndAnnounce(this, m_userComment, value, &CloudVersionModel::userCommentChanged);
 }
 void CloudVersionModel::setFwPath(const QString &value)
 {
-    ModelProperty::set(this, m_fwPath, value, &CloudVersionModel::fwPathChanged);
+    storeAndAnnounce(this, m_fwPath, value, &CloudVersionModel::fwPathChanged);
 }
 void CloudVersionModel::setpfwPath(const QString &value)
 {
-    ModelProperty::set(this, m_pfwPath, value, &CloudVersionModel::pfwPathChanged);
+    storeAndAnnounce(this, m_pfwPath, value, &CloudVersionModel::pfwPathChanged);
 }
 void CloudVersionModel::setBankPath(const QString &value)
 {
-    ModelProperty::set(this, m_bankPath, value, &CloudVersionModel::bankPathChanged);
+    storeAndAnnounce(this, m_bankPath, value, &CloudVersionModel::bankPathChanged);
 }
 void CloudVersionModel::setLastModified(const QString &value)
 {
-    ModelProperty::set(this, m_lastModified, value, &CloudVersionModel::lastModifiedChanged);
+    storeAndAnnounce(this, m_lastModified, value, &CloudVersionModel::lastModifiedChanged);
 }
 void CloudVersionModel::setManufacturer(const QString &value)
 {
-    ModelProperty::set(this, m_manufacturer, value, &CloudVersionModel::manufacturerChanged);
+    storeAndAnnounce(this, m_manufacturer, value, &CloudVersionModel::manufacturerChanged);
 }
 void CloudVersionModel::setDevModel(const QVariantList &value)
 {
-    ModelProperty::set(this, m_devModel, value, &CloudVersionModel::devModelChanged);
+    storeAndAnnounce(this, m_devModel, value, &CloudVersionModel::devModelChanged);
 }
 void CloudVersionModel::setCanUpdateViaDmx(bool value)
 {
-    ModelProperty::set(this, m_viaDmx, value, &CloudVersionModel::canUpdateViaDmxChanged);
+    storeAndAnnounce(this, m_viaDmx, value, &CloudVersionModel::canUpdateViaDmxChanged);
 }
 void CloudVersionModel::setCanUpdateViaNetwork(bool value)
 {
-    ModelProperty::set(this, m_viaNetwork, value, &CloudVersionModel::canUpdateViaNetworkChanged);
+    storeAndAnnounce(this, m_viaNetwork, value, &CloudVersionModel::canUpdateViaNetworkChanged);
 }
 void CloudVersionModel::setBootMode(int bootMode)
 {
-    ModelProperty::set(this, m_bootMode, bootMode, &CloudVersionModel::bootModeChanged);
+    storeAndAnnounce(this, m_bootMode, bootMode, &CloudVersionModel::bootModeChanged);
 }
 
 QVariantList CloudVersionModel::splitDeviceModelIds(const QString &ids)

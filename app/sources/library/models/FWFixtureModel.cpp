@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 FWFixtureModel::FWFixtureModel(QObject *parent) : FWFixtureModel(FirmwareListSources::controller(), parent)
 {
@@ -28,17 +28,17 @@ FWFixtureModel::FWFixtureModel(FirmwareListSource source, QObject *parent)
 
 void FWFixtureModel::setFixtureName(const QString &name)
 {
-    ModelProperty::set(this, m_fixtureName, name, &FWFixtureModel::fixtureNameChanged);
+    storeAndAnnounce(this, m_fixtureName, name, &FWFixtureModel::fixtureNameChanged);
 }
 
 void FWFixtureModel::setBootMode(int bootMode)
 {
-    ModelProperty::set(this, m_bootMode, bootMode, &FWFixtureModel::bootModeChanged);
+    storeAndAnnounce(this, m_bootMode, bootMode, &FWFixtureModel::bootModeChanged);
 }
 
 void FWFixtureModel::setManufacturer(const QString &manufacturer)
 {
-    ModelProperty::set(this, m_manufacturer, manufacturer, &FWFixtureModel::manufacturerChanged);
+    storeAndAnnounce(this, m_manufacturer, manufacturer, &FWFixtureModel::manufacturerChanged);
 }
 
 void FWFixtureModel::setSeriesIndex(int index, bool calledFromRefresh, bool isSearchActivate)

@@ -2,7 +2,7 @@
 
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 FWSeriesModel::FWSeriesModel(QObject *parent) : FWSeriesModel(FirmwareListSources::controller(), parent) {}
 
@@ -18,7 +18,7 @@ QList<FWSeriesModel::Column> FWSeriesModel::columns()
 
 void FWSeriesModel::setSeriesName(const QString &name)
 {
-    ModelProperty::set(this, m_seriesName, name, &FWSeriesModel::seriesNameChanged);
+    storeAndAnnounce(this, m_seriesName, name, &FWSeriesModel::seriesNameChanged);
 }
 
 void FWSeriesModel::setSeriesIndex(int index, bool isSearchActivate)

@@ -2,7 +2,7 @@
 
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
 
@@ -27,32 +27,32 @@ QString FWVersionModel::versionName() const
 
 void FWVersionModel::setVersionName(const QString &value)
 {
-    ModelProperty::set(this, m_versionName, value, &FWVersionModel::versionNameChanged);
+    storeAndAnnounce(this, m_versionName, value, &FWVersionModel::versionNameChanged);
 }
 
 void FWVersionModel::setBootMode(int value)
 {
-    ModelProperty::change(this, m_bootMode, value, &FWVersionModel::bootModeChanged);
+    storeIfChanged(this, m_bootMode, value, &FWVersionModel::bootModeChanged);
 }
 
 void FWVersionModel::setManufacturer(const QString &value)
 {
-    ModelProperty::change(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
+    storeIfChanged(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
 }
 
 void FWVersionModel::setDevModel(const QString &value)
 {
-    ModelProperty::change(this, m_devModel, value, &FWVersionModel::devModelChanged);
+    storeIfChanged(this, m_devModel, value, &FWVersionModel::devModelChanged);
 }
 
 void FWVersionModel::setBankFile(int value)
 {
-    ModelProperty::set(this, m_bankFile, value, &FWVersionModel::bankFileChanged);
+    storeAndAnnounce(this, m_bankFile, value, &FWVersionModel::bankFileChanged);
 }
 
 void FWVersionModel::setk7FWFileFromModel(int value)
 {
-    ModelProperty::set(this, m_k7FWFileFromModel, value, &FWVersionModel::k7FWFileFromModelChanged);
+    storeAndAnnounce(this, m_k7FWFileFromModel, value, &FWVersionModel::k7FWFileFromModelChanged);
 }
 
 void FWVersionModel::setk7FWFile(int value)
@@ -63,12 +63,12 @@ void FWVersionModel::setk7FWFile(int value)
 
 void FWVersionModel::setCanUpdateViaDmx(bool value)
 {
-    ModelProperty::change(this, m_canUpdateViaDmx, value, &FWVersionModel::canUpdateViaDmxChanged);
+    storeIfChanged(this, m_canUpdateViaDmx, value, &FWVersionModel::canUpdateViaDmxChanged);
 }
 
 void FWVersionModel::setCanUpdateViaNetwork(bool value)
 {
-    ModelProperty::change(this, m_canUpdateViaNetwork, value, &FWVersionModel::canUpdateViaNetworkChanged);
+    storeIfChanged(this, m_canUpdateViaNetwork, value, &FWVersionModel::canUpdateViaNetworkChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "library/models/PartsFinderComponentList.h"
 
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 PartsFinderComponentList::PartsFinderComponentList(PartsFinderListSource source, QObject *parent)
     : TreeLeafListModel(
@@ -14,27 +14,27 @@ PartsFinderComponentList::PartsFinderComponentList(PartsFinderListSource source,
 
 void PartsFinderComponentList::setRangeName(const QString &value)
 {
-    ModelProperty::change(this, m_rangeName, value, &PartsFinderComponentList::rangeNameChanged);
+    storeIfChanged(this, m_rangeName, value, &PartsFinderComponentList::rangeNameChanged);
 }
 
 void PartsFinderComponentList::setProductName(const QString &value)
 {
-    ModelProperty::change(this, m_productName, value, &PartsFinderComponentList::productNameChanged);
+    storeIfChanged(this, m_productName, value, &PartsFinderComponentList::productNameChanged);
 }
 
 void PartsFinderComponentList::setComponentName(const QString &value)
 {
-    ModelProperty::change(this, m_componentName, value, &PartsFinderComponentList::componentNameChanged);
+    storeIfChanged(this, m_componentName, value, &PartsFinderComponentList::componentNameChanged);
 }
 
 void PartsFinderComponentList::setFilePath(const QString &value)
 {
-    ModelProperty::change(this, m_filePath, value, &PartsFinderComponentList::filePathChanged);
+    storeIfChanged(this, m_filePath, value, &PartsFinderComponentList::filePathChanged);
 }
 
 void PartsFinderComponentList::setFileSource(Enums::FileSource value)
 {
-    ModelProperty::change(this, m_notifiedSource, value, &PartsFinderComponentList::fileSourceChanged);
+    storeIfChanged(this, m_notifiedSource, value, &PartsFinderComponentList::fileSourceChanged);
 }
 
 const PfProductEntry *PartsFinderComponentList::republishNames()

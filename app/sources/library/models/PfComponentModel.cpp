@@ -2,7 +2,7 @@
 
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 
 PfComponentModel::PfComponentModel(QObject *parent) : PfComponentModel(PartsFinderListSources::controller(), parent)
 {
@@ -18,17 +18,17 @@ PfComponentModel::PfComponentModel(PartsFinderListSource source, QObject *parent
 
 void PfComponentModel::setDevModelID(const QString &value)
 {
-    ModelProperty::change(this, m_devModelID, value, &PfComponentModel::devModelIDChanged);
+    storeIfChanged(this, m_devModelID, value, &PfComponentModel::devModelIDChanged);
 }
 
 void PfComponentModel::setFileName(const QString &value)
 {
-    ModelProperty::change(this, m_fileName, value, &PfComponentModel::fileNameChanged);
+    storeIfChanged(this, m_fileName, value, &PfComponentModel::fileNameChanged);
 }
 
 void PfComponentModel::setPayloadType(const QString &value)
 {
-    ModelProperty::change(this, m_payloadType, value, &PfComponentModel::payloadTypeChanged);
+    storeIfChanged(this, m_payloadType, value, &PfComponentModel::payloadTypeChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------------

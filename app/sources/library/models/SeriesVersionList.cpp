@@ -24,9 +24,9 @@ SeriesVersionList::Column SeriesVersionList::fileSourceColumn(int role)
 void SeriesVersionList::setFixtureName(const QString &value)
 {
     if (m_fixtureNameUpdate == FixtureNameUpdate::OnChange)
-        ModelProperty::change(this, m_fixtureName, value, &SeriesVersionList::fixtureNameChanged);
+        storeIfChanged(this, m_fixtureName, value, &SeriesVersionList::fixtureNameChanged);
     else
-        ModelProperty::set(this, m_fixtureName, value, &SeriesVersionList::fixtureNameChanged);
+        storeAndAnnounce(this, m_fixtureName, value, &SeriesVersionList::fixtureNameChanged);
 }
 
 void SeriesVersionList::updateSelectedSource(const QString &series, const QString &fixture, const QString &version,

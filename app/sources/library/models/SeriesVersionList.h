@@ -4,7 +4,7 @@
 
 #include "library/Series.h"
 #include "library/models/FirmwareListSources.h"
-#include "library/models/ModelProperty.h"
+#include "utility/StoreIfChanged.h"
 #include "library/models/TreeLeafListModel.h"
 #include "utility/Enums.h"
 
@@ -33,10 +33,10 @@ public:
     Q_INVOKABLE Enums::FileSource fileSource() const { return selectedSource(); }
 
 public slots:
-    void setSeriesName(const QString &value) { ModelProperty::set(this, m_seriesName, value, &SeriesVersionList::seriesNameChanged); }
+    void setSeriesName(const QString &value) { storeAndAnnounce(this, m_seriesName, value, &SeriesVersionList::seriesNameChanged); }
     void setFixtureName(const QString &value);
-    void setFilePath(const QString &value) { ModelProperty::set(this, m_filePath, value, &SeriesVersionList::filePathChanged); }
-    void setFileName(const QString &value) { ModelProperty::set(this, m_fileName, value, &SeriesVersionList::fileNameChanged); }
+    void setFilePath(const QString &value) { storeAndAnnounce(this, m_filePath, value, &SeriesVersionList::filePathChanged); }
+    void setFileName(const QString &value) { storeAndAnnounce(this, m_fileName, value, &SeriesVersionList::fileNameChanged); }
     // Only announces the value; the property keeps reading the selected version.
     void setFileSource(Enums::FileSource value) { emit fileSourceChanged(value); }
 

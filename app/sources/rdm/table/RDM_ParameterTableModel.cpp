@@ -11,11 +11,12 @@
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "utility/FileUrl.h"
 #include "utility/SaveFileCommit.h"
+#include "utility/RemoveNested.h"
 
 namespace {
 using Catalog = RDM_ParameterCatalog;
@@ -665,12 +666,7 @@ bool RDM_ParameterTableModel::removeActionFixture(int row)
     if (!inRange(row))
         return false;
     const QString key = uidKey(m_rows.at(row).devUID.value);
-    auto it = m_fixtureActions.find(key);
-    if (it == m_fixtureActions.end() || !it->removeOne(int(m_rows.at(row).subDevice)))
-        return false;
-    if (it->isEmpty())
-        m_fixtureActions.erase(it);
-    return true;
+    return removeNested(m_fixtureActions, key, int(m_rows.at(row).subDevice));
 }
 
 void RDM_ParameterTableModel::setSupportedActions(int row)

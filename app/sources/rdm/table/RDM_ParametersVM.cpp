@@ -8,7 +8,8 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/table/StoreIfChanged.h"
+#include "utility/StoreIfChanged.h"
+#include "utility/RemoveNested.h"
 
 namespace RDM_ParametersVMDetail {
 const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
@@ -373,18 +374,8 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
         row.subDeviceMap.remove(uid);
         row.connectionTypeMap.remove(uid);
     } else {
-        auto subs = row.subDeviceMap.find(uid);
-        if (subs != row.subDeviceMap.end()) {
-            subs->removeAll(subDev);
-            if (subs->isEmpty())
-                row.subDeviceMap.erase(subs);
-        }
-        auto types = row.connectionTypeMap.find(uid);
-        if (types != row.connectionTypeMap.end()) {
-            types->remove(subDev);
-            if (types->isEmpty())
-                row.connectionTypeMap.erase(types);
-        }
+        removeNested(row.subDeviceMap, uid, subDev);
+        removeNested(row.connectionTypeMap, uid, subDev);
     }
     qint32 pairs = 0;
     for (const QList<int> &subs : std::as_const(row.subDeviceMap))

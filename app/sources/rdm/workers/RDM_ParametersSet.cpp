@@ -13,6 +13,7 @@
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/records/RDM_Pid.h"
+#include "utility/RemoveNested.h"
 
 namespace RDM_ParametersSetDetail {
 
@@ -316,18 +317,8 @@ void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
 void RDM_ParametersSet::removeFromSelection(qint64 uid, int subDevice)
 {
     QMutexLocker locker(&m_identifyLock);
-    auto devices = m_identifyDevices.find(uid);
-    if (devices != m_identifyDevices.end()) {
-        devices->removeAll(subDevice);
-        if (devices->isEmpty())
-            m_identifyDevices.erase(devices);
-    }
-    auto types = m_identifyConnectionTypes.find(uid);
-    if (types != m_identifyConnectionTypes.end()) {
-        types->remove(subDevice);
-        if (types->isEmpty())
-            m_identifyConnectionTypes.erase(types);
-    }
+    removeNested(m_identifyDevices, uid, subDevice);
+    removeNested(m_identifyConnectionTypes, uid, subDevice);
 }
 
 void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)

@@ -19,6 +19,7 @@
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/RDM_ChangeConversion.h"
+#include "utility/RemoveNested.h"
 
 namespace RDM_Parameters_GetDetail {
 
@@ -863,12 +864,10 @@ void RDM_Parameters_Get::saveFixtureForRetryReCollectingParameters(const qlonglo
     {
         QMutexLocker lock(&m_mapsLock);
         m_lastRetryReason = reason;
-        auto fixture = m_fixtureConnections.find(devUID);
-        if (fixture != m_fixtureConnections.end() && fixture->contains(subDev)) {
+        const auto fixture = m_fixtureConnections.constFind(devUID);
+        if (fixture != m_fixtureConnections.cend() && fixture->contains(subDev)) {
             m_pendingRetry[devUID].insert(subDev, fixture->value(subDev));
-            fixture->remove(subDev);
-            if (fixture->isEmpty())
-                m_fixtureConnections.erase(fixture);
+            removeNested(m_fixtureConnections, devUID, subDev);
         }
     }
     emit emitRecollect(false);
@@ -900,12 +899,7 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
         const bool rootSilent = n == 0 && !m_nackReceived;
         {
             QMutexLocker lock(&m_mapsLock);
-            auto fixture = m_fixtureConnections.find(devUID);
-            if (fixture != m_fixtureConnections.end()) {
-                fixture->remove(n);
-                if (fixture->isEmpty())
-                    m_fixtureConnections.erase(fixture);
-            }
+            removeNested(m_fixtureConnections, devUID, n);
         }
         if (rootSilent) {
             LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " gives no answer: sub-devices not probed");
