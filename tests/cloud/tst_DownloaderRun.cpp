@@ -337,7 +337,7 @@ private slots:
         QTest::addColumn<bool>("cloudLists");
         QTest::addColumn<int>("mergedSource"); // -1: absent
         QTest::addColumn<bool>("localPackageRemoved");
-        for (const QString &listKey : {"firmwarefiles", "partsfinderfiles", "fixturefiles"}) {
+        for (const QString listKey : {"firmwarefiles", "partsfinderfiles", "fixturefiles"}) {
             QTest::addRow("%s absent, listed", qPrintable(listKey)) << listKey << -1 << true << 1 << false;
             QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 1 << true;
             QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 1 << false;
@@ -914,7 +914,7 @@ private slots:
         seen.sort();
         QCOMPARE(seen, expected);
 
-        for (const QString &key : {"S_F_1.9", "S_F_1.10", "S_G_2.0"}) {
+        for (const QString key : {"S_F_1.9", "S_F_1.10", "S_G_2.0"}) {
             const QString version = QString(key).section('_', 2);
             const QString model = QString(key).section('_', 1, 1);
             const QString path = dataPath(QStringLiteral("Tovrek_Firmwares/S/%1/%2/%3.TovrekFirmware").arg(model, version, key));
