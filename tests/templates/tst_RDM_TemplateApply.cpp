@@ -290,6 +290,65 @@ private slots:
         QCOMPARE(m_rig->find(kUids[0])->device(0).label, QStringLiteral("Kept"));
     }
 
+    // Lamp State and Power State are list positions in the template and E1.20 codes on
+    // the wire; a position past the list is refused for each fixture before anything
+    // is sent, while the run's other entries still go.
+    void listPositionsGoOutAsCodes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("wirePid");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QByteArray>("sent");  // empty: refused
+        QTest::newRow("LAMP_ERROR") << "Lamp State" << int(P::LAMP_STATE) << "5" << QByteArray(1, char(0x7F));
+        QTest::newRow("LAMP_NOT_PRESENT") << "Lamp State" << int(P::LAMP_STATE) << "4" << QByteArray(1, char(0x04));
+        QTest::newRow("POWER_STATE_NORMAL") << "Power State" << int(P::POWER_STATE) << "3" << QByteArray(1, char(0xFF));
+        QTest::newRow("POWER_STATE_STANDBY") << "Power State" << int(P::POWER_STATE) << "2" << QByteArray(1, char(0x02));
+        QTest::newRow("lamp past the list") << "Lamp State" << int(P::LAMP_STATE) << "6" << QByteArray();
+        QTest::newRow("power past the list") << "Power State" << int(P::POWER_STATE) << "4" << QByteArray();
+    }
+    void listPositionsGoOutAsCodes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, wirePid);
+        QFETCH(QString, position);
+        QFETCH(QByteArray, sent);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QByteArray entryName = name.toLatin1();
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_States.json"),
+                                           {{"Power", entryName.constData(), position},
+                                            {"Patch", "Fixture Label", QStringLiteral("Kept")}});
+        const QByteArray before = simValue(kUids[0], 0, quint16(wirePid));
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        const auto cells = rec.cellsOf(P::held(quint16(wirePid)));
+        for (qint64 uid : {kUids[0], kUids[1]}) {
+            QCOMPARE(simDevice(uid, 0).label, QStringLiteral("Kept"));
+            if (sent.isEmpty()) {
+                QCOMPARE(run->report().outcomeOf(uid, 0), TemplateApplyReport::Outcome::Refused);
+                QCOMPARE(simValue(uid, 0, quint16(wirePid)), before);
+            } else {
+                QCOMPARE(run->report().outcomeOf(uid, 0), TemplateApplyReport::Outcome::Applied);
+                QCOMPARE(simValue(uid, 0, quint16(wirePid)), sent);
+            }
+        }
+        if (sent.isEmpty()) {
+            QVERIFY(!rec.result);
+            QCOMPARE(run->refusals().size(), 1);
+            QVERIFY2(run->refusals().first().contains(name), qPrintable(run->refusals().first()));
+            QVERIFY(cells.isEmpty());
+            QCOMPARE(run->report().failureText(),
+                     QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused %1; 0x7ff440000022: refused %1")
+                         .arg(name));
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            QCOMPARE(m_rig->find(kUids[0])->requestCount(quint16(wirePid)), 0);
+        } else {
+            QVERIFY(rec.result);
+            QCOMPARE(cells.size(), 2);
+        }
+    }
+
     void factorySequence_data() { links_data(); }
     void factorySequence()
     {

@@ -5,9 +5,12 @@
 
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateParameterEncoding.h"
 #include "templates/TemplateValueTable.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
+#include "rdm/table/RDM_Table_Parameters.h"
 #include "RdmRecordBuilder.h"
 
 namespace {
@@ -153,6 +156,89 @@ private slots:
         table.onModifiedParametersReceived(tplValRecord(100, {tplValChange(h(0x8003), QByteArray::fromHex("0009"))}));
         QCOMPARE(modified.count(), 0);
         QCOMPARE(table.rows(), before);
+    }
+
+    // Lamp State and Power State: the template keeps the position in the page's list,
+    // the fixture gets the E1.20 code behind it. For every position: the apply sends
+    // the code the parameter table's edit sends, and the change record it gives back
+    // reads in the window (what a new template stores) as the same position again.
+    void listPositions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("code");
+        const int lamp[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x7F};  // LAMP_OFF ... LAMP_ERROR
+        const int power[] = {0x00, 0x01, 0x02, 0xFF};             // FULL_OFF, SHUTDOWN, STANDBY, NORMAL
+        for (int i = 0; i < 6; ++i)
+            QTest::addRow("Lamp State %d", i)
+                << QStringLiteral("Lamp State") << int(RDM_Table_Parameters::LAMP_STATE_ID) << h(0x0403) << i << lamp[i];
+        for (int i = 0; i < 4; ++i)
+            QTest::addRow("Power State %d", i) << QStringLiteral("Power State") << int(RDM_Table_Parameters::POWER_STATE_ID)
+                                               << h(0x1010) << i << power[i];
+    }
+    void listPositions()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, column);
+        QFETCH(quint16, pid);
+        QFETCH(int, position);
+        QFETCH(int, code);
+        TemplateParameterEncoding::State state;
+        const TemplateParameterEncoding::Request sent =
+            TemplateParameterEncoding::encode(ApplyParameter{pid, name, QString::number(position)}, state);
+        QCOMPARE(sent.kind, TemplateParameterEncoding::Request::Kind::Send);
+        QCOMPARE(sent.pid, pid);
+        QCOMPARE(sent.data, QByteArray(1, char(code)));
+
+        // The page's own edit of the same position sends the same byte.
+        SetRDMParameter edit;
+        QCOMPARE(RDM_ParameterEditRules::encode(column, position, RdmRecordBuilder::fullRecord(1), edit),
+                 RDM_ParameterEditRules::Outcome::Encoded);
+        QCOMPARE(edit.pid, pid);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(edit.data.data()), edit.length), sent.data);
+
+        // Back from the fixture: the cell holds the code, the window reads the position.
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(77));
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(sent.pid, sent.data)}));
+        const RDM_ConfigParameters &record = table.rows().first().parameters;
+        QCOMPARE(int(name == "Lamp State" ? record.lampState.value : record.powerState.value), code);
+        QCOMPARE(table.getCurrentValue(0, name), QVariant(position));
+    }
+
+    // A position past the list is refused, never sent as a byte; a code the list does
+    // not name has no position, so a template made from that fixture keeps its own value.
+    void outsideTheLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("code");
+        QTest::newRow("lamp 6") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("6") << 0x05;
+        QTest::newRow("lamp 127") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("127") << 0x80;
+        QTest::newRow("lamp -1") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("-1") << 0xFF;
+        QTest::newRow("power 4") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("4") << 0x03;
+        QTest::newRow("power 255") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("255") << 0xFE;
+    }
+    void outsideTheLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint16, pid);
+        QFETCH(QString, position);
+        QFETCH(int, code);
+        TemplateParameterEncoding::State state;
+        const TemplateParameterEncoding::Request sent =
+            TemplateParameterEncoding::encode(ApplyParameter{pid, name, position}, state);
+        QCOMPARE(sent.kind, TemplateParameterEncoding::Request::Kind::Refused);
+        QVERIFY2(sent.reason.startsWith(name), qPrintable(sent.reason));
+        QVERIFY(sent.data.isEmpty());
+
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRow(77));
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, QByteArray(1, char(code)))}));
+        QVERIFY(!table.getCurrentValue(0, name).isValid());
     }
 
     void currentValueRefusals()

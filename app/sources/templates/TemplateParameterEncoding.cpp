@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "templates/Ipv4Sequence.h"
+#include "templates/TemplateParameterTable.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
@@ -32,6 +33,7 @@ enum class Enc {
     Address,
     DimmerCurve,
     DcOutput,
+    Position,
     UInt32,
     ResetLimits,
     EnableLimits,
@@ -105,8 +107,8 @@ const Row kRows[] = {
     {"DMX Lost Mode", Enc::Byte, 0, 255},
     {"Stand-Alone Mode", Enc::Byte, 0, 255},
     {"Power Limit", Enc::Byte, 0, 255},
-    {"Lamp State", Enc::Byte, 0, 255},
-    {"Power State", Enc::Byte, 0, 255},
+    {"Lamp State", Enc::Position, 0, 255},
+    {"Power State", Enc::Position, 0, 255},
     {"Fan Clean", Enc::Byte, 0, 255},
     {"Compact Mode", Enc::Byte, 0, 255},
     {"Keylight Calibration", Enc::Byte, 0, 255},
@@ -266,6 +268,17 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v)));
     case TemplateParameterEncodingDetail::Enc::DcOutput:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(row->dcOutput), char(v)}));
+    case TemplateParameterEncodingDetail::Enc::Position: {
+        // The template keeps the position in the page's list; the fixture takes the
+        // code behind it, converted as the parameter table's edit does.
+        const TemplateParameterTable::Row *tableRow = TemplateParameterTable::row(parameter.name);
+        const std::optional<quint8> code = tableRow ? RDM_ParameterEditRules::keyedCode(
+                                                          TemplateParameterTable::listColumn(*tableRow), v)
+                                                    : std::nullopt;
+        if (!code)
+            return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("past the list"));
+        return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(*code)));
+    }
     case TemplateParameterEncodingDetail::Enc::UInt32:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(quint64(v), 4));
     case TemplateParameterEncodingDetail::Enc::ResetLimits:

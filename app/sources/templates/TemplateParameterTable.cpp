@@ -51,8 +51,8 @@ constexpr Row kRows[] = {
     {"Power", "Reset Via DMX", P::RESET_VIA_DMX, "1", "1", F::Applies, byte(&R::resetViaDmx)},
     {"Power", "Lamp Off via DMX", P::LAMP_OFF_VIA_DMX, "1", "1", F::Applies, byte(&R::lampOffViaDmx)},
     {"Power", "Lamp On Mode", P::LAMP_ON_MODE, "0", "0", F::Applies, byte(&R::lampOnMode)},
-    {"Power", "Lamp State", P::LAMP_STATE, "0", "0", F::Applies, byte(&R::lampState)},
-    {"Power", "Power State", P::POWER_STATE, "3", "3", F::Applies, byte(&R::powerState)},
+    {"Power", "Lamp State", P::LAMP_STATE, "0", "0", F::Applies, byte(&R::lampState), V::Position},
+    {"Power", "Power State", P::POWER_STATE, "3", "3", F::Applies, byte(&R::powerState), V::Position},
     dcOutput("DC Output-1", 1, &R::dcOutput1),
     dcOutput("DC Output-2", 2, &R::dcOutput2),
     dcOutput("DC Output-3", 3, &R::dcOutput3),
@@ -101,5 +101,21 @@ const TemplateParameterTable::Row *TemplateParameterTable::dcOutputRow(int outpu
     for (const Row &row : rows())
         if (row.shown == Value::DcOutput && row.dcOutput == output)
             return &row;
+    return nullptr;
+}
+
+int TemplateParameterTable::listColumn(const Row &row)
+{
+    if (row.shown != Value::Position)
+        return -1;
+    const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(row.wirePid);
+    return entry ? entry->column : -1;
+}
+
+const TemplateParameterTable::Row *TemplateParameterTable::row(const QString &name)
+{
+    for (const Row &r : rows())
+        if (name == QLatin1String(r.name))
+            return &r;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include <QString>
 #include <QtGlobal>
 
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -34,6 +35,8 @@ public:
     enum class Value {
         None,        // no value of the fixture: an action or a choice of the window
         Number,      // the cell, as its width says (32-bit unsigned, limits signed)
+        Position,    // the cell holds a code of the parameter table's list; the template
+                     // keeps its position in that list
         OnOff,       // 1 when byte 0 is 1, else 0; shown "On" / "Off"
         MinusOne,    // byte 0 minus 1
         DcOutput,    // byte 0 the output number, byte 1 the value
@@ -67,6 +70,12 @@ public:
     static std::span<const Row> rows();
     // The row of a DC output number; nullptr outside 1..4.
     static const Row *dcOutputRow(int output);
+
+    // The parameter-table column whose list a Position row's values index; -1 for any
+    // other row.
+    static int listColumn(const Row &row);
+    // The row of a parameter name (compared exactly); nullptr for none.
+    static const Row *row(const QString &name);
 
     // A PID as template files and change records hold it: the two wire bytes swapped.
     // The pseudo-PIDs are held as they are.

@@ -1,6 +1,7 @@
 #include "templates/TemplateValueTable.h"
 
 #include "templates/TemplateParameterTable.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
 
 namespace TemplateValueTableDetail {
 using Row = TemplateParameterTable::Row;
@@ -53,6 +54,13 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Number:
         case Value::MinusOne:
         case Value::DcOutput: return tvNumber(record, row.cell);
+        case Value::Position: {
+            // The cell holds the fixture's code; the template keeps the list position
+            // behind it. A code the list does not name has no position to store.
+            const std::optional<int> position = RDM_ParameterEditRules::keyedPosition(
+                TemplateParameterTable::listColumn(row), row.cell.numberIn(record));
+            return position ? QVariant(*position) : QVariant();
+        }
         case Value::OnOff:
             return (record.*row.cell.byte).value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
         case Value::Personality: return record.personality.value.modeText;
@@ -84,7 +92,8 @@ QString TemplateValueTable::apply(RDM_ConfigParameters &record, const SetRDMPara
                 QByteArray(reinterpret_cast<const char *>(change.data.data()), end));
             return name;
         }
-        case Value::Number: row.cell.storeBigEndian(record, change.data); return name;
+        case Value::Number:
+        case Value::Position: row.cell.storeBigEndian(record, change.data); return name;
         case Value::OnOff: (record.*row.cell.byte).value = change.data[0] == 1 ? 1 : 0; return name;
         case Value::MinusOne: (record.*row.cell.byte).value = quint8(change.data[0] - 1); return name;
         case Value::Personality: {

@@ -13,8 +13,9 @@
 class TemplateValueTable
 {
 public:
-    // The value of `name` in `record` (the label from `labelText`); invalid for an
-    // unknown name (compared exactly).
+    // The value of `name` in `record` (the label from `labelText`) as the template
+    // stores it; invalid for an unknown name (compared exactly) and for a code that
+    // has no position in its parameter's list.
     static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
     // Writes one change record into `record`; the name of the parameter changed, or
     // empty when the record was refused, its PID is not in the table or it changed

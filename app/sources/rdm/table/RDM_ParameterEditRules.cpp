@@ -128,6 +128,15 @@ const Rule *ruleOf(int column)
     return nullptr;
 }
 
+// The codes a keyed column's list positions stand for; empty for any other column.
+std::span<const quint16> keyedList(int column)
+{
+    const Rule *rule = ruleOf(column);
+    if (!rule || rule->kind != Kind::Keyed)
+        return {};
+    return Catalog::column(column)->labels.keys;
+}
+
 // A value as the page passes it, as a number: a text that is not a decimal number is 0.
 qint64 wide(const QVariant &value)
 {
@@ -379,11 +388,10 @@ RDM_ParameterEditRules::Outcome RDM_ParameterEditRules::encode(int column, const
         // The editor offers the column's labels in order and sends the position of the
         // one picked; the fixture takes the code behind it (E1.20 LAMP_ERROR is 0x7F,
         // POWER_STATE_NORMAL 0xFF), never the position itself.
-        const std::span<const quint16> keys = entry.labels.keys;
-        const quint32 index = unsignedOf(value);
-        if (index >= keys.size())
+        const std::optional<quint8> code = keyedCode(column, wide(value));
+        if (!code)
             return Outcome::Refused;
-        one(quint8(keys[index]));
+        one(*code);
         break;
     }
     case Kind::DcOutput:
@@ -402,6 +410,23 @@ RDM_ParameterEditRules::Outcome RDM_ParameterEditRules::encode(int column, const
         break;
     }
     return Outcome::Encoded;
+}
+
+std::optional<quint8> RDM_ParameterEditRules::keyedCode(int column, qint64 position)
+{
+    const std::span<const quint16> keys = keyedList(column);
+    if (position < 0 || position >= qint64(keys.size()))
+        return std::nullopt;
+    return quint8(keys[std::size_t(position)]);
+}
+
+std::optional<int> RDM_ParameterEditRules::keyedPosition(int column, qint64 code)
+{
+    const std::span<const quint16> keys = keyedList(column);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == code)
+            return int(i);
+    return std::nullopt;
 }
 
 bool RDM_ParameterEditRules::holds(int column, const RDM_ConfigParameters &row, const SetRDMParameter &record)

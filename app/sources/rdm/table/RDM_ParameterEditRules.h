@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -33,6 +35,13 @@ public:
     // True when `row` already shows what `record` (an encoded edit of `column`) would
     // set. A cell never read (shown "N/A") holds nothing.
     static bool holds(int column, const RDM_ConfigParameters &row, const SetRDMParameter &record);
+
+    // A column that offers a list of named codes (Lamp State, Power State) is edited by
+    // list position; the fixture takes the code behind the position. keyedCode gives
+    // that code, none for a position past the list or a column without such a list;
+    // keyedPosition is the way back, none for a code the list does not name.
+    static std::optional<quint8> keyedCode(int column, qint64 position);
+    static std::optional<int> keyedPosition(int column, qint64 code);
 
     // A label as it goes out: punctuation removed, UTF-8, cut to 32 bytes at a
     // character boundary.
