@@ -317,17 +317,18 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_States.json"),
                                            {{"Power", entryName.constData(), position},
                                             {"Patch", "Fixture Label", QStringLiteral("Kept")}});
-        const QByteArray before = simValue(kUids[0], 0, quint16(wirePid));
+        const QByteArray before[] = {simValue(kUids[0], 0, quint16(wirePid)), simValue(kUids[1], 0, quint16(wirePid))};
         auto run = makeRun(fixtures, file);
         RunRecorder rec(*run);
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         const auto cells = rec.cellsOf(P::held(quint16(wirePid)));
-        for (qint64 uid : {kUids[0], kUids[1]}) {
+        for (int i : {0, 1}) {
+            const qint64 uid = kUids[i];
             QCOMPARE(simDevice(uid, 0).label, QStringLiteral("Kept"));
             if (sent.isEmpty()) {
                 QCOMPARE(run->report().outcomeOf(uid, 0), TemplateApplyReport::Outcome::Refused);
-                QCOMPARE(simValue(uid, 0, quint16(wirePid)), before);
+                QCOMPARE(simValue(uid, 0, quint16(wirePid)), before[i]);
             } else {
                 QCOMPARE(run->report().outcomeOf(uid, 0), TemplateApplyReport::Outcome::Applied);
                 QCOMPARE(simValue(uid, 0, quint16(wirePid)), sent);
@@ -342,7 +343,8 @@ private slots:
                      QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused %1; 0x7ff440000022: refused %1")
                          .arg(name));
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
-            QCOMPARE(m_rig->find(kUids[0])->requestCount(quint16(wirePid)), 0);
+            for (qint64 uid : {kUids[0], kUids[1]})
+                QCOMPARE(m_rig->find(uid)->requestCount(quint16(wirePid)), 0);
         } else {
             QVERIFY(rec.result);
             QCOMPARE(cells.size(), 2);
