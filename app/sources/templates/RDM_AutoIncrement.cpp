@@ -316,8 +316,12 @@ QString RDM_AutoIncrement::writeFailureOf(int fixture, int failedIndex, int refu
     // Entries the program would not send are named by the run itself.
     for (const QString &reason : m_run->refusals().mid(refusalsBefore))
         failures.append(reason);
-    if (failures.isEmpty() && failedIndex >= 0 && failedIndex < m_run->applyList().size())
-        failures.append(QStringLiteral("%1 not applied").arg(m_run->applyList()[failedIndex].name));
+    // A write that stopped early (aborted, or an address the fixture would not apply)
+    // names the entry it stopped at.
+    if (failures.isEmpty() && failedIndex >= 0)
+        failures.append(failedIndex < m_run->applyList().size()
+                            ? QStringLiteral("%1 not applied").arg(m_run->applyList()[failedIndex].name)
+                            : QStringLiteral("write stopped"));
     return failures.join(QStringLiteral("; "));
 }
 
@@ -339,13 +343,12 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int
     if (failedIndex >= 0)
         LOG_INFO("Failed applying to ", failedIndex, " row");
     const QString failure = writeFailureOf(fixture, failedIndex, refusalsBefore);
-    if (failedIndex >= 0 || !failure.isEmpty()) {
+    if (!failure.isEmpty()) {
         // Refused or unanswered: the row is not done and the lit fixture stays lit, so
         // a click on the row (after fixing its value) writes it again.
-        m_lastRefusal = failure.isEmpty() ? QStringLiteral("Row %1 not written").arg(row + 1)
-                                          : QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure);
+        m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure);
         LOG_WARN(m_lastRefusal);
-        setWriteFailure(row, failure.isEmpty() ? m_lastRefusal : failure);
+        setWriteFailure(row, failure);
         emit writeRefused(m_lastRefusal);
         setUpdateStatus(false);
         return;
