@@ -453,7 +453,7 @@ TestCase {
         var autoProxy = createTemporaryObject(proxyComponent, testCase)
         for (var i = 0; i < rows; ++i) {
             auto.append({ parameterValue: "Spot " + (i + 1) })
-            autoProxy.append({ parameterValue: "Spot " + (i + 1), selection: false, progressValue: 0 })
+            autoProxy.append({ parameterValue: "Spot " + (i + 1), selection: false, progressValue: 0, writeFailure: "" })
         }
         hub.autoIncrTableModel = auto
         hub.autoIncrModelSortFilter = autoProxy
@@ -538,6 +538,29 @@ TestCase {
         var status = find(view, "fcAutoStatus")
         compare(status.text, "<b>Something went wrong, Please retry</b>")
         compare(status.textFormat, Text.PlainText)
+    }
+
+    // The Done cell: a tick for a written row, a warning mark for a row whose write was
+    // refused or unanswered, neither for a row not written yet.
+    function test_auto_done_cell_data() {
+        return [
+            { tag: "written", done: true, failure: "", tick: true, mark: false },
+            { tag: "refused", done: false, failure: "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)",
+              tick: false, mark: true },
+            { tag: "not written yet", done: false, failure: "", tick: false, mark: false },
+        ]
+    }
+    function test_auto_done_cell(data) {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 7)
+        var view = makeAutoView(0)
+        hub.autoIncrTableModel.append({ parameterValue: data.done })
+        hub.autoIncrModelSortFilter.append({ parameterValue: data.done, selection: false, progressValue: 0,
+                                             writeFailure: data.failure })
+        view.visible = true
+        var cell = null
+        tryVerify(function() { cell = find(view, "fcAutoCell_0_7"); return cell !== null && cell.visible })
+        compare(find(cell, "fcAutoDoneTick").visible, data.tick)
+        compare(find(cell, "fcAutoFailedMark").visible, data.mark)
     }
 
     // ---------------------------------------------------------------- column widths

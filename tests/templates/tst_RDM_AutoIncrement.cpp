@@ -259,9 +259,10 @@ private slots:
             rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
         QVERIFY(rig.start());
         {
-            // Slow answers keep the write going while the page is used.
+            // The first label request goes unanswered: the write takes its second try
+            // (and still ends written) while the page is used.
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::SlowReply, P::DEVICE_LABEL, 300, 0});
+            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0});
         }
         auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
                              {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
@@ -288,7 +289,7 @@ private slots:
             QCOMPARE(d.label, QStringLiteral("Wing 2"));
             QCOMPARE(d.values.value(P::FIXTURE_ID), QByteArray("\x1b\x59", 2));
         }
-        QVERIFY(run->autoIncrementRows()[1].done);
+        QVERIFY2(run->autoIncrementRows()[1].done, qPrintable(table.lastRefusal()));
         QVERIFY(run->fixtures()[0].done);
         QCOMPARE(run->fixtures()[0].row, 1);
         // The identify moved on to the fixture without a row.
@@ -299,7 +300,7 @@ private slots:
         run->autoIncrementRows()[0].fixtureId = 10000;
         table.clickedOnCell(0);
         QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
-        QVERIFY(run->autoIncrementRows()[0].done);  // a NACK is the fixture's answer, not a failed write
+        QVERIFY(!run->autoIncrementRows()[0].done);  // a NACK is a refusal: the row was not written
 
         // A refused row is never written.
         run->autoIncrementRows()[0].refusal = QStringLiteral("no address");
@@ -307,6 +308,123 @@ private slots:
         table.clickedOnCell(0);
         QVERIFY(!table.updateStatus());
         QCOMPARE(refused.size(), 1);
+    }
+
+    // A write the fixture refuses in part or leaves unanswered: the row is not done, it
+    // and the status box say which parameter failed and why, what the fixture did take
+    // stays taken, and the lit fixture stays lit for a retry.
+    void writeFailures_data()
+    {
+        QTest::addColumn<QList<SimFault>>("faults");
+        QTest::addColumn<int>("fixtureId");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("address");  // the start address the fixture ends with
+        QTest::addColumn<QString>("label");
+        QTest::newRow("ID out of range: address and label written, ID refused")
+            << QList<SimFault>{} << 10000
+            << "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)" << 101 << "Wing 1";
+        QTest::newRow("label write-protected")
+            << QList<SimFault>{{SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_WRITE_PROTECT, 0}} << 7000
+            << "0x7ff440000031: refused Fixture Label (NACK reason 0x0004)" << 101 << "";
+        QTest::newRow("refused address and ID")
+            << QList<SimFault>{{SimFault::Nack, P::DMX_START_ADDRESS, SimRdm::NR_HARDWARE_FAULT, 0}} << 10000
+            << "0x7ff440000031: refused DMX Start Address (NACK reason 0x0002), Fixture ID (NACK reason 0x0006)"
+            << 1 << "Wing 1";
+        QTest::newRow("silent fixture")
+            << QList<SimFault>{{SimFault::Silent, 0, 0, 0}} << 7000
+            << "0x7ff440000031: no answer to DMX Start Address, Fixture ID, Fixture Label" << 1 << "";
+        QTest::newRow("ID unanswered, label refused")
+            << QList<SimFault>{{SimFault::Silent, P::FIXTURE_ID, 0, 0},
+                               {SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_DATA_OUT_OF_RANGE, 0}}
+            << 7000 << "0x7ff440000031: refused Fixture Label (NACK reason 0x0006), no answer to Fixture ID" << 101
+            << "";
+    }
+    void writeFailures()
+    {
+        QFETCH(QList<SimFault>, faults);
+        QFETCH(int, fixtureId);
+        QFETCH(QString, failure);
+        QFETCH(int, address);
+        QFETCH(QString, label);
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        rig.addFullFixture(0x7FF440000031LL, 0, 1);
+        QVERIFY(rig.start());
+        QString labelBefore;
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            for (const SimFault &f : std::as_const(faults))
+                rig.find(0x7FF440000031LL)->addFault(f);
+            labelBefore = rig.find(0x7FF440000031LL)->device(0).label;
+        }
+        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                             {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                             {QStringLiteral("Fixture ID"), QString::number(fixtureId), true}},
+                            1, {}, 16, rig.usb());
+        RDM_AutoIncrement table(run.get());
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+
+        const AutoIncrementRow &row = run->autoIncrementRows()[0];
+        QVERIFY(!row.done);
+        QVERIFY(!run->fixtures()[0].done);
+        QVERIFY(!table.doneStatus());
+        QCOMPARE(row.writeFailure, failure);
+        QCOMPARE(table.data(table.index(0, 7), RDM_AutoIncrement::WriteFailureRole).toString(), failure);
+        QCOMPARE(table.data(table.index(0, 7), RDM_AutoIncrement::ParameterValueRole).toBool(), false);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0][0].toString(), QStringLiteral("Row 1 not written: ") + failure);
+        QCOMPARE(table.lastRefusal(), refused[0][0].toString());
+        // The failed fixture stays lit: no move on to another one.
+        QCOMPARE(table.getLastRowIndex(), 0);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        const SimSubDevice &d = rig.find(0x7FF440000031LL)->device(0);
+        QCOMPARE(int(d.dmxAddress), address);
+        QCOMPARE(d.label, label.isEmpty() ? labelBefore : label);
+    }
+
+    // A refused row is written again by a click once its value is fixed; the row written
+    // before stays done, and the run is done when both are.
+    void retryAfterFixingTheValue()
+    {
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
+        QVERIFY(rig.start());
+        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("9999"), true}}, 2, {}, 16, rig.usb());
+        RDM_AutoIncrement table(run.get());
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(run->autoIncrementRows()[0].done);
+        QCOMPARE(table.getLastRowIndex(), 1);
+
+        // Row 2 holds 10000, which the second fixture refuses.
+        QCOMPARE(run->autoIncrementRows()[1].fixtureId, 10000);
+        table.clickedOnCell(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(!run->autoIncrementRows()[1].done);
+        QVERIFY(!run->autoIncrementRows()[1].writeFailure.isEmpty());
+        QVERIFY(run->autoIncrementRows()[0].done);
+        QVERIFY(!table.doneStatus());
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(table.getLastRowIndex(), 1);
+
+        run->autoIncrementRows()[1].fixtureId = 4321;
+        table.clickedOnCell(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(run->autoIncrementRows()[1].done);
+        QCOMPARE(run->autoIncrementRows()[1].writeFailure, QString());
+        QVERIFY(run->autoIncrementRows()[0].done);
+        QVERIFY(table.doneStatus());
+        QCOMPARE(refused.size(), 1);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(rig.find(0x7FF440000032LL)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x10\xe1", 2));
+        QCOMPARE(rig.find(0x7FF440000031LL)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x27\x0f", 2));
     }
 
     // Leaving the page while a fixture is written: the write still completes and its row
@@ -319,7 +437,7 @@ private slots:
         QVERIFY(rig.start());
         {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::SlowReply, P::DEVICE_LABEL, 300, 0});
+            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0});
         }
         auto run = generate({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2, {}, 16,
                             rig.usb());

@@ -219,6 +219,10 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
         QCOMPARE(report.failureText(), QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID; "
                                                       "0x7ff440000022: no answer to Fixture ID"));
+        // One fixture's own text carries the fixture's reason.
+        QCOMPARE(report.failureTextOf(kUids[0], 0),
+                 QStringLiteral("0x7ff440000021: refused Fixture ID (NACK reason 0x0006)"));
+        QCOMPARE(report.failureTextOf(kUids[1], 0), QStringLiteral("0x7ff440000022: no answer to Fixture ID"));
         // the program itself refused nothing: the fixtures did
         QVERIFY(run->refusals().isEmpty());
         QCOMPARE(simValue(kUids[0], 0, P::FIXTURE_ID), before);

@@ -5,7 +5,9 @@
 // One row of the auto-increment table: the values one physical fixture is given and
 // the progress of writing them. A value the row could not be given (the address,
 // universe or ID ran past what a fixture takes, the subnet ran out) leaves the row
-// with `refusal` set: its write is refused rather than sent wrapped.
+// with `refusal` set: its write is refused rather than sent wrapped. A write the
+// fixture refused or left unanswered leaves the row not done, with `writeFailure`
+// saying what failed, until the row is written again.
 struct AutoIncrementRow
 {
     int fixtureIndex = 0;
@@ -27,6 +29,7 @@ struct AutoIncrementRow
     QString ipAddress;
     QString prefixLength;
     QString refusal;
+    QString writeFailure;
 
     bool operator==(const AutoIncrementRow &other) const = default;
 };

@@ -90,6 +90,8 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
         }
     case SelectionRole:
         return r.selected;
+    case WriteFailureRole:
+        return r.writeFailure;
     case ProgressValueRole:
         if (index.column() < 7 && validFixture(m_currentFixture)
             && m_run->fixtures()[m_currentFixture].row == index.row())
@@ -102,7 +104,8 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RDM_AutoIncrement::roleNames() const
 {
-    return {{ParameterValueRole, "parameterValue"}, {SelectionRole, "selection"}, {ProgressValueRole, "progressValue"}};
+    return {{ParameterValueRole, "parameterValue"}, {SelectionRole, "selection"}, {ProgressValueRole, "progressValue"},
+            {WriteFailureRole, "writeFailure"}};
 }
 
 QList<int> RDM_AutoIncrement::getFilterColumns() const
@@ -261,6 +264,9 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
     fixtures[fixture].row = row;
     fixtures[fixture].done = false;
     values.fixtureIndex = fixture;
+    // A retry starts clean: only what this write does counts.
+    m_run->forgetOutcome(fixture);
+    setWriteFailure(row, QString());
     setCurrentTableRowIndex(row);
     setProgressBar(0, false);
     refreshDoneState();
@@ -300,17 +306,49 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
     }));
 }
 
+QString RDM_AutoIncrement::writeFailureOf(int fixture, int failedIndex, int refusalsBefore) const
+{
+    const ApplyFixture &f = m_run->fixtures()[fixture];
+    const TemplateApplyReport report = m_run->report();
+    QStringList failures;
+    if (report.outcomeOf(f.uid, f.subDevice) != TemplateApplyReport::Outcome::Applied)
+        failures.append(report.failureTextOf(f.uid, f.subDevice));
+    // Entries the program would not send are named by the run itself.
+    for (const QString &reason : m_run->refusals().mid(refusalsBefore))
+        failures.append(reason);
+    // A write that stopped early (aborted, or an address the fixture would not apply)
+    // names the entry it stopped at.
+    if (failures.isEmpty() && failedIndex >= 0)
+        failures.append(failedIndex < m_run->applyList().size()
+                            ? QStringLiteral("%1 not applied").arg(m_run->applyList()[failedIndex].name)
+                            : QStringLiteral("write stopped"));
+    return failures.join(QStringLiteral("; "));
+}
+
+void RDM_AutoIncrement::setWriteFailure(int row, const QString &failure)
+{
+    AutoIncrementRow &r = m_run->autoIncrementRows()[row];
+    if (r.writeFailure == failure)
+        return;
+    r.writeFailure = failure;
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {WriteFailureRole});
+}
+
 void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int refusalsBefore)
 {
     if (!validRow(row) || !validFixture(fixture)) {
         setUpdateStatus(false);
         return;
     }
-    if (failedIndex >= 0 || m_run->refusals().size() > refusalsBefore) {
-        if (failedIndex >= 0)
-            LOG_INFO("Failed applying to ", failedIndex, " row");
-        m_lastRefusal = failedIndex >= 0 ? QStringLiteral("Row %1 not written").arg(row + 1)
-                                         : m_run->refusals().mid(refusalsBefore).join(QStringLiteral("; "));
+    if (failedIndex >= 0)
+        LOG_INFO("Failed applying to ", failedIndex, " row");
+    const QString failure = writeFailureOf(fixture, failedIndex, refusalsBefore);
+    if (!failure.isEmpty()) {
+        // Refused or unanswered: the row is not done and the lit fixture stays lit, so
+        // a click on the row (after fixing its value) writes it again.
+        m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure);
+        LOG_WARN(m_lastRefusal);
+        setWriteFailure(row, failure);
         emit writeRefused(m_lastRefusal);
         setUpdateStatus(false);
         return;

@@ -33,7 +33,8 @@ class RDM_AutoIncrement : public ColumnWidthTableModel
     Q_PROPERTY(bool updateStatus READ updateStatus NOTIFY updateStatusChanged)
 public:
     using Timings = RDM_AutoIncrementTimings;
-    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ProgressValueRole = 3 };
+    // WriteFailureRole: what the row's last write failed ("" when it did not fail).
+    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ProgressValueRole = 3, WriteFailureRole = 4 };
     static constexpr int kColumnCount = 8;
 
     explicit RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent = nullptr, Timings timings = Timings());
@@ -101,6 +102,9 @@ private:
     void setUpdateStatus(bool on);
     void computeDone();
     void writeFinished(int fixture, int row, int failedIndex, int refusalsBefore);
+    // What went wrong in the write just ended ("" when the fixture took everything).
+    QString writeFailureOf(int fixture, int failedIndex, int refusalsBefore) const;
+    void setWriteFailure(int row, const QString &failure);
     void drawProgress(int row, int percent);
 
     RDM_TemplateApply *m_run;

@@ -153,7 +153,7 @@ void RDM_TemplateApply::refuse(const QString &reason)
 
 void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why)
 {
-    m_report.refused(uid, subDevice, parameter);
+    m_report.refused(uid, subDevice, parameter, why);
     LOG_WARN("Template entry refused: ", TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" refused ")
                                               + parameter
                                               + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
@@ -164,6 +164,12 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
     m_report.noAnswer(uid, subDevice, parameter);
     LOG_WARN("Template entry not applied: ",
              TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" gave no answer to ") + parameter);
+}
+
+void RDM_TemplateApply::forgetOutcome(int fixture)
+{
+    if (fixture >= 0 && fixture < m_fixtures.size())
+        m_report.forget(m_fixtures[fixture].uid, m_fixtures[fixture].subDevice);
 }
 
 QString RDM_TemplateApply::parameterName(const SetRDMParameter &parameter) const

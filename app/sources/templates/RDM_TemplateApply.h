@@ -65,6 +65,9 @@ public:
     // What the run did to each fixture. Written by the thread that applies; read once
     // the run has reported completion (or a write of the auto-increment page ended).
     TemplateApplyReport report() const { return m_report; }
+    // Fixture `fixture` is written again by the auto-increment page: what it refused
+    // or left unanswered before no longer counts (GUI thread, no write running).
+    void forgetOutcome(int fixture);
 
     bool collectApplyAndSupportedParametersByFixtureModel();
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.

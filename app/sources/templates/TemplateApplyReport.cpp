@@ -15,14 +15,26 @@ void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
     fixture(uid, subDevice);
 }
 
-void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &parameter)
+void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason)
 {
-    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).refused, parameter);
+    Fixture &f = fixture(uid, subDevice);
+    if (f.refused.contains(parameter))
+        return;
+    f.refused.append(parameter);
+    f.reasons.append(reason);
 }
 
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
 {
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
+}
+
+void TemplateApplyReport::forget(qint64 uid, int subDevice)
+{
+    Fixture &f = fixture(uid, subDevice);
+    f.refused.clear();
+    f.unanswered.clear();
+    f.reasons.clear();
 }
 
 TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subDevice) const
@@ -41,17 +53,36 @@ int TemplateApplyReport::failedCount() const
                              [](const Fixture &f) { return !f.refused.isEmpty() || !f.unanswered.isEmpty(); }));
 }
 
+QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
+{
+    QStringList refused = f.refused;
+    if (withReasons)
+        for (int i = 0; i < refused.size(); ++i)
+            if (!f.reasons.value(i).isEmpty())
+                refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
+    QStringList what;
+    if (!refused.isEmpty())
+        what.append(QStringLiteral("refused ") + refused.join(QStringLiteral(", ")));
+    if (!f.unanswered.isEmpty())
+        what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
+    if (what.isEmpty())
+        return {};
+    return fixtureText(f.uid, f.subDevice) + QStringLiteral(": ") + what.join(QStringLiteral(", "));
+}
+
+QString TemplateApplyReport::failureTextOf(qint64 uid, int subDevice) const
+{
+    const Fixture *f = find(uid, subDevice);
+    return f ? textOf(*f, true) : QString();
+}
+
 QString TemplateApplyReport::failureText() const
 {
     QStringList failed;
     for (const Fixture &f : m_fixtures) {
-        QStringList what;
-        if (!f.refused.isEmpty())
-            what.append(QStringLiteral("refused ") + f.refused.join(QStringLiteral(", ")));
-        if (!f.unanswered.isEmpty())
-            what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
-        if (!what.isEmpty())
-            failed.append(fixtureText(f.uid, f.subDevice) + QStringLiteral(": ") + what.join(QStringLiteral(", ")));
+        const QString text = textOf(f, false);
+        if (!text.isEmpty())
+            failed.append(text);
     }
     if (failed.isEmpty())
         return {};
@@ -70,7 +101,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}});
     return m_fixtures.last();
 }
 

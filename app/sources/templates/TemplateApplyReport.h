@@ -15,8 +15,11 @@ public:
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
-    void refused(qint64 uid, int subDevice, const QString &parameter);
+    // `reason` (the fixture's NACK reason, say) is kept for failureTextOf.
+    void refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason = QString());
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+    // The fixture starts with a clean outcome (it is written again), keeping its place.
+    void forget(qint64 uid, int subDevice);
 
     // Refused when anything was refused, else no answer when anything went unanswered.
     Outcome outcomeOf(qint64 uid, int subDevice) const;
@@ -26,6 +29,10 @@ public:
     // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
     // answer to Fixture ID"; empty when every fixture applied everything.
     QString failureText() const;
+
+    // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
+    // ID (NACK reason 0x0006), no answer to Fixture Label"; empty when it applied all.
+    QString failureTextOf(qint64 uid, int subDevice) const;
 
     // A fixture as the page names it: its UID as the table shows it, and the
     // sub-device when it is not the root.
@@ -38,7 +45,9 @@ private:
         int subDevice = 0;
         QStringList refused;
         QStringList unanswered;
+        QStringList reasons;  // beside `refused`, empty where none is known
     };
+    static QString textOf(const Fixture &f, bool withReasons);
     Fixture &fixture(qint64 uid, int subDevice);
     const Fixture *find(qint64 uid, int subDevice) const;
 

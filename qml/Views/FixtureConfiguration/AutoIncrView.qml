@@ -135,6 +135,7 @@ Item {
             required property var parameterValue
             required property var selection
             required property var progressValue
+            required property var writeFailure
             readonly property int sourceRow: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelRow(row) : row }
             readonly property int sourceColumn: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelColumn(column) : column }
             readonly property bool isDone: sourceColumn === 7
@@ -173,6 +174,15 @@ Item {
                 width: 16
                 height: 16
                 source: ThemeHandler.isDarkMode ? PR.const_IMG_TICK_WHITE : PR.const_IMG_TICK_BLACK
+            }
+            // The row's last write was refused or unanswered: the status box says what.
+            TovrekImage {
+                objectName: "fcAutoFailedMark"
+                visible: cell.isDone && !!cell.writeFailure
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                source: PR.const_IMG_WARNING
             }
             MouseArea {
                 anchors.fill: parent
