@@ -1,11 +1,13 @@
-// The settings-template encoding table (name and value -> PID and data bytes, with the
-// values each parameter refuses), the IPv4 host sequence shared by runs and auto
-// increment, and how a run tells the factory-default template by its file name.
+// The settings-template encoding (name and value -> PID and data bytes, with the values
+// each parameter refuses, by the parameter table's rows), the IPv4 host sequence shared
+// by runs and auto increment, and how a run tells the factory-default template by its
+// file name.
 #include <QtTest>
 
 #include "templates/Ipv4Sequence.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/TemplateParameterEncoding.h"
+#include "templates/TemplateParameterTable.h"
 #include "rdm/records/RDM_Pid.h"
 
 using Enc = TemplateParameterEncoding;
@@ -70,6 +72,14 @@ private slots:
         row("ip prefix 33 refused", "IP Address", 0x0002, "2.128.10.1.33", refused, 0, {});
         row("unknown name refused", "Beam Shaper", 0x3f83, "1", refused, 0, {});
         row("label in UTF-8", "Fixture Label", 0x8200, "Bühne", send, 0x8200, QByteArray("B\xc3\xbchne"));
+        // Names no default template writes, which a template file may still carry.
+        row("module maker as text", "UCM MODULE MANUF", 0x1680, "Maker", send, 0x1680, QByteArray("Maker"));
+        row("module firmware as text", "UCM MODULE FW", 0x1880, "1.2.3", send, 0x1880, QByteArray("1.2.3"));
+        row("connection state 3", "UCM CONN STATE", 0x1980, "3", send, 0x1980, QByteArray(1, 3));
+        row("connection state 256 refused", "UCM CONN STATE", 0x1980, "256", refused, 0, {});
+        row("subnet mask as an address", "Subnet Mask", 0x0003, "10.0.0.7.8", send, 0x0003, QByteArray("\x0a\x00\x00\x07\x08", 5));
+        row("subnet mask malformed refused", "Subnet Mask", 0x0003, "255.0.0.0", refused, 0, {});
+        row("names compared exactly", "fixture id", 0x0380, "1", refused, 0, {});
     }
     void encodes()
     {
@@ -88,6 +98,21 @@ private slots:
         }
         if (r.kind == Kind::Refused)
             QVERIFY(r.reason.contains(name));
+    }
+
+    // A name listed twice would leave its second encoder unreachable.
+    void everyNameOnce()
+    {
+        QStringList names;
+        for (const TemplateParameterTable::Row &row : TemplateParameterTable::rows())
+            names.append(QString::fromLatin1(row.name));
+        for (const TemplateParameterTable::ApplyOnly &other : TemplateParameterTable::applyOnlyRows())
+            names.append(QString::fromLatin1(other.name));
+        QStringList twice;
+        for (const QString &name : std::as_const(names))
+            if (names.count(name) > 1 && !twice.contains(name))
+                twice.append(name);
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
     }
 
     void labelsCutAtACharacter()

@@ -17,127 +17,7 @@ QByteArray TemplateParameterEncoding::bytesOf(std::initializer_list<int> values)
 }
 
 namespace TemplateParameterEncodingDetail {
-enum class Enc {
-    Text,
-    UInt16,
-    ManualCtc,
-    ManualTint,
-    Byte,
-    BytePlusOne,
-    Universe,
-    StartAddress,
-    OnOff,
-    DisplayLevel,
-    DisplayContrast,
-    AddressMode,
-    Address,
-    DimmerCurve,
-    DcOutput,
-    Position,
-    UInt32,
-    ResetLimits,
-    EnableLimits,
-    Limit
-};
-
-struct Row
-{
-    const char *name;
-    Enc enc;
-    qint64 min;
-    qint64 max;
-    int dcOutput = 0;
-};
-
-constexpr qint64 kU16 = 65535;
-constexpr qint64 kU32 = 4294967295LL;
-
-// The encoding table: a parameter's name, its encoder and the values it accepts.
-const Row kRows[] = {
-    {"Fixture Label", Enc::Text, 0, 0},
-    {"UCM MODULE MANUF", Enc::Text, 0, 0},
-    {"UCM MODULE MODEL", Enc::Text, 0, 0},
-    {"UCM MODULE FW", Enc::Text, 0, 0},
-    {"Fixture ID", Enc::UInt16, 0, kU16},
-    {"UCM SHOW ID", Enc::UInt16, 0, kU16},
-    {"UCM SHOW KEY", Enc::UInt16, 0, kU16},
-    {"Manual CTC", Enc::ManualCtc, 0, 238},
-    {"Manual TINT", Enc::ManualTint, 0, 21},
-    {"Color Mode", Enc::Byte, 0, 255},
-    {"Output Mode", Enc::Byte, 0, 255},
-    {"UCM RF OUTPUT POWER", Enc::Byte, 0, 255},
-    {"UCM CONN STATE", Enc::Byte, 0, 255},
-    {"DMX Mode", Enc::BytePlusOne, 0, 254},
-    {"UCM ANTENNA TYPE", Enc::BytePlusOne, 0, 254},
-    {"DMX Universe", Enc::Universe, 1, 63999},
-    {"DMX Start Address", Enc::StartAddress, 1, 512},
-    {"Pan Invert", Enc::OnOff, 0, 1},
-    {"Pan/Tilt Swap", Enc::OnOff, 0, 1},
-    {"Tilt Invert", Enc::OnOff, 0, 1},
-    {"Display", Enc::Byte, 0, 255},
-    {"Display Rotation", Enc::Byte, 0, 255},
-    {"Display Show Errors", Enc::Byte, 0, 255},
-    {"Self Test", Enc::Byte, 0, 255},
-    {"Fixture Length", Enc::Byte, 0, 255},
-    {"Display Level", Enc::DisplayLevel, 10, 100},
-    {"Display Contrast", Enc::DisplayContrast, 1, 100},
-    {"IP Address Mode", Enc::AddressMode, 0, 2},
-    {"IP Address", Enc::Address, 0, 0},
-    {"Subnet Mask", Enc::Address, 0, 0},
-    {"Dimmer Curve", Enc::DimmerCurve, 0, 255},
-    {"Effects Shortcuts", Enc::Byte, 0, 255},
-    {"Effects Speed", Enc::Byte, 0, 255},
-    {"Extra Blackout", Enc::Byte, 0, 255},
-    {"Hyper Zoom", Enc::Byte, 0, 255},
-    {"Cooling Mode", Enc::Byte, 0, 255},
-    {"Pixel Flip Mode", Enc::Byte, 0, 255},
-    {"Studio Mode", Enc::Byte, 0, 255},
-    {"Focus Tracking", Enc::Byte, 0, 255},
-    {"Framing Mode", Enc::Byte, 0, 255},
-    {"Lamp Off via DMX", Enc::Byte, 0, 255},
-    {"Lamp On Mode", Enc::Byte, 0, 255},
-    {"Pan/Tilt Speed", Enc::Byte, 0, 255},
-    {"FollowSpot Mode", Enc::Byte, 0, 255},
-    {"Reset Via DMX", Enc::Byte, 0, 255},
-    {"Strobe Behavior", Enc::Byte, 0, 255},
-    {"Tungsten Emulator", Enc::Byte, 0, 255},
-    {"End Compensation", Enc::Byte, 0, 255},
-    {"Video Tracking", Enc::Byte, 0, 255},
-    {"Hibernation", Enc::Byte, 0, 255},
-    {"DMX Lost Mode", Enc::Byte, 0, 255},
-    {"Stand-Alone Mode", Enc::Byte, 0, 255},
-    {"Power Limit", Enc::Byte, 0, 255},
-    {"Lamp State", Enc::Position, 0, 255},
-    {"Power State", Enc::Position, 0, 255},
-    {"Fan Clean", Enc::Byte, 0, 255},
-    {"Compact Mode", Enc::Byte, 0, 255},
-    {"Keylight Calibration", Enc::Byte, 0, 255},
-    {"Auto Empty Water", Enc::Byte, 0, 255},
-    {"Outdoor Action", Enc::Byte, 0, 255},
-    {"Gobo Ct", Enc::Byte, 0, 255},
-    {"DC Output-1", Enc::DcOutput, 0, 255, 1},
-    {"DC Output-2", Enc::DcOutput, 0, 255, 2},
-    {"DC Output-3", Enc::DcOutput, 0, 255, 3},
-    {"DC Output-4", Enc::DcOutput, 0, 255, 4},
-    {"Device Hours", Enc::UInt32, 0, kU32},
-    {"Lamp Hours", Enc::UInt32, 0, kU32},
-    {"Lamp Strikes", Enc::UInt32, 0, kU32},
-    {"Power Cycles", Enc::UInt32, 0, kU32},
-    {"Reset Pan/Tilt Limits", Enc::ResetLimits, 0, 1},
-    {"Enable Pan/Tilt Limits", Enc::EnableLimits, 0, 1},
-    {"Pan Limit Min", Enc::Limit, -32767, 32768},
-    {"Pan Limit Max", Enc::Limit, -32767, 32768},
-    {"Tilt Limit Min", Enc::Limit, -32767, 32768},
-    {"Tilt Limit Max", Enc::Limit, -32767, 32768},
-};
-
-const Row *rowOf(const QString &name)
-{
-    for (const Row &row : kRows)
-        if (name == QLatin1String(row.name))
-            return &row;
-    return nullptr;
-}
+using E = TemplateParameterTable::Encoder;
 
 QByteArray be(quint64 value, int bytes)
 {
@@ -203,16 +83,19 @@ std::optional<quint16> TemplateParameterEncoding::universeForArtNet(const QStrin
 TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const ApplyParameter &parameter, State &state,
                                                                      bool cableUniverse)
 {
-    const TemplateParameterEncodingDetail::Row *row = TemplateParameterEncodingDetail::rowOf(parameter.name);
-    if (!row)
+    // The encoder and range come from the parameter's own row, so a name the table
+    // does not hold is refused rather than guessed.
+    const TemplateParameterTable::Accepts *accepts = TemplateParameterTable::accepts(parameter.name);
+    if (!accepts)
         return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("no such parameter"));
+    const TemplateParameterTable::Row *tableRow = TemplateParameterTable::row(parameter.name);
     const quint16 pid = parameter.pid;
 
-    if (row->enc == TemplateParameterEncodingDetail::Enc::Text) {
+    if (accepts->encoder == TemplateParameterEncodingDetail::E::Text) {
         // At most a label's 32 bytes, never cut inside a character.
         return TemplateParameterEncodingDetail::send(pid, RDM_ParameterEditRules::cutUtf8(parameter.value.toUtf8(), RDM_ParameterEditRules::kLabelBytes));
     }
-    if (row->enc == TemplateParameterEncodingDetail::Enc::Address) {
+    if (accepts->encoder == TemplateParameterEncodingDetail::E::Address) {
         const auto sequence = Ipv4Sequence::parse(parameter.value);
         if (!sequence)
             return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("not an address and prefix length"));
@@ -225,53 +108,52 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
     const qint64 v = parameter.value.trimmed().toLongLong(&ok);
     if (!ok)
         return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("not a number"));
-    if (row->enc == TemplateParameterEncodingDetail::Enc::Universe && !cableUniverse) {
+    if (accepts->encoder == TemplateParameterEncodingDetail::E::Universe && !cableUniverse) {
         if (v < 1 || v > 32768)
             return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 1..32768"));
-    } else if (v < row->min || v > row->max) {
-        return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside %1..%2").arg(row->min).arg(row->max));
+    } else if (v < accepts->min || v > accepts->max) {
+        return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside %1..%2").arg(accepts->min).arg(accepts->max));
     }
 
-    switch (row->enc) {
-    case TemplateParameterEncodingDetail::Enc::UInt16:
-    case TemplateParameterEncodingDetail::Enc::StartAddress:
+    switch (accepts->encoder) {
+    case TemplateParameterEncodingDetail::E::UInt16:
+    case TemplateParameterEncodingDetail::E::StartAddress:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(quint64(v), 2));
-    case TemplateParameterEncodingDetail::Enc::ManualCtc:
+    case TemplateParameterEncodingDetail::E::ManualCtc:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(v == 0 ? 0 : quint64(1000 + 50 * (v - 1)), 2));
-    case TemplateParameterEncodingDetail::Enc::ManualTint:
+    case TemplateParameterEncodingDetail::E::ManualTint:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(tintCodes().value(int(v)))));
-    case TemplateParameterEncodingDetail::Enc::Byte:
+    case TemplateParameterEncodingDetail::E::Byte:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v)));
-    case TemplateParameterEncodingDetail::Enc::BytePlusOne:
+    case TemplateParameterEncodingDetail::E::BytePlusOne:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v + 1)));
-    case TemplateParameterEncodingDetail::Enc::Universe:
+    case TemplateParameterEncodingDetail::E::Universe:
         return TemplateParameterEncodingDetail::send(RDM_Pid::held(RDM_Pid::ENDPOINT_TO_UNIVERSE), TemplateParameterEncodingDetail::be(0, 2) + TemplateParameterEncodingDetail::be(quint64(v), 2));
-    case TemplateParameterEncodingDetail::Enc::OnOff:
+    case TemplateParameterEncodingDetail::E::OnOff:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v == 1 ? 1 : 0)));
-    case TemplateParameterEncodingDetail::Enc::DisplayLevel:
+    case TemplateParameterEncodingDetail::E::DisplayLevel:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(RDM_ParameterEditRules::levelByte(v))));
-    case TemplateParameterEncodingDetail::Enc::DisplayContrast:
+    case TemplateParameterEncodingDetail::E::DisplayContrast:
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(RDM_ParameterEditRules::contrastByte(v))));
-    case TemplateParameterEncodingDetail::Enc::AddressMode:
+    case TemplateParameterEncodingDetail::E::AddressMode:
         state.staticAddress = v == 2;
         state.tenRange = v == 1;
         // "Sequential" leaves the address to the "IP Address" entry: nothing of its own.
         if (v == 2)
             return TemplateParameterEncodingDetail::skip();
         return TemplateParameterEncodingDetail::send(pid, QByteArray(5, char(0)));
-    case TemplateParameterEncodingDetail::Enc::DimmerCurve:
+    case TemplateParameterEncodingDetail::E::DimmerCurve:
         if (pid == RDM_Pid::held(RDM_Pid::CURVE)) {
             if (v > 254)
                 return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 0..254"));
             return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v + 1)));
         }
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v)));
-    case TemplateParameterEncodingDetail::Enc::DcOutput:
-        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(row->dcOutput), char(v)}));
-    case TemplateParameterEncodingDetail::Enc::Position: {
+    case TemplateParameterEncodingDetail::E::DcOutput:
+        return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(tableRow ? tableRow->dcOutput : 0), char(v)}));
+    case TemplateParameterEncodingDetail::E::Position: {
         // The template keeps the position in the page's list; the fixture takes the
         // code behind it, converted as the parameter table's edit does.
-        const TemplateParameterTable::Row *tableRow = TemplateParameterTable::row(parameter.name);
         const std::optional<quint8> code = tableRow ? RDM_ParameterEditRules::keyedCode(
                                                           TemplateParameterTable::listColumn(*tableRow), v)
                                                     : std::nullopt;
@@ -279,18 +161,18 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
             return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("past the list"));
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(*code)));
     }
-    case TemplateParameterEncodingDetail::Enc::UInt32:
+    case TemplateParameterEncodingDetail::E::UInt32:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(quint64(v), 4));
-    case TemplateParameterEncodingDetail::Enc::ResetLimits:
+    case TemplateParameterEncodingDetail::E::ResetLimits:
         if (v == 0)
             return TemplateParameterEncodingDetail::skip();
         state.resetLimits = true;
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(1)));
-    case TemplateParameterEncodingDetail::Enc::EnableLimits:
+    case TemplateParameterEncodingDetail::E::EnableLimits:
         if (state.resetLimits)
             return TemplateParameterEncodingDetail::skip();
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v == 1 ? 1 : 0)));
-    case TemplateParameterEncodingDetail::Enc::Limit:
+    case TemplateParameterEncodingDetail::E::Limit:
         if (state.resetLimits)
             return TemplateParameterEncodingDetail::skip();
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncodingDetail::be(quint64(v + 32767), 2));

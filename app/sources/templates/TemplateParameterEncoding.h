@@ -9,10 +9,10 @@
 
 #include "templates/ApplyParameter.h"
 
-// How each settings-template parameter goes on the wire: one table from the
-// parameter's name to its encoder and the range of values it accepts. A value outside
-// its range, or not a number where one is wanted, is refused (never wrapped into a
-// byte), so a template can only write what it says.
+// How each settings-template parameter goes on the wire, by the encoder and the range
+// of values its row of the parameter table names. A value outside its range, or not a
+// number where one is wanted, is refused (never wrapped into a byte), so a template can
+// only write what it says.
 class TemplateParameterEncoding
 {
 public:

@@ -11,8 +11,9 @@
 
 // The settings-template parameters, one row each: the group and name the template file
 // keys it by, the wire PID that writes it, the default template's texts and support
-// rule, and the record cell the template window shows it from. The template file and
-// the window's value table both read their parameters from here, so a name or a PID is
+// rule, how the apply encodes its value and which values it accepts, and the record
+// cell the template window shows it from. The template file, the apply's encoding and
+// the window's value table all read their parameters from here, so a name or a PID is
 // written once. Stateless.
 class TemplateParameterTable
 {
@@ -51,6 +52,38 @@ public:
     // Whether a factory-default template applies the parameter.
     enum class Factory { Applies, Never };
 
+    // How the apply turns a template's "Value" into the data of its request.
+    enum class Encoder {
+        Text,            // UTF-8, cut to a label's bytes
+        UInt16,          // 16 bits, most significant byte first
+        ManualCtc,       // list position -> Kelvin, 16 bits
+        ManualTint,      // list position -> the tint code byte
+        Byte,            // one byte
+        BytePlusOne,     // one byte, the value plus 1
+        Universe,        // endpoint 0, then the universe (16 bits each)
+        StartAddress,    // 16 bits
+        OnOff,           // 1 for 1, else 0
+        DisplayLevel,    // 10..100 scaled to a byte
+        DisplayContrast, // 1..100 scaled to a byte
+        AddressMode,     // clears the address, or leaves it to "IP Address"
+        Address,         // "a.b.c.d.prefix", five bytes
+        DimmerCurve,     // one byte; plus 1 on the standard curve PID
+        DcOutput,        // the output number, then the value
+        Position,        // position in the parameter table's list -> its code
+        UInt32,          // 32 bits
+        ResetLimits,     // 1 resets the limits and silences the later limit entries
+        EnableLimits,    // 1 for 1, else 0; nothing after a reset
+        Limit            // value + 32767, 16 bits; nothing after a reset
+    };
+    // An encoder and the numbers it accepts (a number outside min..max is refused;
+    // Text and Address take no number).
+    struct Accepts
+    {
+        Encoder encoder;
+        qint64 min = 0;
+        qint64 max = 0;
+    };
+
     struct Row
     {
         const char *group;
@@ -59,6 +92,7 @@ public:
         const char *value;          // the default template's "Value"
         const char *defaultValue;   // and its "Default"
         Factory factory;
+        Accepts accepts;
         RDM_ParameterCatalog::Cell cell = {};
         Value shown = Value::Number;
         Support support = Support::Listed;
@@ -66,8 +100,17 @@ public:
         quint16 secondWirePid = 0;  // a second PID writing the same cell
     };
 
+    // A name the apply also encodes though no default template writes it and the
+    // window shows none (a template file from elsewhere may carry it).
+    struct ApplyOnly
+    {
+        const char *name;
+        Accepts accepts;
+    };
+
     // Every parameter, in the window's order.
     static std::span<const Row> rows();
+    static std::span<const ApplyOnly> applyOnlyRows();
     // The row of a DC output number; nullptr outside 1..4.
     static const Row *dcOutputRow(int output);
 
@@ -76,6 +119,9 @@ public:
     static int listColumn(const Row &row);
     // The row of a parameter name (compared exactly); nullptr for none.
     static const Row *row(const QString &name);
+    // How the apply encodes a parameter name, from its row or the apply-only names;
+    // nullptr for a name it does not know.
+    static const Accepts *accepts(const QString &name);
 
     // A PID as template files and change records hold it: the two wire bytes swapped.
     // The pseudo-PIDs are held as they are.
