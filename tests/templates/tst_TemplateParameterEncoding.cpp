@@ -54,6 +54,9 @@ private slots:
         row("level 10", "Display Level", 0x0105, "10", send, 0x0105, QByteArray(1, 0));
         row("level 100", "Display Level", 0x0105, "100", send, 0x0105, QByteArray(1, char(255)));
         row("level 9 refused", "Display Level", 0x0105, "9", refused, 0, {});
+        row("level 255 of the default template is full", "Display Level", 0x0105, "255", send, 0x0105, QByteArray(1, char(255)));
+        row("level 254 refused", "Display Level", 0x0105, "254", refused, 0, {});
+        row("level 101 refused", "Display Level", 0x0105, "101", refused, 0, {});
         row("contrast 1", "Display Contrast", 0x2683, "1", send, 0x2683, QByteArray(1, 20));
         row("contrast 98", "Display Contrast", 0x2683, "98", send, 0x2683, QByteArray(1, 50));
         row("standard curve counts from 1", "Dimmer Curve", curve, "2", send, curve, QByteArray(1, 3));
@@ -113,6 +116,19 @@ private slots:
             if (names.count(name) > 1 && !twice.contains(name))
                 twice.append(name);
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
+    }
+
+    // The factory-default template is applied to whole rigs as it is: none of the
+    // values it writes may be refused (the report would show a failure on every fixture).
+    void defaultTemplateValuesAreAccepted()
+    {
+        for (const TemplateParameterTable::Row &row : TemplateParameterTable::rows()) {
+            Enc::State state;
+            const ApplyParameter parameter{TemplateParameterTable::heldPid(row.wirePid), QString::fromUtf8(row.name),
+                                           QString::fromUtf8(row.value)};
+            const Enc::Request request = Enc::encode(parameter, state);
+            QVERIFY2(request.kind != Kind::Refused, qPrintable(request.reason));
+        }
     }
 
     void labelsCutAtACharacter()

@@ -105,9 +105,14 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
     }
 
     bool ok = false;
-    const qint64 v = parameter.value.trimmed().toLongLong(&ok);
+    qint64 v = parameter.value.trimmed().toLongLong(&ok);
     if (!ok)
         return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("not a number"));
+    // The factory-default template stores the display level as the full byte, 255,
+    // where every other template holds 10..100; the window shows it as 100, and the
+    // fixture gets the full level either way.
+    if (accepts->encoder == TemplateParameterEncodingDetail::E::DisplayLevel && v == 255)
+        v = accepts->max;
     if (accepts->encoder == TemplateParameterEncodingDetail::E::Universe && !cableUniverse) {
         if (v < 1 || v > 32768)
             return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 1..32768"));
