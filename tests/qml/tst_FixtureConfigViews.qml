@@ -563,6 +563,31 @@ TestCase {
         compare(find(cell, "fcAutoFailedMark").visible, data.mark)
     }
 
+    // A value cell: a full bar for a value the fixture took; for one it refused, left
+    // unanswered or never got, an empty bar with the warning mark; a value not reached
+    // yet has neither.
+    function test_auto_value_cell_data() {
+        return [
+            { tag: "written", progress: 100, failure: "", bar: 100, mark: false },
+            { tag: "refused", progress: 0, failure: "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)",
+              bar: 0, mark: true },
+            { tag: "not reached yet", progress: 0, failure: "", bar: 0, mark: false },
+        ]
+    }
+    function test_auto_value_cell(data) {
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", 2)
+        var view = makeAutoView(0)
+        hub.autoIncrTableModel.append({ parameterValue: 10000 })
+        hub.autoIncrModelSortFilter.append({ parameterValue: 10000, selection: false, progressValue: data.progress,
+                                             writeFailure: data.failure })
+        view.visible = true
+        var cell = null
+        tryVerify(function() { cell = find(view, "fcAutoCell_0_2"); return cell !== null && cell.visible })
+        compare(find(cell, "fcAutoBar").value, data.bar)
+        compare(find(cell, "fcAutoFailedMark").visible, data.mark)
+        compare(find(cell, "fcAutoDoneTick").visible, false)
+    }
+
     // ---------------------------------------------------------------- column widths
     // A dragged header border hands the source column's new width to the view's own
     // table, and the cells are laid out again with what the table then answers.

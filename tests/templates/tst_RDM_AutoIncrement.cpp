@@ -1,7 +1,8 @@
 // Auto increment: the rows generateAutoTable computes (addresses, universes, last used
 // channels, labels, fixture IDs, IP addresses, and the rows refused where a value
 // would not fit), the progress segments, NEXT and PREVIOUS walks, and a write on the
-// simulated cable with the operations refused while it runs.
+// simulated cable with the operations refused while it runs, and the bars a write
+// leaves: full for the values the fixture took, never so for one it did not.
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 #include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateParameterTable.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
@@ -28,9 +30,13 @@ struct Entry
     bool overflow = false;
 };
 
+// The template group an entry belongs to: the groups' order is the write's order.
 QString groupOf(const QString &name)
 {
-    return name == QLatin1String("Display Level") ? QStringLiteral("Display") : QStringLiteral("Patch");
+    for (const TemplateParameterTable::Row &row : TemplateParameterTable::rows())
+        if (name == QLatin1String(row.name))
+            return QString::fromLatin1(row.group);
+    return QStringLiteral("Patch");
 }
 
 QString writeTemplate(const QString &folder, const QList<Entry> &entries)
@@ -63,6 +69,33 @@ QList<ApplyFixture> fixtures(int n, Fixture_ConnectionType type = USB_CABLE)
 }
 
 using Rows = QList<QStringList>;
+
+// A run on the simulated cable, wired as the program wires it: the write's progress
+// comes back queued.
+struct CableRun
+{
+    SimLinkRig rig{SimLinkRig::Link::Cable};
+    std::unique_ptr<RDM_TemplateApply> run;
+    std::unique_ptr<RDM_AutoIncrement> table;
+
+    // What the view reads for the seven value cells of a row: their bars, and the
+    // cells that carry the row's failure.
+    QList<int> bars(int row) const
+    {
+        QList<int> out;
+        for (int column = 0; column < 7; ++column)
+            out.append(table->data(table->index(row, column), RDM_AutoIncrement::ProgressValueRole).toInt());
+        return out;
+    }
+    QList<int> failedCells(int row) const
+    {
+        QList<int> out;
+        for (int column = 0; column < 7; ++column)
+            if (!table->data(table->index(row, column), RDM_AutoIncrement::WriteFailureRole).toString().isEmpty())
+                out.append(column);
+        return out;
+    }
+};
 } // namespace
 
 class TestRDM_AutoIncrement : public QObject
@@ -81,6 +114,29 @@ private:
         run->collectApplyAndSupportedParametersByFixtureModel();
         run->generateAutoTable();
         return run;
+    }
+
+    // `n` full fixtures, the first with `faults`, and the table shown; null when the
+    // rig does not start.
+    std::unique_ptr<CableRun> cableRun(const QList<Entry> &entries, int n, const QList<SimFault> &faults = {})
+    {
+        auto bench = std::make_unique<CableRun>();
+        for (int i = 0; i < n; ++i)
+            bench->rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
+        if (!bench->rig.start())
+            return nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+            for (const SimFault &f : faults)
+                bench->rig.find(0x7FF440000031LL)->addFault(f);
+        }
+        bench->run = generate(entries, n, {}, 16, bench->rig.usb());
+        bench->table = std::make_unique<RDM_AutoIncrement>(bench->run.get());
+        connect(bench->run.get(), &RDM_TemplateApply::setAutoIncProgress, bench->table.get(),
+                &RDM_AutoIncrement::setProgressBar, Qt::QueuedConnection);
+        bench->table->onUpdateModel();
+        bench->table->visibilityChange(true);
+        return bench;
     }
 
 private slots:
@@ -254,25 +310,16 @@ private slots:
 
     void writeOnTheCable()
     {
-        SimLinkRig rig(SimLinkRig::Link::Cable);
-        for (int i = 0; i < 2; ++i)
-            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
-        QVERIFY(rig.start());
-        {
-            // The first label request goes unanswered: the write takes its second try
-            // (and still ends written) while the page is used.
-            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0});
-        }
-        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
-                             {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
-                             {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
-                            2, {}, 16, rig.usb());
-        RDM_AutoIncrement table(run.get());
-        connect(run.get(), &RDM_TemplateApply::setAutoIncProgress, &table, &RDM_AutoIncrement::setProgressBar,
-                Qt::QueuedConnection);
-        table.onUpdateModel();
-        table.visibilityChange(true);
+        // The first label request goes unanswered: the write takes its second try
+        // (and still ends written) while the page is used.
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                                    2, {SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0}});
+        QVERIFY(bench);
+        SimLinkRig &rig = bench->rig;
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
         // The lit fixture is fixture 0; the user clicks the second row for it.
         table.clickedOnCell(1);
         QVERIFY(table.updateStatus());
@@ -312,58 +359,79 @@ private slots:
 
     // A write the fixture refuses in part or leaves unanswered: the row is not done, it
     // and the status box say which parameter failed and why, what the fixture did take
-    // stays taken, and the lit fixture stays lit for a retry.
+    // stays taken, and the lit fixture stays lit for a retry. Its bars show what the
+    // fixture took: full for a value it took, empty and marked for one it refused,
+    // left unanswered or never got; so again after a walk away and back.
     void writeFailures_data()
     {
+        QTest::addColumn<QList<Entry>>("more");  // entries beside address, label and ID
         QTest::addColumn<QList<SimFault>>("faults");
         QTest::addColumn<int>("fixtureId");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("address");  // the start address the fixture ends with
         QTest::addColumn<QString>("label");
+        // Cells: 0 Model, 1 Label, 2 ID, 3 Universe, 4 Address, 5 Last Used, 6 IP address.
+        QTest::addColumn<QList<int>>("notTaken");
         QTest::newRow("ID out of range: address and label written, ID refused")
-            << QList<SimFault>{} << 10000
-            << "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)" << 101 << "Wing 1";
+            << QList<Entry>{} << QList<SimFault>{} << 10000
+            << "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{2};
         QTest::newRow("label write-protected")
-            << QList<SimFault>{{SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_WRITE_PROTECT, 0}} << 7000
-            << "0x7ff440000031: refused Fixture Label (NACK reason 0x0004)" << 101 << "";
+            << QList<Entry>{} << QList<SimFault>{{SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_WRITE_PROTECT, 0}} << 7000
+            << "0x7ff440000031: refused Fixture Label (NACK reason 0x0004)" << 101 << "" << QList<int>{1};
         QTest::newRow("refused address and ID")
-            << QList<SimFault>{{SimFault::Nack, P::DMX_START_ADDRESS, SimRdm::NR_HARDWARE_FAULT, 0}} << 10000
+            << QList<Entry>{} << QList<SimFault>{{SimFault::Nack, P::DMX_START_ADDRESS, SimRdm::NR_HARDWARE_FAULT, 0}}
+            << 10000
             << "0x7ff440000031: refused DMX Start Address (NACK reason 0x0002), Fixture ID (NACK reason 0x0006)"
-            << 1 << "Wing 1";
+            << 1 << "Wing 1" << QList<int>{2, 4, 5};
         QTest::newRow("silent fixture")
-            << QList<SimFault>{{SimFault::Silent, 0, 0, 0}} << 7000
-            << "0x7ff440000031: no answer to DMX Start Address, Fixture ID, Fixture Label" << 1 << "";
+            << QList<Entry>{} << QList<SimFault>{{SimFault::Silent, 0, 0, 0}} << 7000
+            << "0x7ff440000031: no answer to DMX Start Address, Fixture ID, Fixture Label" << 1 << ""
+            << QList<int>{1, 2, 4, 5};
         QTest::newRow("ID unanswered, label refused")
+            << QList<Entry>{}
             << QList<SimFault>{{SimFault::Silent, P::FIXTURE_ID, 0, 0},
                                {SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_DATA_OUT_OF_RANGE, 0}}
             << 7000 << "0x7ff440000031: refused Fixture Label (NACK reason 0x0006), no answer to Fixture ID" << 101
-            << "";
+            << "" << QList<int>{1, 2};
+        // The mode is the rest of the template ("Model") and what "Last Used" was
+        // counted with.
+        QTest::newRow("mode refused")
+            << QList<Entry>{{QStringLiteral("DMX Mode"), QStringLiteral("0")}}
+            << QList<SimFault>{{SimFault::Nack, P::DMX_PERSONALITY, SimRdm::NR_DATA_OUT_OF_RANGE, 0}} << 7000
+            << "0x7ff440000031: refused DMX Mode (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{0, 5};
+        // The address is not applied: the write stops there, and the show ID after it
+        // (the rest of the template, "Model") is never sent.
+        QTest::newRow("IP address not applied: the write stops")
+            << QList<Entry>{{QStringLiteral("IP Address"), QStringLiteral("10.0.0.5.24"), true},
+                            {QStringLiteral("UCM SHOW ID"), QStringLiteral("55")}}
+            << QList<SimFault>{{SimFault::Nack, P::INTERFACE_APPLY_CONFIGURATION, SimRdm::NR_HARDWARE_FAULT, 0}}
+            << 7000 << "0x7ff440000031: refused IP Address (apply configuration)" << 101 << "Wing 1"
+            << QList<int>{0, 6};
     }
     void writeFailures()
     {
+        QFETCH(QList<Entry>, more);
         QFETCH(QList<SimFault>, faults);
         QFETCH(int, fixtureId);
         QFETCH(QString, failure);
         QFETCH(int, address);
         QFETCH(QString, label);
-        SimLinkRig rig(SimLinkRig::Link::Cable);
-        rig.addFullFixture(0x7FF440000031LL, 0, 1);
-        QVERIFY(rig.start());
+        QFETCH(QList<int>, notTaken);
+        const QList<Entry> entries = QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                                  {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                                  {QStringLiteral("Fixture ID"), QString::number(fixtureId), true}}
+                                     + more;
+        const auto bench = cableRun(entries, 1, faults);
+        QVERIFY(bench);
+        SimLinkRig &rig = bench->rig;
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
         QString labelBefore;
         {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            for (const SimFault &f : std::as_const(faults))
-                rig.find(0x7FF440000031LL)->addFault(f);
             labelBefore = rig.find(0x7FF440000031LL)->device(0).label;
         }
-        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
-                             {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
-                             {QStringLiteral("Fixture ID"), QString::number(fixtureId), true}},
-                            1, {}, 16, rig.usb());
-        RDM_AutoIncrement table(run.get());
         QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
-        table.onUpdateModel();
-        table.visibilityChange(true);
         table.clickedOnCell(0);
         QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
 
@@ -379,6 +447,15 @@ private slots:
         QCOMPARE(table.lastRefusal(), refused[0][0].toString());
         // The failed fixture stays lit: no move on to another one.
         QCOMPARE(table.getLastRowIndex(), 0);
+        QList<int> expected;  // a column of the run reads full unless its value was not taken
+        for (int column = 0; column < 7; ++column)
+            expected.append(table.getColumnWidth(column) > 0 && !notTaken.contains(column) ? 100 : 0);
+        QCOMPARE(bench->bars(0), expected);
+        QCOMPARE(bench->failedCells(0), notTaken);
+        QCOMPARE(table.data(table.index(0, notTaken.first()), RDM_AutoIncrement::WriteFailureRole).toString(), failure);
+        table.nextFixture();  // the only fixture: away and back
+        QCOMPARE(table.getLastRowIndex(), 0);
+        QCOMPARE(bench->bars(0), expected);
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         const SimSubDevice &d = rig.find(0x7FF440000031LL)->device(0);
         QCOMPARE(int(d.dmxAddress), address);
@@ -386,18 +463,16 @@ private slots:
     }
 
     // A refused row is written again by a click once its value is fixed; the row written
-    // before stays done, and the run is done when both are.
+    // before stays done, and the run is done when both are. The refused value's bar
+    // reads empty until the retry fills it.
     void retryAfterFixingTheValue()
     {
-        SimLinkRig rig(SimLinkRig::Link::Cable);
-        for (int i = 0; i < 2; ++i)
-            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
-        QVERIFY(rig.start());
-        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("9999"), true}}, 2, {}, 16, rig.usb());
-        RDM_AutoIncrement table(run.get());
+        const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("9999"), true}}, 2);
+        QVERIFY(bench);
+        SimLinkRig &rig = bench->rig;
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
         QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
-        table.onUpdateModel();
-        table.visibilityChange(true);
         table.clickedOnCell(0);
         QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
         QVERIFY(run->autoIncrementRows()[0].done);
@@ -413,15 +488,24 @@ private slots:
         QVERIFY(!table.doneStatus());
         QCOMPARE(refused.size(), 1);
         QCOMPARE(table.getLastRowIndex(), 1);
+        QCOMPARE(bench->bars(1), (QList<int>{100, 0, 0, 0, 0, 0, 0}));
+        QCOMPARE(bench->failedCells(1), QList<int>{2});
+        QCOMPARE(bench->failedCells(0), QList<int>{});
 
         run->autoIncrementRows()[1].fixtureId = 4321;
         table.clickedOnCell(1);
+        QCOMPARE(bench->failedCells(1), QList<int>{});  // a retry starts clean
         QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
         QVERIFY(run->autoIncrementRows()[1].done);
         QCOMPARE(run->autoIncrementRows()[1].writeFailure, QString());
         QVERIFY(run->autoIncrementRows()[0].done);
         QVERIFY(table.doneStatus());
         QCOMPARE(refused.size(), 1);
+        // The run is done and the first row lit; the next row shows its bars again.
+        table.nextFixture();
+        QCOMPARE(table.getCurrentTableRowIndex(), 1);
+        QCOMPARE(bench->bars(1), (QList<int>{100, 0, 100, 0, 0, 0, 0}));
+        QCOMPARE(bench->failedCells(1), QList<int>{});
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(rig.find(0x7FF440000032LL)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x10\xe1", 2));
         QCOMPARE(rig.find(0x7FF440000031LL)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x27\x0f", 2));
@@ -431,20 +515,13 @@ private slots:
     // is done, but no next fixture is lit and no identify repeat starts while hidden.
     void leftDuringAWrite()
     {
-        SimLinkRig rig(SimLinkRig::Link::Cable);
-        for (int i = 0; i < 2; ++i)
-            rig.addFullFixture(0x7FF440000031LL + i, 0, i + 1);
-        QVERIFY(rig.start());
-        {
-            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            rig.find(0x7FF440000031LL)->addFault(SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0});
-        }
-        auto run = generate({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2, {}, 16,
-                            rig.usb());
-        RDM_AutoIncrement table(run.get());
+        const auto bench = cableRun({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2,
+                                    {SimFault{SimFault::FailFirstN, P::DEVICE_LABEL, 1, 0}});
+        QVERIFY(bench);
+        SimLinkRig &rig = bench->rig;
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
         connect(&table, &RDM_AutoIncrement::updateTimer, &table, &RDM_AutoIncrement::setTimer);
-        table.onUpdateModel();
-        table.visibilityChange(true);
         table.clickedOnCell(0);
         QVERIFY(table.updateStatus());
         table.visibilityChange(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One row of the auto-increment table: the values one physical fixture is given and
@@ -7,7 +8,8 @@
 // universe or ID ran past what a fixture takes, the subnet ran out) leaves the row
 // with `refusal` set: its write is refused rather than sent wrapped. A write the
 // fixture refused or left unanswered leaves the row not done, with `writeFailure`
-// saying what failed, until the row is written again.
+// saying what failed and `failedCells` the value cells whose values the fixture did
+// not take, until the row is written again: those cells never read as written.
 struct AutoIncrementRow
 {
     int fixtureIndex = 0;
@@ -30,6 +32,7 @@ struct AutoIncrementRow
     QString prefixLength;
     QString refusal;
     QString writeFailure;
+    QList<int> failedCells;  // columns 0 to 6, ascending
 
     bool operator==(const AutoIncrementRow &other) const = default;
 };

@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
@@ -16,6 +18,17 @@ const char *const kHeaders[] = {"Model",     "Fixture Label", "Fixture ID", "DMX
                                 "Last Used", "IP Address",    "Done"};
 // The progress cells in the order their segments are numbered.
 const int kSegmentOrder[] = {0, 1, 2, 3, 4, 5, 6};
+// The template entries each value cell stands for: "Last Used" holds only when the
+// fixture took both the start address and the mode it was counted with. The "Model"
+// cell stands for the entries no shown cell names: the rest of the template.
+struct ValueCell
+{
+    int column;
+    const char *entries[2];
+};
+const ValueCell kValueCells[] = {{1, {"Fixture Label"}},     {2, {"Fixture ID"}},
+                                 {3, {"DMX Universe"}},      {4, {"DMX Start Address"}},
+                                 {5, {"DMX Start Address", "DMX Mode"}}, {6, {"IP Address"}}};
 
 int &progressOf(AutoIncrementRow &row, int column)
 {
@@ -91,7 +104,7 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
     case SelectionRole:
         return r.selected;
     case WriteFailureRole:
-        return r.writeFailure;
+        return index.column() == 7 || r.failedCells.contains(index.column()) ? r.writeFailure : QString();
     case ProgressValueRole:
         if (index.column() < 7 && validFixture(m_currentFixture)
             && m_run->fixtures()[m_currentFixture].row == index.row())
@@ -195,7 +208,8 @@ void RDM_AutoIncrement::drawProgress(int row, int percent)
             else
                 value = int(float(float(percent) - float(s) * width) / width * 100.0f);
         }
-        RDM_AutoIncrementDetail::progressOf(r, column) = value;
+        // A value the fixture did not take never reads as written.
+        RDM_AutoIncrementDetail::progressOf(r, column) = r.failedCells.contains(column) ? 0 : value;
     }
 }
 
@@ -266,7 +280,7 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
     values.fixtureIndex = fixture;
     // A retry starts clean: only what this write does counts.
     m_run->forgetOutcome(fixture);
-    setWriteFailure(row, QString());
+    setWriteFailure(row, QString(), {});
     setCurrentTableRowIndex(row);
     setProgressBar(0, false);
     refreshDoneState();
@@ -290,19 +304,37 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
 
     // The write runs on a pool thread with the fixture and row taken now.
     RDM_TemplateApply *run = m_run;
-    const int count = int(run->applyList().size());
+    QStringList entries;
+    for (const ApplyParameter &p : std::as_const(m_run->applyList()))
+        entries.append(p.name);
+    const int count = int(entries.size());
     const int refusalsBefore = int(run->refusals().size());
+    const qint64 uid = fixtures[fixture].uid;
+    const int subDevice = fixtures[fixture].subDevice;
     disconnect(&m_write, nullptr, this, nullptr);
-    connect(&m_write, &QFutureWatcher<int>::finished, this, [this, fixture, row, refusalsBefore] {
+    connect(&m_write, &QFutureWatcher<WriteResult>::finished, this, [this, fixture, row, refusalsBefore] {
         writeFinished(fixture, row, m_write.result(), refusalsBefore);
     });
-    m_write.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, count, fixture] {
+    m_write.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [run, entries, count, fixture, uid, subDevice] {
+        // An entry is taken when it went through and neither this fixture's failures
+        // nor the run's refusals grew with it. The run writes both on this thread.
+        const auto failures = [run, uid, subDevice] {
+            return std::make_pair(run->report().failureTextOf(uid, subDevice), run->refusals().size());
+        };
+        WriteResult result;
         for (int j = 0; j < count; ++j) {
             LOG_INFO("Updating ", j, " / ", count);
-            if (!run->applyTemplateParametersToFixturesOneByOne(j, fixture))
-                return j;
+            const auto before = failures();
+            const bool went = run->applyTemplateParametersToFixturesOneByOne(j, fixture);
+            if (!went) {
+                result.stoppedAt = j;
+                result.notTaken.append(entries.mid(j));
+                break;
+            }
+            if (failures() != before)
+                result.notTaken.append(entries[j]);
         }
-        return -1;
+        return result;
     }));
 }
 
@@ -325,30 +357,64 @@ QString RDM_AutoIncrement::writeFailureOf(int fixture, int failedIndex, int refu
     return failures.join(QStringLiteral("; "));
 }
 
-void RDM_AutoIncrement::setWriteFailure(int row, const QString &failure)
+QList<int> RDM_AutoIncrement::cellsOf(const QStringList &entries) const
+{
+    const QStringList columns = m_run->autoIncrementColumns();
+    QList<int> cells;
+    const auto add = [&cells](int column) {
+        if (!cells.contains(column))
+            cells.append(column);
+    };
+    for (const QString &entry : entries) {
+        bool ownCell = false;
+        for (const RDM_AutoIncrementDetail::ValueCell &cell : RDM_AutoIncrementDetail::kValueCells) {
+            if (!columns.contains(titles()[cell.column]))
+                continue;
+            for (const char *name : cell.entries) {
+                if (name && entry == QLatin1String(name)) {
+                    add(cell.column);
+                    ownCell = ownCell || entry == titles()[cell.column];
+                }
+            }
+        }
+        if (!ownCell)
+            add(0);
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+void RDM_AutoIncrement::setWriteFailure(int row, const QString &failure, const QList<int> &failedCells)
 {
     AutoIncrementRow &r = m_run->autoIncrementRows()[row];
-    if (r.writeFailure == failure)
+    if (r.writeFailure == failure && r.failedCells == failedCells)
         return;
     r.writeFailure = failure;
+    r.failedCells = failedCells;
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {WriteFailureRole});
 }
 
-void RDM_AutoIncrement::writeFinished(int fixture, int row, int failedIndex, int refusalsBefore)
+void RDM_AutoIncrement::writeFinished(int fixture, int row, const WriteResult &result, int refusalsBefore)
 {
     if (!validRow(row) || !validFixture(fixture)) {
         setUpdateStatus(false);
         return;
     }
-    if (failedIndex >= 0)
-        LOG_INFO("Failed applying to ", failedIndex, " row");
-    const QString failure = writeFailureOf(fixture, failedIndex, refusalsBefore);
+    if (result.stoppedAt >= 0)
+        LOG_INFO("Failed applying to ", result.stoppedAt, " row");
+    const QString failure = writeFailureOf(fixture, result.stoppedAt, refusalsBefore);
+    // The write is over: from now on the bars show what the fixture took, not how far
+    // the write went. A value it took reads full; one it refused, left unanswered or
+    // never got reads empty, beside the row's warning.
+    setWriteFailure(row, failure, failure.isEmpty() ? QList<int>() : cellsOf(result.notTaken));
+    m_run->fixtures()[fixture].progress = 100;
+    if (fixture == m_currentFixture && row == m_currentRow)
+        setProgressBar(100, true);
     if (!failure.isEmpty()) {
         // Refused or unanswered: the row is not done and the lit fixture stays lit, so
         // a click on the row (after fixing its value) writes it again.
         m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure);
         LOG_WARN(m_lastRefusal);
-        setWriteFailure(row, failure);
         emit writeRefused(m_lastRefusal);
         setUpdateStatus(false);
         return;

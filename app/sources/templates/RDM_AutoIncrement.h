@@ -33,7 +33,8 @@ class RDM_AutoIncrement : public ColumnWidthTableModel
     Q_PROPERTY(bool updateStatus READ updateStatus NOTIFY updateStatusChanged)
 public:
     using Timings = RDM_AutoIncrementTimings;
-    // WriteFailureRole: what the row's last write failed ("" when it did not fail).
+    // WriteFailureRole: what the row's last write failed ("" when it did not fail); a
+    // value cell gives it only when the fixture did not take that cell's value.
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ProgressValueRole = 3, WriteFailureRole = 4 };
     static constexpr int kColumnCount = 8;
 
@@ -101,10 +102,19 @@ private:
     void leaveCurrentFixture();
     void setUpdateStatus(bool on);
     void computeDone();
-    void writeFinished(int fixture, int row, int failedIndex, int refusalsBefore);
+    // What one write did: the entry it stopped at (-1 when it went through the apply
+    // list) and the entries the fixture did not take (refused, unanswered, not reached).
+    struct WriteResult
+    {
+        int stoppedAt = -1;
+        QStringList notTaken;
+    };
+    void writeFinished(int fixture, int row, const WriteResult &result, int refusalsBefore);
     // What went wrong in the write just ended ("" when the fixture took everything).
     QString writeFailureOf(int fixture, int failedIndex, int refusalsBefore) const;
-    void setWriteFailure(int row, const QString &failure);
+    // The value cells (columns 0 to 6) that stand for any of `entries`.
+    QList<int> cellsOf(const QStringList &entries) const;
+    void setWriteFailure(int row, const QString &failure, const QList<int> &failedCells);
     void drawProgress(int row, int percent);
 
     RDM_TemplateApply *m_run;
@@ -116,7 +126,7 @@ private:
     int m_currentFixture = -1;
     int m_currentRow = -1;
     int m_lastProgress = 0;
-    QFutureWatcher<int> m_write;
+    QFutureWatcher<WriteResult> m_write;
     QString m_lastRefusal;
     Timings m_timings;
 };

@@ -148,6 +148,7 @@ Item {
             border.color: ThemeHandler.tableHeaderBorder_color
             ProgressBar {
                 id: bar
+                objectName: "fcAutoBar"
                 visible: !cell.isDone
                 anchors.fill: parent
                 anchors.margins: 2
@@ -159,6 +160,7 @@ Item {
                 visible: !cell.isDone
                 anchors.fill: parent
                 anchors.leftMargin: 6
+                anchors.rightMargin: cell.writeFailure ? 24 : 0
                 text: cell.shownText
                 textFormat: Text.PlainText
                 color: ThemeHandler.text_color
@@ -176,10 +178,13 @@ Item {
                 source: ThemeHandler.isDarkMode ? PR.const_IMG_TICK_WHITE : PR.const_IMG_TICK_BLACK
             }
             // The row's last write was refused or unanswered: the status box says what.
+            // The mark sits in the Done cell, and at the end of the (empty) bar of each
+            // value the fixture did not take.
             TovrekImage {
                 objectName: "fcAutoFailedMark"
-                visible: cell.isDone && !!cell.writeFailure
-                anchors.centerIn: parent
+                visible: !!cell.writeFailure
+                anchors.verticalCenter: parent.verticalCenter
+                x: cell.isDone ? (parent.width - width) / 2 : parent.width - width - 6
                 width: 16
                 height: 16
                 source: PR.const_IMG_WARNING
