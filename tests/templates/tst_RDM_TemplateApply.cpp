@@ -375,6 +375,27 @@ private slots:
         QCOMPARE(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
     }
 
+    // A fixture whose link is not there (found over Art-Net, the run holding only the
+    // cable) is never asked: it must be reported as not applied, not as done.
+    void fixtureWithoutItsLinkIsNotApplied()
+    {
+        QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        QVERIFY(!m_rig->artNet());
+        fixtures[1].connectionType = ETHERNET_ARTNET;
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_NoLink.json"),
+                                           {{"Patch", "Fixture Label", QStringLiteral("Reached")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QCOMPARE(simDevice(kUids[0], 0).label, QStringLiteral("Reached"));
+        QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QVERIFY(simDevice(kUids[1], 0).label != QStringLiteral("Reached"));
+        QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QVERIFY(!rec.result);
+        QVERIFY2(run->report().failureText().contains(QStringLiteral("0x7ff440000022")), qPrintable(run->report().failureText()));
+    }
+
     void abortEndsTheRunAfterTheEntryInProgress()
     {
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);

@@ -422,8 +422,11 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
         for (int sub : it.value()) {
             const int type = parameter.connectionTypes.value(uid).value(sub, Fixture_ConnectionType(-1));
             RDM_Communication *link = transportFor(type);
-            if (!link)
+            if (!link) {
+                // Its link is gone: the fixture was never asked and keeps its value.
+                unansweredBy(uid, sub, parameterName(parameter));
                 continue;
+            }
             quint16 heldPid = parameter.pid;
             QByteArray data(reinterpret_cast<const char *>(parameter.data.data()), parameter.length);
             Ipv4Sequence::Address address{};
