@@ -396,6 +396,42 @@ private slots:
         QVERIFY2(run->report().failureText().contains(QStringLiteral("0x7ff440000022")), qPrintable(run->report().failureText()));
     }
 
+    // "IP Address Mode" 1 clears the address, then moves each fixture into 10.x.y.z from
+    // the address it then reports. A fixture that does not give its address is not moved
+    // and must be reported so.
+    void tenRangeMove_data()
+    {
+        QTest::addColumn<int>("fault");  // on the second fixture's address read; -1 none
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("both moved") << -1 << int(TemplateApplyReport::Outcome::Applied);
+        QTest::newRow("address read refused") << int(SimFault::Nack) << int(TemplateApplyReport::Outcome::Refused);
+        QTest::newRow("address read silent") << int(SimFault::Silent) << int(TemplateApplyReport::Outcome::NoAnswer);
+    }
+    void tenRangeMove()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, outcome);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        if (fault >= 0) {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Kind(fault), P::IPV4_CURRENT_ADDRESS, SimRdm::NR_UNKNOWN_PID});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_TenRange.json"),
+                                           {{"Patch", "IP Address Mode", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(simValue(kUids[0], 0, P::IPV4_STATIC_ADDRESS).left(1).toHex(), QByteArray("0a"));
+        QCOMPARE(int(run->report().outcomeOf(kUids[1], 0)), outcome);
+        QCOMPARE(rec.result, fault < 0);
+        if (fault >= 0) {
+            QVERIFY(simValue(kUids[1], 0, P::IPV4_STATIC_ADDRESS).left(1).toHex() != QByteArray("0a"));
+            QVERIFY2(run->report().failureText().contains(QStringLiteral("10.x.y.z")), qPrintable(run->report().failureText()));
+        }
+    }
+
     void abortEndsTheRunAfterTheEntryInProgress()
     {
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);

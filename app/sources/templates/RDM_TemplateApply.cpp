@@ -474,11 +474,18 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                 LOG_INFO("Updated Parameter in fixture");
                 if (m_state.tenRange) {
                     quint8 current[5] = {};
+                    bool answered = false;
+                    const QString move = parameterName(parameter) + QStringLiteral(" (10.x.y.z address)");
                     // Without a known current address there is nothing to move.
-                    if (getIPAddressFromFixture(Fixture_ConnectionType(type), uid, current, sub))
-                        setIPAddressInTenRange(Fixture_ConnectionType(type), uid, current, sub);
-                    else
+                    if (getIPAddressFromFixture(Fixture_ConnectionType(type), uid, current, sub, &answered)) {
+                        setIPAddressInTenRange(Fixture_ConnectionType(type), uid, current, sub, move);
+                    } else {
                         LOG_WARN("No current address read: 10.x.y.z not set for ", QString::number(uid, 16));
+                        if (answered)
+                            refusedBy(uid, sub, move, QStringLiteral("no current address given"));
+                        else
+                            unansweredBy(uid, sub, move);
+                    }
                 }
             }
             ModifiedFixture record;
@@ -508,8 +515,10 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
 }
 
 bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out,
-                                                int subDevice)
+                                                int subDevice, bool *answered)
 {
+    if (answered)
+        *answered = false;
     RDM_Communication *link = transportFor(connectionType);
     if (!link)
         return false;
@@ -518,6 +527,8 @@ bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectio
         if (!exchange(link, frame, uid, subDevice, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS),
                       RDM_TemplateApplyDetail::interfaceOne(), 1))
             continue;
+        if (answered)
+            *answered = true;
         if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
             return false;
         std::copy(frame.parameterData() + 4, frame.parameterData() + 9, out);
@@ -526,21 +537,37 @@ bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectio
     return false;
 }
 
-void RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid,
-                                               const quint8 *address, int subDevice)
+bool RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid,
+                                               const quint8 *address, int subDevice, const QString &what)
 {
     RDM_Communication *link = transportFor(connectionType);
+    RDM_Packet frame;
     if (!link)
-        return;
+        return tookIt(false, frame, uid, subDevice, what);
     const QByteArray data =
         RDM_TemplateApplyDetail::interfaceOne() + TemplateParameterEncoding::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
-    RDM_Packet frame;
-    if (exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS),
-                 data, 1)) {
-        RDM_Packet apply;
-        exchange(link, apply, uid, subDevice, RDM_Packet::SET_COMMAND,
-                 RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION), RDM_TemplateApplyDetail::interfaceOne(), 1);
+    if (!tookIt(exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND,
+                         RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS), data, 1),
+                frame, uid, subDevice, what))
+        return false;
+    RDM_Packet apply;
+    return tookIt(exchange(link, apply, uid, subDevice, RDM_Packet::SET_COMMAND,
+                           RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),
+                           RDM_TemplateApplyDetail::interfaceOne(), 1),
+                  apply, uid, subDevice, what + QStringLiteral(" (apply configuration)"));
+}
+
+bool RDM_TemplateApply::tookIt(bool answered, const RDM_Packet &frame, qint64 uid, int subDevice, const QString &what)
+{
+    if (!answered) {
+        unansweredBy(uid, subDevice, what);
+        return false;
     }
+    if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+        return true;
+    const quint16 reason = frame.pdl() >= 2 ? quint16(frame.parameterData()[0] << 8 | frame.parameterData()[1]) : quint16(0);
+    refusedBy(uid, subDevice, what, QStringLiteral("NACK reason 0x%1").arg(reason, 4, 16, QLatin1Char('0')));
+    return false;
 }
 
 // ---- auto-increment rows -----------------------------------------------------------

@@ -73,9 +73,16 @@ public:
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.
     bool applyTemplateParametersToFixturesOneByOne(int index, int fIndex = -1);
     bool setParameterToFixture(SetRDMParameter &parameter, int index);
-    bool getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out, int subDevice);
-    void setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid, const quint8 *address,
-                                int subDevice);
+    // False when the fixture gave no address; `answered` then says whether it answered at all.
+    bool getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out, int subDevice,
+                                 bool *answered = nullptr);
+    // Moves the fixture into 10.x.y.z; a step it refused or left unanswered goes into the
+    // report under `what`, and the result is false.
+    bool setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid, const quint8 *address,
+                                int subDevice, const QString &what);
+    // True when an exchange came back as an ACK; otherwise the report gets `what` as
+    // unanswered or refused (with the NACK reason).
+    bool tookIt(bool answered, const RDM_Packet &frame, qint64 uid, int subDevice, const QString &what);
     static QStringList getManualCTCList() { return TemplateParameterEncoding::manualCtcList(); }
 
 public slots:
