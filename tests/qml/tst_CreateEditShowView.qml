@@ -439,6 +439,42 @@ TestCase {
         compare(view.dialog.messageTextFormat, Text.PlainText)
     }
 
+    // A save that stores scenes into several fixtures: each fixture's failure stays on
+    // screen through the later progress, the save's end and the show's start, until
+    // the user closes it; the next save without failures closes as before.
+    function test_failuresOutliveTheSave_data() {
+        return [
+            { tag: "store", start: false },
+            { tag: "store and start the show", start: true }
+        ]
+    }
+    function test_failuresOutliveTheSave(d) {
+        setUpView()
+        var first = "Scene(s) 2 could not be stored in fixture Spot (7ff400000011). It plays 1 scene(s)."
+        var second = "Scene(s) 1, 2 could not be stored in fixture Wash (7ff400000012). It plays 0 scene(s)."
+        editor.emitSceneSavingMessage("Open", 0)
+        editor.emitSceneSavingMessage(" ( 0 / 4 )", 0)
+        editor.emitFailedMessage(first)
+        editor.emitSceneSavingMessage(" ( 2 / 4 )", 50)
+        editor.emitFailedMessage(second)
+        editor.emitSceneSavingMessage(" ( 3 / 4 )", 75)
+        editor.emitSceneSavingMessage(" Completed ", 0)
+        if (d.start)
+            editor.emitDisconnectMessage("Open")
+        wait(50)
+        verify(view.dialog.visible)
+        compare(view.dialog.nickname, "Failed")
+        compare(view.dialog.messageText, first + "\n\n" + second
+                + (d.start ? "\n\n" + PR.const_SA_DISCONNECT_TEXT : ""))
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+
+        editor.emitSceneSavingMessage("Open", 0)
+        editor.emitSceneSavingMessage(" ( 0 / 4 )", 0)
+        editor.emitSceneSavingMessage(" Completed ", 0)
+        tryCompare(view.dialog, "visible", false)
+    }
+
     function test_autoAssignSuccessIsSilent() {
         setUpView()
         timing.autoAssignResponse(1)

@@ -15,6 +15,7 @@ namespace tst_RDM_SelectTableErase_file {
 namespace {
 constexpr qint64 kUid = 0x545200000200LL;
 constexpr quint16 kCapturePreset = 0x1030;
+constexpr quint16 kPresetPlaybackLimit = 0x810B;
 
 RDM_ConfigParameters standAlone(qint64 uid, quint16 limit)
 {
@@ -113,6 +114,37 @@ private slots:
         for (const QList<QVariant> &m : messages)
             texts.append(m.at(0).toString());
         QCOMPARE(texts, QStringList({"Open", "( 0 / 4)", "( 1 / 4)", "( 1 / 2)", " Completed "}));
+    }
+
+    // A fixture that refuses the erase keeps its scenes: it stays ticked and is named,
+    // while the other ticked fixture is erased and unticked as usual.
+    void refusedEraseIsNamed_data()
+    {
+        QTest::addColumn<quint16>("refusedPid");
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("blank preset refused") << kCapturePreset << false;
+        QTest::newRow("limit 0 refused") << kPresetPlaybackLimit << false;
+        QTest::newRow("blank preset unanswered") << kCapturePreset << true;
+    }
+    void refusedEraseIsNamed()
+    {
+        QFETCH(quint16, refusedPid);
+        QFETCH(bool, silent);
+        m_usb->script(kUid + 3, refusedPid,
+                      {silent ? ScriptedWorkerTransport::failure(3) : ScriptedWorkerTransport::nack(0x0006)});
+        m_table->setData(m_table->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        m_table->setData(m_table->index(2, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        QSignalSpy deleted(m_table.get(), &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy failed(m_table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QSignalSpy messages(m_table.get(), &RDM_SelectTableModel::emitSceneDeleteMessage);
+        m_table->eraseFixtureData(1);
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().at(0).toInt(), 0);
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().at(0).toString();
+        QVERIFY2(text.contains(QString::number(kUid + 3, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kUid + 1, 16)), qPrintable(text));
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
     }
 
     // A mode whose slot list is longer than a preset holds: the request stays at the

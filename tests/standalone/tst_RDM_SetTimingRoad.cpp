@@ -39,6 +39,7 @@ class TestRDM_SetTimingRoad : public QObject
         SimLinkRig rig{SimLinkRig::Link::Both};
         std::unique_ptr<SimStandAloneModel> cable;
         std::unique_ptr<SimStandAloneModel> net;
+        SimRdmResponder *cableFixture = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         std::unique_ptr<RDM_SetTiming> timing;
@@ -47,7 +48,8 @@ class TestRDM_SetTimingRoad : public QObject
         // Individual), Art-Net (Hold Last State, Sync Host).
         bool build(StandAlone_ShowTimings timings = {})
         {
-            cable = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, 0, 1), 5, 3);
+            cableFixture = &rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, 0, 1);
+            cable = std::make_unique<SimStandAloneModel>(*cableFixture, 5, 3);
             net = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(SimLinkRig::Link::ArtNet, kNet, 0, 2), 5, 3);
             cable->setModes(3, 0);
             net->setModes(1, 1);
@@ -187,6 +189,40 @@ private slots:
         QVERIFY(!road.timing->showRunning());
         QCOMPARE(road.cable->state().dmxLostMode, uint8_t(2));
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+    }
+
+    // A fixture that refuses a step of the show's start does not play the show once the
+    // cable is gone: it is named before the page says to disconnect; the other is not.
+    void refusedShowStartIsNamed_data()
+    {
+        QTest::addColumn<quint16>("refusedPid");
+        QTest::newRow("preset playback") << quint16(RDM_Pid::PRESET_PLAYBACK);
+        QTest::newRow("DMX lost mode") << kDmxLostMode;
+        QTest::newRow("stand-alone mode") << kStandAloneMode;
+    }
+    void refusedShowStartIsNamed()
+    {
+        QFETCH(quint16, refusedPid);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            road.cableFixture->addFault(SimFault{SimFault::Nack, refusedPid, 0x0006, 0});
+        }
+        connect(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage, this,
+                [&order](const QString &text) { order.append(text); });
+        connect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage, this,
+                [&order](const QString &text) { order.append(QStringLiteral("disconnect ") + text); });
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_VERIFY(order.contains(QStringLiteral("disconnect Open")));
+        QCOMPARE(order.size(), 2);
+        QVERIFY2(order.first().startsWith(QStringLiteral("The show could not be started")), qPrintable(order.first()));
+        QVERIFY2(order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
+        QVERIFY2(!order.first().contains(QString::number(kNet, 16)), qPrintable(order.first()));
+        QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
     }
 
     // Leaving the view: the saved modes come back in every case; a running show is

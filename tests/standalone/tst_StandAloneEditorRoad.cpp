@@ -37,6 +37,7 @@ class TestStandAloneEditorRoad : public QObject
         SimLinkRig::Link rawLink;
         std::unique_ptr<SimStandAloneModel> gdtfModel;
         std::unique_ptr<SimStandAloneModel> rawModel;
+        SimRdmResponder *rawFixture = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         GdtfLinkInfo area;
@@ -48,7 +49,8 @@ class TestStandAloneEditorRoad : public QObject
             area = F::readGdtfArea(folder);
             gdtfModel = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(gdtfLink, kGdtf, 0, 1), 3,
                                                              int(area.channels.size()));
-            rawModel = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(rawLink, kRaw, 0, 2), 3, 3);
+            rawFixture = &rig.addFullFixtureOn(rawLink, kRaw, 0, 2);
+            rawModel = std::make_unique<SimStandAloneModel>(*rawFixture, 3, 3);
             if (!rig.start())
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
@@ -176,6 +178,34 @@ private slots:
                 QCOMPARE(state.presets.value(g + 1), expected);
             }
         }
+    }
+
+    // A fixture that stores every scene but refuses the scene count keeps playing as
+    // many scenes as before: the capture names it, and only it.
+    void refusedSceneCountIsNamed()
+    {
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("limit"))));
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            road.rawFixture->addFault(SimFault{SimFault::Nack, RDM_Pid::PRESET_PLAYBACK_LIMIT, 0x0006, 0});
+        }
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        std::atomic<bool> captured{false};
+        std::thread capture([&] {
+            road.editor->storeCapturePreset();
+            captured = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
+        capture.join();
+        QCOMPARE(road.rawModel->state().presets.size(), 3);
+        QCOMPARE(road.gdtfModel->state().presets.size(), 3);
+        QCOMPARE(int(road.gdtfModel->state().available), 3);
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("scene count could not be set")), qPrintable(text));
     }
 
     // A fixture unplugged during the capture: the capture ends, names what it could

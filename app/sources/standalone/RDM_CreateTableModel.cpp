@@ -11,6 +11,7 @@
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_Commands.h"
 
 namespace RDM_CreateTableModelDetail {
 const QString kCreateNoValue = QStringLiteral("N/A");
@@ -931,28 +932,30 @@ void RDM_CreateTableModel::storeCapturePreset()
             const int done = e * S + g;
             emit emitSceneSavingMessage(QStringLiteral(" ( %1 / %2 )").arg(done).arg(S * R), done * 100 / (S * R));
         }
-        // The fixture plays only presets it holds: 1 up to the first one missing.
-        m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
+        // The fixture plays only presets it holds: 1 up to the first one missing. Until it
+        // takes that limit it plays as many as it played before.
+        const bool limitSet = m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
+        const QString fixtureName = StandAlone_Commands::fixtureText(row);
         if (!kept.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset kept unread", QString::number(row.devUID.value, 16),
                      row.subDevice, kept);
-            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be read from fixture %2 (%3) and were "
+            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be read from fixture %2 and were "
                                                   "left as the fixture stores them.")
-                                       .arg(kept.join(QStringLiteral(", ")),
-                                            row.label.value.isEmpty() ? QString::number(row.devUID.value, 16)
-                                                                      : row.label.value)
-                                       .arg(QString::number(row.devUID.value, 16)));
+                                       .arg(kept.join(QStringLiteral(", ")), fixtureName));
         }
+        const QString playing = limitSet ? QStringLiteral("It plays %1 scene(s).").arg(stored)
+                                         : QStringLiteral("Its scene count could not be set to %1: it plays as many "
+                                                          "scene(s) as before.")
+                                               .arg(stored);
         if (!notStored.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset not stored", QString::number(row.devUID.value, 16),
                      row.subDevice, notStored);
-            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be stored in fixture %2 (%3). It plays "
-                                                  "%4 scene(s).")
-                                       .arg(notStored.join(QStringLiteral(", ")),
-                                            row.label.value.isEmpty() ? QString::number(row.devUID.value, 16)
-                                                                      : row.label.value)
-                                       .arg(QString::number(row.devUID.value, 16))
-                                       .arg(stored));
+            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be stored in fixture %2. %3")
+                                       .arg(notStored.join(QStringLiteral(", ")), fixtureName, playing));
+        } else if (!limitSet) {
+            LOG_INFO("RDM_CreateTableModel::storeCapturePreset limit not set", QString::number(row.devUID.value, 16),
+                     row.subDevice, stored);
+            emit emitFailedMessage(QStringLiteral("Scene(s) stored in fixture %1. %2").arg(fixtureName, playing));
         }
     }
     emit emitSceneSavingMessage(QStringLiteral(" Completed "), 0);

@@ -1876,11 +1876,13 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         targets.append(row);
     StandAlone_Commands *commands = m_showEditor.commands;
     const int total = int(targets.size());
+    QStringList notErased;
     for (int t = 0; t < total && commands; ++t) {
         const int i = targets.at(t);
         const RDM_ConfigParameters &r = rows.at(i);
         const qlonglong uid = r.devUID.value;
-        commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        // The scenes are gone only when the fixture took the limit 0 and every blank preset.
+        bool erased = commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
         commands->setSynchronized(uid, 0, r.subDevice);
         commands->setOffline(uid, 2, r.subDevice);
         const int m = r.presetLimit;
@@ -1891,7 +1893,9 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             QByteArray data(8 + c, 0);
             data[0] = char(((j + 1) >> 8) & 0xFF);
             data[1] = char((j + 1) & 0xFF);
-            commands->setCapturePreset(uid, uchar(data.size()), reinterpret_cast<uchar *>(data.data()), r.subDevice);
+            erased = commands->setCapturePreset(uid, uchar(data.size()), reinterpret_cast<uchar *>(data.data()),
+                                                r.subDevice)
+                     && erased;
             if (ticked) {
                 const qint64 done = j + qint64(m) * t;
                 emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(done).arg(k),
@@ -1900,7 +1904,17 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
                 emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(j).arg(m), m > 0 ? j * 100 / m : 0);
             }
         }
-        emit emitSceneDeleted(i);
+        if (erased) {
+            emit emitSceneDeleted(i);
+        } else {
+            // Left ticked: the fixture still holds (some of) its scenes.
+            notErased.append(StandAlone_Commands::fixtureText(r));
+        }
+    }
+    if (!notErased.isEmpty()) {
+        LOG_WARN("Scenes not erased in", notErased);
+        emit emitCreateEditFailedMessage(QStringLiteral("Scene(s) could not be erased in fixture(s) %1.")
+                                             .arg(notErased.join(QStringLiteral(", "))));
     }
     emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
 }

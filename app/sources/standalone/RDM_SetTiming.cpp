@@ -761,10 +761,10 @@ void RDM_SetTiming::setTimerStatus(bool flag)
 
 namespace RDM_SetTimingDetail {
 // Manual output off (the fixture plays its presets) or on (live channel values).
-void setTimingManual(StandAlone_Commands *commands, const RDM_ConfigParameters &r, bool on)
+bool setTimingManual(StandAlone_Commands *commands, const RDM_ConfigParameters &r, bool on)
 {
     uchar flag = on ? 1 : 0;
-    commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice);
+    return commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice);
 }
 } // namespace RDM_SetTimingDetail
 
@@ -898,22 +898,32 @@ void RDM_SetTiming::startShowThread()
     }
     if (master < 0)
         master = 0;
-    commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
+    const bool hostSynchronized =
+        commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
+    // A fixture that refused any step does not play the show once the cable is gone.
+    QStringList notStarted;
     for (qsizetype j = 0; j < fixtures.size(); ++j) {
         const RDM_ConfigParameters &r = fixtures.at(j);
         if (r.connectionType != USB_CABLE)
             emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
-        if (j != master)
-            commands->setSynchronized(r.devUID.value, 2, r.subDevice);
-        setTimingManual(commands, r, false);
+        bool started = j == master ? hostSynchronized : commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+        started = setTimingManual(commands, r, false) && started;
         uchar all[3] = {0xFF, 0xFF, 0xFF}; // every preset in sequence, full level
-        commands->setPresetPlayback(r.devUID.value, 3, all, r.subDevice);
-        commands->setOffline(r.devUID.value, 0, r.subDevice);
+        started = commands->setPresetPlayback(r.devUID.value, 3, all, r.subDevice) && started;
+        started = commands->setOffline(r.devUID.value, 0, r.subDevice) && started;
+        if (!started)
+            notStarted.append(StandAlone_Commands::fixtureText(r));
     }
     m_showRunning = true;
-    onGui([this] {
-        if (m_sceneEditor)
-            emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
+    if (!notStarted.isEmpty())
+        LOG_WARN("Show not started in", notStarted);
+    onGui([this, notStarted] {
+        if (!m_sceneEditor)
+            return;
+        if (!notStarted.isEmpty())
+            emit m_sceneEditor->emitFailedMessage(QStringLiteral("The show could not be started in fixture(s) %1.")
+                                                      .arg(notStarted.join(QStringLiteral(", "))));
+        emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
     });
 }
 

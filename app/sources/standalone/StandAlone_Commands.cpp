@@ -222,6 +222,12 @@ bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlongl
     return sent;
 }
 
+QString StandAlone_Commands::fixtureText(const RDM_ConfigParameters &fixture)
+{
+    const QString hex = QString::number(fixture.devUID.value, 16);
+    return QStringLiteral("%1 (%2)").arg(fixture.label.value.isEmpty() ? hex : fixture.label.value, hex);
+}
+
 void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &rows)
 {
     RestoreMap saved;

@@ -49,6 +49,10 @@ public:
     StandAlone_Commands(RDM_Communication *usb, RDM_Communication *artNet, RowLookup rows,
                         StandAlone_CommandsTimings timings = {}, QObject *parent = nullptr);
 
+    // How a fixture is named in a failure text: its label (its UID when it has none),
+    // then its UID in hexadecimal in brackets.
+    static QString fixtureText(const RDM_ConfigParameters &fixture);
+
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
     // reader read; a mode the reader never read is not restored.
     struct SavedModes

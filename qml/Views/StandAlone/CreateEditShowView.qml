@@ -281,6 +281,16 @@ Item {
         globalConfig.popupDmxInfoUpdate(info.head, info.description, info.text)
     }
 
+    // Failures reported since the status dialog was last closed or a save began.
+    property var failureTexts: []
+    function showFailures(tail) {
+        var text = failureTexts.join("\n\n")
+        if (tail !== "")
+            text += "\n\n" + tail
+        statusDialog.dialogBoxContentChange("Failed", PR.const_SA_STATUS, text, true)
+        statusDialog.showProgress = false
+        statusDialog.show()
+    }
     function showLimit(title, text) {
         statusDialog.dialogBoxContentChange("LimitReached", title, text, true)
         statusDialog.show()
@@ -379,22 +389,27 @@ Item {
             statusDialog.close()
         }
         function onCancelButtonPressed() { statusDialog.close() }
+        function onClosed() { sceneView.failureTexts = [] }
     }
 
     Connections {
         target: sceneView.editor
         function onEmitLimitMessage(title, text) { sceneView.showLimit(title, text) }
+        // Each fixture's failure stays on screen until the user closes it: the saving
+        // progress, its end and the show's start never replace it.
         function onEmitFailedMessage(text) {
-            statusDialog.dialogBoxContentChange("Failed", PR.const_SA_STATUS, text, true)
-            statusDialog.showProgress = false
-            statusDialog.show()
+            sceneView.failureTexts = sceneView.failureTexts.concat([text])
+            sceneView.showFailures("")
         }
         function onEmitSceneSavingMessage(text, perc) {
             if (text === PR.const_SA_MSG_OPEN) {
+                sceneView.failureTexts = []
                 statusDialog.dialogBoxContentChange("Saving", PR.const_SA_SAVING_HEAD, PR.const_SA_SAVING_TEXT, false)
                 statusDialog.showProgress = true
                 statusDialog.progressValue = 0
                 statusDialog.show()
+            } else if (sceneView.failureTexts.length > 0) {
+                return
             } else if (text === PR.const_SA_MSG_COMPLETED) {
                 statusDialog.showProgress = false
                 statusDialog.close()
@@ -406,6 +421,10 @@ Item {
         function onEmitDisconnectMessage(text) {
             if (text !== PR.const_SA_MSG_OPEN)
                 return
+            if (sceneView.failureTexts.length > 0) {
+                sceneView.showFailures(PR.const_SA_DISCONNECT_TEXT)
+                return
+            }
             statusDialog.dialogBoxContentChange("Disconnect", PR.const_SA_INFORMATION, PR.const_SA_DISCONNECT_TEXT, true)
             statusDialog.show()
         }

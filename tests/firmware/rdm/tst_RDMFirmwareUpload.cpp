@@ -303,6 +303,10 @@ private slots:
         QTest::newRow("session forgotten") << 6 << true << "1  fixture(s) are not updated" << QList<int>{0, 2};
         QTest::newRow("block size 0") << 7 << false << QString() << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << QString() << QList<int>{};
+        // A package whose version text reads as 0.0.0 (a text of another shape): the
+        // fixture that stays silent after its installation is not counted as updated.
+        QTest::newRow("silent after installing, version 0.0.0") << 9 << true << "1  fixture(s) are not updated"
+                                                                 << QList<int>{0, 1, 2};
     }
     void faultTable()
     {
@@ -327,8 +331,25 @@ private slots:
         case 4: u.rig.cable->setDataBlockStatus(0, -1, 3); break;
         case 5: u.targets[0]->faults.keepOldVersionOnce = true; break;
         case 6: u.targets[1]->faults.forgetSession = true; break;
+        case 9:
+            u.info.version = Firmware_Upload_Info::parseVersion(QStringLiteral("2.1"));
+            QCOMPARE(u.info.version, (std::array<uint8_t, 4>{}));
+            for (const auto &t : u.targets)
+                t->setNewVersion(0);
+            break;
         }
         u.makeController();
+        if (row == 9) {
+            // Fixture 2 does not come back from its first installation.
+            QObject::connect(u.controller.get(), &RDMController::sendDialogMessageToTovrekRDM, u.controller.get(),
+                             [&u](QString t, QString, QString, int) {
+                                 if (t != QLatin1String("Installing Firmware End"))
+                                     return;
+                                 std::lock_guard lock(u.rig.bus.mutex());
+                                 u.rig.bus.responder(1).addFault({SimFault::Silent, 0x0060, 0, 0});
+                             },
+                             Qt::DirectConnection);
+        }
         u.autoAnswer();
         u.startUpload();
         QVERIFY(u.finish());

@@ -319,16 +319,18 @@ void RDMFirmwareUpload::transfer_Stop_Session(qlonglong uid)
     }
 }
 
-void RDMFirmwareUpload::getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version)
+bool RDMFirmwareUpload::getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version)
 {
     RDM_Packet frame;
     FP::deviceInfoRequest(frame, uid);
     if (m_transport->send_And_Receive_RDM_Message(frame) != 0)
-        return;
+        return false;
     uint16_t model = 0;
     FP::Version v{};
-    if (FP::parseDeviceInfo(frame, model, v))
-        version = v;
+    if (!FP::parseDeviceInfo(frame, model, v))
+        return false;
+    version = v;
+    return true;
 }
 
 // --- the session
@@ -568,9 +570,11 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
     for (const qlonglong u : QList<qlonglong>(info.devicesToUpdate)) {
         if (single && u != uid)
             continue;
+        // Only a fixture that answers with the package's version is updated: a silent
+        // one (say, one that did not come back from the installation) is not, even
+        // when the package's version reads as all zeros.
         FP::Version v{};
-        getSoftware_Version(u, v);
-        if (FP::isVerified(v, info.version)) {
+        if (getSoftware_Version(u, v) && FP::isVerified(v, info.version)) {
             info.devicesToUpdate.removeOne(u);
             ++completed;
             ok = true;

@@ -45,7 +45,8 @@ public:
     bool transfer_Data(qlonglong uid);
     void transfer_Stop_Session(qlonglong uid);
     bool broadcast_RDM_Message(RDM_Packet &frame);
-    void getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version);
+    // False (version left as it was) when the fixture gave no DEVICE_INFO answer.
+    bool getSoftware_Version(qlonglong uid, RDM_FirmwareParameters::Version &version);
 
     const RDM_FirmwareParameters::AreaInfo &areaInfo() const { return m_area; }
     uint32_t blockCount() const { return m_blockCount; }
