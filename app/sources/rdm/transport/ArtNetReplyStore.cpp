@@ -2,18 +2,50 @@
 
 #include "rdm/transport/ArtNetPackets.h"
 
+#include <iterator>
+
 void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
 {
-    QList<StoredReply> &entries = m_replies[key];
-    for (StoredReply &entry : entries) {
-        if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
-            entry = reply;
-            return;
+    StoredReply kept = reply;
+    kept.arrival = ++m_arrivals;
+    auto it = m_replies.find(key);
+    if (it != m_replies.end()) {
+        for (StoredReply &entry : it.value()) {
+            if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
+                entry = kept;
+                return;
+            }
+        }
+        if (it.value().size() >= kMaxRepliesPerKey) {
+            it.value().removeFirst();
+            --m_count;
         }
     }
-    if (entries.size() >= kMaxRepliesPerKey)
-        entries.removeFirst();
-    entries.append(reply);
+    if (m_count >= kMaxReplies)
+        removeOldest();
+    m_replies[key].append(kept);
+    ++m_count;
+}
+
+void ArtNetReplyStore::removeOldest()
+{
+    auto oldestKey = m_replies.end();
+    qsizetype oldestIndex = -1;
+    for (auto it = m_replies.begin(); it != m_replies.end(); ++it) {
+        const QList<StoredReply> &entries = it.value();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (oldestIndex < 0 || entries.at(i).arrival < oldestKey.value().at(oldestIndex).arrival) {
+                oldestKey = it;
+                oldestIndex = i;
+            }
+        }
+    }
+    if (oldestIndex < 0)
+        return;
+    oldestKey.value().removeAt(oldestIndex);
+    --m_count;
+    if (oldestKey.value().isEmpty())
+        m_replies.erase(oldestKey);
 }
 
 bool ArtNetReplyStore::sourceMatches(qint64 source, qint64 asked)
@@ -78,10 +110,22 @@ void ArtNetReplyStore::remove(uint16_t key, qint64 asked, const QString &sentTo)
     if (it == m_replies.end())
         return;
     const int index = indexOf(it.value(), asked, sentTo);
-    if (index >= 0)
+    if (index >= 0) {
         it.value().removeAt(index);
+        --m_count;
+    }
     if (it.value().isEmpty())
         m_replies.erase(it);
+}
+
+void ArtNetReplyStore::removeAll(qint64 asked, const QString &sentTo)
+{
+    for (auto it = m_replies.begin(); it != m_replies.end();) {
+        const qsizetype before = it.value().size();
+        it.value().removeIf([&](const StoredReply &entry) { return answers(entry, asked, sentTo); });
+        m_count -= int(before - it.value().size());
+        it = it.value().isEmpty() ? m_replies.erase(it) : std::next(it);
+    }
 }
 
 int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
@@ -95,8 +139,5 @@ int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
 
 int ArtNetReplyStore::count() const
 {
-    int n = 0;
-    for (const QList<StoredReply> &entries : m_replies)
-        n += int(entries.size());
-    return n;
+    return m_count;
 }
