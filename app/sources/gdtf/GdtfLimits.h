@@ -34,5 +34,5 @@ struct GdtfLimits
     // repeated geometry takes one position per reference offset (up to 512), so without
     // a cap a few hundred kilobytes of channels on such a geometry would cost hundreds
     // of times their size. Real descriptions lay out a few thousand.
-    qint64 maxReferencePlacements = 1000000;
+    qint64 maxReferencePlacements = 250000;
 };

@@ -12,40 +12,47 @@ void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
     if (it != m_replies.end()) {
         for (StoredReply &entry : it.value()) {
             if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
+                m_order.remove(entry.arrival);
+                m_order.insert(kept.arrival, key);
                 entry = kept;
                 return;
             }
         }
-        if (it.value().size() >= kMaxRepliesPerKey) {
-            it.value().removeFirst();
-            --m_count;
-        }
+        if (it.value().size() >= kMaxRepliesPerKey)
+            removeAt(it, 0);
     }
-    if (m_count >= kMaxReplies)
+    if (m_order.size() >= kMaxReplies)
         removeOldest();
     m_replies[key].append(kept);
-    ++m_count;
+    m_order.insert(kept.arrival, key);
+}
+
+// Removes the entry at index of the key's list, and the key once it holds none.
+void ArtNetReplyStore::removeAt(QMap<uint16_t, QList<StoredReply>>::iterator it, qsizetype index)
+{
+    m_order.remove(it.value().at(index).arrival);
+    it.value().removeAt(index);
+    if (it.value().isEmpty())
+        m_replies.erase(it);
 }
 
 void ArtNetReplyStore::removeOldest()
 {
-    auto oldestKey = m_replies.end();
-    qsizetype oldestIndex = -1;
-    for (auto it = m_replies.begin(); it != m_replies.end(); ++it) {
-        const QList<StoredReply> &entries = it.value();
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (oldestIndex < 0 || entries.at(i).arrival < oldestKey.value().at(oldestIndex).arrival) {
-                oldestKey = it;
-                oldestIndex = i;
-            }
+    if (m_order.isEmpty())
+        return;
+    const quint64 arrival = m_order.firstKey();
+    const auto it = m_replies.find(m_order.first());
+    if (it == m_replies.end()) {
+        m_order.remove(arrival);
+        return;
+    }
+    for (qsizetype i = 0; i < it.value().size(); ++i) {
+        if (it.value().at(i).arrival == arrival) {
+            removeAt(it, i);
+            return;
         }
     }
-    if (oldestIndex < 0)
-        return;
-    oldestKey.value().removeAt(oldestIndex);
-    --m_count;
-    if (oldestKey.value().isEmpty())
-        m_replies.erase(oldestKey);
+    m_order.remove(arrival);
 }
 
 bool ArtNetReplyStore::sourceMatches(qint64 source, qint64 asked)
@@ -110,20 +117,21 @@ void ArtNetReplyStore::remove(uint16_t key, qint64 asked, const QString &sentTo)
     if (it == m_replies.end())
         return;
     const int index = indexOf(it.value(), asked, sentTo);
-    if (index >= 0) {
-        it.value().removeAt(index);
-        --m_count;
-    }
-    if (it.value().isEmpty())
+    if (index >= 0)
+        removeAt(it, index);
+    else if (it.value().isEmpty())
         m_replies.erase(it);
 }
 
 void ArtNetReplyStore::removeAll(qint64 asked, const QString &sentTo)
 {
     for (auto it = m_replies.begin(); it != m_replies.end();) {
-        const qsizetype before = it.value().size();
-        it.value().removeIf([&](const StoredReply &entry) { return answers(entry, asked, sentTo); });
-        m_count -= int(before - it.value().size());
+        it.value().removeIf([&](const StoredReply &entry) {
+            if (!answers(entry, asked, sentTo))
+                return false;
+            m_order.remove(entry.arrival);
+            return true;
+        });
         it = it.value().isEmpty() ? m_replies.erase(it) : std::next(it);
     }
 }
@@ -139,5 +147,5 @@ int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
 
 int ArtNetReplyStore::count() const
 {
-    return m_count;
+    return int(m_order.size());
 }

@@ -55,8 +55,10 @@ private:
     static int indexOf(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo);
 
     void removeOldest();
+    void removeAt(QMap<uint16_t, QList<StoredReply>>::iterator it, qsizetype index);
 
     QMap<uint16_t, QList<StoredReply>> m_replies;
-    int m_count = 0;
+    // Every kept reply's arrival -> its key: the oldest is found without a scan.
+    QMap<quint64, uint16_t> m_order;
     quint64 m_arrivals = 0;
 };
