@@ -380,6 +380,8 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(counter++, channel);
             continue;
         }
+        // Refusals are logged once per channel, not once per reference.
+        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
             if (++placements > limits.maxReferencePlacements) {
                 overLimit = true;
@@ -387,7 +389,7 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             }
             const qint64 key = qint64(n) - 1 + offset;
             if (key < 0 || key >= lastSlot) {
-                LOG_INFO("ExtractGDTFDMX: refused channel position ", key, " of reference ", reference);
+                ++refused;
                 continue;
             }
             StandAlone_Channel copy = channel;
@@ -396,6 +398,8 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(key, copy);
             counter = key + 1;
         }
+        if (refused > 0)
+            LOG_INFO("ExtractGDTFDMX: refused ", refused, " channel positions outside the universe, channel ", n + 1);
     }
     return byKey.values();
 }
@@ -657,6 +661,8 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         auto found = byGeometry.constFind(channelGeometry);
         if (found == byGeometry.constEnd())
             found = byGeometry.insert(channelGeometry, referencesOf(reverse.value(channelGeometry), references, nullptr));
+        // Refusals are logged once per channel, not once per reference.
+        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
             if (++placements > limits.maxReferencePlacements) {
                 reader.raiseError(placementsError(limits));
@@ -664,11 +670,13 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             }
             const qint64 key = coarse - 1 + offset;
             if (!isSlotOffset(key)) {
-                LOG_INFO("ExtractGDTF_View: refused channel position ", key, " of reference ", reference);
+                ++refused;
                 continue;
             }
             entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, last});
         }
+        if (refused > 0)
+            LOG_INFO("ExtractGDTF_View: refused ", refused, " channel positions outside the universe, offset ", coarse);
     }
     QStringList numbers;
     QStringList names;
