@@ -485,6 +485,17 @@ private slots:
             << description(mode("Standard", onCell, "G0"), nested(3, references(10000, 500))) << QString() << QString() << 500
             << QStringList({"Dimmer R9500", "Dimmer R9501"});
 
+        // Every channel on a repeated geometry is laid out once per reference offset:
+        // 2,500 such channels (600 kB) on 500 offsets would take 1.25 million positions.
+        QString manyOnCell;
+        for (int c = 0; c < 2500; ++c)
+            manyOnCell += channel("1,2", "C.D.D", "Cell", function("D", "Dimmer", "0/1"));
+        QTest::newRow("2500 channels on 500 reference offsets")
+            << description(mode("Standard", manyOnCell, "G0"), nested(1, references(1000, 500)))
+            << QStringLiteral("channel positions on geometry references")
+            << QStringLiteral("channel positions on geometry references") << 0
+            << QStringList({"Dimmer R500", "Dimmer R501"});
+
         const auto masters = [&](int functions) {
             QString channels;
             for (int c = 1; c <= 512; ++c) {

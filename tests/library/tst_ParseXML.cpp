@@ -238,6 +238,27 @@ private slots:
         QVERIFY(timer.elapsed() < 20000);
     }
 
+    // A declared entity is never expanded, however small it is: one of a few thousand
+    // characters named a few hundred thousand times would cost gigabytes. Every
+    // reader of a descriptor refuses a document type declaration.
+    void declarationsAreRefusedByEveryReader()
+    {
+        QTemporaryDir lib;
+        const QString path = writeText(lib.filePath("S/F/V/S_F_V.xml"),
+                                       "<?xml version=\"1.0\"?><!DOCTYPE root [<!ENTITY s \"S\">]><root>"
+                                       "<FirmwareDetails Series=\"&s;\" Fixture=\"F\" Version=\"V\"/>"
+                                       "<FirmwareFile Name=\"/S/F/V/a&s;.MU3\"/></root>");
+        writeText(lib.filePath("S/F/V/aS.MU3"), "payload");
+        ParseXML reader;
+        QSignalSpy fw(&reader, &ParseXML::addEntries);
+        QVERIFY(!reader.readXML(path));
+        QCOMPARE(fw.count(), 0);
+        QCOMPARE(reader.extractFwFiles(path), QStringList{});
+        QString lookup = path;
+        QVERIFY(!ParseXML::getAttributeValueInsideXMLFile("FirmwareDetails", "Series", lookup).isValid());
+        QCOMPARE(ParseXML::getAttributeValueListInsideXMLFile("FirmwareFile", "Name", lookup), QVariantList{});
+    }
+
     void staleNamesAreNotReused()
     {
         QTemporaryDir dir;

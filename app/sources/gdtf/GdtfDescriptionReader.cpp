@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "gdtf/GdtfColour.h"
+#include "utility/UntrustedXml.h"
 #include "LogMacros.h"
 
 namespace GdtfDescriptionReaderDetail {
@@ -44,10 +45,7 @@ bool more(const QXmlStreamReader &reader)
 // so no entity it declares is ever expanded.
 QXmlStreamReader::TokenType next(QXmlStreamReader &reader)
 {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::DTD)
-        reader.raiseError(QStringLiteral("document type declarations are not accepted"));
-    return reader.tokenType();
+    return UntrustedXml::readNext(reader);
 }
 
 bool isStart(const QXmlStreamReader &reader, QLatin1String name)
@@ -327,6 +325,11 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
 // count.
 using ReferenceList = QList<QPair<QString, qint32>>;
 
+QString placementsError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 channel positions on geometry references").arg(limits.maxReferencePlacements);
+}
+
 ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
                            const QString *target)
 {
@@ -350,9 +353,11 @@ ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<Q
 
 // Copies of the channels that sit on geometries repeated by geometry references,
 // one per reference at its break's offset.
+// Stops and sets overLimit when the copies would pass the limit's reference placements.
 QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
-                                           const GdtfGeometryMaps &maps)
+                                           const GdtfGeometryMaps &maps, const GdtfLimits &limits, bool &overLimit)
 {
+    qint64 placements = 0;
     if (maps.references.size() != maps.reverse.size()) {
         LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
                  maps.reverse.size());
@@ -375,10 +380,16 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(counter++, channel);
             continue;
         }
+        // Refusals are logged once per channel, not once per reference.
+        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
+            if (++placements > limits.maxReferencePlacements) {
+                overLimit = true;
+                return {};
+            }
             const qint64 key = qint64(n) - 1 + offset;
             if (key < 0 || key >= lastSlot) {
-                LOG_INFO("ExtractGDTFDMX: refused channel position ", key, " of reference ", reference);
+                ++refused;
                 continue;
             }
             StandAlone_Channel copy = channel;
@@ -387,6 +398,8 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(key, copy);
             counter = key + 1;
         }
+        if (refused > 0)
+            LOG_INFO("ExtractGDTFDMX: refused ", refused, " channel positions outside the universe, channel ", n + 1);
     }
     return byKey.values();
 }
@@ -589,7 +602,10 @@ struct ViewEntry
     qint64 lastOffset = 0;
 };
 
-void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result)
+// placements counts the channel positions laid out on geometry references over the
+// whole reading; past the limit the reading ends with an error.
+void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result, qint64 &placements,
+                  const GdtfLimits &limits)
 {
     gdtfModelViewStruct &view = result.view;
     const QString name = attribute(reader, QLatin1String("Name"));
@@ -645,14 +661,22 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         auto found = byGeometry.constFind(channelGeometry);
         if (found == byGeometry.constEnd())
             found = byGeometry.insert(channelGeometry, referencesOf(reverse.value(channelGeometry), references, nullptr));
+        // Refusals are logged once per channel, not once per reference.
+        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
+            if (++placements > limits.maxReferencePlacements) {
+                reader.raiseError(placementsError(limits));
+                break;
+            }
             const qint64 key = coarse - 1 + offset;
             if (!isSlotOffset(key)) {
-                LOG_INFO("ExtractGDTF_View: refused channel position ", key, " of reference ", reference);
+                ++refused;
                 continue;
             }
             entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, last});
         }
+        if (refused > 0)
+            LOG_INFO("ExtractGDTF_View: refused ", refused, " channel positions outside the universe, offset ", coarse);
     }
     QStringList numbers;
     QStringList names;
@@ -824,8 +848,16 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     if (mode.channels.isEmpty())
         return result;
     result.area.fineChannels = mode.fineChannels;
-    result.area.channels = expandReferences(mode.channels, result.area.modeGeometry, result.geometries);
+    bool overLimit = false;
+    result.area.channels =
+        expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits, overLimit);
     mode = {};
+    if (overLimit) {
+        result.error = placementsError(limits);
+        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        result.area.channels.clear();
+        return result;
+    }
     // The laid-out channels share their lists until they are finished; a mode whose
     // copies would hold more than the limit is refused before they are.
     if (modeEntries(result.area.channels) > limits.maxModeEntries) {
@@ -865,6 +897,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     gdtfModelViewStruct &view = result.view;
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
+    qint64 placements = 0;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
@@ -892,7 +925,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
                 reader.raiseError(QStringLiteral("more than %1 DMX modes").arg(limits.maxDmxModes));
                 break;
             }
-            readViewMode(reader, result);
+            readViewMode(reader, result, placements, limits);
         } else if (reader.name() == QLatin1String("FTRDM")) {
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));

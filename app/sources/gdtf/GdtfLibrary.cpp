@@ -24,15 +24,30 @@ const QString kExportSuccess = QStringLiteral("GDTF File Export Success");
 const QString kExportFailed = QStringLiteral("GDTF File Export Failed");
 const QString kDescription = QStringLiteral("/description.xml");
 
-void sortNames(QStringList &names)
-{
-    std::sort(names.begin(), names.end());
-}
-
 void sortVersions(QStringList &versions)
 {
     std::sort(versions.begin(), versions.end(),
               [](const QString &a, const QString &b) { return VersionOrder::compare(a, b) < 0; });
+}
+
+// Adds a name to a sorted list in its place, unless it is there already. A library
+// of thousands of fixtures under one range adds them one by one: a sort per name
+// would cost the square of their number times its logarithm.
+void insertName(QStringList &names, const QString &name)
+{
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name)
+        names.insert(at, name);
+}
+
+void insertVersion(QStringList &versions, const QString &version)
+{
+    if (versions.contains(version))
+        return;
+    const auto at = std::upper_bound(versions.begin(), versions.end(), version, [](const QString &a, const QString &b) {
+        return VersionOrder::compare(a, b) < 0;
+    });
+    versions.insert(at, version);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -204,7 +219,8 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         LOG_INFO("Failed to create destination folder:", converted);
         return reading;
     }
-    const QStringList existing = convertedFolders();
+    const QStringList folders = convertedFolders();
+    const QSet<QString> existing(folders.cbegin(), folders.cend());
     QStringList kept;
     for (const QString &file : archives) {
         const QString folder = GdtfArchive::folderName(file);
@@ -383,15 +399,8 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     setRefused(m_readRefused, reading.name, QString());
     const FolderNames names = namesOf(reading.name);
     RangeEntry &entry = m_library[names.range];
-    if (!entry.fixtureNames.contains(names.fixtureName)) {
-        entry.fixtureNames.append(names.fixtureName);
-        sortNames(entry.fixtureNames);
-    }
-    QStringList &versions = entry.versions[names.fixtureName];
-    if (!versions.contains(names.version)) {
-        versions.append(names.version);
-        sortVersions(versions);
-    }
+    insertName(entry.fixtureNames, names.fixtureName);
+    insertVersion(entry.versions[names.fixtureName], names.version);
     gdtfModelViewStruct file = view.view;
     file.name = reading.name;
     entry.files.insert(names.fixtureName + QLatin1Char('_') + names.version, file);
@@ -606,8 +615,7 @@ void GdtfLibrary::performSearchFilterOperation(QString searchString)
             if (!name.contains(searchString, Qt::CaseInsensitive))
                 continue;
             RangeEntry &found = m_filtered[range.key()];
-            found.fixtureNames.append(name);
-            sortNames(found.fixtureNames);
+            insertName(found.fixtureNames, name);
             const QStringList versions = range->versions.value(name);
             QStringList &kept = found.versions[name];
             kept.append(versions);

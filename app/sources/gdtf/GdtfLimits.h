@@ -30,4 +30,9 @@ struct GdtfLimits
     // Channel functions plus channel sets of one DMX mode, as read and after the
     // channels were laid out on their geometry references.
     qint64 maxModeEntries = 300000;
+    // Channel positions laid out on geometry references in one reading: a channel on a
+    // repeated geometry takes one position per reference offset (up to 512), so without
+    // a cap a few hundred kilobytes of channels on such a geometry would cost hundreds
+    // of times their size. Real descriptions lay out a few thousand.
+    qint64 maxReferencePlacements = 250000;
 };

@@ -11,6 +11,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
+#include "utility/UntrustedXml.h"
 #include "library/IndexEntryFields.h"
 #include "LogMacros.h"
 
@@ -81,8 +82,8 @@ void streamAttribute(const QString &path, const QString &tag, const QString &att
         return;
     }
     QXmlStreamReader reader(&file);
-    while (!reader.atEnd()) {
-        reader.readNext();
+    while (!reader.atEnd() && !reader.hasError()) {
+        UntrustedXml::readNext(reader);
         if (reader.isStartElement() && reader.name() == tag) {
             const QString value = reader.attributes().value(attribute).toString();
             if (!value.isEmpty() && !take(value))
@@ -232,7 +233,16 @@ bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char
         return false;
     }
     const QByteArray bytes = file.read(MaxDescriptorBytes + 1);
-    if (bytes.size() > MaxDescriptorBytes || !doc.setContent(bytes)) {
+    if (bytes.size() > MaxDescriptorBytes) {
+        LOG_INFO("Failed to load the file for reading.", path, "file too large");
+        return false;
+    }
+    // Entities of a declaration would be expanded by the document parser.
+    if (UntrustedXml::declaresDocumentType(bytes)) {
+        LOG_INFO("Failed to load the file for reading.", path, "document type declarations are not accepted");
+        return false;
+    }
+    if (!doc.setContent(bytes)) {
         LOG_INFO("Failed to load the file for reading.", path);
         return false;
     }

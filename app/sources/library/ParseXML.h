@@ -21,8 +21,10 @@
 // it runs one operation at a time (GUI thread).
 //
 // Descriptors come from package files of unknown origin: they are read with a size
-// cap, names that would leave the library or shift an index entry are refused, and a
-// listed file is only given out when it lies in the descriptor's own folder.
+// cap, a document type declaration (whose entities could expand a small file into
+// gigabytes) is refused, names that would leave the library or shift an index entry
+// are refused, and a listed file is only given out when it lies in the descriptor's
+// own folder.
 class ParseXML : public QObject
 {
     Q_OBJECT

@@ -203,6 +203,16 @@ private slots:
         QByteArray past = good;
         B::putLe32(past, 91 + 32 + 4, quint32(good.size()));
         QTest::newRow("block past the end") << past;
+        // A 1 MB image whose 100 entries each name all of it: 100 MB to upload.
+        QList<B::Block> blocks{{B::blockBytes(1 << 20, 1), 0}};
+        for (int i = 1; i < 100; ++i)
+            blocks.append({B::blockBytes(1, 2), 0});
+        QByteArray overlapping = B::image(blocks);
+        for (int i = 0; i < 100; ++i) {
+            B::putLe32(overlapping, 91 + 32 * i, 0);
+            B::putLe32(overlapping, 91 + 32 * i + 4, quint32(overlapping.size() - 1));
+        }
+        QTest::newRow("blocks naming the whole image over and over") << overlapping;
     }
     void malformedImagesAreRefused()
     {

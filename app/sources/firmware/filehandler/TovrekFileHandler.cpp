@@ -142,6 +142,10 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
         return refuse(QStringLiteral("device-information record passes the end"));
     QList<Block> table;
     table.reserve(int(count));
+    // Blocks are ranges of the image and may name any part of it, but the upload sends
+    // each one: a table of many entries over the whole image would make a small file
+    // upload for days. Together they hold no more than an image may have.
+    qint64 blockBytes = 0;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 at = tableAt + kEntrySize * i;
         Block b;
@@ -151,6 +155,11 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
         b.name = image.mid(int(at + 13), 8);
         if (b.end < b.start || qint64(b.end) >= size)
             return refuse(QStringLiteral("block %1 runs from %2 to %3").arg(i).arg(b.start).arg(b.end));
+        blockBytes += qint64(b.end) - qint64(b.start) + 1;
+        if (blockBytes > kMaxImageSize)
+            return refuse(QStringLiteral("blocks 0 to %1 hold more than the %2 bytes an image may have")
+                              .arg(i)
+                              .arg(kMaxImageSize));
         LOG_INFO(QStringLiteral("Block Delay: "), b.delayMs, QStringLiteral("Block Start: "), b.start,
                  QStringLiteral("Block End: "), b.end, QStringLiteral("Block Name: "), b.name);
         table.append(b);

@@ -2,18 +2,57 @@
 
 #include "rdm/transport/ArtNetPackets.h"
 
+#include <iterator>
+
 void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
 {
-    QList<StoredReply> &entries = m_replies[key];
-    for (StoredReply &entry : entries) {
-        if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
-            entry = reply;
+    StoredReply kept = reply;
+    kept.arrival = ++m_arrivals;
+    auto it = m_replies.find(key);
+    if (it != m_replies.end()) {
+        for (StoredReply &entry : it.value()) {
+            if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
+                m_order.remove(entry.arrival);
+                m_order.insert(kept.arrival, key);
+                entry = kept;
+                return;
+            }
+        }
+        if (it.value().size() >= kMaxRepliesPerKey)
+            removeAt(it, 0);
+    }
+    if (m_order.size() >= kMaxReplies)
+        removeOldest();
+    m_replies[key].append(kept);
+    m_order.insert(kept.arrival, key);
+}
+
+// Removes the entry at index of the key's list, and the key once it holds none.
+void ArtNetReplyStore::removeAt(QMap<uint16_t, QList<StoredReply>>::iterator it, qsizetype index)
+{
+    m_order.remove(it.value().at(index).arrival);
+    it.value().removeAt(index);
+    if (it.value().isEmpty())
+        m_replies.erase(it);
+}
+
+void ArtNetReplyStore::removeOldest()
+{
+    if (m_order.isEmpty())
+        return;
+    const quint64 arrival = m_order.firstKey();
+    const auto it = m_replies.find(m_order.first());
+    if (it == m_replies.end()) {
+        m_order.remove(arrival);
+        return;
+    }
+    for (qsizetype i = 0; i < it.value().size(); ++i) {
+        if (it.value().at(i).arrival == arrival) {
+            removeAt(it, i);
             return;
         }
     }
-    if (entries.size() >= kMaxRepliesPerKey)
-        entries.removeFirst();
-    entries.append(reply);
+    m_order.remove(arrival);
 }
 
 bool ArtNetReplyStore::sourceMatches(qint64 source, qint64 asked)
@@ -79,9 +118,22 @@ void ArtNetReplyStore::remove(uint16_t key, qint64 asked, const QString &sentTo)
         return;
     const int index = indexOf(it.value(), asked, sentTo);
     if (index >= 0)
-        it.value().removeAt(index);
-    if (it.value().isEmpty())
+        removeAt(it, index);
+    else if (it.value().isEmpty())
         m_replies.erase(it);
+}
+
+void ArtNetReplyStore::removeAll(qint64 asked, const QString &sentTo)
+{
+    for (auto it = m_replies.begin(); it != m_replies.end();) {
+        it.value().removeIf([&](const StoredReply &entry) {
+            if (!answers(entry, asked, sentTo))
+                return false;
+            m_order.remove(entry.arrival);
+            return true;
+        });
+        it = it.value().isEmpty() ? m_replies.erase(it) : std::next(it);
+    }
 }
 
 int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
@@ -95,8 +147,5 @@ int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
 
 int ArtNetReplyStore::count() const
 {
-    int n = 0;
-    for (const QList<StoredReply> &entries : m_replies)
-        n += int(entries.size());
-    return n;
+    return int(m_order.size());
 }

@@ -594,8 +594,7 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
                 [&] { return batchWaitLeftMs(asked) == 0; });
         // A reply left over from an earlier exchange must not answer this one.
         if (sentKey == kHeldQueuedMessage) {
-            for (int key = m_replies.smallestKeyFrom(asked, sentTo); key >= 0; key = m_replies.smallestKeyFrom(asked, sentTo))
-                m_replies.remove(uint16_t(key), asked, sentTo);
+            m_replies.removeAll(asked, sentTo);
         } else {
             while (m_replies.find(sentKey, asked, sentTo))
                 m_replies.remove(sentKey, asked, sentTo);

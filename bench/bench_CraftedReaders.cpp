@@ -1,0 +1,135 @@
+// Readers of outside data under small crafted inputs whose declared contents once cost
+// far more than their size. Each case prints the input's size and the reader's time;
+// where the reader takes a limit, the same input is also read without it, to show what
+// the limit saves.
+// - a package descriptor naming a declared 4,000-character entity 20,000 times: the
+//   descriptor reader and a bare stream reader that expands it;
+// - a GDTF description of channels on a geometry repeated on 500 reference offsets:
+//   both readings with the default limits and without a placement limit;
+// - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
+//   replies, with what the store keeps.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <limits>
+
+#include "GdtfBuilder.h"
+#include "gdtf/GdtfDescriptionReader.h"
+#include "library/ParseXML.h"
+#include "rdm/transport/ArtNetReplyStore.h"
+
+namespace {
+template<typename Work>
+double milliseconds(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void BM_DescriptorEntityBreadth(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray document = "<?xml version=\"1.0\"?><!DOCTYPE root [<!ENTITY a \"" + QByteArray(4000, 'x')
+                                + "\">]><root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>"
+                                  "<FirmwareFile Name=\""
+                                + QByteArray("&a;").repeated(20000) + "\"/></root>";
+    QString path = dir.filePath(QStringLiteral("S_F_V.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        qFatal("cannot write the bench descriptor");
+    file.close();
+    for (auto _ : state) {
+        ParseXML reader;
+        const double guarded = milliseconds([&] {
+            if (reader.readXML(path)
+                || !ParseXML::getAttributeValueListInsideXMLFile(QStringLiteral("FirmwareFile"),
+                                                                  QStringLiteral("Name"), path)
+                        .isEmpty())
+                qFatal("the descriptor was read");
+        });
+        qint64 expanded = 0;
+        const double bare = milliseconds([&] {
+            QXmlStreamReader xml(document);
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == QLatin1String("FirmwareFile"))
+                    expanded = xml.attributes().value(QLatin1String("Name")).size();
+            }
+        });
+        state.counters["input_kB"] = document.size() / 1024.0;
+        state.counters["descriptor_reader_ms"] = guarded;
+        state.counters["bare_stream_reader_ms"] = bare;
+        state.counters["bare_expanded_MB"] = expanded * 2 / (1024.0 * 1024.0);
+    }
+}
+
+void BM_GdtfChannelsOnReferences(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray geometries = "<Geometries><Geometry Name=\"G0\">";
+    for (int r = 0; r < 1000; ++r)
+        geometries += "<GeometryReference Name=\"R" + QByteArray::number(r) + "\" Geometry=\"Cell\"><Break DMXOffset=\""
+                      + QByteArray::number(r % 500 + 1) + "\" DMXBreak=\"1\"/></GeometryReference>";
+    geometries += "</Geometry><Geometry Name=\"Cell\"/></Geometries>";
+    const QByteArray channel = "<DMXChannel DMXBreak=\"1\" Offset=\"1,2\" InitialFunction=\"C.D.D\" Geometry=\"Cell\">"
+                               "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"D\" "
+                               "OriginalAttribute=\"Dimmer\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel>"
+                               "</DMXChannel>";
+    const int channels = int(state.range(0));
+    const QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\">" + geometries
+                           + "<DMXModes><DMXMode Name=\"Standard\" Geometry=\"G0\"><DMXChannels>"
+                           + channel.repeated(channels) + "</DMXChannels></DMXMode></DMXModes></FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    GdtfLimits unlimited;
+    unlimited.maxReferencePlacements = std::numeric_limits<qint64>::max();
+    for (auto _ : state) {
+        state.counters["input_kB"] = xml.size() / 1024.0;
+        state.counters["view_ms"] = milliseconds([&] { GdtfDescriptionReader::readView(folder, "x"); });
+        state.counters["mode_ms"] =
+            milliseconds([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+        state.counters["view_unlimited_ms"] =
+            milliseconds([&] { GdtfDescriptionReader::readView(folder, "x", unlimited); });
+        state.counters["mode_unlimited_ms"] = milliseconds(
+            [&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}, unlimited); });
+    }
+}
+
+void BM_ArtNetReplyFlood(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ArtNetReplyStore store;
+        const QByteArray datagram(60, 'r');
+        const double stored = milliseconds([&] {
+            for (int pid = 0; pid < 65536; ++pid)
+                store.store(uint16_t(pid), {datagram, QStringLiteral("10.0.0.2"), 0x100000000LL + pid % 64});
+        });
+        state.counters["replies_kept"] = store.count();
+        state.counters["store_65536_ms"] = stored;
+        state.counters["clear_one_fixture_ms"] =
+            milliseconds([&] { store.removeAll(0x100000000LL, QStringLiteral("10.0.0.2")); });
+    }
+}
+} // namespace
+
+BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

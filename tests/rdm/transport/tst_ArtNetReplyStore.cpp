@@ -1,0 +1,78 @@
+#include <QtTest>
+
+#include "rdm/transport/ArtNetReplyStore.h"
+
+class TestArtNetReplyStore : public QObject
+{
+    Q_OBJECT
+private:
+    static ArtNetReplyStore::StoredReply replyFrom(qint64 source, const QString &sender = QStringLiteral("10.0.0.2"))
+    {
+        return ArtNetReplyStore::StoredReply{QByteArray(40, 'r'), sender, source};
+    }
+
+private slots:
+    // Unasked replies under ever new PIDs (a noisy or hostile node) never grow the store
+    // past its bound; the oldest go first, the newest are kept for the waits.
+    void floodOfUnaskedRepliesStaysBounded()
+    {
+        ArtNetReplyStore store;
+        const int flood = 3 * ArtNetReplyStore::kMaxReplies;
+        for (int i = 0; i < flood; ++i)
+            store.store(uint16_t(i), replyFrom(0x100000000LL + i));
+        QCOMPARE(store.count(), ArtNetReplyStore::kMaxReplies);
+        const int firstKept = flood - ArtNetReplyStore::kMaxReplies;
+        QVERIFY(!store.find(uint16_t(firstKept - 1), 0x100000000LL + firstKept - 1, QString()));
+        QVERIFY(store.find(uint16_t(firstKept), 0x100000000LL + firstKept, QString()));
+        QVERIFY(store.find(uint16_t(flood - 1), 0x100000000LL + flood - 1, QString()));
+    }
+
+    // A reply replaced in place counts once and becomes the newest; a key's own bound
+    // still drops its first reply.
+    void replacementsAndTheKeyBoundKeepTheCount()
+    {
+        ArtNetReplyStore store;
+        store.store(1, replyFrom(7));
+        for (int i = 0; i < ArtNetReplyStore::kMaxReplies - 1; ++i)
+            store.store(2, replyFrom(1000 + i, QStringLiteral("10.0.0.%1").arg(i % 200)));
+        QCOMPARE(store.count(), ArtNetReplyStore::kMaxRepliesPerKey + 1);
+        for (int i = 0; i < ArtNetReplyStore::kMaxReplies; ++i)
+            store.store(uint16_t(100 + i), replyFrom(5000 + i));
+        QCOMPARE(store.count(), ArtNetReplyStore::kMaxReplies);
+        QVERIFY(!store.find(1, 7, QString()));
+
+        ArtNetReplyStore again;
+        again.store(1, replyFrom(7));
+        again.store(2, replyFrom(8));
+        again.store(1, replyFrom(7)); // the same responder answers again: now the newest
+        QCOMPARE(again.count(), 2);
+        for (int i = 0; i < ArtNetReplyStore::kMaxReplies - 1; ++i)
+            again.store(uint16_t(100 + i), replyFrom(5000 + i));
+        QCOMPARE(again.count(), ArtNetReplyStore::kMaxReplies);
+        QVERIFY(again.find(1, 7, QString()));
+        QVERIFY(!again.find(2, 8, QString()));
+    }
+
+    // Every reply that answers the request goes, under any key; the others stay.
+    void removeAllTakesEveryAnswerInOnePass()
+    {
+        ArtNetReplyStore store;
+        const qint64 asked = 0x545200000001LL;
+        for (int key = 0; key < 300; ++key) {
+            store.store(uint16_t(key), replyFrom(asked));
+            store.store(uint16_t(key), replyFrom(asked + 1));
+        }
+        store.store(7, replyFrom(asked, QStringLiteral("10.0.0.3")));
+        QCOMPARE(store.count(), 601);
+        store.removeAll(asked, QStringLiteral("10.0.0.2"));
+        QCOMPARE(store.count(), 300);
+        QCOMPARE(store.smallestKeyFrom(asked, QStringLiteral("10.0.0.2")), -1);
+        QVERIFY(store.find(299, asked + 1, QString()));
+        store.removeAll(0xFFFFFFFFFFFFLL, QString());
+        QCOMPARE(store.count(), 0);
+        QCOMPARE(store.smallestKeyFrom(0xFFFFFFFFFFFFLL, QString()), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArtNetReplyStore)
+#include "tst_ArtNetReplyStore.moc"
