@@ -70,6 +70,7 @@ const QString ListMissingText = QStringLiteral("Cloud list missing: ");
 const QString StorageText = QStringLiteral("Storage full or unwritable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 
 // The cause of a failed answer: the connection itself, or the storage refusing the
@@ -798,8 +799,11 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         if (!md5.isEmpty() && QByteArray::fromBase64(md5) != m_packageHash.result())
             complete = false;
         if (!complete) {
+            // The blob itself is bad: that package's error. Ending the run here would
+            // hold every package after it, in this run and in every later one.
             LOG_CRITICAL("Package arrived incomplete:", reply->url().toString());
-            endRunWithError(QStringLiteral("Synchronization Error"));
+            releaseReply();
+            skipPackage(library, key, PackageDamagedText + key);
             return;
         }
         std::unique_ptr<QSaveFile> file = std::move(m_packageFile);
