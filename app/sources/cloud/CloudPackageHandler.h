@@ -174,9 +174,14 @@ protected:
         startDelete(blob);
         return true;
     }
+    // A package the library could not forget stays, and the page hears so.
     void removeLocal()
     {
-        forget(m_oldEntry);
+        if (forget(m_oldEntry) == Library::Failed) {
+            LOG_ERROR("The package's entry could not be removed from the library", m_oldEntry.key);
+            emit error(QStringLiteral("Error in Deletion"), QStringLiteral("The package could not be removed from the library"));
+            return;
+        }
         emit deleteFinished();
         libraryChanged();
     }
