@@ -226,6 +226,41 @@ private slots:
         QVERIFY(proxy.requests().isEmpty());
     }
 
+    // The blob and its list entry are gone but the library cannot forget the package:
+    // the page hears that error, never a finished delete.
+    void deleteWhoseLibraryEntryCannotBeRemoved()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+
+        proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
+        log.events.clear();
+        handler->deleteFromCloud(p.key());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
+        QVERIFY(!cloudFiles().contains(p.key()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+    }
+
     // A LOCAL package whose entry cannot be taken out of the library is not reported
     // deleted: the page hears the error, and the package stays.
     void deleteLocalWhoseEntryCannotBeRemoved()
