@@ -477,6 +477,30 @@ private slots:
         QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
     }
 
+    // A refused GDTF archive that came in place of one the library holds (a forced
+    // run) costs nothing: the archive it replaced is back, and its entry stays.
+    void refusedGdtfArchiveKeepsThePresentOne()
+    {
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        const QString archive = dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf");
+        const QByteArray good = fileBytes(archive);
+        QVERIFY(good != "<absent>");
+
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", "not a zip archive"));
+        recorder.clear();
+        emit worker->entireCloudsync();
+        QVERIFY(recorder.waitEnd());
+        const QString error = "GDTF archive refused: M@F@V1.2.gdtf";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(fileBytes(archive), good);
+        QCOMPARE(QDir(dataPath("Tovrek_GDTFs/Share")).entryList(QDir::Files | QDir::Hidden), QStringList{"M@F@V1.2.gdtf"});
+        QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+    }
+
     // The texts tell the causes apart.
     void errorTexts_data()
     {
