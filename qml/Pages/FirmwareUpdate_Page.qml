@@ -675,8 +675,7 @@ Rectangle {
             // an import names the library key; an export names its target path, which
             // for the package also ends in ".TovrekFirmware"
             if (fileToBeRemoved.indexOf(PR.const_FW_DOWNLOAD_KEY_END) >= 0 && fileToBeRemoved.indexOf("/") < 0) {
-                controller.removeFromLocal(fileToBeRemoved)
-                controller.importFile(controller.getLastImportFilePath())
+                controller.replaceWithImport(fileToBeRemoved)
                 controller.clearLastImportFilePath()
             } else {
                 if (exportFileType !== "Bank" || controller.checkIfBankorZipFile(exportFile) !== "zip")

@@ -194,8 +194,7 @@ Rectangle {
                 pfController.copyPF(filePath, exportFilePath, fileSource)
                 pfController.clearLastImportFilePath()
             } else if (nickname === PR.const_PF_DLG_IMPORT_EXISTS) {
-                pfController.removeFromLocal(filetobeRemoved)
-                pfController.importFile(pfController.getLastImportFilePath())
+                pfController.replaceWithImport(filetobeRemoved)
             } else if (nickname === PR.const_PF_DLG_DELETE) {
                 pfController.removeFromLocal(componentModelObject.fileName)
             }

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTcpServer>
 
@@ -14,7 +16,10 @@
 #include "TestEnvironment.h"
 #include "TestLog.h"
 #include "communication/NetworkChecker.h"
+#include "cloud/BlobConnectionString.h"
+#include "cloud/BlobRestClient.h"
 #include "cloud/DownloaderPrivate.h"
+#include "cloud/SharedKeySigner.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
@@ -91,7 +96,8 @@ public:
     bool ended() const
     {
         static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
-                                              "Package missing in the cloud: ", "GDTF archive refused: "};
+                                              "Package missing in the cloud: ", "GDTF archive refused: ",
+                                              "Package damaged in the cloud: "};
         if (complete())
             return true;
         for (const QString &error : errors)
@@ -170,6 +176,28 @@ class TestDownloaderFailures : public QObject
         QVERIFY(m_emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
         QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
         QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+    }
+
+    // Gives a stored blob a checksum its bytes do not have: what a blob damaged in the
+    // cloud looks like to a reader.
+    bool setStoredMd5(const QString &blobPath, const QByteArray &md5)
+    {
+        const BlobConnectionString connection = BlobConnectionString::parse(m_emulator.connectionString());
+        QUrl url(m_emulator.endpoint().containerUrl().toString() + '/' + blobPath);
+        url.setQuery(QStringLiteral("comp=properties"));
+        QNetworkRequest request(url);
+        request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
+        request.setRawHeader("x-ms-blob-content-md5", md5.toBase64());
+        request.setRawHeader("Content-Length", "0");
+        request.setRawHeader("Accept-Encoding", "identity");
+        if (!SharedKeySigner(connection.accountName(), connection.accountKey())
+                 .sign("PUT", request, QDateTime::currentDateTimeUtc()))
+            return false;
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PUT", QByteArray()));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 120000))
+            return false;
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     }
 
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
@@ -395,6 +423,36 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
     }
 
+    // A package whose bytes do not match the checksum the cloud gives for it is that
+    // package's error: it is not stored or recorded, the packages and lists after it
+    // come, and once the blob is mended the next run fetches it.
+    void damagedPackage()
+    {
+        QVERIFY(setStoredMd5("Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString error = "Package damaged in the cloud: S_F_1.9.TovrekFirmware";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("<absent>"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+        recorder.clear();
+        emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+    }
+
     // A GDTF archive the unpacker refuses is not recorded: a corrected archive under the
     // same key comes with the next ordinary run.
     void refusedGdtfArchive()
@@ -415,6 +473,30 @@ private slots:
         QVERIFY(recorder.waitEnd());
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
+        QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+    }
+
+    // A refused GDTF archive that came in place of one the library holds (a forced
+    // run) costs nothing: the archive it replaced is back, and its entry stays.
+    void refusedGdtfArchiveKeepsThePresentOne()
+    {
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        const QString archive = dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf");
+        const QByteArray good = fileBytes(archive);
+        QVERIFY(good != "<absent>");
+
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", "not a zip archive"));
+        recorder.clear();
+        emit worker->entireCloudsync();
+        QVERIFY(recorder.waitEnd());
+        const QString error = "GDTF archive refused: M@F@V1.2.gdtf";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(fileBytes(archive), good);
+        QCOMPARE(QDir(dataPath("Tovrek_GDTFs/Share")).entryList(QDir::Files | QDir::Hidden), QStringList{"M@F@V1.2.gdtf"});
         QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
         QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
     }

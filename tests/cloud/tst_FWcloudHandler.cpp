@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
 #include "main/Controller.h"
@@ -221,6 +224,66 @@ private slots:
         QVERIFY(FwFilehandler::getInstance()->getFwToken(p.key()).key.isEmpty());
         QTest::qWait(200);
         QVERIFY(proxy.requests().isEmpty());
+    }
+
+    // The blob and its list entry are gone but the library cannot forget the package:
+    // the page hears that error, never a finished delete.
+    void deleteWhoseLibraryEntryCannotBeRemoved()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+
+        proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
+        log.events.clear();
+        handler->deleteFromCloud(p.key());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
+        QVERIFY(!cloudFiles().contains(p.key()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+    }
+
+    // A LOCAL package whose entry cannot be taken out of the library is not reported
+    // deleted: the page hears the error, and the package stays.
+    void deleteLocalWhoseEntryCannotBeRemoved()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        QVERIFY(QFileInfo(LibraryPaths::indexFile(Library::Firmware)).size() > 64);
+        PageLog log(handler.get());
+        // The index can be read but no longer written whole (as on a full disk).
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        handler->deleteFromCloud(p.key());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.at(0).startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
     }
 
     // Refusals before any request.

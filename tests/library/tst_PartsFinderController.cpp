@@ -218,7 +218,7 @@ private slots:
     }
 
     // A key already in the index: DOWNLOADED fails; LOCAL asks, and the page's
-    // confirmation (remove, import again) succeeds; CLOUD and DELETED ask, the
+    // confirmation (the pick replaces the package) succeeds; CLOUD and DELETED ask, the
     // confirmation only marks the entry DELETED and the question comes again.
     void keyAlreadyPresent_data()
     {
@@ -257,9 +257,8 @@ private slots:
             return;
         QCOMPARE(exists.at(0).at(0).toString(), key);
 
-        // the page's OK: remove the local entry, import the remembered file again
-        m_controller->removeFromLocal(key);
-        m_controller->importFile(m_controller->getLastImportFilePath());
+        // the page's OK: the remembered file replaces the present package
+        m_controller->replaceWithImport(key);
         const quint32 stored = m_handler->getPfToken(key).fileSource;
         if (confirmationImports) {
             QCOMPARE(exists.count(), 1);
@@ -270,6 +269,79 @@ private slots:
             QCOMPARE(stored, quint32(Enums::DELETED));
             QCOMPARE(exists.count(), 2);  // asked again
         }
+    }
+
+    // The page's OK to "already exists" takes the present package away only by putting
+    // the new one in its place: a pick that cannot be imported leaves the present
+    // package and its entry as they were, and the import is reported failed; a good
+    // pick replaces the package and its entry.
+    void replaceWithAPick_data()
+    {
+        QTest::addColumn<QByteArray>("picked"); // empty: another package of the same key
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("not a package") << QByteArray("not a package") << false;
+        QTest::newRow("empty file") << QByteArray("") << false;
+        QTest::newRow("another package") << QByteArray() << true;
+    }
+    void replaceWithAPick()
+    {
+        QFETCH(QByteArray, picked);
+        QFETCH(bool, replaces);
+        QString path;
+        if (replaces) {
+            const QString key = create("R", "P", "C", {{"manual.pdf", "%PDF-1.4 newer"}}, {}, {"9f9f"});
+            QCOMPARE(key, QStringLiteral("R_P_C.TovrekPartsFinder"));
+            path = m_picked.filePath("newer/" + key);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile::remove(path);
+            QVERIFY(QFile::rename(localPackage("R", "P", "C"), path));
+            QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+        }
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        QVERIFY(!key.isEmpty());
+        const QByteArray bytes = readFile(localPackage("R", "P", "C"));
+        QVERIFY(!bytes.isEmpty());
+        const QString entry = entryOf(key);
+        if (!replaces)
+            path = writeFile(m_picked.filePath("damaged/" + key), picked);
+        QVERIFY(!path.isEmpty());
+        const QByteArray pickedBytes = readFile(path);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        m_controller->importFile(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        QCOMPARE(exists.count(), 1);
+        QCOMPARE(failed.count(), 0);
+
+        // the page's OK
+        m_controller->replaceWithImport(key);
+        QCOMPARE(failed.count(), replaces ? 0 : 1);
+        QCOMPARE(readFile(localPackage("R", "P", "C")), replaces ? pickedBytes : bytes);
+        QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+        if (replaces)
+            QVERIFY2(entryOf(key) != entry && entryOf(key).contains("9F9F", Qt::CaseInsensitive), qPrintable(entryOf(key)));
+        else
+            QCOMPARE(entryOf(key), entry);
+    }
+
+    // An import whose package is in place but whose entry cannot be written is no
+    // import: the page hears that it failed.
+    void importWhoseEntryCannotBeWritten()
+    {
+        const QString key = create("R", "P", "C", {{"manual.pdf", "pdf"}});
+        QCOMPARE(key, QStringLiteral("R_P_C.TovrekPartsFinder"));
+        const QString picked = m_picked.filePath("unindexed/" + key);
+        QDir().mkpath(QFileInfo(picked).path());
+        QFile::remove(picked);
+        QVERIFY(QFile::rename(localPackage("R", "P", "C"), picked));
+        QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+        // A folder where the index file belongs: the index cannot be read or written.
+        const QString index = LibraryPaths::indexFile(Library::PartsFinder);
+        QFile::remove(index);
+        QVERIFY(QDir().mkpath(index));
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(entryOf(key).isEmpty());
     }
 
     // A pick from inside the library is the library's own copy: it is refused before

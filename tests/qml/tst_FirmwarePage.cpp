@@ -882,6 +882,55 @@ private slots:
         QVERIFY(!shown("noticeDialog"));
     }
 
+    // OK to replace a stored package with a pick that cannot be imported: the failure
+    // is reported, and the stored package and its entry stay.
+    void replaceWithAPickThatCannotBeImported()
+    {
+        const QString key = "Types_Able_1.0.TovrekFirmware";
+        const QString stored = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/Types/Able/1.0/" + key;
+        const QByteArray before = contents(stored);
+        QVERIFY(!before.isEmpty());
+        const QString entry = controller()->getFwListMap().value(key).toString();
+        QVERIFY(QDir().mkpath(m_picked.filePath("damaged")));
+        const QString picked = FirmwarePageDriver::writeFile(m_picked.filePath("damaged/" + key), "not a package");
+        QVERIFY(!picked.isEmpty());
+        controller()->importFile(QUrl::fromLocalFile(picked).toString());
+        QVERIFY(noticeShows("File Already Exists"));
+        call("noticeAnswered", {true});
+        QTRY_VERIFY(noticeShows("Import Failed"));
+        QCOMPARE(contents(stored), before);
+        QCOMPARE(controller()->getFwListMap().value(key).toString(), entry);
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
+    // An import whose package is in place but whose entry cannot be written is no
+    // import: the page says it failed.
+    void importWhoseEntryCannotBeWritten()
+    {
+        FirmwarePageDriver::Package p;
+        p.series = "Types";
+        p.fixture = "Able";
+        p.version = "7.0";
+        p.type = "AbleLight";
+        p.firmwareName = "Able.MU3";
+        p.firmware = "image 7.0";
+        QString why;
+        const QString made = FirmwarePageDriver::makePackage(m_picked.filePath("unindexed"), p, &why);
+        QVERIFY2(!made.isEmpty(), qPrintable(why));
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        controller()->importFile(QUrl::fromLocalFile(made).toString());
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QVERIFY(noticeShows("Import Failed"));
+        QVERIFY(!controller()->getFwListMap().contains(p.key()));
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
     // A refused import and one whose file cannot be read report it.
     void importFailures()
     {

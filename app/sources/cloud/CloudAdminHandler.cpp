@@ -363,7 +363,11 @@ void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
     LOG_INFO(Q_FUNC_INFO, state, blobName);
     if (m_state == DELETE_PACKAGE && blobName == m_packageBlob) {
         // Deleted, or already gone: either way the cloud no longer holds it.
-        listUpdatedForDelete();
+        if (!listUpdatedForDelete()) {
+            fail(AdminDeleteHead,
+                 QStringLiteral("The file was deleted from the cloud, but the library could not remove it"));
+            return;
+        }
         finish();
     } else if (m_state == DELETE_SUPERSEDED && m_superseded.contains(blobName)) {
         if (--m_pendingDeletes == 0)

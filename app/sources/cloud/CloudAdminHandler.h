@@ -107,8 +107,8 @@ protected:
     // fetched back (false): record the entry and remove the created file.
     virtual void packageFetched(bool fetched) = 0;
     // The edited list no longer names the deleted package: hand the local copy to the
-    // library.
-    virtual void listUpdatedForDelete() = 0;
+    // library; false when the library could not take it.
+    virtual bool listUpdatedForDelete() = 0;
 
     // ---- the chain -------------------------------------------------------------------
     // Whether a cloud write may start: not busy and level "High"; otherwise error(head, ...).

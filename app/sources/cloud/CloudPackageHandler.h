@@ -174,9 +174,14 @@ protected:
         startDelete(blob);
         return true;
     }
+    // A package the library could not forget stays, and the page hears so.
     void removeLocal()
     {
-        forget(m_oldEntry);
+        if (forget(m_oldEntry) == Library::Failed) {
+            LOG_ERROR("The package's entry could not be removed from the library", m_oldEntry.key);
+            emit error(QStringLiteral("Error in Deletion"), QStringLiteral("The package could not be removed from the library"));
+            return;
+        }
         emit deleteFinished();
         libraryChanged();
     }
@@ -219,12 +224,13 @@ protected:
         return editListForUpload(list);
     }
     void packageFetched(bool fetched) override { recordFetched(fetched, m_newEntry.path); }
-    void listUpdatedForDelete() override
+    bool listUpdatedForDelete() override
     {
         Token gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
-        forget(gone, m_lastModified);
+        const bool forgotten = forget(gone, m_lastModified) != Library::Failed;
         libraryChanged();
+        return forgotten;
     }
     // The entry names the copy in the download folder, or, when the fetch failed, the
     // cloud's copy the next sync brings; either way the created file has served and goes

@@ -70,6 +70,7 @@ const QString ListMissingText = QStringLiteral("Cloud list missing: ");
 const QString StorageText = QStringLiteral("Storage full or unwritable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 
 // The cause of a failed answer: the connection itself, or the storage refusing the
@@ -798,15 +799,28 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         if (!md5.isEmpty() && QByteArray::fromBase64(md5) != m_packageHash.result())
             complete = false;
         if (!complete) {
+            // The blob itself is bad: that package's error. Ending the run here would
+            // hold every package after it, in this run and in every later one.
             LOG_CRITICAL("Package arrived incomplete:", reply->url().toString());
-            endRunWithError(QStringLiteral("Synchronization Error"));
+            releaseReply();
+            skipPackage(library, key, PackageDamagedText + key);
             return;
         }
         std::unique_ptr<QSaveFile> file = std::move(m_packageFile);
         const QString path = file->fileName();
         releaseReply();
+        // A GDTF archive is checked only by unpacking it in place: the archive it
+        // replaces is kept aside until then, so that a refused one does not cost it.
+        const QString kept = path + QStringLiteral(".kept");
+        if (library == Gdtf) {
+            QFile::remove(kept);
+            if (QFileInfo(path).isFile() && !QFile::copy(path, kept))
+                LOG_WARN("The present GDTF archive could not be kept aside:", path);
+        }
         QString why;
         if (!SaveFileCommit::commit(*file, &why)) {
+            if (library == Gdtf)
+                QFile::remove(kept);
             LOG_CRITICAL(" Failed to write downloaded", Facts[library].shortName, "data into file : ", path, why);
             skipPackage(library, key, StorageText + key);
             return;
@@ -992,13 +1006,20 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         // Recorded only once unpacked: a refused archive is fetched again by the next
         // run, so a corrected one under the same key arrives without a forced sync.
         const QString share = gdtfFolder(QStringLiteral("Share"));
+        const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
+        const QString kept = archive + QStringLiteral(".kept");
         if (!m_gdtf->unzipGDTF(key, share)) {
-            const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
-            if (!archive.isEmpty())
+            // The archive it replaced, if any, comes back: the library keeps what it had.
+            if (!archive.isEmpty()) {
                 QFile::remove(archive);
+                if (QFileInfo(kept).isFile() && !QFile::rename(kept, archive))
+                    LOG_ERROR("The replaced GDTF archive could not be put back:", kept);
+            }
             skipPackage(library, key, GdtfRefusedText + key);
             return;
         }
+        if (!archive.isEmpty())
+            QFile::remove(kept);
         const QString stem = GdtfArchive::folderName(key);
         m_gdtf->readGDTFLinkBuffer(gdtfFolder(QStringLiteral("Converted/")) + stem + QStringLiteral("/description.xml"));
         m_gdtf->handleGDTFView(stem);

@@ -84,7 +84,13 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
     // An import runs synchronously from the descriptor to the index entry.
     connect(&m_importer, qOverload<QString, PfToken>(&ImportFileFromLocal::addEntries), this,
             [this](const QString &key, const PfToken &token) {
-                m_handler->addOrUpdateToEntries(key, token, QString());
+                if (!m_importReplaces) {
+                    m_importEntryWritten = m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Failed;
+                    return;
+                }
+                QStringList refused;
+                m_importEntryWritten = m_handler->addAllToEntries({{key, token}}, &refused) != PfFileHandler::Failed
+                    && refused.isEmpty();
             });
 }
 
@@ -217,8 +223,38 @@ void PartsFinderController::importFile(QString filePath)
         }
     }
     LOG_INFO("import file next -->", filePath, parts);
-    if (!m_importer.importLocalPfFile(filePath))
+    if (!importPicked(filePath, false))
         emit importFailed();
+}
+
+bool PartsFinderController::importPicked(const QString &filePath, bool replacing)
+{
+    m_importReplaces = replacing;
+    m_importEntryWritten = false;
+    const bool placed = m_importer.importLocalPfFile(filePath);
+    m_importReplaces = false;
+    return placed && m_importEntryWritten;
+}
+
+void PartsFinderController::replaceWithImport(QString key)
+{
+    LOG_INFO(Q_FUNC_INFO, key);
+    QVariant entry;
+    {
+        QMutexLocker locker(&m_entriesLock);
+        entry = m_pfCloudEntries.value(key);
+    }
+    const quint32 source = PfFileHandler::tokenFromEntry(key, entry.toString()).fileSource;
+    if (entry.isValid() && (source == Enums::LOCAL || source == Enums::NONE)) {
+        // The new package is renamed over the present one only once it is read and
+        // copied whole; removing the present one first would lose it to a bad pick.
+        if (m_lastImportFilePath.isEmpty() || !importPicked(m_lastImportFilePath, true))
+            emit importFailed();
+        return;
+    }
+    // No local package to lose: the entry is handed back and the pick imported again.
+    removeFromLocal(key);
+    importFile(m_lastImportFilePath);
 }
 
 void PartsFinderController::clearLastImportFilePath()

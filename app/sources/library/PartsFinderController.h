@@ -68,6 +68,10 @@ public:
     Q_INVOKABLE QVariantList getDeviceModeIdForSelectedProduct() const;
     Q_INVOKABLE QString setExportFilePath(QString filePath);
     Q_INVOKABLE void removeFromLocal(QString key);
+    // The page's OK to "already exists" for key: the remembered pick replaces the
+    // present package. A local package goes only by being replaced, so a pick that
+    // cannot be imported leaves it and its entry as they were.
+    Q_INVOKABLE void replaceWithImport(QString key);
     Q_INVOKABLE void removeExistingFile(QString file);
     // filePath is the file dialog's URL of a ".TovrekPartsFinder" package, or a path.
     Q_INVOKABLE void importFile(QString filePath);
@@ -103,6 +107,9 @@ private:
     // would leave the library.
     static QString libraryFile(const QString &relativePath, Enums::FileSource source);
     static QString readNote(const QString &path);
+    // Imports a picked package: true only when it is in place and its entry written.
+    // A replacement rewrites a present entry whole, with the new package's details.
+    bool importPicked(const QString &filePath, bool replacing);
     // What the read-me thread found in a package.
     struct ReadMe {
         QString text;
@@ -121,6 +128,8 @@ private:
     QVariantMap m_pfCloudEntries;
     QString m_exportFolder;
     QString m_lastImportFilePath;
+    bool m_importReplaces = false;
+    bool m_importEntryWritten = false;
     std::unique_ptr<FolderChooser> m_folderChooser;
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
     quint64 m_readMeRequest = 0;

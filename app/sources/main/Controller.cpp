@@ -466,12 +466,37 @@ void Controller::importFile(const QString &filePath)
             emit fileAlreadyExist(name, token.fileSource);
         return;
     }
+    importPicked(path, false);
+}
+
+void Controller::importPicked(const QString &path, bool replacing)
+{
     // Set before the import: its announcement may come before the call returns.
     m_importToSelect = QFileInfo(path).fileName();
-    if (!m_importer->importLocalFile(path)) {
+    m_importReplaces = replacing;
+    m_importEntryWritten = false;
+    const bool placed = !path.isEmpty() && m_importer->importLocalFile(path);
+    m_importReplaces = false;
+    if (!placed || !m_importEntryWritten) {
         m_importToSelect.clear();
         emit importFailed();
     }
+}
+
+void Controller::replaceWithImport(const QString &key)
+{
+    const QVariantMap map = getFwListMap();
+    LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
+    const Enums::FileSource source = FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource;
+    if (map.contains(key) && (source == Enums::LOCAL || source == Enums::NONE)) {
+        // The pick is renamed over the present package only once it is read and copied
+        // whole; removing the present one first would lose it to a bad pick.
+        importPicked(m_lastImportFilePath, true);
+        return;
+    }
+    // No local package to lose: the entry is handed back and the pick imported again.
+    removeFromLocal(key);
+    importFile(m_lastImportFilePath);
 }
 
 QString Controller::getLastImportFilePath() const
@@ -513,7 +538,14 @@ void Controller::removeFromLocal(const QString &key)
 
 void Controller::addToLocal(QString key, FwToken value)
 {
-    FwFilehandler::getInstance()->addToEntry(key, value);
+    FwFilehandler *handler = FwFilehandler::getInstance();
+    if (!m_importReplaces) {
+        m_importEntryWritten = handler->addToEntry(key, value) != FwFilehandler::Failed;
+        return;
+    }
+    QStringList refused;
+    m_importEntryWritten = handler->addAllToEntries({{key, value}}, &refused) != FwFilehandler::Failed
+        && refused.isEmpty();
 }
 
 void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePath, Enums::FileSource fileSource)

@@ -138,6 +138,10 @@ public:
     Q_INVOKABLE void setOldToListFlag(const QString &filename);
     // Imports one package file the user picked (URL or path).
     Q_INVOKABLE void importFile(const QString &filePath);
+    // The page's OK to "already exists" for key: the remembered pick replaces the
+    // present package. A local package goes only by being replaced, so a pick that
+    // cannot be imported leaves it and its entry as they were.
+    Q_INVOKABLE void replaceWithImport(const QString &key);
     Q_INVOKABLE QString getLastImportFilePath() const;
     Q_INVOKABLE void clearLastImportFilePath();
     // Deletes an earlier export target before the page exports again; only a file
@@ -149,7 +153,8 @@ public slots:
     void onFixtureInfoUpdated(QList<Series> list);
     void onFwFileSourceUpdated(FwToken token);
     void onTFixtureInfoUpdated(QList<Series> list);
-    // An imported package's entry, handed to the firmware library.
+    // An imported package's entry, handed to the firmware library. A replacement
+    // rewrites a present entry whole, with the new package's details.
     void addToLocal(QString key, FwToken value);
     // The fixture model last created; a destroyed model reads as none.
     void fixtureModelObjectReceived(FWFixtureModel *model);
@@ -306,7 +311,11 @@ private:
     FixtureSearchEngine m_fixSearchObj;
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
+    // Imports a picked package; importFailed unless it is in place with its entry written.
+    void importPicked(const QString &path, bool replacing);
     QString m_lastImportFilePath;
+    bool m_importReplaces = false;
+    bool m_importEntryWritten = false;
     // The package the user has just imported: the announcement that lists it selects
     // it, once; every other announcement refreshes the lists.
     QString m_importToSelect;
