@@ -77,7 +77,7 @@ Item {
 
     Connections {
         target: root.tableModel
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: any model may be shown; only the proxies announce sorting
         // A burst of changes (records arriving a few per event-loop turn, each one
         // re-sorting the rows) lays the table out once after the burst, not once per
         // change: every layout rebuilds all of the drawn cells.

@@ -84,13 +84,12 @@ Rectangle {
     }
     Connections {
         target: templateLoader.item
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: the loader shows three views; only the template views ask for another
         function onNavigateFcSubPage(view) { page.navigateFcSubPage(view) }
     }
 
     Connections {
         target: page.hub
-        ignoreUnknownSignals: true
         function onOpenAICPage() { page.navigateFcSubPage(ScreenIds.fcAuto) }
     }
 

@@ -206,6 +206,7 @@ class TestStandIns : public QObject
         {"editor", &RDM_CreateTableModel::staticMetaObject, "Views/StandAlone/SceneFaderDelegate.qml"},
         {"editor", &RDM_CreateTableModel::staticMetaObject, "Views/StandAlone/ShowViewTableDelegate.qml"},
         {"tableModel", &RDM_ParameterTableModel::staticMetaObject, "Views/RDM/RdmActionRow.qml"},
+        {"tableModel", &RDM_ParameterTableModel::staticMetaObject, "Views/RDM/RdmTableDelegate.qml"},
         // the tables' proxies and selections
         {"selectProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
         {"showProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
@@ -395,6 +396,56 @@ class TestStandIns : public QObject
                                .arg(text.left(match.capturedStart(2)).count(QLatin1Char('\n')) + 1)
                                .arg(match.captured(1), match.captured(2))
                                .arg(isConfig ? QStringLiteral("GlobalConfig") : QLatin1String(real->className()));
+        }
+        return refused;
+    }
+
+    // The handlers of each `Connections` block whose target is an application object or
+    // the window's configuration that name no signal of its class, as
+    // "file:line target.onSignal (Class)". A handler for a signal the class lacks never
+    // runs, and says so only when the block does not ignore unknown signals.
+    static QStringList unanswerableHandlers(const QString &file, const QString &source, int *checked,
+                                            const QMetaObject *config)
+    {
+        const QString text = withoutComments(source);
+        static const QRegularExpression block(QStringLiteral("\\bConnections\\s*\\{"));
+        static const QRegularExpression target(QStringLiteral(
+            "^\\s*target\\s*:\\s*(?:.*\\?\\s*)?(?:[A-Za-z_$][\\w$]*\\s*\\.\\s*)*([A-Za-z_$][\\w$]*)"
+            "(?:\\s*:\\s*null)?\\s*(?:;|$)"),
+            QRegularExpression::MultilineOption);
+        static const QRegularExpression handler(QStringLiteral("\\bfunction\\s+on([A-Z][\\w$]*)\\s*\\("));
+        QStringList refused;
+        for (auto it = block.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch opened = it.next();
+            qsizetype end = opened.capturedEnd(0);
+            for (int depth = 1; end < text.size() && depth > 0; ++end)
+                depth += text.at(end) == QLatin1Char('{') ? 1 : text.at(end) == QLatin1Char('}') ? -1 : 0;
+            const QString body = text.mid(opened.capturedEnd(0), end - opened.capturedEnd(0));
+            const QRegularExpressionMatch named = target.match(body);
+            if (!named.hasMatch())
+                continue;
+            const QString name = named.captured(1);
+            const Receiver *receiver = receiverIn(file, name);
+            const bool isConfig = config && ConfigNames.contains(name);
+            if (!receiver && !isConfig)
+                continue;
+            const QMetaObject *real = isConfig ? config : receiver->real;
+            for (auto h = handler.globalMatch(body); h.hasNext();) {
+                const QRegularExpressionMatch found = h.next();
+                QString signal = found.captured(1);
+                signal[0] = signal.at(0).toLower();
+                ++*checked;
+                bool isSignal = false;
+                for (int i = 0; i < real->methodCount() && !isSignal; ++i)
+                    isSignal = real->method(i).methodType() == QMetaMethod::Signal
+                               && real->method(i).name() == signal.toLatin1();
+                if (!isSignal)
+                    refused << QStringLiteral("%1:%2 %3.on%4 (%5)")
+                                   .arg(file)
+                                   .arg(text.left(opened.capturedEnd(0) + found.capturedStart(1)).count(QLatin1Char('\n')) + 1)
+                                   .arg(name, found.captured(1))
+                                   .arg(isConfig ? QStringLiteral("GlobalConfig") : QLatin1String(real->className()));
+            }
         }
         return refused;
     }
@@ -594,7 +645,8 @@ private slots:
     }
 
     // Every member the program's QML reads or sets on an application object without
-    // calling it is a property (or signal, method, enum key) of the object's class.
+    // calling it is a property (or signal, method, enum key) of the object's class, and
+    // every handler of a `Connections` block on such an object names one of its signals.
     void qmlReadsOnlyRealMembers()
     {
         const QDir qml(QStringLiteral(ORBANIS_SOURCE_DIR "/qml"));
@@ -603,17 +655,48 @@ private slots:
         QVERIFY2(config, qPrintable(configComponent.errorString()));
         QStringList refused;
         int checked = 0;
+        int handlers = 0;
         QDirIterator files(qml.path(), {QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            refused << unanswerableReads(qml.relativeFilePath(path), QString::fromUtf8(file.readAll()), &checked,
-                                         config->metaObject());
+            const QString source = QString::fromUtf8(file.readAll());
+            refused << unanswerableReads(qml.relativeFilePath(path), source, &checked, config->metaObject());
+            refused << unanswerableHandlers(qml.relativeFilePath(path), source, &handlers, config->metaObject());
         }
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
         QVERIFY2(checked > 150, qPrintable(QString::number(checked)));
+        QVERIFY2(handlers > 50, qPrintable(QString::number(handlers)));
+    }
+
+    void handlerScanFindsMissingSignals_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("signal the class lacks")
+            << "Item {\n  Connections {\n    target: page.controller\n    function onRetiredSignal(a) {}\n  }\n}"
+            << QStringList{"Pages/X.qml:4 controller.onRetiredSignal (Controller)"};
+        QTest::newRow("a conditional target, a property is no signal")
+            << "Connections {\n  target: page.cfg ? page.cfg.ctxController : null\n  function onFwFilesCount() {}\n}"
+            << QStringList{"Pages/X.qml:3 ctxController.onFwFilesCount (Controller)"};
+        QTest::newRow("the configuration's own signals")
+            << "Connections { target: view.cfg; function onObjectNameChanged() {} function onRetired() {} }"
+            << QStringList{"Pages/X.qml:1 cfg.onRetired (GlobalConfig)"};
+        QTest::newRow("real signals, nested blocks and other targets pass")
+            << "Connections {\n  target: page.controller\n  function onError(text) { if (text) { f() } }\n"
+               "  function onFwFilesCountChanged() {}\n}\nConnections { target: loader.item; function onAnything() {} }"
+            << QStringList{};
+    }
+    void handlerScanFindsMissingSignals()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, refused);
+        int checked = 0;
+        // a plain object stands in for the configuration item here
+        QCOMPARE(unanswerableHandlers(QStringLiteral("Pages/X.qml"), source, &checked, &QObject::staticMetaObject),
+                 refused);
     }
 
     void readScanFindsMissingMembers_data()

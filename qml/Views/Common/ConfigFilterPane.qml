@@ -72,7 +72,6 @@ Item {
 
     Connections {
         target: pane.source
-        ignoreUnknownSignals: true
         function onIsConnectionSelectedAllChanged() { pane.filterRecheck(0) }
         function onIsManufacturerSelectedAllChanged() { pane.filterRecheck(1) }
         function onIsModelSelectedAllChanged() { pane.filterRecheck(2) }

@@ -258,7 +258,6 @@ Item {
     }
     Connections {
         target: view.cfg
-        ignoreUnknownSignals: true
         function onImportTemplate() { importDialog.open() }
         function onExportTemplate() {
             if (view.selectedTemplates === 0)
@@ -269,7 +268,6 @@ Item {
     }
     Connections {
         target: view.hub
-        ignoreUnknownSignals: true
         function onSettingTemplateDone(status) {
             if (dialog.nickname !== "applyProgress")
                 return
@@ -335,7 +333,6 @@ Item {
     // ------------------------------------------------------------ layout
     Connections {
         target: view.proxy
-        ignoreUnknownSignals: true
         function onLayoutChanged() { ++view.proxyRevision }
         function onModelReset() { ++view.proxyRevision }
         function onRowsInserted() { ++view.proxyRevision }

@@ -122,7 +122,6 @@ TovrekPopup {
     Timer { id: dhcpLock; objectName: "dhcpLock"; interval: root.dhcpLockMs }
     Connections {
         target: root.settingsObj
-        ignoreUnknownSignals: true
         function onCurrentIPChanged() {
             if (dhcpLock.running && root.settingsObj.currentIP !== root.unknownAddress)
                 dhcpLock.stop()
