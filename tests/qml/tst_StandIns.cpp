@@ -368,13 +368,14 @@ class TestStandIns : public QObject
     // The reads and writes (`receiver.member` not called) of one file that the real
     // classes cannot answer, as "file:line receiver.member (Class)". A read of a member
     // the class lacks gives undefined without a word: a binding on it silently shows
-    // nothing, a condition on it is silently false.
+    // nothing, a condition on it is silently false. A write of a read-only property
+    // throws only when it runs.
     static QStringList unanswerableReads(const QString &file, const QString &source, int *checked,
                                          const QMetaObject *config = nullptr)
     {
         const QString text = withoutComments(source);
         static const QRegularExpression read(QStringLiteral("(?<![\\w$])(?=([A-Za-z_$][\\w$]*)\\s*\\??\\.\\s*"
-                                                            "([A-Za-z_$][\\w$]*)(?![\\w$])(?!\\s*\\())"));
+                                                            "([A-Za-z_$][\\w$]*)(?![\\w$])(?!\\s*\\()(\\s*(?:[-+*/]?=(?![=>])|\\+\\+|--))?)"));
         // an item's own id shadows the object's name in its file
         QSet<QString> ids;
         static const QRegularExpression id(QStringLiteral("\\bid\\s*:\\s*([A-Za-z_$][\\w$]*)"));
@@ -390,7 +391,10 @@ class TestStandIns : public QObject
                 continue;
             const QMetaObject *real = isConfig ? config : receiver->real;
             ++*checked;
-            if (!realReadable(real, match.captured(2)))
+            // a write needs a property that takes one
+            const int property = real->indexOfProperty(match.captured(2).toLatin1().constData());
+            const bool refusedWrite = !match.captured(3).isEmpty() && property >= 0 && !real->property(property).isWritable();
+            if (!realReadable(real, match.captured(2)) || refusedWrite)
                 refused << QStringLiteral("%1:%2 %3.%4 (%5)")
                                .arg(file)
                                .arg(text.left(match.capturedStart(2)).count(QLatin1Char('\n')) + 1)
@@ -713,6 +717,9 @@ private slots:
         QTest::newRow("write of a property the class lacks")
             << "Pages/X.qml" << "function f() {\n  ctxSettings.retiredMode = 2\n}"
             << QStringList{"Pages/X.qml:2 ctxSettings.retiredMode (ConnectionSettings)"};
+        QTest::newRow("write of a read-only property")
+            << "Pages/X.qml" << "function f() {\n  if (controller.fwFilesCount == 0) controller.fwFilesCount = 2\n}"
+            << QStringList{"Pages/X.qml:2 controller.fwFilesCount (Controller)"};
         QTest::newRow("a table reached through the hub")
             << "Pages/X.qml" << "hub.selectTableModel.retiredCount"
             << QStringList{"Pages/X.qml:1 selectTableModel.retiredCount (RDM_SelectTableModel)"};
