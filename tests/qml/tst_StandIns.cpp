@@ -381,15 +381,33 @@ class TestStandIns : public QObject
         static const QRegularExpression id(QStringLiteral("\\bid\\s*:\\s*([A-Za-z_$][\\w$]*)"));
         for (auto it = id.globalMatch(text); it.hasNext();)
             ids.insert(it.next().captured(1));
+        // the registered types a file creates, under their ids and the aliases of those
+        QHash<QString, const QMetaObject *> created;
+        static const QRegularExpression made(QStringLiteral("\\b([A-Z][\\w$]*)\\s*\\{\\s*id\\s*:\\s*([A-Za-z_$][\\w$]*)"));
+        for (auto it = made.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            for (const StandIn &type : TypeStandIns)
+                if (QFileInfo(QLatin1String(type.file)).baseName() == match.captured(1))
+                    created.insert(match.captured(2), type.real);
+        }
+        static const QRegularExpression alias(QStringLiteral("\\bproperty\\s+alias\\s+([A-Za-z_$][\\w$]*)\\s*:\\s*"
+                                                             "([A-Za-z_$][\\w$]*)\\s*$"),
+                                              QRegularExpression::MultilineOption);
+        for (auto it = alias.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (created.contains(match.captured(2)))
+                created.insert(match.captured(1), created.value(match.captured(2)));
+        }
         QStringList refused;
         for (auto it = read.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
+            const QMetaObject *made = created.value(match.captured(1));
             const Receiver *receiver = receiverIn(file, match.captured(1));
             // the window's shared configuration, handed to every page and view
             const bool isConfig = config && ConfigNames.contains(match.captured(1));
-            if ((!receiver && !isConfig) || ids.contains(match.captured(1)))
+            if (!made && ((!receiver && !isConfig) || ids.contains(match.captured(1))))
                 continue;
-            const QMetaObject *real = isConfig ? config : receiver->real;
+            const QMetaObject *real = made ? made : isConfig ? config : receiver->real;
             ++*checked;
             // a write needs a property that takes one
             const int property = real->indexOfProperty(match.captured(2).toLatin1().constData());
@@ -720,6 +738,12 @@ private slots:
         QTest::newRow("write of a read-only property")
             << "Pages/X.qml" << "function f() {\n  if (controller.fwFilesCount == 0) controller.fwFilesCount = 2\n}"
             << QStringList{"Pages/X.qml:2 controller.fwFilesCount (Controller)"};
+        QTest::newRow("a created model under its id and its alias")
+            << "Pages/X.qml"
+            << "Item {\n  FWVersionModel { id: versionModelObject }\n  property alias versionModel: versionModelObject\n"
+               "  x: versionModelObject.retiredFlag\n  y: page.versionModel.retiredCount\n  z: versionModelObject.objectName\n}"
+            << QStringList{"Pages/X.qml:4 versionModelObject.retiredFlag (FWVersionModel)",
+                           "Pages/X.qml:5 versionModel.retiredCount (FWVersionModel)"};
         QTest::newRow("a table reached through the hub")
             << "Pages/X.qml" << "hub.selectTableModel.retiredCount"
             << QStringList{"Pages/X.qml:1 selectTableModel.retiredCount (RDM_SelectTableModel)"};
