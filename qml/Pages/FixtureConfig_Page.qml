@@ -16,6 +16,7 @@ Rectangle {
     property var globalConfig: null
     readonly property var cfg: globalConfig
     readonly property string pageTitle: PR.const_PAGE_TITLE_FIXTURE_CONFIG
+    // kept: at tear-down the configuration may be destroyed before this item, its members gone
     readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
 

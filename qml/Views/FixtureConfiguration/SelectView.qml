@@ -17,6 +17,7 @@ Item {
     property var globalConfig: null
     property var page: null
     readonly property var cfg: globalConfig
+    // kept: at tear-down the configuration may be destroyed before this item, its members gone
     readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
     readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
