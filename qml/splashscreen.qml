@@ -7,6 +7,7 @@ import "../other/QuarvoConst.js" as PR
 // Content of the splash window shown while the pages are built.
 Rectangle {
     id: splash
+    // the splash window's context may lack these when a test loads the file alone
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
     readonly property var utilsObj: typeof utils !== "undefined" ? utils : null

@@ -552,7 +552,6 @@ Item {
 
     Connections {
         target: appArea.cloudSync
-        ignoreUnknownSignals: true
         function onDisplaySoftwareUpdateDialog(text, version, url) {
             appArea.cfg.mDownloadPopupText = text
             appArea.cfg.mDownloadversion = version
@@ -571,7 +570,6 @@ Item {
     }
     Connections {
         target: appArea.controller
-        ignoreUnknownSignals: true
         function onCloudSyncChanged() { appArea.cfg.lastSync = appArea.cfg.storedText(PR.const_KEY_LAST_CLOUD_SYNC) }
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
         function onError(text) { appArea.onWorkFailed(text) }
@@ -580,13 +578,10 @@ Item {
     }
     Connections {
         target: appArea.selectTable
-        ignoreUnknownSignals: true
         function onSyncStatus(type, count, total) { appArea.onSnapshotStatus(type, count, total) }
-        function onError(text) { appArea.onWorkFailed(text) }
     }
     Connections {
         target: appArea.loadShowTable
-        ignoreUnknownSignals: true
         function onUpdateMsgToUI(command, message, appliedRow, fixtureRow, columnText) {
             appArea.onLoadShowMessage(command, message, appliedRow, fixtureRow, columnText)
         }
@@ -749,7 +744,7 @@ Item {
     }
     Connections {
         target: popupLoader.item
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: each popup has its own signals
         function onClosePage() { appArea.closePopup() }
         function onClosed() { appArea.closePopup() }
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
@@ -773,7 +768,7 @@ Item {
     }
     Connections {
         target: subPopupLoader.item
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: each popup has its own signals
         function onClosePage() { appArea.closeSubPopup() }
         function onClosed() { appArea.closeSubPopup() }
         function onExportCloud() { appArea.exportFromSyncWindow() }

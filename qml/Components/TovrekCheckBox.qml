@@ -7,6 +7,7 @@ import "../../other/QuarvoConst.js" as PR
 // label stays readable on the dark and on the light background alike.
 CheckBox {
     id: box
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     font.family: PR.const_FONT_FAMILY

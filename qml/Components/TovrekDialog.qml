@@ -47,6 +47,7 @@ Popup {
     property int messageTextFormat: Text.AutoText
     property bool isCloudSyncing: globalConfig ? globalConfig.isCloudSyncing === true : false
     readonly property string enteredText: field.text
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 

@@ -8,6 +8,7 @@ Rectangle {
     property string lbl_text: ""
     property bool isCurrentIndex: false
     property url lcl_pic: ""
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 

@@ -11,6 +11,7 @@ Rectangle {
     property alias delegate: list.delegate
     property alias currentIndex: list.currentIndex
     property alias listView: list
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     color: ThemeHandler.pallete_color

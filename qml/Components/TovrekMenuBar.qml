@@ -105,7 +105,6 @@ Rectangle {
     }
     Connections {
         target: bar.rdmController
-        ignoreUnknownSignals: true
         function onIsDiscoveryStartedChanged() {
             if (bar.rdmController.isDiscoveryStarted) {
                 if (!discoveryTimer.running)

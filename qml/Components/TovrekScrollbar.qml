@@ -6,6 +6,7 @@ import "../../other/QuarvoConst.js" as PR
 // The shared scroll bar, shown only when there is something to scroll.
 ScrollBar {
     id: bar
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     implicitWidth: PR.const_SCROLLBAR_WIDTH * scaleX

@@ -20,13 +20,14 @@ Item {
     property alias tableView: table
     property int lastSortColumn: -1
     property int lastSortOrder: Qt.AscendingOrder
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     // Laid out again on the view's next polish: a model may report a change while the
     // view is laying itself out, and an immediate layout is refused then. A new width
     // provider makes the view schedule that layout itself (its header follows it).
     function forceLayout() {
-        if (typeof columnWidthProvider === "function")
+        if (typeof columnWidthProvider === "function") // kept: a table without its own widths hands in none
             table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
         else
             layoutTimer.restart()
@@ -77,7 +78,7 @@ Item {
 
     Connections {
         target: root.tableModel
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: any model may be shown; only the proxies announce sorting
         // A burst of changes (records arriving a few per event-loop turn, each one
         // re-sorting the rows) lays the table out once after the burst, not once per
         // change: every layout rebuilds all of the drawn cells.

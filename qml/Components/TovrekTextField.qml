@@ -7,6 +7,7 @@ import "../../other/QuarvoConst.js" as PR
 TextField {
     id: field
     property color bgColor: ThemeHandler.textField_color
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     signal textChangedSig(string text)

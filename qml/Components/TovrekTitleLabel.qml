@@ -9,6 +9,7 @@ Label {
     property string lbl_text: ""
     property real lbl_pixelSize: Number(PR.const_FONT_SIZE_14)
     property bool disableHover: false
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     text: lbl_text

@@ -396,7 +396,6 @@ Rectangle {
     }
     Connections {
         target: page.controller
-        ignoreUnknownSignals: true
         function onFirmwareListUpdated() {
             if (page.searchActive() && page.deleteRequested)
                 page.performSearch(page.searchField.text)
@@ -414,7 +413,6 @@ Rectangle {
     Connections {
         target: page.controller
         enabled: page.visible
-        ignoreUnknownSignals: true
         function onFwFileSourceUpdated(series, fixture, version, src) {
             if (series === page.versionModel.seriesName && fixture === page.versionModel.fixtureName
                     && version === page.versionModel.cloudVersionName)

@@ -352,7 +352,6 @@ Rectangle {
     }
     Connections {
         target: page.pfController
-        ignoreUnknownSignals: true
         function onPartsFinderListUpdated() {
             page.refreshView()
             page.refreshInfo()
@@ -361,7 +360,6 @@ Rectangle {
     Connections {
         target: page.pfController
         enabled: page.visible
-        ignoreUnknownSignals: true
         function onPartsFinderListUpdated() {
             page.refreshView()
             page.refreshInfo()

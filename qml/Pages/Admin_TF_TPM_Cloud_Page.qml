@@ -231,7 +231,6 @@ Rectangle {
     }
     Connections {
         target: page.controller
-        ignoreUnknownSignals: true
         function onTfixtureListUpdated() {
             var nickname = page.dialog.nickname
             if ((nickname === PR.const_TFA_NICK_DELETE_QUESTION || nickname === PR.const_ADMIN_NICK_DELETING)
@@ -246,7 +245,6 @@ Rectangle {
     Connections {
         target: page.controller
         enabled: page.visible
-        ignoreUnknownSignals: true
         function onSetReadMe(readMe, isMarkDownFormat) {
             page.readMeText = readMe
             page.readMeIsMarkdown = isMarkDownFormat
@@ -254,7 +252,6 @@ Rectangle {
     }
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onResetFirmwareSearchIfActive() { page.clearSearch() }
     }
 

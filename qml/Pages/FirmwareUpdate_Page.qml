@@ -358,7 +358,6 @@ Rectangle {
 
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onIsFwUploadingChanged() {
             if (page.uploading)
                 return
@@ -721,13 +720,11 @@ Rectangle {
     // ------------------------------------------------------------ the controller's signals
     Connections {
         target: page.controller
-        ignoreUnknownSignals: true
         function onFirmwareListUpdated() { page.listUpdated() }
     }
     Connections {
         target: page.controller
         enabled: page.visible
-        ignoreUnknownSignals: true
         function onFwFileSourceUpdated(series, fixture, version, src) {
             if (series === page.versionModel.seriesName && fixture === page.versionModel.fixtureName
                     && version === page.versionModel.versionName) {
@@ -776,7 +773,6 @@ Rectangle {
     }
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onTriggerFWIndex(s, f, v) { page.selectPackage(s, f, v) }
         function onExportFw() { if (page.visible) page.exportQuestion() }
         function onDeleteFw() { if (page.visible) page.deleteQuestion() }
@@ -784,7 +780,6 @@ Rectangle {
     }
     Connections {
         target: page.selectTable
-        ignoreUnknownSignals: true
         function onGdtfReadComplete() {
             if (page.selectTable)
                 page.selectTable.setFwImage(page.versionModel.devModel)

@@ -16,6 +16,7 @@ Rectangle {
     property var globalConfig: null
     readonly property var cfg: globalConfig
     readonly property string pageTitle: PR.const_PAGE_TITLE_FIXTURE_CONFIG
+    // kept: at tear-down the configuration may be destroyed before this item, its members gone
     readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
 
@@ -84,13 +85,12 @@ Rectangle {
     }
     Connections {
         target: templateLoader.item
-        ignoreUnknownSignals: true
+        ignoreUnknownSignals: true // kept: the loader shows three views; only the template views ask for another
         function onNavigateFcSubPage(view) { page.navigateFcSubPage(view) }
     }
 
     Connections {
         target: page.hub
-        ignoreUnknownSignals: true
         function onOpenAICPage() { page.navigateFcSubPage(ScreenIds.fcAuto) }
     }
 

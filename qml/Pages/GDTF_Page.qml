@@ -125,19 +125,16 @@ Rectangle {
 
     Connections {
         target: page.selectTable
-        ignoreUnknownSignals: true
         function onGdtfDownloadSts(sts) { page.exportFinished(sts) }
     }
     Connections {
         target: page.controller
-        ignoreUnknownSignals: true
         function onFilesExportedMessage(percent, message) { page.exportAllProgress(percent, message) }
         function onAllFilesExported() { page.exportAllDone() }
         function onError(text) { page.exportAllFailed = true }
     }
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onExportOneGDTF() {
             var start = page.controller ? page.controller.getDefaultPath() : ""
             page.openExportDialog(start)

@@ -208,14 +208,12 @@ Rectangle {
 
     Connections {
         target: page.pfController
-        ignoreUnknownSignals: true
         function onPartsFinderListUpdated() { page.listUpdated() }
     }
     // while the page is shown (a shown page therefore follows a list update twice)
     Connections {
         target: page.pfController
         enabled: page.visible
-        ignoreUnknownSignals: true
         function onPartsFinderListUpdated() { page.listUpdated() }
         function onPfFileSourceUpdated(rangeName, productName, componentName, src) {
             if (rangeName === page.componentModel.rangeName && productName === page.componentModel.productName
@@ -249,7 +247,6 @@ Rectangle {
     }
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onExportPfComponent() {
             page.showDialog(PR.const_PF_DLG_EXPORT, "", "", PR.const_PF_MSG_EXPORT, true, true, false)
         }

@@ -97,7 +97,6 @@ Rectangle {
 
     Connections {
         target: page.vm
-        ignoreUnknownSignals: true
         function onIsConnectionSelectedAllChanged() { page.filterRecheck(0) }
         function onIsManufacturerSelectedAllChanged() { page.filterRecheck(1) }
         function onIsModelSelectedAllChanged() { page.filterRecheck(2) }
@@ -135,7 +134,6 @@ Rectangle {
     }
     Connections {
         target: page.cfg ? page.cfg.ctxRdmController : null
-        ignoreUnknownSignals: true
         function onRdmPageEntered() {
             if (!page.visible || !page.cfg)
                 return
@@ -264,7 +262,6 @@ Rectangle {
     }
     Connections {
         target: page.cfg
-        ignoreUnknownSignals: true
         function onExportRDMList() { page.openCsvDialog() }
     }
     // Every export starts in the documents folder with a fresh name: the dialog keeps

@@ -230,7 +230,6 @@ Rectangle {
     // The scene editor's back button asks for the way back; the frame confirms it.
     Connections {
         target: page.createEditView
-        ignoreUnknownSignals: true
         function onLeaveAsked() {
             if (page.cfg)
                 page.cfg.backToStandAloneSelectReq()
@@ -238,12 +237,10 @@ Rectangle {
     }
     Connections {
         target: page.timingTable
-        ignoreUnknownSignals: true
         function onGotoSelectPG() { page.backAcknowledged() }
     }
     Connections {
         target: page.rdmController
-        ignoreUnknownSignals: true
         function onRdmPageEntered() {
             if (page.visible)
                 page.highlightsOff()
@@ -251,7 +248,6 @@ Rectangle {
     }
     Connections {
         target: page.filterPane.item
-        ignoreUnknownSignals: true
         function onHighlightAllToggled(on) {
             if (page.selectTable)
                 page.selectTable.highlightFixture(true, on)

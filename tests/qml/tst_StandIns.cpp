@@ -46,7 +46,10 @@
 #include "cloud/FWcloudHandler.h"
 #include "cloud/PFcloudHandler.h"
 #include "cloud/TFcloudHandler.h"
+#include "library/FwFilehandler.h"
 #include "library/ParseXML.h"
+#include "library/PfFileHandler.h"
+#include "library/TfFilehandler.h"
 #include "library/PartsFinderController.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
@@ -181,7 +184,47 @@ class TestStandIns : public QObject
         {"settings", &ConnectionSettings::staticMetaObject, "Pages/Admin_FirmwareCloud_Page.qml"},
         {"settings", &ConnectionSettings::staticMetaObject, "Components/AppArea.qml"},
         {"dfu", &DfuModel::staticMetaObject, "Components/AppArea.qml"},
+        {"Settings", &ConnectionSettings::staticMetaObject, nullptr},
+        {"connection", &ConnectionSettings::staticMetaObject, "Pages/FirmwareUpdate_Page.qml"},
+        {"PF_Controller", &PartsFinderController::staticMetaObject, nullptr},
+        {"DfuModel", &DfuModel::staticMetaObject, nullptr},
+        {"TovrekLogger", &WindowsLogger::staticMetaObject, nullptr},
+        {"XMLParse", &ParseXML::staticMetaObject, nullptr},
+        {"utils", &Utils::staticMetaObject, nullptr},
+        {"RDM_ParameterVM", &RDM_ParametersVM::staticMetaObject, nullptr},
+        {"parameterVM", &RDM_ParametersVM::staticMetaObject, nullptr},
+        {"FwFilehandler", &FwFilehandler::staticMetaObject, nullptr},
+        {"ctxFwFilehandler", &FwFilehandler::staticMetaObject, nullptr},
+        {"fwFiles", &FwFilehandler::staticMetaObject, nullptr},
+        {"TfFilehandler", &TfFilehandler::staticMetaObject, nullptr},
+        {"ctxTfFilehandler", &TfFilehandler::staticMetaObject, nullptr},
+        {"tfFiles", &TfFilehandler::staticMetaObject, nullptr},
+        {"pfFilehandler", &PfFileHandler::staticMetaObject, nullptr},
+        {"ctxPfFilehandler", &PfFileHandler::staticMetaObject, nullptr},
+        {"pfFiles", &PfFileHandler::staticMetaObject, nullptr},
+        {"timing", &RDM_SetTiming::staticMetaObject, nullptr},
+        {"editor", &RDM_CreateTableModel::staticMetaObject, "Views/StandAlone/SceneFaderDelegate.qml"},
+        {"editor", &RDM_CreateTableModel::staticMetaObject, "Views/StandAlone/ShowViewTableDelegate.qml"},
+        {"tableModel", &RDM_ParameterTableModel::staticMetaObject, "Views/RDM/RdmActionRow.qml"},
+        {"tableModel", &RDM_ParameterTableModel::staticMetaObject, "Views/RDM/RdmTableDelegate.qml"},
+        // the tables' proxies and selections
+        {"selectProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
+        {"showProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
+        {"timingProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
+        {"loadShowProxy", &RDM_ParameterSortFilter::staticMetaObject, nullptr},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Pages/RDM_Page.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/FixtureConfiguration/SelectView.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/StandAlone/SceneTimingDelegate.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/StandAlone/ShowViewTableDelegate.qml"},
+        {"selectSelection", &QItemSelectionModel::staticMetaObject, nullptr},
+        {"showSelection", &QItemSelectionModel::staticMetaObject, nullptr},
+        {"timingSelection", &QItemSelectionModel::staticMetaObject, nullptr},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Pages/RDM_Page.qml"},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/FixtureConfiguration/SelectView.qml"},
     };
+
+    // The names the pages and views give the window's GlobalConfig item.
+    static inline const QStringList ConfigNames = {QStringLiteral("cfg"), QStringLiteral("globalConfig")};
 
     struct Call
     {
@@ -225,14 +268,21 @@ class TestStandIns : public QObject
         return -1;
     }
 
-    // Every `receiver.member(` of a QML or script text; line comments are left out.
-    static QList<Call> callsIn(const QString &source)
+    // A QML or script text without its line comments, lines kept where they were.
+    static QString withoutComments(const QString &source)
     {
         QString text;
         for (const QString &line : source.split(QLatin1Char('\n'))) {
             static const QRegularExpression comment(QStringLiteral("(?<![:\"'])//.*$"));
             text += QString(line).remove(comment) + QLatin1Char('\n');
         }
+        return text;
+    }
+
+    // Every `receiver.member(` of a QML or script text; line comments are left out.
+    static QList<Call> callsIn(const QString &source)
+    {
+        const QString text = withoutComments(source);
         static const QRegularExpression call(QStringLiteral("(?<![\\w$])(?:[A-Za-z_$][\\w$]*\\.)*"
                                                             "([A-Za-z_$][\\w$]*)\\.([A-Za-z_$][\\w$]*)\\s*\\("));
         QList<Call> calls;
@@ -261,20 +311,27 @@ class TestStandIns : public QObject
         return false;
     }
 
+    // The receiver a name stands for in one file (path below qml/), or null.
+    static const Receiver *receiverIn(const QString &file, const QString &name)
+    {
+        const Receiver *match = nullptr;
+        for (const Receiver &receiver : Receivers) {
+            if (name != QLatin1String(receiver.name))
+                continue;
+            if (receiver.onlyIn && file != QLatin1String(receiver.onlyIn))
+                continue;
+            match = &receiver;
+        }
+        return match;
+    }
+
     // The calls of one file (path below qml/) that the real classes cannot take, as
     // "file:line receiver.member/arguments (Class)"; checked counts every call checked.
     static QStringList unanswerableCalls(const QString &file, const QString &source, int *checked)
     {
         QStringList refused;
         for (const Call &call : callsIn(source)) {
-            const Receiver *match = nullptr;
-            for (const Receiver &receiver : Receivers) {
-                if (call.receiver != QLatin1String(receiver.name))
-                    continue;
-                if (receiver.onlyIn && file != QLatin1String(receiver.onlyIn))
-                    continue;
-                match = &receiver;
-            }
+            const Receiver *match = receiverIn(file, call.receiver);
             if (!match)
                 continue;
             ++*checked;
@@ -285,6 +342,132 @@ class TestStandIns : public QObject
                                .arg(call.receiver, call.member)
                                .arg(call.arguments)
                                .arg(QLatin1String(match->real->className()));
+        }
+        return refused;
+    }
+
+    // A name QML may read from the real object: a property, a signal or method (to
+    // connect it or hand it on), or a key of one of its enums.
+    static bool realReadable(const QMetaObject *real, const QString &member)
+    {
+        const QByteArray name = member.toLatin1();
+        if (real->indexOfProperty(name.constData()) >= 0)
+            return true;
+        for (int i = 0; i < real->methodCount(); ++i)
+            if (real->method(i).name() == name)
+                return true;
+        for (int i = 0; i < real->enumeratorCount(); ++i) {
+            bool found = false;
+            real->enumerator(i).keyToValue(name.constData(), &found);
+            if (found)
+                return true;
+        }
+        return false;
+    }
+
+    // The reads and writes (`receiver.member` not called) of one file that the real
+    // classes cannot answer, as "file:line receiver.member (Class)". A read of a member
+    // the class lacks gives undefined without a word: a binding on it silently shows
+    // nothing, a condition on it is silently false. A write of a read-only property
+    // throws only when it runs.
+    static QStringList unanswerableReads(const QString &file, const QString &source, int *checked,
+                                         const QMetaObject *config = nullptr)
+    {
+        const QString text = withoutComments(source);
+        static const QRegularExpression read(QStringLiteral("(?<![\\w$])(?=([A-Za-z_$][\\w$]*)\\s*\\??\\.\\s*"
+                                                            "([A-Za-z_$][\\w$]*)(?![\\w$])(?!\\s*\\()(\\s*(?:[-+*/]?=(?![=>])|\\+\\+|--))?)"));
+        // an item's own id shadows the object's name in its file
+        QSet<QString> ids;
+        static const QRegularExpression id(QStringLiteral("\\bid\\s*:\\s*([A-Za-z_$][\\w$]*)"));
+        for (auto it = id.globalMatch(text); it.hasNext();)
+            ids.insert(it.next().captured(1));
+        // the registered types a file creates, under their ids and the aliases of those
+        QHash<QString, const QMetaObject *> created;
+        static const QRegularExpression made(QStringLiteral("\\b([A-Z][\\w$]*)\\s*\\{\\s*id\\s*:\\s*([A-Za-z_$][\\w$]*)"));
+        for (auto it = made.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            for (const StandIn &type : TypeStandIns)
+                if (QFileInfo(QLatin1String(type.file)).baseName() == match.captured(1))
+                    created.insert(match.captured(2), type.real);
+        }
+        static const QRegularExpression alias(QStringLiteral("\\bproperty\\s+alias\\s+([A-Za-z_$][\\w$]*)\\s*:\\s*"
+                                                             "([A-Za-z_$][\\w$]*)\\s*$"),
+                                              QRegularExpression::MultilineOption);
+        for (auto it = alias.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (created.contains(match.captured(2)))
+                created.insert(match.captured(1), created.value(match.captured(2)));
+        }
+        QStringList refused;
+        for (auto it = read.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QMetaObject *made = created.value(match.captured(1));
+            const Receiver *receiver = receiverIn(file, match.captured(1));
+            // the window's shared configuration, handed to every page and view
+            const bool isConfig = config && ConfigNames.contains(match.captured(1));
+            if (!made && ((!receiver && !isConfig) || ids.contains(match.captured(1))))
+                continue;
+            const QMetaObject *real = made ? made : isConfig ? config : receiver->real;
+            ++*checked;
+            // a write needs a property that takes one
+            const int property = real->indexOfProperty(match.captured(2).toLatin1().constData());
+            const bool refusedWrite = !match.captured(3).isEmpty() && property >= 0 && !real->property(property).isWritable();
+            if (!realReadable(real, match.captured(2)) || refusedWrite)
+                refused << QStringLiteral("%1:%2 %3.%4 (%5)")
+                               .arg(file)
+                               .arg(text.left(match.capturedStart(2)).count(QLatin1Char('\n')) + 1)
+                               .arg(match.captured(1), match.captured(2))
+                               .arg(isConfig ? QStringLiteral("GlobalConfig") : QLatin1String(real->className()));
+        }
+        return refused;
+    }
+
+    // The handlers of each `Connections` block whose target is an application object or
+    // the window's configuration that name no signal of its class, as
+    // "file:line target.onSignal (Class)". A handler for a signal the class lacks never
+    // runs, and says so only when the block does not ignore unknown signals.
+    static QStringList unanswerableHandlers(const QString &file, const QString &source, int *checked,
+                                            const QMetaObject *config)
+    {
+        const QString text = withoutComments(source);
+        static const QRegularExpression block(QStringLiteral("\\bConnections\\s*\\{"));
+        static const QRegularExpression target(QStringLiteral(
+            "^\\s*target\\s*:\\s*(?:.*\\?\\s*)?(?:[A-Za-z_$][\\w$]*\\s*\\.\\s*)*([A-Za-z_$][\\w$]*)"
+            "(?:\\s*:\\s*null)?\\s*(?:;|$)"),
+            QRegularExpression::MultilineOption);
+        static const QRegularExpression handler(QStringLiteral("\\bfunction\\s+on([A-Z][\\w$]*)\\s*\\("));
+        QStringList refused;
+        for (auto it = block.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch opened = it.next();
+            qsizetype end = opened.capturedEnd(0);
+            for (int depth = 1; end < text.size() && depth > 0; ++end)
+                depth += text.at(end) == QLatin1Char('{') ? 1 : text.at(end) == QLatin1Char('}') ? -1 : 0;
+            const QString body = text.mid(opened.capturedEnd(0), end - opened.capturedEnd(0));
+            const QRegularExpressionMatch named = target.match(body);
+            if (!named.hasMatch())
+                continue;
+            const QString name = named.captured(1);
+            const Receiver *receiver = receiverIn(file, name);
+            const bool isConfig = config && ConfigNames.contains(name);
+            if (!receiver && !isConfig)
+                continue;
+            const QMetaObject *real = isConfig ? config : receiver->real;
+            for (auto h = handler.globalMatch(body); h.hasNext();) {
+                const QRegularExpressionMatch found = h.next();
+                QString signal = found.captured(1);
+                signal[0] = signal.at(0).toLower();
+                ++*checked;
+                bool isSignal = false;
+                for (int i = 0; i < real->methodCount() && !isSignal; ++i)
+                    isSignal = real->method(i).methodType() == QMetaMethod::Signal
+                               && real->method(i).name() == signal.toLatin1();
+                if (!isSignal)
+                    refused << QStringLiteral("%1:%2 %3.on%4 (%5)")
+                                   .arg(file)
+                                   .arg(text.left(opened.capturedEnd(0) + found.capturedStart(1)).count(QLatin1Char('\n')) + 1)
+                                   .arg(name, found.captured(1))
+                                   .arg(isConfig ? QStringLiteral("GlobalConfig") : QLatin1String(real->className()));
+            }
         }
         return refused;
     }
@@ -481,6 +664,113 @@ private slots:
         for (const char *name : {"controller", "cloudSync", "pfController", "selectTable", "hub", "vm", "timingTable",
                                  "loadShowTable", "templateTable", "rdmController"})
             QVERIFY2(receiversSeen.contains(QLatin1String(name)), name);
+    }
+
+    // Every member the program's QML reads or sets on an application object without
+    // calling it is a property (or signal, method, enum key) of the object's class, and
+    // every handler of a `Connections` block on such an object names one of its signals.
+    void qmlReadsOnlyRealMembers()
+    {
+        const QDir qml(QStringLiteral(ORBANIS_SOURCE_DIR "/qml"));
+        QQmlComponent configComponent(&m_engine, QUrl::fromLocalFile(qml.filePath(QStringLiteral("Views/Common/GlobalConfig.qml"))));
+        std::unique_ptr<QObject> config = create(configComponent);
+        QVERIFY2(config, qPrintable(configComponent.errorString()));
+        QStringList refused;
+        int checked = 0;
+        int handlers = 0;
+        QDirIterator files(qml.path(), {QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const QString source = QString::fromUtf8(file.readAll());
+            refused << unanswerableReads(qml.relativeFilePath(path), source, &checked, config->metaObject());
+            refused << unanswerableHandlers(qml.relativeFilePath(path), source, &handlers, config->metaObject());
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QVERIFY2(checked > 150, qPrintable(QString::number(checked)));
+        QVERIFY2(handlers > 50, qPrintable(QString::number(handlers)));
+    }
+
+    void handlerScanFindsMissingSignals_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("signal the class lacks")
+            << "Item {\n  Connections {\n    target: page.controller\n    function onRetiredSignal(a) {}\n  }\n}"
+            << QStringList{"Pages/X.qml:4 controller.onRetiredSignal (Controller)"};
+        QTest::newRow("a conditional target, a property is no signal")
+            << "Connections {\n  target: page.cfg ? page.cfg.ctxController : null\n  function onFwFilesCount() {}\n}"
+            << QStringList{"Pages/X.qml:3 ctxController.onFwFilesCount (Controller)"};
+        QTest::newRow("the configuration's own signals")
+            << "Connections { target: view.cfg; function onObjectNameChanged() {} function onRetired() {} }"
+            << QStringList{"Pages/X.qml:1 cfg.onRetired (GlobalConfig)"};
+        QTest::newRow("real signals, nested blocks and other targets pass")
+            << "Connections {\n  target: page.controller\n  function onError(text) { if (text) { f() } }\n"
+               "  function onFwFilesCountChanged() {}\n}\nConnections { target: loader.item; function onAnything() {} }"
+            << QStringList{};
+    }
+    void handlerScanFindsMissingSignals()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, refused);
+        int checked = 0;
+        // a plain object stands in for the configuration item here
+        QCOMPARE(unanswerableHandlers(QStringLiteral("Pages/X.qml"), source, &checked, &QObject::staticMetaObject),
+                 refused);
+    }
+
+    void readScanFindsMissingMembers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("property the class lacks")
+            << "Pages/X.qml" << "Text { text: controller.retiredCount }"
+            << QStringList{"Pages/X.qml:1 controller.retiredCount (Controller)"};
+        QTest::newRow("guarded read of a property the class lacks")
+            << "Pages/X.qml" << "visible: page.ctxController && page.ctxController.retiredFlag\nx: 1"
+            << QStringList{"Pages/X.qml:1 ctxController.retiredFlag (Controller)"};
+        QTest::newRow("write of a property the class lacks")
+            << "Pages/X.qml" << "function f() {\n  ctxSettings.retiredMode = 2\n}"
+            << QStringList{"Pages/X.qml:2 ctxSettings.retiredMode (ConnectionSettings)"};
+        QTest::newRow("write of a read-only property")
+            << "Pages/X.qml" << "function f() {\n  if (controller.fwFilesCount == 0) controller.fwFilesCount = 2\n}"
+            << QStringList{"Pages/X.qml:2 controller.fwFilesCount (Controller)"};
+        QTest::newRow("a created model under its id and its alias")
+            << "Pages/X.qml"
+            << "Item {\n  FWVersionModel { id: versionModelObject }\n  property alias versionModel: versionModelObject\n"
+               "  x: versionModelObject.retiredFlag\n  y: page.versionModel.retiredCount\n  z: versionModelObject.objectName\n}"
+            << QStringList{"Pages/X.qml:4 versionModelObject.retiredFlag (FWVersionModel)",
+                           "Pages/X.qml:5 versionModel.retiredCount (FWVersionModel)"};
+        QTest::newRow("a table reached through the hub")
+            << "Pages/X.qml" << "hub.selectTableModel.retiredCount"
+            << QStringList{"Pages/X.qml:1 selectTableModel.retiredCount (RDM_SelectTableModel)"};
+        QTest::newRow("properties, signals handed on, enum-free names and calls pass")
+            << "Pages/X.qml"
+            << "x: controller.fwFilesCount\ncontroller.error.connect(f)\nhub.selectTableModel\n"
+               "controller.holdDFUThread(true)\nvar a = pfController.pfFilesCount"
+            << QStringList{};
+        QTest::newRow("a commented read is no read")
+            << "Pages/X.qml" << "// controller.retiredCount" << QStringList{};
+        QTest::newRow("a name bound elsewhere is checked only where listed")
+            << "Pages/Other.qml" << "tableModel.anything" << QStringList{};
+        QTest::newRow("an item's id shadows the name")
+            << "Pages/X.qml" << "Item { id: timingTable }\nx: timingTable.width" << QStringList{};
+        QTest::newRow("the window's configuration under both its names")
+            << "Views/X.qml" << "a: cfg.objectName\nb: globalConfig.retiredMode\nc: cfg.retiredFlag"
+            << QStringList{"Views/X.qml:2 globalConfig.retiredMode (GlobalConfig)",
+                           "Views/X.qml:3 cfg.retiredFlag (GlobalConfig)"};
+    }
+    void readScanFindsMissingMembers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, source);
+        QFETCH(QStringList, refused);
+        int checked = 0;
+        // a plain object stands in for the configuration item here
+        QCOMPARE(unanswerableReads(file, source, &checked, &QObject::staticMetaObject), refused);
     }
 
     // The scan itself: what it must refuse, and what it must let pass.

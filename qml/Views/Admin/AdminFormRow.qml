@@ -7,6 +7,7 @@ Row {
     id: row
     property string label: ""
     default property alias content: holder.data
+    // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
     width: parent ? parent.width : 0

@@ -11,7 +11,6 @@ Item {
     visible: false
     Connections {
         target: counter.model
-        ignoreUnknownSignals: true
         function onRowsInserted() { counter.update() }
         function onRowsRemoved() { counter.update() }
         function onModelReset() { counter.update() }

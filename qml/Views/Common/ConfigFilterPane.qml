@@ -25,6 +25,7 @@ Item {
     // the window's shared configuration; found among the pane's parents when not given
     property var globalConfig: null
     readonly property var cfg: globalConfig !== null ? globalConfig : configAbove(parent)
+    // kept: at tear-down the configuration may be destroyed before this item, its members gone
     readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
 
@@ -72,7 +73,6 @@ Item {
 
     Connections {
         target: pane.source
-        ignoreUnknownSignals: true
         function onIsConnectionSelectedAllChanged() { pane.filterRecheck(0) }
         function onIsManufacturerSelectedAllChanged() { pane.filterRecheck(1) }
         function onIsModelSelectedAllChanged() { pane.filterRecheck(2) }

@@ -17,6 +17,7 @@ Item {
     property var globalConfig: null
     property var page: null
     readonly property var cfg: globalConfig
+    // kept: at tear-down the configuration may be destroyed before this item, its members gone
     readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
     readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
@@ -258,7 +259,6 @@ Item {
     }
     Connections {
         target: view.cfg
-        ignoreUnknownSignals: true
         function onImportTemplate() { importDialog.open() }
         function onExportTemplate() {
             if (view.selectedTemplates === 0)
@@ -269,7 +269,6 @@ Item {
     }
     Connections {
         target: view.hub
-        ignoreUnknownSignals: true
         function onSettingTemplateDone(status) {
             if (dialog.nickname !== "applyProgress")
                 return
@@ -335,7 +334,6 @@ Item {
     // ------------------------------------------------------------ layout
     Connections {
         target: view.proxy
-        ignoreUnknownSignals: true
         function onLayoutChanged() { ++view.proxyRevision }
         function onModelReset() { ++view.proxyRevision }
         function onRowsInserted() { ++view.proxyRevision }

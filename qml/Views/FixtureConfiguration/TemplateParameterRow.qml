@@ -130,7 +130,6 @@ Column {
     }
     Connections {
         target: tplRow.readFromFixture && tplRow.view ? tplRow.view.templateTable : null
-        ignoreUnknownSignals: true
         function onValueModified(parameter) {
             if (parameter === tplRow.param.key)
                 tplRow.readFixture(true)

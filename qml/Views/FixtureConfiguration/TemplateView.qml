@@ -282,7 +282,6 @@ Item {
 
     Connections {
         target: tplView.hub
-        ignoreUnknownSignals: true
         function onSettingTemplateDone(succeeded) {
             if (tplView.status === TemplateView.Status.Applying)
                 tplView.showResult(succeeded, tplView.hub.settingsTemplateProgressMsg)

@@ -33,8 +33,8 @@ TovrekPopup {
     readonly property string unknownAddress: "x.x.x.x"
     readonly property string artNetHint: qsTr("Most lighting fixtures work with an IPv4 Address in the range 2.x.x.x and an IPv4 Subnet Mask of 255.0.0.0.\nPlease set the Network Adapter on your computer to these settings by selecting IP Assignment Art-Net Default,\nunless you are working in a specifically configured lighting network.")
 
-    function dpX(v) { return globalConfig && globalConfig.dpX ? globalConfig.dpX(v) : v }
-    function dpY(v) { return globalConfig && globalConfig.dpY ? globalConfig.dpY(v) : v }
+    function dpX(v) { return globalConfig ? globalConfig.dpX(v) : v }
+    function dpY(v) { return globalConfig ? globalConfig.dpY(v) : v }
 
     readonly property string currentIP: settingsObj ? settingsObj.currentIP : "0.0.0.0"
     readonly property string currentSUB: settingsObj ? settingsObj.currentSUB : "0.0.0.0"
@@ -122,7 +122,6 @@ TovrekPopup {
     Timer { id: dhcpLock; objectName: "dhcpLock"; interval: root.dhcpLockMs }
     Connections {
         target: root.settingsObj
-        ignoreUnknownSignals: true
         function onCurrentIPChanged() {
             if (dhcpLock.running && root.settingsObj.currentIP !== root.unknownAddress)
                 dhcpLock.stop()

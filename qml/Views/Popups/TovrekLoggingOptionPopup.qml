@@ -31,7 +31,6 @@ Item {
 
     Connections {
         target: popup.logger
-        ignoreUnknownSignals: true
         function onExportLogSuccess() { popup.statusText = PR.const_LOG_EXPORT_SUCCESS }
         function onExportLogFailed() { popup.statusText = PR.const_LOG_EXPORT_FAILED }
     }

@@ -54,7 +54,6 @@ Rectangle {
                                                            && tableModel.getListAvailability(sourceRow) === true))
     Connections {
         target: cell.modeCell ? cell.tableModel : null
-        ignoreUnknownSignals: true
         function onModeListAvailabilityChanged() { ++cell.availabilityRevision }
     }
     function infoClicked() {

@@ -44,7 +44,6 @@ Item {
     // Loading ended (the refresh after DONE or after the last automatic fixture).
     Connections {
         target: view.selectTable
-        ignoreUnknownSignals: true
         function onEmitSceneFetchMessage(str, perc) {
             if (view.visible && str === PR.const_SA_MSG_COMPLETED && view.page)
                 view.page.editLookClicked()

@@ -196,7 +196,6 @@ Item {
 
     Connections {
         target: view.selectTable
-        ignoreUnknownSignals: true
         function onSelectionRemoved() { if (view.page) view.page.selectChanged() }
         function onEmitSceneFetchMessage(str, perc) { view.sceneFetchMessage(str, perc) }
         function onEmitSceneFetchHeadMessage(str) { view.progressDialog.headingText = str }
@@ -211,7 +210,6 @@ Item {
     // Automatic show loading reports through the show-loading table while this view stays.
     Connections {
         target: view.loadShowTable
-        ignoreUnknownSignals: true
         function onEmitSceneFetchMessage(str, perc) { if (view.visible) view.sceneFetchMessage(str, perc) }
         function onEmitSceneFetchHeadMessage(str) { if (view.visible) view.progressDialog.headingText = str }
     }

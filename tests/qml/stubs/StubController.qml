@@ -30,6 +30,11 @@ QtObject {
     signal importFailed()
     signal downloadFileSucess()
     signal downloadFileFail()
+    signal filesExportedMessage(int percent, string message)
+    signal allFilesExported()
+    signal bootloaderModelIdChanged(string id)
+    signal tfixtureListUpdated()
+    signal refreshView()
     function send_Message(msg) { StandInLog.record("Controller", "send_Message " + msg) }
     function updateFirmware(deviceType, filePath, fileSource, isArtNetUpdate) {
         StandInLog.record("Controller", "updateFirmware " + deviceType + " " + filePath + " " + isArtNetUpdate)

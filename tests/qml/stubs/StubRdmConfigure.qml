@@ -22,6 +22,7 @@ QtObject {
     property string settingsTemplateProgressMsg: ""
     property int settingsTemplateProgress: 0
     signal settingTemplateDone(bool status)
+    signal openAICPage()
     function applySettingsTemplate(fixtureModelName, templateFileName) {
         StandInLog.record("RDM_ConfigureObj.applySettingsTemplate", [fixtureModelName, templateFileName])
         return StandInLog.answer("RDM_ConfigureObj.applySettingsTemplate", true)

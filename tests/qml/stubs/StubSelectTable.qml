@@ -84,6 +84,7 @@ QtObject {
     signal emitSceneDeleteMessage(string str, int perc)
     signal emitSceneDeleted(int row)
     signal emitCreateEditFailedMessage(string str)
+    signal emitSceneFetchHeadMessage(string str)
 
     function selectShow(isCntl, isShift, row) {
         StandInLog.record("selectTableModel.selectShow", [isCntl, isShift, row])
