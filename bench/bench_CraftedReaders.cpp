@@ -3,15 +3,20 @@
 // where the reader takes a limit, the same input is also read without it, to show what
 // the limit saves.
 // - a package descriptor naming a declared 4,000-character entity 20,000 times: the
-//   descriptor reader and a bare stream reader that expands it;
+//   descriptor reader, the firmware upload's descriptor reader and a bare stream
+//   reader that expands it;
 // - a GDTF description of channels on a geometry repeated on 500 reference offsets:
 //   both readings with the default limits and without a placement limit;
 // - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
-//   replies, with what the store keeps.
+//   replies, with what the store keeps;
+// - a package of one record more than the record limit, each record a tiny file: the
+//   unpacker's refusal, which writes and then takes back the records before the last.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,9 +25,11 @@
 #include <limits>
 
 #include "GdtfBuilder.h"
+#include "firmware/rdm/Firmware_Upload_Info.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "library/ParseXML.h"
 #include "rdm/transport/ArtNetReplyStore.h"
+#include "utility/FolderCompressor.h"
 
 namespace {
 template<typename Work>
@@ -47,6 +54,12 @@ void BM_DescriptorEntityBreadth(benchmark::State &state)
         qFatal("cannot write the bench descriptor");
     file.close();
     for (auto _ : state) {
+        Firmware_Upload_Info info;
+        const double upload = milliseconds([&] {
+            if (info.readDescriptor(document))
+                qFatal("the firmware descriptor was read");
+        });
+        state.counters["firmware_descriptor_ms"] = upload;
         ParseXML reader;
         const double guarded = milliseconds([&] {
             if (reader.readXML(path)
@@ -119,11 +132,40 @@ void BM_ArtNetReplyFlood(benchmark::State &state)
             milliseconds([&] { store.removeAll(0x100000000LL, QStringLiteral("10.0.0.2")); });
     }
 }
+void BM_PackageRecordFlood(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("flood.pkg"));
+    QFile file(package);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the bench package");
+    QDataStream out(&file);
+    const QByteArray body = qCompress(QByteArray("x"));
+    for (qint64 i = 0; i <= FolderCompressor::DefaultMaxRecords; ++i)
+        out << QStringLiteral("/r%1").arg(i) << body;
+    file.close();
+    for (auto _ : state) {
+        const QString destination = dir.filePath(QStringLiteral("out"));
+        FolderCompressor compressor;
+        const double refused = milliseconds([&] {
+            if (compressor.unpackFileToFolder(package, destination))
+                qFatal("the package was unpacked");
+        });
+        int left = 0;
+        for (QDirIterator it(destination, QDir::Files); it.hasNext(); it.next())
+            ++left;
+        state.counters["input_kB"] = file.size() / 1024.0;
+        state.counters["records"] = double(FolderCompressor::DefaultMaxRecords + 1);
+        state.counters["refusal_ms"] = refused;
+        state.counters["files_left"] = left;
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageRecordFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

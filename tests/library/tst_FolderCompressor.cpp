@@ -369,6 +369,28 @@ private slots:
         QCOMPARE(tree(taken).size(), 3);
     }
 
+    // Every record becomes a file: a package of more records than the limit is
+    // refused and takes back the files it already made, at any depth.
+    void recordCountIsCapped()
+    {
+        const QByteArray records = record("/a.bin", body("a")) + record("/sub/b.bin", body("b"))
+                                   + record("/sub/deeper/c.bin", body("c"));
+        const QString path = m_dir.filePath(QStringLiteral("three.pkg"));
+        writeFile(path, records);
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        compressor.setMaxRecords(2);
+        const QString refused = m_dir.filePath(QStringLiteral("refused"));
+        QVERIFY(!compressor.unpackFileToFolder(path, refused));
+        QVERIFY(tree(refused).isEmpty());
+        QVERIFY(readFile(m_log).mid(logStart).contains("holds more than"));
+
+        compressor.setMaxRecords(3);
+        const QString taken = m_dir.filePath(QStringLiteral("taken"));
+        QVERIFY(compressor.unpackFileToFolder(path, taken));
+        QCOMPARE(tree(taken).size(), 3);
+    }
+
     // A damaged record for a file that is already there must not cost the old file.
     void damagedRecordKeepsTheExistingFile()
     {

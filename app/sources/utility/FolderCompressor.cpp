@@ -360,8 +360,14 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
 
     bool ok = true;
     quint64 total = 0;
+    qint64 records = 0;
     QStringList written;
     while (ok && !m_stream.atEnd()) {
+        if (++records > m_maxRecords) {
+            LOG_ERROR("Refused package: it holds more than", m_maxRecords, "records:", containerPath);
+            ok = false;
+            break;
+        }
         QString path;
         QByteArray body;
         const RecordRead read = readRecord(m_stream, m_file, path, body);

@@ -31,14 +31,21 @@ public:
     bool packEntries(const QString &folderPath, const QString &prefix);
     // Refuses (and reports false for) a record whose path climbs out of the
     // destination, whose declared size no zlib stream of its body can reach, or
-    // whose body does not decompress to exactly that size; also a truncated file and
-    // a package whose records together declare more than the total limit. A refused
-    // package leaves none of the files it made.
+    // whose body does not decompress to exactly that size; also a truncated file, a
+    // package whose records together declare more than the total limit and one with
+    // more records than the record limit. A refused package leaves none of the files
+    // it made.
     bool unpackFileToFolder(const QString &containerPath, const QString &destinationFolder);
     // Bytes all records of one package may inflate to together (the largest real
     // packages hold a few hundred megabytes).
     static constexpr quint64 DefaultMaxTotalInflatedBytes = quint64(2) * 1024 * 1024 * 1024;
     void setMaxTotalInflatedBytes(quint64 bytes) { m_maxTotalInflatedBytes = bytes; }
+    // Records (files) one package may hold. Every record becomes a file, so a package
+    // of millions of tiny records would make millions of files. The library snapshot,
+    // the largest real package, holds the whole library's files: thousands, not tens
+    // of thousands.
+    static constexpr qint64 DefaultMaxRecords = 65536;
+    void setMaxRecords(qint64 records) { m_maxRecords = records; }
     bool copyFolder(const QString &sourceFolder, const QString &destinationFolder);
 
     // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so.
@@ -76,4 +83,5 @@ private:
     QDataStream m_stream;
     FolderCompressorTimings m_timings;
     quint64 m_maxTotalInflatedBytes = DefaultMaxTotalInflatedBytes;
+    qint64 m_maxRecords = DefaultMaxRecords;
 };

@@ -143,6 +143,21 @@ private slots:
         QCOMPARE(out[12], uint8_t(0xCC));
     }
 
+    // Delays right at both bounds still make a valid image.
+    void delaysAtTheBoundsAreKept()
+    {
+        const QString dir = folder();
+        const int count = int(TovrekFileHandler::kMaxTotalDelayMs / TovrekFileHandler::kMaxBlockDelayMs);
+        QList<B::Block> blocks;
+        for (int i = 0; i < count; ++i)
+            blocks.append({B::blockBytes(2, i), TovrekFileHandler::kMaxBlockDelayMs});
+        QVERIFY(B::write(dir + "/fw.XU3", B::image(blocks)));
+        TovrekFileHandler h;
+        QVERIFY(h.parseFirmwareFile(dir + "/fw.XU3"));
+        QCOMPARE(h.getBlockCount(), count);
+        QCOMPARE(h.getBlockDelay(count - 1), int(TovrekFileHandler::kMaxBlockDelayMs));
+    }
+
     void bootHeaderTakesLowBytes()
     {
         const QString dir = folder();
@@ -213,6 +228,18 @@ private slots:
             B::putLe32(overlapping, 91 + 32 * i + 4, quint32(overlapping.size() - 1));
         }
         QTest::newRow("blocks naming the whole image over and over") << overlapping;
+        // Block delays beyond any real image would hold the cable for days.
+        QByteArray longDelay = good;
+        B::putLe32(longDelay, 91 + 32 + 8, 0xFFFFFFFFu);
+        QTest::newRow("block delay of 2^32 - 1 ms") << longDelay;
+        QByteArray overBound = good;
+        B::putLe32(overBound, 91 + 8, TovrekFileHandler::kMaxBlockDelayMs + 1);
+        QTest::newRow("block delay just over the bound") << overBound;
+        // Each delay allowed, together more than the upload may pause for.
+        QList<B::Block> slow;
+        for (qint64 total = 0; total <= TovrekFileHandler::kMaxTotalDelayMs; total += TovrekFileHandler::kMaxBlockDelayMs)
+            slow.append({B::blockBytes(1, 3), TovrekFileHandler::kMaxBlockDelayMs});
+        QTest::newRow("many delays at the bound") << B::image(slow);
     }
     void malformedImagesAreRefused()
     {

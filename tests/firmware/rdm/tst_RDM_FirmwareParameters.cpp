@@ -2,6 +2,8 @@
 
 #include "firmware/rdm/Firmware_Upload_Info.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
+#include "library/ParseXML.h"
+#include "TestLog.h"
 
 using P = RDM_FirmwareParameters;
 using Version = P::Version;
@@ -260,6 +262,51 @@ private slots:
         QVERIFY(!noVersion.readDescriptor("not xml"));
     }
 
+    // Descriptors come from packages: a declaration whose entities would expand, or a
+    // text past the descriptor limit, is refused before it is parsed; a real one is
+    // read and only its size reaches the log, never its text.
+    void craftedDescriptors_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray details = "<FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\" Fixture=\"X\"/>";
+        const QByteArray real = "<?xml version=\"1.0\"?><!-- notes 7f3a --><Package>" + details + "</Package>";
+        QTest::newRow("real descriptor") << real << true;
+        QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE Package [<!ENTITY a \"" + QByteArray(4000, 'x') + "\">";
+        const char *names = "abcdefgh";
+        for (int i = 1; i < 8; ++i) {
+            laughs += QByteArray("<!ENTITY ") + names[i] + " \"";
+            for (int k = 0; k < 10; ++k)
+                laughs += QByteArray("&") + names[i - 1] + ";";
+            laughs += "\">";
+        }
+        laughs += "]><Package><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\" Fixture=\"&h;\"/></Package>";
+        QTest::newRow("nested entities") << laughs << false;
+        QTest::newRow("external entity")
+            << QByteArray("<!DOCTYPE Package [<!ENTITY f SYSTEM \"file:///etc/hostname\">]><Package>" + details
+                          + "&f;</Package>")
+            << false;
+        const QByteArray open = "<Package>" + details;
+        const QByteArray close = "</Package>";
+        const qint64 padding = ParseXML::MaxDescriptorBytes - open.size() - close.size();
+        QTest::newRow("at the size limit") << open + QByteArray(int(padding), ' ') + close << true;
+        QTest::newRow("one byte past the size limit") << open + QByteArray(int(padding) + 1, ' ') + close << false;
+    }
+    void craftedDescriptors()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        const qint64 mark = TestLog::mark();
+        Firmware_Upload_Info info;
+        QCOMPARE(info.readDescriptor(text), accepted);
+        QCOMPARE(Firmware_Upload_Info::refusal(text).isEmpty(), accepted);
+        QCOMPARE(info.deviceModelIDs, accepted ? QList<ushort>{0x0101} : QList<ushort>{});
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("text - ") && log.contains(QByteArray::number(text.size()) + " bytes"), log.constData());
+        QVERIFY(!log.contains("notes 7f3a"));
+        QVERIFY(log.size() < 4096);
+    }
+
     // Nothing reaches a fixture unless the image is a readable, non-empty file of the package.
     void collectRefuses()
     {
@@ -289,6 +336,16 @@ private slots:
         Firmware_Upload_Info none;
         QCOMPARE(none.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::NoDetails);
         QVERIFY(none.firmwareData.isEmpty());
+        // A refused descriptor is told apart from one that lacks its details.
+        write(desc, "<!DOCTYPE P [<!ENTITY e \"0101\">]><P><FirmwareDetails DeviceModelID=\"&e;\" Version=\"1.2.3\"/></P>");
+        Firmware_Upload_Info declared;
+        QCOMPARE(declared.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::DescriptorRefused);
+        QVERIFY(declared.firmwareData.isEmpty());
+        write(desc, "<P><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\"/>" + QByteArray(2 * ParseXML::MaxDescriptorBytes, ' ')
+                        + "</P>");
+        Firmware_Upload_Info large;
+        QCOMPARE(large.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::DescriptorRefused);
+        QVERIFY(large.firmwareData.isEmpty());
     }
 };
 

@@ -146,6 +146,7 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
     // each one: a table of many entries over the whole image would make a small file
     // upload for days. Together they hold no more than an image may have.
     qint64 blockBytes = 0;
+    qint64 totalDelayMs = 0;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 at = tableAt + kEntrySize * i;
         Block b;
@@ -160,6 +161,16 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
             return refuse(QStringLiteral("blocks 0 to %1 hold more than the %2 bytes an image may have")
                               .arg(i)
                               .arg(kMaxImageSize));
+        if (b.delayMs > kMaxBlockDelayMs)
+            return refuse(QStringLiteral("block %1 asks for a delay of %2 ms, more than %3 ms")
+                              .arg(i)
+                              .arg(b.delayMs)
+                              .arg(kMaxBlockDelayMs));
+        totalDelayMs += b.delayMs;
+        if (totalDelayMs > kMaxTotalDelayMs)
+            return refuse(QStringLiteral("blocks 0 to %1 ask for delays of more than %2 ms together")
+                              .arg(i)
+                              .arg(kMaxTotalDelayMs));
         LOG_INFO(QStringLiteral("Block Delay: "), b.delayMs, QStringLiteral("Block Start: "), b.start,
                  QStringLiteral("Block End: "), b.end, QStringLiteral("Block Name: "), b.name);
         table.append(b);

@@ -26,6 +26,12 @@ public:
     static constexpr int kBootHeaderSize = 16;
     // No image of the maker comes near this; a small ".MU3" must not fill the disk.
     static constexpr qint64 kMaxImageSize = 64 * 1024 * 1024;
+    // The upload pauses after each block for the delay the image gives it. Real
+    // images ask for a few milliseconds up to a few seconds (a flash erase); a
+    // delay of up to 2^32 ms, or many long ones, would hold the cable for days, so
+    // an image past either bound is refused.
+    static constexpr quint32 kMaxBlockDelayMs = 60 * 1000;
+    static constexpr qint64 kMaxTotalDelayMs = qint64(60) * 60 * 1000;
 
     struct Block
     {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include "LogMacros.h"
+#include "library/ParseXML.h"
+#include "utility/UntrustedXml.h"
 
 std::array<uint8_t, 4> Firmware_Upload_Info::parseVersion(const QString &text)
 {
@@ -43,11 +45,26 @@ QList<ushort> Firmware_Upload_Info::parseModelIds(const QString &text)
     return ids;
 }
 
+QString Firmware_Upload_Info::refusal(const QByteArray &descriptorText)
+{
+    if (descriptorText.size() > ParseXML::MaxDescriptorBytes)
+        return QStringLiteral("descriptor larger than %1 bytes").arg(ParseXML::MaxDescriptorBytes);
+    if (UntrustedXml::declaresDocumentType(descriptorText))
+        return QStringLiteral("document type declarations are not accepted");
+    return {};
+}
+
 bool Firmware_Upload_Info::readDescriptor(const QByteArray &descriptorText)
 {
+    // Only the size is logged: the text comes from the package and may be anything.
+    LOG_INFO("text - ", QStringLiteral("%1 bytes").arg(descriptorText.size()));
+    const QString why = refusal(descriptorText);
+    if (!why.isEmpty()) {
+        LOG_INFO("Firmware descriptor refused:", why);
+        return false;
+    }
     QDomDocument doc;
     doc.setContent(descriptorText);
-    LOG_INFO("text - ", doc.toString());
     QString models, bootModels, versionText, fixture;
     const QDomNodeList details = doc.firstChildElement().elementsByTagName(QStringLiteral("FirmwareDetails"));
     for (int i = 0; i < details.size(); ++i) {
@@ -73,12 +90,14 @@ Firmware_Upload_Info::Collect Firmware_Upload_Info::collect(const QString &descr
 {
     QFile descriptor(descriptorPath);
     QByteArray text;
+    LOG_INFO("Firmware descriptor:", descriptorPath);
+    // One byte past the limit is enough to refuse a larger file.
     if (descriptor.open(QIODevice::ReadOnly | QIODevice::Text))
-        text = descriptor.readAll();
+        text = descriptor.read(ParseXML::MaxDescriptorBytes + 1);
     else
         LOG_INFO("Failed to open the file for reading.");
     if (!readDescriptor(text))
-        return Collect::NoDetails;
+        return refusal(text).isEmpty() ? Collect::NoDetails : Collect::DescriptorRefused;
 
     const QString folder = QFileInfo(descriptorPath).absoluteDir().canonicalPath();
     const QString image = QFileInfo(firmwarePath).canonicalFilePath();
@@ -104,6 +123,7 @@ QString Firmware_Upload_Info::describe(Collect result)
 {
     switch (result) {
     case Collect::Ok: return QStringLiteral("ok");
+    case Collect::DescriptorRefused: return QStringLiteral("descriptor too large or declaring a document type");
     case Collect::NoDetails: return QStringLiteral("no DeviceModelID or Version in the descriptor");
     case Collect::ImageOutsidePackage: return QStringLiteral("firmware file outside the package folder");
     case Collect::ImageUnreadable: return QStringLiteral("firmware file unreadable");
