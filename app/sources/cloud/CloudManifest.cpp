@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QXmlStreamReader>
 
+#include "utility/UntrustedXml.h"
+
 namespace {
 QMutex g_manifestLock;
 CloudManifest::Values g_manifest;
@@ -13,7 +15,7 @@ CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Val
     Values values = earlier;
     QXmlStreamReader reader(document);
     while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        if (UntrustedXml::readNext(reader) != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == QLatin1String("Revision")) {
             const QXmlStreamAttributes a = reader.attributes();
@@ -46,7 +48,7 @@ bool CloudManifest::wellFormed(const QByteArray &document)
     QXmlStreamReader reader(document);
     bool revision = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Revision")
+        if (UntrustedXml::readNext(reader) == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Revision")
             && !reader.attributes().value(QLatin1String("FirmwareEntries_v220Url")).isEmpty())
             revision = true;
     }

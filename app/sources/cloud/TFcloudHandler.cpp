@@ -12,6 +12,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/SafeFileCopy.h"
+#include "utility/UntrustedXml.h"
 #include "library/TfFilehandler.h"
 
 namespace {
@@ -64,7 +65,7 @@ TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &pat
     QXmlStreamReader xml(&file);
     bool modelSeen = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        if (UntrustedXml::readNext(xml) != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
         if (!modelSeen && xml.name() == QLatin1String("K7Model")) {

@@ -1,0 +1,71 @@
+// The cloud's manifest and a fixture package's mapping file are read from outside:
+// a document type declaration (the way a small file expands into gigabytes of text)
+// is refused, and a plain document is read as before.
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "cloud/CloudManifest.h"
+#include "cloud/TFcloudHandler.h"
+
+namespace {
+const QByteArray kBomb = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n";
+const QByteArray kManifest =
+    "<Manifest><Revision Version=\"7\" FirmwareEntries_v220Url=\"https://h/c/fw.json\"/>"
+    "<SoftwareNotifyText>New &amp; better</SoftwareNotifyText></Manifest>";
+const QByteArray kMapping =
+    "<Mapping><K7Model RDMDeviceModelID=\"4660\"/><Feature RDMPID=\"1\" FeatureId=\"2\"/></Mapping>";
+}
+
+class TestCloudXmlReaders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void manifest_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("plain") << kManifest << true;
+        QTest::newRow("declaration") << kBomb + kManifest << false;
+        QTest::newRow("declaration naming its entity")
+            << kBomb + QByteArray(kManifest).replace("New &amp; better", "&b;&b;&b;") << false;
+    }
+    void manifest()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, read);
+        CloudManifest::Values earlier;
+        earlier.cloudVersion = QStringLiteral("6");
+        const CloudManifest::Values values = CloudManifest::parse(document, earlier);
+        QCOMPARE(CloudManifest::wellFormed(document), read);
+        QCOMPARE(values.cloudVersion, read ? QStringLiteral("7") : QStringLiteral("6"));
+        QCOMPARE(values.softwareNotifyText, read ? QStringLiteral("New & better") : QString());
+    }
+
+    void mappingFacts_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<quint32>("rdmPid");
+        QTest::newRow("plain") << kMapping << QStringLiteral("0X1234") << 1u;
+        QTest::newRow("declaration") << kBomb + kMapping << QString() << 0u;
+    }
+    void mappingFacts()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, model);
+        QFETCH(quint32, rdmPid);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("mapping.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document);
+        file.close();
+        const TFcloudHandler::MappingFacts facts = TFcloudHandler::readMappingFacts(path);
+        QCOMPARE(facts.deviceModelID.toUpper(), model);
+        QCOMPARE(facts.hasRdmPid, rdmPid);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudXmlReaders)
+#include "tst_CloudXmlReaders.moc"
