@@ -18,8 +18,9 @@
 // Show loading: the cells, the label / fixture ID / mode steps with their
 // confirmations (a step is confirmed only when the fixture then holds the value sent;
 // a refusal or silence asks "Re-Send"), the long label, automatic loading of three
-// links, moving between the physical fixtures, IGNORE, a change from outside after
-// loading, and the hub's wiring of the timing and load-show tables.
+// links, a fixture that cannot take its show (reported, loading goes on), moving
+// between the physical fixtures, IGNORE, a change from outside after loading, and the
+// hub's wiring of the timing and load-show tables.
 namespace {
 constexpr qint64 kUid = 0x545200000010LL;
 
@@ -77,6 +78,7 @@ class tst_RDM_LoadShow : public QObject
     QList<QList<QVariant>> m_messages;     // updateMsgToUI
     QList<QPair<int, int>> m_loaded;       // load steps run
     int m_refreshes = 0;
+    qint64 m_failLoad = 0;                 // the fixture whose scenes do not load
     QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
     QString m_silent;                      // the step the fixtures never answer
 
@@ -118,6 +120,27 @@ class tst_RDM_LoadShow : public QObject
                                   Qt::QueuedConnection);
     }
 
+    // The two ways a fixture cannot take its show: its DMX mode has no channels, or
+    // the load step fails.
+    static void notLoadedCauses()
+    {
+        QTest::addColumn<bool>("noChannels");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("mode without channels") << true << QStringLiteral("its DMX mode has no channels");
+        QTest::newRow("scenes not loaded") << false << QStringLiteral("its scenes could not be loaded");
+    }
+
+    // Physical fixture `i`, made unable to take its show as the cause says.
+    RDM_ConfigParameters notLoading(int i, bool noChannels)
+    {
+        RDM_ConfigParameters r = physical(i);
+        if (noChannels)
+            r.personality.value.footprint = 0;
+        else
+            m_failLoad = r.devUID.value;
+        return r;
+    }
+
     QList<int> sentColumns() const
     {
         QList<int> out;
@@ -135,6 +158,8 @@ private slots:
         m_select = new RDM_SelectTableModel(nullptr, nullptr);
         StandAlone_EditorSeam seam = m_editor->seam();
         seam.loadThread = [this](int phys, int show) {
+            if (m_editor->fixtures().value(phys).devUID.value == m_failLoad)
+                return false;
             m_loaded.append({phys, show});
             return true;
         };
@@ -146,6 +171,7 @@ private slots:
         m_messages.clear();
         m_loaded.clear();
         m_refreshes = 0;
+        m_failLoad = 0;
         m_refuse.clear();
         m_silent.clear();
         connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
@@ -305,6 +331,69 @@ private slots:
         QCOMPARE(labels, QStringList({"S1", "S2", "S0"}));
         // Hiding the view during automatic loading keeps the show; after it, empties it.
         QCOMPARE(m_select->showFixtureCount(), 3);
+    }
+
+    // A fixture that cannot take its show stops neither the loading nor the progress
+    // dialog: it is named with the cause, stays not loaded, the next links load and
+    // the refresh ends the loading.
+    void automaticLoadingGoesOnPastAFixtureNotLoaded_data() { notLoadedCauses(); }
+    void automaticLoadingGoesOnPastAFixtureNotLoaded()
+    {
+        QFETCH(bool, noChannels);
+        QFETCH(QString, why);
+        m_editor->setFixtures({physical(0), notLoading(1, noChannels), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QSignalSpy progress(m_load, &RDM_LoadShow::emitSceneFetchMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{0, 0}, {2, 2}}));
+        QVERIFY(!m_load->automaticLoading());
+        QVERIFY(!m_load->ackTimerActive());
+        QCOMPARE(progress.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( 3 / 3)"));
+        QList<bool> done;
+        for (const StandAlone_ShowFixture &f : m_select->showFixtures())
+            done.append(f.done);
+        QCOMPARE(done, (QList<bool>{true, false, true}));
+        QList<quint8> states;
+        for (const RDM_ConfigParameters &r : m_editor->fixtures())
+            states.append(r.showLoadState);
+        QCOMPARE(states, (QList<quint8>{1, 0, 1}));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) S1 (545200000011): %1.").arg(why));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // By hand the stop is reported at once; the fixture stays lit and not loaded, for
+    // another row or IGNORE.
+    void manualLoadingReportsAFixtureNotLoaded_data() { notLoadedCauses(); }
+    void manualLoadingReportsAFixtureNotLoaded()
+    {
+        QFETCH(bool, noChannels);
+        QFETCH(QString, why);
+        m_editor->setFixtures({notLoading(0, noChannels), physical(1)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2)});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) S0 (545200000010): %1.").arg(why));
+        QVERIFY(m_loaded.isEmpty());
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+        QVERIFY(!m_select->showFixtures().first().done);
+        QCOMPARE(m_editor->fixtures().first().showLoadState, quint8(0));
+        QVERIFY(!m_load->ackTimerActive());
+        QCOMPARE(m_refreshes, 0);
+        // Another row of the same fixture is still taken.
+        if (!noChannels) {
+            m_failLoad = 0;
+            m_load->clickedOnCell(1);
+            QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+            QCOMPARE(failed.size(), 1);
+        }
     }
 
     // A fixture leaving the editor while a step waits: the links and the waiting step

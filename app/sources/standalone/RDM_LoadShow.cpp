@@ -5,6 +5,7 @@
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_Commands.h"
 #include "rdm/records/RDM_Pid.h"
 #include "utility/StoreIfChanged.h"
 
@@ -503,16 +504,44 @@ void RDM_LoadShow::loadStep()
     emit emitAckTimer(false);
     if (current->personality.value.footprint == 0) {
         setProgressBar(60);
+        notLoaded(*current, QStringLiteral("its DMX mode has no channels"));
         return;
     }
     setProgressBar(70);
-    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow))
+    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow)) {
+        notLoaded(*current, QStringLiteral("its scenes could not be loaded"));
         return;
+    }
     setProgressBar(100);
     editShowFixture(m_currentShowRow, [](StandAlone_ShowFixture &f) { f.done = true; });
     editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 1; });
     repaint(m_currentShowRow, 4, 4, ParameterValueRole);
     fixtureDone();
+}
+
+void RDM_LoadShow::notLoaded(const RDM_ConfigParameters &fixture, const QString &why)
+{
+    const QString entry = StandAlone_Commands::fixtureText(fixture) + QStringLiteral(": ") + why;
+    LOG_WARN("Show not loaded into", entry);
+    // By hand the user sees it at once and picks another row or IGNORE; automatic
+    // loading goes on with the next link and tells all of them when it ends, in one
+    // message rather than one hiding the other.
+    m_notLoaded.append(entry);
+    if (m_autoLoading)
+        fixtureDone();
+    else
+        reportNotLoaded();
+}
+
+void RDM_LoadShow::reportNotLoaded()
+{
+    if (m_notLoaded.isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("The show could not be loaded into fixture(s) %1.").arg(m_notLoaded.join(QStringLiteral("; ")));
+    m_notLoaded.clear();
+    if (m_partner)
+        emit m_partner->emitCreateEditFailedMessage(text);
 }
 
 void RDM_LoadShow::fixtureDone()
@@ -523,6 +552,7 @@ void RDM_LoadShow::fixtureDone()
             return;
         }
         LOG_INFO("****************************************************************");
+        reportNotLoaded();
         if (m_editor.loadShowTableRefresh)
             m_editor.loadShowTableRefresh();
         onVisibleChanged(false);
@@ -634,6 +664,7 @@ void RDM_LoadShow::configureAutoLink()
         return;
     m_autoLoading = true;
     m_total = links;
+    m_notLoaded.clear();
     processAutoLink();
 }
 

@@ -135,6 +135,11 @@ private:
     void finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine, Step step,
                     quint16 wirePid, const std::optional<QByteArray> &data);
     void fixtureDone();
+    // The current fixture cannot take its show (`why`): it stays not loaded, and the
+    // user is told which fixture and why.
+    void notLoaded(const RDM_ConfigParameters &fixture, const QString &why);
+    // The fixtures not loaded so far, in one message to the user; none: nothing.
+    void reportNotLoaded();
     void askResend();
     static QString stepText(Step step);
 
@@ -153,6 +158,8 @@ private:
     int m_currentShowRow = -1;
     int m_lastPercent = 0;
     int m_total = 0;
+    // "fixture: why" of each fixture automatic loading could not load, told at its end.
+    QStringList m_notLoaded;
     int m_rows = 0;
     // The one step waiting for its confirmation, and what it sent.
     Step m_pending = Step::None;
