@@ -225,6 +225,36 @@ private slots:
         QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
     }
 
+    // Leaving the view: a fixture that refuses to take back its saved modes or to end
+    // manual output is named on the selection page; the other is not.
+    void refusedResetOnLeavingIsNamed_data()
+    {
+        QTest::addColumn<quint16>("refusedPid");
+        QTest::newRow("DMX lost mode") << kDmxLostMode;
+        QTest::newRow("stand-alone mode") << kStandAloneMode;
+        QTest::newRow("manual output") << quint16(RDM_Pid::MANUAL_MODE);
+    }
+    void refusedResetOnLeavingIsNamed()
+    {
+        QFETCH(quint16, refusedPid);
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            road.cableFixture->addFault(SimFault{SimFault::Nack, refusedPid, 0x0006, 0});
+        }
+        QStringList messages;
+        connect(road.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, this,
+                [&messages](const QString &text) { messages.append(text); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        road.timing->backClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QString::number(kCable, 16)), qPrintable(messages.first()));
+        QVERIFY2(!messages.first().contains(QString::number(kNet, 16)), qPrintable(messages.first()));
+    }
+
     // Leaving the view: the saved modes come back in every case; a running show is
     // stopped before they do (and a later stop from the hidden view changes nothing);
     // in create mode the fixtures' scenes are cleared and Edit is no longer offered.

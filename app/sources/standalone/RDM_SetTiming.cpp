@@ -998,20 +998,39 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
         stopShowFixtures();
     stopPreviewThread();
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    // A fixture that refused a step keeps its manual output, its scenes or the modes
+    // programming gave it: the user is told which, not left to find out on stage.
+    QList<QPair<qlonglong, ushort>> notReset;
     if (m_editor.commands) {
         for (const RDM_ConfigParameters &r : fixtures) {
-            if (clearPlayBack)
-                m_editor.commands->setPresetPlaybackLimit(r.devUID.value, 0, r.subDevice);
-            setTimingManual(m_editor.commands, r, false);
+            bool reset = !clearPlayBack || m_editor.commands->setPresetPlaybackLimit(r.devUID.value, 0, r.subDevice);
+            reset = setTimingManual(m_editor.commands, r, false) && reset;
+            if (!reset)
+                notReset.append({r.devUID.value, r.subDevice});
         }
     }
     // After the limits are cleared, so that Edit is offered only for fixtures that
     // still hold scenes.
     if (m_select)
         m_select->checkEditBtn();
-    if (m_editor.commands)
-        m_editor.commands->restoreFixtureStates();
-    onGui([this] { emit gotoSelectPG(); });
+    if (m_editor.commands) {
+        for (const auto &key : m_editor.commands->restoreFixtureStates())
+            if (!notReset.contains(key))
+                notReset.append(key);
+    }
+    QStringList named;
+    for (const RDM_ConfigParameters &r : fixtures)
+        if (notReset.contains(QPair<qlonglong, ushort>(r.devUID.value, r.subDevice)))
+            named.append(StandAlone_Commands::fixtureText(r));
+    if (!named.isEmpty())
+        LOG_WARN("Fixtures not reset on leaving the editor:", named);
+    onGui([this, named] {
+        if (m_select && !named.isEmpty())
+            emit m_select->emitCreateEditFailedMessage(
+                QStringLiteral("Fixture(s) %1 did not take back their settings on leaving the editor.")
+                    .arg(named.join(QStringLiteral(", "))));
+        emit gotoSelectPG();
+    });
 }
 
 void RDM_SetTiming::refreshFixture()

@@ -249,20 +249,25 @@ StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const
     return m_restore;
 }
 
-void StandAlone_Commands::restoreFixtureStates()
+QList<QPair<qlonglong, ushort>> StandAlone_Commands::restoreFixtureStates()
 {
     RestoreMap saved;
     {
         QMutexLocker lock(&m_lock);
         saved.swap(m_restore);
     }
+    QList<QPair<qlonglong, ushort>> notRestored;
     for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
         const auto [uid, subDev] = it.key();
+        bool restored = true;
         if (it->dmxLostMode)
-            setOffline(uid, *it->dmxLostMode, subDev);
+            restored = setOffline(uid, *it->dmxLostMode, subDev);
         if (it->standAloneMode)
-            setSynchronized(uid, *it->standAloneMode, subDev);
+            restored = setSynchronized(uid, *it->standAloneMode, subDev) && restored;
+        if (!restored)
+            notRestored.append(it.key());
     }
+    return notRestored;
 }
 
 int StandAlone_Commands::pplResendCount() const

@@ -83,7 +83,8 @@ public slots:
     bool broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size, uchar *chVal,
                                  ushort subDev, Fixture_ConnectionType connectionType);
     // Puts every saved mode back (DMX lost mode, then stand-alone mode) and empties the map.
-    void restoreFixtureStates();
+    // Returns the fixtures (UID, sub-device) that refused or did not answer a restore.
+    QList<QPair<qlonglong, ushort>> restoreFixtureStates();
     Q_INVOKABLE void resetPPLResend();
 
 private:
