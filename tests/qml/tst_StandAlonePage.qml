@@ -651,7 +651,9 @@ TestCase {
               button: "criticalResend", hidden: "criticalYes", calls: ["resendColumn Fixture ID"], reset: 0 },
             { tag: "overwrite", column: PR.const_CMD_OVERWRITE, message: PR.const_OVERWRITE_MSG,
               button: "criticalYes", hidden: "criticalResend", calls: ["setCurrentPhyFixture 2", "updateShowDataToFixture 5"], reset: 0 },
-            { tag: "cancel", column: "Label", message: "", button: "criticalCancel", hidden: "", calls: [], reset: 1 },
+            { tag: "cancel", column: "Label", message: "", button: "criticalCancel", hidden: "", calls: ["cancelResend"], reset: 1 },
+            { tag: "cancel overwrite", column: PR.const_CMD_OVERWRITE, message: PR.const_OVERWRITE_MSG,
+              button: "criticalCancel", hidden: "criticalResend", calls: [], reset: 1 },
             { tag: "limit reached", column: PR.const_CMD_LIMIT_REACHED, message: PR.const_LIMIT_REACHED_MSG,
               button: "criticalCancel", hidden: "criticalResend", calls: [], reset: 1 }
         ]

@@ -18,7 +18,8 @@
 // Show loading: the cells, the label / fixture ID / mode steps with their
 // confirmations (a step is confirmed only when the fixture then holds the value sent;
 // a refusal or silence asks "Re-Send"), the long label, automatic loading of three
-// links, a fixture that cannot take its show (reported, loading goes on), moving
+// links, a fixture that cannot take its show (reported, loading goes on), Cancel on
+// the Re-Send asked during automatic loading (it ends, reporting what failed), moving
 // between the physical fixtures, IGNORE, a change from outside after loading, and the
 // hub's wiring of the timing and load-show tables.
 namespace {
@@ -139,6 +140,22 @@ class tst_RDM_LoadShow : public QObject
         else
             m_failLoad = r.devUID.value;
         return r;
+    }
+
+    // The Done flag of each show row and the load state of each physical fixture.
+    QList<bool> doneFlags() const
+    {
+        QList<bool> done;
+        for (const StandAlone_ShowFixture &f : m_select->showFixtures())
+            done.append(f.done);
+        return done;
+    }
+    QList<quint8> loadStates() const
+    {
+        QList<quint8> states;
+        for (const RDM_ConfigParameters &r : m_editor->fixtures())
+            states.append(r.showLoadState);
+        return states;
     }
 
     QList<int> sentColumns() const
@@ -352,14 +369,8 @@ private slots:
         QVERIFY(!m_load->automaticLoading());
         QVERIFY(!m_load->ackTimerActive());
         QCOMPARE(progress.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( 3 / 3)"));
-        QList<bool> done;
-        for (const StandAlone_ShowFixture &f : m_select->showFixtures())
-            done.append(f.done);
-        QCOMPARE(done, (QList<bool>{true, false, true}));
-        QList<quint8> states;
-        for (const RDM_ConfigParameters &r : m_editor->fixtures())
-            states.append(r.showLoadState);
-        QCOMPARE(states, (QList<quint8>{1, 0, 1}));
+        QCOMPARE(doneFlags(), (QList<bool>{true, false, true}));
+        QCOMPARE(loadStates(), (QList<quint8>{1, 0, 1}));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toString(),
                  QStringLiteral("The show could not be loaded into fixture(s) S1 (545200000011): %1.").arg(why));
@@ -439,6 +450,85 @@ private slots:
         m_load->resendColumn(QStringLiteral("Fixture ID"));
         QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
         QCOMPARE(m_loaded.size(), 2);
+    }
+
+    // Cancel on the Re-Send asked during automatic loading ends the loading: the
+    // unconfirmed fixture and the links not reached are named, the fixture loaded
+    // before stays loaded, and the refresh closes the progress dialog.
+    void automaticLoadingEndsOnCancelledResend_data()
+    {
+        QTest::addColumn<QString>("silent");
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QString>("fixture"); // how the unconfirmed fixture is named
+        QTest::addColumn<QString>("why");
+        QTest::newRow("label never answered") << QString("Label") << QString() << QString("Phys (545200000011)")
+                                              << QString("no confirmation of its label");
+        QTest::newRow("fixture ID refused") << QString() << QString("Fixture ID") << QString("S1 (545200000011)")
+                                            << QString("no confirmation of its fixture ID");
+        QTest::newRow("mode never answered") << QString("Mode") << QString() << QString("S1 (545200000011)")
+                                             << QString("no confirmation of its mode");
+    }
+    void automaticLoadingEndsOnCancelledResend()
+    {
+        QFETCH(QString, silent);
+        QFETCH(QString, refuse);
+        QFETCH(QString, fixture);
+        QFETCH(QString, why);
+        // Fixture 0 already holds its show and loads without a request; fixture 1 stops.
+        m_editor->setFixtures({physical(0, "S0", 10, 2), physical(1), physical(2, "Other")});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+        m_silent = silent;
+        m_refuse = refuse;
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+        QCOMPARE(m_messages.first().at(0).toString(), QStringLiteral("Re-Send"));
+        QCOMPARE(m_refreshes, 0);
+        m_load->cancelResend();
+        QCOMPARE(m_refreshes, 1);
+        QVERIFY(!m_load->automaticLoading());
+        QVERIFY(!m_load->ackTimerActive());
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{0, 0}}));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) %1: %2; "
+                                "Other (545200000012): the loading was cancelled.")
+                     .arg(fixture, why));
+        QCOMPARE(doneFlags(), (QList<bool>{true, false, false}));
+        QCOMPARE(loadStates(), (QList<quint8>{1, 0, 0}));
+        QVERIFY(m_select->showLinkMap().isEmpty());
+        for (const SetRDMParameter &p : m_sent)
+            QCOMPARE(p.deviceList.firstKey(), kUid + 1);
+        // Nothing is left to resume: a late Re-Send or Cancel changes nothing.
+        m_silent.clear();
+        m_refuse.clear();
+        m_load->resendColumn(m_messages.first().at(4).toString());
+        m_load->cancelResend();
+        QCOMPARE(m_refreshes, 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(m_loaded.size(), 1);
+    }
+
+    // By hand Cancel leaves the fixture lit and its step ready for a later Re-Send.
+    void manualCancelOfResendKeepsTheFixture()
+    {
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2)});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_silent = QStringLiteral("Fixture ID");
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+        m_load->cancelResend();
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(m_refreshes, 0);
+        QCOMPARE(m_load->getLastRowIndex(), 0);
+        m_silent.clear();
+        m_load->resendColumn(QStringLiteral("Fixture ID"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+        QVERIFY(failed.isEmpty());
     }
 
     void movingBetweenFixtures()

@@ -519,14 +519,19 @@ void RDM_LoadShow::loadStep()
     fixtureDone();
 }
 
-void RDM_LoadShow::notLoaded(const RDM_ConfigParameters &fixture, const QString &why)
+void RDM_LoadShow::noteNotLoaded(const RDM_ConfigParameters &fixture, const QString &why)
 {
     const QString entry = StandAlone_Commands::fixtureText(fixture) + QStringLiteral(": ") + why;
     LOG_WARN("Show not loaded into", entry);
+    m_notLoaded.append(entry);
+}
+
+void RDM_LoadShow::notLoaded(const RDM_ConfigParameters &fixture, const QString &why)
+{
+    noteNotLoaded(fixture, why);
     // By hand the user sees it at once and picks another row or IGNORE; automatic
     // loading goes on with the next link and tells all of them when it ends, in one
     // message rather than one hiding the other.
-    m_notLoaded.append(entry);
     if (m_autoLoading)
         fixtureDone();
     else
@@ -551,12 +556,7 @@ void RDM_LoadShow::fixtureDone()
             processAutoLink();
             return;
         }
-        LOG_INFO("****************************************************************");
-        reportNotLoaded();
-        if (m_editor.loadShowTableRefresh)
-            m_editor.loadShowTableRefresh();
-        onVisibleChanged(false);
-        m_autoLoading = false;
+        endAutomaticLoading();
         return;
     }
     nextFixture();
@@ -565,6 +565,16 @@ void RDM_LoadShow::fixtureDone()
         m_identifyTimer.stop();
     else if (!m_identifyTimer.isActive())
         m_identifyTimer.start(m_timings.identifyMs);
+}
+
+void RDM_LoadShow::endAutomaticLoading()
+{
+    LOG_INFO("****************************************************************");
+    reportNotLoaded();
+    if (m_editor.loadShowTableRefresh)
+        m_editor.loadShowTableRefresh();
+    onVisibleChanged(false);
+    m_autoLoading = false;
 }
 
 void RDM_LoadShow::askResend()
@@ -649,6 +659,35 @@ void RDM_LoadShow::resendColumn(QString columnText)
         fixtureIdStep();
     else
         modeStep();
+}
+
+void RDM_LoadShow::cancelResend()
+{
+    if (!m_interrupted)
+        return;
+    m_interrupted = false;
+    emit emitAckTimer(false);
+    const Step step = m_pending;
+    m_pending = Step::None;
+    if (const std::optional<RDM_ConfigParameters> current = currentPhysical()) {
+        const QString what = step == Step::Label       ? QStringLiteral("label")
+                             : step == Step::FixtureId ? QStringLiteral("fixture ID")
+                                                       : QStringLiteral("mode");
+        noteNotLoaded(*current, QStringLiteral("no confirmation of its %1").arg(what));
+    }
+    // The progress dialog has no buttons, so this Cancel is the user's one way to stop
+    // the loading: the links not reached are reported rather than loaded, where each
+    // could ask Re-Send again.
+    const QList<RDM_ConfigParameters> fixtures = physical();
+    int showRow = -1;
+    int physRow = -1;
+    while (m_partner && m_partner->takeFirstShowLink(showRow, physRow)) {
+        if (physRow >= 0 && physRow < fixtures.size())
+            noteNotLoaded(fixtures.at(physRow), QStringLiteral("the loading was cancelled"));
+    }
+    // It ends as automatic loading ends, keeping the show for the refresh.
+    m_autoLoading = true;
+    endAutomaticLoading();
 }
 
 // ---- automatic loading -------------------------------------------------------------

@@ -85,6 +85,10 @@ public slots:
     void onVisibleChanged(bool visible);
     void updateShowDataToFixture(int row);
     void resendColumn(QString columnText);
+    // Cancel on the "Re-Send" question. Automatic loading it interrupted ends here: the
+    // unconfirmed fixture and the links not reached are reported as not loaded. By hand
+    // nothing changes: the fixture stays lit for another try or IGNORE.
+    void cancelResend();
 
 signals:
     void updateMsgToUI(QString cmd, QString message, int appliedRow, int fixtureRow, QString columnText);
@@ -135,6 +139,10 @@ private:
     void finishStep(const RDM_ConfigParameters &current, bool holds, int progress, const char *skipLine, Step step,
                     quint16 wirePid, const std::optional<QByteArray> &data);
     void fixtureDone();
+    // The end of automatic loading: the failures told, the loaded fixtures refreshed.
+    void endAutomaticLoading();
+    // `why` the fixture is not loaded, kept for the one report.
+    void noteNotLoaded(const RDM_ConfigParameters &fixture, const QString &why);
     // The current fixture cannot take its show (`why`): it stays not loaded, and the
     // user is told which fixture and why.
     void notLoaded(const RDM_ConfigParameters &fixture, const QString &why);

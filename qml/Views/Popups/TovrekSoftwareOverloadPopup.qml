@@ -6,7 +6,7 @@ import "../../../other/QuarvoConst.js" as PR
 // The "Critical" popup of show loading. For a request that was not acknowledged it
 // offers to send that column again; for a loaded fixture changed from outside it
 // offers to load its show row into it again; Cancel and the close button start the
-// playback-limit re-send count afresh.
+// playback-limit re-send count afresh and, declining a Re-Send, end automatic loading.
 Item {
     id: popup
     objectName: "softwareOverloadPopup"
@@ -41,6 +41,8 @@ Item {
         closePage()
     }
     function cancel() {
+        if (isResend && loadShowTable)
+            loadShowTable.cancelResend()
         if (selectTable)
             selectTable.resetPPLResend()
         closePage()

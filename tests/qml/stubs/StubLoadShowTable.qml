@@ -17,6 +17,7 @@ QtObject {
     function onVisibleChanged(visible) { StandInLog.record("loadShowTableModel", "onVisibleChanged " + visible) }
     function deselectAllCellsInTable() { StandInLog.record("loadShowTableModel", "deselectAllCellsInTable") }
     function resendColumn(columnText) { StandInLog.record("loadShowTableModel", "resendColumn " + columnText) }
+    function cancelResend() { StandInLog.record("loadShowTableModel", "cancelResend") }
     function setCurrentPhyFixture(row) { StandInLog.record("loadShowTableModel", "setCurrentPhyFixture " + row) }
     function updateShowDataToFixture(row) { StandInLog.record("loadShowTableModel", "updateShowDataToFixture " + row) }
     function getColumnWidth(column) { return 150 }
