@@ -72,12 +72,3 @@ static void BM_ArtNetGetRoundTrip(benchmark::State &state)
     state.counters["exchanges_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ArtNetGetRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -93,11 +93,3 @@ void BM_ListArrival(benchmark::State &state)
 }
 BENCHMARK(BM_ListArrival)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -272,11 +272,3 @@ void BM_Run200PackagesInto10000Index(benchmark::State &state)
 }
 BENCHMARK(BM_Run200PackagesInto10000Index)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

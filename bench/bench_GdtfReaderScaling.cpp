@@ -124,12 +124,3 @@ void BM_ReaderPerMegabyte(benchmark::State &state)
 }
 BENCHMARK(BM_ReaderPerMegabyte)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

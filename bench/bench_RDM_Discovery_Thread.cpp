@@ -72,12 +72,3 @@ static void BM_CableDiscovery(benchmark::State &state)
     state.counters["above_floor_ms"] = (wallMs - floorMs) / n;
 }
 BENCHMARK(BM_CableDiscovery)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

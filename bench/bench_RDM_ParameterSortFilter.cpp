@@ -142,12 +142,3 @@ void BM_PlainFilterPass(benchmark::State &state)
 }
 BENCHMARK(BM_PlainFilterPass)->Unit(benchmark::kMillisecond);
 } // namespace BenchSortFilter
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -83,12 +83,3 @@ void BM_SingleCellChangeRecords(benchmark::State &state)
 }
 BENCHMARK(BM_SingleCellChangeRecords)->ArgName("proxy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace BenchTableEditing
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -87,12 +87,3 @@ void BM_PlainWriteOfSameBytes(benchmark::State &state)
 }
 BENCHMARK(BM_PlainWriteOfSameBytes)->Unit(benchmark::kMillisecond);
 } // namespace BenchParameterTable
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -96,12 +96,3 @@ void BM_PlainTableInsertion(benchmark::State &state)
 }
 BENCHMARK(BM_PlainTableInsertion)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace BenchParametersVM
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

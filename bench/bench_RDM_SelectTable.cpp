@@ -117,13 +117,3 @@ void BM_SelectTableRoad(benchmark::State &state)
 }
 BENCHMARK(BM_SelectTableRoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace BenchSelectTable
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    RDM_MetaTypes::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

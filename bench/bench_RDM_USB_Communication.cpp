@@ -65,12 +65,3 @@ static void BM_ReplyCheck(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReplyCheck)->Arg(0)->Arg(19)->Arg(230)->Unit(benchmark::kNanosecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

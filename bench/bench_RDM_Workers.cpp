@@ -169,13 +169,3 @@ static void BM_SetRoundTrip(benchmark::State &state)
     report(state, cable, exchanges, wallMs);
 }
 BENCHMARK(BM_SetRoundTrip)->ArgName("artnet")->Arg(0)->Arg(1)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    RDM_MetaTypes::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -135,12 +135,3 @@ static void BM_Fetch(benchmark::State &state)
 }
 BENCHMARK(BM_Fetch)->ArgName("artnet")->Arg(int(SimLinkRig::Link::Cable))->Arg(int(SimLinkRig::Link::ArtNet))
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

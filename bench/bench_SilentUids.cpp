@@ -148,13 +148,3 @@ static void BM_SetWhileReading(benchmark::State &state)
 }
 BENCHMARK(BM_SetWhileReading)->ArgName("silent")->Arg(0)->Arg(10)->Arg(200)->Arg(600)->Iterations(5)->UseRealTime()->Unit(
     benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    RDM_MetaTypes::registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -229,12 +229,3 @@ static void BM_FaderDuringCapture(benchmark::State &state)
 }
 BENCHMARK(BM_FaderDuringCapture)->ArgName("artnet")->Arg(int(SimLinkRig::Link::Cable))
     ->Arg(int(SimLinkRig::Link::ArtNet))->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -127,11 +127,3 @@ static void BM_TemplateApply(benchmark::State &state)
 }
 BENCHMARK(BM_TemplateApply)->Arg(int(SimLinkRig::Link::Cable))->Arg(int(SimLinkRig::Link::ArtNet))->Iterations(1)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

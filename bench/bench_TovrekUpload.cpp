@@ -149,12 +149,3 @@ void BM_ZlibUncompressInMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ZlibUncompressInMemory)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
