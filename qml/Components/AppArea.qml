@@ -25,9 +25,9 @@ Item {
     readonly property var controller: cfg ? cfg.ctxController : null
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
     readonly property var rdmController: cfg ? cfg.ctxRdmController : null
-    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
-    readonly property var templateTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.templateTableModel || null) : null
-    readonly property var loadShowTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.loadShowTableModel || null) : null
+    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.selectTableModel : null
+    readonly property var templateTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.templateTableModel : null
+    readonly property var loadShowTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.loadShowTableModel : null
 
     // The pages in building order; `percent` is shown when the next one starts.
     readonly property var pageTable: [

@@ -29,7 +29,7 @@ Rectangle {
     readonly property var controller: cfg ? cfg.ctxController : null
     readonly property var connection: cfg ? cfg.ctxSettings : null
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
-    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
+    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.selectTableModel : null
     readonly property bool downloadOffered: !!cloudSync
 
     readonly property alias seriesModel: seriesModelObject

@@ -17,12 +17,12 @@ Rectangle {
     readonly property var cfg: globalConfig
     readonly property string pageTitle: PR.const_PAGE_TITLE_FIXTURE_CONFIG
     // kept: at tear-down the configuration may be destroyed before this item, its members gone
-    readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
-    readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
 
     readonly property var vm: cfg ? cfg.ctxRdmParameterVM : null
     readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
-    readonly property var templateTable: hub ? (hub.templateTableModel || null) : null
+    readonly property var templateTable: hub ? hub.templateTableModel : null
 
     // the shown view (ScreenIds.fcSelect, fcCreateEdit, fcAuto), -1 before the first
     property int currentPage: -1

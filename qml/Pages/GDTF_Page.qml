@@ -22,8 +22,8 @@ Rectangle {
     readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
 
     // the application objects; any of them may be missing (tests, early start)
-    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
-    readonly property var dmxTable: selectTable ? (selectTable.dmxTableModel || null) : null
+    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.selectTableModel : null
+    readonly property var dmxTable: selectTable ? selectTable.dmxTableModel : null
     readonly property var controller: cfg ? cfg.ctxController : null
     readonly property url documentsFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
 

@@ -26,7 +26,7 @@ Rectangle {
     // the application objects; any of them may be missing (tests, early start)
     readonly property var pfController: cfg ? cfg.ctxPfController : null
     readonly property var cloudSync: cfg ? cfg.ctxSyncWithCloud : null
-    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? (cfg.ctxRdmConfigure.selectTableModel || null) : null
+    readonly property var selectTable: (cfg && cfg.ctxRdmConfigure) ? cfg.ctxRdmConfigure.selectTableModel : null
     readonly property bool downloadOffered: !!cloudSync
 
     readonly property alias rangeModel: rangeModelObject

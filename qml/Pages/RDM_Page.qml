@@ -27,7 +27,7 @@ Rectangle {
     readonly property var tableModel: vm ? vm.parametersTableModel : null
     readonly property var proxy: vm ? vm.parameterTableSortFilterProxyModel : null
     readonly property var selectionModel: vm ? vm.parametersTableSelectionModel : null
-    readonly property var selectTable: hub ? (hub.selectTableModel || null) : null
+    readonly property var selectTable: hub ? hub.selectTableModel : null
 
     property string tabName: PR.const_RDM_TABS[0]
     property int editRowIndex: -1

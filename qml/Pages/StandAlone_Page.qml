@@ -30,8 +30,8 @@ Rectangle {
     property bool leaving: false
 
     readonly property var configure: cfg ? cfg.ctxRdmConfigure : null
-    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
-    readonly property var timingTable: configure ? (configure.setTimingTableModel || null) : null
+    readonly property var selectTable: configure ? configure.selectTableModel : null
+    readonly property var timingTable: configure ? configure.setTimingTableModel : null
     readonly property var rdmController: cfg ? cfg.ctxRdmController : null
     readonly property var pageArea: cfg ? cfg.pageArea : null
     readonly property var selectView: selectLoader.item

@@ -17,6 +17,7 @@
 #include "main/WindowResizeBorder.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderController.h"
+#include "utility/Enums.h"
 
 using USHORT = quint16;
 using UCHAR = quint8;
@@ -246,6 +247,34 @@ private slots:
         QCOMPARE(object->property("none").toInt(), 4);
         QCOMPARE(object->property("rdm").toInt(), 2);
         QVERIFY(object->property("themeHasMode").toBool());
+    }
+
+    // The two sync modes share key names with different values (MANUAL is 2 for the
+    // firmware list, 1 for the parts-finder list): QML reaches each through its enum's
+    // name, and a bare key, which could stand for only one of them, is not offered.
+    void syncModesReachableWithoutClash()
+    {
+        QQmlComponent component(m_engine);
+        component.setData("import QtQml\n"
+                          "import FileSource 1.0\n"
+                          "QtObject {\n"
+                          "  property var values: [Enums.CloudSyncMode.AUTO_DOWNLOAD_ALL,\n"
+                          "    Enums.CloudSyncMode.AUTO_DOWNLOAD_LATEST, Enums.CloudSyncMode.MANUAL,\n"
+                          "    Enums.PfCloudSyncMode.AUTO_DOWNLOAD_ALL, Enums.PfCloudSyncMode.MANUAL, Enums.NONE]\n"
+                          "  property var bare: [typeof Enums.MANUAL, typeof Enums.AUTO_DOWNLOAD_LATEST]\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/syncmodes.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        const QVariantList values = object->property("values").toList();
+        QCOMPARE(values, (QVariantList{int(Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL),
+                                       int(Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST),
+                                       int(Enums::CloudSyncMode::MANUAL),
+                                       int(Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL),
+                                       int(Enums::PfCloudSyncMode::MANUAL), int(Enums::NONE)}));
+        // the stored numbers stay what they were
+        QCOMPARE(values.mid(0, 5), (QVariantList{0, 1, 2, 0, 1}));
+        QCOMPARE(object->property("bare").toStringList(), (QStringList{"undefined", "undefined"}));
     }
 
     void enumCarrierIsNotCreatable()

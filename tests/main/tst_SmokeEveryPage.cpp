@@ -160,7 +160,7 @@ private slots:
     {
         static const QRegularExpression problem(QStringLiteral(
             "TypeError|ReferenceError|Unable to assign|[Bb]inding loop|\\.(qml|js|mjs):\\d+|QQmlComponent|"
-            "QML [A-Za-z]+:"));
+            "QML [A-Za-z]+:|name clash"));
         QStringList found;
         for (const QString &line : m_output.split(QLatin1Char('\n')))
             if (problem.match(line).hasMatch())

@@ -216,11 +216,19 @@ class TestStandIns : public QObject
         {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/FixtureConfiguration/SelectView.qml"},
         {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/StandAlone/SceneTimingDelegate.qml"},
         {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/StandAlone/ShowViewTableDelegate.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/FixtureConfiguration/AutoIncrView.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/FixtureConfiguration/SelectViewTableDelegate.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/RDM/RdmTableDelegate.qml"},
+        {"proxy", &RDM_ParameterSortFilter::staticMetaObject, "Views/StandAlone/SelectTableDelegate.qml"},
         {"selectSelection", &QItemSelectionModel::staticMetaObject, nullptr},
         {"showSelection", &QItemSelectionModel::staticMetaObject, nullptr},
         {"timingSelection", &QItemSelectionModel::staticMetaObject, nullptr},
         {"selectionModel", &QItemSelectionModel::staticMetaObject, "Pages/RDM_Page.qml"},
         {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/FixtureConfiguration/SelectView.qml"},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/FixtureConfiguration/AutoIncrView.qml"},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/FixtureConfiguration/SelectViewTableDelegate.qml"},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/RDM/RdmTableDelegate.qml"},
+        {"selectionModel", &QItemSelectionModel::staticMetaObject, "Views/StandAlone/SelectTableDelegate.qml"},
     };
 
     // The names the pages and views give the window's GlobalConfig item.

@@ -5,10 +5,14 @@
 
 // The state of a package (firmware, fixture file, parts-finder package) as its
 // index entry records it; the values are stored in the index files and fixed.
-// QML reaches them as "Enums" of the module "FileSource".
+// QML reaches them as "Enums" of the module "FileSource": the package states by their
+// bare names (Enums.LOCAL), the two sync modes only through their enum's name
+// (Enums.CloudSyncMode.MANUAL, Enums.PfCloudSyncMode.MANUAL): both have a MANUAL,
+// of different values, and a bare name would stand for only one of them.
 class Enums : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 public:
     enum FileSource : qint32 {
         LOCAL = 0,      // made by an administrator here or imported from a package file

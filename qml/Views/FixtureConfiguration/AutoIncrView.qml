@@ -16,14 +16,14 @@ Item {
     property var globalConfig: null
     property var page: null
     readonly property var cfg: globalConfig
-    readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
-    readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
     readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
     readonly property var rdmController: cfg ? cfg.ctxRdmController : null
-    readonly property var autoTable: hub ? (hub.autoIncrTableModel || null) : null
-    readonly property var proxy: hub ? (hub.autoIncrModelSortFilter || null) : null
-    readonly property var selectionModel: hub ? (hub.autoIncrTableSelectionModel || null) : null
-    readonly property var templateTable: hub ? (hub.templateTableModel || null) : null
+    readonly property var autoTable: hub ? hub.autoIncrTableModel : null
+    readonly property var proxy: hub ? hub.autoIncrModelSortFilter : null
+    readonly property var selectionModel: hub ? hub.autoIncrTableSelectionModel : null
+    readonly property var templateTable: hub ? hub.templateTableModel : null
 
     property int modelRevision: 0
     readonly property int rowTotal: { modelRevision; return autoTable ? autoTable.rowCount() : 0 }
@@ -40,7 +40,7 @@ Item {
     // ------------------------------------------------------------ showing and hiding
     // A new run's table arrives while the view may already be shown: it is told too.
     function syncShown() {
-        var table = hub ? (hub.autoIncrTableModel || null) : null
+        var table = hub ? hub.autoIncrTableModel : null
         // (a table on its way out, as at shutdown, is left alone)
         if (table !== null && typeof table.visibilityChange !== "function") // kept: a table being destroyed has lost its members
             table = null
@@ -76,7 +76,6 @@ Item {
     }
     Connections {
         target: view.autoTable
-        ignoreUnknownSignals: true
         function onRowsInserted() { ++view.modelRevision }
         function onRowsRemoved() { ++view.modelRevision }
         function onModelReset() { ++view.modelRevision }
@@ -84,7 +83,6 @@ Item {
     }
     Connections {
         target: view.proxy
-        ignoreUnknownSignals: true
         function onLayoutChanged() { ++view.modelRevision }
         function onModelReset() { ++view.modelRevision }
     }

@@ -18,13 +18,13 @@ Item {
     property var page: null
     readonly property var cfg: globalConfig
     // kept: at tear-down the configuration may be destroyed before this item, its members gone
-    readonly property real scaleX: cfg && typeof cfg.screenScaleX === "number" ? cfg.screenScaleX : 1.0
-    readonly property real scaleY: cfg && typeof cfg.screenScaleY === "number" ? cfg.screenScaleY : 1.0
+    readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
+    readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
     readonly property var hub: cfg ? cfg.ctxRdmConfigure : null
     readonly property var vm: cfg ? cfg.ctxRdmParameterVM : null
-    readonly property var templateTable: hub ? (hub.templateTableModel || null) : null
-    readonly property var proxy: hub ? (hub.templateTableModelSortFilter || null) : null
-    readonly property var selectionModel: hub ? (hub.fcSelectViewTableSelectionModel || null) : null
+    readonly property var templateTable: hub ? hub.templateTableModel : null
+    readonly property var proxy: hub ? hub.templateTableModelSortFilter : null
+    readonly property var selectionModel: hub ? hub.fcSelectViewTableSelectionModel : null
 
     // ------------------------------------------------------------ state
     readonly property int checkedRows: templateTable ? templateTable.fixture_selectionCount : 0

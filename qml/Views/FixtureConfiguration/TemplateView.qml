@@ -18,7 +18,7 @@ Item {
     objectName: "templateView"
     property var globalConfig: null
     readonly property var hub: globalConfig ? globalConfig.ctxRdmConfigure : null
-    readonly property var templateTable: hub ? (hub.templateTableModel || null) : null
+    readonly property var templateTable: hub ? hub.templateTableModel : null
 
     // ------------------------------------------------------------ set when opened
     property bool pisCreateWindow: false

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quarvo.theme 1.0
+import FileSource 1.0
 import "../../Components"
 import "../../../other/QuarvoConst.js" as PR
 
@@ -15,11 +16,11 @@ Item {
     // as the sync object reports them when the window opens
     property bool hasFwSynced: cloudSync ? cloudSync.hasFwSynced === true : true
     property bool hasPfSynced: cloudSync ? cloudSync.hasPfSynced === true : true
-    // firmware: 2 MANUAL, 1 AUTO_DOWNLOAD_LATEST, 0 AUTO_DOWNLOAD_ALL; parts finder:
-    // 1 MANUAL, 0 AUTO_DOWNLOAD_ALL. The first choice of each group is MANUAL.
-    property int fwChoice: 2
-    property int pfChoice: 1
-    readonly property bool downloadFirst: fwChoice !== 2 || pfChoice !== 1
+    // The first choice of each group, preselected, is MANUAL: export what is there.
+    property int fwChoice: Enums.CloudSyncMode.MANUAL
+    property int pfChoice: Enums.PfCloudSyncMode.MANUAL
+    readonly property bool downloadFirst: fwChoice !== Enums.CloudSyncMode.MANUAL
+                                          || pfChoice !== Enums.PfCloudSyncMode.MANUAL
     readonly property string mainButtonText: downloadFirst ? PR.const_EXPORT_DOWNLOAD_AND_EXPORT : PR.const_EXPORT_ONLY
     readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0
     readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
@@ -30,7 +31,8 @@ Item {
 
     function confirm() {
         if (downloadFirst)
-            forceCloudSyncBeforeExport(fwChoice, pfChoice, 0, 0)
+            forceCloudSyncBeforeExport(fwChoice, pfChoice, Enums.CloudSyncMode.AUTO_DOWNLOAD_ALL,
+                                       Enums.CloudSyncMode.AUTO_DOWNLOAD_ALL)
         else
             exportCloud()
         closePage()
@@ -68,22 +70,22 @@ Item {
                     objectName: "fwOnlyDownloaded"
                     ButtonGroup.group: fwGroup
                     text: PR.const_EXPORT_ONLY_DOWNLOADED
-                    checked: popup.fwChoice === 2
-                    onClicked: popup.fwChoice = 2
+                    checked: popup.fwChoice === Enums.CloudSyncMode.MANUAL
+                    onClicked: popup.fwChoice = Enums.CloudSyncMode.MANUAL
                 }
                 RadioButton {
                     objectName: "fwLatest"
                     ButtonGroup.group: fwGroup
                     text: PR.const_EXPORT_FW_LATEST
-                    checked: popup.fwChoice === 1
-                    onClicked: popup.fwChoice = 1
+                    checked: popup.fwChoice === Enums.CloudSyncMode.AUTO_DOWNLOAD_LATEST
+                    onClicked: popup.fwChoice = Enums.CloudSyncMode.AUTO_DOWNLOAD_LATEST
                 }
                 RadioButton {
                     objectName: "fwAll"
                     ButtonGroup.group: fwGroup
                     text: PR.const_EXPORT_FW_ALL
-                    checked: popup.fwChoice === 0
-                    onClicked: popup.fwChoice = 0
+                    checked: popup.fwChoice === Enums.CloudSyncMode.AUTO_DOWNLOAD_ALL
+                    onClicked: popup.fwChoice = Enums.CloudSyncMode.AUTO_DOWNLOAD_ALL
                 }
             }
             Column {
@@ -96,15 +98,15 @@ Item {
                     objectName: "pfOnlyDownloaded"
                     ButtonGroup.group: pfGroup
                     text: PR.const_EXPORT_ONLY_DOWNLOADED
-                    checked: popup.pfChoice === 1
-                    onClicked: popup.pfChoice = 1
+                    checked: popup.pfChoice === Enums.PfCloudSyncMode.MANUAL
+                    onClicked: popup.pfChoice = Enums.PfCloudSyncMode.MANUAL
                 }
                 RadioButton {
                     objectName: "pfAll"
                     ButtonGroup.group: pfGroup
                     text: PR.const_EXPORT_PF_ALL
-                    checked: popup.pfChoice === 0
-                    onClicked: popup.pfChoice = 0
+                    checked: popup.pfChoice === Enums.PfCloudSyncMode.AUTO_DOWNLOAD_ALL
+                    onClicked: popup.pfChoice = Enums.PfCloudSyncMode.AUTO_DOWNLOAD_ALL
                 }
             }
         }

@@ -18,8 +18,8 @@ Item {
     property string columnText: ""
     property string popupMessage: ""
     readonly property var configure: cfg ? cfg.ctxRdmConfigure : null
-    readonly property var loadShowTable: configure ? (configure.loadShowTableModel || null) : null
-    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
+    readonly property var loadShowTable: configure ? configure.loadShowTableModel : null
+    readonly property var selectTable: configure ? configure.selectTableModel : null
     readonly property bool isOverwrite: columnText === PR.const_CMD_OVERWRITE
     readonly property bool isResend: columnText !== "" && !isOverwrite && columnText !== PR.const_CMD_LIMIT_REACHED
     readonly property real scaleX: cfg ? cfg.screenScaleX : 1.0

@@ -17,14 +17,14 @@ Item {
     property string modeText: PR.const_SA_CREATE_MODE
     readonly property var configure: globalConfig ? globalConfig.ctxRdmConfigure : null
     // the stand-ins of the smoke walk may lack any of these
-    readonly property var editor: configure ? (configure.createTableModel || null) : null
-    readonly property var showProxy: configure ? (configure.stShowModelSortFilter || null) : null
-    readonly property var showSelection: configure ? (configure.stShowViewTableSelectionModel || null) : null
-    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
-    readonly property var timing: configure ? (configure.setTimingTableModel || null) : null
-    readonly property var timingProxy: configure ? (configure.stShowTimingModelSortFilter || null) : null
-    readonly property var timingSelection: configure ? (configure.stShowTimingTableSelectionModel || null) : null
-    readonly property var rdmController: globalConfig ? (globalConfig.ctxRdmController || null) : null
+    readonly property var editor: configure ? configure.createTableModel : null
+    readonly property var showProxy: configure ? configure.stShowModelSortFilter : null
+    readonly property var showSelection: configure ? configure.stShowViewTableSelectionModel : null
+    readonly property var selectTable: configure ? configure.selectTableModel : null
+    readonly property var timing: configure ? configure.setTimingTableModel : null
+    readonly property var timingProxy: configure ? configure.stShowTimingModelSortFilter : null
+    readonly property var timingSelection: configure ? configure.stShowTimingTableSelectionModel : null
+    readonly property var rdmController: globalConfig ? globalConfig.ctxRdmController : null
     // the channel readout: percentages when the stored type says so, else raw values
     property bool percentMode: globalConfig !== null
                                && globalConfig.storedText(PR.const_SA_TYPE_KEY, "") === PR.const_SA_PERCENTAGE

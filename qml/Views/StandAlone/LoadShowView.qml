@@ -14,9 +14,9 @@ Item {
     property var globalConfig: null
     property var page: null
     readonly property var configure: globalConfig ? globalConfig.ctxRdmConfigure : null
-    readonly property var loadShowTable: configure ? (configure.loadShowTableModel || null) : null
-    readonly property var loadShowProxy: configure ? (configure.stLoadShowModelSortFilter || null) : null
-    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
+    readonly property var loadShowTable: configure ? configure.loadShowTableModel : null
+    readonly property var loadShowProxy: configure ? configure.stLoadShowModelSortFilter : null
+    readonly property var selectTable: configure ? configure.selectTableModel : null
     readonly property var rdmController: globalConfig ? globalConfig.ctxRdmController : null
     readonly property bool doneEnabled: loadShowTable !== null && loadShowTable.doneStatus === true
     readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0

@@ -14,10 +14,10 @@ Item {
     property var globalConfig: null
     property var page: null
     readonly property var configure: globalConfig ? globalConfig.ctxRdmConfigure : null
-    readonly property var selectTable: configure ? (configure.selectTableModel || null) : null
-    readonly property var selectProxy: configure ? (configure.stSelectModelSortFilter || null) : null
-    readonly property var selectSelection: configure ? (configure.stSelectViewTableSelectionModel || null) : null
-    readonly property var loadShowTable: configure ? (configure.loadShowTableModel || null) : null
+    readonly property var selectTable: configure ? configure.selectTableModel : null
+    readonly property var selectProxy: configure ? configure.stSelectModelSortFilter : null
+    readonly property var selectSelection: configure ? configure.stSelectViewTableSelectionModel : null
+    readonly property var loadShowTable: configure ? configure.loadShowTableModel : null
     readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0
     readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
 
