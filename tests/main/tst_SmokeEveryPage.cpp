@@ -17,7 +17,7 @@
 // every enabled menu entry on each and opens every popup of the frame, then closes
 // the main window. Any QML warning or error on the way fails the test: a TypeError
 // or ReferenceError, an assignment QML refused, a binding loop, any line a QML or
-// script file reports against one of its lines.
+// script file reports against one of its lines, an enum key registered for QML twice.
 class TestSmokeEveryPage : public QObject
 {
     Q_OBJECT
