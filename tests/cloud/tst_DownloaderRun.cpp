@@ -339,8 +339,9 @@ private slots:
         QTest::addColumn<bool>("localPackageRemoved");
         for (const QString listKey : {"firmwarefiles", "partsfinderfiles", "fixturefiles"}) {
             QTest::addRow("%s absent, listed", qPrintable(listKey)) << listKey << -1 << true << 1 << false;
-            QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 1 << true;
-            QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 1 << false;
+            // The user's package stays, entry and file, until the cloud copy is in place.
+            QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 0 << false;
+            QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 4 << false;
             QTest::addRow("%s CLOUD, listed", qPrintable(listKey)) << listKey << 1 << true << 1 << false;
             QTest::addRow("%s DOWNLOADED, listed", qPrintable(listKey)) << listKey << 2 << true << 2 << false;
             QTest::addRow("%s DELETED, listed", qPrintable(listKey)) << listKey << 3 << true << 3 << false;
@@ -433,24 +434,25 @@ private slots:
                 for (const bool listed : {true, false}) {
                     if (local == -2 && !listed)
                         continue; // a first run without the key has nothing to decide
-                    // merge: a listed key takes the cloud's entry unless the local one is
-                    // DOWNLOADED or DELETED (or, for GDTF, LOCAL or NONE); a key that left
-                    // the cloud becomes NONE unless it is LOCAL
+                    // merge: a new listed key takes the cloud's entry; a known one keeps
+                    // its own (a LOCAL or NONE one until the cloud copy is in place); a
+                    // key that left the cloud becomes NONE unless it is LOCAL
                     int merged = -1;
                     if (listed)
-                        merged = local < 0 ? 1
-                            : (local == Enums::LOCAL || local == Enums::NONE) ? (gdtf ? local : 1)
-                                                                               : local;
+                        merged = local < 0 ? 1 : local;
                     else if (local >= 0)
                         merged = local == Enums::LOCAL ? 0 : 4;
+                    // the cloud copy of a listed key the user has (not GDTF) is fetched
+                    // as a new one would be, and the user's package is not dropped
+                    const bool replacing = listed && !gdtf && (local == Enums::LOCAL || local == Enums::NONE);
                     for (const QString &mode : modes) {
                         const bool manual = mode == "manual";
                         const bool everything = mode == "forced" || local == -2;
                         // manual: nothing is compared; forced or first run: every listed key
                         // is fetched and nothing is dropped; otherwise a CLOUD key is fetched
                         // and a NONE key dropped
-                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD);
-                        const bool remove = !manual && !everything && merged == Enums::NONE;
+                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD || replacing);
+                        const bool remove = !manual && !everything && merged == Enums::NONE && !replacing;
                         const bool synced = !listed || merged == Enums::DOWNLOADED;
                         const QString state = local == -2 ? "no index" : local == -1 ? "absent" : stateNames.at(local);
                         QTest::addRow("%s %s %s %s", qPrintable(listKey), qPrintable(state), listed ? "listed" : "gone",

@@ -1036,6 +1036,7 @@ void DownloaderPrivate::registerLanded(int library)
     if (landed.isEmpty())
         return;
     LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
+    const QMap<QString, QString> replaced = replacedCopies(library, landed);
     QStringList refused;
     bool written = true;
     switch (library) {
@@ -1086,6 +1087,62 @@ void DownloaderPrivate::registerLanded(int library)
     }
     for (const QString &key : std::as_const(refused))
         reportFailure(StorageText + key);
+    // Only now that the cloud copy is in place and recorded does the user's copy go.
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
+        if (!refused.contains(it.key()))
+            removeReplacedCopy(library, it.key(), it.value());
+}
+
+QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap<QString, QString> &landed) const
+{
+    QMap<QString, QString> replaced;
+    if (library == Gdtf)
+        return replaced;
+    const QString listKey = QLatin1String(Facts[library].listKey);
+    QJsonObject root;
+    {
+        QMutexLocker lock(&FileLoader::indexLock(m_lib[library].indexPath));
+        if (!QFile::exists(m_lib[library].indexPath) || !FileLoader::loadJsonObject(m_lib[library].indexPath, root))
+            return replaced;
+    }
+    const QJsonObject list = root.value(listKey).toObject();
+    const QStringList mappings = mappingTexts(root.value(MappingKey));
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+        const bool mapping = isMappingKey(library, it.key());
+        QString entry;
+        if (!mapping) {
+            entry = list.value(it.key()).toString();
+        } else {
+            for (const QString &text : mappings)
+                if (TfFilehandler::mappingTokenFromEntry(text).key == it.key())
+                    entry = text;
+        }
+        const int source = mapping ? mappingFileSource(entry) : fileSourceOf(listKey, entry);
+        if (entry.isEmpty() || (source != Enums::LOCAL && source != Enums::NONE))
+            continue;
+        // A copy at the landed copy's own place was replaced by the landing itself.
+        const QString root = LibraryPaths::rootFor(pathLibrary(library), Enums::FileSource(source));
+        const QString path = mapping ? QString() : entry.section(QLatin1Char('|'), 0, 0);
+        const int names = path.isEmpty() ? 0 : int(path.count(QLatin1Char('/')));
+        const QString file = LibraryPaths::resolve(root, path, names, it.key());
+        if (!file.isEmpty() && file != landingPath(library, it.key(), it.value()))
+            replaced.insert(it.key(), entry);
+    }
+    return replaced;
+}
+
+void DownloaderPrivate::removeReplacedCopy(int library, const QString &key, const QString &entry)
+{
+    LOG_INFO("The cloud copy is in place; removing the local copy of", key);
+    if (!isMappingKey(library, key)) {
+        deleteContentRecursively(key, entry.section(QLatin1Char('|'), 0, 0), QLatin1String(Facts[library].pattern),
+                                 Enums::FileSource(fileSourceOf(QLatin1String(Facts[library].listKey), entry)));
+        return;
+    }
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Fixture, Enums::FileSource(mappingFileSource(entry)));
+    const QString path = QDir(root).exists() ? LibraryPaths::resolve(root, QString(), 0, key) : QString();
+    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
+        LOG_WARN("The replaced local copy could not be removed:", path);
 }
 
 QMap<QString, QString> DownloaderPrivate::knownEntries(int library) const
@@ -1161,6 +1218,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
         return false;
     }
     m_cloudLastModified = cloud.value(QStringLiteral("Last-Modified")).toString();
+    m_replacing[library].clear();
     // Cloud entries that could not be stored safely, or that lack the file source, are
     // not taken in: they would fail every later run, or land outside the library.
     const QJsonObject cloudListRaw = cloud.value(fileType).toObject();
@@ -1172,13 +1230,11 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             LOG_WARN("Cloud entry refused:", fileType, it.key());
     }
 
-    struct Removal {
-        QString key;
-        QString path;
-        Enums::FileSource source;
-    };
-    QList<Removal> removals;
-    QStringList mappingFilesToDelete;
+    // A package the user has under a key the cloud lists keeps its entry and file until
+    // the cloud copy has landed and been recorded (registerLanded): removed here, it
+    // would be lost whenever that copy does not come (manual mode, a failed or damaged
+    // download, a full disk).
+    QMap<QString, QString> replacing;
     bool written = false;
     {
         QMutexLocker lock(&FileLoader::indexLock(localFilePath));
@@ -1218,9 +1274,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 const QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
-                    LOG_INFO("Cloud contains same file, deleting local file & entry ", key);
-                    entries.insert(key, cloudEntry);
-                    removals.append({key, fields.at(0), Enums::FileSource(source)});
+                    LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ", key);
+                    replacing.insert(key, cloudEntry);
                 }
             }
             for (const QString &key : entries.keys()) {
@@ -1249,10 +1304,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 } else if (localValue.isString()) {
                     const FixToken localToken = TfFilehandler::mappingTokenFromEntry(localValue.toString());
                     if (localToken.key == cloudToken.key) {
-                        if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE) {
-                            mappingFilesToDelete.append(localToken.key);
-                            local.insert(MappingKey, cloudItem);
-                        }
+                        if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)
+                            replacing.insert(localToken.key, cloudItem);
                     } else {
                         local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
                     }
@@ -1265,8 +1318,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                             array.append(cloudItem);
                         } else if (localToken.key == cloudToken.key
                                    && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)) {
-                            mappingFilesToDelete.append(localToken.key);
-                            array[i] = cloudItem;
+                            replacing.insert(localToken.key, cloudItem);
                         }
                     }
                     local.insert(MappingKey, array);
@@ -1277,16 +1329,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
     }
     if (!written)
         return false;
-    // Package files go after the index is written, outside its lock (the handlers take
-    // their own locks first).
-    for (const Removal &removal : std::as_const(removals))
-        deleteContentRecursively(removal.key, removal.path, QLatin1String(Facts[library].pattern), removal.source);
-    for (const QString &name : std::as_const(mappingFilesToDelete)) {
-        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Fixture);
-        const QString path = QDir(root).exists() ? LibraryPaths::resolve(root, QString(), 0, name) : QString();
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
+    m_replacing[library] = replacing;
     reloadModel(library);
     return true;
 }
@@ -1410,10 +1453,22 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
         lib.toDownload.insert(diffEntries(local, cloud, fileType, Enums::CLOUD, mode));
         lib.toRemove = diffEntries(cloud, local, MappingKey, Enums::NONE, mode);
         lib.toRemove.insert(diffEntries(cloud, local, fileType, Enums::NONE, mode));
-        return;
+    } else {
+        lib.toDownload = diffEntries(local, cloud, fileType, Enums::CLOUD, mode);
+        lib.toRemove = diffEntries(cloud, local, fileType, Enums::NONE, mode);
     }
-    lib.toDownload = diffEntries(local, cloud, fileType, Enums::CLOUD, mode);
-    lib.toRemove = diffEntries(cloud, local, fileType, Enums::NONE, mode);
+    // A key the cloud lists over the user's own package is fetched as the mode says for
+    // a new one; the user's package is never removed before its replacement is in.
+    QStringList latest;
+    if (library == Firmware && mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST)
+        latest = latestVersionResolver().resolveLatest(cloud.value(fileType).toObject());
+    for (auto it = m_replacing[library].cbegin(); it != m_replacing[library].cend(); ++it) {
+        lib.toRemove.remove(it.key());
+        const int source = isMappingKey(library, it.key()) ? mappingFileSource(it.value()) : fileSourceOf(fileType, it.value());
+        if (source == Enums::DELETED || (mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST && !latest.contains(it.key())))
+            continue;
+        lib.toDownload.insert(it.key(), it.value());
+    }
 }
 
 void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QString &fileType)
