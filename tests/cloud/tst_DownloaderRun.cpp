@@ -793,6 +793,54 @@ private slots:
         QVERIFY(!QFile::exists(root + "/S/M"));
     }
 
+    // Entries that left the cloud but that the library cannot take out of its index
+    // (the index cannot be written): the failure is reported, naming the index, and the
+    // entries stay listed; the run cannot end as complete.
+    void unwritableRemovalIsReported_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("library");
+        QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << fwEntry("/S/F/1.0", Enums::NONE)
+                                  << int(LibraryPaths::Library::Firmware);
+        QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << fixEntry("/S/F", Enums::NONE)
+                                      << int(LibraryPaths::Library::Fixture);
+        QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << pfEntry("/R/P/C", Enums::NONE)
+                                      << int(LibraryPaths::Library::PartsFinder);
+    }
+    void unwritableRemovalIsReported()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QString, key);
+        QFETCH(QString, entry);
+        QFETCH(int, library);
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        QCOMPARE(worker.toRemove(pending).keys(), QStringList{key});
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        // A folder where the index file belongs: it can be neither read nor written.
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        const bool removed = worker.deleteOldEntries(listKey);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QVERIFY(!removed);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: " + QFileInfo(index).fileName());
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
+    }
+
     // A GDTF folder that stays even after its rights are cleared: both attempts are
     // logged, and the rest of the removal still happens (the library unloads the file,
     // the key leaves the pending map, the sync goes on).

@@ -22,9 +22,11 @@ class Uploader;
 //   upload: package file -> package blob; index list -> work copy (its ETag kept);
 //           edit; work copy -> index list blob with If-Match (If-None-Match: * when
 //           the library may create a missing list); package blob -> download folder;
-//           the library's entry becomes DOWNLOADED (CLOUD when that fetch fails) and
-//           only then the created file is removed; blobs the upload superseded are
-//           deleted last.
+//           the library's entry becomes DOWNLOADED and only then the created file is
+//           removed (when the fetch fails, the created file and its LOCAL entry stay
+//           until a sync brings the cloud copy); blobs the upload superseded are
+//           deleted last. A local record or a superseded blob that fails ends the
+//           upload with error(head, what failed), never with uploadFinished.
 //   delete: index list -> work copy; edit; upload with If-Match; package blob deleted;
 //           the local copy handed to the library. When the blob cannot be deleted,
 //           what the edit took out of the list is put back (read, restore, upload

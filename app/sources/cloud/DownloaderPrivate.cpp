@@ -1553,20 +1553,22 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     LibraryState &lib = m_lib[library];
     LOG_INFO(" delete count : ", fileType, lib.toRemove.size());
+    // A removal the library could not write is reported: the run is then not complete.
+    int result = LibraryHandler::Written;
     switch (library) {
     case Firmware:
-        FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
+        result = FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this)));
         break;
     case Fixture:
-        TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
+        result = TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
             lib.toRemove, [&](const QString &key, const QString &text) {
                 return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
                                                   : extractFixtureInformation(key, text);
             }));
         break;
     case PartsFinder:
-        PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
+        result = PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this)));
         break;
     case Gdtf:
@@ -1597,6 +1599,10 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         break;
     }
     lib.toRemove.clear();
+    if (result == LibraryHandler::Failed) {
+        reportFailure(StorageText + QFileInfo(LibraryPaths::indexFile(pathLibrary(library))).fileName());
+        return false;
+    }
     return true;
 }
 

@@ -128,7 +128,8 @@ public:
     bool compareMap(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType, bool forceSync);
     // Whether every key of the cloud list stands in the local index as DOWNLOADED.
     bool compareKeys(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType);
-    // Drops the list's to-remove map from the index, the folders and the GDTF library.
+    // Drops the list's to-remove map from the index, the folders and the GDTF library;
+    // false, with the failure reported, when the library could not write the removal.
     bool deleteOldEntries(const QString &fileType);
     // Deletes one package (strictly inside its library folder) and, when no package of
     // that kind is left below its folder, the folder and its empty parents.
