@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -565,9 +566,9 @@ void DownloaderPrivate::onNetworkLost()
 {
     LOG_INFO("No progress from the cloud in time");
     const bool reachable = !m_network || m_network->reachability();
-    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
     // The request is left to finish; the run may still go on from its answer.
     resetRunFlags();
+    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
 }
 
 void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
@@ -579,13 +580,14 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
         m_syncTimer->start(m_timings.reconnectMs);
         return;
     }
-    emit error(QStringLiteral("Unable to connect"));
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
     m_singleListRun = false;
     m_syncTimer->stop();
     m_watchdog->stop();
     releaseReply();
+    // Told once the run has ended: whoever hears it finds the worker idle.
+    emit error(QStringLiteral("Unable to connect"));
 }
 
 void DownloaderPrivate::loadLocalLibrariesAfterFailure()
@@ -1106,17 +1108,13 @@ QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap
             return replaced;
     }
     const QJsonObject list = root.value(listKey).toObject();
-    const QStringList mappings = mappingTexts(root.value(MappingKey));
+    QHash<QString, QString> mappings; // file name -> "name|source"
+    if (library == Fixture)
+        for (const QString &text : mappingTexts(root.value(MappingKey)))
+            mappings.insert(TfFilehandler::mappingTokenFromEntry(text).key, text);
     for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
         const bool mapping = isMappingKey(library, it.key());
-        QString entry;
-        if (!mapping) {
-            entry = list.value(it.key()).toString();
-        } else {
-            for (const QString &text : mappings)
-                if (TfFilehandler::mappingTokenFromEntry(text).key == it.key())
-                    entry = text;
-        }
+        const QString entry = mapping ? mappings.value(it.key()) : list.value(it.key()).toString();
         const int source = mapping ? mappingFileSource(entry) : fileSourceOf(listKey, entry);
         if (entry.isEmpty() || (source != Enums::LOCAL && source != Enums::NONE))
             continue;
