@@ -1119,10 +1119,10 @@ QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap
         if (entry.isEmpty() || (source != Enums::LOCAL && source != Enums::NONE))
             continue;
         // A copy at the landed copy's own place was replaced by the landing itself.
-        const QString root = LibraryPaths::rootFor(pathLibrary(library), Enums::FileSource(source));
+        const QString folder = LibraryPaths::rootFor(pathLibrary(library), Enums::FileSource(source));
         const QString path = mapping ? QString() : entry.section(QLatin1Char('|'), 0, 0);
         const int names = path.isEmpty() ? 0 : int(path.count(QLatin1Char('/')));
-        const QString file = LibraryPaths::resolve(root, path, names, it.key());
+        const QString file = LibraryPaths::resolve(folder, path, names, it.key());
         if (!file.isEmpty() && file != landingPath(library, it.key(), it.value()))
             replaced.insert(it.key(), entry);
     }
