@@ -501,6 +501,111 @@ private slots:
         QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
     }
 
+    // A package the user has under a key the cloud also lists (made here, LOCAL; or a
+    // downloaded one whose key had left the cloud, NONE) stays usable, file and entry as
+    // they were, until the cloud copy has landed whole and been recorded; only then does
+    // the user's copy go. A firmware package and a mapping file.
+    void localPackageUntilCloudCopyIsIn_data()
+    {
+        QTest::addColumn<int>("localSource");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("firmwareKept");
+        QTest::addColumn<bool>("mappingKept");
+        QTest::addColumn<QString>("error"); // empty: the run completes
+        const QString damaged = Incomplete + "Package damaged in the cloud: S_F_1.9.TovrekFirmware and 1 more";
+        // The fixture-file list is fetched in full in every mode.
+        QTest::newRow("auto-download succeeds") << int(Enums::LOCAL) << "" << false << false << "";
+        QTest::newRow("manual mode") << int(Enums::LOCAL) << "manual" << true << false << "";
+        QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << true << "Unable to connect";
+        QTest::newRow("damaged package") << int(Enums::LOCAL) << "damaged" << true << true << damaged;
+        // The copy lies where the cloud copy lands: replaced by the landing alone.
+        QTest::newRow("NONE, auto-download succeeds") << int(Enums::NONE) << "" << false << false << "";
+        QTest::newRow("NONE, damaged package") << int(Enums::NONE) << "damaged" << true << true << damaged;
+    }
+    void localPackageUntilCloudCopyIsIn()
+    {
+        QFETCH(int, localSource);
+        QFETCH(QString, cause);
+        QFETCH(bool, firmwareKept);
+        QFETCH(bool, mappingKept);
+        QFETCH(QString, error);
+        const QString fwKey = "S_F_1.9.TovrekFirmware";
+        const QString mine = QStringLiteral("/S/F/1.9|mine|0|Tovrek|%1|0|0|0|0|0x0101").arg(localSource);
+        const QString myMapEntry = QStringLiteral("Map.xml|%1").arg(localSource);
+        const QString mineFolder = localSource == Enums::LOCAL ? QStringLiteral("Package/") : QString();
+        const QString myPackage = dataPath(mineFolder + "Tovrek_Firmwares/S/F/1.9/" + fwKey);
+        const QString myMap = dataPath(mineFolder + "Tovrek_Fixtures/Map.xml");
+        const QString landed = dataPath("Tovrek_Firmwares/S/F/1.9/" + fwKey);
+        const QString landedMap = dataPath("Tovrek_Fixtures/Map.xml");
+        // Larger than what a cut answer lets through.
+        const QByteArray cloudCopy(4096, 'c');
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/" + fwKey, cloudCopy));
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFolder() + "/FirmwareEntries.json",
+                                            QJsonObject{{"firmwarefiles", QJsonObject{{fwKey, mine}}}, {"Last-Modified", "x"}}));
+        QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFolder() + "/FixtureEntries.json",
+                                            QJsonObject{{"fixturefiles", QJsonObject()}, {"parametermappingfile", myMapEntry},
+                                                        {"Last-Modified", "x"}}));
+        QVERIFY(FileLoader::writeBufToFile(myPackage, "my own 1.9"));
+        QVERIFY(FileLoader::writeBufToFile(myMap, "<my map/>"));
+
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        putManifest(endpoint.containerUrl().toString());
+        if (cause == "manual")
+            setModes("Manual Download Only", "Manual Download Only");
+        if (cause == "cut")
+            proxy.addRule({"GET", QUrl::toPercentEncoding(fwKey), 0, BlobFaultProxy::Fault::CutAnswer});
+        if (cause == "damaged") {
+            const QByteArray other = QCryptographicHash::hash("other", QCryptographicHash::Md5);
+            QVERIFY(setStoredMd5("Firmwares/S/F/1.9/" + fwKey, other));
+            QVERIFY(setStoredMd5("Fixtures/Map.xml", other));
+        }
+        auto worker = makeWorker(endpoint);
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        if (error.isEmpty()) {
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+        } else {
+            QVERIFY(!recorder.complete());
+            QVERIFY2(!recorder.errors.isEmpty() && recorder.errors.last() == error, qPrintable(recorder.errors.join(" / ")));
+        }
+
+        const QJsonObject firmware = indexDocument("FirmwareEntries.json").value("firmwarefiles").toObject();
+        const QJsonValue mapping = indexDocument("FixtureEntries.json").value("parametermappingfile");
+        if (firmwareKept) {
+            QCOMPARE(fileBytes(myPackage), QByteArray("my own 1.9"));
+            QCOMPARE(firmware.value(fwKey).toString(), mine);
+            if (landed != myPackage)
+                QCOMPARE(fileBytes(landed), QByteArray("<absent>"));
+        } else {
+            QCOMPARE(fileBytes(landed), cloudCopy);
+            QCOMPARE(firmware.value(fwKey).toString(), fwEntry("/S/F/1.9", Enums::DOWNLOADED));
+            if (landed != myPackage)
+                QCOMPARE(fileBytes(myPackage), QByteArray("<absent>"));
+        }
+        if (mappingKept) {
+            QCOMPARE(fileBytes(myMap), QByteArray("<my map/>"));
+            QCOMPARE(mapping.toString(), myMapEntry);
+            if (landedMap != myMap)
+                QCOMPARE(fileBytes(landedMap), QByteArray("<absent>"));
+        } else {
+            QCOMPARE(fileBytes(landedMap), QByteArray("<map/>"));
+            QCOMPARE(mapping.toString(), QStringLiteral("Map.xml|2"));
+            if (landedMap != myMap)
+                QCOMPARE(fileBytes(myMap), QByteArray("<absent>"));
+        }
+        // Nothing half-written is left beside the packages.
+        QDirIterator files(LibraryPaths::dataFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QVERIFY2(!file.contains(".kept") && !QFileInfo(file).fileName().contains(".TovrekFirmware."), qPrintable(file));
+        }
+    }
+
     // The texts tell the causes apart.
     void errorTexts_data()
     {

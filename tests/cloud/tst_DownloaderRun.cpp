@@ -339,8 +339,9 @@ private slots:
         QTest::addColumn<bool>("localPackageRemoved");
         for (const QString listKey : {"firmwarefiles", "partsfinderfiles", "fixturefiles"}) {
             QTest::addRow("%s absent, listed", qPrintable(listKey)) << listKey << -1 << true << 1 << false;
-            QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 1 << true;
-            QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 1 << false;
+            // The user's package stays, entry and file, until the cloud copy is in place.
+            QTest::addRow("%s LOCAL, listed", qPrintable(listKey)) << listKey << 0 << true << 0 << false;
+            QTest::addRow("%s NONE, listed", qPrintable(listKey)) << listKey << 4 << true << 4 << false;
             QTest::addRow("%s CLOUD, listed", qPrintable(listKey)) << listKey << 1 << true << 1 << false;
             QTest::addRow("%s DOWNLOADED, listed", qPrintable(listKey)) << listKey << 2 << true << 2 << false;
             QTest::addRow("%s DELETED, listed", qPrintable(listKey)) << listKey << 3 << true << 3 << false;
@@ -433,24 +434,25 @@ private slots:
                 for (const bool listed : {true, false}) {
                     if (local == -2 && !listed)
                         continue; // a first run without the key has nothing to decide
-                    // merge: a listed key takes the cloud's entry unless the local one is
-                    // DOWNLOADED or DELETED (or, for GDTF, LOCAL or NONE); a key that left
-                    // the cloud becomes NONE unless it is LOCAL
+                    // merge: a new listed key takes the cloud's entry; a known one keeps
+                    // its own (a LOCAL or NONE one until the cloud copy is in place); a
+                    // key that left the cloud becomes NONE unless it is LOCAL
                     int merged = -1;
                     if (listed)
-                        merged = local < 0 ? 1
-                            : (local == Enums::LOCAL || local == Enums::NONE) ? (gdtf ? local : 1)
-                                                                               : local;
+                        merged = local < 0 ? 1 : local;
                     else if (local >= 0)
                         merged = local == Enums::LOCAL ? 0 : 4;
+                    // the cloud copy of a listed key the user has (not GDTF) is fetched
+                    // as a new one would be, and the user's package is not dropped
+                    const bool replacing = listed && !gdtf && (local == Enums::LOCAL || local == Enums::NONE);
                     for (const QString &mode : modes) {
                         const bool manual = mode == "manual";
                         const bool everything = mode == "forced" || local == -2;
                         // manual: nothing is compared; forced or first run: every listed key
                         // is fetched and nothing is dropped; otherwise a CLOUD key is fetched
                         // and a NONE key dropped
-                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD);
-                        const bool remove = !manual && !everything && merged == Enums::NONE;
+                        const bool download = !manual && listed && (everything || merged == Enums::CLOUD || replacing);
+                        const bool remove = !manual && !everything && merged == Enums::NONE && !replacing;
                         const bool synced = !listed || merged == Enums::DOWNLOADED;
                         const QString state = local == -2 ? "no index" : local == -1 ? "absent" : stateNames.at(local);
                         QTest::addRow("%s %s %s %s", qPrintable(listKey), qPrintable(state), listed ? "listed" : "gone",
@@ -789,6 +791,54 @@ private slots:
         QCOMPARE(fileBytes(downloaded), QByteArray("cloud"));
         QVERIFY(worker.deleteContentRecursively("S_M_1.0.TovrekFirmware", "/S/M/1.0", "*.TovrekFirmware", Enums::NONE));
         QVERIFY(!QFile::exists(root + "/S/M"));
+    }
+
+    // Entries that left the cloud but that the library cannot take out of its index
+    // (the index cannot be written): the failure is reported, naming the index, and the
+    // entries stay listed; the run cannot end as complete.
+    void unwritableRemovalIsReported_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("library");
+        QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << fwEntry("/S/F/1.0", Enums::NONE)
+                                  << int(LibraryPaths::Library::Firmware);
+        QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << fixEntry("/S/F", Enums::NONE)
+                                      << int(LibraryPaths::Library::Fixture);
+        QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << pfEntry("/R/P/C", Enums::NONE)
+                                      << int(LibraryPaths::Library::PartsFinder);
+    }
+    void unwritableRemovalIsReported()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QString, key);
+        QFETCH(QString, entry);
+        QFETCH(int, library);
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        QCOMPARE(worker.toRemove(pending).keys(), QStringList{key});
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        // A folder where the index file belongs: it can be neither read nor written.
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        const bool removed = worker.deleteOldEntries(listKey);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QVERIFY(!removed);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: " + QFileInfo(index).fileName());
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
     }
 
     // A GDTF folder that stays even after its rights are cleared: both attempts are

@@ -368,7 +368,8 @@ private slots:
         QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
         QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
         QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading";
-        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::CLOUD) << false << true << "Error In Uploading/Downloading";
+        // Not fetched back: the package made here stays usable until a sync brings the copy.
+        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading";
     }
     void partialFailures()
     {
@@ -398,6 +399,38 @@ private slots:
         QCOMPARE(QFile::exists(p.created()), createdKept);
         QCOMPARE(cloudFiles().contains(p.key()), listed);
         QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
+    // The package is uploaded, listed and fetched back, but the library cannot record
+    // the fetched copy: the page hears that, naming the package, never "Uploaded"; the
+    // package made here stays with its entry.
+    void uploadWhoseFetchedCopyCannotBeRecorded()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        proxy.addRule({"GET", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:" + p.key()
+                                              + " was uploaded, but the library could not record the copy fetched "
+                                                "back; the package made here is kept"}));
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QCOMPARE(QFile::exists(p.created()), true);
     }
 
     // A missing list stops the upload with the page told; nothing local is lost.

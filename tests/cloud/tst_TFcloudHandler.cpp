@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/TFcloudHandler.h"
@@ -178,6 +179,41 @@ private slots:
         QVERIFY(QFile::exists(downloadRoot() + "/Beta/Beta Spot/Beta Spot_1.3.TovrekFixture"));
         QVERIFY(!QFile::exists(localRoot() + "/Beta/Beta Spot/Beta Spot_1.3.TovrekFixture"));
         QVERIFY(QFile::exists(localRoot() + "/Beta/Beta Spot/Beta Spot_1.4.TovrekFixture"));
+    }
+
+    // The new version is up, listed and in the library, but the blob it replaces cannot
+    // be deleted: the page hears which one, never "Uploaded".
+    void supersededBlobNotDeleted()
+    {
+        QJsonObject list;
+        list.insert(QStringLiteral("Last-Modified"), QStringLiteral("x"));
+        seedDownloaded(QStringLiteral("Gamma Spot_1.2.TovrekFixture"), QStringLiteral("/Gamma/Gamma Spot"), list);
+        putList(list);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto h = std::make_unique<TFcloudHandler>(
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName()))),
+            BlobTransferLimits(), BlobTransferTimings{5000});
+        {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Tovrek Fixture"),
+                             writeFile(m_chosen.filePath(QStringLiteral("Gamma Spot_1.3.TovrekFixture")), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+        }
+        proxy.addRule({"DELETE", QUrl::toPercentEncoding(QStringLiteral("Gamma Spot_1.2.TovrekFixture")), 0,
+                       BlobFaultProxy::Fault::Answer, 500, "InternalError"});
+        PageLog log(h.get());
+        h->uploadFixtureFile(QStringLiteral("Gamma Spot_1.3.TovrekFixture"));
+        QVERIFY(log.waitForEnd());
+        QTRY_COMPARE_WITH_TIMEOUT(h->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:The replaced file Gamma "
+                                                           "Spot_1.2.TovrekFixture could not be deleted from the cloud: delete failed"}));
+        const QJsonObject files = cloudList().value(QStringLiteral("fixturefiles")).toObject();
+        QCOMPARE(files.keys(), QStringList{"Gamma Spot_1.3.TovrekFixture"});
+        QCOMPARE(blobStatus(Base + "/Gamma/Gamma Spot/Gamma Spot_1.2.TovrekFixture"), 200);
+        QCOMPARE(TfFilehandler::getInstance()->getFixToken(QStringLiteral("Gamma Spot_1.3.TovrekFixture")).fileSource,
+                 qint32(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(downloadRoot() + "/Gamma/Gamma Spot/Gamma Spot_1.3.TovrekFixture"));
     }
 
     // Mapping files: an upload without a current mapping file is refused and said so;

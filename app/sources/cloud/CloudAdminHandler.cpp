@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <utility>
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
@@ -101,6 +102,7 @@ void CloudAdminHandler::startUpload(const QString &source, const QString &packag
     m_packageBlob = packageBlob;
     m_fetchTarget = fetchTarget;
     m_superseded = superseded;
+    m_uploadFailures.clear();
     m_state = UPLOAD_PACKAGE;
     m_uploader->uploadToCloudAsync(Container, source, packageBlob);
 }
@@ -238,6 +240,13 @@ void CloudAdminHandler::finish()
         emit deleteFinished();
         return;
     }
+    if (!m_uploadFailures.isEmpty()) {
+        // The package is in the cloud and listed, but not everything after it was done.
+        const QString failures = std::exchange(m_uploadFailures, {}).join(QLatin1Char('\n'));
+        LOG_ERROR("FILE UPLOAD Finished with failures:", failures);
+        emit error(AdminUploadHead, failures);
+        return;
+    }
     LOG_INFO("FILE UPLOAD Finished ");
     emit uploadFinished();
 }
@@ -252,8 +261,7 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
     case UPLOAD_INDEX:
         QFile::remove(m_entriesWorkPath);
         if (!QDir().mkpath(QFileInfo(m_fetchTarget).absolutePath())) {
-            packageFetched(false);
-            fail(AdminTransferHead, QStringLiteral("The download folder cannot be made"));
+            failFetchBack(QStringLiteral("The download folder cannot be made"));
             return;
         }
         m_state = DOWNLOAD_PACKAGE;
@@ -314,17 +322,20 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
         writeList(false);
         break;
     }
-    case DOWNLOAD_PACKAGE:
-        packageFetched(true);
+    case DOWNLOAD_PACKAGE: {
+        const QString unrecorded = packageFetched(true);
+        if (!unrecorded.isEmpty())
+            m_uploadFailures.append(unrecorded);
         if (m_superseded.isEmpty()) {
             finish();
             return;
         }
         m_state = DELETE_SUPERSEDED;
-        m_pendingDeletes = int(m_superseded.size());
+        m_supersededLeft = m_superseded;
         for (const QString &blob : std::as_const(m_superseded))
             m_uploader->deleteFromCloudAsync(Container, blob);
         break;
+    }
     default:
         m_state = IDLE;
         emit error(AdminUploadHead, QString());
@@ -335,8 +346,7 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
 void CloudAdminHandler::onBlobDoesNotExist(QString fileName)
 {
     if (m_state == DOWNLOAD_PACKAGE && fileName == m_packageBlob) {
-        packageFetched(false);
-        fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back"));
+        failFetchBack(QStringLiteral("The uploaded file could not be fetched back"));
         return;
     }
     if (m_state == DOWNLOAD_INDEX_FOR_RESTORE && fileName == listBlobName()) {
@@ -369,8 +379,9 @@ void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
             return;
         }
         finish();
-    } else if (m_state == DELETE_SUPERSEDED && m_superseded.contains(blobName)) {
-        if (--m_pendingDeletes == 0)
+    } else if (m_state == DELETE_SUPERSEDED && m_supersededLeft.removeOne(blobName)) {
+        // Deleted, or already gone.
+        if (m_supersededLeft.isEmpty())
             finish();
     }
 }
@@ -395,8 +406,7 @@ void CloudAdminHandler::onWorkerError(QString err)
     case IDLE:
         return;
     case DOWNLOAD_PACKAGE:
-        packageFetched(false);
-        fail(AdminTransferHead, QStringLiteral("The uploaded file could not be fetched back: ") + err);
+        failFetchBack(QStringLiteral("The uploaded file could not be fetched back: ") + err);
         return;
     case DELETE_PACKAGE:
         // The list no longer names the package: put its entry back, so that list, blob
@@ -408,15 +418,27 @@ void CloudAdminHandler::onWorkerError(QString err)
         fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
                                              "could not be put back: ") + m_deleteError);
         return;
-    case DELETE_SUPERSEDED:
-        emit error(AdminUploadHead, QStringLiteral("The replaced file could not be deleted from the cloud: ") + err);
-        if (--m_pendingDeletes == 0)
+    case DELETE_SUPERSEDED: {
+        // The worker answers the deletes in the order they were asked for.
+        if (m_supersededLeft.isEmpty())
+            return;
+        const QString blob = m_supersededLeft.takeFirst();
+        m_uploadFailures.append(QStringLiteral("The replaced file %1 could not be deleted from the cloud: %2")
+                                    .arg(QFileInfo(blob).fileName(), err));
+        if (m_supersededLeft.isEmpty())
             finish();
         return;
+    }
     default:
         fail(head(), QStringLiteral("The cloud transfer failed: ") + err);
         return;
     }
+}
+
+void CloudAdminHandler::failFetchBack(const QString &why)
+{
+    const QString unrecorded = packageFetched(false);
+    fail(AdminTransferHead, unrecorded.isEmpty() ? why : why + QLatin1Char('\n') + unrecorded);
 }
 
 QString CloudAdminHandler::workCopyPath(const QString &listFileName)

@@ -22,9 +22,11 @@ class Uploader;
 //   upload: package file -> package blob; index list -> work copy (its ETag kept);
 //           edit; work copy -> index list blob with If-Match (If-None-Match: * when
 //           the library may create a missing list); package blob -> download folder;
-//           the library's entry becomes DOWNLOADED (CLOUD when that fetch fails) and
-//           only then the created file is removed; blobs the upload superseded are
-//           deleted last.
+//           the library's entry becomes DOWNLOADED and only then the created file is
+//           removed (when the fetch fails, the created file and its LOCAL entry stay
+//           until a sync brings the cloud copy); blobs the upload superseded are
+//           deleted last. A local record or a superseded blob that fails ends the
+//           upload with error(head, what failed), never with uploadFinished.
 //   delete: index list -> work copy; edit; upload with If-Match; package blob deleted;
 //           the local copy handed to the library. When the blob cannot be deleted,
 //           what the edit took out of the list is put back (read, restore, upload
@@ -103,9 +105,11 @@ protected:
     // A new list holding only the pending upload, for a library whose first upload
     // creates the list; false (the default) when a missing list is a failure.
     virtual bool freshListForUpload(QJsonObject &list);
-    // The package arrived in the download folder (fetched true) or could not be
-    // fetched back (false): record the entry and remove the created file.
-    virtual void packageFetched(bool fetched) = 0;
+    // The package arrived in the download folder (fetched true): record it as
+    // DOWNLOADED and remove the created file. Not fetched back (false): the created
+    // file and its entry stay until a sync brings the cloud copy. Returns what the
+    // library could not do, naming the package; empty when everything was done.
+    virtual QString packageFetched(bool fetched) = 0;
     // The edited list no longer names the deleted package: hand the local copy to the
     // library; false when the library could not take it.
     virtual bool listUpdatedForDelete() = 0;
@@ -161,6 +165,9 @@ private:
     void rememberRemoved(const QJsonObject &before, const QJsonObject &after);
     bool restoreRemoved(QJsonObject &list) const;
     void startRestore(const QString &why);
+    // The uploaded package did not come back: the library keeps what it had, and the
+    // page hears why and what the library could not do.
+    void failFetchBack(const QString &why);
     QString head() const;
     void finish();
 
@@ -172,7 +179,10 @@ private:
     QString m_packageBlob;
     QString m_fetchTarget;
     QStringList m_superseded;
-    int m_pendingDeletes = 0;
+    QStringList m_supersededLeft; // not yet answered, in the order they were asked for
+    // What failed in an upload that went on (the local record, a replaced blob): the
+    // upload then ends with these as its error, never as finished.
+    QStringList m_uploadFailures;
     QJsonObject m_removed;   // member -> its removed keys with values (objects) or old value
     QString m_deleteError;   // why the blob could not be deleted (during a restore)
 };

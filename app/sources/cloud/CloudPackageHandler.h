@@ -223,7 +223,7 @@ protected:
         list = QJsonObject();
         return editListForUpload(list);
     }
-    void packageFetched(bool fetched) override { recordFetched(fetched, m_newEntry.path); }
+    QString packageFetched(bool fetched) override { return recordFetched(fetched, m_newEntry.path); }
     bool listUpdatedForDelete() override
     {
         Token gone = m_oldEntry;
@@ -232,18 +232,28 @@ protected:
         libraryChanged();
         return forgotten;
     }
-    // The entry names the copy in the download folder, or, when the fetch failed, the
-    // cloud's copy the next sync brings; either way the created file has served and goes
-    // (createdFolder: the library's folder argument for it).
-    void recordFetched(bool fetched, const QString &createdFolder)
+    // Fetched back: the entry names the copy in the download folder and the created file
+    // has served and goes (createdFolder: the library's folder argument for it). Not
+    // fetched back: the created file and its LOCAL entry stay, so that the package stays
+    // usable here until a sync has brought the cloud copy in (which then replaces it).
+    // Returns what could not be done, naming the package; empty when all was done.
+    QString recordFetched(bool fetched, const QString &createdFolder)
     {
+        if (!fetched)
+            return QString();
         Token fetchedEntry = m_newEntry;
-        fetchedEntry.fileSource = fetched ? Enums::DOWNLOADED : Enums::CLOUD;
-        if (m_kind.record(library(), fetchedEntry, m_lastModified) != Library::Failed)
+        fetchedEntry.fileSource = Enums::DOWNLOADED;
+        QString failure;
+        if (m_kind.record(library(), fetchedEntry, m_lastModified) != Library::Failed) {
             library()->deletePackageFiles(m_createdFile, createdFolder, false);
-        else
+        } else {
             LOG_ERROR("The uploaded package's entry could not be recorded; its created file is kept", fetchedEntry.key);
+            failure = QStringLiteral("%1 was uploaded, but the library could not record the copy fetched back; "
+                                     "the package made here is kept")
+                          .arg(fetchedEntry.key);
+        }
         libraryChanged();
+        return failure;
     }
 
     Token m_newEntry;

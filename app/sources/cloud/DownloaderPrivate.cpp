@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -565,9 +566,9 @@ void DownloaderPrivate::onNetworkLost()
 {
     LOG_INFO("No progress from the cloud in time");
     const bool reachable = !m_network || m_network->reachability();
-    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
     // The request is left to finish; the run may still go on from its answer.
     resetRunFlags();
+    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
 }
 
 void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
@@ -579,13 +580,14 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
         m_syncTimer->start(m_timings.reconnectMs);
         return;
     }
-    emit error(QStringLiteral("Unable to connect"));
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
     m_singleListRun = false;
     m_syncTimer->stop();
     m_watchdog->stop();
     releaseReply();
+    // Told once the run has ended: whoever hears it finds the worker idle.
+    emit error(QStringLiteral("Unable to connect"));
 }
 
 void DownloaderPrivate::loadLocalLibrariesAfterFailure()
@@ -1036,6 +1038,7 @@ void DownloaderPrivate::registerLanded(int library)
     if (landed.isEmpty())
         return;
     LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
+    const QMap<QString, QString> replaced = replacedCopies(library, landed);
     QStringList refused;
     bool written = true;
     switch (library) {
@@ -1086,6 +1089,58 @@ void DownloaderPrivate::registerLanded(int library)
     }
     for (const QString &key : std::as_const(refused))
         reportFailure(StorageText + key);
+    // Only now that the cloud copy is in place and recorded does the user's copy go.
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
+        if (!refused.contains(it.key()))
+            removeReplacedCopy(library, it.key(), it.value());
+}
+
+QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap<QString, QString> &landed) const
+{
+    QMap<QString, QString> replaced;
+    if (library == Gdtf)
+        return replaced;
+    const QString listKey = QLatin1String(Facts[library].listKey);
+    QJsonObject root;
+    {
+        QMutexLocker lock(&FileLoader::indexLock(m_lib[library].indexPath));
+        if (!QFile::exists(m_lib[library].indexPath) || !FileLoader::loadJsonObject(m_lib[library].indexPath, root))
+            return replaced;
+    }
+    const QJsonObject list = root.value(listKey).toObject();
+    QHash<QString, QString> mappings; // file name -> "name|source"
+    if (library == Fixture)
+        for (const QString &text : mappingTexts(root.value(MappingKey)))
+            mappings.insert(TfFilehandler::mappingTokenFromEntry(text).key, text);
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+        const bool mapping = isMappingKey(library, it.key());
+        const QString entry = mapping ? mappings.value(it.key()) : list.value(it.key()).toString();
+        const int source = mapping ? mappingFileSource(entry) : fileSourceOf(listKey, entry);
+        if (entry.isEmpty() || (source != Enums::LOCAL && source != Enums::NONE))
+            continue;
+        // A copy at the landed copy's own place was replaced by the landing itself.
+        const QString folder = LibraryPaths::rootFor(pathLibrary(library), Enums::FileSource(source));
+        const QString path = mapping ? QString() : entry.section(QLatin1Char('|'), 0, 0);
+        const int names = path.isEmpty() ? 0 : int(path.count(QLatin1Char('/')));
+        const QString file = LibraryPaths::resolve(folder, path, names, it.key());
+        if (!file.isEmpty() && file != landingPath(library, it.key(), it.value()))
+            replaced.insert(it.key(), entry);
+    }
+    return replaced;
+}
+
+void DownloaderPrivate::removeReplacedCopy(int library, const QString &key, const QString &entry)
+{
+    LOG_INFO("The cloud copy is in place; removing the local copy of", key);
+    if (!isMappingKey(library, key)) {
+        deleteContentRecursively(key, entry.section(QLatin1Char('|'), 0, 0), QLatin1String(Facts[library].pattern),
+                                 Enums::FileSource(fileSourceOf(QLatin1String(Facts[library].listKey), entry)));
+        return;
+    }
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Fixture, Enums::FileSource(mappingFileSource(entry)));
+    const QString path = QDir(root).exists() ? LibraryPaths::resolve(root, QString(), 0, key) : QString();
+    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
+        LOG_WARN("The replaced local copy could not be removed:", path);
 }
 
 QMap<QString, QString> DownloaderPrivate::knownEntries(int library) const
@@ -1161,6 +1216,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
         return false;
     }
     m_cloudLastModified = cloud.value(QStringLiteral("Last-Modified")).toString();
+    m_replacing[library].clear();
     // Cloud entries that could not be stored safely, or that lack the file source, are
     // not taken in: they would fail every later run, or land outside the library.
     const QJsonObject cloudListRaw = cloud.value(fileType).toObject();
@@ -1172,13 +1228,11 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             LOG_WARN("Cloud entry refused:", fileType, it.key());
     }
 
-    struct Removal {
-        QString key;
-        QString path;
-        Enums::FileSource source;
-    };
-    QList<Removal> removals;
-    QStringList mappingFilesToDelete;
+    // A package the user has under a key the cloud lists keeps its entry and file until
+    // the cloud copy has landed and been recorded (registerLanded): removed here, it
+    // would be lost whenever that copy does not come (manual mode, a failed or damaged
+    // download, a full disk).
+    QMap<QString, QString> replacing;
     bool written = false;
     {
         QMutexLocker lock(&FileLoader::indexLock(localFilePath));
@@ -1218,9 +1272,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 const QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
-                    LOG_INFO("Cloud contains same file, deleting local file & entry ", key);
-                    entries.insert(key, cloudEntry);
-                    removals.append({key, fields.at(0), Enums::FileSource(source)});
+                    LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ", key);
+                    replacing.insert(key, cloudEntry);
                 }
             }
             for (const QString &key : entries.keys()) {
@@ -1249,10 +1302,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 } else if (localValue.isString()) {
                     const FixToken localToken = TfFilehandler::mappingTokenFromEntry(localValue.toString());
                     if (localToken.key == cloudToken.key) {
-                        if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE) {
-                            mappingFilesToDelete.append(localToken.key);
-                            local.insert(MappingKey, cloudItem);
-                        }
+                        if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)
+                            replacing.insert(localToken.key, cloudItem);
                     } else {
                         local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
                     }
@@ -1265,8 +1316,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                             array.append(cloudItem);
                         } else if (localToken.key == cloudToken.key
                                    && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)) {
-                            mappingFilesToDelete.append(localToken.key);
-                            array[i] = cloudItem;
+                            replacing.insert(localToken.key, cloudItem);
                         }
                     }
                     local.insert(MappingKey, array);
@@ -1277,16 +1327,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
     }
     if (!written)
         return false;
-    // Package files go after the index is written, outside its lock (the handlers take
-    // their own locks first).
-    for (const Removal &removal : std::as_const(removals))
-        deleteContentRecursively(removal.key, removal.path, QLatin1String(Facts[library].pattern), removal.source);
-    for (const QString &name : std::as_const(mappingFilesToDelete)) {
-        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Fixture);
-        const QString path = QDir(root).exists() ? LibraryPaths::resolve(root, QString(), 0, name) : QString();
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
+    m_replacing[library] = replacing;
     reloadModel(library);
     return true;
 }
@@ -1410,10 +1451,22 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
         lib.toDownload.insert(diffEntries(local, cloud, fileType, Enums::CLOUD, mode));
         lib.toRemove = diffEntries(cloud, local, MappingKey, Enums::NONE, mode);
         lib.toRemove.insert(diffEntries(cloud, local, fileType, Enums::NONE, mode));
-        return;
+    } else {
+        lib.toDownload = diffEntries(local, cloud, fileType, Enums::CLOUD, mode);
+        lib.toRemove = diffEntries(cloud, local, fileType, Enums::NONE, mode);
     }
-    lib.toDownload = diffEntries(local, cloud, fileType, Enums::CLOUD, mode);
-    lib.toRemove = diffEntries(cloud, local, fileType, Enums::NONE, mode);
+    // A key the cloud lists over the user's own package is fetched as the mode says for
+    // a new one; the user's package is never removed before its replacement is in.
+    QStringList latest;
+    if (library == Firmware && mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST)
+        latest = latestVersionResolver().resolveLatest(cloud.value(fileType).toObject());
+    for (auto it = m_replacing[library].cbegin(); it != m_replacing[library].cend(); ++it) {
+        lib.toRemove.remove(it.key());
+        const int source = isMappingKey(library, it.key()) ? mappingFileSource(it.value()) : fileSourceOf(fileType, it.value());
+        if (source == Enums::DELETED || (mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST && !latest.contains(it.key())))
+            continue;
+        lib.toDownload.insert(it.key(), it.value());
+    }
 }
 
 void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QString &fileType)
@@ -1498,20 +1551,22 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     LibraryState &lib = m_lib[library];
     LOG_INFO(" delete count : ", fileType, lib.toRemove.size());
+    // A removal the library could not write is reported: the run is then not complete.
+    int result = LibraryHandler::Written;
     switch (library) {
     case Firmware:
-        FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
+        result = FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this)));
         break;
     case Fixture:
-        TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
+        result = TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
             lib.toRemove, [&](const QString &key, const QString &text) {
                 return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
                                                   : extractFixtureInformation(key, text);
             }));
         break;
     case PartsFinder:
-        PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
+        result = PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this)));
         break;
     case Gdtf:
@@ -1542,6 +1597,10 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         break;
     }
     lib.toRemove.clear();
+    if (result == LibraryHandler::Failed) {
+        reportFailure(StorageText + QFileInfo(LibraryPaths::indexFile(pathLibrary(library))).fileName());
+        return false;
+    }
     return true;
 }
 

@@ -128,7 +128,8 @@ public:
     bool compareMap(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType, bool forceSync);
     // Whether every key of the cloud list stands in the local index as DOWNLOADED.
     bool compareKeys(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType);
-    // Drops the list's to-remove map from the index, the folders and the GDTF library.
+    // Drops the list's to-remove map from the index, the folders and the GDTF library;
+    // false, with the failure reported, when the library could not write the removal.
     bool deleteOldEntries(const QString &fileType);
     // Deletes one package (strictly inside its library folder) and, when no package of
     // that kind is left below its folder, the folder and its empty parents.
@@ -211,8 +212,12 @@ private:
     // Drops the key from its map with its failure reported, then goes on.
     void skipPackage(int library, const QString &key, const QString &failure);
     // Registers the packages of the library stored since the last registration, in one
-    // write of its index.
+    // write of its index; a package the user had under the same key goes only then.
     void registerLanded(int library);
+    // The user's own copies (LOCAL or NONE entries) of landed keys that lie elsewhere
+    // than the landed copy: key -> that entry, read before the registration.
+    QMap<QString, QString> replacedCopies(int library, const QMap<QString, QString> &landed) const;
+    void removeReplacedCopy(int library, const QString &key, const QString &entry);
     // A failure of one package or list: logged, reported, and remembered so that the
     // run does not end as complete.
     void reportFailure(const QString &text);
@@ -268,6 +273,9 @@ private:
     int m_failedInList = 0; // packages of the current list given up in this run
     QStringList m_runFailures;
     std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry
+    // Keys the cloud lists over a package the user has (LOCAL or NONE), from the last
+    // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.
+    std::array<QMap<QString, QString>, 4> m_replacing;
 
     mutable QMutex m_factsLock; // the manifest facts and the extra certificates
     QString m_cloudVersion;

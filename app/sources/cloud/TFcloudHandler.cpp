@@ -273,13 +273,21 @@ bool TFcloudHandler::editListForDelete(QJsonObject &list)
     return dropListEntry(list, TfCloudFixtureListKey, m_oldEntry.key);
 }
 
-void TFcloudHandler::packageFetched(bool fetched)
+QString TFcloudHandler::packageFetched(bool fetched)
 {
     // The uploaded file only; its folder goes when left empty, other versions stay.
-    recordFetched(fetched, QString());
-    if (!m_oldEntry.key.isEmpty()) {
+    QString failure = recordFetched(fetched, QString());
+    // The version it supersedes goes only once the new one is in place here.
+    if (fetched && !m_oldEntry.key.isEmpty()) {
         FixToken gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
-        forget(gone);
+        if (forget(gone) == TfFilehandler::Failed) {
+            LOG_ERROR("The superseded entry could not be removed from the library", gone.key);
+            if (!failure.isEmpty())
+                failure += QLatin1Char('\n');
+            failure += QStringLiteral("%1 was replaced in the cloud, but the library could not remove it")
+                           .arg(gone.key);
+        }
     }
+    return failure;
 }

@@ -44,7 +44,7 @@ signals:
 protected:
     bool editListForUpload(QJsonObject &list) override;
     bool editListForDelete(QJsonObject &list) override;
-    void packageFetched(bool fetched) override;
+    QString packageFetched(bool fetched) override;
     // A fixture-file entry is taken as its index holds it.
     bool deletablePath(const FixToken &) const override { return true; }
 
