@@ -264,6 +264,33 @@ private slots:
         QCOMPARE(rig.cable->breakCount(), 0);
     }
 
+    // A break the cable keeps refusing while it stays present and open is not
+    // repeated for ever: its caller gets false once the bound has passed, and the
+    // cable stays usable.
+    void breakRefusedForeverGivesUp()
+    {
+        Rig rig(CableTimings{60000, 10, 200});
+        QCOMPARE(rig.facade->deviceInit(), 1);
+        rig.cable->failBreaks(-1);
+        std::atomic<int> result{-1};
+        std::thread breaker([&] {
+            uint8_t buffer[3] = {};
+            result.store(rig.facade->writeBreak(0, buffer) ? 1 : 0);
+        });
+        const bool ended = QTest::qWaitFor([&] { return result.load() != -1; }, 30000);
+        if (!ended)
+            rig.facade->exitThread(true); // lets the thread end, so that the failure is reported
+        breaker.join();
+        QVERIFY(ended);
+        QCOMPARE(result.load(), 0);
+        QCOMPARE(rig.cable->breakCount(), 0);
+        QVERIFY(rig.cable->isOpen());
+        rig.cable->failBreaks(0);
+        uint8_t buffer[3] = {};
+        QVERIFY(rig.facade->writeBreak(0, buffer));
+        QCOMPARE(rig.cable->breakCount(), 1);
+    }
+
     void closeDuringTransfersIsSafe()
     {
         Rig rig;

@@ -1,5 +1,6 @@
 #include "communication/CommunicationThread.h"
 
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include "LogMacros.h"
@@ -199,6 +200,8 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
 {
     using namespace CommunicationThreadDetail;
     LOG_FUNCTION();
+    QElapsedTimer refused;
+    refused.start();
     for (;;) {
         uint32_t transferred = 0;
         const int rc = m_device->controlTransfer(kBreakRequestType, kBreakRequest, 0, index, buffer, kBreakLength,
@@ -213,6 +216,12 @@ bool CommunicationThread::writeBreak(uint16_t index, uint8_t *buffer)
         // spin forever.
         if (!m_device->isOpen() || !m_device->isPresent()) {
             LOG_INFO(QStringLiteral("Break abandoned: the cable is gone or closed"));
+            return false;
+        }
+        // A cable that stays present but keeps refusing (a stalled or timed-out
+        // request each time) would hold its caller for ever.
+        if (refused.elapsed() >= m_timings.breakGiveUpMs) {
+            LOG_INFO(QStringLiteral("Break abandoned: refused for %1 ms, last error %2").arg(refused.elapsed()).arg(rc));
             return false;
         }
     }

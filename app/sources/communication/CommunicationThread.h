@@ -51,6 +51,8 @@ public:
     bool writeControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *buffer,
                               uint16_t length, uint32_t *transferred);
     bool writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred);
+    // Repeats a refused break until it is taken (true), the exit flag is set, the
+    // cable is gone or closed, or it has been refused for breakGiveUpMs (false).
     bool writeBreak(uint16_t index, uint8_t *buffer);
     // One break request, not repeated; false when it failed (no status is emitted).
     bool tryBreak(uint16_t index, uint8_t *buffer);

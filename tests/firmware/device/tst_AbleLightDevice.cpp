@@ -58,7 +58,6 @@ private slots:
         QTest::addColumn<QList<int>>("sizes");
         QTest::addColumn<QStringList>("progress");
         QTest::addColumn<bool>("extraWait"); // the header asks for the extra wait (one long wait less)
-        QTest::newRow("no data") << QList<int>{144} << QStringList{"p 0/0", "p 0/0", "p 0/0"} << false;
         QTest::newRow("one byte of data") << QList<int>{145} << QStringList{"p 0/0", "p 1/0", "p 1/1"} << false;
         QTest::newRow("three packets") << QList<int>{144 + 256 * 2 + 7}
                                        << QStringList{"p 0/0", "p 3/0", "p 3/1", "p 3/2", "p 3/3"} << false;

@@ -73,11 +73,11 @@ private slots:
             exact << QStringLiteral("p 576/%1").arg(96 * k);
         exact << "p 576/576";
         QTest::newRow("whole packets") << QList<int>{576} << QList<int>{6} << exact;
-        QStringList two{"p 0/0", "p 1112/0"};
+        QStringList two{"p 0/0", "p 1120/0"};
         for (int k = 1; k <= 11; ++k)
-            two << QStringLiteral("p 1112/%1").arg(96 * k);
-        two << "p 1112/1112";
-        QTest::newRow("two files") << QList<int>{512, 600} << QList<int>{6, 7} << two;
+            two << QStringLiteral("p 1120/%1").arg(96 * k);
+        two << "p 1120/1120";
+        QTest::newRow("two files") << QList<int>{520, 600} << QList<int>{6, 7} << two;
     }
     void upload()
     {

@@ -70,8 +70,6 @@ private slots:
             two << QStringLiteral("p 15/%1").arg(k);
         QTest::newRow("11 and 6 blocks") << QList<int>{128 + 32 * 10, 128 + 32 * 5} << two;
         QTest::newRow("short last block") << QList<int>{129} << QStringList{"p 0/0", "p 1/0", "p 1/1"};
-        // Total 0: the end reports (0, 0), never (0, 1).
-        QTest::newRow("no data") << QList<int>{128} << QStringList{"p 0/0", "p 0/0", "p 0/0"};
     }
     void upload()
     {

@@ -88,9 +88,6 @@ private slots:
         QTest::newRow("two parts") << QList<int>{128 + 32 * 10, 128 + 32 * 5} << QList<QByteArray>{"KNS", "KN?"}
                                    << QList<int>{int(REZTimings::Variant::NewS), int(REZTimings::Variant::NewOther)}
                                    << twoParts;
-        QTest::newRow("no data") << QList<int>{128} << QList<QByteArray>{"KNS"}
-                                 << QList<int>{int(REZTimings::Variant::NewS)}
-                                 << QStringList{"p 0/0", "p 0/0", "p 0/0"};
     }
     void upload()
     {

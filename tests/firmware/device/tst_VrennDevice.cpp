@@ -137,7 +137,6 @@ private slots:
         const VB::Block e{0x05, 0x06, 9, {}};
         QTest::newRow("two files, a block without data")
             << Files{{c}, {d, e}} << QStringList{"p 0/0", "p 1512/0", "p 1512/512", "p 1512/1024", "p 1512/1512"};
-        QTest::newRow("no blocks") << Files{{}} << QStringList{"p 0/0", "p 0/0", "p 0/0"};
     }
     void upload()
     {

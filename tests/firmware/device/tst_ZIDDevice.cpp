@@ -83,9 +83,6 @@ private slots:
         QTest::addColumn<QStringList>("progress");
         QTest::newRow("5 and 3 blocks") << QList<int>{128 + 32 * 4, 128 + 40}
                                         << QStringList{"p 0/0", "p 6/0", "p 6/1", "p 6/2", "p 6/3", "p 6/4", "p 6/5", "p 6/6"};
-        // A file without data after one with: its end and finish carry its own 0.
-        QTest::newRow("data, then none") << QList<int>{128 + 64, 128}
-                                         << QStringList{"p 0/0", "p 2/0", "p 2/1", "p 2/2"};
     }
     void upload()
     {

@@ -63,7 +63,7 @@ private slots:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<int>("blocks"); // -1: refused
-        QTest::newRow("header only") << qint64(144) << 1;
+        QTest::newRow("header only") << qint64(144) << -1;
         QTest::newRow("one data byte") << qint64(145) << 2;
         QTest::newRow("one whole block") << qint64(400) << 2;
         QTest::newRow("one byte more") << qint64(401) << 3;
@@ -132,15 +132,15 @@ private slots:
         }
     }
 
-    // A file without data after one with: its end packet carries zeros, nothing of
-    // the earlier file; its sequence starts again at 16.
+    // A file without data (refused) after one with: its end packet carries zeros,
+    // nothing of the earlier file; the next file's sequence starts again at 16.
     void nothingSurvivesTheNextParse()
     {
         Ablelightfilehandler h;
         QVERIFY(h.parseFirmwareFile(write(file(600, 4))));
         h.getDataPacket(1);
         h.getDataPacket(2);
-        QVERIFY(h.parseFirmwareFile(write(file(144, 5))));
+        QVERIFY(!h.parseFirmwareFile(write(file(144, 5))));
         QCOMPARE(bytes(h.getFinishPacket()).mid(3, 32), QByteArray(32, '\0'));
         QCOMPARE(bytes(h.getFinishPacket()).left(3), QByteArray::fromHex("000600"));
         QVERIFY(h.parseFirmwareFile(write(file(300, 6))));

@@ -45,7 +45,7 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("error");
-        QTest::newRow("header only") << 512 << QString();
+        QTest::newRow("header only") << 512 << QStringLiteral("file of 512 bytes holds only its header and no firmware data");
         QTest::newRow("1000 bytes") << 1000 << QString();
         QTest::newRow("largest") << 16 * 1024 * 1024 - 1 << QString();
         QTest::newRow("shorter than the header") << 511 << QStringLiteral("file of 511 bytes is shorter than its 512-byte header");
@@ -78,9 +78,9 @@ private slots:
     {
         DTSFileHandler h;
         QVERIFY(h.parseFirmwareFile(write(file(700, 7, 8))));
-        QStringList files{write(file(1000, 1, 1)), write(file(512, 1, 1))};
+        QStringList files{write(file(1000, 1, 1)), write(file(520, 1, 1))};
         QVERIFY(h.computeTotalSize(files));
-        QCOMPARE(h.getTotalBlocks(), 1512);
+        QCOMPARE(h.getTotalBlocks(), 1520);
         QCOMPARE(h.getFileData().size(), 700);
         QCOMPARE(h.getIdentifierByte1(), uint8_t(7));
         files.append(m_dir.filePath(QStringLiteral("absent.dts")));
@@ -97,7 +97,7 @@ private slots:
         const QByteArray expected = QByteArray::fromHex("335445C2" "0541" "02000032" "5500AAFF" "03" "33");
         QCOMPARE(DTSPacket::startCommand(0x05, 0x41), expected);
         DTSFileHandler h;
-        QVERIFY(h.parseFirmwareFile(write(file(512, 0x05, 0x41))));
+        QVERIFY(h.parseFirmwareFile(write(file(600, 0x05, 0x41))));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(h.getStartCommand()), 16), expected);
     }
 

@@ -65,7 +65,7 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("blocks"); // -1: refused
-        QTest::newRow("header and product information only") << 128 << 1;
+        QTest::newRow("header and product information only") << 128 << -1;
         QTest::newRow("one byte of data") << 129 << 2;
         QTest::newRow("four whole blocks") << 256 << 5;
         QTest::newRow("largest") << 128 + 32 * 65535 << 65536;

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(h.isNewFormat(), isNew);
         QCOMPARE(h.getPacketDelay(), delay);
         // The variant belongs to the file parsed last.
-        QVERIFY(h.parseFirmwareFile(write(file(128))));
+        QVERIFY(h.parseFirmwareFile(write(file(129))));
         QCOMPARE(h.isNewFormat(), REZFileHandler::variantOf(h.getProductInfoPacket() + 4) != REZTimings::Variant::Old);
         QVERIFY(!h.parseFirmwareFile(write(file(100))));
         QVERIFY(!h.isNewFormat());

@@ -44,8 +44,10 @@ private slots:
         QTest::addColumn<qint64>("total");
         QTest::addColumn<QString>("error");
         const QByteArray header = VB::header();
-        // Declared blocks that carry no data at all are refused, however many there are.
-        QTest::newRow("header only") << header << 0 << qint64(0) << QString();
+        // Declared blocks that carry no data at all are refused, however many there are,
+        // and so is a file without a block.
+        QTest::newRow("header only") << header << -1 << qint64(0)
+                                     << QStringLiteral("file of 41 bytes holds only its header and no firmware data");
         QTest::newRow("600 and 10") << twoBlocks() << 2 << qint64(610) << QString();
         QTest::newRow("block without data")
             << header + VB::blockHeader(1, 2, 0, 3) << -1 << qint64(0) << QStringLiteral("its 1 blocks carry no data");

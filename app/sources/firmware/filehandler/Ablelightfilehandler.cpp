@@ -22,10 +22,11 @@ Ablelightfilehandler::Ablelightfilehandler() : WholeFileHandler(kMaxSize, check)
 
 QString Ablelightfilehandler::check(const QByteArray &bytes)
 {
-    return sizeRefusal(
+    const QString why = sizeRefusal(
         bytes.size(), kDataOffset, QStringLiteral("file of %1 bytes is shorter than its %2 bytes of header"), kMaxSize,
         QStringLiteral("file of %1 bytes holds more than the %2 data packets a sequence number can count"),
         kMaxDataPackets);
+    return why.isEmpty() ? headerOnlyRefusal(bytes.size(), kDataOffset) : why;
 }
 
 int Ablelightfilehandler::blockCount(qint64 size)

@@ -115,6 +115,13 @@ QString BaseFileHandler::sizeRefusal(qint64 size, qint64 minSize, const QString 
     return {};
 }
 
+QString BaseFileHandler::headerOnlyRefusal(qint64 size, qint64 headerSize)
+{
+    if (size != headerSize)
+        return {};
+    return QStringLiteral("file of %1 bytes holds only its header and no firmware data").arg(size);
+}
+
 int BaseFileHandler::headerAndBlocks(qint64 size, int dataOffset, int block)
 {
     if (size <= dataOffset)

@@ -96,6 +96,10 @@ public:
     // minSize or largeLimit as %2.
     static QString sizeRefusal(qint64 size, qint64 minSize, const QString &shortText, qint64 maxSize,
                                const QString &largeText, qint64 largeLimit);
+    // A file of exactly its header: the fixture would be put into its bootloader and
+    // given nothing to install, so such a file is refused like a malformed one. Empty
+    // when data follow the header (or the file is shorter, which the size rule names).
+    static QString headerOnlyRefusal(qint64 size, qint64 headerSize);
     // Header blocks (up to dataOffset) count as the first block, then one per started
     // block of the rest.
     static int headerAndBlocks(qint64 size, int dataOffset, int block);

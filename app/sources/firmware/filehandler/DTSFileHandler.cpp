@@ -7,10 +7,13 @@ DTSFileHandler::DTSFileHandler() : WholeFileHandler(kMaxFileSize, check), m_head
 
 QString DTSFileHandler::check(const QByteArray &bytes)
 {
-    return sizeRefusal(bytes.size(), kHeaderSize, QStringLiteral("file of %1 bytes is shorter than its %2-byte header"),
-                       kMaxFileSize,
-                       QStringLiteral("file of %1 bytes is larger than the %2 bytes the upload's offsets can address"),
-                       kMaxFileSize);
+    const QString why =
+        sizeRefusal(bytes.size(), kHeaderSize, QStringLiteral("file of %1 bytes is shorter than its %2-byte header"),
+                    kMaxFileSize,
+                    QStringLiteral("file of %1 bytes is larger than the %2 bytes the upload's offsets can address"),
+                    kMaxFileSize);
+    // The header only names the fixture; the firmware follows it.
+    return why.isEmpty() ? headerOnlyRefusal(bytes.size(), kHeaderSize) : why;
 }
 
 bool DTSFileHandler::parseFirmwareFile(const QString &path)

@@ -4,10 +4,11 @@
 
 QString Packet37File::check(const QByteArray &bytes)
 {
-    return BaseFileHandler::sizeRefusal(
+    const QString why = BaseFileHandler::sizeRefusal(
         bytes.size(), kDataOffset,
         QStringLiteral("file of %1 bytes is shorter than its %2 bytes of header and product information"), kMaxSize,
         QStringLiteral("file of %1 bytes holds more than the %2 data blocks a block number can count"), kMaxDataBlocks);
+    return why.isEmpty() ? BaseFileHandler::headerOnlyRefusal(bytes.size(), kDataOffset) : why;
 }
 
 int Packet37File::blockCount(qint64 size)

@@ -136,6 +136,10 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
     const qint64 count = le32(image, kBlockCountOffset);
     const qint64 tableAt = le32(image, kTableOffsetOffset);
     const qint64 recordAt = le32(image, kRecordOffsetOffset);
+    // An image without blocks would flood the fixture into its bootloader and then
+    // send it nothing to install.
+    if (count == 0)
+        return refuse(QStringLiteral("image holds no blocks"));
     if (tableAt + kEntrySize * count > size)
         return refuse(QStringLiteral("block table of %1 entries passes the end").arg(count));
     if (recordAt + kRecordSize > size)

@@ -63,9 +63,11 @@ VrennFileHandler::Parsed VrennFileHandler::parse(const QByteArray &bytes)
         offset = b.dataOffset + b.size;
     }
     // Blocks exist to carry data: a file whose declared blocks hold none at all (say
-    // millions of empty block headers) is no firmware. (A file of its header alone
-    // uploads as an empty upload.)
-    if (!p.blocks.isEmpty() && p.totalSize == 0)
+    // millions of empty block headers), or that has no block after its header, is no
+    // firmware: the bootloaders would be woken and given nothing to install.
+    if (p.blocks.isEmpty())
+        return refused(BaseFileHandler::headerOnlyRefusal(size, kFileHeaderSize));
+    if (p.totalSize == 0)
         return refused(QStringLiteral("its %1 blocks carry no data").arg(p.blocks.size()));
     p.ok = true;
     return p;
