@@ -230,9 +230,8 @@ private slots:
         QTest::newRow("REZ split") << "REZ" << PackageFiles{{"X.REZ", "lead" + p0 + p1 + p2}}
                                    << QList<QByteArray>{p0, p1, p2};
         QTest::newRow("REZ two files") << "REZ" << PackageFiles{{"a.REZ", a}, {"b.REZ", b}} << QList<QByteArray>{a, b};
-        const QByteArray c = bytes(144 + 256 * 3 + 9, 6), d = bytes(144 + 256, 7);
-        QTest::newRow("AbleLight, first file only")
-            << "AbleLight" << PackageFiles{{"c.bin", c}, {"d.bin", d}} << QList<QByteArray>{c};
+        const QByteArray c = bytes(144 + 256 * 3 + 9, 6);
+        QTest::newRow("AbleLight") << "AbleLight" << PackageFiles{{"c.bin", c}} << QList<QByteArray>{c};
     }
     void packet37AndAbleLightPackages()
     {
@@ -262,6 +261,21 @@ private slots:
             QCOMPARE(ableLightBoot.files().size(), 1);
         else if (family == "REZ")
             QCOMPARE(boot37.files().first().startPackets, 5);
+    }
+
+    // The AbleLight bootloader takes one file per upload: a package of two is refused
+    // before the fixture is woken, never reported updated with its second file unsent.
+    void ableLightPackageOfTwoFilesIsRefused()
+    {
+        SimAbleLightBootloader boot;
+        Rig rig(&boot);
+        const QString rel = Rig::package(QStringLiteral("A"));
+        rig.packageFiles = {{"c.bin", bytes(144 + 256 * 3 + 9, 6)}, {"d.bin", bytes(144 + 256, 7)}};
+        rig.controller->updateFirmware(QStringLiteral("AbleLight"), rel, Enums::DOWNLOADED);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{BaseDevice::FileError});
+        QCOMPARE(rig.cable->bulkTransfers(), 0);
+        QVERIFY(boot.files().isEmpty());
     }
 
     // A part of a split REZ package too short for the layout: a file error, nothing sent.

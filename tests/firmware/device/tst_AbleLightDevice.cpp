@@ -63,9 +63,6 @@ private slots:
                                        << QStringList{"p 0/0", "p 3/0", "p 3/1", "p 3/2", "p 3/3"} << false;
         QTest::newRow("extra wait asked") << QList<int>{144 + 256 * 2 + 7}
                                           << QStringList{"p 0/0", "p 3/0", "p 3/1", "p 3/2", "p 3/3"} << true;
-        // Only the first file goes; the bar counts it alone and reaches its end.
-        QTest::newRow("two files") << QList<int>{144 + 256 * 2, 144 + 256 * 5}
-                                   << QStringList{"p 0/0", "p 2/0", "p 2/1", "p 2/2"} << false;
     }
     void upload()
     {
@@ -160,6 +157,23 @@ private slots:
         };
         QCOMPARE(pauses(257), 2);
         QCOMPARE(pauses(514), 2);
+    }
+
+    // An upload carries one file. A package of more is refused before the fixture is
+    // woken: reporting it updated would hide the files that never went.
+    void packageOfTwoFilesIsRefused()
+    {
+        Rig rig;
+        auto device = rig.device();
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        device->setFirmwareFiles({rig.sim.write(file(144 + 256 * 2, 1)), rig.sim.write(file(144 + 256 * 5, 2))});
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QVERIFY2(trace.endedWithout4(BaseDevice::FileRefused), qPrintable(trace.events.join(QLatin1Char(','))));
+        QCOMPARE(rig.cable->bulkTransfers(), 0);
+        QCOMPARE(rig.cable->lineSettings().size(), 0);
+        QVERIFY(rig.boot.files().isEmpty());
     }
 
     void faults_data()

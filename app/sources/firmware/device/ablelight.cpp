@@ -13,12 +13,3 @@ ablelight::ablelight(Locker *locker, AbleLightTimings timings, Communication *ca
             LOG_INFO(QStringLiteral("on upload completed"));
     });
 }
-
-void ablelight::setFirmwareFiles(QStringList files)
-{
-    if (files.size() > 1) {
-        LOG_WARN(QStringLiteral("AbleLight takes one file per upload; not sent:"), files.mid(1));
-        files = files.mid(0, 1);
-    }
-    CableDevice::setFirmwareFiles(files);
-}

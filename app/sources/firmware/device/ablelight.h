@@ -7,13 +7,11 @@ class Communication;
 class Locker;
 
 // Fixtures of the AbleLight family on the cable (device type "AbleLight"; worker:
-// ablelightPrivate). The bootloader takes one file per upload: of a longer list
-// only the first file is counted and sent, and the others are named in the log.
+// ablelightPrivate). The bootloader takes one file per upload: the worker refuses
+// a longer list before anything is sent.
 class ablelight : public CableDevice
 {
     Q_OBJECT
 public:
     explicit ablelight(Locker *locker, AbleLightTimings timings = {}, Communication *cable = nullptr);
-
-    void setFirmwareFiles(QStringList files) override;
 };

@@ -99,3 +99,12 @@ CableDevicePrivate::Step ablelightPrivate::uploadCurrentFile()
         return failedOrStopped();
     return Step::Sent;
 }
+
+bool ablelightPrivate::countUpload(QStringList &files)
+{
+    if (files.size() != 1) {
+        LOG_ERROR(QStringLiteral("AbleLight takes one file per upload; the package lists %1").arg(files.size()), files);
+        return false;
+    }
+    return CableFamilyPrivate::countUpload(files);
+}

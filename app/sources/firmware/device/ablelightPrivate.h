@@ -4,8 +4,9 @@
 #include "firmware/device/CableFamilyPrivate.h"
 #include "firmware/device/Packet37DevicePrivate.h"
 
-// The AbleLight worker. Only the first file of a list is uploaded (the device
-// hands it no other). Before every packet a sync (55 00) goes out on pipe 2.
+// The AbleLight worker. An upload carries one file: a list of more is refused
+// before anything is sent, since reporting the upload complete would hide the
+// files that never went. Before every packet a sync (55 00) goes out on pipe 2.
 //   command phase: the first, company and version packets, a long wait more
 //   unless the file asks for its extra wait, the header packet twice, beforeData;
 //   data phase: every data packet twice, each send after a sync and a wait (long
@@ -34,6 +35,7 @@ public:
 
 protected:
     Step uploadCurrentFile() override;
+    bool countUpload(QStringList &files) override;
 
 private:
     bool sync();
