@@ -143,16 +143,19 @@ struct ShowRoadSide
             editor()->setData(editor()->index(j, 0), j == row, RDM_CreateTableModel::SelectionRole);
         editor()->valueChanged(row, 0, true);
     }
-    // Runs one of the table's jobs and waits for its " Completed ".
+    // Runs one of the table's jobs and waits for its " Completed " as the page hears
+    // it: queued to the GUI thread, behind what the job posted there before (the
+    // editor's channel lists among them). A spy connected directly may see it first,
+    // and a capture started then writes each 16-bit pair as two 8-bit channels.
     bool runFetchJob(const std::function<void()> &start)
     {
-        QSignalSpy messages(table(), &RDM_SelectTableModel::emitSceneFetchMessage);
+        QObject page;
+        QString last;
+        QObject::connect(
+            table(), &RDM_SelectTableModel::emitSceneFetchMessage, &page,
+            [&last](const QString &text) { last = text; }, Qt::QueuedConnection);
         start();
-        return QTest::qWaitFor(
-            [&messages] {
-                return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
-            },
-            2 * kRoadWait);
+        return QTest::qWaitFor([&last] { return last == QStringLiteral(" Completed "); }, 2 * kRoadWait);
     }
 };
 

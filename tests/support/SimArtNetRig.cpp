@@ -116,7 +116,9 @@ bool SimArtNetRig::discover(int fixtures)
                      });
     if (!transport->sendArtPoll())
         return false;
-    QDeadlineTimer deadline(5000);
+    // Only a hang ends the wait: the nodes answer from this thread's event loop, which a
+    // loaded machine may leave waiting for seconds.
+    QDeadlineTimer deadline(60000);
     while (transport->uidToIp().size() < fixtures && !deadline.hasExpired())
         QTest::qWait(5);
     return transport->uidToIp().size() >= fixtures;

@@ -50,7 +50,7 @@ public:
     // Binds the transport and starts RDM over it, as the RDM page does.
     bool start();
     // ArtPoll, then ArtTodRequest per port that answered, until `fixtures` UIDs are
-    // known (or a few seconds passed), as discovery does. Runs the event loop.
+    // known (or a minute passed), as discovery does. Runs the event loop.
     bool discover(int fixtures);
 
     quint16 udpPort;

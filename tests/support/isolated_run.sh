@@ -22,6 +22,11 @@ export TMPDIR="$root/tmp"
 export ProgramData="$root/ProgramData"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
+# Data, cache and state default to folders below HOME, unless the caller's environment
+# names its own: then every test of a parallel run would share them.
+export XDG_DATA_HOME="$root/home/.local/share"
+export XDG_CACHE_HOME="$root/home/.cache"
+export XDG_STATE_HOME="$root/home/.local/state"
 export XDG_RUNTIME_DIR="$root/runtime"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Qt Test ends a test function after five minutes; on a loaded machine the sanitized page

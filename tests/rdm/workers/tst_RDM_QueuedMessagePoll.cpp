@@ -317,6 +317,57 @@ private slots:
         QVERIFY(std::get<1>(m_recorder->modeLists.last()).endsWith("**End**"));
     }
 
+    // A read-back the fixture does not answer at first is asked again: on the cable a
+    // time-out, over Art-Net no reply in time (-1). A fixture that never answers ends it
+    // after the bound of tries; a failed transfer on the cable ends it at once.
+    void anUnansweredReadBackIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("unanswered");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("cable, one time-out") << int(USB_CABLE) << 3 << 1 << 2 << true;
+        QTest::newRow("Art-Net, one reply lost") << int(ETHERNET_ARTNET) << -1 << 1 << 2 << true;
+        QTest::newRow("Art-Net, three replies late") << int(ETHERNET_ARTNET) << -1 << 3 << 4 << true;
+        QTest::newRow("Art-Net, never answered") << int(ETHERNET_ARTNET) << -1 << 10 << 10 << false;
+        QTest::newRow("cable, transfer failed") << int(USB_CABLE) << -1 << 1 << 1 << false;
+    }
+    void anUnansweredReadBackIsAskedAgain()
+    {
+        QFETCH(int, type);
+        QFETCH(int, result);
+        QFETCH(int, unanswered);
+        QFETCH(int, asked);
+        QFETCH(bool, readBack);
+        make();
+        registerFixture(0, Fixture_ConnectionType(type));
+        Transport &link = isEthernetConnection(type) ? *m_artnet : *m_usb;
+        link.script(kUid, kPersonality,
+                    QList<Reply>(unanswered, Transport::failure(result)) << Transport::ack(QByteArray::fromHex("0203")));
+        link.script(kUid, kPersonalityDescription,
+                    {Transport::ack(personalityDescription(1, 3)), Transport::ack(personalityDescription(2, 2)),
+                     Transport::ack(personalityDescription(3, 7))});
+        link.script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        SetRDMParameter cell;
+        cell.pid = RDM_Packet::swapPid(kPersonality);
+        cell.data[0] = 2;
+        cell.length = 1;
+        ModifiedFixture set;
+        set.devUID = kUid;
+        set.modifiedParameters[0].append(cell);
+        m_poller->onParameterSetAccepted(set);
+        QTRY_COMPARE(int(link.callsFor(kPersonality).size()), asked);
+        // The poller waits for its read-back as it goes; what it reported has arrived then.
+        m_poller.reset();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(int(link.callsFor(kPersonality).size()), asked);
+        QCOMPARE(m_recorder->records.size(), readBack ? 1 : 0);
+        if (readBack)
+            QCOMPARE(cellBytes(m_recorder->records.first().modifiedParameters.value(0).value(0)),
+                     QByteArray::fromHex("020002"));
+    }
+
     void personalityIsKeptPerSubDevice()
     {
         make();

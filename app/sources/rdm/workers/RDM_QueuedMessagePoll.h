@@ -57,6 +57,8 @@ private:
     // when asked, the link not aborted); replies with another PID are not counted but
     // bounded.
     Exchange request(qint64 devUID, int subDevice, quint16 wirePid, const QByteArray &data, bool consultAbort);
+    // A -1 of an Art-Net fixture whose link is not aborted: no reply came in time.
+    bool unansweredOverArtNet(qint64 devUID, int subDevice) const;
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
     RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
