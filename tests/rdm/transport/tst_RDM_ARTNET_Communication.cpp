@@ -811,6 +811,37 @@ private slots:
         }
     }
 
+    // The kernel refuses datagrams to a node it has no route to (one that answers the
+    // broadcast poll from outside the adapter's subnet on a network without a gateway).
+    // That node's fixtures do not answer; the other nodes' fixtures still do, discovery
+    // still polls, and the node is reached once a route to it exists.
+    void unreachableNodeFailsOnlyItsOwnExchanges()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &unreachable = rig.addNode(42, 1, 0, 0x5452, 1);
+        SimArtNetNode &stays = rig.addNode(43, 1, 0, 0x5452, 2);
+        installEcho(*unreachable.port(0).bus);
+        installEcho(*stays.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QVERIFY(rig.loop);
+        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+
+        RDM_Packet toUnreachable = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, toUnreachable), int(RDM_Packet::ResultFailed));
+        RDM_Packet toOther = echoRequest(0x545200000002LL);
+        QCOMPARE(exchange(*rig.transport, toOther), 0);
+        QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0));
+        const int polls = stays.receivedCount(RDM_ARTNET_Communication::kOpPoll);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(stays.receivedCount(RDM_ARTNET_Communication::kOpPoll), polls + 1, 5000);
+
+        rig.loop->unreachable.clear();
+        RDM_Packet back = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, back), 0);
+        QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0));
+    }
+
     void unknownUidGoesToBroadcast()
     {
         SimArtNetRig rig;
