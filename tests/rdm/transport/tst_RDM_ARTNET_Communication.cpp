@@ -207,8 +207,12 @@ private slots:
         QTest::newRow("unknown opcode") << QByteArray("Art-Net\0\x00\x50\x00\x0E", 12) << from << 0 << 0 << 0 << -1 << "";
 
         const QByteArray poll = node.pollReply(port);
-        QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 0 << 0 << 0 << -1
-                                                << " ArtPollReply packet too short, size= 211";
+        // Replies end after the MAC address at the least (207 bytes, as nodes of the
+        // protocol's early versions send them); fields behind it count as zero.
+        QTest::newRow("ArtPollReply 206 bytes") << poll.left(206) << from << 0 << 0 << 0 << -1
+                                                << " ArtPollReply packet too short, size= 206";
+        QTest::newRow("ArtPollReply 207 bytes") << poll.left(207) << from << 1 << 0 << 0 << 7 << "";
+        QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 1 << 0 << 0 << 7 << "";
         QTest::newRow("ArtPollReply 212 bytes") << poll.left(212) << from << 1 << 0 << 0 << 7 << "";
 
         const QByteArray rdm = artRdmWith(echoReplyRdm(0x545200000001LL, 4));
@@ -240,7 +244,9 @@ private slots:
         if (addressOfPort1 < 0)
             QVERIFY(!nodes.contains(sender));
         else
-            QCOMPARE(nodes.value(sender).values(), (QList<ArtNetPortInfo>{ArtNetPortInfo{1, 0, 0, uint8_t(addressOfPort1), 0}}));
+            QCOMPARE(nodes.value(sender).values(),
+                     (QList<ArtNetPortInfo>{ArtNetPortInfo{ArtNetPackets::byteAt(datagram, 211), 0, 0,
+                                                           uint8_t(addressOfPort1), 0}}));
         if (!log.isEmpty()) {
             const QString text = newLog();
             QVERIFY2(text.contains(log), qPrintable(text));
