@@ -65,6 +65,12 @@ void FakeRdmFixture::setForeignReply(int sub, quint16 wirePid, quint16 replyWire
     m_entries.insert(key(sub, wirePid, requestData), e);
 }
 
+void FakeRdmFixture::setAckTimer(int sub, quint16 wirePid, int times, quint16 tenths, const QByteArray &requestData)
+{
+    QMutexLocker lock(&m_lock);
+    m_ackTimers.insert(key(sub, wirePid, requestData), qMakePair(times, tenths));
+}
+
 void FakeRdmFixture::setSupported(int sub, const QList<quint16> &wirePids)
 {
     QByteArray data;
@@ -133,6 +139,14 @@ int FakeRdmFixture::answer(RDM_Packet &frame)
         it = m_entries.constFind(key(sub, pid, {}));
     if (it == m_entries.constEnd()) {
         writeReply(frame, m_uid, sub, RDM_Packet::RESPONSE_TYPE_NACK_REASON, pid, be16(RDM_Pid::NR_UNKNOWN_PID));
+        return RDM_Packet::ResultSuccess;
+    }
+    auto timer = m_ackTimers.find(key(sub, pid, requestData));
+    if (timer == m_ackTimers.end())
+        timer = m_ackTimers.find(key(sub, pid, {}));
+    if (timer != m_ackTimers.end() && timer->first > 0) {
+        --timer->first;
+        writeReply(frame, m_uid, sub, RDM_Packet::RESPONSE_TYPE_ACK_TIMER, pid, be16(timer->second));
         return RDM_Packet::ResultSuccess;
     }
     switch (it->kind) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 
 #include "rdm/transport/RDM_Packet.h"
@@ -30,6 +31,10 @@ public:
     // Answers the PID with another PID's reply.
     void setForeignReply(int sub, quint16 wirePid, quint16 replyWirePid, const QByteArray &data,
                          const QByteArray &requestData = {});
+    // The next `times` requests that `setReply` & co. answer for the PID are answered
+    // ACK_TIMER with an estimate of `tenths` tenths of a second instead, as a fixture
+    // that needs time to fetch the value does; the answer set for it comes after.
+    void setAckTimer(int sub, quint16 wirePid, int times, quint16 tenths = 0, const QByteArray &requestData = {});
     // SUPPORTED_PARAMETERS of the device: the PIDs in wire order, two bytes each.
     void setSupported(int sub, const QList<quint16> &wirePids);
 
@@ -69,5 +74,6 @@ private:
     QSet<int> m_subDevices{0};
     bool m_absentNack = true;
     QHash<QString, Entry> m_entries;
+    QHash<QString, QPair<int, quint16>> m_ackTimers; // key -> (replies left, estimate)
     mutable QMutex m_lock;
 };

@@ -54,8 +54,10 @@ qint64 SimArtNetLoopSocket::writeDatagram(const QNetworkDatagram &datagram)
 {
     if (m_state != QAbstractSocket::BoundState)
         return -1;
-    written.append(datagram);
     const QString to = datagram.destinationAddress().toString();
+    if (unreachable.contains(to))
+        return -1;
+    written.append(datagram);
     const QString from = datagram.senderAddress().isNull() ? QStringLiteral("0.0.0.0")
                                                            : datagram.senderAddress().toString();
     for (SimArtNetNode *node : std::as_const(m_nodes)) {

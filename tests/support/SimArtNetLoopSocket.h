@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QNetworkDatagram>
+#include <QSet>
+#include <QString>
 
 #include "rdm/transport/ArtNetDatagramSocket.h"
 
@@ -35,6 +37,10 @@ public:
 
     // Every datagram the transport wrote, in order.
     QList<QNetworkDatagram> written;
+    // Unicast destinations whose writes fail, as the kernel refuses a datagram to an
+    // address it has no route to ("Network is unreachable": a node outside the
+    // adapter's subnet on a network without a gateway).
+    QSet<QString> unreachable;
 
 private:
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;

@@ -82,7 +82,7 @@ SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet
 QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
 {
     return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
-            Personality::SmallBuffer};
+            Personality::SmallBuffer, Personality::ShortReply};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -98,6 +98,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "table sent unasked";
     case Personality::SmallBuffer:
         return "small receive buffer";
+    case Personality::ShortReply:
+        return "poll reply of 207 bytes";
     }
     return "";
 }
@@ -129,6 +131,11 @@ void SimArtNetNode::become(Personality personality)
         receiveBuffer = kSmallReceiveBuffer;
         lineMs = kSmallBufferLineMs;
         addPort(0, 0, 0, 1);
+        break;
+    case Personality::ShortReply:
+        artNet3 = true;
+        pollReplySize = 207;
+        addPort(0, 0, 0, 3);
         break;
     }
 }
@@ -435,7 +442,7 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
         p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));
     SimArtNetNodeDetail::putIp(p, 207, m_address);
     p[211] = char(artNet3 ? 0 : port.bindIndex);
-    return p;
+    return p.left(qBound(10, pollReplySize, int(p.size())));
 }
 
 QList<QByteArray> SimArtNetNode::todData(const Port &port) const

@@ -56,7 +56,8 @@ public:
         ArtNet3,      // BindIndex 0 everywhere, tables name Port 1, one port at port-address 1
         SeveralPorts, // Art-Net 3 style, four ports in one reply (port-addresses 1-4), Port 1-4
         UnaskedTable, // sends its table after its poll reply and answers no ArtTodRequest
-        SmallBuffer   // Art-Net 3 style; holds few ArtRdm requests while its line is busy, drops the rest
+        SmallBuffer,  // Art-Net 3 style; holds few ArtRdm requests while its line is busy, drops the rest
+        ShortReply    // an early-version node: its ArtPollReply ends after the MAC address (207 bytes)
     };
     static QList<Personality> personalities();
     static const char *nameOf(Personality personality);
@@ -146,6 +147,7 @@ public:
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
     int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
     int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set
+    int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 

@@ -65,12 +65,40 @@ private slots:
         store.store(7, replyFrom(asked, QStringLiteral("10.0.0.3")));
         QCOMPARE(store.count(), 601);
         store.removeAll(asked, QStringLiteral("10.0.0.2"));
-        QCOMPARE(store.count(), 300);
+        // the reply from another node answers nothing sent to 10.0.0.2: it stays
+        QCOMPARE(store.count(), 301);
+        QVERIFY(store.find(7, asked, QString()));
         QCOMPARE(store.smallestKeyFrom(asked, QStringLiteral("10.0.0.2")), -1);
         QVERIFY(store.find(299, asked + 1, QString()));
         store.removeAll(0xFFFFFFFFFFFFLL, QString());
         QCOMPARE(store.count(), 0);
         QCOMPARE(store.smallestKeyFrom(0xFFFFFFFFFFFFLL, QString()), -1);
+    }
+
+    // A reply answers a request sent to one node only when it comes from that node: a
+    // second node that reaches the same UID (a fixture moved, a duplicate UID, another
+    // controller's exchange with replies broadcast as Art-Net 3 nodes do) answers
+    // nothing sent to the first. A request sent to every node takes it from any.
+    void replyFromAnotherNodeAnswersOnlyRequestsToEveryNode()
+    {
+        const qint64 asked = 0x545200000001LL;
+        const QString node = QStringLiteral("10.0.0.2");
+        const QString other = QStringLiteral("10.0.0.3");
+        ArtNetReplyStore store;
+        store.store(0x8200, replyFrom(asked, other));
+        QVERIFY(!store.find(0x8200, asked, node));
+        QVERIFY(!store.hasFresh(0x8200, asked, node, true));
+        QCOMPARE(store.smallestKeyFrom(asked, node), -1);
+        QVERIFY(store.find(0x8200, asked, QString()));
+
+        store.store(0x8200, replyFrom(asked, node));
+        QCOMPARE(store.count(), 2);
+        QCOMPARE(store.find(0x8200, asked, node)->sender, node);
+        store.remove(0x8200, asked, node);
+        QVERIFY(!store.find(0x8200, asked, node));
+        QCOMPARE(store.find(0x8200, asked, QString())->sender, other);
+        store.removeAll(asked, node);
+        QCOMPARE(store.count(), 1);
     }
 };
 

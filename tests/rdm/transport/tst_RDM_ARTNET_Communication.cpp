@@ -207,8 +207,12 @@ private slots:
         QTest::newRow("unknown opcode") << QByteArray("Art-Net\0\x00\x50\x00\x0E", 12) << from << 0 << 0 << 0 << -1 << "";
 
         const QByteArray poll = node.pollReply(port);
-        QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 0 << 0 << 0 << -1
-                                                << " ArtPollReply packet too short, size= 211";
+        // Replies end after the MAC address at the least (207 bytes, as nodes of the
+        // protocol's early versions send them); fields behind it count as zero.
+        QTest::newRow("ArtPollReply 206 bytes") << poll.left(206) << from << 0 << 0 << 0 << -1
+                                                << " ArtPollReply packet too short, size= 206";
+        QTest::newRow("ArtPollReply 207 bytes") << poll.left(207) << from << 1 << 0 << 0 << 7 << "";
+        QTest::newRow("ArtPollReply 211 bytes") << poll.left(211) << from << 1 << 0 << 0 << 7 << "";
         QTest::newRow("ArtPollReply 212 bytes") << poll.left(212) << from << 1 << 0 << 0 << 7 << "";
 
         const QByteArray rdm = artRdmWith(echoReplyRdm(0x545200000001LL, 4));
@@ -240,7 +244,9 @@ private slots:
         if (addressOfPort1 < 0)
             QVERIFY(!nodes.contains(sender));
         else
-            QCOMPARE(nodes.value(sender).values(), (QList<ArtNetPortInfo>{ArtNetPortInfo{1, 0, 0, uint8_t(addressOfPort1), 0}}));
+            QCOMPARE(nodes.value(sender).values(),
+                     (QList<ArtNetPortInfo>{ArtNetPortInfo{ArtNetPackets::byteAt(datagram, 211), 0, 0,
+                                                           uint8_t(addressOfPort1), 0}}));
         if (!log.isEmpty()) {
             const QString text = newLog();
             QVERIFY2(text.contains(log), qPrintable(text));
@@ -809,6 +815,37 @@ private slots:
             QCOMPARE(exchange(*rig.transport, packet, &elapsed), 0);
             QVERIFY2(elapsed < 700, qPrintable(QString::number(elapsed)));
         }
+    }
+
+    // The kernel refuses datagrams to a node it has no route to (one that answers the
+    // broadcast poll from outside the adapter's subnet on a network without a gateway).
+    // That node's fixtures do not answer; the other nodes' fixtures still do, discovery
+    // still polls, and the node is reached once a route to it exists.
+    void unreachableNodeFailsOnlyItsOwnExchanges()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &unreachable = rig.addNode(42, 1, 0, 0x5452, 1);
+        SimArtNetNode &stays = rig.addNode(43, 1, 0, 0x5452, 2);
+        installEcho(*unreachable.port(0).bus);
+        installEcho(*stays.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QVERIFY(rig.loop);
+        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+
+        RDM_Packet toUnreachable = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, toUnreachable), int(RDM_Packet::ResultFailed));
+        RDM_Packet toOther = echoRequest(0x545200000002LL);
+        QCOMPARE(exchange(*rig.transport, toOther), 0);
+        QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0));
+        const int polls = stays.receivedCount(RDM_ARTNET_Communication::kOpPoll);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(stays.receivedCount(RDM_ARTNET_Communication::kOpPoll), polls + 1, 5000);
+
+        rig.loop->unreachable.clear();
+        RDM_Packet back = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, back), 0);
+        QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0));
     }
 
     void unknownUidGoesToBroadcast()

@@ -570,6 +570,52 @@ private slots:
         QCOMPARE(rec, RDM_ConfigParameters());
     }
 
+    // One request of `member` against a fresh fixture that `prepare` may change.
+    Run runMember(const Member &m, const std::function<void(FakeRdmFixture &)> &prepare)
+    {
+        FakeRdmFixture fixture(kUid);
+        fill(fixture);
+        prepare(fixture);
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        usb.addFixture(&fixture);
+        RDM_Parameters_Get reader(&usb, &artnet);
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        QSignalSpy modeList(&reader, &RDM_Parameters_Get::sendModifiedModeList);
+        qint64 uid = kUid;
+        const QString result = m.call(reader, uid, modeList);
+        return Run{result, usb.exchangeCount(), reader.noAnswer(), reader.nackReceived()};
+    }
+
+    // A fixture that needs time for a value answers ACK_TIMER first. Its two data bytes
+    // are an estimate, not the value: the request asks again and reads what comes then.
+    // A fixture that never gets past ACK_TIMER leaves the value unread, as a silent one.
+    void ackTimerIsNoValue_data()
+    {
+        QTest::addColumn<QString>("member");
+        const QStringList names = members().keys();
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void ackTimerIsNoValue()
+    {
+        QFETCH(QString, member);
+        const Member m = members().value(member);
+        const Run answered = runMember(m, [](FakeRdmFixture &) {});
+        const Run late = runMember(m, [&m](FakeRdmFixture &f) { f.setAckTimer(0, m.firstPid, 1, 0, m.firstData); });
+        QCOMPARE(late.result, answered.result);
+        QCOMPARE(late.exchanges, answered.exchanges + 1);
+        QCOMPARE(late.noAnswer, answered.noAnswer);
+        QCOMPARE(late.nack, answered.nack);
+
+        const Run silent = runMember(m, [&m](FakeRdmFixture &f) { f.setSilent(0, m.firstPid, m.firstData); });
+        const Run never = runMember(m, [&m](FakeRdmFixture &f) { f.setAckTimer(0, m.firstPid, 1000, 0, m.firstData); });
+        QCOMPARE(never.result, silent.result);
+        QCOMPARE(never.noAnswer, silent.noAnswer);
+        QCOMPARE(never.nack, silent.nack);
+        QVERIFY2(never.exchanges <= RDM_Parameters_Get::kMaxTries, qPrintable(QString::number(never.exchanges)));
+    }
+
     // A root that keeps replying with another PID is not asked for ever.
     void foreignRepliesAreBounded()
     {

@@ -151,11 +151,13 @@ private slots:
         QTest::newRow("ack") << QList<Transport::Reply>{Transport::ack()} << 1 << 1 << 0;
         QTest::newRow("ack timer counts as accepted") << QList<Transport::Reply>{Transport::ackTimer()} << 1 << 1 << 0;
         QTest::newRow("nack") << QList<Transport::Reply>{Transport::nack(0x0006)} << 1 << 1 << 1;
+        // No answer to the SET is reported too (nack 2): the table then stops showing the
+        // cell as waiting for the fixture and keeps the value the fixture had.
         QTest::newRow("other pid ends the target")
-            << QList<Transport::Reply> {Transport::otherPid(0x00F0)} << 1 << 0 << 0;
+            << QList<Transport::Reply> {Transport::otherPid(0x00F0)} << 1 << 1 << 2;
         QTest::newRow("busy twice, then ack")
             << QList<Transport::Reply>{Transport::failure(1), Transport::failure(3), Transport::ack()} << 3 << 1 << 0;
-        QTest::newRow("never answered") << QList<Transport::Reply>{Transport::failure(3)} << 10 << 0 << 0;
+        QTest::newRow("never answered") << QList<Transport::Reply>{Transport::failure(3)} << 10 << 1 << 2;
     }
     void replyOutcomes()
     {
@@ -239,6 +241,12 @@ private slots:
         m_usb->release();
         settle();
         QCOMPARE(m_artnet->callCount(), 0);
+        // The target the abort kept from its fixture is reported as not answered.
+        QCOMPARE(m_recorder->records.size(), 2);
+        QCOMPARE(m_recorder->records.at(0).devUID, kUidB);
+        QCOMPARE(m_recorder->records.at(0).modifiedParameters.value(0).value(0).nack, 0);
+        QCOMPARE(m_recorder->records.at(1).devUID, kUidA);
+        QCOMPARE(m_recorder->records.at(1).modifiedParameters.value(0).value(0).nack, 2);
 
         // The next request after the abort goes out again.
         post(waiting);
@@ -354,6 +362,43 @@ private slots:
         QTest::newRow("art-net") << int(ETHERNET_ARTNET) << false;
         QTest::newRow("cable, refused") << int(USB_CABLE) << true;
         QTest::newRow("art-net, refused") << int(ETHERNET_ARTNET) << true;
+    }
+
+    // An address change the fixture never answers, at either stage, is reported as such
+    // (nack 2 on the address cell) on both links; the fixture keeps its place in the list.
+    void ipv4ChangeUnanswered_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<quint16>("silentPid");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << 10;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 11;
+        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << 10;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 11;
+    }
+    void ipv4ChangeUnanswered()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(quint16, silentPid);
+        QFETCH(int, calls);
+        Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
+        link.script(kUidA, silentPid, {Transport::failure(3)});
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        const quint8 address[] = {10, 0, 0, 5, 16};
+        std::copy(std::begin(address), std::end(address), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
+        post(request);
+        settle();
+
+        QCOMPARE(link.callCount(), calls);
+        QVERIFY(m_recorder->removed.isEmpty());
+        QCOMPARE(m_recorder->records.size(), 1);
+        const auto cells = m_recorder->records.first().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+        QCOMPARE(cells[0].nack, 2);
     }
     void ipv4Change()
     {

@@ -225,11 +225,23 @@ QList<SetRDMParameter> RDM_ChangeConversion::ipv4CellsWithMask(const Ipv4Bytes &
     return {addressCell, maskCell};
 }
 
-SetRDMParameter RDM_ChangeConversion::refused(quint16 heldPid)
+namespace RDM_ChangeConversionDetail {
+SetRDMParameter notApplied(quint16 heldPid, qint32 nack)
 {
     SetRDMParameter cell;
     cell.pid = heldPid;
-    cell.nack = 1;
+    cell.nack = nack;
     cell.length = heldPid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS ? 1 : 0;
     return cell;
+}
+} // namespace RDM_ChangeConversionDetail
+
+SetRDMParameter RDM_ChangeConversion::refused(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, 1);
+}
+
+SetRDMParameter RDM_ChangeConversion::unanswered(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, 2);
 }

@@ -72,6 +72,8 @@ public:
     static QList<SetRDMParameter> ipv4CellsWithMask(const Ipv4Bytes &address, const Ipv4Bytes &mask);
     // A refused SET: nack 1, data byte 0 zero, length 0 (1 for the IPv4 address cell).
     static SetRDMParameter refused(quint16 heldPid);
+    // A SET that got no answer, or could not be sent: as a refusal, with nack 2.
+    static SetRDMParameter unanswered(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

@@ -26,7 +26,9 @@ struct SetRDMParameter
     quint16 pid = 0;
     std::array<quint8, kDataSize> data{};
     quint8 length = 0;
-    qint32 nack = 0;  // 1 in a change record when the fixture refused the SET
+    // In a change record: 0 applied; otherwise not applied and the value stays as it was:
+    // 1 the fixture refused the SET, 2 it gave no answer (or nothing could be sent).
+    qint32 nack = 0;
     QMap<qint64, QList<int>> deviceList;  // UID -> sub-devices (0 = root)
     QMap<qint64, QMap<int, Fixture_ConnectionType>> connectionTypes;
     // Reserved; nothing fills or reads them.

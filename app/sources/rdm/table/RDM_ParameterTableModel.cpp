@@ -1366,7 +1366,7 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
 {
     const bool refused = cell.nack != 0;
     if (refused)
-        LOG_WARN(Q_FUNC_INFO, " Data nack'ed for ", QString::number(cell.pid, 16));
+        LOG_WARN(Q_FUNC_INFO, cell.nack == 2 ? " No answer for " : " Data nack'ed for ", QString::number(cell.pid, 16));
     const ChangeRule *rule = changeRule(cell.pid);
     if (!rule)
         return;

@@ -98,7 +98,10 @@ std::optional<quint16> ArtNetPackets::opCode(const QByteArray &datagram)
 
 std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArray &datagram)
 {
-    if (datagram.size() < 212 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
+    // A reply ends after the MAC address at the least (207 bytes): nodes of the protocol's
+    // early versions send no more. The fields added later (BindIndex among them) then
+    // read as zero, as they would in a longer reply that leaves them unset.
+    if (datagram.size() < kMinPollReply || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
         return std::nullopt;
     PollReply reply;
     reply.bindIndex = byteAt(datagram, 211);

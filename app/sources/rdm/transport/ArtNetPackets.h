@@ -75,7 +75,9 @@ public:
 
     // The OpCode (little-endian at bytes 8-9); nothing below 10 bytes.
     static std::optional<quint16> opCode(const QByteArray &datagram);
-    // Nothing below 212 bytes or without the Art-Net ID.
+    // The shortest ArtPollReply taken: through the MAC address (bytes 201-206).
+    static constexpr int kMinPollReply = 207;
+    // Nothing below kMinPollReply bytes or without the Art-Net ID.
     static std::optional<PollReply> pollReply(const QByteArray &datagram);
     // Nothing below 28 bytes or without the Art-Net ID.
     static std::optional<TodData> todData(const QByteArray &datagram);

@@ -73,9 +73,11 @@ bool ArtNetReplyStore::isStatusReply(const QByteArray &datagram)
 
 bool ArtNetReplyStore::answers(const StoredReply &reply, qint64 asked, const QString &sentTo)
 {
-    // A status reply names no fixture: it counts when it comes from the node asked.
-    return isStatusReply(reply.datagram) ? (sentTo.isEmpty() || reply.sender == sentTo)
-                                         : sourceMatches(reply.sourceUid, asked);
+    // Only the node asked answers a request sent to one node: another node reaching the
+    // same UID (a moved fixture, a duplicate UID, another controller's exchange) does
+    // not. A status reply names no fixture: the node is all it tells.
+    const bool fromNodeAsked = sentTo.isEmpty() || reply.sender == sentTo;
+    return fromNodeAsked && (isStatusReply(reply.datagram) || sourceMatches(reply.sourceUid, asked));
 }
 
 int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo)

@@ -312,12 +312,29 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
             datagram.setSender(QHostAddress(source));
         failed = m_socket->writeDatagram(datagram) < 0;
     }
+    if (failed && !s_abort.load() && m_socket && !isToEveryNode(IP)) {
+        // One node cannot be reached: a node answering from outside the adapter's subnet
+        // on a network without a gateway ("Network is unreachable"). Only its own
+        // exchanges fail, by their waits; the other nodes and discovery go on, and the
+        // node is reached again once a route to it exists.
+        LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
+        return;
+    }
     if (failed) {
         LOG_INFO(QStringLiteral(" Failed"), s_abort.load());
         s_abort.store(true);
         wakeWaiters(true);
         return;
     }
+}
+
+bool RDM_ARTNET_Communication::isToEveryNode(const QString &ip) const
+{
+    const QHostAddress to(ip);
+    if (to == QHostAddress(QHostAddress::Broadcast) || ip == broadcastIP())
+        return true;
+    // The adapter's other broadcast address (from its mask); its own address is no node.
+    return m_acceptedDestinations.contains(to) && ip != currentIP();
 }
 
 bool RDM_ARTNET_Communication::probe()

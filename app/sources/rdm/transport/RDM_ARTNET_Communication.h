@@ -186,6 +186,8 @@ private:
     // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
     void writeTodRequests(const QString &ip);
     static bool isRdmPageOrPopup(int page, int popup);
+    // Whether `ip` is a broadcast address of the adapter (a datagram to every node). GUI thread.
+    bool isToEveryNode(const QString &ip) const;
     bool probe();
     // probe(), a failure logged with the step's name.
     bool probeFor(const char *step);

@@ -132,8 +132,13 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                                     const SetRDMParameter &request)
 {
     RDM_Communication *comm = targetLink(Q_FUNC_INFO, uid, subDevice, connectionType, aborted);
-    if (!comm)
+    if (!comm) {
+        // A connection type without a link is no fixture of ours; an aborted link kept
+        // the SET from a fixture that waits for it.
+        if (aborted)
+            emitUnanswered(uid, subDevice, request.pid);
         return;
+    }
     for (int tries = 0; tries < kMaxTries;) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, request.pid, request.length, request.data.data(),
@@ -153,8 +158,15 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         ++tries;
         LOG_INFO(Q_FUNC_INFO, " error, retrying ", tries, connectionType);
         if (result == RDM_Packet::ResultSuccess)
-            return;  // a reply for another PID: this target gets no record
+            break; // a reply for another PID: the SET itself was not answered
     }
+    emitUnanswered(uid, subDevice, request.pid);
+}
+
+void RDM_ParametersSet::emitUnanswered(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_INFO("onSet no answer ", SetDetail::hex(uid), subDevice, SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::unanswered(heldPid)});
 }
 
 void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply)
@@ -201,8 +213,11 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
                                 const SetRDMParameter &rearranged)
 {
     RDM_Communication *comm = targetLink(Q_FUNC_INFO, uid, subDevice, connectionType, aborted);
-    if (!comm)
+    if (!comm) {
+        if (aborted)
+            emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
         return;
+    }
 
     // Sends one stage with its tries; true with the reply when the fixture answered it.
     auto stage = [&](quint16 wirePid, quint8 length, RDM_Packet &frame) {
@@ -217,16 +232,21 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     };
 
     RDM_Packet frame;
-    if (!stage(RDM_Pid::IPV4_STATIC_ADDRESS, 9, frame))
+    if (!stage(RDM_Pid::IPV4_STATIC_ADDRESS, 9, frame)) {
+        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
         return;
+    }
     // A refused address is reported as refused on both links; applying the old
     // configuration would tell nothing, and an Art-Net fixture keeps its address.
     if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
         emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
         return;
     }
-    if (!stage(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4, frame))
+    if (!stage(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4, frame)) {
+        // Whether the fixture put the address to use is not known: the row keeps the one it had.
+        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
         return;
+    }
     if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
         emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
         return;

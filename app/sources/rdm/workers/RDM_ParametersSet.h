@@ -93,6 +93,9 @@ private:
                         const SetRDMParameter &request);
     void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
+    // A SET that got no answer (or could not go out on an aborted link): the cell is
+    // reported as not applied, so that the table stops waiting for it.
+    void emitUnanswered(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).
     RDM_Communication *targetLink(const char *member, qint64 uid, int subDevice, int connectionType, bool aborted);
     // One record of the target's cells, without changes pending.

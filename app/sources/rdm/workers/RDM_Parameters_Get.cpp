@@ -209,6 +209,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
 {
     TryResult result;
     int foreign = 0;
+    int ackTimers = 0;
     const quint16 heldPid = RDM_Pid::held(wirePid);
     for (;;) {
         int type = rules.forcedType;
@@ -245,6 +246,24 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
         if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON && frame.heldPid() == heldPid) {
             result.outcome = TryOutcome::Nack;
             return result;
+        }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER && frame.heldPid() == heldPid) {
+            // The fixture has no value yet: its data are the time it needs, in tenths of a
+            // second. Asked again after that time (capped), a bounded number of times.
+            if (++ackTimers > kMaxAckTimers || (rules.stopOnAbort && isInterfaceAbort(devUID, subDev))) {
+                LOG_INFO(" no value after", ackTimers - 1, " ACK_TIMER replies for PID",
+                         RDM_Parameters_GetNs::hex(wirePid));
+                // Settled as a fixture that stayed silent through every try.
+                result.failures = qMax(result.failures, rules.maxFailures);
+                result.outcome = TryOutcome::Exhausted;
+                return result;
+            }
+            const int estimateMs = frame.pdl() >= 2 ? (frame.parameterData()[0] << 8 | frame.parameterData()[1]) * 100 : 0;
+            const int waitMs = std::clamp(estimateMs, 0, m_timings.ackTimerCapMs);
+            LOG_INFO(" ACK_TIMER for PID", RDM_Parameters_GetNs::hex(wirePid), " asking again in", waitMs, " ms");
+            if (waitMs > 0)
+                QThread::msleep(ulong(waitMs));
+            continue;
         }
         if (!rules.askAgainOnForeign) {
             result.outcome = TryOutcome::Answered;

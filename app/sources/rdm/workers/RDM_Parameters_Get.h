@@ -47,6 +47,9 @@ public:
     static constexpr int kMaxTries = 10;
     // A fixture that keeps answering with another PID is asked again at most this often.
     static constexpr int kMaxForeignReplies = 10;
+    // A fixture that answers ACK_TIMER (the value is not ready) is asked again at most
+    // this often for one request; then the value counts as not answered.
+    static constexpr int kMaxAckTimers = 3;
     static constexpr int kHighestProbedSubDevice = 31;
     // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
     static constexpr int kDeviceInfoPdl = 19;
