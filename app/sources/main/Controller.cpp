@@ -1500,7 +1500,8 @@ void Controller::exportGdtfBody(QString destinationPath)
     QString folder = FileUrl::toLocalPath(destinationPath);
     if (folder.endsWith(QLatin1String(".gdtf")))
         folder.chop(5);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // A relative name would land wherever the program happens to run.
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
         return;
