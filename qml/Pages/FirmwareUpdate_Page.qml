@@ -653,11 +653,11 @@ Rectangle {
     }
     function copyExport(replacing) {
         if (exportFileType === "TFW")
-            controller.copyTFW(exportFile, exportTarget, exportSource)
+            controller.copyTFW(exportFile, exportTarget, exportSource, replacing)
         else if (exportFileType === "Bank" && controller.checkIfBankorZipFile(exportFile) === "zip")
             controller.copyZIP(exportFile, exportTarget, replacing)
         else
-            controller.copyMU3(exportFile, exportTarget)
+            controller.copyMU3(exportFile, exportTarget, replacing)
     }
     function noticeAnswered(ok) {
         var nick = noticeDialogObject.nickname
@@ -677,8 +677,7 @@ Rectangle {
                 controller.replaceWithImport(fileToBeRemoved)
                 controller.clearLastImportFilePath()
             } else {
-                if (exportFileType !== "Bank" || controller.checkIfBankorZipFile(exportFile) !== "zip")
-                    controller.removeExistingFile(fileToBeRemoved)
+                // the copy replaces the earlier file only once it is whole
                 runExport(true)
             }
         } else if (nick === "Export File Already Exists" && ok) {

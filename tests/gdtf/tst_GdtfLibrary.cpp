@@ -443,6 +443,37 @@ private slots:
         QCOMPARE(status.last().first().toString(), QString("GDTF File Export Failed"));
     }
 
+    // Only a folder named by its absolute path is written into; a relative name would
+    // put the copy wherever the program runs.
+    void exportRefusesARelativeFolder_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("current folder") << ".";
+        QTest::newRow("sub-folder") << "sub";
+    }
+    void exportRefusesARelativeFolder()
+    {
+        QFETCH(QString, destination);
+        writeArchive(GdtfLibrary::shareFolder(), "Maker@Spot@1.2.gdtf", description("Spot"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(GdtfLibrary::shareFolder());
+        QVERIFY(settled(library));
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir("sub"));
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
+        library.exportGDTF(destination);
+        const bool done = settled(library);
+        QDirIterator it(work.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const bool wrote = it.hasNext();
+        QDir::setCurrent(cwd);
+        QVERIFY(done);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(), QString("GDTF File Export Failed"));
+        QVERIFY(!wrote);
+    }
+
     // A copy that fails midway (here: the file size limit) leaves the earlier file.
     void failedExportKeepsTheEarlierFile()
     {

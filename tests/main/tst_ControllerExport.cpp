@@ -478,6 +478,50 @@ private slots:
         QCOMPARE(read(mountPoint + "/bank.bank"), QByteArray("bank bytes"));
     }
 
+    // A replacement the user agreed to: no second question, and the earlier file goes
+    // only once the new copy is whole; a copy that fails keeps it.
+    void replacementKeepsTheEarlierFileUntilTheCopyIsWhole_data()
+    {
+        QTest::addColumn<bool>("package");        // the package, else an extracted firmware file
+        QTest::addColumn<bool>("sourceGone");     // what the copy reads went meanwhile
+        QTest::addColumn<bool>("targetIsFolder"); // a folder stands where the file goes
+        QTest::newRow("package replaced") << true << false << false;
+        QTest::newRow("package gone") << true << true << false;
+        QTest::newRow("package onto a folder") << true << false << true;
+        QTest::newRow("firmware file replaced") << false << false << false;
+        QTest::newRow("firmware file gone") << false << true << false;
+        QTest::newRow("firmware file onto a folder") << false << false << true;
+    }
+    void replacementKeepsTheEarlierFileUntilTheCopyIsWhole()
+    {
+        QFETCH(bool, package);
+        QFETCH(bool, sourceGone);
+        QFETCH(bool, targetIsFolder);
+        QTemporaryDir out;
+        const QString mu3 = writeFile(picked.filePath("lib/F/3.0/fw.MU3"), "new mu3");
+        const QString target = package ? out.filePath("S_F_1.0.TovrekFirmware") : out.filePath("F 3.0/fw.MU3");
+        if (targetIsFolder)
+            QVERIFY(QDir().mkpath(target + "/inside"));
+        else
+            writeFile(target, "earlier");
+        QSignalSpy done(controller, package ? &Controller::tfwCopied : &Controller::mu3Copied);
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        if (package)
+            controller->copyTFW(sourceGone ? "/S/F/9.9/S_F_9.9.TovrekFirmware" : packageA, target, Enums::LOCAL, true);
+        else
+            controller->copyMU3(sourceGone ? picked.filePath("lib/F/3.0/gone.MU3") : mu3, out.filePath("fw.MU3"), true);
+        const bool copies = !sourceGone && !targetIsFolder;
+        QCOMPARE(exists.count(), 0);
+        QCOMPARE(done.count(), copies ? 1 : 0);
+        QCOMPARE(failed.count(), copies ? 0 : 1);
+        if (targetIsFolder)
+            QVERIFY(QFileInfo(target + "/inside").isDir());
+        else
+            QCOMPARE(read(target), copies ? (package ? read(root() + packageA) : QByteArray("new mu3"))
+                                          : QByteArray("earlier"));
+    }
+
     void exportedFileIsDeletedOnlyInTheChosenFolder()
     {
         QTemporaryDir out, elsewhere;

@@ -483,6 +483,23 @@ private slots:
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
+    // A relative folder would be made wherever the program runs: refused, nothing written.
+    void gdtfExportRefusesARelativeFolder()
+    {
+        makeLibrary();
+        QTemporaryDir work;
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll("gdtf");
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QDir::setCurrent(cwd);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(left, QStringList());
+    }
+
     void gdtfExportReportsFailedCopies()
     {
         makeLibrary();

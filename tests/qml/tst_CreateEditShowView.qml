@@ -35,6 +35,7 @@ TestCase {
         id: selectTableComponent
         QtObject {
             property string getSelectedShow: ""
+            property string selectedShowFile: ""
             property int dicoveredFixtureCount: 1
             function getColumnWidth(column) { return 110 }
             function getDes(isSelectTable, row, devmodel, mode) { return "Desc" }
@@ -388,8 +389,25 @@ TestCase {
         setUpView()
         view.visible = false
         selectTable.getSelectedShow = "Stored Show"
+        selectTable.selectedShowFile = "Stored Show.StandAloneShow"
         view.visible = true
         compare(view.showNameField.text, "Stored Show")
+    }
+
+    // An imported "Club 1.5" is listed as "Club 1": edited, it keeps its whole name, so
+    // SAVE asks for another name instead of replacing a show called "Club 1".
+    function test_editedShowKeepsItsWholeName() {
+        setUpView()
+        addTimingRows(1)
+        view.visible = false
+        selectTable.getSelectedShow = "Club 1"
+        selectTable.selectedShowFile = "Club 1.5.StandAloneShow"
+        view.visible = true
+        compare(view.showNameField.text, "Club 1.5")
+        mouseClick(item("saveShow"))
+        compare(StandInLog.of("Timing.saveShowToFile"), [])
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.messageText, PR.const_SA_SHOW_NAME_RULE)
     }
 
     // Save answers in the status dialog; an existing file asks before it is replaced.

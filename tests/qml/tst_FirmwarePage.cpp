@@ -846,6 +846,41 @@ private slots:
         call("noticeAnswered", {true});
     }
 
+    // OK on the replace question, then the new copy fails (its source went meanwhile):
+    // the failure is shown and the earlier export is still there.
+    void failedReplacementKeepsTheEarlierExport_data()
+    {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("package") << QByteArray("checkboxChecked") << "Alpha_Beam_1.0.TovrekFirmware";
+        QTest::newRow("extracted firmware file") << QByteArray("checkbox2Checked") << "*.MU3";
+    }
+    void failedReplacementKeepsTheEarlierExport()
+    {
+        QFETCH(QByteArray, box);
+        QFETCH(QString, file);
+        QTemporaryDir out;
+        exportTo(box.constData(), out.path());
+        QTRY_VERIFY(noticeShows("Export Success"));
+        call("noticeAnswered", {true});
+        const QString exported = findBelow(out.path(), file);
+        QVERIFY(!exported.isEmpty());
+        QVERIFY(!FirmwarePageDriver::writeFile(exported, "earlier").isEmpty());
+
+        exportTo(box.constData(), out.path());
+        QTRY_VERIFY(noticeShows("File Already Exists"));
+        // What the copy reads leaves before OK: the package, or the file extracted from it.
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware)
+                                + "/Alpha/Beam/1.0/Alpha_Beam_1.0.TovrekFirmware";
+        const QString source = box == "checkboxChecked" ? package : m_page->property("exportFile").toString();
+        QVERIFY(QFile::rename(source, source + ".away"));
+        call("noticeAnswered", {true});
+        QTRY_VERIFY(noticeShows("Export Failed"));
+        QVERIFY(QFile::rename(source + ".away", source));
+        QCOMPARE(contents(exported), QByteArray("earlier"));
+        call("noticeAnswered", {true});
+    }
+
     // Importing a package the library holds asks first; Cancel keeps the stored one,
     // OK replaces it with the imported one.
     void importReplacesAStoredPackage()

@@ -312,6 +312,32 @@ private slots:
         QCOMPARE(left, intoFile ? QStringList({"chosen"}) : QStringList());
     }
 
+    // Only a folder named by its absolute path is written into: an empty or relative
+    // name would land in the root or wherever the program runs.
+    void exportRefusesAFolderNotNamedWhole_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << QStringLiteral("logs");
+        QTest::newRow("current folder") << QStringLiteral(".");
+    }
+    void exportRefusesAFolderNotNamedWhole()
+    {
+        QFETCH(QString, chosen);
+        QTemporaryDir work;
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        auto logger = WindowsLogger::instance();
+        QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
+        QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        logger->exportLogs(chosen);
+        const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QDir::setCurrent(cwd);
+        QCOMPARE(success.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(left, QStringList());
+    }
+
     // After the storage check fell back to the documents folder, the export
     // takes the files from there, not from the folder that could not be used.
     void exportAfterStorageFallBack()

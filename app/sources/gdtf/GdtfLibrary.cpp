@@ -643,7 +643,8 @@ void GdtfLibrary::exportGDTF(QString destinationPath)
     const QString name = file->name;
     runInOrder(
         [destination, name] {
-            if (destination.isEmpty() || !QFileInfo(destination).isDir()) {
+            // A relative name would land wherever the program happens to run.
+            if (destination.isEmpty() || QDir::isRelativePath(destination) || !QFileInfo(destination).isDir()) {
                 LOG_INFO("GDTF export folder missing: ", destination);
                 return false;
             }

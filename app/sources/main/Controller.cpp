@@ -1034,14 +1034,15 @@ QString Controller::checkIfBankorZipFile(const QString &fileName)
     return QString();
 }
 
-void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource)
+void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
+                         bool replace)
 {
     const QString target = FileUrl::toLocalPath(newFileName);
     if (target.isEmpty()) {
         emit copyFailed();
         return;
     }
-    if (QFileInfo::exists(target)) {
+    if (!replace && QFileInfo::exists(target)) {
         LOG_INFO("File exists", target);
         emit fileAlreadyExist(target, Enums::NONE);
         return;
@@ -1056,7 +1057,7 @@ void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName
     }
 }
 
-void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName)
+void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName, bool replace)
 {
     const QString chosen = FileUrl::toLocalPath(newFileName);
     if (chosen.isEmpty()) {
@@ -1066,7 +1067,7 @@ void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName
     const QFileInfo chosenInfo(chosen);
     const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
     const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
-    if (QFileInfo::exists(target)) {
+    if (!replace && QFileInfo::exists(target)) {
         emit fileAlreadyExist(target, Enums::NONE);
         return;
     }
@@ -1499,7 +1500,8 @@ void Controller::exportGdtfBody(QString destinationPath)
     QString folder = FileUrl::toLocalPath(destinationPath);
     if (folder.endsWith(QLatin1String(".gdtf")))
         folder.chop(5);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    // A relative name would land wherever the program happens to run.
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
         return;

@@ -385,8 +385,12 @@ public:
     // (a dialog given a missing folder opens in the process's working folder).
     Q_INVOKABLE QString exportStartFolder() const;
     Q_INVOKABLE QString checkIfBankorZipFile(const QString &fileName);
-    Q_INVOKABLE void copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource);
-    Q_INVOKABLE void copyMU3(const QString &firmwareFile, const QString &newFileName);
+    // Copy the package (or the extracted firmware file) to the chosen target. An
+    // existing target is reported (`fileAlreadyExist`) unless `replace`; then it is
+    // replaced only once the new copy is whole, and a failed copy leaves it as it was.
+    Q_INVOKABLE void copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
+                             bool replace = false);
+    Q_INVOKABLE void copyMU3(const QString &firmwareFile, const QString &newFileName, bool replace = false);
     Q_INVOKABLE void copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist = false);
     Q_INVOKABLE QStringList getFolderContents(const QString &folderPath);
     Q_INVOKABLE bool checkIfDownloadFileAlreadyExist(const QString &sourceFile, const QString &destinationFile);

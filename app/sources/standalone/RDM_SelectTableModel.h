@@ -97,6 +97,7 @@ class RDM_SelectTableModel : public ColumnWidthTableModel
     Q_PROPERTY(QList<bool> selectedShow READ selectedShow NOTIFY selectionChanged)
     Q_PROPERTY(int selectionShowCount READ selectionShowCount NOTIFY selectionChanged)
     Q_PROPERTY(QString getSelectedShow READ getSelectedShow NOTIFY selectedShowChanged)
+    Q_PROPERTY(QString selectedShowFile READ selectedShowFile NOTIFY selectedShowChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
     static constexpr int kColumnCount = 7;

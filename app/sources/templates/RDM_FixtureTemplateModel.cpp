@@ -583,11 +583,7 @@ int RDM_FixtureTemplateModel::deleteSelectedTemplate(int row)
 
 int RDM_FixtureTemplateModel::exportSelectedTemplate(const QString &exportFilePath, bool overwrite)
 {
-    const QString target = FileUrl::toLocalPath(exportFilePath);
-    // A relative target would land wherever the program happens to run.
-    if (target.isEmpty() || QDir::isRelativePath(target))
-        return 0;
-    return m_templateList.exportSelected(DocumentsFolder::path(), target, overwrite);
+    return m_templateList.exportSelected(DocumentsFolder::path(), FileUrl::toLocalPath(exportFilePath), overwrite);
 }
 
 int RDM_FixtureTemplateModel::importSelectedTemplate(const QVariant &importFilePath, bool overwrite)

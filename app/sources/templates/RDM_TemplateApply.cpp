@@ -209,6 +209,12 @@ void RDM_TemplateApply::applyTemplate()
     }
     m_state.staticAddress = false;
     collectApplyAndSupportedParametersByFixtureModel();
+    // A damaged template applies nothing, and that is no success.
+    if (m_templateUnreadable) {
+        LOG_WARN("Settings template cannot be read, nothing applied: ", path);
+        emit sendSettingsTemplateCompleted(false);
+        return;
+    }
     if (m_autoIncrement) {
         // The auto-increment page drives the run from here on, from the GUI thread.
         moveToThread(QCoreApplication::instance()->thread());
@@ -268,6 +274,7 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
     if (m_folder.isEmpty())
         return false;
     const QJsonObject document = SettingsTemplateFile::read(m_folder + QLatin1Char('/') + m_templateFileName);
+    m_templateUnreadable = document.isEmpty();
     m_autoIncrementColumns.append(QStringLiteral("Model"));
     bool universeApplied = false;
     const QStringList groups = document.keys();

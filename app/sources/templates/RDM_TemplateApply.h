@@ -123,6 +123,9 @@ private:
     QString m_parameterName;  // the entry being applied, for the report
     bool m_autoIncrement = false;
     bool m_overflow = false;
+    // The last reading of the template found no template object (cut short, not JSON,
+    // too large): nothing of it can be applied.
+    bool m_templateUnreadable = false;
     QThread *m_thread = nullptr;
     QString m_templateFileName;
     QString m_fixtureModelName;

@@ -153,6 +153,12 @@ bool RDM_TemplateCreateEdit::createLocalTemplateFile()
     LOG_INFO("orgTemplateFileName = ", stored, m_fixtureTemplateName);
     if (!QFile::exists(stored))
         return false;
+    // A damaged template is not opened as one whose every value is missing: the window
+    // says it cannot be opened, and the file stays for the user to mend or replace.
+    if (SettingsTemplateFile::read(stored).isEmpty()) {
+        LOG_WARN("Template cannot be read, not opened: ", stored);
+        return false;
+    }
     QString error;
     // The copy replaces an earlier working copy only once it is whole.
     if (!SafeFileCopy::copy(stored, working, &error)) {

@@ -73,7 +73,8 @@ public:
                                             const QString &attributeName, const QString &value);
     // Copies the stored template (manufacturer_model_workingName, the working name with
     // the file's own ".json" or ".JSON") to the working copy, replacing an earlier one;
-    // false when the stored template is missing or unreadable.
+    // false when the stored template is missing or unreadable (no template object: cut
+    // short, not JSON, too large), and then nothing is copied.
     Q_INVOKABLE bool createLocalTemplateFile();
     // Cancel: the working copy goes.
     Q_INVOKABLE void abortCreateEditOperations();

@@ -11,7 +11,9 @@
 int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
                                 bool overwrite, ExportTrace trace)
 {
-    if (folder.isEmpty() || targetFolder.isEmpty() || !QDir().mkpath(targetFolder)) {
+    // A relative target would land wherever the program happens to run.
+    if (folder.isEmpty() || targetFolder.isEmpty() || QDir::isRelativePath(targetFolder)
+        || !QDir().mkpath(targetFolder)) {
         LOG_WARN("failed Exported 2", targetFolder);
         return 0;
     }

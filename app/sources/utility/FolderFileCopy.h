@@ -19,7 +19,7 @@ public:
     enum class ExportTrace { Outcomes, TargetChecks };
 
     // Copies `fileNames` of `folder` into `targetFolder` (made when missing); 0 as
-    // well when no file is named.
+    // well when no file is named or the target is not an absolute path.
     static int exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
                            bool overwrite, ExportTrace trace = ExportTrace::Outcomes);
     // Copies the files (paths or file URLs) into `folder`; the entries left alone are

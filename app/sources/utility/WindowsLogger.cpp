@@ -102,6 +102,13 @@ QString WindowsLogger::activeLogFolder() const
 void WindowsLogger::exportLogs(const QString &path)
 {
     LOG_INFO("export log path -- >", path);
+    // Only a folder the user chose, named whole: an empty name would put the copy in
+    // the root folder, a relative one wherever the program happens to run.
+    if (path.isEmpty() || QDir::isRelativePath(path)) {
+        LOG_WARN("Log export refused, no absolute folder:", path);
+        emit exportLogFailed();
+        return;
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd_MM_yyyy__HH_mm_ss"));
     const QString copyFolder = path + QStringLiteral("/TovrekLogs__") + stamp;
     const QString archive = copyFolder + QStringLiteral(".zip");

@@ -300,7 +300,9 @@ Item {
         if (visible) {
             isEdited = true
             sceneModifiedInCreatePg = false
-            showName.text = selectTable ? selectTable.getSelectedShow : ""
+            // The whole name of the show's file: the list's name ends at the first ".",
+            // and saving under it would replace another show of that shorter name.
+            showName.text = selectTable ? selectTable.selectedShowFile.replace(/\.StandAloneShow$/i, "") : ""
             refreshTimingRows()
         } else {
             if (timing) {

@@ -61,8 +61,8 @@ QtObject {
     function extractToMU3(filePath, fileSource) { return [] }
     function extractBankFile(filePath, fileSource) { return [] }
     function extractK7FWFile(filePath, fileSource) { return [] }
-    function copyTFW(firmwareFile, newFileName, fileSource) { StandInLog.record("Controller", "copyTFW " + newFileName) }
-    function copyMU3(firmwareFile, newFileName) { StandInLog.record("Controller", "copyMU3 " + newFileName) }
+    function copyTFW(firmwareFile, newFileName, fileSource, replace) { StandInLog.record("Controller", "copyTFW " + newFileName) }
+    function copyMU3(firmwareFile, newFileName, replace) { StandInLog.record("Controller", "copyMU3 " + newFileName) }
     function copyZIP(sourceZipFile, selectedFolderPath, alreadyExist) {
         StandInLog.record("Controller", "copyZIP " + selectedFolderPath)
     }

@@ -79,6 +79,7 @@ QtObject {
     property var selectedShow: []
     property int selectionShowCount: 0
     property string getSelectedShow: ""
+    property string selectedShowFile: ""
     signal selectionRemoved()
     signal emitSceneFetchMessage(string str, int perc)
     signal emitSceneDeleteMessage(string str, int perc)
@@ -111,6 +112,7 @@ QtObject {
         selectedShow = marks
         selectionShowCount = count
         getSelectedShow = count === 1 ? getLists[marks.indexOf(true)] : ""
+        selectedShowFile = count === 1 ? getLists[marks.indexOf(true)] + ".StandAloneShow" : ""
         StandInLog.setAnswer("selectTableModel.lastClickedShow", result ? row : -1)
         return result
     }
