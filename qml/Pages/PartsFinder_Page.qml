@@ -190,8 +190,8 @@ Rectangle {
             } else if (nickname === PR.const_PF_DLG_EXPORT_PAYLOAD) {
                 exportFrom(pfController.getPayloadFileName(componentModelObject.filePath, componentModelObject.fileSource))
             } else if (nickname === PR.const_PF_DLG_FILE_EXISTS) {
-                pfController.removeExistingFile(filetobeRemoved)
-                pfController.copyPF(filePath, exportFilePath, fileSource)
+                // the copy replaces the earlier export only once it is whole
+                pfController.copyPF(filePath, exportFilePath, fileSource, true)
                 pfController.clearLastImportFilePath()
             } else if (nickname === PR.const_PF_DLG_IMPORT_EXISTS) {
                 pfController.replaceWithImport(filetobeRemoved)

@@ -272,6 +272,24 @@ private slots:
         QVERIFY(QFile(target).size() > 5);
         call("dialogAccepted");
 
+        // OK to replace, but the package cannot be read: the earlier export stays
+        writeFile(target, "older");
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportPfComponent"));
+        call("dialogAccepted");
+        QCOMPARE(dialogNickname(), QStringLiteral("File Already Exists"));
+        const QDir packageFolder(LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1");
+        const QStringList packages = packageFolder.entryList({"*.TovrekPartsFinder"}, QDir::Files);
+        QCOMPARE(packages.size(), 1);
+        const QString package = packageFolder.filePath(packages.first());
+        QVERIFY(QFile::rename(package, package + ".away"));
+        call("dialogAccepted");
+        QVERIFY(QFile::rename(package + ".away", package));
+        QCOMPARE(dialogNickname(), QStringLiteral("Export Failed"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("older"));
+        call("dialogAccepted");
+
         // the payload alone, through EXPORT COMPONENT
         call("exportPayloadQuestion");
         QCOMPARE(dialogNickname(), QStringLiteral("EXPORT PF PAYLOAD"));

@@ -285,13 +285,20 @@ QString PartsFinderController::setExportFilePath(QString filePath)
     return folder + QLatin1Char('/') + name;
 }
 
-void PartsFinderController::copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource)
+void PartsFinderController::copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource, bool replace)
 {
-    LOG_INFO(Q_FUNC_INFO, existingPath, newPath, int(fileSource));
+    LOG_INFO(Q_FUNC_INFO, existingPath, newPath, int(fileSource), replace);
     if (!newPath.isEmpty() && QFileInfo(newPath).exists()) {
-        LOG_INFO("File exists");
-        emit fileAlreadyExist(newPath);
-        return;
+        if (!replace) {
+            LOG_INFO("File exists");
+            emit fileAlreadyExist(newPath);
+            return;
+        }
+        if (!isInExportFolder(newPath)) {
+            LOG_WARN("Not replaced (not a file in the export folder):", newPath);
+            emit copyFailed();
+            return;
+        }
     }
     const QString source = libraryFile(existingPath, fileSource == Enums::DOWNLOADED ? Enums::DOWNLOADED : Enums::LOCAL);
     if (!source.isEmpty() && !newPath.isEmpty() && SafeFileCopy::copy(source, newPath)) {
@@ -308,13 +315,18 @@ void PartsFinderController::removeExistingFile(QString file)
     LOG_INFO(Q_FUNC_INFO, file);
     // Only a file in the folder the user chose for the export goes: that is the one
     // an export asked to replace.
-    const QFileInfo info(file);
-    if (m_exportFolder.isEmpty() || info.absolutePath() != QFileInfo(m_exportFolder).absoluteFilePath()
-        || (!info.isFile() && !info.isSymLink())) {
+    if (!isInExportFolder(file)) {
         LOG_WARN("Not removed (not a file in the export folder):", file);
         return;
     }
     QFile::remove(file);
+}
+
+bool PartsFinderController::isInExportFolder(const QString &file) const
+{
+    const QFileInfo info(file);
+    return !m_exportFolder.isEmpty() && info.absolutePath() == QFileInfo(m_exportFolder).absoluteFilePath()
+        && (info.isFile() || info.isSymLink());
 }
 
 QString PartsFinderController::getPayloadFileName(QString partsFinderFilePath, Enums::FileSource fileSource)

@@ -77,7 +77,9 @@ public:
     Q_INVOKABLE void importFile(QString filePath);
     Q_INVOKABLE void clearLastImportFilePath();
     Q_INVOKABLE QString getLastImportFilePath() const;
-    Q_INVOKABLE void copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource);
+    // replace: the page's OK to "already exists": the earlier export in the chosen
+    // folder is replaced only once the new copy is whole, so a failed copy keeps it.
+    Q_INVOKABLE void copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource, bool replace = false);
     Q_INVOKABLE bool openFileWithDefaultApplication(QString filePath, Enums::FileSource fileSource);
     Q_INVOKABLE QString getPayloadFileName(QString partsFinderFilePath, Enums::FileSource fileSource);
 
@@ -100,6 +102,8 @@ signals:
     void reparsePF();
 
 private:
+    // A file directly inside the folder the user chose for exports.
+    bool isInExportFolder(const QString &file) const;
     void reloadCloudEntries();
     // The library file named by a path "/" + range + "/" + product + "/" + component
     // + "/" + file name (leading slashes beyond the first ignored) inside the library
