@@ -290,6 +290,43 @@ private slots:
         QCOMPARE(table.getLists(), QStringList({"Spot - A", "Spot - B,2"}));
     }
 
+    // A file the list could never show is not imported and the import fails: "Imported"
+    // would promise a template that never appears. Names a fixture model holding "_"
+    // may still explain are taken.
+    void importOfUnlistableNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::newRow("no parts") << "Night.json" << 0;
+        QTest::newRow("model only") << "Spot_Night.json" << 0;
+        QTest::newRow("empty name") << "T_Spot_.json" << 0;
+        QTest::newRow("empty manufacturer") << "_Spot_Night.json" << 0;
+        QTest::newRow("not json") << "T_Spot_Night.txt" << 0;
+        QTest::newRow("factory default") << "T_Spot_Factory Default.json" << 0;
+        QTest::newRow("listable") << "T_Spot_Night.json" << 1;
+        QTest::newRow("model holding _") << "T_Spot_2_Night.json" << 1;
+    }
+    void importOfUnlistableNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QTemporaryDir in;
+        QVERIFY(in.isValid());
+        tplListWrite(in.path() + "/" + name, "t");
+        RDM_FixtureTemplateModel table(nullptr);
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/" + name).toString()), result);
+        QCOMPARE(QFile::exists(m_folder + "/" + name), result == 1);
+        // With a good file beside it the import still fails, and the good one is in.
+        if (result == 0) {
+            tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+            const QVariantList both = {QUrl::fromLocalFile(in.path() + "/" + name).toString(),
+                                       QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString()};
+            QCOMPARE(table.importSelectedTemplate(both), 0);
+            QVERIFY(!QFile::exists(m_folder + "/" + name));
+            QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+        }
+    }
+
     // The templates offered to checked fixtures name their manufacturer and model
     // exactly: "Spot" never offers (nor activates) the templates of "Spot 2".
     void templatesOfOneModel()

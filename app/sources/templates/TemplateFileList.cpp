@@ -69,6 +69,39 @@ bool TemplateFileList::parseFileName(const QString &fileName, Entry *entry, cons
     return true;
 }
 
+bool TemplateFileList::mayBeListed(const QString &fileName)
+{
+    if (!SettingsTemplateFile::hasJsonSuffix(fileName))
+        return false;
+    const QString stem = SettingsTemplateFile::withoutJsonSuffix(fileName);
+    const qsizetype last = stem.lastIndexOf(QLatin1Char('_'));
+    if (last <= 0 || last == stem.size() - 1 || stem.mid(last + 1) == tflFactoryDefault)
+        return false;
+    // Manufacturer and model: any split of the head into two non-empty parts may be
+    // the pair a fixture reports.
+    const QString head = stem.left(last);
+    const qsizetype split = head.indexOf(QLatin1Char('_'));
+    return split > 0 && split < head.size() - 1;
+}
+
+int TemplateFileList::importFiles(const QString &folder, const QStringList &paths, bool overwrite)
+{
+    QStringList listable;
+    bool refused = false;
+    for (const QString &path : paths) {
+        if (mayBeListed(QFileInfo(path).fileName())) {
+            listable.append(path);
+        } else {
+            LOG_WARN("Not imported (not a template file name the list can show):", path);
+            refused = true;
+        }
+    }
+    if (refused && listable.isEmpty())
+        return 0;
+    const int result = m_files.importFiles(folder, listable, overwrite);
+    return refused ? 0 : result;
+}
+
 bool TemplateFileList::relist(const QString &folder, const QList<Model> &knownModels)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

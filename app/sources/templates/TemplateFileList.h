@@ -75,11 +75,13 @@ public:
         return m_files.exportSelected(folder, targetFolder, overwrite, FolderFileCopy::ExportTrace::TargetChecks);
     }
     // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
-    // existed and were left alone (kept in skippedImports()). No paths: 2.
-    int importFiles(const QString &folder, const QStringList &paths, bool overwrite)
-    {
-        return m_files.importFiles(folder, paths, overwrite);
-    }
+    // existed and were left alone (kept in skippedImports()). No paths: 2. A file whose
+    // name the list can never show (see mayBeListed) is not copied and counts as a
+    // failure: reporting it imported would promise a template the user never sees.
+    int importFiles(const QString &folder, const QStringList &paths, bool overwrite);
+    // Whether a file of this name is listed once a fixture of its model is known:
+    // "manufacturer_model_name.json" with every part non-empty, not a factory default.
+    static bool mayBeListed(const QString &fileName);
     QStringList skippedImports() const { return m_files.skippedImports(); }
 
     // The display names a model's checked fixtures are offered: "Factory Default"
