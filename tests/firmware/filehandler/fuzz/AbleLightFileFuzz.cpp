@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString error = H::check(bytes);
-    require(error.isEmpty() == (size >= size_t(H::kDataOffset)));
+    require(error.isEmpty() == (size > size_t(H::kDataOffset)));
     if (!error.isEmpty())
         return 0;
     const uint8_t key = H::getFileKey(bytes);

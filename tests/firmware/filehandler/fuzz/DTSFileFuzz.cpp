@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString error = DTSFileHandler::check(bytes);
-    require(error.isEmpty() == (size >= size_t(DTSFileHandler::kHeaderSize)));
+    require(error.isEmpty() == (size > size_t(DTSFileHandler::kHeaderSize)));
     if (!error.isEmpty())
         return 0;
     const uint8_t id1 = uint8_t(bytes[DTSFileHandler::kIdentifier1Offset]);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString error = Packet37File::check(bytes);
-    require(error.isEmpty() == (size >= size_t(Packet37File::kDataOffset)));
+    require(error.isEmpty() == (size > size_t(Packet37File::kDataOffset)));
     if (!error.isEmpty())
         return 0;
     const uint8_t key = Packet37File::deriveKey(bytes);
