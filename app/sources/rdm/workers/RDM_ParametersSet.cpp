@@ -231,25 +231,26 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
         return false;
     };
 
+    // The address, then the step that puts it to use. A stage unanswered or refused ends
+    // the change and is reported so on both links: after an unanswered second stage
+    // whether the fixture uses the address is not known, so the row keeps the one it
+    // had; after a refused address, applying the old configuration would tell nothing,
+    // and an Art-Net fixture keeps its address.
+    struct Stage
+    {
+        quint16 pid;
+        quint8 length;
+    };
     RDM_Packet frame;
-    if (!stage(RDM_Pid::IPV4_STATIC_ADDRESS, 9, frame)) {
-        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
-        return;
-    }
-    // A refused address is reported as refused on both links; applying the old
-    // configuration would tell nothing, and an Art-Net fixture keeps its address.
-    if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-        emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
-        return;
-    }
-    if (!stage(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4, frame)) {
-        // Whether the fixture put the address to use is not known: the row keeps the one it had.
-        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
-        return;
-    }
-    if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-        emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
-        return;
+    for (const Stage &next : {Stage{RDM_Pid::IPV4_STATIC_ADDRESS, 9}, Stage{RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4}}) {
+        if (!stage(next.pid, next.length, frame)) {
+            emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+            return;
+        }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+            emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
+            return;
+        }
     }
 
     if (isEthernetConnection(connectionType)) {
