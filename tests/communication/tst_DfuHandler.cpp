@@ -14,7 +14,16 @@ const QString EraseFailed =
 const QString WriteFailed =
     QStringLiteral("File Write & Verify Failed... Please retry after disconnect and reconnecting the cable");
 const QString Canceled = QStringLiteral("The operation was canceled.");
-const QString Image = QStringLiteral("/opt/orbanis/DFU/Cable_105.hex");
+// Written by initTestCase: an image with firmware, and two that hold none.
+QString Image;
+QString EmptyImage;
+QString EndRecordOnlyImage;
+
+bool writeImage(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
 
 // Generous waits for runs that must succeed; a step told to time out gets a short one.
 DfuTimings relaxedTimings()
@@ -74,7 +83,19 @@ QStringList writeArgs(const QString &file) { return {"-c", "port=USB1", "-w", fi
 class TestDfuHandler : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_images;
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_images.isValid());
+        Image = m_images.filePath("Cable_105.hex");
+        EmptyImage = m_images.filePath("Cable_106.hex");
+        EndRecordOnlyImage = m_images.filePath("Cable_107.hex");
+        QVERIFY(writeImage(Image, ":0400000001020304F2\n:00000001FF\n"));
+        QVERIFY(writeImage(EmptyImage, ""));
+        QVERIFY(writeImage(EndRecordOnlyImage, ":00000001FF\n"));
+    }
+
     void successfulFlash()
     {
         StandInProgrammer tool;
@@ -122,6 +143,13 @@ private slots:
 
         const QStringList toProbe{"10", "30"}, toErase{"10", "30", "40"}, toWrite{"10", "30", "40", "60"};
         QTest::newRow("no file") << "" << "" << 0 << false << "Invalid Firmware File" << QStringList{"10"} << 0;
+        // An image with nothing to write is refused before the erase would empty the cable.
+        QTest::newRow("missing image") << m_images.filePath("gone.hex") << "" << 0 << false << "Invalid Firmware File"
+                                       << QStringList{"10"} << 0;
+        QTest::newRow("empty image") << EmptyImage << "" << 0 << false << "Invalid Firmware File"
+                                     << QStringList{"10"} << 0;
+        QTest::newRow("end record only") << EndRecordOnlyImage << "" << 0 << false << "Invalid Firmware File"
+                                         << QStringList{"10"} << 0;
         QTest::newRow("probe refused") << Image << "probe" << 1 << false << NoDevice << toProbe << 1;
         QTest::newRow("erase refused") << Image << "erase" << 1 << false << EraseFailed << toErase << 2;
         QTest::newRow("write refused") << Image << "write" << 2 << false << WriteFailed << toWrite << 3;
@@ -166,6 +194,27 @@ private slots:
             QVERIFY(!tool.events().contains("end " + failingStep));
         }
         QVERIFY(!handler.isFlashing());
+    }
+
+    void imagesWithoutFirmware_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("data and end") << QByteArray(":0400000001020304F2\n:00000001FF\n") << true;
+        QTest::newRow("carriage returns") << QByteArray(":0400000001020304F2\r\n:00000001FF\r\n") << true;
+        QTest::newRow("extended address only") << QByteArray(":020000040800F2\n:00000001FF\n") << false;
+        QTest::newRow("data record cut short") << QByteArray(":04000000010203\n:00000001FF\n") << false;
+        QTest::newRow("empty data record") << QByteArray(":0000000000\n:00000001FF\n") << false;
+        QTest::newRow("not a hex file") << QByteArray("firmware 1.05\n") << false;
+        QTest::newRow("one long line") << QByteArray(100000, 'A') << false;
+    }
+    void imagesWithoutFirmware()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, holds);
+        const QString path = m_images.filePath("probe.hex");
+        QVERIFY(writeImage(path, text));
+        QCOMPARE(DfuHandler::holdsFirmwareData(path), holds);
     }
 
     void missingTool()

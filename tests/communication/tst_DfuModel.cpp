@@ -31,7 +31,7 @@ struct AppFolder
             } else {
                 QFile file(dir.filePath("DFU/" + entry));
                 file.open(QIODevice::WriteOnly);
-                file.write(":00000001FF\n");
+                file.write(":0400000001020304F2\n:00000001FF\n");
             }
         }
     }

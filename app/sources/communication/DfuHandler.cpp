@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -97,8 +98,8 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     emit notifyProgress(PreparingText, QStringLiteral("10"));
     if (m_cancel)
         return cancelPath(Q_FUNC_INFO);
-    if (firmwareFile.isEmpty()) {
-        LOG_INFO(Q_FUNC_INFO, InvalidFileText);
+    if (firmwareFile.isEmpty() || !holdsFirmwareData(firmwareFile)) {
+        LOG_INFO(Q_FUNC_INFO, InvalidFileText, firmwareFile);
         m_flashing = false;
         emit notifyError(InvalidFileText);
         return;
@@ -130,6 +131,29 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
         return cancelPath(Q_FUNC_INFO);
     m_flashing = false;
     emit notifyFinished();
+}
+
+bool DfuHandler::holdsFirmwareData(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A record line is at most 521 characters; longer lines are read in pieces, so a
+    // file with no line breaks costs no more memory than one record.
+    constexpr qint64 kMaxRecordChars = 600;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(kMaxRecordChars).trimmed();
+        // ":" byte count, address (4), record type, data, checksum.
+        if (line.size() < 11 || line.at(0) != ':')
+            continue;
+        bool countOk = false;
+        bool typeOk = false;
+        const int count = line.mid(1, 2).toInt(&countOk, 16);
+        const int type = line.mid(7, 2).toInt(&typeOk, 16);
+        if (countOk && typeOk && type == 0 && count > 0 && line.size() >= 11 + 2 * count)
+            return true;
+    }
+    return false;
 }
 
 void DfuHandler::cancelPath(const char *flashSignature)

@@ -43,6 +43,10 @@ public:
     static QString defaultProgrammerPath();
 
     static QString alreadyRunningText();
+    // Whether the image holds firmware to write: an Intel HEX file with at least one
+    // data record. An empty file, or one of only its end record, would leave the cable
+    // erased and empty, so it is refused before the erase.
+    static bool holdsFirmwareData(const QString &path);
 
 signals:
     void notifyError(QString notifyError);
