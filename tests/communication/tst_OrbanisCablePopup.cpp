@@ -55,6 +55,7 @@ private slots:
         for (const char *name : {"Cable_200.hex", "Cable_105.hex"}) {
             QFile file(m_appFolder.filePath(QString("DFU/") + name));
             QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(":0400000001020304F2\n:00000001FF\n") > 0);
         }
         m_tool = std::make_unique<StandInProgrammer>();
         DfuModel::Environment environment;
