@@ -844,6 +844,7 @@ var const_TPL_EXISTS_HEAD = qsTr("The following file already exists \n\n")
 var const_TPL_EXISTS_TAIL = qsTr("\n\n Overwrite ?")
 var const_TPL_NAME_REFUSED = qsTr("Enter a template name other than \"Factory Default\", without \"/\" or \"\\\"")
 var const_TPL_OPEN_FAILED = qsTr("The template could not be opened")
+var const_TPL_EDIT_NOT_SAVED = qsTr("The change was not saved, the template is unchanged: ")
 var const_TPL_APPLY_FAILED = qsTr("Failed To Apply Settings Template To ")
 var const_TPL_FACTORY_DEFAULT = "Factory Default"
 var const_TPL_WORKING_NAME = "TempFile.json"

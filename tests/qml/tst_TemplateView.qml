@@ -306,7 +306,10 @@ TestCase {
         tick("IP Address")
         compare(control("tplApplyMask").checked, true)
         compare(control("tplOctet_0").enabled, true)
+        // a fresh record of calls over the same working copy
+        var copy = StandInLog.answer(WorkingCopy.KEY, {})
         StandInLog.reset()
+        StandInLog.setAnswer(WorkingCopy.KEY, copy)
         choose("IP Address Mode", 0)
         compare(control("tplApply_IP Address").enabled, false)
         compare(control("tplApplyMask").enabled, false)
@@ -548,6 +551,48 @@ TestCase {
         open(Rows.KIND_CONFIGURE)
         mouseClick(control("tplMainButton"))
         compare(control("tplStatusText").text, "Failed To Apply Settings Template To Model A")
+        compare(control("tplMainButton").lbl_text, "OK")
+    }
+
+    // ------------------------------------------------------------ changes not kept
+    // A change the working copy did not take is said in the window, and the row shows
+    // again what the copy holds: nothing reads as kept that a save would not hold.
+    function test_a_change_not_kept_is_shown_data() {
+        return [
+            { tag: "tick, edit", kind: Rows.KIND_EDIT, act: "tick", name: "Night" },
+            { tag: "tick, create", kind: Rows.KIND_CREATE, act: "tick", name: "Model A" },
+            { tag: "list choice", kind: Rows.KIND_EDIT, act: "choose", name: "Night" }
+        ]
+    }
+    function test_a_change_not_kept_is_shown(data) {
+        open(data.kind)
+        if (data.act === "choose") {
+            tick("Cooling Mode")
+            compare(stored("Cooling Mode", "Apply"), true)
+        }
+        StandInLog.setAnswer("RDM_TemplateCreateEdit.updateResult", false)
+        if (data.act === "tick") {
+            tick("Cooling Mode")
+            compare(row("Cooling Mode").applied, false)
+            compare(control("tplApply_Cooling Mode").checked, false)
+        } else {
+            choose("Cooling Mode", 4)
+            compare(row("Cooling Mode").shown, 0)
+        }
+        compare(stored("Cooling Mode", "Apply"), data.act === "choose")
+        compare(stored("Cooling Mode", "Value"), "0")
+        compare(control("tplStatusText").text, PR.const_TPL_EDIT_NOT_SAVED + data.name)
+        compare(control("tplMainButton").lbl_text, "OK")
+        // acknowledged, the window stays open on the template as it is
+        mouseClick(control("tplMainButton"))
+        compare(navigated, [])
+        compare(control("tplMainButton").lbl_text, data.kind === Rows.KIND_EDIT ? "SAVE" : "CREATE")
+    }
+
+    function test_a_working_copy_not_written_is_shown() {
+        StandInLog.setAnswer("RDM_TemplateCreateEdit.defaultResult", false)
+        open(Rows.KIND_CREATE)
+        compare(control("tplStatusText").text, PR.const_TPL_OPEN_FAILED)
         compare(control("tplMainButton").lbl_text, "OK")
     }
 }

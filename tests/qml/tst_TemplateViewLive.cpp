@@ -195,6 +195,35 @@ private slots:
         QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
+
+    // The working copy's place taken by a folder: a tick the template cannot take is
+    // said in the window, no row reads as ticked, and saving afterwards fails and
+    // writes nothing.
+    void changeNotKeptIsShown()
+    {
+        open(QStringLiteral("create"), false);
+        const QString working = DocumentsFolder::path() + QStringLiteral("/TempFile.json");
+        QVERIFY(QFile::remove(working));
+        QVERIFY(QDir().mkdir(working));
+        QVERIFY(click(QStringLiteral("tplApply_Fixture ID")));
+        const QString model = table()->getFixtureModelName(0);
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")),
+                     QStringLiteral("The change was not saved, the template is unchanged: ") + model);
+        QQuickItem *tick = item(QStringLiteral("tplApply_Fixture ID"));
+        QVERIFY(!tick || !tick->property("checked").toBool());
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QVERIFY(type(QStringLiteral("tplName"), QStringLiteral("Lost")));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")), QStringLiteral("Failed To Create Template"));
+        const QString maker = table()->getFixtureManufacturerName(0);
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + QLatin1Char('/') + maker + QLatin1Char('_') + model
+                               + QStringLiteral("_Lost.json")));
+        QVERIFY(QFileInfo(working).isDir());
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QVERIFY(click(QStringLiteral("tplCancelButton")));
+        QVERIFY(QDir().rmdir(working));
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
 };
 
 QTEST_MAIN(TestTemplateViewLive)

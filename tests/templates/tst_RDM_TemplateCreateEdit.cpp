@@ -85,7 +85,7 @@ private slots:
         RDM_TemplateCreateEdit editor;
         tplEditPrepare(editor);
         // Booleans take exactly the text "true".
-        editor.updateTemplateJsonFile("Patch", "Fixture ID", "Apply", "true");
+        QVERIFY(editor.updateTemplateJsonFile("Patch", "Fixture ID", "Apply", "true"));
         QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Apply"), QVariant(true));
         editor.updateTemplateJsonFile("Patch", "Fixture ID", "Apply", "True");
         QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Apply"), QVariant(false));
@@ -109,6 +109,65 @@ private slots:
         editor.updateTemplateJsonFile("Nowhere", "Fixture ID", "Value", "7");
         editor.updateTemplateJsonFile("Patch", "Nothing", "Value", "7");
         QCOMPARE(tplEditBytes(editor.workingCopyPath()), before);
+    }
+
+    // An edit the working copy cannot take is answered as such, the files stay as they
+    // were, and a save afterwards does not report the lost change as saved.
+    void editNotKeptIsReported_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("working copy's place taken by a folder") << "Patch" << true;
+        QTest::newRow("group the copy lacks") << "Nowhere" << false;
+    }
+
+    void editNotKeptIsReported()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, folderInPlace);
+        // A stored template "Show" of the model, opened for editing.
+        RDM_TemplateCreateEdit creator;
+        tplEditPrepare(creator);
+        QVERIFY(creator.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "42"));
+        creator.setUserTemplateFileName("Show");
+        QCOMPARE(creator.createSettingsTemplate(false), 0);
+        const QString stored = DocumentsFolder::path() + "/Tovrek_Spot_Show.json";
+        const QByteArray storedBefore = tplEditBytes(stored);
+
+        RDM_TemplateCreateEdit editor;
+        editor.setIsCreateWindow(false);
+        editor.setFixtureManufacturerName("Tovrek");
+        editor.setFixtureModelName("Spot");
+        editor.setFixtureTemplateName("Show.json");
+        QVERIFY(editor.createLocalTemplateFile());
+        editor.setUserTemplateFileName("Show");
+        const QString working = editor.workingCopyPath();
+        if (folderInPlace) {
+            QVERIFY(QFile::remove(working));
+            QVERIFY(QDir().mkdir(working));
+        }
+        const QByteArray workingBefore = tplEditBytes(working);
+
+        QVERIFY(!editor.updateTemplateJsonFile(group, "Fixture ID", "Value", "43"));
+        QCOMPARE(QFileInfo(working).isDir(), folderInPlace);
+        QCOMPARE(tplEditBytes(working), workingBefore);
+        QCOMPARE(tplEditBytes(stored), storedBefore);
+        if (folderInPlace)
+            QCOMPARE(editor.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Failed));
+        QCOMPARE(tplEditBytes(stored), storedBefore);
+    }
+
+    void defaultWorkingCopyNotWrittenIsReported()
+    {
+        RDM_TemplateCreateEdit editor;
+        editor.setFixtureTemplateName(QStringLiteral("TempFile.json"));
+        editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+        editor.setFixtureModelName(QStringLiteral("Spot"));
+        QVERIFY(QDir().mkpath(editor.workingCopyPath()));
+        QVERIFY(!editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE));
+        QVERIFY(QFileInfo(editor.workingCopyPath()).isDir());
+        QVERIFY(QDir().rmdir(editor.workingCopyPath()));
+        QVERIFY(editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE));
     }
 
     void copiesTheStoredTemplate()

@@ -61,20 +61,20 @@ QString RDM_TemplateCreateEdit::destinationPath() const
     return folder + QLatin1Char('/') + (existing.isEmpty() ? name : existing);
 }
 
-void RDM_TemplateCreateEdit::createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
+bool RDM_TemplateCreateEdit::createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
                                                                                   Fixture_ConnectionType conType)
 {
     auto *source = qobject_cast<TemplateParameterSource *>(rdmConfigObj);
     const QStringList supported = source ? source->getSupportedParametersOfModel(m_fixtureModelName) : QStringList();
-    createDefaultTemplateJsonFile(supported, conType);
+    return createDefaultTemplateJsonFile(supported, conType);
 }
 
-void RDM_TemplateCreateEdit::createDefaultTemplateJsonFile(QStringList supportedParameters,
+bool RDM_TemplateCreateEdit::createDefaultTemplateJsonFile(QStringList supportedParameters,
                                                           Fixture_ConnectionType conType)
 {
     const QString folder = DocumentsFolder::path();
-    SettingsTemplateFile::writeDefaultTemplate(folder, m_fixtureTemplateName, m_fixtureManufacturerName,
-                                               m_fixtureModelName, supportedParameters, int(conType));
+    return SettingsTemplateFile::writeDefaultTemplate(folder, m_fixtureTemplateName, m_fixtureManufacturerName,
+                                                      m_fixtureModelName, supportedParameters, int(conType));
 }
 
 int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
@@ -119,19 +119,26 @@ QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupNa
     return value.toString();
 }
 
-void RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+bool RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
                                                     const QString &attributeName, const QString &value)
 {
     const QString path = workingCopyPath();
-    if (path.isEmpty() || !QFile::exists(path))
-        return;
+    if (path.isEmpty() || !QFile::exists(path)) {
+        LOG_WARN("Template working copy missing, change not kept: ", path);
+        return false;
+    }
     QJsonObject root = SettingsTemplateFile::read(path);
-    if (!SettingsTemplateFile::setAttribute(root, groupName, parameterName, attributeName, value))
-        return;
+    if (!SettingsTemplateFile::setAttribute(root, groupName, parameterName, attributeName, value)) {
+        LOG_WARN("Template working copy holds no ", groupName, parameterName, ", change not kept: ", path);
+        return false;
+    }
     // Whole-file replacement: a failed write keeps the earlier working copy.
     QString error;
-    if (!SettingsTemplateFile::write(path, root, &error))
+    if (!SettingsTemplateFile::write(path, root, &error)) {
         LOG_WARN("Template working copy not updated: ", path, error);
+        return false;
+    }
+    return true;
 }
 
 bool RDM_TemplateCreateEdit::createLocalTemplateFile()

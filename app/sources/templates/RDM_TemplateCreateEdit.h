@@ -47,11 +47,12 @@ public:
     Q_INVOKABLE void setUserTemplateFileName(const QString &fileName);
     // Writes the model's default template as the working copy, from the supported
     // parameters the hub recorded for the model (none: every parameter unsupported
-    // but the start address).
-    Q_INVOKABLE void createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
+    // but the start address); false when it could not be written.
+    Q_INVOKABLE bool createLocalDefaultTemplateFileWithSupportedParameters(QObject *rdmConfigObj,
                                                                           Fixture_ConnectionType conType);
-    // The default template of the supported parameters under the working name.
-    void createDefaultTemplateJsonFile(QStringList supportedParameters, Fixture_ConnectionType conType);
+    // The default template of the supported parameters under the working name; false
+    // when it could not be written (an earlier file then stays).
+    bool createDefaultTemplateJsonFile(QStringList supportedParameters, Fixture_ConnectionType conType);
 
     // The working copy's path; empty when the folder cannot be made or a name is unsafe.
     QString workingCopyPath() const;
@@ -67,9 +68,11 @@ public:
     // copy, the group, the parameter or the attribute is missing.
     Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
                                                   const QString &attribute) const;
-    // Changes one attribute of the working copy, replacing the file whole; a group or
-    // parameter the copy lacks leaves it byte for byte.
-    Q_INVOKABLE void updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
+    // Changes one attribute of the working copy, replacing the file whole. True when
+    // the copy now holds the change; false when it does not (the copy is missing or
+    // unreadable, lacks the group or parameter, or the write failed), and then the
+    // file is left byte for byte, so the window can show what it still holds.
+    Q_INVOKABLE bool updateTemplateJsonFile(const QString &groupName, const QString &parameterName,
                                             const QString &attributeName, const QString &value);
     // Copies the stored template (manufacturer_model_workingName, the working name with
     // the file's own ".json" or ".JSON") to the working copy, replacing an earlier one;

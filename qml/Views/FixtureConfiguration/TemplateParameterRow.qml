@@ -49,13 +49,18 @@ Column {
     function read(attribute) {
         return view && view.editor ? view.editor.getValueFromTemplateJson(group(), param.key, attribute) : PR.const_RDM_NOT_AVAILABLE
     }
+    // False when the template did not take the change: the window then says so and
+    // every row shows again what the template holds.
     function write(attribute, text) {
-        if (view && view.editor)
-            view.editor.updateTemplateJsonFile(group(), param.key, attribute, text)
+        if (!view || !view.editor)
+            return false
+        if (view.editor.updateTemplateJsonFile(group(), param.key, attribute, text))
+            return true
+        view.editNotSaved()
+        return false
     }
     function writeValue() {
-        if (param.kind !== "check")
-            write("Value", Rows.valueText(param, shown))
+        return param.kind === "check" || write("Value", Rows.valueText(param, shown))
     }
 
     // Everything from the template (and the fixture), as the window opens.
@@ -89,18 +94,19 @@ Column {
 
     function setApplied(on) {
         applied = on
-        write("Apply", on ? "true" : "false")
+        if (!write("Apply", on ? "true" : "false"))
+            return
         // the applier resets the limits for a "Value" of 1 (and nothing for 0)
-        if (param.kind === "check")
-            write("Value", on ? "1" : "0")
+        if (param.kind === "check" && !write("Value", on ? "1" : "0"))
+            return
         if (readFromFixture)
             readFixture(true)
         view.rowChangedByUser(param.key)
     }
     function choose(value) {
         shown = value
-        writeValue()
-        view.rowChangedByUser(param.key)
+        if (writeValue())
+            view.rowChangedByUser(param.key)
     }
     function setAutoIncrement(on) {
         autoIncrement = on
@@ -111,8 +117,8 @@ Column {
             return
         addressBox = state
         var flags = Rows.addressBoxFlags(state)
-        write("Auto Increment Enable", flags.autoIncrement ? "true" : "false")
-        write("OverFlow Enable", flags.overflow ? "true" : "false")
+        if (write("Auto Increment Enable", flags.autoIncrement ? "true" : "false"))
+            write("OverFlow Enable", flags.overflow ? "true" : "false")
     }
     function clickAddressBox() { setAddressBox(Rows.addressBoxNext(addressBox, addressContext)) }
 

@@ -95,11 +95,9 @@ Item {
         editor.fixtureManufacturerName = manufacturer
         editor.fixtureModelName = model
         editor.fixtureTemplateName = working
-        var opened = true
-        if (kind === Rows.KIND_EDIT)
-            opened = editor.createLocalTemplateFile()
-        else
-            editor.createLocalDefaultTemplateFileWithSupportedParameters(hub, templateTable ? templateTable.getConnectionType(row) : 0)
+        var opened = kind === Rows.KIND_EDIT
+                ? editor.createLocalTemplateFile()
+                : editor.createLocalDefaultTemplateFileWithSupportedParameters(hub, templateTable ? templateTable.getConnectionType(row) : 0)
         nameField.text = kind === Rows.KIND_EDIT ? working.replace(/\.json$/i, "") : ""
         editor.setUserTemplateFileName(nameField.text)
         editor.removeAllTabSelection()
@@ -189,6 +187,13 @@ Item {
         var trimmed = name.trim()
         return trimmed !== "" && name !== PR.const_TPL_FACTORY_DEFAULT && trimmed !== "." && trimmed !== ".."
                && !/[\/\\\u0000]/.test(name)
+    }
+    // A row's change the working copy did not take: the rows show again what the copy
+    // holds (the change is dropped, not kept as if it were saved) and the window says so.
+    function editNotSaved() {
+        var name = workingName === PR.const_TPL_WORKING_NAME ? modelName : workingName.replace(/\.json$/i, "")
+        showResult(false, PR.const_TPL_EDIT_NOT_SAVED + name)
+        reloadRows()
     }
     function showResult(succeeded, text) {
         resultSucceeded = succeeded

@@ -10,6 +10,8 @@ import "TemplateWorkingCopy.js" as WorkingCopy
 //   "RDM_TemplateCreateEdit.values"       key -> "Value" text of the working copy
 //   "RDM_TemplateCreateEdit.saveResults"  what createSettingsTemplate answers, in turn
 //   "RDM_TemplateCreateEdit.copyResult"   what createLocalTemplateFile answers
+//   "RDM_TemplateCreateEdit.defaultResult" what createLocalDefaultTemplateFileWithSupportedParameters answers
+//   "RDM_TemplateCreateEdit.updateResult" false: no change is taken (the write failed)
 QtObject {
     id: editor
     property bool isCreateWindow: true
@@ -31,16 +33,21 @@ QtObject {
     function createLocalDefaultTemplateFileWithSupportedParameters(rdmConfigObj, conType) {
         StandInLog.record("RDM_TemplateCreateEdit.createDefault", [fixtureManufacturerName, fixtureModelName,
                                                                     fixtureTemplateName, conType])
-        StandInLog.setAnswer(WorkingCopy.KEY, WorkingCopy.make(StandInLog))
+        var written = StandInLog.answer("RDM_TemplateCreateEdit.defaultResult", true)
+        if (written)
+            StandInLog.setAnswer(WorkingCopy.KEY, WorkingCopy.make(StandInLog))
+        return written
     }
     function updateTemplateJsonFile(groupName, parameterName, attributeName, value) {
         StandInLog.record("RDM_TemplateCreateEdit.update", [groupName, parameterName, attributeName, value])
         var copy = StandInLog.answer(WorkingCopy.KEY, {})
-        if (!(groupName in copy) || !(parameterName in copy[groupName]))
-            return
+        if (!StandInLog.answer("RDM_TemplateCreateEdit.updateResult", true)
+                || !(groupName in copy) || !(parameterName in copy[groupName]))
+            return false
         var isFlag = attributeName === "Apply" || attributeName === "Auto Increment Enable" || attributeName === "OverFlow Enable"
         copy[groupName][parameterName][attributeName] = isFlag ? value === "true" : value
         StandInLog.setAnswer(WorkingCopy.KEY, copy)
+        return true
     }
     function getValueFromTemplateJson(groupName, parameterName, attribute) {
         var copy = StandInLog.answer(WorkingCopy.KEY, {})
