@@ -301,6 +301,11 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     // A folder is unpacked again only when its stamp says it came from this very
     // archive and the archive changed since; a folder stamped with an archive of this
     // folder that is gone is removed, unless the cloud holds an archive of that name.
+    QSet<QString> cloudFolders;
+    const QStringList cloudArchives =
+        QDir(shareFolder()).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &file : cloudArchives)
+        cloudFolders.insert(GdtfArchive::folderName(file));
     QHash<QString, ArchiveStamp> stamps;
     for (const QString &name : folders) {
         const std::optional<ArchiveStamp> stamp = readStamp(converted + QLatin1Char('/') + name);
@@ -308,7 +313,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
             continue;
         if (present.contains(stamp->fileName)) {
             stamps.insert(name, *stamp);
-        } else if (archiveFor(shareFolder(), name).isEmpty() && removeConverted(converted, name)) {
+        } else if (!cloudFolders.contains(name) && removeConverted(converted, name)) {
             LOG_INFO("GDTF archive gone, its folder removed: ", name);
             existing.remove(name);  // another archive of this folder's name is unpacked anew
             reading.dropped.append(converted + QLatin1Char('/') + name);
@@ -358,8 +363,9 @@ void GdtfLibrary::doUnzipAndReparseGdtf(const QString &userFolder)
                    if (!reading.listed)
                        return;
                    // A folder unpacked anew or removed no longer names what it linked.
+                   const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
                    for (auto it = m_links.begin(); it != m_links.end();)
-                       it = reading.dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
+                       it = dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
                    // A fixture is never linked to a description that cannot be read.
                    QSet<QString> unreadable;
                    for (const FolderReading &folder : reading.folders) {
