@@ -66,6 +66,12 @@ private:
         QVERIFY2(builder.write(folder + "/" + name, &error), qPrintable(error));
     }
 
+    static bool setModified(const QString &path, const QDateTime &when)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+    }
+
     // Waits, with a deadline, until every file job asked for has been applied. The
     // calls reach the library queued: the events already posted are delivered first.
     static bool settled(GdtfLibrary &library)
@@ -186,6 +192,103 @@ private slots:
         library.unloadFile("Maker@Broken@1");
         QVERIFY(settled(library));
         QCOMPARE(library.refusedFiles().size(), 2);
+    }
+
+    // A user's archive replaced by another of the same name is read anew; one that can
+    // no longer be unpacked leaves the earlier folder as it was and is named.
+    void aReplacedArchiveIsUnpackedAgain_data()
+    {
+        QTest::addColumn<QString>("replacement");  // "good", "escaping entry", "cut short"
+        QTest::addColumn<QStringList>("modes");
+        QTest::addColumn<quint16>("linkedModel");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("new mode and model") << "good" << QStringList{"Extended"} << quint16(0xB2) << false;
+        QTest::newRow("escaping entry") << "escaping entry" << QStringList{"Standard"} << quint16(0xA3) << true;
+        QTest::newRow("cut short") << "cut short" << QStringList{"Standard"} << quint16(0xA3) << true;
+    }
+
+    void aReplacedArchiveIsUnpackedAgain()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(QStringList, modes);
+        QFETCH(quint16, linkedModel);
+        QFETCH(bool, refused);
+        const QString user = GdtfLibrary::userFolder();
+        const QString archive = user + "/Maker@Spot@1.gdtf";
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        QVERIFY(setModified(archive, earlier));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.library()["Spot"].files["Spot_1"].modeNames, QStringList{"Standard"});
+
+        QVERIFY(QFile::remove(archive));
+        const QByteArray xml = description("Spot", rdm("0x00B2"), {}, "Extended");
+        if (replacement == "escaping entry") {
+            writeArchive(user, "Maker@Spot@1.gdtf", xml, "../escape.txt", "x");
+        } else {
+            writeArchive(user, "Maker@Spot@1.gdtf", xml);
+            if (replacement == "cut short")
+                QVERIFY(GdtfBuilder::truncate(archive, 40));
+        }
+        QVERIFY(setModified(archive, earlier.addSecs(60)));
+        QSignalSpy relink(&library, &GdtfLibrary::relinkRequested);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        QCOMPARE(library.library()["Spot"].files["Spot_1"].modeNames, modes);
+        QCOMPARE(library.linkedFolder(linkedModel), folder);
+        QCOMPARE(library.linkedFolder(linkedModel == 0xA3 ? 0xB2 : 0xA3), QString());
+        QCOMPARE(relink.size(), 1);
+        const QStringList named = library.refusedFiles();
+        QCOMPARE(named.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(named.first().startsWith("Maker@Spot@1.gdtf: "), qPrintable(named.first()));
+        QVERIFY(!QFile::exists(GdtfLibrary::gdtfFolder() + "/escape.txt"));
+        // Nothing half-made is left beside the converted folder.
+        QCOMPARE(QDir(GdtfLibrary::convertedFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Maker@Spot@1"});
+
+        // A refused replacement is tried again while it stays; a good one, once.
+        QSignalSpy status(&library, &GdtfLibrary::syncStatus);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(status.last(), QVariantList({"Extracting GDTFs", refused ? 1 : 0, refused ? 1 : 0}));
+    }
+
+    // The folder of a user's archive that is gone goes too; a folder that cannot be
+    // told to come from one (the cloud's, or one unpacked by an earlier version,
+    // which is also not unpacked again) stays.
+    void aRemovedArchiveTakesItsFolderAlong()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        const QString converted = GdtfLibrary::convertedFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        writeArchive(user, "Maker@Wash@1.gdtf", description("Wash"));
+        writeArchive(GdtfLibrary::shareFolder(), "Maker@Cloud@1.gdtf", description("Cloud"));
+        GdtfBuilder earlier;
+        earlier.description(description("Old"));
+        QVERIFY(earlier.writeFolder(converted + "/Maker@Old@1"));
+        writeArchive(user, "Maker@Old@1.gdtf", description("Old", {}, {}, "Extended"));
+        GdtfLibrary library;
+        QVERIFY(library.unzipGDTF("Maker@Cloud@1.gdtf", GdtfLibrary::shareFolder()));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList({"Cloud", "Old", "Spot", "Wash"}));
+        QCOMPARE(library.library()["Old"].files["Old_1"].modeNames, QStringList{"Standard"});
+        QVERIFY(!library.linkedFolder(0xA3).isEmpty());
+
+        QVERIFY(QFile::remove(user + "/Maker@Spot@1.gdtf"));
+        QVERIFY(QFile::remove(user + "/Maker@Old@1.gdtf"));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList({"Cloud", "Old", "Wash"}));
+        QCOMPARE(QDir(converted).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"Maker@Cloud@1", "Maker@Old@1", "Maker@Wash@1"}));
+        QCOMPARE(library.linkedFolder(0xA3), QString());
     }
 
     void missingUserFolderChangesNothing()

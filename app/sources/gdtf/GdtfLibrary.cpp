@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <optional>
 
 #include "gdtf/GDTF_TableModel.h"
 #include "LogMacros.h"
@@ -15,6 +17,7 @@
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
+#include "utility/SaveFileCommit.h"
 #include "utility/VersionOrder.h"
 #include "utility/StoreIfChanged.h"
 
@@ -60,6 +63,73 @@ QString archiveFor(const QString &folder, const QString &name)
             return file.absoluteFilePath();
     }
     return {};
+}
+
+// What a converted folder was unpacked from: the archive's folder and file name, and
+// the archive's size and modification time as they were before unpacking (a file
+// changed while it was unpacked is thus unpacked again at the next import).
+// A folder without one (from an earlier version, or unpacked elsewhere) is current.
+const QString kStampFile = QStringLiteral("/.archive-stamp");
+constexpr qint64 kStampMaxBytes = 8192;
+
+struct ArchiveStamp
+{
+    QString sourceFolder;  // absolute
+    QString fileName;
+    qint64 size = -1;
+    qint64 modified = -1;  // ms since the epoch
+
+    static ArchiveStamp of(const QString &sourceFolder, const QString &fileName)
+    {
+        const QFileInfo info(sourceFolder + QLatin1Char('/') + fileName);
+        return {QDir(sourceFolder).absolutePath(), fileName, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    }
+
+    bool sameContent(const ArchiveStamp &other) const { return size == other.size && modified == other.modified; }
+};
+
+std::optional<ArchiveStamp> readStamp(const QString &folder)
+{
+    QFile file(folder + kStampFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.read(kStampMaxBytes)).split(QLatin1Char('\n'));
+    if (lines.size() < 4)
+        return std::nullopt;
+    ArchiveStamp stamp;
+    bool sizeOk = false;
+    bool timeOk = false;
+    stamp.sourceFolder = lines.at(0);
+    stamp.fileName = lines.at(1);
+    stamp.size = lines.at(2).toLongLong(&sizeOk);
+    stamp.modified = lines.at(3).toLongLong(&timeOk);
+    if (!sizeOk || !timeOk || !LibraryPaths::isPlainName(stamp.fileName))
+        return std::nullopt;
+    return stamp;
+}
+
+bool writeStamp(const QString &folder, const ArchiveStamp &stamp)
+{
+    QSaveFile file(folder + kStampFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = stamp.sourceFolder + QLatin1Char('\n') + stamp.fileName + QLatin1Char('\n')
+                         + QString::number(stamp.size) + QLatin1Char('\n') + QString::number(stamp.modified)
+                         + QLatin1Char('\n');
+    file.write(text.toUtf8());
+    return SaveFileCommit::commit(file);
+}
+
+// Takes a converted folder out of the listing at once (a hidden name), then deletes it.
+bool removeConverted(const QString &converted, const QString &name)
+{
+    const QString aside = converted + QStringLiteral("/.") + name + QStringLiteral(".removed");
+    QDir(aside).removeRecursively();
+    if (!QDir().rename(converted + QLatin1Char('/') + name, aside))
+        return false;
+    if (!QDir(aside).removeRecursively())
+        LOG_INFO("GDTF folder left behind: ", aside);
+    return true;
 }
 } // namespace GdtfLibraryDetail
 
@@ -162,10 +232,15 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         return false;
     }
     QMutexLocker lock(&m_unpackLock);
+    const ArchiveStamp stamp = ArchiveStamp::of(sourceDir, fileName);
     const GdtfArchive::Result result =
         GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
     if (!result.ok)
         LOG_WARN("GDTF unpack refused:", fileName, result.error);
+    // Without its stamp the folder still reads whole; it is only not told apart
+    // from one of an earlier version.
+    if (result.ok && !writeStamp(result.folder, stamp))
+        LOG_INFO("GDTF archive stamp not written: ", result.folder);
     const QString reason = result.ok ? QString() : result.error;
     QMetaObject::invokeMethod(
         this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
@@ -220,7 +295,30 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         return reading;
     }
     const QStringList folders = convertedFolders();
-    const QSet<QString> existing(folders.cbegin(), folders.cend());
+    QSet<QString> existing(folders.cbegin(), folders.cend());
+    const QSet<QString> present(archives.cbegin(), archives.cend());
+    const QString source = QDir(path).absolutePath();
+    // A folder is unpacked again only when its stamp says it came from this very
+    // archive and the archive changed since; a folder stamped with an archive of this
+    // folder that is gone is removed, unless the cloud holds an archive of that name.
+    QSet<QString> cloudFolders;
+    const QStringList cloudArchives =
+        QDir(shareFolder()).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &file : cloudArchives)
+        cloudFolders.insert(GdtfArchive::folderName(file));
+    QHash<QString, ArchiveStamp> stamps;
+    for (const QString &name : folders) {
+        const std::optional<ArchiveStamp> stamp = readStamp(converted + QLatin1Char('/') + name);
+        if (!stamp || stamp->sourceFolder != source || GdtfArchive::folderName(stamp->fileName) != name)
+            continue;
+        if (present.contains(stamp->fileName)) {
+            stamps.insert(name, *stamp);
+        } else if (!cloudFolders.contains(name) && removeConverted(converted, name)) {
+            LOG_INFO("GDTF archive gone, its folder removed: ", name);
+            existing.remove(name);  // another archive of this folder's name is unpacked anew
+            reading.dropped.append(converted + QLatin1Char('/') + name);
+        }
+    }
     QStringList kept;
     for (const QString &file : archives) {
         const QString folder = GdtfArchive::folderName(file);
@@ -228,7 +326,10 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
             LOG_INFO(" File Type error ", file);
             continue;
         }
-        if (!existing.contains(folder))
+        const auto stamp = stamps.constFind(folder);
+        const bool changed = stamp != stamps.cend() && stamp->fileName == file
+                             && !stamp->sameContent(ArchiveStamp::of(path, file));
+        if (!existing.contains(folder) || changed)
             kept.append(file);
     }
     const int total = int(kept.size());
@@ -238,7 +339,9 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     };
     for (int i = 0; i < total; ++i) {
         status(i);
-        if (!unzipGDTF(kept.at(i), path))
+        if (unzipGDTF(kept.at(i), path))
+            reading.dropped.append(converted + QLatin1Char('/') + GdtfArchive::folderName(kept.at(i)));
+        else
             LOG_INFO("unzipping failed : ", kept.at(i));
     }
     status(total);
@@ -259,6 +362,10 @@ void GdtfLibrary::doUnzipAndReparseGdtf(const QString &userFolder)
                [this](const ImportReading &reading) {
                    if (!reading.listed)
                        return;
+                   // A folder unpacked anew or removed no longer names what it linked.
+                   const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
+                   for (auto it = m_links.begin(); it != m_links.end();)
+                       it = dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
                    // A fixture is never linked to a description that cannot be read.
                    QSet<QString> unreadable;
                    for (const FolderReading &folder : reading.folders) {

@@ -21,8 +21,9 @@ class QThreadPool;
 struct RDM_ConfigParameters;
 
 // The GDTF library: the ".gdtf" archives the user imported ("Tovrek_GDTFs/User") or
-// the cloud sync downloaded ("Tovrek_GDTFs/Share"), each unpacked once into its own
-// folder below "Tovrek_GDTFs/Converted"; the link map from RDM device model to the
+// the cloud sync downloaded ("Tovrek_GDTFs/Share"), each unpacked into its own folder
+// below "Tovrek_GDTFs/Converted" (again when the user's archive changed; the folder
+// of a user's archive that is gone is removed); the link map from RDM device model to the
 // folder whose description names it; the library by range, fixture and version that
 // the GDTF page shows with its viewer state and DMX mode table; the export of the
 // chosen archive.
@@ -196,6 +197,7 @@ private:
         bool listed = false;                                   // the folders could be listed
         QList<QPair<QString, QList<GdtfDescriptionReader::RdmLink>>> links;  // in listing order
         QList<FolderReading> folders;                          // in listing order
+        QStringList dropped;  // converted folders unpacked anew or removed: their old links go
     };
 
     // Runs work on the library's thread, then apply with its result on the GUI thread.
