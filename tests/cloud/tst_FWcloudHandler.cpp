@@ -109,6 +109,22 @@ class TestFWcloudHandler : public QObject
         return CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(p.port()).arg(m_emulator.accountName())));
     }
 
+    // Releases the held request while a folder stands where the firmware index file
+    // belongs (it can be neither read nor written), waits until the handler is idle
+    // again, and puts the index back.
+    void releaseWithIndexBlocked(BlobFaultProxy &proxy, FWcloudHandler &handler, PageLog &log, const char *done)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor(done));
+        QTRY_COMPARE_WITH_TIMEOUT(handler.state(), CloudAdminHandler::IDLE, 60000);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -244,16 +260,9 @@ private slots:
         proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
         log.events.clear();
         handler->deleteFromCloud(p.key());
-        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
-        // A folder where the index file belongs: it can be neither read nor written.
-        const QString index = LibraryPaths::indexFile(Library::Firmware);
-        QVERIFY(QFile::rename(index, index + ".kept"));
-        QVERIFY(QDir().mkpath(index));
-        proxy.release();
-        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
-        QVERIFY(QDir().rmdir(index));
-        QVERIFY(QFile::rename(index + ".kept", index));
+        releaseWithIndexBlocked(proxy, *handler, log, "deleteFinished");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(log.events.size(), 1);
         QVERIFY2(log.events.first().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
         QVERIFY(!cloudFiles().contains(p.key()));
@@ -415,16 +424,9 @@ private slots:
         proxy.addRule({"GET", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
         PageLog log(handler.get());
         handler->uploadFirmwareFile(p.key());
-        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
-        // A folder where the index file belongs: it can be neither read nor written.
-        const QString index = LibraryPaths::indexFile(Library::Firmware);
-        QVERIFY(QFile::rename(index, index + ".kept"));
-        QVERIFY(QDir().mkpath(index));
-        proxy.release();
-        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
-        QVERIFY(QDir().rmdir(index));
-        QVERIFY(QFile::rename(index + ".kept", index));
+        releaseWithIndexBlocked(proxy, *handler, log, "uploadFinished");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:" + p.key()
                                               + " was uploaded, but the library could not record the copy fetched "
                                                 "back; the package made here is kept"}));

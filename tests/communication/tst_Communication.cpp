@@ -33,6 +33,17 @@ private:
         }
     };
 
+    // On an open cable that refuses every break, a break runs on its own
+    // thread; result turns from -1 to 1 (sent) or 0 (given up) when it returns.
+    static std::thread refusedBreak(Rig &rig, std::atomic<int> &result)
+    {
+        rig.cable->failBreaks(-1);
+        return std::thread([&rig, &result] {
+            uint8_t buffer[3] = {};
+            result.store(rig.facade->writeBreak(0, buffer) ? 1 : 0);
+        });
+    }
+
     static QList<int> values(QSignalSpy &spy)
     {
         QList<int> out;
@@ -244,12 +255,8 @@ private slots:
         QFETCH(int, how);
         Rig rig;
         QCOMPARE(rig.facade->deviceInit(), 1);
-        rig.cable->failBreaks(-1);
         std::atomic<int> result{-1};
-        std::thread breaker([&] {
-            uint8_t buffer[3] = {};
-            result.store(rig.facade->writeBreak(0, buffer) ? 1 : 0);
-        });
+        std::thread breaker = refusedBreak(rig, result);
         QTRY_VERIFY_WITH_TIMEOUT(rig.cable->records().size() > 10, 5000); // it is repeating
         QCOMPARE(result.load(), -1);
         if (how == ByUnplug)
@@ -271,12 +278,8 @@ private slots:
     {
         Rig rig(CableTimings{60000, 10, 200});
         QCOMPARE(rig.facade->deviceInit(), 1);
-        rig.cable->failBreaks(-1);
         std::atomic<int> result{-1};
-        std::thread breaker([&] {
-            uint8_t buffer[3] = {};
-            result.store(rig.facade->writeBreak(0, buffer) ? 1 : 0);
-        });
+        std::thread breaker = refusedBreak(rig, result);
         const bool ended = QTest::qWaitFor([&] { return result.load() != -1; }, 30000);
         if (!ended)
             rig.facade->exitThread(true); // lets the thread end, so that the failure is reported

@@ -74,6 +74,17 @@ private:
         QMetaObject::invokeMethod(setter, [setter, request] { setter->onSetParameterReceived(request); },
                                   Qt::QueuedConnection);
     }
+    // Fixture A is asked to take 10.0.0.5/16.
+    void postIpv4Change(int connectionType)
+    {
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        const quint8 address[] = {10, 0, 0, 5, 16};
+        std::copy(std::begin(address), std::end(address), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
+        post(request);
+    }
     void postIdentify(bool on)
     {
         RDM_ParametersSet *setter = m_setter.get();
@@ -383,13 +394,7 @@ private slots:
         QFETCH(int, calls);
         Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
         link.script(kUidA, silentPid, {Transport::failure(3)});
-        SetRDMParameter request;
-        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
-        const quint8 address[] = {10, 0, 0, 5, 16};
-        std::copy(std::begin(address), std::end(address), request.data.begin());
-        request.length = 5;
-        request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
-        post(request);
+        postIpv4Change(connectionType);
         settle();
 
         QCOMPARE(link.callCount(), calls);
@@ -407,13 +412,7 @@ private slots:
         Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
         if (refused)
             link.script(kUidA, kStaticAddress, {Transport::nack(0x0006)});
-        SetRDMParameter request;
-        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
-        const quint8 address[] = {10, 0, 0, 5, 16};
-        std::copy(std::begin(address), std::end(address), request.data.begin());
-        request.length = 5;
-        request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
-        post(request);
+        postIpv4Change(connectionType);
         settle();
 
         const auto calls = link.calls();
