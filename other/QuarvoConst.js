@@ -525,6 +525,14 @@ var const_RDM_SENSOR_DISABLED = qsTr("Select any fixture in spread sheet to enab
 var const_RDM_SENSOR_STOP = qsTr("Click to stop reading sensor data")
 var const_RDM_SENSOR_START = qsTr("Click to start reading sensor data")
 var const_RDM_NO_FIXTURES = qsTr("No Fixtures Discovered")
+// An identify switch some fixtures did not take: one line per fixture, with its reason
+// (by the reason number the configuration hub reports).
+var const_IDENTIFY_HEADING = qsTr("Identify")
+var const_IDENTIFY_NOT_ON = qsTr("Identify was not switched on for:")
+var const_IDENTIFY_NOT_OFF = qsTr("Identify was not switched off for (these may still be flashing):")
+var const_IDENTIFY_SUB_DEVICE = qsTr("sub-device")
+var const_IDENTIFY_REASONS = [qsTr("refused by the fixture, NACK reason"), qsTr("no answer"),
+                              qsTr("no connection to it"), qsTr("RDM stopped before the switch went out")]
 var const_RDM_NO_MATCH = qsTr("No fixtures matching current fixture filter")
 var const_RDM_TABS = ["Patch", "UCM", "Light & Color", "Control", "Display", "Power", "Outdoor",
                       "Pan/Tilt Limits", "Details", "Service"]

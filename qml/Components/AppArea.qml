@@ -498,6 +498,29 @@ Item {
         errorDialog.dialogBoxContentChange("Failure", PR.const_CLOUD_SYNC_ERROR_HEADING, text, true)
         errorDialog.show()
     }
+    // An identify switch that some fixtures did not take (any page switches identify):
+    // the user reads which fixtures, and why. A report that comes while the last one is
+    // still open is added to it (a switch-on nobody took is followed by its switch-off).
+    function identifyMissText(miss) {
+        var name = miss.label !== "" ? miss.label + " (" + miss.uid + ")" : miss.uid
+        if (miss.subDevice > 0)
+            name += " " + PR.const_IDENTIFY_SUB_DEVICE + " " + miss.subDevice
+        var reason = PR.const_IDENTIFY_REASONS[miss.reason]
+        if (miss.reason === 0)
+            reason += " 0x" + ("000" + Number(miss.nackReason).toString(16)).slice(-4)
+        return name + ": " + (reason === undefined ? "" : reason)
+    }
+    function onIdentifyNotTaken(on, targets, missed) {
+        var lines = [on ? PR.const_IDENTIFY_NOT_ON : PR.const_IDENTIFY_NOT_OFF]
+        for (var i = 0; i < missed.length; ++i)
+            lines.push(identifyMissText(missed[i]))
+        var text = lines.join("\n")
+        if (errorDialog.visible && errorDialog.nickname === "identify")
+            text = errorDialog.messageText + "\n\n" + text
+        Log.warn("Identify not taken:", text)
+        errorDialog.dialogBoxContentChange("identify", PR.const_IDENTIFY_HEADING, text, true)
+        errorDialog.show()
+    }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
         cfg.m_syncFilesCount = count
@@ -575,6 +598,10 @@ Item {
         function onError(text) { appArea.onWorkFailed(text) }
         function onDfuStatus(status) { appArea.onDfuStatus(status) }
         function onDeviceStatus(status) { appArea.onDeviceStatus(status) }
+    }
+    Connections {
+        target: appArea.cfg ? appArea.cfg.ctxRdmConfigure : null
+        function onIdentifyNotTaken(on, targets, missed) { appArea.onIdentifyNotTaken(on, targets, missed) }
     }
     Connections {
         target: appArea.selectTable
@@ -778,6 +805,8 @@ Item {
         id: errorDialog
         objectName: "appErrorDialog"
         globalConfig: appArea.cfg
+        // reported failures carry outside text (fixture labels, file names)
+        messageTextFormat: Text.PlainText
         onOkButtonPressed: close()
     }
     FileDialog {

@@ -132,15 +132,29 @@ Rectangle {
         if (vm)
             vm.highlightFixture(true, cfg.isHighlightAll)
     }
+    // Both highlights off, through their own clicks.
+    function highlightsOff() {
+        if (!cfg)
+            return
+        if (cfg.isHighlightAll)
+            clickHighlightAll()
+        if (cfg.isHighlight)
+            clickHighlight()
+    }
     Connections {
         target: page.cfg ? page.cfg.ctxRdmController : null
         function onRdmPageEntered() {
-            if (!page.visible || !page.cfg)
-                return
-            if (page.cfg.isHighlightAll)
-                page.clickHighlightAll()
-            if (page.cfg.isHighlight)
-                page.clickHighlight()
+            if (page.visible)
+                page.highlightsOff()
+        }
+    }
+    // A switch-on that no fixture took leaves no highlight claiming it did (the frame
+    // shows which fixtures, and why).
+    Connections {
+        target: page.hub
+        function onIdentifyNotTaken(on, targets, missed) {
+            if (on && page.visible && targets > 0 && missed.length >= targets)
+                page.highlightsOff()
         }
     }
 

@@ -16,6 +16,7 @@
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "rdm/workers/RDM_Parameters_Get.h"
+#include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
 #include "utility/DocumentsFolder.h"
 
@@ -425,6 +426,80 @@ private slots:
         hub.startPolling(true);
         emit hub.emitRDMStarted();
         QCoreApplication::processEvents();
+    }
+
+    // An identify switch that some fixtures did not take reaches the page with those
+    // fixtures named as the table shows them and why; one all fixtures took says
+    // nothing. RDM stopping before the identify-off went out names the whole selection.
+    void identifyNotTakenNamesTheFixtures()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        constexpr qint64 kTaking = 0x545200000a01LL;
+        constexpr qint64 kSilent = 0x545200000a02LL;
+        constexpr qint64 kRefusing = 0x545200000a03LL;
+        FakeRdmFixture taking(kTaking);
+        FakeRdmFixture silent(kSilent);
+        FakeRdmFixture refusing(kRefusing);
+        taking.setReply(0, RDM_Pid::IDENTIFY_DEVICE, {});
+        silent.setSilent(0, RDM_Pid::IDENTIFY_DEVICE);
+        refusing.addSubDevice(2);
+        refusing.setReply(0, RDM_Pid::IDENTIFY_DEVICE, {});
+        refusing.setNack(2, RDM_Pid::IDENTIFY_DEVICE, RDM_Pid::NR_DATA_OUT_OF_RANGE);
+        for (FakeRdmFixture *fixture : {&taking, &silent, &refusing})
+            usb.addFixture(fixture);
+
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_ParametersVM *vm = hub.getParameterVM();
+        vm->onNewFixtureParametersReceived(
+            RdmRecordBuilder(kRefusing, 2).text(RDM_Table_Parameters::LABEL_ID, QStringLiteral("Truss 2 left")));
+        vm->onNewFixtureParametersReceived(
+            RdmRecordBuilder(kTaking).text(RDM_Table_Parameters::LABEL_ID, QStringLiteral("Front wash")));
+        SetRDMParameter select;
+        select.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+        select.data[0] = 1;
+        select.length = 1;
+        select.addTarget(kTaking, 0, USB_CABLE);
+        select.addTarget(kSilent, 0, USB_CABLE);
+        select.addTarget(kRefusing, 2, USB_CABLE);
+        hub.onSetRDMParameter(select);
+
+        QSignalSpy notTaken(&hub, &RDM_Configuration::identifyNotTaken);
+        auto lines = [&] {
+            const QList<QVariant> report = notTaken.takeFirst();
+            QStringList out{QStringLiteral("%1 of %2").arg(report.at(0).toBool() ? "on" : "off").arg(report.at(1).toInt())};
+            for (const QVariant &entry : report.at(2).toList()) {
+                const QVariantMap m = entry.toMap();
+                out << QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(m.value("label").toString(), m.value("uid").toString())
+                           .arg(m.value("subDevice").toInt())
+                           .arg(m.value("reason").toInt())
+                           .arg(m.value("nackReason").toInt());
+            }
+            return out;
+        };
+        hub.onFixtureIdentifyModeChanged(true);
+        QTRY_COMPARE_WITH_TIMEOUT(notTaken.size(), 1, 20000);
+        QCOMPARE(lines(), (QStringList{"on of 3", "|0x545200000a02|0|1|0", "Truss 2 left|0x545200000a03|2|0|6"}));
+
+        // RDM stops while identify is on and its switch-off has not gone out.
+        hub.reportIdentifyOffUnconfirmed();
+        QCOMPARE(notTaken.size(), 1);
+        QCOMPARE(lines(), (QStringList{"off of 3", "Front wash|0x545200000a01|0|3|0", "|0x545200000a02|0|3|0",
+                                       "Truss 2 left|0x545200000a03|2|3|0"}));
+
+        // All take it: nothing to report, and once off no stop leaves a fixture flashing.
+        silent.setReply(0, RDM_Pid::IDENTIFY_DEVICE, {});
+        refusing.setReply(2, RDM_Pid::IDENTIFY_DEVICE, {});
+        hub.onFixtureIdentifyModeChanged(false);
+        // The switch has run on the setter's thread, and its report has been delivered.
+        QMetaObject::invokeMethod(hub.parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+        QCOMPARE(notTaken.size(), 0);
+        hub.reportIdentifyOffUnconfirmed();
+        QCOMPARE(notTaken.size(), 0);
+        for (FakeRdmFixture *fixture : {&taking, &silent, &refusing})
+            usb.removeFixture(fixture);
     }
 
     // An aborting transport's identify-off runs on the setter's thread and its

@@ -300,6 +300,38 @@ TestCase {
         dialog.okButtonPressed()
         verify(!dialog.visible)
     }
+    // An identify switch some fixtures did not take names each with its reason; a report
+    // that comes while the last is open is added to it; OK closes.
+    function test_identify_not_taken_is_shown() {
+        setUpFrame()
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        fx.configure.identifyNotTaken(true, 3, [
+            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 },
+            { label: "", uid: "0x545200000a03", subDevice: 2, reason: 0, nackReason: 6 },
+            { label: "<b>Truss</b>", uid: "0x545200000a04", subDevice: 0, reason: 2, nackReason: 0 }])
+        tryVerify(function() { return dialog.visible }, 5000)
+        compare(dialog.headingText, "Identify")
+        var on = "Identify was not switched on for:\n"
+                 + "Front wash (0x545200000a01): no answer\n"
+                 + "0x545200000a03 sub-device 2: refused by the fixture, NACK reason 0x0006\n"
+                 + "<b>Truss</b> (0x545200000a04): no connection to it"
+        compare(dialog.messageText, on)
+        compare(dialog.messageTextFormat, Text.PlainText)
+        fx.configure.identifyNotTaken(false, 1, [
+            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }])
+        var off = "Identify was not switched off for (these may still be flashing):\n"
+                  + "Front wash (0x545200000a01): RDM stopped before the switch went out"
+        compare(dialog.messageText, on + "\n\n" + off)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+        // a later report stands alone
+        fx.configure.identifyNotTaken(false, 1, [
+            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }])
+        tryVerify(function() { return dialog.visible }, 5000)
+        compare(dialog.messageText, off)
+        dialog.okButtonPressed()
+    }
     // Once, shortly after start: the running version, then the check.
     function test_software_update_check_started_once() {
         setUpFrame()

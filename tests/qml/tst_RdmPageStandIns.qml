@@ -278,6 +278,31 @@ TestCase {
         compare(StandInLog.of("RDM_ParameterVM.highlightFixture"), [[true, true], [true, false]])
     }
 
+    // A switch-on that no fixture took switches the highlight that claimed it off; one
+    // that some took, or a switch-off, leaves the controls as they are.
+    function test_identify_not_taken_data() {
+        var miss = { label: "Spot 1", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 }
+        return [
+            { tag: "highlight, nobody took it", button: "rdmHighlight", on: true, targets: 2, missed: [miss, miss],
+              highlight: false, highlightAll: false, identify: false, vmCalls: [] },
+            { tag: "highlight all, nobody took it", button: "rdmHighlightAll", on: true, targets: 1, missed: [miss],
+              highlight: false, highlightAll: false, identify: false, vmCalls: [[true, true], [true, false]] },
+            { tag: "highlight, one of two took it", button: "rdmHighlight", on: true, targets: 2, missed: [miss],
+              highlight: true, highlightAll: false, identify: true, vmCalls: [] },
+            { tag: "switch-off not taken", button: "rdmHighlightAll", on: false, targets: 1, missed: [miss],
+              highlight: false, highlightAll: true, identify: true, vmCalls: [[true, true]] }
+        ]
+    }
+    function test_identify_not_taken(data) {
+        mouseClick(find(page, data.button))
+        verify(cfg.qRDM_FixtureIdentify)
+        hub.identifyNotTaken(data.on, data.targets, data.missed)
+        compare(cfg.isHighlight, data.highlight)
+        compare(cfg.isHighlightAll, data.highlightAll)
+        compare(cfg.qRDM_FixtureIdentify, data.identify)
+        compare(StandInLog.of("RDM_ParameterVM.highlightFixture"), data.vmCalls)
+    }
+
     function test_dmx_popup_ticks_until_the_end_marker() {
         addRow("Spot 1")
         var frame = createTemporaryObject(frameComponent, testCase)

@@ -12,7 +12,9 @@
 #include "rdm/workers/RDM_Parameters_Get.h"
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_CreateTableModel.h"
 // Template runs
@@ -115,6 +117,8 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_ParametersSet::onIdentifyCommandReceived, Qt::QueuedConnection);
     connect(m_setter, &RDM_ParametersSet::removeFixture, this, &RDM_Configuration::removeFixture,
             Qt::DirectConnection);
+    connect(m_setter, &RDM_ParametersSet::identifySwitched, this, &RDM_Configuration::onIdentifySwitched,
+            Qt::QueuedConnection);
     connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_parameterVM,
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_parameterVM, &RDM_ParametersVM::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
@@ -369,6 +373,42 @@ void RDM_Configuration::onFixtureIdentifyModeChanged(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
     storeIfChanged(this, m_identifyMode, flag, &RDM_Configuration::emitFixtureIdentifyMode);
+}
+
+void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyMiss> missed)
+{
+    LOG_INFO(Q_FUNC_INFO, on, targets, missed.size());
+    if (missed.isEmpty())
+        return;
+    const RDM_ParameterTableModel *table = m_parameterVM->parametersTableModel();
+    QVariantList entries;
+    for (const IdentifyMiss &miss : std::as_const(missed)) {
+        const int row = table->getRowValueFromList(miss.uid, ushort(miss.subDevice));
+        // A fixture the table no longer shows is named by its UID in the table's form.
+        const QString uid = row >= 0 ? table->cellText(row, RDM_Table_Parameters::UID_ID)
+                                     : QStringLiteral("0x%1").arg(miss.uid & 0xFFFFFFFFFFFFLL, 12, 16, QLatin1Char('0'));
+        entries.append(QVariantMap{{QStringLiteral("label"), row >= 0 ? table->cellText(row, RDM_Table_Parameters::LABEL_ID)
+                                                                     : QString()},
+                                   {QStringLiteral("uid"), uid},
+                                   {QStringLiteral("subDevice"), miss.subDevice},
+                                   {QStringLiteral("reason"), int(miss.reason)},
+                                   {QStringLiteral("nackReason"), int(miss.nackReason)}});
+        LOG_WARN("Identify", on ? "on" : "off", "not taken by", uid, miss.subDevice, "reason", int(miss.reason),
+                 miss.nackReason);
+    }
+    emit identifyNotTaken(on, targets, entries);
+}
+
+void RDM_Configuration::reportIdentifyOffUnconfirmed()
+{
+    if (!m_setter->isIdentifyEnabled())
+        return;
+    const QMap<qint64, QList<int>> selection = m_setter->identifySelection();
+    QList<IdentifyMiss> missed;
+    for (auto it = selection.constBegin(); it != selection.constEnd(); ++it)
+        for (int subDevice : it.value())
+            missed.append(IdentifyMiss{it.key(), subDevice, IdentifyMiss::NotConfirmed});
+    onIdentifySwitched(false, int(missed.size()), missed);
 }
 
 void RDM_Configuration::forceKillApp()

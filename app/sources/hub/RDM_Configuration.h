@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <atomic>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/records/SetRDMParameter.h"
+#include "rdm/workers/IdentifyMiss.h"
 #include "hub/RDM_ConfigurationTimings.h"
 #include "utility/Main_PageNames.h"
 
@@ -124,6 +126,9 @@ public:
     void detachIdentifyOff();
     // Identify-offs handed to the setter that have not run yet.
     int pendingIdentifyOff() const { return m_pendingIdentifyOff.load(); }
+    // RDM stopped before the identify-off handed to the setter went out: while identify
+    // is still on, every fixture of the selection may be left flashing, and is reported so.
+    void reportIdentifyOffUnconfirmed();
 
     Q_INVOKABLE void onFixtureIdentifyModeChanged(bool flag);
     // The window frame calls this when the main window goes: the poller's thread
@@ -168,6 +173,10 @@ signals:
     // Timing and show loading: for QML binding only.
     void setTimingTableModelChanged();
     void loadShowModelChanged();
+    // An identify switch that some fixtures did not take: `missed` holds one map per
+    // fixture or sub-device with "label" and "uid" as the parameter table shows them,
+    // "subDevice", "reason" (IdentifyMiss::Reason) and "nackReason".
+    void identifyNotTaken(bool on, int targets, QVariantList missed);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -188,6 +197,7 @@ public slots:
     void onSettingsTemplateProgressMessage(QString msg, int percent);
     void onSettingsTemplateCompleted(bool isSuccess);
     void loadAutoIncrementPage();
+    void onIdentifySwitched(bool on, int targets, QList<IdentifyMiss> missed);
 
 private:
     RDM_ParametersSet *m_setter = nullptr;

@@ -333,8 +333,11 @@ void RDM_Controller::waitAfterAbort()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
         QThread::msleep(1);
     }
-    if (identifyPending())
+    if (identifyPending()) {
+        // The fixtures may be left flashing: the user reads which.
         LOG_WARN("Identify off not confirmed before the stop");
+        m_configuration->reportIdentifyOffUnconfirmed();
+    }
 }
 
 void RDM_Controller::stopRDM_Protocol(bool isUSB)

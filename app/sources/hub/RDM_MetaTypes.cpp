@@ -10,6 +10,7 @@
 #include "rdm/records/Sensors.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "library/LatestVersion.h"
+#include "rdm/workers/IdentifyMiss.h"
 
 void RDM_MetaTypes::registerAll()
 {
@@ -23,4 +24,6 @@ void RDM_MetaTypes::registerAll()
     qRegisterMetaType<Filter_Parameters>("Filter_Parameters");
     qRegisterMetaType<DetectedFixturesData>("DetectedFixturesData");
     qRegisterMetaType<QMap<QString, Filter_Parameters>>("QMap<QString,Filter_Parameters>");
+    qRegisterMetaType<IdentifyMiss>("IdentifyMiss");
+    qRegisterMetaType<QList<IdentifyMiss>>("QList<IdentifyMiss>");
 }

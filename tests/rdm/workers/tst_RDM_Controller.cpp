@@ -310,6 +310,65 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 4, 10000);
     }
 
+    // A stop that gives up waiting for the identify-off names the fixtures that may be
+    // left flashing; the identify-off that goes out later reports its own outcome.
+    void stopBeforeTheIdentifyOffNamesTheSelection()
+    {
+        CallLog log;
+        FakeLink usb(QStringLiteral("usb"), &log);
+        FakeLink eth(QStringLiteral("eth"), &log);
+        auto settings = makeSettings();
+        RDM_ControllerTimings timings = fastControllerTimings();
+        timings.identifyOffWaitMs = 100;
+        RDM_Controller controller(&usb, &eth, settings.get(), timings);
+        RDM_Configuration *hub = controller.getRDMConfiguration();
+        settings->set_USBSTS(false);
+        controller.update_USBConnectionState(true, true);
+        controller.updateCurrentPage(Main_PageNames::RDM);
+        QVERIFY(controller.isUsbRdmStarted());
+
+        constexpr qint64 kUid = 0x545200000701LL;
+        SetRDMParameter select;
+        select.pid = RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE);
+        select.data[0] = 1;
+        select.length = 1;
+        select.addTarget(kUid, 0, USB_CABLE);
+        hub->onSetRDMParameter(select);
+        QSignalSpy notTaken(hub, &RDM_Configuration::identifyNotTaken);
+        auto reasonsOf = [](const QList<QVariant> &report) {
+            QList<int> reasons;
+            for (const QVariant &entry : report.at(2).toList())
+                reasons << entry.toMap().value(QStringLiteral("reason")).toInt();
+            return reasons;
+        };
+        controller.notifyFixtureIdentifyModeChange(true);
+        // Every exchange of this link fails: the switch-on is not taken.
+        QTRY_COMPARE_WITH_TIMEOUT(notTaken.size(), 1, 20000);
+        QCOMPARE(reasonsOf(notTaken.takeFirst()), QList<int>{IdentifyMiss::NoAnswer});
+
+        // The setter is busy until released: the identify-off the aborting transport
+        // hands over cannot go out before the stop ends its wait.
+        std::atomic<bool> release{false};
+        const auto released = qScopeGuard([&] { release = true; });
+        QMetaObject::invokeMethod(
+            hub->parameterSetter(), [&] { while (!release.load()) QThread::msleep(1); }, Qt::QueuedConnection);
+        QVERIFY(usb.identifyOff().switchIdentifyOffThen([] {}));
+        controller.stopRDM_Protocol(true);
+        QCOMPARE(notTaken.size(), 1);
+        QList<QVariant> report = notTaken.takeFirst();
+        QCOMPARE(report.at(0).toBool(), false);
+        QCOMPARE(report.at(2).toList().value(0).toMap().value(QStringLiteral("uid")).toString(),
+                 QStringLiteral("0x545200000701"));
+        QCOMPARE(reasonsOf(report), QList<int>{IdentifyMiss::NotConfirmed});
+
+        release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(hub->pendingIdentifyOff(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(notTaken.size(), 1, 20000);
+        report = notTaken.takeFirst();
+        QCOMPARE(report.at(0).toBool(), false);
+        QCOMPARE(reasonsOf(report), QList<int>{IdentifyMiss::NoAnswer});
+    }
+
     // Stopping RDM switches identify off on both links from the setter's thread; the
     // GUI thread sends nothing.
     void stopSwitchesIdentifyOffFromTheSetterThread()

@@ -39,6 +39,19 @@ SetRDMParameter identifyRequest(quint8 value)
     return request;
 }
 
+// One line per fixture that missed a switch, for readable comparisons.
+QStringList describe(const QList<IdentifyMiss> &missed)
+{
+    QStringList lines;
+    for (const IdentifyMiss &miss : missed)
+        lines << QStringLiteral("%1/%2 reason %3 nack %4")
+                     .arg(miss.uid, 0, 16)
+                     .arg(miss.subDevice)
+                     .arg(int(miss.reason))
+                     .arg(miss.nackReason, 0, 16);
+    return lines;
+}
+
 } // namespace
 
 // Receives the setter's signals on the test's thread.
@@ -302,6 +315,72 @@ private slots:
         QCOMPARE(artnetCalls.size(), 2);
         QCOMPARE(artnetCalls.last().data(), QByteArray(1, char(0)));
         QVERIFY(m_recorder->records.isEmpty());
+    }
+
+    // Each fixture of the selection reports whether it took the switch, both ways: fixture
+    // A and its sub-device 2 over the cable, fixture B over Art-Net; B answers as the row
+    // says (or has no transport at all).
+    void identifySwitchReportsEachFixture_data()
+    {
+        QTest::addColumn<bool>("withArtNet");
+        QTest::addColumn<QList<Transport::Reply>>("repliesOfB");
+        QTest::addColumn<QStringList>("missed");
+        QTest::addColumn<int>("triesOfB");
+
+        const QString b = QString::number(kUidB, 16) + QStringLiteral("/0 reason %1 nack %2");
+        QTest::newRow("all take it") << true << QList<Transport::Reply>{Transport::ack()} << QStringList() << 1;
+        QTest::newRow("ack timer") << true << QList<Transport::Reply>{Transport::ackTimer()} << QStringList() << 1;
+        QTest::newRow("one refuses") << true << QList<Transport::Reply>{Transport::nack(0x0004)}
+                                     << QStringList{b.arg(0).arg(4)} << 1;
+        QTest::newRow("one silent") << true << QList<Transport::Reply>{Transport::failure(3)}
+                                    << QStringList{b.arg(1).arg(0)} << RDM_ParametersSet::kMaxTries;
+        QTest::newRow("answer for another PID") << true << QList<Transport::Reply>{Transport::otherPid(kDeviceLabel)}
+                                                << QStringList{b.arg(1).arg(0)} << 1;
+        QTest::newRow("silent, then answers") << true
+                                              << QList<Transport::Reply>{Transport::failure(3), Transport::failure(3),
+                                                                         Transport::ack()}
+                                              << QStringList() << 3;
+        QTest::newRow("no transport") << false << QList<Transport::Reply>{} << QStringList{b.arg(2).arg(0)} << 0;
+    }
+
+    void identifySwitchReportsEachFixture()
+    {
+        QFETCH(bool, withArtNet);
+        QFETCH(QList<Transport::Reply>, repliesOfB);
+        QFETCH(QStringList, missed);
+        QFETCH(int, triesOfB);
+
+        if (!withArtNet)
+            m_setter = std::make_unique<RDM_ParametersSet>(m_usb.get(), nullptr);
+        if (!repliesOfB.isEmpty())
+            m_artnet->script(kUidB, kIdentify, repliesOfB);
+        SetRDMParameter on = identifyRequest(1);
+        on.addTarget(kUidA, 0, USB_CABLE);
+        on.addTarget(kUidA, 2, USB_CABLE);
+        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(on);
+        settle();
+
+        QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
+        for (bool mode : {true, false}) {
+            m_artnet->clearCalls();
+            if (!repliesOfB.isEmpty())
+                m_artnet->script(kUidB, kIdentify, repliesOfB);
+            postIdentify(mode);
+            settle();
+            QCOMPARE(switched.size(), 1);
+            const QList<QVariant> report = switched.takeFirst();
+            QCOMPARE(report.at(0).toBool(), mode);
+            QCOMPARE(report.at(1).toInt(), 3);
+            QCOMPARE(describe(report.at(2).value<QList<IdentifyMiss>>()), missed);
+            QCOMPARE(m_artnet->callsFor(kIdentify).size(), triesOfB);
+            // The fixtures that took it are not reported.
+            QCOMPARE(m_usb->callsFor(kIdentify).size(), mode ? 2 : 4);
+        }
+        // The same mode again sends nothing and reports nothing.
+        postIdentify(false);
+        settle();
+        QCOMPARE(switched.size(), 0);
     }
 
     void identifyOffFromAnotherThreadRunsOnTheSetters()

@@ -308,31 +308,51 @@ void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
     LOG_INFO("SET        :", isIdentifyEnabled);
     LOG_INFO("Main Size       :", devices.size());
 
-    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
-    const quint8 value = isIdentifyEnabled ? 1 : 0;
+    int targets = 0;
+    QList<IdentifyMiss> missed;
     int index = 0;
     for (auto it = devices.constBegin(); it != devices.constEnd(); ++it, ++index) {
         const qint64 uid = it.key();
         LOG_INFO("Sub ", index, " Size       :", it.value().size());
         for (int subDevice : it.value()) {
+            ++targets;
             const Fixture_ConnectionType type = types.value(uid).value(subDevice, USB_CABLE);
-            RDM_Communication *comm = m_links.transportFor(type);
-            if (!comm) {
-                LOG_INFO("Unable to send ", type);
-                continue;
-            }
-            for (int tries = 0; tries < kMaxTries; ++tries) {
-                RDM_Packet frame;
-                frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
-                const int result = comm->send_And_Receive_RDM_Message(frame);
-                if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
-                    break;
-                LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
-                if (result == RDM_Packet::ResultSuccess)
-                    break;
-            }
+            if (auto miss = switchIdentifyOf(uid, subDevice, type, isIdentifyEnabled))
+                missed.append(*miss);
         }
     }
+    LOG_INFO(Q_FUNC_INFO, isIdentifyEnabled, "not taken by", missed.size(), "of", targets);
+    emit identifySwitched(isIdentifyEnabled, targets, missed);
+}
+
+std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int subDevice,
+                                                               Fixture_ConnectionType type, bool on)
+{
+    RDM_Communication *comm = m_links.transportFor(type);
+    if (!comm) {
+        LOG_INFO("Unable to send ", type);
+        return IdentifyMiss{uid, subDevice, IdentifyMiss::NoLink};
+    }
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
+    const quint8 value = on ? 1 : 0;
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
+        const int result = comm->send_And_Receive_RDM_Message(frame);
+        if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
+            if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                return std::nullopt;
+            const quint16 reason
+                = frame.pdl() >= 2 ? quint16(frame[RDM_Packet::ParameterData] << 8 | frame[RDM_Packet::ParameterData + 1])
+                                   : 0;
+            LOG_INFO("Identify refused ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
+            return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
+        }
+        LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
+        if (result == RDM_Packet::ResultSuccess)
+            break; // a reply for another PID: the switch itself was not answered
+    }
+    return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
 }
 
 void RDM_ParametersSet::removeFromSelection(qint64 uid, int subDevice)

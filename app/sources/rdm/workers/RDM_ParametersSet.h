@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/transport/RDM_Links.h"
@@ -15,6 +16,7 @@
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/workers/RDM_ParametersSetTimings.h"
 #include "rdm/records/SetRDMParameter.h"
+#include "rdm/workers/IdentifyMiss.h"
 
 class QThread;
 class RDM_Communication;
@@ -69,6 +71,9 @@ public slots:
 signals:
     void sendModifiedFixture(ModifiedFixture modifiedFixture);
     void removeFixture(qlonglong devUID);
+    // After each identify switch: how many fixtures and sub-devices it addressed and
+    // those that did not take it (refused, silent after the tries, without a link).
+    void identifySwitched(bool on, int targets, QList<IdentifyMiss> missed);
 
 private:
     enum Link { CableLink = 0, EthernetLink = 1 };
@@ -114,4 +119,7 @@ private:
     QMap<qint64, QMap<int, Fixture_ConnectionType>> m_identifyConnectionTypes;
 
     AbortState m_abort[2];
+
+    // One target of an identify switch, with its tries: nothing when it took the switch.
+    std::optional<IdentifyMiss> switchIdentifyOf(qint64 uid, int subDevice, Fixture_ConnectionType type, bool on);
 };
