@@ -168,6 +168,20 @@ TestCase {
         compare(toggled, [true, false])
     }
 
+    // A switch-on that no fixture took switches the highlight off; one that some took
+    // leaves it on.
+    function test_identify_nobody_took() {
+        var miss = { label: "", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 }
+        mouseClick(find(pane, "filterHighlightAll"))
+        hub.identifyNotTaken(true, 2, [miss])
+        verify(cfg.isHighlightAll)
+        verify(cfg.qRDM_FixtureIdentify)
+        hub.identifyNotTaken(true, 2, [miss, miss])
+        verify(!cfg.isHighlightAll)
+        verify(!cfg.qRDM_FixtureIdentify)
+        compare(toggled, [true, false])
+    }
+
     // Without its own configuration the pane uses the page's.
     function test_configuration_from_the_page() {
         var page = createTemporaryObject(pageComponent, host.contentItem, { globalConfig: cfg })

@@ -106,6 +106,16 @@ Item {
             clickHighlight()
     }
 
+    // A switch-on that no fixture took leaves no highlight claiming it did (the frame
+    // shows which fixtures, and why).
+    Connections {
+        target: pane.hub
+        function onIdentifyNotTaken(on, targets, missed) {
+            if (on && pane.visible && targets > 0 && missed.length >= targets)
+                pane.highlightsOff()
+        }
+    }
+
     // ------------------------------------------------------------ header
     Rectangle {
         id: header
