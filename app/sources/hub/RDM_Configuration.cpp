@@ -578,6 +578,8 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,
             &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::queuedMessageTaken, m_poller,
+            &RDM_ParametersPoll::onQueuedMessageTaken, Qt::QueuedConnection);
     m_templateRun->startThread();
     return true;
 }

@@ -24,6 +24,12 @@ using RDM_Hex::hex;
 
 namespace DeferredDetail = RDM_DeferredSetOutcomeDetail;
 
+QByteArray RDM_DeferredSetOutcome::frameBytes(const RDM_Packet &reply)
+{
+    const int length = std::clamp(reply.messageLength() + 2, 0, RDM_Packet::kSize);
+    return QByteArray(reinterpret_cast<const char *>(reply.data()), length);
+}
+
 int RDM_DeferredSetOutcome::estimateMs(const RDM_Packet &ackTimerReply, int capMs)
 {
     const int tenths = ackTimerReply.pdl() >= 2 ? (ackTimerReply.parameterData()[0] << 8 | ackTimerReply.parameterData()[1]) : 0;

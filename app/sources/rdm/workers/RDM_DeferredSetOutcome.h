@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <functional>
@@ -41,6 +42,8 @@ public:
                           quint16 heldPid, RDM_Packet &reply, const Rules &rules, const AbortTest &aborted,
                           const ForeignSink &foreign);
 
+    // A whole reply frame, start code through checksum, to hand on a queued message.
+    static QByteArray frameBytes(const RDM_Packet &reply);
     // The wait an ACK_TIMER reply asks for (its data count tenths of a second), capped.
     static int estimateMs(const RDM_Packet &ackTimerReply, int capMs);
     // Sleeps `ms` in short slices; false when `aborted` ended the wait early.

@@ -191,9 +191,7 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
         comm, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply, rules,
         [this, link] { return isAborted(link); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
-            const int length = std::clamp(message.messageLength() + 2, 0, RDM_Packet::kSize);
-            emit queuedMessageTaken(uid, namedSubDevice,
-                                    QByteArray(reinterpret_cast<const char *>(message.data()), length));
+            emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         });
 }
 
