@@ -112,8 +112,8 @@ private:
     {
         RDM_ParametersSet::Timings timings;
         timings.ipv4RetryGapMs = 0;
-        timings.queuedAskGapMs = 0;
-        timings.ackTimerCapMs = 0;
+        timings.deferred.askGapMs = 0;
+        timings.deferred.ackTimerCapMs = 0;
         return timings;
     }
     void makeSetter(RDM_Communication *cable, const RDM_ParametersSet::Timings &timings)
@@ -191,7 +191,7 @@ private slots:
         // ACK_TIMER: the fixture acts later; a fixture whose queue never brings the answer
         // did not take the value (the SET, then every ask for its queued answer).
         QTest::newRow("ack timer without a queued answer")
-            << QList<Transport::Reply>{Transport::ackTimer()} << 1 + RDM_ParametersSetTimings{}.maxQueuedAsks << 1 << 2;
+            << QList<Transport::Reply>{Transport::ackTimer()} << 1 + RDM_DeferredSetOutcome::Rules{}.maxAsks << 1 << 2;
         QTest::newRow("nack") << QList<Transport::Reply>{Transport::nack(0x0006)} << 1 << 1 << 1;
         // No answer to the SET is reported too (nack 2): the table then stops showing the
         // cell as waiting for the fixture and keeps the value the fixture had.
@@ -230,7 +230,7 @@ private slots:
     void ackTimerOutcomes_data()
     {
         using Deferred = FakeRdmFixture::Deferred;
-        const int bound = RDM_ParametersSetTimings{}.maxQueuedAsks;
+        const int bound = RDM_DeferredSetOutcome::Rules{}.maxAsks;
         QTest::addColumn<Deferred>("deferred");
         QTest::addColumn<int>("emptyAsksBefore");
         QTest::addColumn<bool>("otherPidQueued");
@@ -266,7 +266,7 @@ private slots:
         m_setter.reset();
         RDM_ParametersSet::Timings timings = quickTimings();
         // Only the abort ends a wait this long.
-        timings.ackTimerCapMs = abortWhileWaiting ? 600000 : 0;
+        timings.deferred.ackTimerCapMs = abortWhileWaiting ? 600000 : 0;
         makeSetter(&cable, timings);
 
         SetRDMParameter request = labelRequest("Spot");

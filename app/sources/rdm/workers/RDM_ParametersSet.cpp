@@ -183,12 +183,8 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
                                                                    RDM_Packet &reply)
 {
     const Link link = linkOf(connectionType);
-    RDM_DeferredSetOutcome::Rules rules;
-    rules.ackTimerCapMs = m_timings.ackTimerCapMs;
-    rules.askGapMs = m_timings.queuedAskGapMs;
-    rules.maxAsks = m_timings.maxQueuedAsks;
     return RDM_DeferredSetOutcome::follow(
-        comm, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply, rules,
+        comm, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply, m_timings.deferred,
         [this, link] { return isAborted(link); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));

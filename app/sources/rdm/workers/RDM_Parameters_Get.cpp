@@ -13,6 +13,7 @@
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "rdm/workers/RDM_CollectionOrder.h"
+#include "rdm/workers/RDM_DeferredSetOutcome.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/records/RDM_LabelFilter.h"
 #include "rdm/records/RDM_ModeListText.h"
@@ -258,8 +259,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
                 result.outcome = TryOutcome::Exhausted;
                 return result;
             }
-            const int estimateMs = frame.pdl() >= 2 ? (frame.parameterData()[0] << 8 | frame.parameterData()[1]) * 100 : 0;
-            const int waitMs = std::clamp(estimateMs, 0, m_timings.ackTimerCapMs);
+            const int waitMs = RDM_DeferredSetOutcome::estimateMs(frame, m_timings.ackTimerCapMs);
             LOG_INFO(" ACK_TIMER for PID", RDM_Parameters_GetNs::hex(wirePid), " asking again in", waitMs, " ms");
             if (waitMs > 0)
                 QThread::msleep(ulong(waitMs));
