@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -408,6 +409,9 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
 {
     // The fixture acts later: its real answer (ACK or NACK) is fetched from its queue.
     const Fixture_ConnectionType type = link == m_artNet ? ETHERNET_ARTNET : USB_CABLE;
+    // Background polling leaves the fixture's queue to this wait.
+    link->beginUserRequest();
+    const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
     const auto outcome = RDM_DeferredSetOutcome::follow(
         *link, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(), [] { return abortRequested(); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
