@@ -495,23 +495,31 @@ private slots:
 
     // An address change the fixture never answers, at either stage, is reported as such
     // (nack 2 on the address cell) on both links; the fixture keeps its place in the list.
+    // A stage answered ACK_TIMER whose queued answer never comes is not answered either.
     void ipv4ChangeUnanswered_data()
     {
         QTest::addColumn<int>("connectionType");
         QTest::addColumn<quint16>("silentPid");
+        QTest::addColumn<bool>("ackTimer");
         QTest::addColumn<int>("calls");
-        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << 10;
-        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 11;
-        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << 10;
-        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 11;
+        const int asks = RDM_DeferredSetOutcome::Rules{}.maxAsks;
+        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << false << 10;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << false << 11;
+        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << false << 10;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << false << 11;
+        QTest::newRow("cable, apply answered later, never queued")
+            << int(USB_CABLE) << kApply << true << 2 + asks;
+        QTest::newRow("art-net, address answered later, never queued")
+            << int(ETHERNET_ARTNET) << kStaticAddress << true << 1 + asks;
     }
     void ipv4ChangeUnanswered()
     {
         QFETCH(int, connectionType);
         QFETCH(quint16, silentPid);
+        QFETCH(bool, ackTimer);
         QFETCH(int, calls);
         Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
-        link.script(kUidA, silentPid, {Transport::failure(3)});
+        link.script(kUidA, silentPid, {ackTimer ? Transport::ackTimer() : Transport::failure(3)});
         postIpv4Change(connectionType);
         settle();
 
