@@ -287,6 +287,9 @@ private slots:
         QCoreApplication::sendPostedEvents();
 
         QCOMPARE(int(run->report().outcomeOf(kUids[0], 0)), outcome);
+        if (outcome == int(TemplateApplyReport::Outcome::Refused))  // the queued answer's own reason
+            QCOMPARE(run->report().failureTextOf(kUids[0], 0),
+                     QStringLiteral("0x7ff440000021: refused Fixture ID (NACK reason 0x0006)"));
         QCOMPARE(rec.result, outcome == int(TemplateApplyReport::Outcome::Applied));
         const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
         QCOMPARE(int(ids.size()), cells);

@@ -238,7 +238,7 @@ private slots:
         QTest::addColumn<int>("expectedNack");
         QTest::addColumn<int>("expectedAsks");  // GET QUEUED_MESSAGE requests; -1: not checked
         QTest::newRow("queued ack") << Deferred::Ack << 2 << false << false << 0 << 3;
-        QTest::newRow("queued nack with its reason") << Deferred::Nack << 0 << false << false << 1 << 1;
+        QTest::newRow("queued nack") << Deferred::Nack << 0 << false << false << 1 << 1;
         QTest::newRow("never queued") << Deferred::Never << 0 << false << false << 2 << bound;
         QTest::newRow("queued after the bound") << Deferred::Ack << bound << false << false << 2 << bound;
         QTest::newRow("queued reply of another pid kept") << Deferred::Ack << 0 << true << false << 0 << 2;
