@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #include "rdm/records/RDM_Pid.h"
 
 FakeRdmFixture::FakeRdmFixture(qint64 uid) : m_uid(uid) {}
@@ -71,6 +73,65 @@ void FakeRdmFixture::setAckTimer(int sub, quint16 wirePid, int times, quint16 te
     m_ackTimers.insert(key(sub, wirePid, requestData), qMakePair(times, tenths));
 }
 
+void FakeRdmFixture::deferSet(int sub, quint16 wirePid, Deferred outcome, quint16 tenths, int emptyAsksBefore,
+                              quint16 nackReason)
+{
+    QMutexLocker lock(&m_lock);
+    m_deferrals.insert(key(sub, wirePid, {}), Deferral{outcome, tenths, emptyAsksBefore, nackReason});
+}
+
+void FakeRdmFixture::queueMessage(int sub, quint16 wirePid, const QByteArray &data)
+{
+    QMutexLocker lock(&m_lock);
+    Message message;
+    message.sub = sub;
+    message.wirePid = wirePid;
+    message.data = data;
+    m_queue.append(message);
+}
+
+int FakeRdmFixture::queuedCount() const
+{
+    QMutexLocker lock(&m_lock);
+    return int(m_queue.size());
+}
+
+void FakeRdmFixture::setOverflowReply(int sub, quint16 wirePid, const QByteArray &data, int partSize,
+                                      const QByteArray &requestData)
+{
+    QMutexLocker lock(&m_lock);
+    Entry e;
+    e.data = data;
+    e.partSize = partSize;
+    m_entries.insert(key(sub, wirePid, requestData), e);
+    m_overflowSent.remove(key(sub, wirePid, requestData));
+}
+
+int FakeRdmFixture::answerQueuedMessage(RDM_Packet &frame)
+{
+    // Deferred answers become due one ask at a time.
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->asksLeft-- > 0) {
+            ++it;
+            continue;
+        }
+        m_queue.append(*it);
+        it = m_pending.erase(it);
+    }
+    const quint16 root = frame.subDevice();
+    if (m_queue.isEmpty()) {
+        // Nothing queued: the status messages of the type asked for, here none.
+        writeReply(frame, m_uid, root, RDM_Packet::RESPONSE_TYPE_ACK, RDM_Pid::STATUS_MESSAGES, {});
+        return RDM_Packet::ResultSuccess;
+    }
+    const Message message = m_queue.takeFirst();
+    writeReply(frame, m_uid, quint16(message.sub), message.responseType, message.wirePid, message.data);
+    frame.setCommandClass(message.commandClass);
+    frame[RDM_Packet::MessageCount] = quint8(std::min<qsizetype>(m_queue.size(), 255));
+    frame.finalize();
+    return RDM_Packet::ResultSuccess;
+}
+
 void FakeRdmFixture::setSupported(int sub, const QList<quint16> &wirePids)
 {
     QByteArray data;
@@ -134,6 +195,32 @@ int FakeRdmFixture::answer(RDM_Packet &frame)
         return RDM_Packet::ResultSuccess;
     }
     const QByteArray requestData(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
+    const quint8 commandClass = frame.commandClass();
+    if (commandClass == RDM_Packet::SET_COMMAND) {
+        if (const auto deferral = m_deferrals.find(key(sub, pid, {})); deferral != m_deferrals.end()) {
+            const Deferral d = deferral.value();
+            m_deferrals.erase(deferral);
+            if (d.outcome != Deferred::Never) {
+                Message answer;
+                answer.sub = sub;
+                answer.wirePid = pid;
+                answer.commandClass = RDM_Packet::SET_COMMAND_RESPONSE;
+                answer.asksLeft = d.emptyAsksBefore;
+                if (d.outcome == Deferred::Nack) {
+                    answer.responseType = RDM_Packet::RESPONSE_TYPE_NACK_REASON;
+                    answer.data = be16(d.nackReason);
+                }
+                m_pending.append(answer);
+            }
+            writeReply(frame, m_uid, sub, RDM_Packet::RESPONSE_TYPE_ACK_TIMER, pid, be16(d.tenths));
+            frame.setCommandClass(RDM_Packet::SET_COMMAND_RESPONSE);
+            frame.finalize();
+            return RDM_Packet::ResultSuccess;
+        }
+    }
+    if (pid == RDM_Pid::QUEUED_MESSAGE && commandClass == RDM_Packet::GET_COMMAND
+        && !m_entries.contains(key(sub, pid, {})))
+        return answerQueuedMessage(frame);
     auto it = m_entries.constFind(key(sub, pid, requestData));
     if (it == m_entries.constEnd())
         it = m_entries.constFind(key(sub, pid, {}));
@@ -151,6 +238,17 @@ int FakeRdmFixture::answer(RDM_Packet &frame)
     }
     switch (it->kind) {
     case Kind::Reply:
+        if (it->partSize > 0) {
+            int &sent = m_overflowSent[it.key()];
+            const QByteArray part = it->data.mid(sent, it->partSize);
+            sent += int(part.size());
+            const bool last = sent >= it->data.size();
+            if (last)
+                sent = 0;
+            writeReply(frame, m_uid, sub, last ? RDM_Packet::RESPONSE_TYPE_ACK : RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW,
+                       pid, part);
+            return RDM_Packet::ResultSuccess;
+        }
         writeReply(frame, m_uid, sub, RDM_Packet::RESPONSE_TYPE_ACK, pid, it->data);
         return RDM_Packet::ResultSuccess;
     case Kind::Nack:

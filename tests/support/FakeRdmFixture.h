@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
 #include <QPair>
 #include <QSet>
@@ -35,6 +36,20 @@ public:
     // ACK_TIMER with an estimate of `tenths` tenths of a second instead, as a fixture
     // that needs time to fetch the value does; the answer set for it comes after.
     void setAckTimer(int sub, quint16 wirePid, int times, quint16 tenths = 0, const QByteArray &requestData = {});
+    // The next SET of the PID is answered ACK_TIMER (estimate `tenths`) and its real
+    // answer goes into the message queue, where GET QUEUED_MESSAGE finds it once
+    // `emptyAsksBefore` asks found nothing queued yet: an ACK, a NACK with `nackReason`,
+    // or nothing ever (the fixture forgot it).
+    enum class Deferred { Ack, Nack, Never };
+    void deferSet(int sub, quint16 wirePid, Deferred outcome, quint16 tenths = 0, int emptyAsksBefore = 0,
+                  quint16 nackReason = 0);
+    // Queues a message as a fixture reporting a changed parameter does (a GET answer).
+    void queueMessage(int sub, quint16 wirePid, const QByteArray &data);
+    int queuedCount() const;
+    // GETs of the PID are answered in parts of at most `partSize` bytes: ACK_OVERFLOW for
+    // all but the last, each request bringing the next; the one after the last starts over.
+    void setOverflowReply(int sub, quint16 wirePid, const QByteArray &data, int partSize,
+                          const QByteArray &requestData = {});
     // SUPPORTED_PARAMETERS of the device: the PIDs in wire order, two bytes each.
     void setSupported(int sub, const QList<quint16> &wirePids);
 
@@ -67,7 +82,25 @@ private:
         QByteArray data;
         quint16 nackReason = 0;
         quint16 replyPid = 0;
+        int partSize = 0;  // > 0: answered in parts of this size
     };
+    struct Message
+    {
+        int sub = 0;
+        quint16 wirePid = 0;
+        quint8 commandClass = RDM_Packet::GET_COMMAND_RESPONSE;
+        quint8 responseType = RDM_Packet::RESPONSE_TYPE_ACK;
+        QByteArray data;
+        int asksLeft = 0;  // asks that still find the queue without it
+    };
+    struct Deferral
+    {
+        Deferred outcome = Deferred::Ack;
+        quint16 tenths = 0;
+        int emptyAsksBefore = 0;
+        quint16 nackReason = 0;
+    };
+    int answerQueuedMessage(RDM_Packet &frame);
     static QString key(int sub, quint16 wirePid, const QByteArray &requestData);
 
     qint64 m_uid;
@@ -75,5 +108,11 @@ private:
     bool m_absentNack = true;
     QHash<QString, Entry> m_entries;
     QHash<QString, QPair<int, quint16>> m_ackTimers; // key -> (replies left, estimate)
+    QHash<QString, Deferral> m_deferrals;            // key without request data
+    QList<Message> m_pending;                        // deferred answers not yet queued
+    QList<Message> m_queue;
+    QHash<QString, int> m_overflowSent;              // key -> bytes of the reply already sent
     mutable QMutex m_lock;
 };
+
+Q_DECLARE_METATYPE(FakeRdmFixture::Deferred)

@@ -484,7 +484,8 @@ bool SimFixtureModels::changeOnFixture(SimRdmResponder &r, uint16_t subDevice, u
         request = data.left(1);
     else if (pid == RDM_Pid::IPV4_STATIC_ADDRESS)
         request = interfaceId();
-    r.queueMessage(SimQueuedMessage{pid, subDevice, SimRdm::GET_COMMAND_RESPONSE, getData(r, subDevice, pid, request)});
+    r.queueMessage(SimQueuedMessage{pid, subDevice, SimRdm::GET_COMMAND_RESPONSE, getData(r, subDevice, pid, request),
+                                    SimRdm::ACK});
     return true;
 }
 

@@ -235,6 +235,7 @@ void SimRdmResponder::installStandardParameters()
         reply.subDevice = m.subDevice;
         reply.commandClass = m.commandClass;
         reply.data = m.data;
+        reply.responseType = m.responseType;
         return reply;
     }));
     setHandlers(STATUS_MESSAGES, getOnly([](SimRdmResponder &, const Request &) { return Reply::ack(); }));
@@ -301,7 +302,7 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
         const uint16_t tenths = m_ackTimer.take(q.pid);
         if (!reply.none)
             m_queue.append(SimQueuedMessage{reply.pid.value_or(q.pid), q.subDevice, uint8_t(q.commandClass + 1),
-                                            reply.data});
+                                            reply.data, reply.responseType});
         return Reply{false, ACK_TIMER, be16(tenths), {}, {}, {}};
     }
     if (reply.responseType == ACK && reply.data.size() > kMaxPdl) {

@@ -61,6 +61,7 @@ struct SimQueuedMessage
     uint16_t subDevice = 0;
     uint8_t commandClass = SimRdm::GET_COMMAND_RESPONSE;
     QByteArray data;
+    uint8_t responseType = SimRdm::ACK; // a deferred SET's answer may be a NACK
 };
 
 struct SimFault

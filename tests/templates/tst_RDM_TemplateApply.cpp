@@ -234,6 +234,80 @@ private slots:
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 2);
     }
 
+    // A fixture that answers a SET with ACK_TIMER acts later: the run reports what its
+    // queued answer says, and a message of another parameter that comes out of the queue
+    // first is handed on, not dropped.
+    void ackTimerAnswersAreFollowed_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("queueSilent");
+        QTest::addColumn<bool>("otherPidQueued");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("cells");  // FIXTURE_ID cells in change records
+        using O = TemplateApplyReport::Outcome;
+        // 10000 is a fixture ID the simulated fixtures refuse.
+        QTest::newRow("queued ack") << QStringLiteral("42") << false << false << int(O::Applied) << 1;
+        QTest::newRow("queued nack") << QStringLiteral("10000") << false << false << int(O::Refused) << 1;
+        QTest::newRow("queue never answers") << QStringLiteral("42") << true << false << int(O::NoAnswer) << 0;
+        QTest::newRow("queued reply of another pid kept") << QStringLiteral("42") << false << true << int(O::Applied)
+                                                          << 1;
+    }
+    void ackTimerAnswersAreFollowed()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, queueSilent);
+        QFETCH(bool, otherPidQueued);
+        QFETCH(int, outcome);
+        QFETCH(int, cells);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 1);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *fixture = m_rig->find(kUids[0]);
+            fixture->setAckTimer(P::FIXTURE_ID, 1);
+            if (queueSilent)
+                fixture->addFault(SimFault{SimFault::Silent, P::QUEUED_MESSAGE, 0, 0});
+            if (otherPidQueued)
+                fixture->queueMessage(SimQueuedMessage{P::DEVICE_LABEL, 0, SimRdm::GET_COMMAND_RESPONSE, "Foyer",
+                                                       SimRdm::ACK});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Later.json"),
+                                           {{"Patch", "Fixture ID", value}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        QList<std::pair<int, QByteArray>> taken;
+        connect(
+            run.get(), &RDM_TemplateApply::queuedMessageTaken, &rec,
+            [&taken](qlonglong uid, int sub, QByteArray frame) {
+                if (uid == kUids[0])
+                    taken.append({sub, frame});
+            },
+            Qt::QueuedConnection);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QCoreApplication::sendPostedEvents();
+
+        QCOMPARE(int(run->report().outcomeOf(kUids[0], 0)), outcome);
+        if (outcome == int(TemplateApplyReport::Outcome::Refused))  // the queued answer's own reason
+            QCOMPARE(run->report().failureTextOf(kUids[0], 0),
+                     QStringLiteral("0x7ff440000021: refused Fixture ID (NACK reason 0x0006)"));
+        QCOMPARE(rec.result, outcome == int(TemplateApplyReport::Outcome::Applied));
+        const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
+        QCOMPARE(int(ids.size()), cells);
+        if (cells)
+            QCOMPARE(std::get<2>(ids[0]), outcome != int(TemplateApplyReport::Outcome::Applied));
+        QCOMPARE(int(taken.size()), otherPidQueued ? 1 : 0);
+        if (otherPidQueued) {
+            QCOMPARE(taken[0].first, 0);
+            const QByteArray &frame = taken[0].second;
+            QVERIFY(frame.size() >= 24 + 5);
+            QCOMPARE(quint16(quint8(frame[21]) << 8 | quint8(frame[22])), P::DEVICE_LABEL);
+            QCOMPARE(frame.mid(24, 5), QByteArray("Foyer"));
+        }
+        // Everything queued was taken, but for the answer of a fixture whose queue stayed silent.
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->queuedCount(), queueSilent ? 1 : 0);
+    }
+
     // Every fixture that took every entry: applied; a run where all did succeeds.
     void everyFixtureAppliedIsSuccess()
     {

@@ -302,6 +302,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // to the tables and confirms the mode.
     connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_poller, &RDM_ParametersPoll::onParameterSetAccepted,
             Qt::QueuedConnection);
+    // Queued messages of other parameters the setter took from a fixture while it waited
+    // for a SET's deferred answer reach the tables as a pass's would.
+    connect(m_setter, &RDM_ParametersSet::queuedMessageTaken, m_poller, &RDM_ParametersPoll::onQueuedMessageTaken,
+            Qt::QueuedConnection);
 }
 
 void RDM_Configuration::detachIdentifyOff()
@@ -614,6 +618,8 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,
             &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
+    connect(m_templateRun, &RDM_TemplateApply::queuedMessageTaken, m_poller,
+            &RDM_ParametersPoll::onQueuedMessageTaken, Qt::QueuedConnection);
     m_templateRun->startThread();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "templates/TemplateParameterTable.h"
 #include "utility/DocumentsFolder.h"
 #include "rdm/transport/RDM_Links.h"
+#include "rdm/workers/RDM_DeferredSetOutcome.h"
 
 std::atomic<bool> RDM_TemplateApply::s_abort{false};
 
@@ -388,8 +390,11 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
         const int result = link->send_And_Receive_RDM_Message(frame);
-        if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
+        if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
+            if (commandClass == RDM_Packet::SET_COMMAND && frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER)
+                return followAckTimer(link, frame, uid, subDevice, heldPid);
             return true;
+        }
         LOG_CRITICAL(Q_FUNC_INFO, " failed ", result, " retrying .. ", attempt);
         LOG_CRITICAL(" set pid : 0x", QString::number(heldPid, 16), " get pid : 0x",
                      QString::number(frame.heldPid(), 16));
@@ -397,6 +402,22 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
             break;  // a reply for another parameter: no second try
     }
     return false;
+}
+
+bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice,
+                                       quint16 heldPid)
+{
+    // The fixture acts later: its real answer (ACK or NACK) is fetched from its queue.
+    const Fixture_ConnectionType type = link == m_artNet ? ETHERNET_ARTNET : USB_CABLE;
+    // Background polling leaves the fixture's queue to this wait.
+    link->beginUserRequest();
+    const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
+    const auto outcome = RDM_DeferredSetOutcome::follow(
+        *link, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(), [] { return abortRequested(); },
+        [this, uid](int namedSubDevice, const RDM_Packet &message) {
+            emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
+        });
+    return outcome != RDM_DeferredSetOutcome::Outcome::NoAnswer;
 }
 
 bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -97,6 +98,9 @@ signals:
     void sendSettingsTemplateCompleted(bool isSuccess);
     void showAutoIncrement();
     void setAutoIncProgress(int percent, bool forceUpdate = false);
+    // A queued message of another parameter, taken from the fixture while a SET's
+    // deferred answer was awaited: the whole frame and the sub-device it names.
+    void queuedMessageTaken(qlonglong devUID, int subDevice, QByteArray reply);
 
 private:
     RDM_Communication *transportFor(int connectionType) const;
@@ -104,6 +108,9 @@ private:
     // carries the request's PID.
     bool exchange(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint8 commandClass,
                   quint16 heldPid, const QByteArray &data, int tries);
+    // A SET answered ACK_TIMER (in `frame`): true with the fixture's queued ACK or NACK in
+    // `frame`, false when none came (or the run was aborted meanwhile).
+    bool followAckTimer(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint16 heldPid);
     void reportProgress(int percent);
     bool runFactorySequence();
     void refuse(const QString &reason);

@@ -517,6 +517,53 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // More status messages than one frame holds (25) come in parts (ACK_OVERFLOW): every
+    // part is taken, up to the bound of parts, each part asked with the same status type.
+    void statusMessagesInParts_data()
+    {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("expectedEntries");
+        QTest::addColumn<int>("expectedRequests");
+        const int bound = RDM_Parameters_Get::kMaxStatusMessageParts;
+        QTest::newRow("one frame") << 4 << 4 << 1;
+        QTest::newRow("two parts") << 30 << 30 << 2;
+        QTest::newRow("three parts") << 60 << 60 << 3;
+        QTest::newRow("more parts than the bound") << 25 * (bound + 2) << 25 * bound << bound;
+    }
+    void statusMessagesInParts()
+    {
+        QFETCH(int, messages);
+        QFETCH(int, expectedEntries);
+        QFETCH(int, expectedRequests);
+        constexpr int kMessageSize = 9;
+        QByteArray list;
+        for (int k = 0; k < messages; ++k)
+            list += bytes({0, 0, 2 + k % 3, 0, k % 256, 0, 0, 0, 0});
+        FakeRdmFixture fixture(kUid);
+        fixture.setOverflowReply(0, P::STATUS_MESSAGES, list, 25 * kMessageSize);
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        Status status;
+        reader.getStatusOfDevice(uid, status, 0);
+
+        QCOMPARE(status.hasMessages, quint8(1));
+        QCOMPARE(int(status.messages.size()), expectedEntries);
+        for (int k = 0; k < expectedEntries; ++k) {
+            QCOMPARE(status.messages[k].type, quint8(2 + k % 3));
+            QCOMPARE(status.messages[k].messageId, quint16(k % 256));
+        }
+        int requests = 0;
+        for (const auto &sent : m_usb->requests()) {
+            if (sent.wirePid != P::STATUS_MESSAGES)
+                continue;
+            ++requests;
+            QCOMPARE(sent.data, bytes({2}));
+        }
+        QCOMPARE(requests, expectedRequests);
+    }
+
     void firmwareText()
     {
         FakeRdmFixture fixture(kUid);

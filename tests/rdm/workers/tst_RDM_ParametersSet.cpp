@@ -5,6 +5,8 @@
 
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/workers/RDM_ParametersSet.h"
+#include "FakeRdmFixture.h"
+#include "ScriptedRdmTransport.h"
 #include "ScriptedWorkerTransport.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -61,9 +63,23 @@ class SetterRecorder : public QObject
 public:
     QList<ModifiedFixture> records;
     QList<qlonglong> removed;
+    struct Taken
+    {
+        qlonglong uid = 0;
+        int subDevice = -1;
+        RDM_Packet reply;
+    };
+    QList<Taken> taken;
 public slots:
     void onModified(ModifiedFixture record) { records.append(record); }
     void onRemoved(qlonglong uid) { removed.append(uid); }
+    void onTaken(qlonglong uid, int subDevice, QByteArray reply)
+    {
+        Taken t{uid, subDevice, {}};
+        t.reply.clear();
+        std::copy_n(reply.cbegin(), std::min<qsizetype>(reply.size(), RDM_Packet::kSize), t.reply.bytes.begin());
+        taken.append(t);
+    }
 };
 
 class TestRDM_ParametersSet : public QObject
@@ -105,6 +121,23 @@ private:
                                   Qt::QueuedConnection);
     }
 
+    static RDM_ParametersSet::Timings quickTimings()
+    {
+        RDM_ParametersSet::Timings timings;
+        timings.ipv4RetryGapMs = 0;
+        timings.deferred.askGapMs = 0;
+        timings.deferred.ackTimerCapMs = 0;
+        return timings;
+    }
+    void makeSetter(RDM_Communication *cable, const RDM_ParametersSet::Timings &timings)
+    {
+        m_setter = std::make_unique<RDM_ParametersSet>(cable, m_artnet.get(), nullptr, timings);
+        m_recorder = std::make_unique<SetterRecorder>();
+        connect(m_setter.get(), &RDM_ParametersSet::sendModifiedFixture, m_recorder.get(), &SetterRecorder::onModified);
+        connect(m_setter.get(), &RDM_ParametersSet::removeFixture, m_recorder.get(), &SetterRecorder::onRemoved);
+        connect(m_setter.get(), &RDM_ParametersSet::queuedMessageTaken, m_recorder.get(), &SetterRecorder::onTaken);
+    }
+
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
 
@@ -114,12 +147,7 @@ private slots:
         m_artnet = std::make_unique<Transport>(Transport::Link::ArtNet);
         m_usb->setDefaultReply(Transport::ack());
         m_artnet->setDefaultReply(Transport::ack());
-        RDM_ParametersSet::Timings timings;
-        timings.ipv4RetryGapMs = 0;
-        m_setter = std::make_unique<RDM_ParametersSet>(m_usb.get(), m_artnet.get(), nullptr, timings);
-        m_recorder = std::make_unique<SetterRecorder>();
-        connect(m_setter.get(), &RDM_ParametersSet::sendModifiedFixture, m_recorder.get(), &SetterRecorder::onModified);
-        connect(m_setter.get(), &RDM_ParametersSet::removeFixture, m_recorder.get(), &SetterRecorder::onRemoved);
+        makeSetter(m_usb.get(), quickTimings());
     }
 
     void cleanup()
@@ -173,7 +201,10 @@ private slots:
         QTest::addColumn<int>("expectedRecords");
         QTest::addColumn<int>("expectedNack");
         QTest::newRow("ack") << QList<Transport::Reply>{Transport::ack()} << 1 << 1 << 0;
-        QTest::newRow("ack timer counts as accepted") << QList<Transport::Reply>{Transport::ackTimer()} << 1 << 1 << 0;
+        // ACK_TIMER: the fixture acts later; a fixture whose queue never brings the answer
+        // did not take the value (the SET, then every ask for its queued answer).
+        QTest::newRow("ack timer without a queued answer")
+            << QList<Transport::Reply>{Transport::ackTimer()} << 1 + RDM_DeferredSetOutcome::Rules{}.maxAsks << 1 << 2;
         QTest::newRow("nack") << QList<Transport::Reply>{Transport::nack(0x0006)} << 1 << 1 << 1;
         // No answer to the SET is reported too (nack 2): the table then stops showing the
         // cell as waiting for the fixture and keeps the value the fixture had.
@@ -204,6 +235,93 @@ private slots:
         QCOMPARE(cell.nack, expectedNack);
         QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
         QCOMPARE(cell.data[0], quint8(expectedNack ? 0 : 'S'));
+    }
+
+    // A SET answered with ACK_TIMER is reported as the fixture's queued answer says, once
+    // it comes; other parameters' messages that come out of the queue meanwhile are
+    // handed on, never dropped.
+    void ackTimerOutcomes_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        const int bound = RDM_DeferredSetOutcome::Rules{}.maxAsks;
+        QTest::addColumn<Deferred>("deferred");
+        QTest::addColumn<int>("emptyAsksBefore");
+        QTest::addColumn<bool>("otherPidQueued");
+        QTest::addColumn<bool>("abortWhileWaiting");
+        QTest::addColumn<int>("expectedNack");
+        QTest::addColumn<int>("expectedAsks");  // GET QUEUED_MESSAGE requests; -1: not checked
+        QTest::newRow("queued ack") << Deferred::Ack << 2 << false << false << 0 << 3;
+        QTest::newRow("queued nack") << Deferred::Nack << 0 << false << false << 1 << 1;
+        QTest::newRow("never queued") << Deferred::Never << 0 << false << false << 2 << bound;
+        QTest::newRow("queued after the bound") << Deferred::Ack << bound << false << false << 2 << bound;
+        QTest::newRow("queued reply of another pid kept") << Deferred::Ack << 0 << true << false << 0 << 2;
+        QTest::newRow("link aborted while waiting") << Deferred::Ack << 0 << false << true << 2 << -1;
+    }
+    void ackTimerOutcomes()
+    {
+        QFETCH(FakeRdmFixture::Deferred, deferred);
+        QFETCH(int, emptyAsksBefore);
+        QFETCH(bool, otherPidQueued);
+        QFETCH(bool, abortWhileWaiting);
+        QFETCH(int, expectedNack);
+        QFETCH(int, expectedAsks);
+        constexpr quint16 kQueuedMessage = 0x0020;
+
+        FakeRdmFixture fixture(kUidA);
+        fixture.setReply(0, kDeviceLabel, {});
+        fixture.deferSet(0, kDeviceLabel, deferred, abortWhileWaiting ? 600 : 1, emptyAsksBefore, 0x0006);
+        if (otherPidQueued)
+            fixture.queueMessage(0, 0x00F0, QByteArray::fromHex("002A"));
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        // The setter goes before the link it uses, however the test ends.
+        const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
+        m_setter.reset();
+        RDM_ParametersSet::Timings timings = quickTimings();
+        // Only the abort ends a wait this long.
+        timings.deferred.ackTimerCapMs = abortWhileWaiting ? 600000 : 0;
+        makeSetter(&cable, timings);
+
+        SetRDMParameter request = labelRequest("Spot");
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        if (abortWhileWaiting) {
+            QTRY_COMPARE(cable.exchangeCount(), 1);
+            m_setter->onAbortOperation(true);
+            QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 1, 30000);
+        }
+        settle();
+
+        QCOMPARE(m_recorder->records.size(), 1);
+        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cell.nack, expectedNack);
+        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
+        const auto requests = cable.requests();
+        QCOMPARE(requests.first().commandClass, quint8(RDM_Packet::SET_COMMAND));
+        int asks = 0;
+        for (const auto &sent : requests) {
+            if (sent.wirePid != kQueuedMessage)
+                continue;
+            ++asks;
+            QCOMPARE(sent.commandClass, quint8(RDM_Packet::GET_COMMAND));
+            QCOMPARE(sent.subDevice, quint16(0));
+        }
+        if (expectedAsks >= 0)
+            QCOMPARE(asks, expectedAsks);
+        else
+            QCOMPARE(asks, 0);  // the abort came during the estimate's wait
+        // The other parameter's message reached the setter's hand-over, whole.
+        QCOMPARE(m_recorder->taken.size(), otherPidQueued ? 1 : 0);
+        if (otherPidQueued) {
+            const SetterRecorder::Taken &taken = m_recorder->taken.first();
+            QCOMPARE(taken.uid, kUidA);
+            QCOMPARE(taken.subDevice, 0);
+            QCOMPARE(RDM_Packet::swapPid(taken.reply.heldPid()), quint16(0x00F0));
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(taken.reply.parameterData()), taken.reply.pdl()),
+                     QByteArray::fromHex("002A"));
+        }
+        QCOMPARE(fixture.queuedCount(), 0);
     }
 
     void acceptedDisplayLevelIsConverted()
@@ -456,23 +574,31 @@ private slots:
 
     // An address change the fixture never answers, at either stage, is reported as such
     // (nack 2 on the address cell) on both links; the fixture keeps its place in the list.
+    // A stage answered ACK_TIMER whose queued answer never comes is not answered either.
     void ipv4ChangeUnanswered_data()
     {
         QTest::addColumn<int>("connectionType");
         QTest::addColumn<quint16>("silentPid");
+        QTest::addColumn<bool>("ackTimer");
         QTest::addColumn<int>("calls");
-        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << 10;
-        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 11;
-        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << 10;
-        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 11;
+        const int asks = RDM_DeferredSetOutcome::Rules{}.maxAsks;
+        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << false << 10;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << false << 11;
+        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << false << 10;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << false << 11;
+        QTest::newRow("cable, apply answered later, never queued")
+            << int(USB_CABLE) << kApply << true << 2 + asks;
+        QTest::newRow("art-net, address answered later, never queued")
+            << int(ETHERNET_ARTNET) << kStaticAddress << true << 1 + asks;
     }
     void ipv4ChangeUnanswered()
     {
         QFETCH(int, connectionType);
         QFETCH(quint16, silentPid);
+        QFETCH(bool, ackTimer);
         QFETCH(int, calls);
         Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
-        link.script(kUidA, silentPid, {Transport::failure(3)});
+        link.script(kUidA, silentPid, {ackTimer ? Transport::ackTimer() : Transport::failure(3)});
         postIpv4Change(connectionType);
         settle();
 

@@ -4,6 +4,7 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_QueuedMessagePoll.h"
+#include "FakeRdmFixture.h"
 #include "ScriptedWorkerTransport.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -108,6 +109,77 @@ private slots:
         QVERIFY(!changed);
         QCOMPARE(m_usb->callCount(), 1);
         QCOMPARE(m_usb->calls().first().pid(), kQueuedMessage);
+    }
+
+    // A SET waiting for its queued answer fetches the fixture's queue itself: a pass
+    // leaves the queue alone meanwhile, else it would take the SET's answer away.
+    void aPassLeavesTheQueueToAUserRequest()
+    {
+        make();
+        registerFixture(0);
+        m_usb->beginUserRequest();
+        bool changed = true;
+        crossCheck(0, &changed);
+        QVERIFY(!changed);
+        QCOMPARE(m_usb->callCount(), 0);
+        m_usb->endUserRequest();
+        crossCheck(0);
+        QCOMPARE(m_usb->callCount(), 1);
+    }
+
+    // A queued message another worker took from a fixture is taken in as a pass takes
+    // its own: a parameter becomes a cell of a change record, the rest is left out.
+    void aMessageTakenElsewhereIsTakenIn_data()
+    {
+        QTest::addColumn<int>("namedSub");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<int>("cut");  // bytes left off the end of the frame
+        QTest::addColumn<QByteArray>("expectedCell");  // empty: no record
+        QTest::newRow("label") << 0 << 0x0082 << int(RDM_Packet::RESPONSE_TYPE_ACK) << 0 << QByteArray("Foyer");
+        QTest::newRow("start address of sub-device 1")
+            << 1 << 0x00F0 << int(RDM_Packet::RESPONSE_TYPE_ACK) << 0 << QByteArray::fromHex("002A");
+        QTest::newRow("sub-device not registered")
+            << 7 << 0x0082 << int(RDM_Packet::RESPONSE_TYPE_ACK) << 0 << QByteArray();
+        QTest::newRow("status messages") << 0 << int(kStatusMessages) << int(RDM_Packet::RESPONSE_TYPE_ACK) << 0
+                                         << QByteArray();
+        QTest::newRow("refusal") << 0 << 0x0082 << int(RDM_Packet::RESPONSE_TYPE_NACK_REASON) << 0 << QByteArray();
+        QTest::newRow("frame cut inside its data")
+            << 0 << 0x0082 << int(RDM_Packet::RESPONSE_TYPE_ACK) << 6 << QByteArray();
+    }
+    void aMessageTakenElsewhereIsTakenIn()
+    {
+        QFETCH(int, namedSub);
+        QFETCH(int, pid);
+        QFETCH(int, responseType);
+        QFETCH(int, cut);
+        QFETCH(QByteArray, expectedCell);
+        make();
+        registerFixture(0);
+        registerFixture(1);
+        const QByteArray data = pid == 0x0082 ? QByteArray("Foyer") : QByteArray::fromHex("002A");
+        RDM_Packet reply;
+        FakeRdmFixture::writeReply(reply, kUid, quint16(namedSub), quint8(responseType), quint16(pid), data);
+        const QByteArray frame(reinterpret_cast<const char *>(reply.data()), reply.messageLength() + 2 - cut);
+        QMetaObject::invokeMethod(
+            m_poller.get(), [poller = m_poller.get(), namedSub, frame] { poller->onQueuedMessageTaken(kUid, namedSub, frame); },
+            Qt::QueuedConnection);
+        if (!expectedCell.isEmpty())
+            QTRY_COMPARE(m_recorder->records.size(), 1);
+        // The poller waits for its pool tasks as it goes; what it reported has arrived then.
+        m_poller.reset();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_recorder->records.size(), expectedCell.isEmpty() ? 0 : 1);
+        QCOMPARE(m_usb->callCount(), 0);
+        if (expectedCell.isEmpty())
+            return;
+        const ModifiedFixture record = m_recorder->records.first();
+        QCOMPARE(record.devUID, kUid);
+        QCOMPARE(record.hasChanges, quint8(1));
+        QCOMPARE(record.modifiedParameters.keys(), QList<int>{namedSub});
+        const SetRDMParameter cell = record.modifiedParameters.value(namedSub).value(0);
+        QCOMPARE(cell.pid, RDM_Packet::swapPid(quint16(pid)));
+        QCOMPARE(cellBytes(cell), expectedCell);
     }
 
     void threeMessagesGiveThreeCellsInOrder()

@@ -145,6 +145,13 @@ int RDM_ParametersPoll::sendToFixture(qint64 devUID, int subDevice, RDM_Packet &
     return comm->send_And_Receive_RDM_Message(frame);
 }
 
+bool RDM_ParametersPoll::isUserRequestUnderWay(qint64 devUID, int subDevice) const
+{
+    const auto type = registeredConnectionType(devUID, subDevice);
+    const RDM_Communication *comm = type ? m_links.transportFor(*type) : nullptr;
+    return comm && comm->userRequestsWaiting();
+}
+
 quint8 RDM_ParametersPoll::exchangeCurrentPersonality(qint64 devUID, int subDevice, quint8 personality)
 {
     QMutexLocker locker(&m_stateLock);
@@ -498,6 +505,24 @@ void RDM_ParametersPoll::onParameterSetAccepted(ModifiedFixture modifiedFixture)
                 emit sendModifiedFixture(record);
         });
     }
+}
+
+void RDM_ParametersPoll::onQueuedMessageTaken(qlonglong devUID, int subDevice, QByteArray reply)
+{
+    if (reply.size() < RDM_Packet::kHeaderSize || reply.size() > RDM_Packet::kSize)
+        return;
+    RDM_Packet frame;
+    frame.clear();
+    std::copy(reply.cbegin(), reply.cend(), frame.bytes.begin());
+    if (frame.pdl() > RDM_Packet::kMaxPdl || RDM_Packet::kHeaderSize + frame.pdl() > reply.size())
+        return;
+    LOG_INFO(Q_FUNC_INFO, PollDetail::hex(devUID), subDevice, "PID", PollDetail::hex(RDM_Packet::swapPid(frame.heldPid())));
+    startPoolTask([this, devUID, subDevice, frame] {
+        ModifiedFixture record;
+        m_queuedMessages->takeMessage(devUID, subDevice, frame, record);
+        if (!record.modifiedParameters.isEmpty())
+            emit sendModifiedFixture(record);
+    });
 }
 
 // ---------------------------------------------------------------- sensors

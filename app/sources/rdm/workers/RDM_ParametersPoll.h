@@ -74,6 +74,9 @@ public:
     // The exchange over the registered fixture's link; -1 without sending when it is not
     // registered or its link has no transport.
     int sendToFixture(qint64 devUID, int subDevice, RDM_Packet &frame);
+    // A user's request (a SET and the wait for its queued answer) is under way on the
+    // registered fixture's link: the queue is left to it until the next pass.
+    bool isUserRequestUnderWay(qint64 devUID, int subDevice) const;
     std::optional<Fixture_ConnectionType> registeredConnectionType(qint64 devUID, int subDevice) const;
 
     bool isPollPaused() const { return m_pollPaused.load(); }
@@ -127,6 +130,10 @@ public slots:
     // the footprint and slot descriptions of the new mode, then a change record like a
     // pass's. Other records are ignored.
     void onParameterSetAccepted(ModifiedFixture modifiedFixture);
+    // A queued message another worker took from a fixture (the setter, while it waited
+    // for a SET's answer): taken in on the pool as a pass takes its own. `reply` is the
+    // whole frame, start code through checksum.
+    void onQueuedMessageTaken(qlonglong devUID, int subDevice, QByteArray reply);
 
 signals:
     void startPoll(bool isUSB);

@@ -145,8 +145,23 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                       quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == request.pid) {
-            if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-                emitRefused(uid, subDevice, request.pid, frame);
+            if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
+                // The fixture acts later: its real answer is fetched from its queue.
+                switch (followAckTimer(*comm, uid, subDevice, connectionType, request.pid, frame)) {
+                case RDM_DeferredSetOutcome::Outcome::Applied:
+                    break;
+                case RDM_DeferredSetOutcome::Outcome::Refused:
+                    emitRefused(uid, subDevice, request.pid, frame);
+                    return;
+                case RDM_DeferredSetOutcome::Outcome::NoAnswer:
+                    emitUnanswered(uid, subDevice, request.pid);
+                    return;
+                }
+            } else if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK) {
+                if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+                    emitRefused(uid, subDevice, request.pid, frame);
+                else
+                    emitUnanswered(uid, subDevice, request.pid);  // no answer a SET has
                 return;
             }
             const auto cell = RDM_ChangeConversion::fromAcceptedRequest(request);
@@ -161,6 +176,19 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
             break; // a reply for another PID: the SET itself was not answered
     }
     emitUnanswered(uid, subDevice, request.pid);
+}
+
+RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                                   int connectionType, quint16 heldPid,
+                                                                   RDM_Packet &reply)
+{
+    const Link link = linkOf(connectionType);
+    return RDM_DeferredSetOutcome::follow(
+        comm, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply, m_timings.deferred,
+        [this, link] { return isAborted(link); },
+        [this, uid](int namedSubDevice, const RDM_Packet &message) {
+            emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
+        });
 }
 
 void RDM_ParametersSet::emitUnanswered(qint64 uid, int subDevice, quint16 heldPid)
@@ -244,6 +272,12 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     RDM_Packet frame;
     for (const Stage &next : {Stage{RDM_Pid::IPV4_STATIC_ADDRESS, 9}, Stage{RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4}}) {
         if (!stage(next.pid, next.length, frame)) {
+            emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+            return;
+        }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER
+            && followAckTimer(*comm, uid, subDevice, connectionType, RDM_Packet::swapPid(next.pid), frame)
+                   == RDM_DeferredSetOutcome::Outcome::NoAnswer) {
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include "rdm/transport/RDM_Links.h"
 #include "rdm/transport/RDM_WorkerThread.h"
 #include "rdm/records/ModifiedFixture.h"
+#include "rdm/workers/RDM_DeferredSetOutcome.h"
 #include "rdm/workers/RDM_ParametersSetTimings.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "rdm/workers/IdentifyMiss.h"
@@ -74,6 +76,10 @@ signals:
     // After each identify switch: how many fixtures and sub-devices it addressed and
     // those that did not take it (refused, silent after the tries, without a link).
     void identifySwitched(bool on, int targets, QList<IdentifyMiss> missed);
+    // A queued message of another parameter, taken from the fixture while the answer of
+    // a SET was awaited: the whole reply frame (start code through checksum) and the
+    // sub-device it names, for the poller to take in as it takes its own.
+    void queuedMessageTaken(qlonglong devUID, int subDevice, QByteArray reply);
 
 private:
     enum Link { CableLink = 0, EthernetLink = 1 };
@@ -97,6 +103,9 @@ private:
     void identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
                         const SetRDMParameter &request);
     void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
+    // The SET's ACK_TIMER reply in `reply`: waits for the queued answer (in `reply` after).
+    RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                   int connectionType, quint16 heldPid, RDM_Packet &reply);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
     // A SET that got no answer (or could not go out on an aborted link): the cell is
     // reported as not applied, so that the table stops waiting for it.

@@ -13,6 +13,7 @@
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "rdm/workers/RDM_CollectionOrder.h"
+#include "rdm/workers/RDM_DeferredSetOutcome.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/records/RDM_LabelFilter.h"
 #include "rdm/records/RDM_ModeListText.h"
@@ -258,8 +259,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
                 result.outcome = TryOutcome::Exhausted;
                 return result;
             }
-            const int estimateMs = frame.pdl() >= 2 ? (frame.parameterData()[0] << 8 | frame.parameterData()[1]) * 100 : 0;
-            const int waitMs = std::clamp(estimateMs, 0, m_timings.ackTimerCapMs);
+            const int waitMs = RDM_DeferredSetOutcome::estimateMs(frame, m_timings.ackTimerCapMs);
             LOG_INFO(" ACK_TIMER for PID", RDM_Parameters_GetNs::hex(wirePid), " asking again in", waitMs, " ms");
             if (waitMs > 0)
                 QThread::msleep(ulong(waitMs));
@@ -280,6 +280,40 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
                      RDM_Parameters_GetNs::hex(wirePid));
             result.outcome = TryOutcome::ForeignLimit;
             return result;
+        }
+    }
+}
+
+bool RDM_Parameters_Get::readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
+                                           const QByteArray &request, const TryRules &rules, int maxParts,
+                                           QByteArray &data)
+{
+    // A reply longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
+    // keeps the rest for the next requests of the same PID. The rest is asked for here;
+    // left behind, it would be lost and would answer the next request in its place.
+    const quint16 heldPid = RDM_Pid::held(wirePid);
+    const qsizetype maxBytes = qsizetype(maxParts) * RDM_Packet::kMaxPdl;
+    for (int part = 1;; ++part) {
+        if (frame.heldPid() != heldPid)
+            return false;
+        if (data.size() + frame.pdl() > maxBytes) {
+            LOG_INFO(" PID", RDM_Parameters_GetNs::hex(wirePid), " reply longer than", maxBytes, " bytes from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            return false;
+        }
+        data.append(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
+        if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
+            return true;
+        if (part >= maxParts) {
+            LOG_INFO(" PID", RDM_Parameters_GetNs::hex(wirePid), " still overflowing after", part, " parts from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            return false;
+        }
+        const TryResult next = runTries(frame, devUID, subDev, wirePid, request, rules);
+        if (next.outcome != TryOutcome::Answered) {
+            LOG_INFO(" PID", RDM_Parameters_GetNs::hex(wirePid), " part", part + 1, " not received from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            return false;
         }
     }
 }
@@ -648,14 +682,19 @@ void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushor
     LOG_FUNCTION();
     m_nackReceived = false;
     RDM_Packet frame;
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, QByteArray(1, '\x02'), kAskAgain);
+    const QByteArray request(1, '\x02');
+    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, request, kAskAgain);
     if (r.outcome == TryOutcome::Answered) {
-        status.hasMessages = frame.pdl() != 0 ? 1 : 0;
-        const int count = qMin(frame.pdl() / 9, 25);
-        for (int k = 0; k < count; ++k) {
+        // More messages than one frame holds (25) come in parts.
+        QByteArray data;
+        readOverflowParts(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, request, kAskAgain,
+                          kMaxStatusMessageParts, data);
+        status.hasMessages = data.isEmpty() ? 0 : 1;
+        const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+        for (qsizetype k = 0; k + kStatusMessageSize <= data.size(); k += kStatusMessageSize) {
             StatusEntry entry;
-            entry.type = frame.parameterData()[9 * k + 2];
-            entry.messageId = frame.parameterData()[9 * k + 4];
+            entry.type = bytes[k + 2];
+            entry.messageId = bytes[k + 4];
             status.messages.append(entry);
         }
     } else {
@@ -737,34 +776,16 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
                  RDM_Parameters_GetNs::hex(devUID), subDev);
         return true;
     }
-    // A list longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
-    // keeps the rest for the next requests of the same PID. The rest is asked for here;
-    // left behind, it would be lost and would answer the next probe in its place.
-    const quint16 heldPid = RDM_Pid::held(RDM_Pid::SUPPORTED_PARAMETERS);
-    for (int part = 1;; ++part) {
-        if (!probeOnly && frame.heldPid() == heldPid) {
-            const int pdl = frame.pdl();
-            for (int i = 0; i + 1 < pdl; i += 2) {
-                const quint16 held = quint16(frame.parameterData()[i] | frame.parameterData()[i + 1] << 8);
-                pidList.append(QString::number(held, 16));
-            }
+    QByteArray data;
+    readOverflowParts(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once, kMaxSupportedParameterParts,
+                      data);
+    if (!probeOnly) {
+        for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+            const quint16 held = quint16(quint8(data[i]) | quint8(data[i + 1]) << 8);
+            pidList.append(QString::number(held, 16));
         }
-        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
-            break;
-        if (part >= kMaxSupportedParameterParts) {
-            LOG_INFO(" SUPPORTED_PARAMETERS still overflowing after", part, " parts from",
-                     RDM_Parameters_GetNs::hex(devUID), subDev);
-            break;
-        }
-        const TryResult next = runTries(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once);
-        if (next.outcome != TryOutcome::Answered) {
-            LOG_INFO(" SUPPORTED_PARAMETERS part", part + 1, " not received from", RDM_Parameters_GetNs::hex(devUID),
-                     subDev);
-            break;
-        }
-    }
-    if (!probeOnly)
         LOG_INFO("Supported parameter : ", pidList.join(QLatin1Char(',')));
+    }
     return true;
 }
 

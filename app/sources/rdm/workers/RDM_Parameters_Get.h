@@ -56,6 +56,10 @@ public:
     // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
     // at most this many parts are taken (115 PIDs each).
     static constexpr int kMaxSupportedParameterParts = 16;
+    // A status message list longer than one frame (25 messages of 9 bytes) comes in
+    // parts too; at most this many are taken.
+    static constexpr int kMaxStatusMessageParts = 8;
+    static constexpr int kStatusMessageSize = 9;
     static constexpr int kPlaceholderSubDevice = 0xFFFF;
     // A UID whose root gave no answer at all on its announcement and in this many retry
     // passes is no longer probed until discovery announces it anew (it stays listed).
@@ -208,6 +212,13 @@ private:
     // After a request that was not answered: a refusal is logged, anything but a
     // request that could not be sent marks the fixture silent.
     void settleUnanswered(const char *member, const TryResult &result, const RDM_Packet &reply, quint16 wirePid);
+    // Takes the parts of a reply that overflows (ACK_OVERFLOW): `frame` holds the first
+    // answered part; the data of each part of the PID are appended to `data`, the next
+    // part asked for with the same request and rules, until a part that ends the reply,
+    // at most `maxParts` parts and as many full frames of data. False when a part did
+    // not come or a bound was reached (`data` keeps what came).
+    bool readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
+                           const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data);
     // The typed value requests (no request data): flags cleared, the tries, the value
     // decoded from an answer (zero without one), the outcome settled, the value logged.
     template <class Value, class Decode>

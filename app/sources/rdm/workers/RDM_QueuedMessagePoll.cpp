@@ -105,6 +105,12 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
     int failures = 0;
     int messages = 0;
     do {
+        // A SET waiting for its queued answer takes the queue itself (and hands on what
+        // else comes out of it); taken here, its answer would be lost to it.
+        if (m_poller.isUserRequestUnderWay(devUID, subDevice)) {
+            LOG_INFO(Q_FUNC_INFO, "a user request is under way on the link of", QueuedDetail::hex(devUID));
+            break;
+        }
         if (messages >= maxMessages) {
             LOG_INFO(
                 Q_FUNC_INFO, "more queued messages than one pass takes from", QueuedDetail::hex(devUID), subDevice);
@@ -123,15 +129,10 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
             continue;
         }
         ++messages;
-        const quint8 messageCount = frame.messageCount();
-        const quint16 wirePid = RDM_Packet::swapPid(frame.heldPid());
-        const int named = namedSubDevice(frame, askedType.value_or(USB_CABLE));
-        if (wirePid == RDM_Pid::ENDPOINT_TO_UNIVERSE && askedType && isEthernetConnection(*askedType))
-            continue;  // Art-Net fixtures take their universe from the node
-        if (wirePid != RDM_Pid::STATUS_MESSAGES && frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
-            && m_poller.registeredConnectionType(devUID, named))
-            handleMessage(devUID, named, frame, record);
-        if (messageCount == 0)
+        if (isIgnoredUniverse(frame, askedType))
+            continue;  // the message count of the ignored message is not looked at
+        takeMessage(devUID, namedSubDevice(frame, askedType.value_or(USB_CABLE)), frame, record);
+        if (frame.messageCount() == 0)
             break;
     } while (failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused() && !m_poller.isStopping()
              && !m_poller.isInterfaceAbort(devUID, subDevice));
@@ -140,6 +141,25 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         return false;
     LOG_INFO("Cross Check Success ", record.modifiedParameters.size());
     return true;
+}
+
+bool RDM_QueuedMessagePoll::isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type)
+{
+    // Art-Net fixtures take their universe from the node.
+    return RDM_Packet::swapPid(reply.heldPid()) == RDM_Pid::ENDPOINT_TO_UNIVERSE && type && isEthernetConnection(*type);
+}
+
+void RDM_QueuedMessagePoll::takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record)
+{
+    const auto type = m_poller.registeredConnectionType(devUID, namedSub);
+    if (!type)
+        return;
+    if (isIgnoredUniverse(reply, type))
+        return;
+    const quint16 wirePid = RDM_Packet::swapPid(reply.heldPid());
+    if (wirePid == RDM_Pid::STATUS_MESSAGES || reply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+        return;
+    handleMessage(devUID, namedSub, reply, record);
 }
 
 void RDM_QueuedMessagePoll::appendCell(ModifiedFixture &record, qint64 devUID, int subDevice,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/RDM_ChangeConversion.h"
@@ -22,6 +24,10 @@ public:
     explicit RDM_QueuedMessagePoll(RDM_ParametersPoll &poller);
 
     bool crossCheckPreviousAndCurrentParameters(qint64 devUID, int subDevice, ModifiedFixture &record);
+    // One queued message, taken from the fixture here or by another worker: a parameter it
+    // reports becomes a cell in `record` (status messages, refusals and sub-devices not
+    // registered are left out).
+    void takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     // The current personality's DMX footprint (0 when no description of it was read).
     quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice);
     // Emits the mode list texts line by line, closed by "**End**".
@@ -59,6 +65,8 @@ private:
     Exchange request(qint64 devUID, int subDevice, quint16 wirePid, const QByteArray &data, bool consultAbort);
     // A -1 of an Art-Net fixture whose link is not aborted: no reply came in time.
     bool unansweredOverArtNet(qint64 devUID, int subDevice) const;
+    // A universe message of a fixture on Art-Net: left out.
+    static bool isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type);
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
     RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
