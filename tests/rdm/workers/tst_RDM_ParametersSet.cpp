@@ -501,6 +501,68 @@ private slots:
         QCOMPARE(switched.size(), 0);
     }
 
+    // Rows switched one request each while the mode is on ("Highlight All", a selection
+    // change) are reported together once the queued rows have run: the fixtures that did
+    // not take the switch, counted against the whole selection.
+    void rowSwitchesAreReportedTogether_data()
+    {
+        QTest::addColumn<QList<Transport::Reply>>("repliesOfA");
+        QTest::addColumn<QList<Transport::Reply>>("repliesOfB");
+        QTest::addColumn<QStringList>("missed");
+
+        const QString a = QString::number(kUidA, 16) + QStringLiteral("/0 reason %1 nack %2");
+        const QString b = QString::number(kUidB, 16) + QStringLiteral("/0 reason %1 nack %2");
+        QTest::newRow("both take it") << QList<Transport::Reply>{Transport::ack()}
+                                      << QList<Transport::Reply>{Transport::ack()} << QStringList();
+        QTest::newRow("one silent") << QList<Transport::Reply>{Transport::ack()}
+                                    << QList<Transport::Reply>{Transport::failure(3)} << QStringList{b.arg(1).arg(0)};
+        QTest::newRow("nobody takes it") << QList<Transport::Reply>{Transport::nack(0x0004)}
+                                         << QList<Transport::Reply>{Transport::failure(3)}
+                                         << QStringList{a.arg(0).arg(4), b.arg(1).arg(0)};
+    }
+
+    void rowSwitchesAreReportedTogether()
+    {
+        QFETCH(QList<Transport::Reply>, repliesOfA);
+        QFETCH(QList<Transport::Reply>, repliesOfB);
+        QFETCH(QStringList, missed);
+
+        postIdentify(true);  // the mode goes on over an empty selection
+        settle();
+        QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
+        m_usb->script(kUidA, kIdentify, repliesOfA);
+        m_artnet->script(kUidB, kIdentify, repliesOfB);
+        SetRDMParameter rowA = identifyRequest(1);
+        rowA.addTarget(kUidA, 0, USB_CABLE);
+        SetRDMParameter rowB = identifyRequest(1);
+        rowB.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(rowA);
+        post(rowB);
+        settle();
+        settle();  // the report is queued behind the rows
+        QCOMPARE(switched.size(), missed.isEmpty() ? 0 : 1);
+        if (!missed.isEmpty()) {
+            const QList<QVariant> report = switched.takeFirst();
+            QVERIFY(report.at(0).toBool());
+            QCOMPARE(report.at(1).toInt(), 2);
+            QCOMPARE(describe(report.at(2).value<QList<IdentifyMiss>>()), missed);
+        }
+
+        // A row taken out while the mode is on and not switched off is reported as such.
+        m_artnet->script(kUidB, kIdentify, {Transport::nack(0x0005)});
+        SetRDMParameter offB = identifyRequest(0);
+        offB.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(offB);
+        settle();
+        settle();
+        QCOMPARE(switched.size(), 1);
+        const QList<QVariant> report = switched.takeFirst();
+        QVERIFY(!report.at(0).toBool());
+        QCOMPARE(report.at(1).toInt(), 1);
+        QCOMPARE(describe(report.at(2).value<QList<IdentifyMiss>>()),
+                 QStringList{QString::number(kUidB, 16) + QStringLiteral("/0 reason 0 nack 5")});
+    }
+
     void identifyOffFromAnotherThreadRunsOnTheSetters()
     {
         SetRDMParameter on = identifyRequest(1);

@@ -223,18 +223,43 @@ void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_Connec
         return;
     }
 
-    if (!m_isIdentifyEnabled.load() || aborted)
+    if (!m_isIdentifyEnabled.load())
         return;
-    RDM_Communication *comm = m_links.transportFor(connectionType);
-    if (!comm)
-        return;
-    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
-    for (int tries = 0; tries < kMaxTries; ++tries) {
-        RDM_Packet frame;
-        frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, request.length, request.data.data(), quint16(subDevice));
-        if (comm->send_And_Receive_RDM_Message(frame) == RDM_Packet::ResultSuccess)
-            return;
+    const bool on = value == 1;
+    if (m_rowSwitches.targets > 0 && m_rowSwitches.on != on)
+        reportRowSwitches();
+    m_rowSwitches.on = on;
+    ++m_rowSwitches.targets;
+    if (aborted)
+        m_rowSwitches.missed.append(IdentifyMiss{uid, subDevice, IdentifyMiss::NotConfirmed});
+    else if (auto miss = switchIdentifyOf(uid, subDevice, connectionType, on))
+        m_rowSwitches.missed.append(*miss);
+    // "Highlight All" and a selection change send one request per row: they are reported
+    // together once the requests already queued have run, so that the page learns whether
+    // any fixture took the switch rather than one row at a time.
+    if (!m_rowSwitches.reportQueued) {
+        m_rowSwitches.reportQueued = true;
+        QMetaObject::invokeMethod(this, &RDM_ParametersSet::reportRowSwitches, Qt::QueuedConnection);
     }
+}
+
+void RDM_ParametersSet::reportRowSwitches()
+{
+    RowSwitches done = std::exchange(m_rowSwitches, {});
+    if (done.missed.isEmpty())
+        return;
+    int targets = done.targets;
+    if (done.on) {
+        // The rows join fixtures that may already flash: the switch was not taken only
+        // when no fixture of the whole selection did.
+        QMutexLocker locker(&m_identifyLock);
+        int selected = 0;
+        for (const QList<int> &subDevices : std::as_const(m_identifyDevices))
+            selected += int(subDevices.size());
+        targets = std::max(targets, selected);
+    }
+    LOG_INFO(Q_FUNC_INFO, done.on, "not taken by", done.missed.size(), "of", targets);
+    emit identifySwitched(done.on, targets, done.missed);
 }
 
 void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted,

@@ -131,4 +131,15 @@ private:
 
     // One target of an identify switch, with its tries: nothing when it took the switch.
     std::optional<IdentifyMiss> switchIdentifyOf(qint64 uid, int subDevice, Fixture_ConnectionType type, bool on);
+
+    // Rows switched one request at a time while the mode is on, not reported yet.
+    struct RowSwitches
+    {
+        bool on = false;
+        int targets = 0;
+        QList<IdentifyMiss> missed;
+        bool reportQueued = false;
+    };
+    RowSwitches m_rowSwitches;  // setter's thread only
+    void reportRowSwitches();
 };
