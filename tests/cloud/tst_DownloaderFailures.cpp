@@ -180,26 +180,6 @@ class TestDownloaderFailures : public QObject
 
     // Gives a stored blob a checksum its bytes do not have: what a blob damaged in the
     // cloud looks like to a reader.
-    bool setStoredMd5(const QString &blobPath, const QByteArray &md5)
-    {
-        const BlobConnectionString connection = BlobConnectionString::parse(m_emulator.connectionString());
-        QUrl url(m_emulator.endpoint().containerUrl().toString() + '/' + blobPath);
-        url.setQuery(QStringLiteral("comp=properties"));
-        QNetworkRequest request(url);
-        request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
-        request.setRawHeader("x-ms-blob-content-md5", md5.toBase64());
-        request.setRawHeader("Content-Length", "0");
-        request.setRawHeader("Accept-Encoding", "identity");
-        if (!SharedKeySigner(connection.accountName(), connection.accountKey())
-                 .sign("PUT", request, QDateTime::currentDateTimeUtc()))
-            return false;
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PUT", QByteArray()));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 120000))
-            return false;
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    }
-
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
     {
         // Built without its own start: the recorder connects first and then starts it,
@@ -428,7 +408,7 @@ private slots:
     // come, and once the blob is mended the next run fetches it.
     void damagedPackage()
     {
-        QVERIFY(setStoredMd5("Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
+        QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -559,8 +539,8 @@ private slots:
             proxy.addRule({"GET", QUrl::toPercentEncoding(fwKey), 0, BlobFaultProxy::Fault::CutAnswer});
         if (cause == "damaged") {
             const QByteArray other = QCryptographicHash::hash("other", QCryptographicHash::Md5);
-            QVERIFY(setStoredMd5("Firmwares/S/F/1.9/" + fwKey, other));
-            QVERIFY(setStoredMd5("Fixtures/Map.xml", other));
+            QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/" + fwKey, other));
+            QVERIFY(m_emulator.setStatedMd5(Container, "Fixtures/Map.xml", other));
         }
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());
