@@ -111,7 +111,8 @@ class TestDownloaderRun : public QObject
     FakeReachability *m_reach = nullptr;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
-    DownloaderTimings m_timings{2000, 3600000, 50};
+    // The product's attempts with shorter waits.
+    DownloaderTimings m_timings{2000, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
     bool m_emulatorUp = false;
     QString m_whyNoEmulator;
 
@@ -1013,9 +1014,16 @@ private slots:
             QTest::addRow("%s 404", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : missing);
             QTest::addRow("%s 500", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Unable to connect";
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Cloud service busy";
+            QTest::addRow("%s 503", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 503 << "Cloud service busy";
+            QTest::addRow("%s 429", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 429 << "Cloud service busy";
             QTest::addRow("%s redirect", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Unable to connect";
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Cloud answer not from the storage service";
+            // A proxy's or portal's page in place of the blob.
+            QTest::addRow("%s page of another server", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service";
             QTest::addRow("%s dropped", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect";
             QTest::addRow("%s cut", qPrintable(target.first))
@@ -1043,6 +1051,11 @@ private slots:
         rule.contains = target.toUtf8();
         rule.fault = BlobFaultProxy::Fault(fault);
         rule.status = status;
+        if (status == 200) {
+            rule.errorCode.clear();
+            rule.headers = "Content-Type: text/html\r\n";
+            rule.body = "<html><body>Sign in to use this network</body></html>";
+        }
         proxy.addRule(rule);
         // A good earlier copy of the package must survive a failed download.
         const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware");
@@ -1071,6 +1084,12 @@ private slots:
         // Nothing half-written is left beside the package.
         QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"S_F_1.10.TovrekFirmware"});
+        // The service's refusals under load were asked again, a bounded number of times;
+        // its other answers are final. (A dropped connection the network layer itself
+        // tries once more.)
+        if (status != 0)
+            QCOMPARE(proxy.requests().filter(target).size(),
+                     status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
         // No request follows the failed one.
         const int made = recorder.requests.size();
         QTest::qWait(300);
@@ -1079,6 +1098,84 @@ private slots:
         if (target != "lists/FirmwareEntries.json" && target != "Quarvo.xml")
             return;
         QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
+    }
+
+    // The service busy for a while (503 "ServerBusy", 500 "OperationTimedOut", 429 with
+    // "Retry-After") at the manifest, a list or a package: asked again, the run completes
+    // with every package in place.
+    void busyCloudIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("errorCode");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("failures");
+        for (const char *target : {"Quarvo.xml", "lists/FixtureEntries.json", "S_F_1.10.TovrekFirmware"}) {
+            QTest::addRow("%s 503 twice", target) << QString::fromLatin1(target) << 503 << QByteArray("ServerBusy") << QByteArray() << 2;
+            QTest::addRow("%s 500 timed out", target) << QString::fromLatin1(target) << 500 << QByteArray("OperationTimedOut") << QByteArray() << 1;
+            QTest::addRow("%s 429 with Retry-After", target) << QString::fromLatin1(target) << 429 << QByteArray() << QByteArray("Retry-After: 1\r\n") << 3;
+        }
+    }
+    void busyCloudIsAskedAgain()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, failures);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        BlobFaultProxy::Rule rule{"GET", target.toUtf8(), 1, BlobFaultProxy::Fault::Answer, status, errorCode};
+        rule.times = failures;
+        rule.headers = headers;
+        proxy.addRule(rule);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(proxy.requests().filter(target).size(), failures + 1);
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        // Nothing half-written is left beside the package.
+        QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"S_F_1.10.TovrekFirmware"});
+    }
+
+    // A stop while a busy request waits to be sent again ends the run as cancelled;
+    // the request is not sent again.
+    void stopWhileWaitingToAskAgain()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Answer, 503, "ServerBusy"});
+        setModes("Auto-Download All", "Auto-Download All");
+        m_timings.retry.firstWaitMs = 60000;
+        m_timings.retry.maxWaitMs = 60000;
+        auto worker = makeWorker(endpoint);
+        m_timings.retry = BlobRetry{4, 20, 200};
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return TestLog::since(mark).contains("Cloud busy, asking again in"); }, 60000));
+        emit worker->stopCloudsync();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED"});
+        QVERIFY(!worker->isSyncInProgress());
+        QVERIFY(!recorder.complete());
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+        QCOMPARE(proxy.requests().filter("S_F_1.10.TovrekFirmware").size(), 1);
     }
 
     // A stop during a package: "CANCELLED", nothing stored, nothing pending, no request

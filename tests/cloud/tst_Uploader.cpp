@@ -155,6 +155,11 @@ private slots:
         const QStringList requests = p->requests();
         QCOMPARE(requests.filter(QStringLiteral("comp=block&")).size(), blocks);
         QCOMPARE(requests.filter(QStringLiteral("comp=blocklist")).size(), blocks ? 1 : 0);
+        // The blob states the MD5 of the whole file however it went up: the service
+        // computes none for a block list.
+        const QByteArray head = p->requestHeads().at(requests.indexOf(requests.filter(QStringLiteral("PUT ")).last()));
+        const QByteArray stated = QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64();
+        QVERIFY2(head.contains((blocks ? "x-ms-blob-content-md5: " : "Content-MD5: ") + stated), head.constData());
     }
 
     // Names with blanks, UTF-8, "#", "%", "+" and "?" are sent encoded and signed as
@@ -231,6 +236,7 @@ private slots:
         QTest::newRow("server error, delete") << "500" << "delete" << "error" << "delete failed" << true;
         QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed" << true;
         QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed" << true;
+        QTest::newRow("bytes not matching the stated MD5") << "damaged" << "download" << "error" << "download failed" << true;
         QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed" << false;
         QTest::newRow("no connection string, upload") << "nokey" << "upload" << "error" << "upload failed" << false;
         QTest::newRow("traversal name") << "traversal" << "upload" << "error" << "upload failed" << false;
@@ -280,6 +286,8 @@ private slots:
         if (operation == "download" && setup != "empty" && setup != "") {
             blob = setup == "traversal" ? blob : QStringLiteral("out/present");
             QVERIFY(m_emulator.putBlob(Container, QStringLiteral("out/present"), randomBytes(5000)));
+            if (setup == "damaged")
+                QVERIFY(m_emulator.setStatedMd5(Container, blob, QByteArray(16, 'x')));
         }
         if (operation == "download" && setup != "nofolder") {
             QFile file(target);

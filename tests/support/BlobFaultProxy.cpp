@@ -57,6 +57,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
 {
     const QString seen = QString::fromLatin1(method + ' ' + target);
     m_requests.append(seen);
+    m_heads.append(request.left(request.indexOf("\r\n\r\n")));
     emit requestSeen(seen);
 
     for (Entry &entry : m_rules) {

@@ -50,7 +50,13 @@ public:
     int heldCount() const { return m_held.size(); }
 
     QStringList requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    // The header block of each request, in the same order.
+    QByteArrayList requestHeads() const { return m_heads; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_heads.clear();
+    }
 
 signals:
     void requestSeen(QString request);
@@ -73,4 +79,5 @@ private:
     QList<Entry> m_rules;
     QList<Held> m_held;
     QStringList m_requests;
+    QByteArrayList m_heads;
 };

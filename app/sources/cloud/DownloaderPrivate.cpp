@@ -83,7 +83,7 @@ const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the stor
 // A redirect, or a success without the blob type every blob read carries, comes from
 // something between the program and the storage (a proxy's or portal's page).
 enum class AnswerFault { Connection, Refused, Missing, Busy, Foreign };
-AnswerFault answerFault(int status, const QByteArray &storageCode)
+AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
 {
     if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
         return AnswerFault::Refused;
@@ -91,7 +91,7 @@ AnswerFault answerFault(int status, const QByteArray &storageCode)
         return AnswerFault::Missing;
     if (BlobRetry::isRefusedUnderLoad(status) || BlobRetry::isTransientFailure(status))
         return AnswerFault::Busy;
-    if (status >= 200 && status < 400)
+    if ((status >= 300 && status < 400) || (status >= 200 && status < 300 && wholeAnswer))
         return AnswerFault::Foreign;
     return AnswerFault::Connection;
 }
@@ -828,7 +828,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_retryTimer->start(wait);
             return;
         }
-        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"));
+        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"), code == QNetworkReply::NoError);
         if (phase == Phase::Package && fault == AnswerFault::Missing) {
             // One missing blob is that package's error; it must not hold the packages
             // after it, nor every later run at the same package.
