@@ -1100,6 +1100,46 @@ private slots:
         QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
     }
 
+    // Packages whose names hold blanks, "+", "%", "#", "?" or non-ASCII letters are
+    // asked for under their own blob name (encoded once, as the service decodes it) and
+    // land under their own name; the proxy sees each encoded exactly once.
+    void unusualNames_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("blanks") << "Alpha Spot" << "Beam 300";
+        QTest::newRow("plus") << "S+" << "A+B";
+        QTest::newRow("percent") << "100%" << "F%20G";
+        QTest::newRow("non-ASCII") << QStringLiteral("Lumière") << QStringLiteral("Größe✓");
+        QTest::newRow("query and fragment marks") << "Q?x=1" << "H#2&3";
+    }
+    void unusualNames()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, model);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString key = series + "_" + model + "_1.0.TovrekFirmware";
+        const QString path = "/" + series + "/" + model + "/1.0";
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{key, fwEntry(path, 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares" + path + "/" + key, "named " + key.toUtf8()));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares" + path + "/" + key)), "named " + key.toUtf8());
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+        const QString encodedKey = QString::fromLatin1(QUrl::toPercentEncoding(key));
+        QCOMPARE(proxy.requests().filter("/" + encodedKey).size(), 1);
+    }
+
     // The service busy for a while (503 "ServerBusy", 500 "OperationTimedOut", 429 with
     // "Retry-After") at the manifest, a list or a package: asked again, the run completes
     // with every package in place.

@@ -8,6 +8,7 @@
 #include "BlobFaultProxy.h"
 #include "LogMacros.h"
 #include "logger.h"
+#include "cloud/SharedKeySigner.h"
 #include "cloud/Uploader.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -523,6 +524,13 @@ private slots:
         BlobEmulator::storeConnectionString(m_emulator.connectionStringWithWrongKey());
         uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("secret/denied"));
         QVERIFY(recorder.waitFor(6));
+        // The service refusing a request dated three hours off its own clock.
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        BlobFaultProxy::Rule clock{"PUT", "secret/clock", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"};
+        clock.headers = "Date: " + SharedKeySigner::httpDate(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600)) + "\r\n";
+        p->addRule(clock);
+        uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("secret/clock"));
+        QVERIFY(recorder.waitFor(7));
         uploader.reset();
         qInstallMessageHandler(previous);
 
@@ -540,6 +548,9 @@ private slots:
         QVERIFY2(everything.contains(QStringLiteral("Failed")) || everything.contains(QStringLiteral("Exception"))
                      || everything.contains(QStringLiteral("Blob does not exist")),
                  "the operations logged nothing at all");
+        // A refused signature is logged with its cause.
+        QVERIFY(everything.contains(QStringLiteral("key of the connection string was refused")));
+        QVERIFY(everything.contains(QStringLiteral("clock is 180 minutes ahead of the service's")));
         const QString key = QString::fromLatin1(m_emulator.accountKeyBase64());
         QVERIFY(!everything.contains(key));
         QVERIFY(!everything.contains(key.left(16)));
