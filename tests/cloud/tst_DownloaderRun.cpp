@@ -139,6 +139,15 @@ class TestDownloaderRun : public QObject
         QVERIFY(emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
+    // The cloud behind the fault proxy: its endpoint, the manifest naming the lists there.
+    CloudEndpoint throughProxy(const BlobFaultProxy &proxy)
+    {
+        const CloudEndpoint endpoint = CloudEndpoint::injected(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        return endpoint;
+    }
+
     QByteArray gdtfArchive()
     {
         QTemporaryDir dir;
@@ -893,9 +902,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
@@ -1042,9 +1049,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         // Larger than what a cut answer lets through.
         QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", QByteArray(64 * 1024, 'p')));
         BlobFaultProxy::Rule rule;
@@ -1123,9 +1128,7 @@ private slots:
         const QString path = "/" + series + "/" + model + "/1.0";
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                    listDocument("firmwarefiles", {{key, fwEntry(path, 1)}})));
         QVERIFY(m_emulator.putBlob(Container, "Firmwares" + path + "/" + key, "named " + key.toUtf8()));
@@ -1167,9 +1170,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         BlobFaultProxy::Rule rule{"GET", target.toUtf8(), 1, BlobFaultProxy::Fault::Answer, status, errorCode};
         rule.times = failures;
         rule.headers = headers;
@@ -1196,9 +1197,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Answer, 503, "ServerBusy"});
         setModes("Auto-Download All", "Auto-Download All");
         m_timings.retry.firstWaitMs = 60000;
@@ -1226,9 +1225,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
@@ -1257,9 +1254,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                    listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)},
                                                                   {"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)}})));
@@ -1507,9 +1502,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
         setModes("Auto-Download All", "Auto-Download All");
         m_timings.watchdogMs = 600000;
