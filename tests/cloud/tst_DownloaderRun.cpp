@@ -94,6 +94,7 @@ public:
     {
         for (qsizetype i = before; i < errors.size(); ++i)
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
                 return true;
         return false;
@@ -1020,12 +1021,11 @@ private slots:
             const QString missing = target.first == "manifest" ? "Cloud manifest missing" : "Cloud list missing: FIRMWARE";
             QTest::addRow("%s 404", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : missing);
-            QTest::addRow("%s 500", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Cloud service busy";
-            QTest::addRow("%s 503", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 503 << "Cloud service busy";
-            QTest::addRow("%s 429", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 429 << "Cloud service busy";
+            // A package the service keeps refusing is that package's error, as a missing one.
+            const QString busy = package ? "Cloud service busy: S_F_1.10.TovrekFirmware" : "Cloud service busy";
+            QTest::addRow("%s 500", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << busy;
+            QTest::addRow("%s 503", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 503 << busy;
+            QTest::addRow("%s 429", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 429 << busy;
             QTest::addRow("%s redirect", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Cloud answer not from the storage service";
             // A proxy's or portal's page in place of the blob.
@@ -1069,10 +1069,17 @@ private slots:
         auto worker = makeWorker(endpoint);
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
-        if (error.isEmpty()) {
-            // A package missing in the cloud is skipped with its error; the others and
-            // later lists follow, and the run does not end as complete.
-            const QString missing = "Package missing in the cloud: S_F_1.10.TovrekFirmware";
+        // The service's refusals under load were asked again, a bounded number of times;
+        // its other answers are final. (A dropped connection the network layer itself
+        // tries once more.)
+        if (status != 0)
+            QCOMPARE(proxy.requests().filter(target).size(),
+                     status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
+        if (error.isEmpty() || error.endsWith(QLatin1String(": S_F_1.10.TovrekFirmware"))) {
+            // A package missing in the cloud (or refused however often asked) is skipped
+            // with its error; the others and later lists follow, and the run does not end
+            // as complete.
+            const QString missing = error.isEmpty() ? "Package missing in the cloud: S_F_1.10.TovrekFirmware" : error;
             QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing}));
             QVERIFY(!recorder.complete());
             QCOMPARE(fileBytes(package), QByteArray("good old copy"));
@@ -1089,12 +1096,6 @@ private slots:
         // Nothing half-written is left beside the package.
         QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"S_F_1.10.TovrekFirmware"});
-        // The service's refusals under load were asked again, a bounded number of times;
-        // its other answers are final. (A dropped connection the network layer itself
-        // tries once more.)
-        if (status != 0)
-            QCOMPARE(proxy.requests().filter(target).size(),
-                     status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
         // No request follows the failed one.
         const int made = recorder.requests.size();
         QTest::qWait(300);

@@ -829,11 +829,13 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             return;
         }
         const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"), code == QNetworkReply::NoError);
-        if (phase == Phase::Package && fault == AnswerFault::Missing) {
+        if (phase == Phase::Package && (fault == AnswerFault::Missing || fault == AnswerFault::Busy)) {
             // One missing blob is that package's error; it must not hold the packages
-            // after it, nor every later run at the same package.
+            // after it, nor every later run at the same package. So is a blob the
+            // service keeps refusing once the attempts are spent (the service throttles
+            // and fails by blob).
             releaseReply();
-            skipPackage(library, key, PackageMissingText + key);
+            skipPackage(library, key, (fault == AnswerFault::Missing ? PackageMissingText : BusyText + QStringLiteral(": ")) + key);
             return;
         }
         QString text = NoConnectionText;
