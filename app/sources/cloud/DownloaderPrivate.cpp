@@ -77,11 +77,12 @@ const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 
-// The cause of a failed answer: the connection itself, or the storage refusing the
+// The cause of a failed answer: the connection itself; the storage refusing the
 // anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
-// the cloud), or an answer that names no blob.
-// A redirect, or a success without the blob type every blob read carries, comes from
-// something between the program and the storage (a proxy's or portal's page).
+// the cloud); an answer that names no blob; the service failing or shedding load
+// (asked again first, see BlobRetry); or something between the program and the
+// storage answering in its place: a redirect, or a whole success without the blob
+// type every blob read carries (a proxy's or portal's page).
 enum class AnswerFault { Connection, Refused, Missing, Busy, Foreign };
 AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
 {
