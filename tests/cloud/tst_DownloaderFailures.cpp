@@ -125,7 +125,8 @@ class TestDownloaderFailures : public QObject
     FakeReachability *m_reach = nullptr;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
-    DownloaderTimings m_timings{5000, 3600000, 50};
+    // The product's attempts with shorter waits.
+    DownloaderTimings m_timings{5000, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
     bool m_emulatorUp = false;
     QString m_whyNoEmulator;
 
@@ -180,26 +181,6 @@ class TestDownloaderFailures : public QObject
 
     // Gives a stored blob a checksum its bytes do not have: what a blob damaged in the
     // cloud looks like to a reader.
-    bool setStoredMd5(const QString &blobPath, const QByteArray &md5)
-    {
-        const BlobConnectionString connection = BlobConnectionString::parse(m_emulator.connectionString());
-        QUrl url(m_emulator.endpoint().containerUrl().toString() + '/' + blobPath);
-        url.setQuery(QStringLiteral("comp=properties"));
-        QNetworkRequest request(url);
-        request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
-        request.setRawHeader("x-ms-blob-content-md5", md5.toBase64());
-        request.setRawHeader("Content-Length", "0");
-        request.setRawHeader("Accept-Encoding", "identity");
-        if (!SharedKeySigner(connection.accountName(), connection.accountKey())
-                 .sign("PUT", request, QDateTime::currentDateTimeUtc()))
-            return false;
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PUT", QByteArray()));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 120000))
-            return false;
-        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    }
-
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
     {
         // Built without its own start: the recorder connects first and then starts it,
@@ -260,28 +241,36 @@ private slots:
         QTest::addColumn<QString>("blob");
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("damaged"); // the bytes do not match the MD5 the blob states
         QTest::newRow("list member a text") << "lists/FirmwareEntries.json"
                                             << QByteArray(R"({"firmwarefiles":"garbage","Last-Modified":"x"})")
-                                            << "Cloud list malformed: FIRMWARE";
+                                            << "Cloud list malformed: FIRMWARE" << false;
         QTest::newRow("entries numbers") << "lists/FirmwareEntries.json"
                                          << QByteArray(R"({"firmwarefiles":{"S_F_1.9.TovrekFirmware":1,"S_G_2.0.TovrekFirmware":2}})")
-                                         << "Cloud list malformed: FIRMWARE";
+                                         << "Cloud list malformed: FIRMWARE" << false;
         QTest::newRow("list member missing") << "lists/FirmwareEntries.json" << QByteArray(R"({"Last-Modified":"x"})")
-                                             << "Cloud list malformed: FIRMWARE";
+                                             << "Cloud list malformed: FIRMWARE" << false;
         QTest::newRow("not JSON") << "lists/FirmwareEntries.json" << QByteArray("<html>Service Unavailable</html>")
-                                  << "Cloud list malformed: FIRMWARE";
+                                  << "Cloud list malformed: FIRMWARE" << false;
         QTest::newRow("mapping a number") << "lists/FixtureEntries.json"
                                           << QByteArray(R"({"fixturefiles":{},"parametermappingfile":5})")
-                                          << "Cloud list malformed: FIXTURE";
+                                          << "Cloud list malformed: FIXTURE" << false;
         QTest::newRow("parts finder an array") << "lists/PartsFinderEntries.json"
                                                << QByteArray(R"({"partsfinderfiles":[]})")
-                                               << "Cloud list malformed: PARTSFINDER";
+                                               << "Cloud list malformed: PARTSFINDER" << false;
+        // A list that is not what the blob states (cut short, or another document in
+        // its place) is never read as the cloud's whole library: an empty one would
+        // remove every package.
+        QTest::newRow("not the stated bytes") << "lists/FirmwareEntries.json" << QByteArray(R"({"firmwarefiles":{}})")
+                                              << "Cloud list malformed: FIRMWARE" << true;
     }
+
     void malformedList()
     {
         QFETCH(QString, blob);
         QFETCH(QByteArray, document);
         QFETCH(QString, error);
+        QFETCH(bool, damaged);
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -291,6 +280,8 @@ private slots:
         QVERIFY(!lastSync.isEmpty());
 
         QVERIFY(m_emulator.putBlob(Container, blob, document));
+        if (damaged)
+            QVERIFY(m_emulator.setStatedMd5(Container, blob, QCryptographicHash::hash("the whole list", QCryptographicHash::Md5)));
         recorder.clear();
         emit worker->newCloudsync();
         QVERIFY(recorder.waitEnd());
@@ -428,7 +419,7 @@ private slots:
     // come, and once the blob is mended the next run fetches it.
     void damagedPackage()
     {
-        QVERIFY(setStoredMd5("Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
+        QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -447,6 +438,25 @@ private slots:
         QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
         recorder.clear();
         emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+    }
+
+    // Blobs that state no MD5 (put together from blocks, as other tools upload large
+    // files) are taken on their length: never refused as damaged, in no run.
+    void blobsWithoutStatedMd5()
+    {
+        QVERIFY(m_emulator.putBlobInBlocks(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9", 4));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        proxy.addRule({"GET", {}, 0, BlobFaultProxy::Fault::NoMd5});
+        const CloudEndpoint endpoint =
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        auto worker = makeWorker(endpoint);
+        FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
@@ -559,8 +569,8 @@ private slots:
             proxy.addRule({"GET", QUrl::toPercentEncoding(fwKey), 0, BlobFaultProxy::Fault::CutAnswer});
         if (cause == "damaged") {
             const QByteArray other = QCryptographicHash::hash("other", QCryptographicHash::Md5);
-            QVERIFY(setStoredMd5("Firmwares/S/F/1.9/" + fwKey, other));
-            QVERIFY(setStoredMd5("Fixtures/Map.xml", other));
+            QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/" + fwKey, other));
+            QVERIFY(m_emulator.setStatedMd5(Container, "Fixtures/Map.xml", other));
         }
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());

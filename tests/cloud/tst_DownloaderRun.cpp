@@ -94,6 +94,7 @@ public:
     {
         for (qsizetype i = before; i < errors.size(); ++i)
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
                 return true;
         return false;
@@ -111,7 +112,8 @@ class TestDownloaderRun : public QObject
     FakeReachability *m_reach = nullptr;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
-    DownloaderTimings m_timings{2000, 3600000, 50};
+    // The product's attempts with shorter waits.
+    DownloaderTimings m_timings{2000, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
     bool m_emulatorUp = false;
     QString m_whyNoEmulator;
 
@@ -136,6 +138,15 @@ class TestDownloaderRun : public QObject
             "GDTFBasePath=\"GDTFs\"/><SoftwareNotifyText>New <b>version</b></SoftwareNotifyText></Quarvo>")
                                 .arg(containerUrl);
         QVERIFY(emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+    }
+
+    // The cloud behind the fault proxy: its endpoint, the manifest naming the lists there.
+    CloudEndpoint throughProxy(const BlobFaultProxy &proxy)
+    {
+        const CloudEndpoint endpoint = CloudEndpoint::injected(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
+        putManifest(endpoint.containerUrl().toString());
+        return endpoint;
     }
 
     QByteArray gdtfArchive()
@@ -892,9 +903,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
@@ -1012,10 +1021,16 @@ private slots:
             const QString missing = target.first == "manifest" ? "Cloud manifest missing" : "Cloud list missing: FIRMWARE";
             QTest::addRow("%s 404", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 404 << (package ? QString() : missing);
-            QTest::addRow("%s 500", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << "Unable to connect";
+            // A package the service keeps refusing is that package's error, as a missing one.
+            const QString busy = package ? "Cloud service busy: S_F_1.10.TovrekFirmware" : "Cloud service busy";
+            QTest::addRow("%s 500", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << busy;
+            QTest::addRow("%s 503", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 503 << busy;
+            QTest::addRow("%s 429", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 429 << busy;
             QTest::addRow("%s redirect", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Unable to connect";
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Cloud answer not from the storage service";
+            // A proxy's or portal's page in place of the blob.
+            QTest::addRow("%s page of another server", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service";
             QTest::addRow("%s dropped", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect";
             QTest::addRow("%s cut", qPrintable(target.first))
@@ -1034,15 +1049,18 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         // Larger than what a cut answer lets through.
         QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", QByteArray(64 * 1024, 'p')));
         BlobFaultProxy::Rule rule;
         rule.contains = target.toUtf8();
         rule.fault = BlobFaultProxy::Fault(fault);
         rule.status = status;
+        if (status == 200) {
+            rule.errorCode.clear();
+            rule.headers = "Content-Type: text/html\r\n";
+            rule.body = "<html><body>Sign in to use this network</body></html>";
+        }
         proxy.addRule(rule);
         // A good earlier copy of the package must survive a failed download.
         const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware");
@@ -1051,10 +1069,17 @@ private slots:
         auto worker = makeWorker(endpoint);
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
-        if (error.isEmpty()) {
-            // A package missing in the cloud is skipped with its error; the others and
-            // later lists follow, and the run does not end as complete.
-            const QString missing = "Package missing in the cloud: S_F_1.10.TovrekFirmware";
+        // The service's refusals under load were asked again, a bounded number of times;
+        // its other answers are final. (A dropped connection the network layer itself
+        // tries once more.)
+        if (status != 0)
+            QCOMPARE(proxy.requests().filter(target).size(),
+                     status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
+        if (error.isEmpty() || error.endsWith(QLatin1String(": S_F_1.10.TovrekFirmware"))) {
+            // A package missing in the cloud (or refused however often asked) is skipped
+            // with its error; the others and later lists follow, and the run does not end
+            // as complete.
+            const QString missing = error.isEmpty() ? "Package missing in the cloud: S_F_1.10.TovrekFirmware" : error;
             QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing}));
             QVERIFY(!recorder.complete());
             QCOMPARE(fileBytes(package), QByteArray("good old copy"));
@@ -1081,6 +1106,118 @@ private slots:
         QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
     }
 
+    // Packages whose names hold blanks, "+", "%", "#", "?" or non-ASCII letters are
+    // asked for under their own blob name (encoded once, as the service decodes it) and
+    // land under their own name; the proxy sees each encoded exactly once.
+    void unusualNames_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("blanks") << "Alpha Spot" << "Beam 300";
+        QTest::newRow("plus") << "S+" << "A+B";
+        QTest::newRow("percent") << "100%" << "F%20G";
+        QTest::newRow("non-ASCII") << QStringLiteral("Lumière") << QStringLiteral("Größe✓");
+        QTest::newRow("query and fragment marks") << "Q?x=1" << "H#2&3";
+    }
+    void unusualNames()
+    {
+        QFETCH(QString, series);
+        QFETCH(QString, model);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        const QString key = series + "_" + model + "_1.0.TovrekFirmware";
+        const QString path = "/" + series + "/" + model + "/1.0";
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{key, fwEntry(path, 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares" + path + "/" + key, "named " + key.toUtf8()));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares" + path + "/" + key)), "named " + key.toUtf8());
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+        const QString encodedKey = QString::fromLatin1(QUrl::toPercentEncoding(key));
+        QCOMPARE(proxy.requests().filter("/" + encodedKey).size(), 1);
+    }
+
+    // The service busy for a while (503 "ServerBusy", 500 "OperationTimedOut", 429 with
+    // "Retry-After") at the manifest, a list or a package: asked again, the run completes
+    // with every package in place.
+    void busyCloudIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("errorCode");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("failures");
+        for (const char *target : {"Quarvo.xml", "lists/FixtureEntries.json", "S_F_1.10.TovrekFirmware"}) {
+            QTest::addRow("%s 503 twice", target) << QString::fromLatin1(target) << 503 << QByteArray("ServerBusy") << QByteArray() << 2;
+            QTest::addRow("%s 500 timed out", target) << QString::fromLatin1(target) << 500 << QByteArray("OperationTimedOut") << QByteArray() << 1;
+            QTest::addRow("%s 429 with Retry-After", target) << QString::fromLatin1(target) << 429 << QByteArray() << QByteArray("Retry-After: 1\r\n") << 3;
+        }
+    }
+    void busyCloudIsAskedAgain()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, failures);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        BlobFaultProxy::Rule rule{"GET", target.toUtf8(), 1, BlobFaultProxy::Fault::Answer, status, errorCode};
+        rule.times = failures;
+        rule.headers = headers;
+        proxy.addRule(rule);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(proxy.requests().filter(target).size(), failures + 1);
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
+        // Nothing half-written is left beside the package.
+        QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"S_F_1.10.TovrekFirmware"});
+    }
+
+    // A stop while a busy request waits to be sent again ends the run as cancelled;
+    // the request is not sent again.
+    void stopWhileWaitingToAskAgain()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Answer, 503, "ServerBusy"});
+        setModes("Auto-Download All", "Auto-Download All");
+        m_timings.retry.firstWaitMs = 60000;
+        m_timings.retry.maxWaitMs = 60000;
+        auto worker = makeWorker(endpoint);
+        m_timings.retry = BlobRetry{4, 20, 200};
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return TestLog::since(mark).contains("Cloud busy, asking again in"); }, 60000));
+        emit worker->stopCloudsync();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED"});
+        QVERIFY(!worker->isSyncInProgress());
+        QVERIFY(!recorder.complete());
+        QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
+        QCOMPARE(proxy.requests().filter("S_F_1.10.TovrekFirmware").size(), 1);
+    }
+
     // A stop during a package: "CANCELLED", nothing stored, nothing pending, no request
     // after it; the next run is not stopped by it.
     void stopDuringPackage()
@@ -1089,9 +1226,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
@@ -1120,9 +1255,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                    listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)},
                                                                   {"S_F_1.10.TovrekFirmware", fwEntry("/S/F/1.10", 1)}})));
@@ -1370,9 +1503,7 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
-        const CloudEndpoint endpoint =
-            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName())));
-        putManifest(endpoint.containerUrl().toString());
+        const CloudEndpoint endpoint = throughProxy(proxy);
         proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
         setModes("Auto-Download All", "Auto-Download All");
         m_timings.watchdogMs = 600000;

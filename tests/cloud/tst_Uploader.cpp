@@ -8,6 +8,7 @@
 #include "BlobFaultProxy.h"
 #include "LogMacros.h"
 #include "logger.h"
+#include "cloud/SharedKeySigner.h"
 #include "cloud/Uploader.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -94,6 +95,7 @@ class TestUploader : public QObject
         limits.blockBytes = Block;
         BlobTransferTimings timings;
         timings.inactivityMs = inactivityMs;
+        timings.retry = BlobRetry{4, 20, 200}; // the product's attempts, shorter waits
         return std::make_unique<Uploader>(endpoint, limits, timings);
     }
     std::unique_ptr<BlobFaultProxy> proxy()
@@ -154,6 +156,11 @@ private slots:
         const QStringList requests = p->requests();
         QCOMPARE(requests.filter(QStringLiteral("comp=block&")).size(), blocks);
         QCOMPARE(requests.filter(QStringLiteral("comp=blocklist")).size(), blocks ? 1 : 0);
+        // The blob states the MD5 of the whole file however it went up: the service
+        // computes none for a block list.
+        const QByteArray head = p->requestHeads().at(requests.indexOf(requests.filter(QStringLiteral("PUT ")).last()));
+        const QByteArray stated = QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64();
+        QVERIFY2(head.contains((blocks ? "x-ms-blob-content-md5: " : "Content-MD5: ") + stated), head.constData());
     }
 
     // Names with blanks, UTF-8, "#", "%", "+" and "?" are sent encoded and signed as
@@ -230,6 +237,7 @@ private slots:
         QTest::newRow("server error, delete") << "500" << "delete" << "error" << "delete failed" << true;
         QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed" << true;
         QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed" << true;
+        QTest::newRow("bytes not matching the stated MD5") << "damaged" << "download" << "error" << "download failed" << true;
         QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed" << false;
         QTest::newRow("no connection string, upload") << "nokey" << "upload" << "error" << "upload failed" << false;
         QTest::newRow("traversal name") << "traversal" << "upload" << "error" << "upload failed" << false;
@@ -279,6 +287,8 @@ private slots:
         if (operation == "download" && setup != "empty" && setup != "") {
             blob = setup == "traversal" ? blob : QStringLiteral("out/present");
             QVERIFY(m_emulator.putBlob(Container, QStringLiteral("out/present"), randomBytes(5000)));
+            if (setup == "damaged")
+                QVERIFY(m_emulator.setStatedMd5(Container, blob, QByteArray(16, 'x')));
         }
         if (operation == "download" && setup != "nofolder") {
             QFile file(target);
@@ -310,6 +320,73 @@ private slots:
             QVERIFY(!QFileInfo::exists(target));
     }
 
+    // An answer the service gives under load is passed over a bounded number of times:
+    // the operation then goes through, or ends in its error once the attempts are spent.
+    // A write that may have been carried out (a conditional upload, a delete) is not
+    // sent again after a 500: its repeat would report what the first one did as refused.
+    void busyServiceIsAskedAgain_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("errorCode");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("failures"); // 0: every send
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("sends");
+        const QByteArray wait = "Retry-After: 1\r\n";
+        QTest::newRow("503 once, upload") << "upload" << QByteArray("PUT") << 503 << QByteArray("ServerBusy") << QByteArray() << 1 << "uploadComplete" << 2;
+        QTest::newRow("503 twice, block upload") << "blocks" << QByteArray("PUT") << 503 << QByteArray("ServerBusy") << QByteArray() << 2 << "uploadComplete" << 5;
+        QTest::newRow("500 timed out, download") << "download" << QByteArray("GET") << 500 << QByteArray("OperationTimedOut") << QByteArray() << 3 << "downLoadComplete" << 4;
+        QTest::newRow("500 on properties") << "download" << QByteArray("HEAD") << 500 << QByteArray("InternalError") << QByteArray() << 1 << "downLoadComplete" << 2;
+        QTest::newRow("429 with Retry-After, delete") << "delete" << QByteArray("DELETE") << 429 << QByteArray() << wait << 2 << "blobDeleteState" << 3;
+        QTest::newRow("503 every time, upload") << "upload" << QByteArray("PUT") << 503 << QByteArray("ServerBusy") << QByteArray() << 0 << "error" << 4;
+        QTest::newRow("429 every time, download") << "download" << QByteArray("GET") << 429 << QByteArray() << wait << 0 << "error" << 4;
+        QTest::newRow("500 on a conditional upload") << "conditional" << QByteArray("PUT") << 500 << QByteArray("OperationTimedOut") << QByteArray() << 1 << "error" << 1;
+        QTest::newRow("500 on a delete") << "delete" << QByteArray("DELETE") << 500 << QByteArray("OperationTimedOut") << QByteArray() << 1 << "error" << 1;
+    }
+    void busyServiceIsAskedAgain()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, failures);
+        QFETCH(QString, signal);
+        QFETCH(int, sends);
+        const QString blob = QStringLiteral("busy/%1.bin").arg(++m_counter);
+        const QByteArray content = randomBytes(operation == "blocks" ? Block + 10 : 300);
+        if (operation == "download" || operation == "delete" || operation == "conditional")
+            QVERIFY(m_emulator.putBlob(Container, blob, "earlier"));
+        auto p = proxy();
+        QVERIFY(p);
+        BlobFaultProxy::Rule rule{method, "busy/", failures ? 1 : 0, BlobFaultProxy::Fault::Answer, status, errorCode};
+        rule.times = failures;
+        rule.headers = headers;
+        p->addRule(rule);
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        const QString target = freshPath();
+        if (operation == "download")
+            uploader->downloadFromCloudAsync(Container, blob, target);
+        else if (operation == "delete")
+            uploader->deleteFromCloudAsync(Container, blob);
+        else
+            uploader->uploadToCloudAsync(Container, localFile(content), blob,
+                                         operation == "conditional" ? BlobCondition{"\"0x1\"", {}} : BlobCondition{});
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        QCOMPARE(p->requests().filter(QString::fromLatin1(method + ' ')).size(), sends);
+        const bool done = signal != "error";
+        if (operation == "upload" || operation == "blocks")
+            QCOMPARE(m_emulator.getBlob(Container, blob) == content, done);
+        if (operation == "download")
+            QCOMPARE(readFile(target), done ? QByteArray("earlier") : QByteArray("<missing>"));
+        if (operation == "delete" && done)
+            QCOMPARE(recorder.outcomes.at(0).arguments, (QVariantList{true, blob}));
+    }
+
     // A failed second block leaves the blob as it was.
     void failedBlockKeepsTheOldBlob()
     {
@@ -318,7 +395,10 @@ private slots:
         QVERIFY(m_emulator.putBlob(Container, blob, old));
         auto p = proxy();
         QVERIFY(p);
-        p->addRule({"PUT", "comp=block&", 2, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
+        // Failing however often it is sent again.
+        BlobFaultProxy::Rule rule{"PUT", "comp=block&", 2, BlobFaultProxy::Fault::Answer, 500, "InternalError"};
+        rule.times = 100;
+        p->addRule(rule);
         auto uploader = worker(through(*p));
         OutcomeRecorder recorder(uploader.get());
         uploader->uploadToCloudAsync(Container, localFile(randomBytes(3 * Block)), blob);
@@ -444,6 +524,13 @@ private slots:
         BlobEmulator::storeConnectionString(m_emulator.connectionStringWithWrongKey());
         uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("secret/denied"));
         QVERIFY(recorder.waitFor(6));
+        // The service refusing a request dated three hours off its own clock.
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        BlobFaultProxy::Rule clock{"PUT", "secret/clock", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"};
+        clock.headers = "Date: " + SharedKeySigner::httpDate(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600)) + "\r\n";
+        p->addRule(clock);
+        uploader->uploadToCloudAsync(Container, localFile("x"), QStringLiteral("secret/clock"));
+        QVERIFY(recorder.waitFor(7));
         uploader.reset();
         qInstallMessageHandler(previous);
 
@@ -461,6 +548,9 @@ private slots:
         QVERIFY2(everything.contains(QStringLiteral("Failed")) || everything.contains(QStringLiteral("Exception"))
                      || everything.contains(QStringLiteral("Blob does not exist")),
                  "the operations logged nothing at all");
+        // A refused signature is logged with its cause.
+        QVERIFY(everything.contains(QStringLiteral("key of the connection string was refused")));
+        QVERIFY(everything.contains(QStringLiteral("clock is 180 minutes ahead of the service's")));
         const QString key = QString::fromLatin1(m_emulator.accountKeyBase64());
         QVERIFY(!everything.contains(key));
         QVERIFY(!everything.contains(key.left(16)));

@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+
 #include "cloud/BlobConnectionString.h"
 #include "cloud/BlobRestClient.h"
 
@@ -315,6 +317,26 @@ bool BlobEmulator::putBlob(const QString &container, const QString &blobPath, co
     return waitFor([&](BlobRestClient::Done done) { client.putBlob(content, {}, done); }).succeeded();
 }
 
+bool BlobEmulator::putBlobInBlocks(const QString &container, const QString &blobPath, const QByteArray &content,
+                                   qint64 blockBytes)
+{
+    const TrustDuring trust(m_ca);
+    QNetworkAccessManager manager;
+    BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
+                          BlobTransferTimings{});
+    QList<QByteArray> ids;
+    for (qint64 at = 0; at < content.size(); at += blockBytes) {
+        ids.append(QByteArray::number(ids.size()).rightJustified(8, '0').toBase64());
+        const QByteArray block = content.mid(at, blockBytes);
+        if (!waitFor([&](BlobRestClient::Done done) { client.putBlock(ids.last(), block, done); }).succeeded())
+            return false;
+    }
+    // The emulator states an MD5 for a committed block list all the same; the service
+    // does not.
+    return waitFor([&](BlobRestClient::Done done) { client.putBlockList(ids, {}, {}, done); }).succeeded()
+        && setStatedMd5(container, blobPath, QByteArray());
+}
+
 QByteArray BlobEmulator::getBlob(const QString &container, const QString &blobPath, int *status)
 {
     const TrustDuring trust(m_ca);
@@ -328,4 +350,37 @@ QByteArray BlobEmulator::getBlob(const QString &container, const QString &blobPa
     if (status)
         *status = answer.status == 0 ? -1 : answer.status;
     return answer.succeeded() ? content : QByteArray();
+}
+
+QByteArray BlobEmulator::statedMd5(const QString &container, const QString &blobPath)
+{
+    const TrustDuring trust(m_ca);
+    QNetworkAccessManager manager;
+    BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container, blobPath,
+                          BlobTransferTimings{});
+    return QByteArray::fromBase64(waitFor([&](BlobRestClient::Done done) { client.getProperties(done); }).contentMd5);
+}
+
+bool BlobEmulator::setStatedMd5(const QString &container, const QString &blobPath, const QByteArray &md5)
+{
+    const TrustDuring trust(m_ca);
+    QNetworkAccessManager manager;
+    const BlobRestClient client(&manager, endpoint(), BlobConnectionString::parse(connectionString()), container,
+                                blobPath, BlobTransferTimings{});
+    QNetworkRequest request(client.requestUrl("comp=properties"));
+    request.setRawHeader("x-ms-version", BlobRestClient::ServiceVersion);
+    // Without the header the property is cleared, as the service does.
+    if (!md5.isEmpty())
+        request.setRawHeader("x-ms-blob-content-md5", md5.toBase64());
+    request.setRawHeader("Content-Length", "0");
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (!SharedKeySigner(m_account, QByteArray::fromBase64(m_keyBase64)).sign("PUT", request, QDateTime::currentDateTimeUtc()))
+        return false;
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PUT", QByteArray()));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }

@@ -60,7 +60,16 @@ public:
     // container (the sync reads anonymously).
     bool setPublicRead(const QString &container);
     bool putBlob(const QString &container, const QString &blobPath, const QByteArray &content);
+    // The way other tools upload large files: in blocks of blockBytes and a block list
+    // that states no MD5 for the whole blob, which then states none.
+    bool putBlobInBlocks(const QString &container, const QString &blobPath, const QByteArray &content,
+                         qint64 blockBytes);
     QByteArray getBlob(const QString &container, const QString &blobPath, int *status = nullptr);
+    // The MD5 a blob states for itself (raw bytes; empty when it states none), and a
+    // stated MD5 set to md5 without touching the bytes (a blob damaged in the cloud;
+    // empty md5: the blob states none).
+    QByteArray statedMd5(const QString &container, const QString &blobPath);
+    bool setStatedMd5(const QString &container, const QString &blobPath, const QByteArray &md5);
 
     // Where the emulator's script is looked for.
     static QString scriptPath();

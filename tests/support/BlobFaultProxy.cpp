@@ -1,5 +1,7 @@
 #include "BlobFaultProxy.h"
 
+#include <algorithm>
+
 #include <QTcpSocket>
 
 BlobFaultProxy::BlobFaultProxy(quint16 upstreamPort, QObject *parent) : QObject(parent), m_upstreamPort(upstreamPort)
@@ -55,6 +57,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
 {
     const QString seen = QString::fromLatin1(method + ' ' + target);
     m_requests.append(seen);
+    m_heads.append(request.left(request.indexOf("\r\n\r\n")));
     emit requestSeen(seen);
 
     for (Entry &entry : m_rules) {
@@ -64,14 +67,16 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         if (!rule.contains.isEmpty() && !target.contains(rule.contains))
             continue;
         ++entry.matches;
-        if (rule.nth != 0 && rule.nth != entry.matches)
+        if (rule.nth != 0 && (entry.matches < rule.nth || entry.matches >= rule.nth + std::max(1, rule.times)))
             continue;
         switch (rule.fault) {
         case Fault::Answer: {
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(rule.status) + " Fault\r\n";
             if (!rule.errorCode.isEmpty())
                 answer += "x-ms-error-code: " + rule.errorCode + "\r\n";
-            answer += "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            answer += rule.headers;
+            answer += "Content-Length: " + QByteArray::number(rule.body.size()) + "\r\nConnection: close\r\n\r\n";
+            answer += rule.body;
             client->write(answer);
             client->disconnectFromHost();
             return;
@@ -86,6 +91,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
             return;
         case Fault::CutAnswer:
         case Fault::StallAnswer:
+        case Fault::NoMd5:
             forward(client, request, rule.fault);
             return;
         }
@@ -122,8 +128,27 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     // Hold here means: pass everything on.
     const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer;
     const bool stall = fault == Fault::StallAnswer;
-    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall] {
-        const QByteArray data = upstream->readAll();
+    const bool noMd5 = fault == Fault::NoMd5;
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, noMd5] {
+        QByteArray data = upstream->readAll();
+        if (noMd5 && !client->property("headersPassed").toBool()) {
+            // The header block is held until it is whole, then passed on without the line.
+            data = client->property("headerPart").toByteArray() + data;
+            const qsizetype end = data.indexOf("\r\n\r\n");
+            if (end < 0) {
+                client->setProperty("headerPart", data);
+                return;
+            }
+            client->setProperty("headersPassed", true);
+            QByteArrayList kept;
+            for (QByteArray line : data.left(end).split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                if (!line.toLower().startsWith("content-md5:"))
+                    kept.append(line);
+            }
+            data = kept.join("\r\n") + data.mid(end);
+        }
         if (!cut) {
             client->write(data);
             return;

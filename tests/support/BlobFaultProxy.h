@@ -25,6 +25,7 @@ public:
         Hold,   // keep the request until release(), then pass it on
         CutAnswer, // pass on, but close after the answer's headers and a few body bytes
         StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
+        NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
     };
     struct Rule {
         QByteArray method;   // empty: any
@@ -33,6 +34,9 @@ public:
         Fault fault = Fault::Answer;
         int status = 500;
         QByteArray errorCode = "InternalError";
+        int times = 1;      // with nth: this many matches in a row from the nth on
+        QByteArray headers = {}; // Answer: further header lines, each ending in "\r\n"
+        QByteArray body = {};    // Answer: the body (a proxy's or portal's page)
     };
 
     explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);
@@ -46,7 +50,13 @@ public:
     int heldCount() const { return m_held.size(); }
 
     QStringList requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    // The header block of each request, in the same order.
+    QByteArrayList requestHeads() const { return m_heads; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_heads.clear();
+    }
 
 signals:
     void requestSeen(QString request);
@@ -69,4 +79,5 @@ private:
     QList<Entry> m_rules;
     QList<Held> m_held;
     QStringList m_requests;
+    QByteArrayList m_heads;
 };

@@ -1,14 +1,33 @@
 #include "cloud/BlobRestClient.h"
 
+#include <cstdlib>
+
 #include <QDateTime>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 
+#include "LogMacros.h"
 #include "cloud/BlobName.h"
 
 bool BlobAnswer::succeeded() const
 {
-    return !notSent && !timedOut && !sinkFailed && status >= 200 && status < 300;
+    return !notSent && !timedOut && !sinkFailed && !foreign && status >= 200 && status < 300;
+}
+
+bool BlobAnswer::isSignatureRefused() const
+{
+    // The emulator says "AuthorizationFailure" where the service says "AuthenticationFailed".
+    return status == 403 && (errorCode == "AuthenticationFailed" || errorCode == "AuthorizationFailure");
+}
+
+bool BlobAnswer::isClockOff() const
+{
+    return isSignatureRefused() && std::abs(clockAheadSeconds) > BlobRestClient::AllowedClockSkewSeconds;
+}
+
+bool BlobAnswer::isDamaged() const
+{
+    return !contentMd5.isEmpty() && QByteArray::fromBase64(contentMd5) != receivedMd5;
 }
 
 bool BlobAnswer::isConditionFailed() const
@@ -26,9 +45,19 @@ QString BlobAnswer::describe() const
         return QStringLiteral("the local file refused the data");
     if (status == 0)
         return QStringLiteral("no answer (network error %1)").arg(int(network));
+    if (foreign)
+        return QStringLiteral("HTTP %1 from something other than the blob service").arg(status);
     QString text = QStringLiteral("HTTP %1").arg(status);
     if (!errorCode.isEmpty())
         text += QLatin1Char(' ') + QString::fromLatin1(errorCode);
+    if (isClockOff())
+        text += QStringLiteral(": this computer's clock is %1 minutes %2 the service's; set it right")
+                    .arg((std::abs(clockAheadSeconds) + 30) / 60)
+                    .arg(clockAheadSeconds > 0 ? QStringLiteral("ahead of") : QStringLiteral("behind"));
+    else if (isSignatureRefused())
+        text += QStringLiteral(": the storage account or key of the connection string was refused");
+    if (attempts > 1)
+        text += QStringLiteral(" (after %1 attempts)").arg(attempts);
     return text;
 }
 
@@ -41,6 +70,8 @@ BlobRestClient::BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoi
       m_timings(timings)
 {
     m_idle.setSingleShot(true);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &BlobRestClient::sendAttempt);
     connect(&m_idle, &QTimer::timeout, this, [this] {
         if (!m_reply)
             return;
@@ -84,10 +115,24 @@ void BlobRestClient::applyCondition(QNetworkRequest &request, const BlobConditio
         request.setRawHeader("If-None-Match", condition.ifNoneMatch);
 }
 
+namespace {
+QByteArray md5Base64(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64();
+}
+
+// The service's answers carry its request id; a proxy's or portal's page does not.
+bool fromService(const QNetworkReply *reply)
+{
+    return reply->hasRawHeader("x-ms-request-id");
+}
+} // namespace
+
 void BlobRestClient::putBlob(const QByteArray &content, const BlobCondition &condition, Done done)
 {
     QNetworkRequest request(requestUrl({}));
     request.setRawHeader("x-ms-blob-type", "BlockBlob");
+    request.setRawHeader("Content-MD5", md5Base64(content));
     applyCondition(request, condition);
     send("PUT", request, &content, nullptr, std::move(done));
 }
@@ -95,10 +140,12 @@ void BlobRestClient::putBlob(const QByteArray &content, const BlobCondition &con
 void BlobRestClient::putBlock(const QByteArray &blockId, const QByteArray &content, Done done)
 {
     QNetworkRequest request(requestUrl("comp=block&blockid=" + blockId.toPercentEncoding()));
+    request.setRawHeader("Content-MD5", md5Base64(content));
     send("PUT", request, &content, nullptr, std::move(done));
 }
 
-void BlobRestClient::putBlockList(const QList<QByteArray> &blockIds, const BlobCondition &condition, Done done)
+void BlobRestClient::putBlockList(const QList<QByteArray> &blockIds, const QByteArray &contentMd5,
+                                  const BlobCondition &condition, Done done)
 {
     QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><BlockList>";
     for (const QByteArray &id : blockIds)
@@ -106,6 +153,8 @@ void BlobRestClient::putBlockList(const QList<QByteArray> &blockIds, const BlobC
     body += "</BlockList>";
     QNetworkRequest request(requestUrl("comp=blocklist"));
     request.setRawHeader("Content-Type", "application/xml");
+    if (!contentMd5.isEmpty())
+        request.setRawHeader("x-ms-blob-content-md5", contentMd5.toBase64());
     applyCondition(request, condition);
     send("PUT", request, &body, nullptr, std::move(done));
 }
@@ -140,7 +189,7 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
 {
     BlobAnswer refused;
     refused.notSent = true;
-    if (!m_valid || m_reply) {
+    if (!m_valid || m_reply || m_retryTimer.isActive()) {
         answerLater(refused, std::move(done));
         return;
     }
@@ -154,26 +203,57 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
         if (request.rawHeader("Content-Type").isEmpty())
             request.setRawHeader("Content-Type", "application/octet-stream");
     }
-    if (!m_signer.sign(method, request, QDateTime::currentDateTimeUtc())) {
+    // One that cannot be signed is refused now, not after a first attempt.
+    QNetworkRequest probe = request;
+    if (!m_signer.sign(method, probe, QDateTime::currentDateTimeUtc())) {
         answerLater(refused, std::move(done));
         return;
     }
 
+    m_method = method;
+    m_request = request;
+    m_hasBody = body != nullptr;
+    m_body = body ? *body : QByteArray();
+    // A repeat after a failure that may have been carried out must change nothing: a
+    // read, or a write without a condition (a repeated delete would answer "not found",
+    // a repeated conditional write "condition failed", for what the first one did).
+    const bool conditional = request.hasRawHeader("If-Match") || request.hasRawHeader("If-None-Match");
+    m_repeatable = method == "GET" || method == "HEAD" || (method == "PUT" && !conditional);
     m_answer = BlobAnswer();
     m_sink = sink;
     m_done = std::move(done);
-    if (body)
-        m_reply = m_manager->sendCustomRequest(request, method, *body);
-    else if (method == "GET")
+    sendAttempt();
+}
+
+void BlobRestClient::sendAttempt()
+{
+    QNetworkRequest request = m_request;
+    if (!m_signer.sign(m_method, request, QDateTime::currentDateTimeUtc())) {
+        // Signed once already: nothing in the request changed since.
+        m_answer.notSent = true;
+        Done done = std::move(m_done);
+        m_done = nullptr;
+        m_sink = nullptr;
+        if (done)
+            answerLater(m_answer, std::move(done));
+        return;
+    }
+    const int attempts = m_answer.attempts + 1;
+    m_answer = BlobAnswer();
+    m_answer.attempts = attempts;
+    m_sinkHash.reset();
+    if (m_hasBody)
+        m_reply = m_manager->sendCustomRequest(request, m_method, m_body);
+    else if (m_method == "GET")
         m_reply = m_manager->get(request);
-    else if (method == "HEAD")
+    else if (m_method == "HEAD")
         m_reply = m_manager->head(request);
-    else if (method == "DELETE")
+    else if (m_method == "DELETE")
         m_reply = m_manager->deleteResource(request);
     else
-        m_reply = m_manager->sendCustomRequest(request, method);
+        m_reply = m_manager->sendCustomRequest(request, m_method);
     // A body arriving faster than the sink takes it waits in the network, not in memory.
-    if (sink)
+    if (m_sink)
         m_reply->setReadBufferSize(ReadBufferBytes);
 
     auto moved = [this] { m_idle.start(m_timings.inactivityMs); };
@@ -186,14 +266,16 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
             return;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray data = m_reply->readAll();
-        // Only a successful body goes to the sink; a service error body is dropped unread.
-        if (!m_sink || status < 200 || status >= 300 || m_answer.sinkFailed)
+        // Only a successful body of the service goes to the sink; a service error body
+        // or another server's page is dropped unread.
+        if (!m_sink || status < 200 || status >= 300 || !fromService(m_reply) || m_answer.sinkFailed)
             return;
         if (m_sink->write(data) != data.size()) {
             m_answer.sinkFailed = true;
             m_reply->abort();
             return;
         }
+        m_sinkHash.addData(data);
         m_answer.received += data.size();
     });
     connect(m_reply, &QNetworkReply::finished, this, &BlobRestClient::finish);
@@ -213,16 +295,35 @@ void BlobRestClient::finish()
     }
     m_answer.errorCode = reply->rawHeader("x-ms-error-code");
     m_answer.etag = reply->rawHeader("ETag");
+    m_answer.contentMd5 = reply->rawHeader("Content-MD5");
+    m_answer.receivedMd5 = m_sinkHash.result();
     bool lengthOk = false;
     const qint64 length = reply->rawHeader("Content-Length").toLongLong(&lengthOk);
     m_answer.contentLength = lengthOk ? length : -1;
     // A body cut short by a dropped connection is no success.
     if (m_answer.status >= 200 && m_answer.status < 300 && m_answer.network != QNetworkReply::NoError)
         m_answer.status = 0;
+    m_answer.foreign = m_answer.status >= 200 && m_answer.status < 400 && !fromService(reply);
+    if (m_answer.isSignatureRefused()) {
+        const QDateTime serviceNow = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
+        if (serviceNow.isValid())
+            m_answer.clockAheadSeconds = serviceNow.secsTo(QDateTime::currentDateTimeUtc());
+    }
+    const QByteArray retryAfter = reply->rawHeader("Retry-After");
     reply->disconnect(this);
     reply->deleteLater();
     m_reply = nullptr;
+
+    // Nothing of the answer reached the sink, so the next attempt starts clean.
+    if (!m_answer.timedOut && !m_answer.sinkFailed && m_answer.received == 0
+        && m_timings.retry.shouldRetry(m_answer.status, m_answer.attempts, m_repeatable)) {
+        const int wait = m_timings.retry.waitMs(m_answer.attempts, retryAfter, QDateTime::currentDateTimeUtc());
+        LOG_WARN("Blob service busy, sending again in", wait, "ms:", m_answer.describe());
+        m_retryTimer.start(wait);
+        return;
+    }
     m_sink = nullptr;
+    m_body.clear();
     Done done = std::move(m_done);
     m_done = nullptr;
     if (done)
@@ -232,6 +333,10 @@ void BlobRestClient::finish()
 void BlobRestClient::abort()
 {
     m_idle.stop();
+    m_retryTimer.stop();
+    m_body.clear();
+    m_done = nullptr;
+    m_sink = nullptr;
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -239,6 +344,4 @@ void BlobRestClient::abort()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    m_done = nullptr;
-    m_sink = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QMetaType>
 #include <QNetworkReply>
 #include <QObject>
@@ -37,11 +38,24 @@ struct BlobAnswer {
     bool timedOut = false;   // no byte moved for the inactivity time
     bool sinkFailed = false; // the local sink refused a write
     qint64 received = 0;     // body bytes handed to the sink
+    QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
+    QByteArray contentMd5;   // the blob's MD5 as the answer states it ("Content-MD5", Base64); empty when none
+    bool foreign = false;    // a success or redirect that does not come from the blob service
+    int attempts = 0;        // how often the request was sent
+    // For a refused signature: how far this computer's clock is ahead of the
+    // service's by its "Date" (negative: behind); 0 when no date came.
+    qint64 clockAheadSeconds = 0;
 
     bool succeeded() const;
     bool isBlobNotFound() const { return status == 404 && errorCode == "BlobNotFound"; }
     // An If-Match / If-None-Match condition did not hold.
     bool isConditionFailed() const;
+    // The service refused the request's signature (key, account or date).
+    bool isSignatureRefused() const;
+    // ... because the request's date is too far from the service's own.
+    bool isClockOff() const;
+    // The MD5 the answer states does not match the bytes received.
+    bool isDamaged() const;
     // A short description for the log: status and error code, never a body or header.
     QString describe() const;
 };
@@ -50,7 +64,10 @@ struct BlobAnswer {
 // connection string. It lives on the thread of the network access manager it is given
 // and runs one request at a time; each answer arrives through its callback, always
 // asynchronously. Nothing it logs holds the key, the connection string, the
-// Authorization header or a service error body. Redirects are not followed.
+// Authorization header or a service error body. Redirects are not followed. An answer
+// the service gives under load is sent again, re-signed, as the timings' retry says;
+// a success or redirect without the service's request id (a proxy's or portal's page)
+// is no success and its body never reaches the sink.
 class BlobRestClient : public QObject
 {
     Q_OBJECT
@@ -58,6 +75,8 @@ public:
     using Done = std::function<void(const BlobAnswer &)>;
     static constexpr const char *ServiceVersion = "2021-12-02";
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
+    // How far a request's date may be from the service's clock before it refuses it.
+    static constexpr qint64 AllowedClockSkewSeconds = 15 * 60;
 
     BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoint &endpoint,
                    const BlobConnectionString &connection, const QString &container, const QString &blobPath,
@@ -70,9 +89,14 @@ public:
     QString invalidReason() const { return m_invalidReason; }
     QUrl blobUrl() const { return m_blobUrl; }
 
+    // The content's MD5 goes with it: the service checks the bytes on arrival and keeps
+    // the MD5 as the blob's own.
     void putBlob(const QByteArray &content, const BlobCondition &condition, Done done);
     void putBlock(const QByteArray &blockId, const QByteArray &content, Done done);
-    void putBlockList(const QList<QByteArray> &blockIds, const BlobCondition &condition, Done done);
+    // contentMd5: the MD5 of the whole blob (raw bytes), kept as the blob's own, as the
+    // service computes none for a blob put together from blocks.
+    void putBlockList(const QList<QByteArray> &blockIds, const QByteArray &contentMd5, const BlobCondition &condition,
+                      Done done);
     // Streams the body of a successful answer into sink as it arrives.
     void getBlob(QIODevice *sink, const BlobCondition &condition, Done done);
     void getProperties(Done done);
@@ -85,6 +109,8 @@ public:
 
 private:
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray *body, QIODevice *sink, Done done);
+    // Signs and sends the request kept by send(); again for each attempt.
+    void sendAttempt();
     void finish();
     void answerLater(BlobAnswer answer, Done done);
     static void applyCondition(QNetworkRequest &request, const BlobCondition &condition);
@@ -98,7 +124,14 @@ private:
     QString m_invalidReason;
 
     QPointer<QNetworkReply> m_reply;
+    QByteArray m_method;
+    QNetworkRequest m_request;
+    QByteArray m_body;
+    bool m_hasBody = false;
+    bool m_repeatable = false; // a repeat after a failure changes nothing
     QIODevice *m_sink = nullptr;
+    QCryptographicHash m_sinkHash{QCryptographicHash::Md5};
+    QTimer m_retryTimer;
     Done m_done;
     BlobAnswer m_answer;
     QTimer m_idle;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cloud/BlobRetry.h"
+
 // Waits of the blob transfers. A request that moves no byte in either direction for
 // inactivityMs is aborted and its operation fails; a slow but moving transfer goes on.
+// An answer the service gives under load is sent again as retry says.
 struct BlobTransferTimings {
     int inactivityMs = 30000;
+    BlobRetry retry = {};
 };

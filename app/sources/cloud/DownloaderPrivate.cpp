@@ -26,6 +26,7 @@
 #include "gdtf/GdtfLibraryLink.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
+#include "cloud/BlobRetry.h"
 #include "cloud/latestVersionResolver.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
@@ -73,18 +74,44 @@ const QString PackageMissingText = QStringLiteral("Package missing in the cloud:
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
+const QString BusyText = QStringLiteral("Cloud service busy");
+const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 
-// The cause of a failed answer: the connection itself, or the storage refusing the
+// The cause of a failed answer: the connection itself; the storage refusing the
 // anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
-// the cloud), or an answer that names no blob.
-enum class AnswerFault { Connection, Refused, Missing };
-AnswerFault answerFault(int status, const QByteArray &storageCode)
+// the cloud); an answer that names no blob; the service failing or shedding load
+// (asked again first, see BlobRetry); or something between the program and the
+// storage answering in its place: a redirect, or a whole success without the blob
+// type every blob read carries (a proxy's or portal's page).
+enum class AnswerFault { Connection, Refused, Missing, Busy, Foreign };
+AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
 {
     if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
         return AnswerFault::Refused;
     if (status == 404)
         return AnswerFault::Missing;
+    if (BlobRetry::isRefusedUnderLoad(status) || BlobRetry::isTransientFailure(status))
+        return AnswerFault::Busy;
+    if ((status >= 300 && status < 400) || (status >= 200 && status < 300 && wholeAnswer))
+        return AnswerFault::Foreign;
     return AnswerFault::Connection;
+}
+
+bool fromBlobService(const QNetworkReply *reply)
+{
+    return reply->hasRawHeader("x-ms-blob-type");
+}
+
+// Whether the bytes received are the whole blob: its stated length and, when the blob
+// states one, its MD5. A blob put together from blocks by another tool states no MD5;
+// its length is then what is checked, never a reason to refuse it.
+bool answerIntact(const QNetworkReply *reply, qint64 received, const QByteArray &md5)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != received)
+        return false;
+    const QByteArray stated = reply->rawHeader("Content-MD5");
+    return stated.isEmpty() || QByteArray::fromBase64(stated) == md5;
 }
 
 // The library tokens of listed entries (key -> entry text), for one removeAll.
@@ -187,6 +214,8 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     m_syncTimer = new QTimer(this);
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
     m_thread = new QThread();
     m_thread->setObjectName(QStringLiteral("CloudDownloader"));
     moveToThread(m_thread);
@@ -403,6 +432,7 @@ void DownloaderPrivate::onStarted()
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     connect(m_syncTimer, &QTimer::timeout, this, &DownloaderPrivate::periodicSync, Qt::QueuedConnection);
     connect(m_watchdog, &QTimer::timeout, this, &DownloaderPrivate::onNetworkLost);
+    connect(m_retryTimer, &QTimer::timeout, this, &DownloaderPrivate::sendRequest);
     if (m_network)
         connect(m_network, &NetworkChecker::nwReachabilityChanged, this,
                 &DownloaderPrivate::onNetworkReachabilityChanged, Qt::QueuedConnection);
@@ -552,7 +582,8 @@ void DownloaderPrivate::onCustomDownload(Enums::CloudSyncMode fwSync, Enums::PfC
 void DownloaderPrivate::onStopCloudsync()
 {
     LOG_INFO("Stop cloud sync");
-    const bool cancelled = !m_reply.isNull();
+    // A request waiting to be sent again is in flight too.
+    const bool cancelled = !m_reply.isNull() || m_retryTimer->isActive();
     restartRun(true);
     for (LibraryState &lib : m_lib) {
         lib.toDownload.clear();
@@ -647,6 +678,7 @@ void DownloaderPrivate::releaseReply()
         m_packageFile.reset();
     }
     m_phase = Phase::None;
+    m_retryTimer->stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -686,12 +718,26 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
         endRunWithError(phase == Phase::List ? ManifestMalformedText : NoConnectionText);
         return;
     }
-    if (phase == Phase::Package) {
+    if (phase == Phase::Package)
         m_packageFile = std::move(packageFile);
-        m_packageHash.reset();
-        m_packageBytes = 0;
-    }
-    QNetworkRequest request(target);
+    m_phase = phase;
+    m_phaseLibrary = library;
+    m_phaseKey = key;
+    m_requestUrl = target;
+    m_attempts = 0;
+    sendRequest();
+}
+
+void DownloaderPrivate::sendRequest()
+{
+    if (m_stopRequested || m_phase == Phase::None || !m_networkManager)
+        return;
+    ++m_attempts;
+    m_watchdog->start(m_timings.watchdogMs);
+    m_buffer.clear();
+    m_packageHash.reset();
+    m_packageBytes = 0;
+    QNetworkRequest request(m_requestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     {
         QMutexLocker lock(&m_factsLock);
@@ -701,9 +747,6 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
             request.setSslConfiguration(tls);
         }
     }
-    m_phase = phase;
-    m_phaseLibrary = library;
-    m_phaseKey = key;
     QNetworkReply *reply = m_networkManager->get(request);
     m_reply = reply;
     const QPointer<QNetworkReply> guarded(reply);
@@ -711,7 +754,7 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, guarded](qint64 received, qint64 total) { onProgress(guarded, received, total); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::finished, this, [this, guarded] { onFinished(guarded); }, Qt::QueuedConnection);
-    emit downloadFile(url);
+    emit downloadFile(QString::fromUtf8(m_requestUrl.toEncoded()));
 }
 
 void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
@@ -720,8 +763,8 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
     if (!reply || reply != m_reply || m_stopRequested)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200)
-        return; // an error page is not content
+    if (status != 200 || !fromBlobService(reply))
+        return; // an error page, or another server's page, is not content
     const QByteArray bytes = reply->readAll();
     if (m_phase == Phase::Package) {
         if (!m_packageFile || m_packageFile->write(bytes) != bytes.size()) {
@@ -771,15 +814,29 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     const Phase phase = m_phase;
     const int library = m_phaseLibrary;
     const QString key = m_phaseKey;
-    if (code != QNetworkReply::NoError || status != 200) {
+    if (code != QNetworkReply::NoError || status != 200 || !fromBlobService(reply)) {
         LOG_CRITICAL("***************** onError Happened ****************", int(code), status);
         LOG_CRITICAL("File download error : ", reply->url().toString());
-        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"));
-        if (phase == Phase::Package && fault == AnswerFault::Missing) {
+        if (m_timings.retry.shouldRetry(status, m_attempts, true)) {
+            // Nothing of an error answer was kept: the same request goes again, the
+            // package file still open and empty.
+            const int wait = m_timings.retry.waitMs(m_attempts, reply->rawHeader("Retry-After"),
+                                                    QDateTime::currentDateTimeUtc());
+            LOG_WARN("Cloud busy, asking again in", wait, "ms:", status);
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->deleteLater();
+            m_retryTimer->start(wait);
+            return;
+        }
+        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"), code == QNetworkReply::NoError);
+        if (phase == Phase::Package && (fault == AnswerFault::Missing || fault == AnswerFault::Busy)) {
             // One missing blob is that package's error; it must not hold the packages
-            // after it, nor every later run at the same package.
+            // after it, nor every later run at the same package. So is a blob the
+            // service keeps refusing once the attempts are spent (the service throttles
+            // and fails by blob).
             releaseReply();
-            skipPackage(library, key, PackageMissingText + key);
+            skipPackage(library, key, (fault == AnswerFault::Missing ? PackageMissingText : BusyText + QStringLiteral(": ")) + key);
             return;
         }
         QString text = NoConnectionText;
@@ -787,20 +844,17 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused)
             text = AccessRefusedText;
+        else if (fault == AnswerFault::Busy)
+            text = BusyText;
+        else if (fault == AnswerFault::Foreign)
+            text = ForeignAnswerText;
         else if (fault == AnswerFault::Missing)
             text = phase == Phase::Manifest ? ManifestMissingText : ListMissingText + QLatin1String(Facts[library].status);
         endRunWithError(text);
         return;
     }
     if (phase == Phase::Package) {
-        bool complete = true;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() != m_packageBytes)
-            complete = false;
-        const QByteArray md5 = reply->rawHeader("Content-MD5");
-        if (!md5.isEmpty() && QByteArray::fromBase64(md5) != m_packageHash.result())
-            complete = false;
-        if (!complete) {
+        if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
             // hold every package after it, in this run and in every later one.
             LOG_CRITICAL("Package arrived incomplete:", reply->url().toString());
@@ -829,6 +883,12 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         }
         packageArrived(library, key);
         return;
+    }
+    // A manifest or list that is not whole is refused as malformed: a list cut short
+    // must never read as the cloud's whole library.
+    if (!answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5))) {
+        LOG_CRITICAL("Cloud document arrived incomplete:", reply->url().toString());
+        m_buffer.clear();
     }
     releaseReply();
     if (phase == Phase::Manifest) {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
+#include <QUrl>
 
 #include "cloud/CloudEndpoint.h"
 #include "cloud/CloudManifest.h"
@@ -204,6 +205,8 @@ private:
     // A package request takes the opened file its bytes stream into.
     void request(Phase phase, int library, const QString &key, const QString &url,
                  std::unique_ptr<QSaveFile> packageFile = nullptr);
+    // Sends the current request (again, after an answer the service gave under load).
+    void sendRequest();
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
@@ -251,7 +254,10 @@ private:
     QNetworkAccessManager *m_networkManager = nullptr;
     QTimer *m_watchdog = nullptr;
     QTimer *m_syncTimer = nullptr;
+    QTimer *m_retryTimer = nullptr;
     QPointer<QNetworkReply> m_reply;
+    QUrl m_requestUrl;
+    int m_attempts = 0; // sends of the current request
     QByteArray m_buffer;
     std::unique_ptr<QSaveFile> m_packageFile;
     QCryptographicHash m_packageHash{QCryptographicHash::Md5};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/BlobRetry.h"
+
 // Waits of the cloud sync worker. Tests hand in short ones.
 struct DownloaderTimings {
     // A request that reports no progress for this long ends the run.
@@ -10,4 +12,6 @@ struct DownloaderTimings {
     int reconnectMs = 1000;
     // Between two looks of the front object for a newer application in the manifest.
     int updateCheckMs = 2000;
+    // A request the service refuses under load is sent again as this says.
+    BlobRetry retry = {};
 };

@@ -1,5 +1,6 @@
 #include "cloud/SharedKeySigner.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QMessageAuthenticationCode>
 #include <QUrl>
@@ -48,6 +49,16 @@ QByteArray SharedKeySigner::httpDate(const QDateTime &when)
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
         .arg(time.second(), 2, 10, QLatin1Char('0'))
         .toLatin1();
+}
+
+QDateTime SharedKeySigner::fromHttpDate(const QByteArray &text)
+{
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!when.isValid())
+        return {};
+    when.setTimeSpec(Qt::UTC);
+    return when;
 }
 
 QByteArray SharedKeySigner::canonicalResource(const QString &accountName, const QUrl &url)

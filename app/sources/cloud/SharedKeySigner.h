@@ -29,6 +29,8 @@ public:
 
     // RFC 1123 date in English whatever the locale: "Sun, 11 Oct 2009 21:49:13 GMT".
     static QByteArray httpDate(const QDateTime &when);
+    // The UTC time of such a date (as the service writes its "Date"); invalid for any other text.
+    static QDateTime fromHttpDate(const QByteArray &text);
     // The canonicalised resource: "/" + account + encoded path, then one line per
     // query parameter ("\n" + lower-case name + ":" + decoded values, sorted, joined by ",").
     static QByteArray canonicalResource(const QString &accountName, const QUrl &url);

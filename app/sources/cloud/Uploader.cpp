@@ -230,6 +230,7 @@ void Uploader::startUpload()
     // upload and a fixed-width index.
     m_blockPrefix = QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
     m_blockIds.clear();
+    m_blobHash.reset();
     sendNextBlock();
 }
 
@@ -240,7 +241,8 @@ void Uploader::sendNextBlock()
             failUpload(QStringLiteral("the local file could not be read"));
             return;
         }
-        m_client->putBlockList(m_blockIds, m_job.condition, [this](const BlobAnswer &answer) { onCommitted(answer); });
+        m_client->putBlockList(m_blockIds, m_blobHash.result(), m_job.condition,
+                               [this](const BlobAnswer &answer) { onCommitted(answer); });
         return;
     }
     const QByteArray block = m_source->read(m_limits.blockBytes);
@@ -250,6 +252,7 @@ void Uploader::sendNextBlock()
     }
     const QByteArray id = (m_blockPrefix + '-' + QByteArray::number(m_blockIds.size()).rightJustified(6, '0')).toBase64();
     m_blockIds.append(id);
+    m_blobHash.addData(block);
     m_client->putBlock(id, block, [this](const BlobAnswer &answer) {
         if (!answer.succeeded()) {
             failUpload(answer.describe());
@@ -323,6 +326,10 @@ void Uploader::startDownload()
             }
             if (!answer.succeeded() || answer.received != expected) {
                 failDownload(answer.succeeded() ? QStringLiteral("the blob arrived incomplete") : answer.describe());
+                return;
+            }
+            if (answer.isDamaged()) {
+                failDownload(QStringLiteral("the blob's bytes do not match its MD5"));
                 return;
             }
             if (!SaveFileCommit::commit(*m_target)) {

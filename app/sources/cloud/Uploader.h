@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include <QCryptographicHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +33,9 @@ class QThread;
 // Outcomes: a download of a blob that is missing ("BlobNotFound") or empty gives
 // blobDoesNotExist; every other failure (no connection string, a bad name, 403, a
 // missing container, 5xx, no data moving for the inactivity time, a local file that
-// cannot be read or written) gives error(). An upload or download answered by a failed
+// cannot be read or written, bytes that do not match the MD5 the blob states) gives
+// error(). A blob without an MD5 is taken on its length. A large upload states the MD5
+// of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
 // If-Match / If-None-Match condition gives conditionFailed instead. The key, the
 // connection string, the Authorization header and service error bodies are never
 // logged.
@@ -114,4 +117,5 @@ private:
     QSaveFile *m_target = nullptr;
     QList<QByteArray> m_blockIds;
     QByteArray m_blockPrefix;
+    QCryptographicHash m_blobHash{QCryptographicHash::Md5}; // over the blocks sent so far
 };
