@@ -11,6 +11,7 @@
 
 #include "OlaArtNetNode.h"
 #include "QuietConnectionSettings.h"
+#include "SimArtNetRig.h"
 #include "communication/ConnectionSettings.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
@@ -82,10 +83,7 @@ private slots:
     void everyResponderFoundAtItsPortAddress()
     {
         RDM_Discovery_Thread d(nullptr, m_transport.get(), nullptr, {}, ConnectionLinkSettings::of(m_settings.get()));
-        QObject::connect(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(m_transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(m_transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         auto found = [&d] {
             QList<qint64> list = d.fixtureList();

@@ -437,10 +437,7 @@ private slots:
         node.addPort(200, 1, 2, 3).addFixtures(2, 0x5452, 0x40);
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 5000);
@@ -484,10 +481,7 @@ private slots:
         }
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), int(universeOf.size()), 10000);
@@ -526,10 +520,7 @@ private slots:
         const qint64 firstOfFirstBlock = uids.first();
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
         // One Art-Net pass as the cycle runs it: count a miss for every fixture, then poll.
         auto pass = [&] {
