@@ -57,11 +57,10 @@ public:
         bool uidsComplete = true;
         // The 15-bit port-address the table is for.
         uint16_t portAddress() const { return uint16_t((net & 0x7F) << 8 | address); }
-        // Whether a datagram of `size` bytes holds this block and nothing else it could
-        // be mistaken for: the fixed part and the block's own UIDs, or, as a real node
-        // sends the last block of a long table, a length that counts every UID of the
-        // table up to this block's end (the bytes behind the block's own UIDs are left
-        // over from its earlier blocks and are not read).
+        // Whether a datagram of `size` bytes is this block whole: the fixed part and the
+        // block's own UIDs, or, as a real node sends the last block of a long table, a
+        // length that counts every UID of the table (the bytes behind the block's own
+        // UIDs are left over from its earlier blocks and are not read).
         bool lengthFits(qsizetype size) const;
     };
     // UIDs in every block of a table of devices but its last.
