@@ -46,6 +46,8 @@ using namespace OlaArtNetNodeDetail;
 
 OlaArtNetNode::OlaArtNetNode() = default;
 
+OlaArtNetNode::OlaArtNetNode(const Setup &setup) : m_setup(setup) {}
+
 OlaArtNetNode::~OlaArtNetNode()
 {
     stop();
@@ -177,20 +179,22 @@ bool OlaArtNetNode::writeConfig(QString *whyNot)
         *whyNot = QStringLiteral("cannot make the node's config folder");
         return false;
     }
-    const Responders &r = m_responders;
+    const Responders &r = m_setup.responders;
     QMap<QString, QByteArray> files;
     files.insert(QStringLiteral("ola-artnet.conf"),
                  QStringLiteral("enabled = true\n"
                                 "ip = %1\n"
                                 "long_name = Orbanis test node\n"
                                 "short_name = Orbanis test\n"
-                                "net = 0\n"
-                                "subnet = 0\n"
+                                "net = %2\n"
+                                "subnet = %3\n"
                                 "output_ports = 4\n"
                                 "always_broadcast = false\n"
                                 "use_limited_broadcast = false\n"
                                 "use_loopback = false\n")
                      .arg(nodeAddress())
+                     .arg(m_setup.net)
+                     .arg(m_setup.subNet)
                      .toUtf8());
     files.insert(QStringLiteral("ola-dummy.conf"), QStringLiteral("enabled = true\n"
                                                                   "dummy_device_count = %1\n"
@@ -237,9 +241,9 @@ bool OlaArtNetNode::waitUntilListed(QString *whyNot)
             return false;
         }
         const QList<qint64> uids = listedUids();
-        if (uids.size() == m_responders.total())
+        if (uids.size() == m_setup.responders.total())
             return true;
-        last = QStringLiteral("%1 of %2 responders listed").arg(uids.size()).arg(m_responders.total());
+        last = QStringLiteral("%1 of %2 responders listed").arg(uids.size()).arg(m_setup.responders.total());
         QThread::msleep(200);
     }
     *whyNot = QStringLiteral("the node did not list its responders within 60 s (%1)").arg(last);

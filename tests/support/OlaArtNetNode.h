@@ -22,7 +22,7 @@
 // it; made here when missing) with a private config folder written here: the Art-Net
 // plugin bound to nodeAddress(), every other plugin off, the dummy responders, and
 // the dummy port and the Art-Net plugin's first input port (the node's first output
-// port, port-address 0:0:1) patched to one universe, so that the node answers
+// port, port-address Net:Sub-Net:1) patched to one universe, so that the node answers
 // ArtTodRequest and ArtRdm for the responders.
 //
 // Needs root (namespaces, a change of user) and the `ola` package (scripts/setup).
@@ -44,11 +44,20 @@ public:
         int total() const { return dummy + dimmers + movingLights + advancedDimmers + sensors + networkDevices; }
     };
 
-    // The node's universe inside olad; on the wire the port-address is Net 0, Sub-Net 0,
-    // Universe 1.
+    // The node's universe inside olad; on the wire the port-address is the setup's Net
+    // and Sub-Net, Universe 1.
     static constexpr int kUniverse = 1;
 
+    // The responders, and the Net and Sub-Net of the node's port-address.
+    struct Setup
+    {
+        Responders responders;
+        int net = 0;
+        int subNet = 0;
+    };
+
     OlaArtNetNode();
+    explicit OlaArtNetNode(const Setup &setup);
     ~OlaArtNetNode();
     OlaArtNetNode(const OlaArtNetNode &) = delete;
     OlaArtNetNode &operator=(const OlaArtNetNode &) = delete;
@@ -70,7 +79,9 @@ public:
     static QString programAddress() { return QStringLiteral("2.0.0.1"); }
     static QString nodeAddress() { return QStringLiteral("2.0.0.2"); }
     static QString netmask() { return QStringLiteral("255.0.0.0"); }
-    const Responders &responders() const { return m_responders; }
+    const Responders &responders() const { return m_setup.responders; }
+    // The 15-bit port-address of the node's output port.
+    quint16 portAddress() const { return quint16(m_setup.net << 8 | m_setup.subNet << 4 | kUniverse); }
 
     // One of the node's own command-line clients (ola_rdm_get, ...), run in the node's
     // namespace, at most 30 s.
@@ -93,7 +104,7 @@ private:
     Start makeNetwork(QString *whyNot);
     bool waitUntilListed(QString *whyNot);
 
-    Responders m_responders;
+    Setup m_setup;
     std::unique_ptr<NetNamespace> m_programSide;
     std::unique_ptr<NetNamespace> m_nodeSide;
     std::unique_ptr<QTemporaryDir> m_config;

@@ -82,7 +82,8 @@ SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet
 QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
 {
     return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
-            Personality::SmallBuffer, Personality::ShortReply};
+            Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
+            Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -100,6 +101,14 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "small receive buffer";
     case Personality::ShortReply:
         return "poll reply of 207 bytes";
+    case Personality::HighPortAddress:
+        return "Net 18, Sub-Net 5";
+    case Personality::ManyBindIndexes:
+        return "Art-Net 4, bind indexes 1-6";
+    case Personality::RdmOffPort:
+        return "a port with RDM off";
+    case Personality::ElsewhereAddress:
+        return "poll reply naming another IP";
     }
     return "";
 }
@@ -136,6 +145,22 @@ void SimArtNetNode::become(Personality personality)
         artNet3 = true;
         pollReplySize = 207;
         addPort(0, 0, 0, 3);
+        break;
+    case Personality::HighPortAddress:
+        addPort(1, 18, 5, 9);
+        break;
+    case Personality::ManyBindIndexes:
+        for (uint8_t bind = 1; bind <= 6; ++bind)
+            addPort(bind, 0, 1, uint8_t(bind - 1));
+        break;
+    case Personality::RdmOffPort:
+        addPort(1, 0, 0, 4);
+        m_ports.last().rdmOff = true;
+        addPort(2, 0, 0, 5);
+        break;
+    case Personality::ElsewhereAddress:
+        reportedAddress = QStringLiteral("192.168.77.10");
+        addPort(1, 0, 0, 6);
         break;
     }
 }
@@ -238,7 +263,7 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     case 0x2000: { // ArtPoll
         const int perReply = qBound(1, portsPerReply, 4);
         for (int first = 0; first < m_ports.size(); first += perReply)
-            reply(pollReply(m_ports.mid(first, perReply)), sender);
+            reply(pollReply(m_ports.mid(first, perReply)), sender, 0, first / perReply * pollReplySpacingMs);
         if (unaskedTables) {
             for (const Port &p : std::as_const(m_ports))
                 sendTod(p, sender);
@@ -303,6 +328,8 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
     const uint16_t pid = uint16_t(at(data, 24 + 20) << 8 | at(data, 24 + 21));
     for (int index : matchingPorts(at(data, 21), at(data, 23))) {
         const Port &p = m_ports[index];
+        if (p.rdmOff)
+            continue;
         const SimRdmBus::Answer answer = p.bus->handle(frame);
         if (answer.silent() || answer.wire.isEmpty())
             continue;
@@ -338,6 +365,12 @@ void SimArtNetNode::sendTod(const Port &port, const QString &to)
         reply(block, to);
 }
 
+void SimArtNetNode::announceTables()
+{
+    for (const Port &p : std::as_const(m_ports))
+        sendTod(p, broadcastAddress);
+}
+
 void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, int delayMs)
 {
     using SimArtNetNodeDetail::at;
@@ -348,6 +381,10 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
     for (SimArtNetFault &f : m_faults) {
         if (f.count == 0 || (f.opCode != 0 && f.opCode != op) || (op == 0x8300 && f.pid != 0 && f.pid != pid))
             continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
         if (f.count > 0)
             --f.count;
         switch (f.kind) {
@@ -422,7 +459,8 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
     const Port &port = ports.first();
     p[10] = 0; // IP and port follow; the header's version bytes are not part of ArtPollReply
     p[11] = 0;
-    SimArtNetNodeDetail::putIp(p, 10, m_address);
+    const QString named = reportedAddress.isEmpty() ? m_address : reportedAddress;
+    SimArtNetNodeDetail::putIp(p, 10, named);
     p[14] = char(0x36);
     p[15] = char(0x19);
     p[18] = char(port.net);
@@ -437,10 +475,11 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
     for (int i = 0; i < count; ++i) {
         p[174 + i] = char(0x80); // DMX output
         p[190 + i] = char(ports.at(i).swOut);
+        p[213 + i] = char(ports.at(i).rdmOff ? 0x80 : 0x00); // GoodOutputB: RDM disabled
     }
     for (int i = 0; i < 6; ++i)
         p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));
-    SimArtNetNodeDetail::putIp(p, 207, m_address);
+    SimArtNetNodeDetail::putIp(p, 207, named);
     p[211] = char(artNet3 ? 0 : port.bindIndex);
     return p.left(qBound(10, pollReplySize, int(p.size())));
 }
@@ -467,10 +506,17 @@ QList<QByteArray> SimArtNetNode::todData(const Port &port) const
         p[27] = char(qMax(0, n));
         for (int i = 0; i < n; ++i)
             p += SimRdm::uidBytes(uids[start + i]);
+        if (lastBlockCountsWholeTable && start > 0 && start + n == uids.size()) {
+            for (int i = n; i < perBlock; ++i)
+                p += SimRdm::uidBytes(uids[start - perBlock + i]);
+            p += QByteArray(6 * (start + n - perBlock), '\0');
+        }
         blocks.append(p);
         if (uids.isEmpty())
             break;
     }
+    if (tableLastBlockFirst)
+        std::reverse(blocks.begin(), blocks.end());
     return blocks;
 }
 

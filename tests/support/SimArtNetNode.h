@@ -33,6 +33,7 @@ struct SimArtNetFault
     int param = 0;
     qint64 foreignUid = 0;
     int count = -1;          // how many replies it hits; -1: all
+    int skip = 0;            // how many of the replies concerned it lets pass first
 };
 
 // An Art-Net node on real UDP at its own loopback address (127.0.0.N), with one or
@@ -57,7 +58,11 @@ public:
         SeveralPorts, // Art-Net 3 style, four ports in one reply (port-addresses 1-4), Port 1-4
         UnaskedTable, // sends its table after its poll reply and answers no ArtTodRequest
         SmallBuffer,  // Art-Net 3 style; holds few ArtRdm requests while its line is busy, drops the rest
-        ShortReply    // an early-version node: its ArtPollReply ends after the MAC address (207 bytes)
+        ShortReply,   // an early-version node: its ArtPollReply ends after the MAC address (207 bytes)
+        HighPortAddress, // Art-Net 4, its port at a 15-bit port-address with Net and Sub-Net not 0
+        ManyBindIndexes, // Art-Net 4 with six ports, one ArtPollReply per bind index
+        RdmOffPort,      // a first port with RDM off (GoodOutputB) that still answers table requests
+        ElsewhereAddress // behind NAT: its ArtPollReply names an IP that is not the one it sends from
     };
     static QList<Personality> personalities();
     static const char *nameOf(Personality personality);
@@ -79,6 +84,9 @@ public:
         // entries).
         QList<qint64> silentUids;
         uint8_t index = 0; // the port's place in its ArtPollReply (0-3)
+        // RDM switched off on the port (GoodOutputB bit 7): its line takes no ArtRdm, yet
+        // it answers table requests with the table it had (a node's stale table).
+        bool rdmOff = false;
         uint8_t addressByte() const { return uint8_t((subNet << 4 | swOut) & 0xFF); }
         uint16_t portAddress() const { return uint16_t(net << 8 | subNet << 4 | swOut); }
     };
@@ -131,6 +139,9 @@ public:
     QByteArray pollReply(const Port &port) const;
     QByteArray pollReply(const QList<Port> &ports) const;
     QList<QByteArray> todData(const Port &port) const;
+    // The node's table changed: it sends every port's table unasked, to the broadcast
+    // address.
+    void announceTables();
     static QByteArray artRdmReply(const Port &port, const QByteArray &rdmWire);
 
     // A UDP port nobody uses right now, for one test's transport and nodes.
@@ -142,12 +153,19 @@ public:
     QString broadcastAddress = QStringLiteral("127.255.255.255");
     bool broadcastReplies = false;
     int maxUidsPerTod = 200;
+    bool tableLastBlockFirst = false; // a table of several blocks goes out last block first
+    // The last block of a table of several blocks is as long as the whole table: behind
+    // its own UIDs follow those left in the node's buffer from the block before (a real
+    // node's habit).
+    bool lastBlockCountsWholeTable = false;
     bool artNet3 = false;       // BindIndex 0 in poll replies and tables
     int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
     int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
     int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
+    int pollReplySpacingMs = 0; // between the ArtPollReplies of one ArtPoll
+    QString reportedAddress;    // the IP its ArtPollReply names (empty: its own)
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "QuietConnectionSettings.h"
+#include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "rdm/transport/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
 
@@ -80,6 +81,14 @@ SimArtNetNode &SimArtNetRig::addNode(int host, SimArtNetNode::Personality person
         loop->attach(node);
     nodes.append(node);
     return *node;
+}
+
+void SimArtNetRig::connectDiscovery(RDM_ARTNET_Communication *transport, RDM_Discovery_Thread *discovery)
+{
+    QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, discovery,
+                     &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
+    QObject::connect(transport, &RDM_ARTNET_Communication::emitNewFixture, discovery,
+                     &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
 }
 
 void SimArtNetRig::moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to)

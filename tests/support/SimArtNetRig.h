@@ -10,6 +10,8 @@
 #include "SimArtNetNode.h"
 #include "communication/ConnectionSettings.h"
 
+class RDM_Discovery_Thread;
+
 // A whole simulated Art-Net set-up on loopback: connection settings that say
 // Ethernet on 127.0.0.1/255.0.0.0 (broadcast 127.255.255.255), the Art-Net
 // transport on a UDP port of its own, and simulated nodes at 127.0.0.N with
@@ -39,6 +41,10 @@ public:
     // last port, started.
     SimArtNetNode &addNode(int host, SimArtNetNode::Personality personality, int fixtures = 0,
                            uint16_t manufacturer = 0x5452, uint32_t firstDevice = 1);
+
+    // Wires discovery to the transport's poll replies and tables as the RDM page
+    // controller does (direct connections).
+    static void connectDiscovery(RDM_ARTNET_Communication *transport, RDM_Discovery_Thread *discovery);
 
     // Takes the fixture off the first port of `from` and puts it on the first port of `to`.
     static void moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to);

@@ -437,10 +437,7 @@ private slots:
         node.addPort(200, 1, 2, 3).addFixtures(2, 0x5452, 0x40);
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 5000);
@@ -456,8 +453,9 @@ private slots:
     }
 
     // Real nodes number their ports and send their tables each their own way: discovery
-    // finds every fixture behind each personality of node, on every port, with the
-    // port-address of its port and the node's name as it reads.
+    // finds every fixture behind each personality of node, on every port with RDM on,
+    // with the port-address of its port and the node's name as it reads. A port with
+    // RDM off is not asked for its table: what it lists would never answer.
     void artNetNodePersonalities_data()
     {
         QTest::addColumn<int>("personality");
@@ -470,18 +468,20 @@ private slots:
         SimArtNetRig rig;
         SimArtNetNode &node = rig.addNode(62, SimArtNetNode::Personality(personality), 3, 0x5452, 0x70);
         QMap<qint64, quint16> universeOf; // what discovery must report: port-address + 1
+        QList<uint8_t> rdmOffAddresses;
         for (int i = 0; i < node.portCount(); ++i) {
             if (i + 1 < node.portCount())
                 node.port(i).bus->addFixtures(1, 0x5452, uint32_t(0x80 + i));
+            if (node.port(i).rdmOff) {
+                rdmOffAddresses.append(node.port(i).addressByte());
+                continue;
+            }
             for (qint64 uid : node.port(i).bus->uids())
                 universeOf.insert(uid, quint16(node.port(i).portAddress() + 1));
         }
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &d,
-                         &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
-        QObject::connect(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture, &d,
-                         &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), int(universeOf.size()), 10000);
@@ -495,6 +495,59 @@ private slots:
         }
         // One request for the node's tables, whatever number of replies it sent.
         QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        for (const SimArtNetNode::Received &r : node.received()) {
+            if (r.opCode != RDM_ARTNET_Communication::kOpTodRequest)
+                continue;
+            const QByteArray asked = r.data.mid(24, uint8_t(r.data.at(23)));
+            for (uint8_t off : std::as_const(rdmOffAddresses))
+                QVERIFY2(!asked.contains(char(off)), "a port with RDM off was asked for its table");
+        }
+        QCOMPARE(int(added.size()), int(universeOf.size()));
+    }
+
+    // A table of more than 200 UIDs comes in blocks, here last block first. A block lost
+    // on the way costs its fixtures one missed pass, never their place in the list: the
+    // next pass asks for the table again and reads them.
+    void lostTableBlockRemovesNoFixture()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(63, 450, 1);
+        node.tableLastBlockFirst = true;
+        QList<qint64> uids = node.port(0).bus->uids();
+        std::sort(uids.begin(), uids.end());
+        const QList<qint64> lostBlock = uids.mid(200, 200);
+        const qint64 firstOfLastBlock = uids.at(400);
+        const qint64 firstOfFirstBlock = uids.first();
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        // One Art-Net pass as the cycle runs it: count a miss for every fixture, then poll.
+        auto pass = [&] {
+            d.checkETHFixtures();
+            return rig.transport->sendArtPoll();
+        };
+        auto readAgain = [&](qint64 uid) { return d.missCount(uid) == 0; };
+
+        // The middle block is lost in the first pass: the others are read, it is not.
+        node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpTodData, 0, 0, 0, 1, 1});
+        QVERIFY(pass());
+        QTRY_COMPARE_WITH_TIMEOUT(int(d.fixtureList().size()), 250, 10000);
+        QVERIFY(!d.fixtureList().contains(lostBlock.first()));
+        QVERIFY(d.fixtureList().contains(firstOfLastBlock));
+        // The next pass reads it.
+        QVERIFY(pass());
+        QTRY_COMPARE_WITH_TIMEOUT(int(d.fixtureList().size()), 450, 10000);
+
+        // Once known, a fixture of a lost block keeps its place: one missed pass.
+        node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpTodData, 0, 0, 0, 1, 1});
+        QVERIFY(pass());
+        QTRY_VERIFY_WITH_TIMEOUT(readAgain(firstOfLastBlock) && readAgain(firstOfFirstBlock), 10000);
+        QCOMPARE(d.missCount(lostBlock.last()), 1);
+        QVERIFY(pass());
+        QTRY_VERIFY_WITH_TIMEOUT(readAgain(lostBlock.first()) && readAgain(lostBlock.last()), 10000);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(int(d.fixtureList().size()), 450);
     }
 
     // ------------------------------------------------------------ links, refresh, pages

@@ -292,6 +292,11 @@ private slots:
         over = with(over, 24, 1);
         QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
         QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
+        // A real node sends the last block of a long table as long as the whole table.
+        const QByteArray leftovers = tod200.mid(28 + 6 * 50, 6 * 150) + QByteArray(6 * 50, '\0');
+        QTest::newRow("last block as long as the whole table") << blocks.at(1) + leftovers << from << 50;
+        QTest::newRow("last block longer than the whole table") << blocks.at(1) + leftovers + '\0' << from << 0;
+        QTest::newRow("first block as long as the whole table") << tod200 + leftovers.left(6 * 50) << from << 0;
         QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
         QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
         QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;
@@ -692,6 +697,129 @@ private slots:
             QCoreApplication::processEvents();
             QTRY_COMPARE_WITH_TIMEOUT(polls.count(), round, 5000);
         }
+    }
+
+    // A port the node marks with RDM disabled (GoodOutputB, in replies long enough to
+    // carry it) is not filed, and one filed before goes: its stale table adds no UID.
+    void rdmOffPortsAreNotFiled_data()
+    {
+        QTest::addColumn<int>("replyBytes");
+        QTest::addColumn<bool>("rdmOff");
+        QTest::addColumn<bool>("filed");
+        QTest::newRow("RDM on") << 239 << false << true;
+        QTest::newRow("RDM off") << 239 << true << false;
+        QTest::newRow("RDM off, reply ends after GoodOutputB") << 217 << true << false;
+        QTest::newRow("reply ends inside GoodOutputB: says nothing") << 216 << true << true;
+        QTest::newRow("reply without GoodOutputB") << 212 << true << true;
+    }
+    void rdmOffPortsAreNotFiled()
+    {
+        QFETCH(int, replyBytes);
+        QFETCH(bool, rdmOff);
+        QFETCH(bool, filed);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        const QString from = QStringLiteral("127.0.0.9");
+        SimArtNetNode node(from, 1);
+        SimArtNetNode::Port port{1, 0, 2, 3, std::make_shared<SimRdmBus>(), {}};
+        SimArtNetNode::Port other{1, 0, 2, 4, std::make_shared<SimRdmBus>(), {}, 1};
+        port.bus->addFixtures(2);
+        other.bus->addFixtures(1, 0x5452, 9);
+        rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{port, other}), from);
+        QCOMPARE(rig.transport->nodePorts().value(from).size(), 2);
+
+        port.rdmOff = rdmOff;
+        rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{port, other}).left(replyBytes), from);
+        const QList<ArtNetPortInfo> ports = rig.transport->nodePorts().value(from).values();
+        const ArtNetPortInfo asFiled{1, 0, 2, 3, 0};
+        QCOMPARE(ports.contains(asFiled), filed);
+        QVERIFY(ports.contains((ArtNetPortInfo{1, 0, 2, 4, 1})));
+
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(node.todData(port).first(), from);
+        rig.transport->handleDatagram(node.todData(other).first(), from);
+        QCOMPARE(fixtures.count(), filed ? 3 : 1);
+        QCOMPARE(rig.transport->uidToIp().contains(0x545200000001LL), filed);
+    }
+
+    // A node that sends its ArtPollReplies apart, one per bind index, further apart than
+    // the program gathers them before it asks: every port's table is asked for in the
+    // same poll cycle, and each fixture keeps the port its own table named.
+    void pacedRepliesOfManyBindIndexes()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(27, SimArtNetNode::Personality::ManyBindIndexes);
+        node.pollReplySpacingMs = 3 * SimArtNetRig::fastTimings().todGatherMs;
+        QMap<qint64, ArtNetPortInfo> expected;
+        for (int i = 0; i < node.portCount(); ++i) {
+            const SimArtNetNode::Port &p = node.port(i);
+            p.bus->addFixtures(2, 0x5452, uint32_t(0x10 * (i + 1)));
+            for (qint64 uid : p.bus->uids())
+                expected.insert(uid, ArtNetPortInfo{p.bindIndex, p.net, p.subNet, p.swOut, 0});
+        }
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(int(expected.size())));
+        QCOMPARE(rig.transport->uidToPort(), expected);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpPoll), 1);
+    }
+
+    // A node sends its table unasked when it changed: taken while the link is idle, and
+    // while an exchange waits for its reply, which still gets its own answer.
+    void tablesSentUnasked()
+    {
+        SimArtNetRig rig(RDM_ARTNET_Timings{}); // the product's waits
+        SimArtNetNode &node = rig.addNode(28, 2);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+
+        node.port(0).bus->add(0x545200000003LL);
+        node.announceTables();
+        QTRY_VERIFY(rig.transport->uidToIp().contains(0x545200000003LL));
+        QCOMPARE(rig.transport->uidToPort().value(0x545200000003LL), rig.transport->uidToPort().value(0x545200000001LL));
+
+        // The reply goes out a while after the request; the changed table at once.
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1});
+        QObject context;
+        QObject::connect(&node, &SimArtNetNode::datagramReceived, &context, [&](quint16 op) {
+            if (op != RDM_ARTNET_Communication::kOpRdm)
+                return;
+            node.port(0).bus->add(0x545200000004LL);
+            node.announceTables();
+        });
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        RDM_Packet packet = echoRequest(0x545200000002LL, 1);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000002LL, 1));
+        QVERIFY(rig.transport->uidToIp().contains(0x545200000004LL));
+        QCOMPARE(fixtures.count(), 4); // the changed table lists all four
+    }
+
+    // A long table arrives in blocks of 200, each sent the way some real node sends it:
+    // every fixture is found, on its port.
+    void longTableInBlocks_data()
+    {
+        QTest::addColumn<bool>("lastBlockFirst");
+        QTest::addColumn<bool>("lastBlockCountsWholeTable");
+        QTest::newRow("in order") << false << false;
+        QTest::newRow("last block first") << true << false;
+        QTest::newRow("last block as long as the whole table") << false << true;
+    }
+    void longTableInBlocks()
+    {
+        QFETCH(bool, lastBlockFirst);
+        QFETCH(bool, lastBlockCountsWholeTable);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(29, 450, 4);
+        node.tableLastBlockFirst = lastBlockFirst;
+        node.lastBlockCountsWholeTable = lastBlockCountsWholeTable;
+        QCOMPARE(node.todData(node.port(0)).size(), 3);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(450));
+        const QMap<qint64, ArtNetPortInfo> ports = rig.transport->uidToPort();
+        QCOMPARE(ports.size(), 450);
+        for (qint64 uid : node.port(0).bus->uids())
+            QCOMPARE(ports.value(uid), (ArtNetPortInfo{1, 0, 0, 4}));
     }
 
     // A table of devices longer than one ArtTodData arrives in blocks of 200.

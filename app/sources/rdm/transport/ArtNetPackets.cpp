@@ -129,15 +129,19 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
     bool typed = false;
     for (int i = 0; i < ports; ++i)
         typed = typed || (byteAt(datagram, 174 + i) & 0x80) != 0;
+    // A port with RDM disabled may still answer a table request with the table it held
+    // before: its fixtures would be listed yet never answer.
+    const bool saysRdmPerPort = datagram.size() >= kPollReplyWithGoodOutputB;
     for (int i = 0; i < ports; ++i) {
         if (typed && (byteAt(datagram, 174 + i) & 0x80) == 0)
             continue;
         if (!typed && i > 0)
             break;
-        reply.ports.append(
-            ArtNetPortInfo{reply.bindIndex, net, subNet, uint8_t(byteAt(datagram, 190 + i) & 0x0F), uint8_t(i)});
+        const bool rdmOff = saysRdmPerPort && (byteAt(datagram, 213 + i) & 0x80) != 0;
+        (rdmOff ? reply.rdmOff : reply.ports)
+            .append(ArtNetPortInfo{reply.bindIndex, net, subNet, uint8_t(byteAt(datagram, 190 + i) & 0x0F), uint8_t(i)});
     }
-    if (reply.ports.isEmpty())
+    if (reply.ports.isEmpty() && reply.rdmOff.isEmpty())
         reply.fault = QStringLiteral("no output port");
     return reply;
 }
@@ -162,6 +166,14 @@ std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &d
     for (int i = 0; i < tod.count; ++i)
         tod.uids.append(qint64(ArtNetPacketsDetail::bigEndianAt(datagram, 28 + 6 * i, 6)));
     return tod;
+}
+
+bool ArtNetPackets::TodData::lengthFits(qsizetype size) const
+{
+    if (size == 28 + 6 * qsizetype(count))
+        return true;
+    const qsizetype throughThisBlock = qsizetype(block) * kUidsPerTodBlock + count;
+    return block > 0 && count < kUidsPerTodBlock && throughThisBlock == total && size == 28 + 6 * throughThisBlock;
 }
 
 std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray &datagram)

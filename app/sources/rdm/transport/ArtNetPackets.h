@@ -28,12 +28,14 @@ public:
 
     // An ArtPollReply: its BindIndex, the output ports it describes (up to four, each
     // with the reply's Net and Sub-Net), the node's long name (up to its first NUL), its
-    // MAC address and its OEM code. `fault` names the first field out of its range
-    // (empty: the reply is sane); an insane reply describes no port.
+    // MAC address and its OEM code. Output ports the node marks with RDM disabled
+    // (GoodOutputB bit 7) are in `rdmOff`, not in `ports`. `fault` names the first field
+    // out of its range (empty: the reply is sane); an insane reply describes no port.
     struct PollReply
     {
         uint8_t bindIndex = 0;
         QList<ArtNetPortInfo> ports;
+        QList<ArtNetPortInfo> rdmOff;
         QString longName;
         quint64 mac = 0;
         quint16 oem = 0;
@@ -55,7 +57,14 @@ public:
         bool uidsComplete = true;
         // The 15-bit port-address the table is for.
         uint16_t portAddress() const { return uint16_t((net & 0x7F) << 8 | address); }
+        // Whether a datagram of `size` bytes is this block whole: the fixed part and the
+        // block's own UIDs, or, as a real node sends the last block of a long table, a
+        // length that counts every UID of the table (the bytes behind the block's own
+        // UIDs are left over from its earlier blocks and are not read).
+        bool lengthFits(qsizetype size) const;
     };
+    // UIDs in every block of a table of devices but its last.
+    static constexpr int kUidsPerTodBlock = 200;
     // An ArtRdm carrying a reply: its PID in held form (the key replies are stored
     // under) and the responder's UID.
     struct RdmReply
@@ -77,6 +86,9 @@ public:
     static std::optional<quint16> opCode(const QByteArray &datagram);
     // The shortest ArtPollReply taken: through the MAC address (bytes 201-206).
     static constexpr int kMinPollReply = 207;
+    // A reply this long carries GoodOutputB (bytes 213-216); a shorter one says nothing
+    // about RDM per port.
+    static constexpr int kPollReplyWithGoodOutputB = 217;
     // Nothing below kMinPollReply bytes or without the Art-Net ID.
     static std::optional<PollReply> pollReply(const QByteArray &datagram);
     // Nothing below 28 bytes or without the Art-Net ID.

@@ -26,7 +26,7 @@ const QString unknownAddress = QStringLiteral("x.x.x.x");
 const QString addressNotAvailable = QStringLiteral("The address is not available");
 const QString addressInUse = QStringLiteral("The bound address is already in use");
 constexpr int kMaxRdmPart = 255;
-constexpr int kMaxUidsPerTod = 200; // UIDs in one ArtTodData block
+constexpr int kMaxUidsPerTod = ArtNetPackets::kUidsPerTodBlock; // UIDs in one ArtTodData block
 // Port records one node may hold (a node with 256 bind indexes of four ports has 1024).
 constexpr int kMaxPortsPerNode = 1024;
 // Address bytes in one ArtTodRequest.
@@ -409,7 +409,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             fault = QStringLiteral("too short");
         else if (tod->count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
             fault = QStringLiteral("UID count above 200");
-        else if (!tod->uidsComplete || data.size() != 28 + 6 * tod->count)
+        else if (!tod->uidsComplete || !tod->lengthFits(data.size()))
             fault = QStringLiteral("length does not match its UID count");
         else if (tod->block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + tod->count > tod->total)
             fault = QStringLiteral("block beyond its UID total");
@@ -475,8 +475,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             // A port not known before (a node's port reprogrammed by ArtAddress) may
             // have its table asked for once more in this cycle when the cycle's request
             // already went out without it; copies of known replies may not.
+            // A port whose RDM the node switched off is not asked for its table, and a
+            // table still coming from it is not taken.
             std::lock_guard lock(m_stateMutex);
             QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
+            for (const ArtNetPortInfo &port : reply->rdmOff)
+                ports.remove(port.key());
             for (const ArtNetPortInfo &port : reply->ports) {
                 if (ports.contains(port.key()))
                     continue;
