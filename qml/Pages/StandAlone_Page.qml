@@ -173,7 +173,8 @@ Rectangle {
                                                  true, false, true)
             fileDialogBox.show()
         } else {
-            tellFileResult(PR.const_SA_IMPORT_FAILED)
+            // each file not imported, with why, under the message
+            tellFileResult([PR.const_SA_IMPORT_FAILED].concat(selectTable.getFailedImports()).join("\n"))
         }
     }
     property string exportFolder: ""

@@ -51,6 +51,7 @@ struct PageLog : QObject {
         connect(h, &FWcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
         connect(h, &FWcloudHandler::localUpdateFinished, this, [this] { events << "localUpdateFinished"; });
         connect(h, &FWcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &FWcloudHandler::failedAfterChange, this, [this] { events << "failedAfterChange"; });
         connect(h, &FWcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
     }
     bool waitFor(const QString &prefix)
@@ -263,8 +264,10 @@ private slots:
         releaseWithIndexBlocked(proxy, *handler, log, "deleteFinished");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(log.events.size(), 1);
-        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
+        // The list no longer names the package: the page reloads before it shows the error.
+        QCOMPARE(log.events.size(), 2);
+        QCOMPARE(log.events.first(), QStringLiteral("failedAfterChange"));
+        QVERIFY2(log.events.last().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
         QVERIFY(!cloudFiles().contains(p.key()));
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
         QVERIFY(QFile::exists(p.downloaded()));
@@ -374,11 +377,12 @@ private slots:
         QTest::addColumn<bool>("createdKept");
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("head");
-        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
-        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
-        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading";
+        QTest::addColumn<bool>("changed"); // the page hears failedAfterChange before the error
+        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
+        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
+        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
         // Not fetched back: the package made here stays usable until a sync brings the copy.
-        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading";
+        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading" << true;
     }
     void partialFailures()
     {
@@ -388,6 +392,7 @@ private slots:
         QFETCH(bool, createdKept);
         QFETCH(bool, listed);
         QFETCH(QString, head);
+        QFETCH(bool, changed);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
@@ -403,6 +408,9 @@ private slots:
         QVERIFY(log.waitFor("error"));
         QVERIFY2(log.events.last().startsWith("error:" + head + ":"), qPrintable(log.events.join(" / ")));
         QVERIFY(!log.events.contains("uploadFinished"));
+        QCOMPARE(log.events.count("failedAfterChange"), int(changed));
+        if (changed)
+            QCOMPARE(log.events.at(log.events.size() - 2), QStringLiteral("failedAfterChange"));
         QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
         QCOMPARE(int(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource), localSource);
         QCOMPARE(QFile::exists(p.created()), createdKept);
@@ -427,7 +435,7 @@ private slots:
         releaseWithIndexBlocked(proxy, *handler, log, "uploadFinished");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:" + p.key()
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange", "error:Error In Uploading:" + p.key()
                                               + " was uploaded, but the library could not record the copy fetched "
                                                 "back; the package made here is kept"}));
         QVERIFY(cloudFiles().contains(p.key()));

@@ -234,6 +234,25 @@ private slots:
         QTRY_COMPARE(dialog()->property("messageText").toString(), QStringLiteral("Package Deleted"));
         QVERIFY(TfFilehandler::getInstance()->getFixToken("Beta Spot_1.2.TovrekFixture").key.isEmpty());
     }
+
+    // An upload or delete that failed after it had changed the library (a replaced file
+    // left in the cloud, a fetched copy not recorded): the lists show the library as it
+    // is now, next to the error.
+    void failureThatChangedTheLibraryReloadsTheLists()
+    {
+        auto *series = qobject_cast<QAbstractItemModel *>(model("seriesModel"));
+        QVERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Zeta") < 0);
+        seed("Zeta Beam_2.0.TovrekFixture", "/Zeta/Zeta Beam", Enums::DOWNLOADED);
+        const int shown = series->rowCount();
+        QVERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Zeta") < 0);
+        QObject *handler = m_page->property("handler").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(handler, "failedAfterChange"));
+        QVERIFY(QMetaObject::invokeMethod(handler, "error", Q_ARG(QString, "Error In Uploading"),
+                                          Q_ARG(QString, "The replaced file could not be deleted from the cloud")));
+        QTRY_VERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Zeta") >= 0);
+        QCOMPARE(series->rowCount(), shown + 1);
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
+    }
 };
 
 QTEST_MAIN(TestFixtureFileAdminPage)
