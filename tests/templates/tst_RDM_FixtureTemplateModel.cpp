@@ -278,9 +278,9 @@ private slots:
         table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 2}}));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
+        QVERIFY(!QFile::exists(documents() + QStringLiteral("/Tovrek_Spot_Factory Default.json")));
         QCOMPARE(notSaved.size(), 1);
         QCOMPARE(notSaved.first().first().toString(), QStringLiteral("Tovrek_Spot_Factory Default.json"));
-        QVERIFY(!QFile::exists(documents() + QStringLiteral("/Tovrek_Spot_Factory Default.json")));
         clearDocuments();
     }
 
