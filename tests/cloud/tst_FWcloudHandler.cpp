@@ -22,6 +22,9 @@ namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString ListBlob = QStringLiteral("FirmwareEntries_v220.json");
 const QString Base = QStringLiteral("Firmwares");
+// Another administrator's package in the cloud list.
+const QString OtherKey = QStringLiteral("Other_Fix_9.TovrekFirmware");
+const QString OtherEntry = QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001");
 using Library = LibraryPaths::Library;
 
 struct Package {
@@ -101,6 +104,18 @@ class TestFWcloudHandler : public QObject
     {
         QVERIFY(m_emulator.putBlob(Container, ListBlob, QJsonDocument(listDocument(files)).toJson()));
     }
+    // A package made here goes up whole over the list given: the page hears the start
+    // and the finish, nothing else, and the handler is idle again.
+    void createAndUpload(FWcloudHandler &handler, const Package &p, const QJsonObject &list)
+    {
+        createLocal(handler, p);
+        putList(list);
+        PageLog log(&handler);
+        handler.uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        QCOMPARE(handler.state(), CloudAdminHandler::IDLE);
+    }
     std::unique_ptr<FWcloudHandler> handlerAt(const CloudEndpoint &endpoint)
     {
         return std::make_unique<FWcloudHandler>(endpoint, BlobTransferLimits(), BlobTransferTimings{5000});
@@ -153,22 +168,15 @@ private slots:
     {
         auto handler = handlerAt(m_emulator.endpoint());
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        QJsonObject files;
-        files.insert(QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001"));
-        files.insert(p.key(), QStringLiteral("/Alpha/Alpha Spot/old|stale|0|Tovrek RDM|1|0|0|0|1|0x0101"));
-        putList(files);
-
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
-        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry},
+                                      {p.key(), QStringLiteral("/Alpha/Alpha Spot/old|stale|0|Tovrek RDM|1|0|0|0|1|0x0101")}});
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
         const QJsonObject after = cloudFiles();
         QCOMPARE(after.size(), 2);
-        QVERIFY(after.contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(after.contains(OtherKey));
         const FwToken listed = FwToken::fromEntry(p.key(), after.value(p.key()).toString());
         QCOMPARE(listed.path, p.path());
         QCOMPARE(listed.fileSource, Enums::CLOUD);
@@ -180,12 +188,12 @@ private slots:
         QVERIFY(!QFile::exists(p.created()));
         QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
 
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         QVERIFY(log.waitFor("deleteFinished") || log.waitFor("error"));
         QCOMPARE(log.events, QStringList{"deleteFinished"});
         QVERIFY(!cloudFiles().contains(p.key()));
-        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(cloudFiles().contains(OtherKey));
         int status = 0;
         m_emulator.getBlob(Container, p.blob(), &status);
         QCOMPARE(status, 404);
@@ -202,17 +210,14 @@ private slots:
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        putList({{QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001")}});
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
         const QString listedBefore = cloudFiles().value(p.key()).toString();
         QVERIFY(!listedBefore.isEmpty());
 
         proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
         QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
@@ -220,7 +225,7 @@ private slots:
         QVERIFY2(log.events.first().startsWith("error:Error in Deletion:The file could not be deleted from the cloud"),
                  qPrintable(log.events.join(" / ")));
         QCOMPARE(cloudFiles().value(p.key()).toString(), listedBefore);
-        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(cloudFiles().contains(OtherKey));
         QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
         QVERIFY(QFile::exists(p.downloaded()));
@@ -251,15 +256,12 @@ private slots:
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        putList({});
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        createAndUpload(*handler, p, {});
+        if (QTest::currentTestFailed())
+            return;
 
         proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         releaseWithIndexBlocked(proxy, *handler, log, "deleteFinished");
         if (QTest::currentTestFailed())
