@@ -174,7 +174,9 @@ Rectangle {
             fileDialogBox.show()
         } else {
             // each file not imported, with why, under the message
-            tellFileResult([PR.const_SA_IMPORT_FAILED].concat(selectTable.getFailedImports()).join("\n"))
+            var failed = selectTable.getFailedImports()
+            tellFileResult(failed.length > 0 ? PR.const_SA_IMPORT_FAILED + "\n" + failed.join("\n")
+                                             : PR.const_SA_IMPORT_FAILED)
         }
     }
     property string exportFolder: ""

@@ -241,8 +241,9 @@ Item {
             askQuestion("importExists", PR.const_FC_IMPORT_EXISTS_HEAD, PR.const_FC_REPLACE_QUESTION)
         } else {
             // each file not imported, with why, under the message
+            var failed = templateTable.getFailedImports()
             showMessage("importFailed", PR.const_FC_IMPORT_HEAD,
-                        [PR.const_FC_IMPORT_FAILED].concat(templateTable.getFailedImports()).join("\n"))
+                        failed.length > 0 ? PR.const_FC_IMPORT_FAILED + "\n" + failed.join("\n") : PR.const_FC_IMPORT_FAILED)
         }
     }
     function exportTo(folder) {
