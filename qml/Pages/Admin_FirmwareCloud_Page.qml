@@ -386,6 +386,11 @@ Rectangle {
             }
             page.notice(PR.const_ADMIN_DLG_CREATED)
         }
+        // a failure that still changed the library: the lists show what is there now
+        onFailedAfterChange: {
+            if (page.fwFiles) page.fwFiles.updateCloudModel()
+            page.refreshModels()
+        }
         onError: function(head, msg) { page.showError(head, msg) }
     }
     Connections {

@@ -335,6 +335,8 @@ Rectangle {
             page.refreshCloudView()
             page.notice(PR.const_ADMIN_DLG_UPLOADED)
         }
+        // a failure that still changed the library: the lists show what is there now
+        onFailedAfterChange: page.refreshCloudView()
         // a failed upload would otherwise leave "Upload In Progress" for good
         onError: function(head, msg) { page.showError(head, msg) }
     }

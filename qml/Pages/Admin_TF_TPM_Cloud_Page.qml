@@ -227,6 +227,11 @@ Rectangle {
             page.versionModel.refreshCloudVersionViewAfterPackageCreation(s, f, v)
             Log.info(PR.const_TFA_LOG_LOCAL_FINISHED, s, f, v)
         }
+        // a failure that still changed the library: the lists show what is there now
+        onFailedAfterChange: {
+            if (page.tfFiles) page.tfFiles.updateCloudModel()
+            page.refreshModels()
+        }
         onError: function(head, msg) { page.showError(head, msg) }
     }
     Connections {

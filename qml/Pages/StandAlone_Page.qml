@@ -173,7 +173,10 @@ Rectangle {
                                                  true, false, true)
             fileDialogBox.show()
         } else {
-            tellFileResult(PR.const_SA_IMPORT_FAILED)
+            // each file not imported, with why, under the message
+            var failed = selectTable.getFailedImports()
+            tellFileResult(failed.length > 0 ? PR.const_SA_IMPORT_FAILED + "\n" + failed.join("\n")
+                                             : PR.const_SA_IMPORT_FAILED)
         }
     }
     property string exportFolder: ""

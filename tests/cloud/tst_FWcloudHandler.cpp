@@ -22,6 +22,9 @@ namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString ListBlob = QStringLiteral("FirmwareEntries_v220.json");
 const QString Base = QStringLiteral("Firmwares");
+// Another administrator's package in the cloud list.
+const QString OtherKey = QStringLiteral("Other_Fix_9.TovrekFirmware");
+const QString OtherEntry = QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001");
 using Library = LibraryPaths::Library;
 
 struct Package {
@@ -51,6 +54,7 @@ struct PageLog : QObject {
         connect(h, &FWcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
         connect(h, &FWcloudHandler::localUpdateFinished, this, [this] { events << "localUpdateFinished"; });
         connect(h, &FWcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &FWcloudHandler::failedAfterChange, this, [this] { events << "failedAfterChange"; });
         connect(h, &FWcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
     }
     bool waitFor(const QString &prefix)
@@ -99,6 +103,18 @@ class TestFWcloudHandler : public QObject
     void putList(const QJsonObject &files)
     {
         QVERIFY(m_emulator.putBlob(Container, ListBlob, QJsonDocument(listDocument(files)).toJson()));
+    }
+    // A package made here goes up whole over the list given: the page hears the start
+    // and the finish, nothing else, and the handler is idle again.
+    void createAndUpload(FWcloudHandler &handler, const Package &p, const QJsonObject &list)
+    {
+        createLocal(handler, p);
+        putList(list);
+        PageLog log(&handler);
+        handler.uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        QCOMPARE(handler.state(), CloudAdminHandler::IDLE);
     }
     std::unique_ptr<FWcloudHandler> handlerAt(const CloudEndpoint &endpoint)
     {
@@ -152,22 +168,15 @@ private slots:
     {
         auto handler = handlerAt(m_emulator.endpoint());
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        QJsonObject files;
-        files.insert(QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001"));
-        files.insert(p.key(), QStringLiteral("/Alpha/Alpha Spot/old|stale|0|Tovrek RDM|1|0|0|0|1|0x0101"));
-        putList(files);
-
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
-        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry},
+                                      {p.key(), QStringLiteral("/Alpha/Alpha Spot/old|stale|0|Tovrek RDM|1|0|0|0|1|0x0101")}});
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
         const QJsonObject after = cloudFiles();
         QCOMPARE(after.size(), 2);
-        QVERIFY(after.contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(after.contains(OtherKey));
         const FwToken listed = FwToken::fromEntry(p.key(), after.value(p.key()).toString());
         QCOMPARE(listed.path, p.path());
         QCOMPARE(listed.fileSource, Enums::CLOUD);
@@ -179,12 +188,12 @@ private slots:
         QVERIFY(!QFile::exists(p.created()));
         QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
 
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         QVERIFY(log.waitFor("deleteFinished") || log.waitFor("error"));
         QCOMPARE(log.events, QStringList{"deleteFinished"});
         QVERIFY(!cloudFiles().contains(p.key()));
-        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(cloudFiles().contains(OtherKey));
         int status = 0;
         m_emulator.getBlob(Container, p.blob(), &status);
         QCOMPARE(status, 404);
@@ -201,17 +210,14 @@ private slots:
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        putList({{QStringLiteral("Other_Fix_9.TovrekFirmware"), QStringLiteral("/Other/Fix/9|x|0|Tovrek RDM|1|0|0|0|1|0x0001")}});
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
         const QString listedBefore = cloudFiles().value(p.key()).toString();
         QVERIFY(!listedBefore.isEmpty());
 
         proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Answer, 500, "InternalError"});
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
         QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
@@ -219,7 +225,7 @@ private slots:
         QVERIFY2(log.events.first().startsWith("error:Error in Deletion:The file could not be deleted from the cloud"),
                  qPrintable(log.events.join(" / ")));
         QCOMPARE(cloudFiles().value(p.key()).toString(), listedBefore);
-        QVERIFY(cloudFiles().contains(QStringLiteral("Other_Fix_9.TovrekFirmware")));
+        QVERIFY(cloudFiles().contains(OtherKey));
         QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
         QVERIFY(QFile::exists(p.downloaded()));
@@ -250,21 +256,20 @@ private slots:
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
         const Package p = nextPackage();
-        createLocal(*handler, p);
-        putList({});
-        PageLog log(handler.get());
-        handler->uploadFirmwareFile(p.key());
-        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        createAndUpload(*handler, p, {});
+        if (QTest::currentTestFailed())
+            return;
 
         proxy.addRule({"DELETE", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Hold});
-        log.events.clear();
+        PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         releaseWithIndexBlocked(proxy, *handler, log, "deleteFinished");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(log.events.size(), 1);
-        QVERIFY2(log.events.first().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
+        // The list no longer names the package: the page reloads before it shows the error.
+        QCOMPARE(log.events.size(), 2);
+        QCOMPARE(log.events.first(), QStringLiteral("failedAfterChange"));
+        QVERIFY2(log.events.last().startsWith("error:Error in Deletion:"), qPrintable(log.events.join(" / ")));
         QVERIFY(!cloudFiles().contains(p.key()));
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
         QVERIFY(QFile::exists(p.downloaded()));
@@ -374,11 +379,12 @@ private slots:
         QTest::addColumn<bool>("createdKept");
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("head");
-        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
-        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading";
-        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading";
+        QTest::addColumn<bool>("changed"); // the page hears failedAfterChange before the error
+        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
+        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
+        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
         // Not fetched back: the package made here stays usable until a sync brings the copy.
-        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading";
+        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading" << true;
     }
     void partialFailures()
     {
@@ -388,6 +394,7 @@ private slots:
         QFETCH(bool, createdKept);
         QFETCH(bool, listed);
         QFETCH(QString, head);
+        QFETCH(bool, changed);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
@@ -403,6 +410,9 @@ private slots:
         QVERIFY(log.waitFor("error"));
         QVERIFY2(log.events.last().startsWith("error:" + head + ":"), qPrintable(log.events.join(" / ")));
         QVERIFY(!log.events.contains("uploadFinished"));
+        QCOMPARE(log.events.count("failedAfterChange"), int(changed));
+        if (changed)
+            QCOMPARE(log.events.at(log.events.size() - 2), QStringLiteral("failedAfterChange"));
         QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
         QCOMPARE(int(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource), localSource);
         QCOMPARE(QFile::exists(p.created()), createdKept);
@@ -427,7 +437,7 @@ private slots:
         releaseWithIndexBlocked(proxy, *handler, log, "uploadFinished");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:" + p.key()
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange", "error:Error In Uploading:" + p.key()
                                               + " was uploaded, but the library could not record the copy fetched "
                                                 "back; the package made here is kept"}));
         QVERIFY(cloudFiles().contains(p.key()));

@@ -35,6 +35,7 @@ struct PageLog : QObject {
         connect(h, &PFcloudHandler::uploadFinished, this, [this] { events << "uploadFinished"; });
         connect(h, &PFcloudHandler::localUpdateFinished, this, [this] { events << "localUpdateFinished"; });
         connect(h, &PFcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &PFcloudHandler::failedAfterChange, this, [this] { events << "failedAfterChange"; });
         connect(h, &PFcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
     }
     bool waitForEnd()

@@ -33,6 +33,7 @@ struct PageLog : QObject {
         connect(h, &TFcloudHandler::localUpdateFinished, this,
                 [this](QString s, QString f, QString v) { events << "local:" + s + "/" + f + "/" + v; });
         connect(h, &TFcloudHandler::deleteFinished, this, [this] { events << "deleteFinished"; });
+        connect(h, &TFcloudHandler::failedAfterChange, this, [this] { events << "failedAfterChange"; });
         connect(h, &TFcloudHandler::error, this, [this](QString head, QString msg) { events << "error:" + head + ":" + msg; });
     }
     bool waitForEnd()
@@ -182,7 +183,7 @@ private slots:
     }
 
     // The new version is up, listed and in the library, but the blob it replaces cannot
-    // be deleted: the page hears which one, never "Uploaded".
+    // be deleted: the page hears which one, never "Uploaded", and reloads its lists first.
     void supersededBlobNotDeleted()
     {
         QJsonObject list;
@@ -206,7 +207,8 @@ private slots:
         h->uploadFixtureFile(QStringLiteral("Gamma Spot_1.3.TovrekFixture"));
         QVERIFY(log.waitForEnd());
         QTRY_COMPARE_WITH_TIMEOUT(h->state(), CloudAdminHandler::IDLE, 60000);
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:The replaced file Gamma "
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange",
+                                          "error:Error In Uploading:The replaced file Gamma "
                                                            "Spot_1.2.TovrekFixture could not be deleted from the cloud: delete failed"}));
         const QJsonObject files = cloudList().value(QStringLiteral("fixturefiles")).toObject();
         QCOMPARE(files.keys(), QStringList{"Gamma Spot_1.3.TovrekFixture"});

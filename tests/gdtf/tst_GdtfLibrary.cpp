@@ -291,6 +291,40 @@ private slots:
         QCOMPARE(library.linkedFolder(0xA3), QString());
     }
 
+    // The user's archive goes while the cloud holds an archive of the same name: the
+    // folder stays, but shows (and links) the cloud's archive, no longer the removed one;
+    // the next import leaves it alone.
+    void aRemovedArchiveWithACloudTwinShowsTheCloudsOne()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        const QString name = QStringLiteral("Maker@Beam@1.gdtf");
+        writeArchive(user, name, description("Beam", rdm("0x00A3")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.library()["Beam"].files["Beam_1"].modeNames, QStringList{"Standard"});
+        QVERIFY(!library.linkedFolder(0xA3).isEmpty());
+
+        // The cloud's archive of that name arrives in the cloud's folder.
+        writeArchive(GdtfLibrary::shareFolder(), name, description("Beam", rdm("0x00B2"), {}, "Cloud"));
+        QVERIFY(QFile::remove(user + "/" + name));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Beam@1";
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(library.fixtureList(), QStringList{"Beam"});
+        QCOMPARE(library.library()["Beam"].files["Beam_1"].modeNames, QStringList{"Cloud"});
+        QCOMPARE(library.linkedFolder(0xB2), folder);
+        QCOMPARE(library.linkedFolder(0xA3), QString());
+
+        QSignalSpy status(&library, &GdtfLibrary::syncStatus);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(status.last(), QVariantList({"Extracting GDTFs", 0, 0}));
+        QCOMPARE(library.library()["Beam"].files["Beam_1"].modeNames, QStringList{"Cloud"});
+        QCOMPARE(library.linkedFolder(0xB2), folder);
+    }
+
     void missingUserFolderChangesNothing()
     {
         GdtfLibrary library;

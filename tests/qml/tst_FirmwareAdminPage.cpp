@@ -343,6 +343,43 @@ private slots:
         QCOMPARE(versions->property("fileSource").toInt(), int(Enums::LOCAL));
         QTRY_VERIFY(!download->property("visible").toBool());
     }
+
+    // An upload or delete that failed after it had changed the library: the lists are
+    // read again from the stored index (here an entry the library holds in memory never
+    // reached the file, as when its write failed), next to the error.
+    void failureThatChangedTheLibraryReloadsTheLists()
+    {
+        login("High");
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QFile file(index);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        FwToken cloud;
+        cloud.path = "/Omega/Beam/1.0";
+        cloud.key = "Omega_Beam_1.0.TovrekFirmware";
+        cloud.fileSource = Enums::CLOUD;
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(cloud.key, cloud) > 0);
+        QAbstractItemModel *series = qobject_cast<QAbstractItemModel *>(model("seriesModel"));
+        const auto shown = [series] {
+            for (int row = 0; row < series->rowCount(); ++row)
+                if (series->data(series->index(row, 0), Qt::UserRole + 3).toString() == "Omega")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(shown());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(stored), stored.size());
+        file.close();
+
+        QObject *handler = m_page->property("handler").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(handler, "failedAfterChange"));
+        QVERIFY(QMetaObject::invokeMethod(handler, "error", Q_ARG(QString, "Error In Uploading"),
+                                          Q_ARG(QString, "The replaced file could not be deleted from the cloud")));
+        QTRY_VERIFY(!shown());
+        QVERIFY(FwFilehandler::getInstance()->getFwToken(cloud.key).key.isEmpty());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
+    }
 };
 
 QTEST_MAIN(TestFirmwareAdminPage)

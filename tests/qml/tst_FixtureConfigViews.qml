@@ -274,11 +274,11 @@ TestCase {
             { tag: "import done", op: "import", first: 1, heading: "Import Template",
               text: "Successfully Imported Selected Template", rechecks: 1 },
             { tag: "import failed", op: "import", first: 0, heading: "Import Template",
-              text: "Failed To Import Selected Template", rechecks: 0 },
+              text: "Failed To Import Selected Template\nTour.json: the file does not exist", rechecks: 0 },
             { tag: "import exists then done", op: "import", first: 2, second: 1, heading: "Import Template",
               text: "Successfully Imported Selected Template", rechecks: 1 },
             { tag: "import exists then failed", op: "import", first: 2, second: 0, heading: "Import Template",
-              text: "Failed To Import Selected Template", rechecks: 0 },
+              text: "Failed To Import Selected Template\nTour.json: the file does not exist", rechecks: 0 },
             { tag: "export done", op: "export", first: 1, heading: "Export Template",
               text: "Successfully Exported Selected Template" },
             { tag: "export failed", op: "export", first: 0, heading: "Export Template",
@@ -294,6 +294,8 @@ TestCase {
         StandInLog.setAnswer("templateTable." + data.op, data.first)
         StandInLog.setAnswer("templateTable." + data.op + "Overwrite", data.second)
         StandInLog.setAnswer("templateTable.skipped", ["/home/u/Show,1.json"])
+        // what the table says of a failed import: each file, with why
+        StandInLog.setAnswer("templateTable.failed", ["Tour.json: the file does not exist"])
         if (data.op === "import")
             view.importFiles(["file:///home/u/Show,1.json", "file:///home/u/Tour.json"])
         else
@@ -318,6 +320,15 @@ TestCase {
             if (data.first === 2)
                 compare(exports[1], ["file:///home/u/out", true])
         }
+    }
+    // A factory default the table could not write is shown, naming its file.
+    function test_factory_default_not_saved_is_shown() {
+        templates(["Beam 1 - Show"])
+        var view = makeSelectView()
+        table.factoryDefaultNotSaved("Tovrek_Beam 1_Factory Default.json")
+        var dialog = dialogOf(view)
+        compare(dialog.headingText, "STATUS")
+        compare(dialog.messageText, "Failed To Create Template\nTovrek_Beam 1_Factory Default.json")
     }
     // The window menu's entries open the dialogs, which start in the documents folder.
     function test_menu_opens_the_dialogs() {

@@ -234,6 +234,31 @@ private slots:
         QTRY_COMPARE(dialog()->property("messageText").toString(), QStringLiteral("Package Deleted"));
         QVERIFY(TfFilehandler::getInstance()->getFixToken("Beta Spot_1.2.TovrekFixture").key.isEmpty());
     }
+
+    // An upload or delete that failed after it had changed the library: what the page
+    // shows is read again from the stored index (here the entry the library holds in
+    // memory never reached the file, as when its write failed), next to the error.
+    void failureThatChangedTheLibraryReloadsTheLists()
+    {
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Fixture);
+        QFile file(index);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        seed("Zeta Beam_2.0.TovrekFixture", "/Zeta/Zeta Beam", Enums::DOWNLOADED);
+        QTRY_VERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Zeta") >= 0);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(stored), stored.size());
+        file.close();
+
+        QObject *handler = m_page->property("handler").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(handler, "failedAfterChange"));
+        QVERIFY(QMetaObject::invokeMethod(handler, "error", Q_ARG(QString, "Error In Uploading"),
+                                          Q_ARG(QString, "The replaced file could not be deleted from the cloud")));
+        QTRY_VERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Zeta") < 0);
+        QVERIFY(TfFilehandler::getInstance()->getFixToken("Zeta Beam_2.0.TovrekFixture").key.isEmpty());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
+    }
 };
 
 QTEST_MAIN(TestFixtureFileAdminPage)

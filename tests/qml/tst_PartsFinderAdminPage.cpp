@@ -239,6 +239,38 @@ private slots:
         QVERIFY(dialog()->property("showOK").toBool());
         QVERIFY(dialog()->property("showWarningImage").toBool());
     }
+
+    // An upload or delete that failed after it had changed the library: the lists are
+    // read again from the stored index (here an entry the library holds in memory never
+    // reached the file, as when its write failed), next to the error.
+    void failureThatChangedTheLibraryReloadsTheLists()
+    {
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder);
+        QFile file(index);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        enter("Zed", "Wash", "Lamp", Enums::DOWNLOADED, "0C0C");
+        QAbstractItemModel *ranges = qobject_cast<QAbstractItemModel *>(model("rangeModel"));
+        const auto shown = [ranges] {
+            for (int row = 0; row < ranges->rowCount(); ++row)
+                if (ranges->data(ranges->index(row, 0), Qt::UserRole + 1).toString() == "Zed")
+                    return true;
+            return false;
+        };
+        call("refreshView", {false});
+        QTRY_VERIFY(shown());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(stored), stored.size());
+        file.close();
+
+        QObject *handler = m_page->property("handler").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(handler, "failedAfterChange"));
+        QVERIFY(QMetaObject::invokeMethod(handler, "error", Q_ARG(QString, "Error In Uploading"),
+                                          Q_ARG(QString, "The uploaded file could not be fetched back")));
+        QTRY_VERIFY(!shown());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
+    }
 };
 
 QTEST_MAIN(TestPartsFinderAdminPage)

@@ -311,7 +311,8 @@ TestCase {
             { tag: "copied", answers: [1], ok: false, calls: [[kChosen, false]], text: PR.const_SA_IMPORT_DONE, rescans: 1 },
             { tag: "exists, replaced", answers: [2, 1], ok: true, calls: [[kChosen, false], [["/tmp/A,1.StandAloneShow"], true]],
               text: PR.const_SA_IMPORT_DONE, rescans: 1 },
-            { tag: "failed", answers: [0], ok: false, calls: [[kChosen, false]], text: PR.const_SA_IMPORT_FAILED, rescans: 0 }
+            { tag: "failed", answers: [0], ok: false, calls: [[kChosen, false]],
+              text: PR.const_SA_IMPORT_FAILED + "\nB.StandAloneShow: the file does not exist", rescans: 0 }
         ]
     }
     function test_show_import(data) {
@@ -320,6 +321,7 @@ TestCase {
         compare(StandInLog.of("frame.showFileDialog"), [[PR.const_DLG_IMPORT_SHOW, PR.const_FILTER_SHOW, FileDialog.OpenFiles]])
         StandInLog.setAnswer("selectTableModel.importSelectedShow", data.answers)
         StandInLog.setAnswer("selectTableModel.getPrevIgnoreList", ["/tmp/A,1.StandAloneShow"])
+        StandInLog.setAnswer("selectTableModel.getFailedImports", ["B.StandAloneShow: the file does not exist"])
         frame.fileDialog.selectedFiles = ["file:///tmp/A,1.StandAloneShow", "file:///tmp/B.StandAloneShow"]
         frame.fileDialog.accepted()
         var dialog = page.fileMessageDialog

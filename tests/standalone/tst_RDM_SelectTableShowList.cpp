@@ -175,6 +175,16 @@ private slots:
         QCOMPARE(QDir(m_shows).entryList(QDir::Files | QDir::Hidden), QStringList{"My Show.StandAloneShow"});
 
         QCOMPARE(table.importSelectedShow({url(in.filePath("missing.StandAloneShow"))}), 0);
+        QCOMPARE(table.getFailedImports(), QStringList{"missing.StandAloneShow: the file does not exist"});
+        // Each file not imported is named, the others go in.
+        writeFile(in.filePath("Fine.StandAloneShow"), "f");
+        QCOMPARE(table.importSelectedShow({url(in.filePath("gone.StandAloneShow")), url(in.filePath("Fine.StandAloneShow")),
+                                           QStringLiteral("relative.StandAloneShow")}),
+                 0);
+        QCOMPARE(table.getFailedImports(), (QStringList{"gone.StandAloneShow: the file does not exist",
+                                                        "relative.StandAloneShow: not a full file path"}));
+        QCOMPARE(readFile(m_shows + "/Fine.StandAloneShow"), QByteArray("f"));
+        QVERIFY(QFile::remove(m_shows + "/Fine.StandAloneShow"));
         QCOMPARE(table.importSelectedShow(QStringList()), 2);
         // A plain path is taken as it is.
         writeFile(in.filePath("Plain.StandAloneShow"), "p");

@@ -244,6 +244,46 @@ private slots:
         QCOMPARE(QDir(documents()).entryList(QDir::Files).size(), 1);
     }
 
+    // The factory default cannot be written (its working copy's name is taken by a
+    // folder; the disk fills up while an earlier working copy lies there): the table
+    // says so, and no file claims to be that model's factory default.
+    void factoryDefaultNotWritten_data()
+    {
+        QTest::addColumn<bool>("staleCopy");
+        QTest::newRow("working copy is a folder") << false;
+        QTest::newRow("disk full, earlier working copy") << true;
+    }
+    void factoryDefaultNotWritten()
+    {
+        QFETCH(bool, staleCopy);
+        clearDocuments();
+        QVERIFY(QDir().mkpath(documents()));
+        const QString working = documents() + QStringLiteral("/Factory Default.json");
+        if (staleCopy) {
+            QFile stale(working);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("{}");
+        } else {
+            QVERIFY(QDir().mkpath(working));
+        }
+        RDM_FixtureTemplateModel table(nullptr);
+        QSignalSpy notSaved(&table, &RDM_FixtureTemplateModel::factoryDefaultNotSaved);
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;  // the default template is far larger; the earlier copy is not
+        if (staleCopy)
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 2}}));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!QFile::exists(documents() + QStringLiteral("/Tovrek_Spot_Factory Default.json")));
+        QCOMPARE(notSaved.size(), 1);
+        QCOMPARE(notSaved.first().first().toString(), QStringLiteral("Tovrek_Spot_Factory Default.json"));
+        clearDocuments();
+    }
+
     void editorSave()
     {
         RDM_TemplateCreateEdit editor;

@@ -327,6 +327,48 @@ private slots:
         }
     }
 
+    // A failed import names each file it did not take in, and why; the files beside them
+    // are in, and the next import starts with a clean account.
+    void failedImportsNameEachFile_data()
+    {
+        QTest::addColumn<QString>("name");  // beside "T_Spot_Good.json"; "relative:" given as a relative path
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << "T_Spot_Gone.json" << false << "T_Spot_Gone.json: the file does not exist";
+        QTest::newRow("unlistable") << "Night.json" << false
+                                    << "Night.json: not a template file name (manufacturer_model_name.json)";
+        QTest::newRow("relative") << "relative:T_Spot_Rel.json" << false << "T_Spot_Rel.json: not a full file path";
+        // The target is a folder: the copy cannot replace it.
+        QTest::newRow("copy failed") << "T_Spot_Blocked.json" << true
+                                     << "T_Spot_Blocked.json: the copy failed";
+    }
+    void failedImportsNameEachFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, overwrite);
+        QFETCH(QString, why);
+        QTemporaryDir in;
+        QVERIFY(in.isValid());
+        tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+        QString given = QUrl::fromLocalFile(in.path() + "/" + name).toString();
+        if (name.startsWith("relative:"))
+            given = name.mid(int(qstrlen("relative:")));
+        else if (name != "T_Spot_Gone.json")
+            tplListWrite(in.path() + "/" + name, "t");
+        if (name == "T_Spot_Blocked.json")
+            QVERIFY(QDir().mkpath(m_folder + "/" + name));
+        RDM_FixtureTemplateModel table(nullptr);
+        const QVariantList both = {given, QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString()};
+        QCOMPARE(table.importSelectedTemplate(both, overwrite), 0);
+        const QStringList failed = table.getFailedImports();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(why), qPrintable(failed.first()));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString(), true), 1);
+        QVERIFY(table.getFailedImports().isEmpty());
+        QDir(m_folder + "/T_Spot_Blocked.json").removeRecursively();
+    }
+
     // The templates offered to checked fixtures name their manufacturer and model
     // exactly: "Spot" never offers (nor activates) the templates of "Spot 2".
     void templatesOfOneModel()

@@ -72,6 +72,7 @@ bool CloudAdminHandler::mayStartCloudWrite(const QString &head)
         emit error(head, AdminHighLevelText);
         return false;
     }
+    m_changed = false;
     return true;
 }
 
@@ -86,6 +87,7 @@ bool CloudAdminHandler::mayStartLocal(const QString &head)
         emit error(head, QStringLiteral("You need to log in as administrator to perform this action"));
         return false;
     }
+    m_changed = false;
     return true;
 }
 
@@ -123,6 +125,13 @@ void CloudAdminHandler::fail(const QString &head, const QString &msg)
     m_state = IDLE;
     m_lastModified.clear();
     QFile::remove(m_entriesWorkPath);
+    reportFailure(head, msg);
+}
+
+void CloudAdminHandler::reportFailure(const QString &head, const QString &msg)
+{
+    if (std::exchange(m_changed, false))
+        emit failedAfterChange();
     emit error(head, msg);
 }
 
@@ -244,7 +253,7 @@ void CloudAdminHandler::finish()
         // The package is in the cloud and listed, but not everything after it was done.
         const QString failures = std::exchange(m_uploadFailures, {}).join(QLatin1Char('\n'));
         LOG_ERROR("FILE UPLOAD Finished with failures:", failures);
-        emit error(AdminUploadHead, failures);
+        reportFailure(AdminUploadHead, failures);
         return;
     }
     LOG_INFO("FILE UPLOAD Finished ");
@@ -259,6 +268,8 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
         readList();
         break;
     case UPLOAD_INDEX:
+        // The cloud list names the package from here on.
+        noteChanged();
         QFile::remove(m_entriesWorkPath);
         if (!QDir().mkpath(QFileInfo(m_fetchTarget).absolutePath())) {
             failFetchBack(QStringLiteral("The download folder cannot be made"));
@@ -269,11 +280,14 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
         break;
     case UPLOAD_INDEX_FOR_DELETE:
         // The local copy goes only once the blob is gone (onBlobDeleteState).
+        noteChanged();
         QFile::remove(m_entriesWorkPath);
         m_state = DELETE_PACKAGE;
         m_uploader->deleteFromCloudAsync(Container, m_packageBlob);
         break;
     case UPLOAD_INDEX_FOR_RESTORE:
+        // The list is as it was before the delete, and the library was not touched.
+        m_changed = false;
         QFile::remove(m_entriesWorkPath);
         fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud: ") + m_deleteError);
         break;
@@ -338,7 +352,7 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
     }
     default:
         m_state = IDLE;
-        emit error(AdminUploadHead, QString());
+        reportFailure(AdminUploadHead, QString());
         break;
     }
 }

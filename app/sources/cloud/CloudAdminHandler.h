@@ -87,6 +87,10 @@ signals:
     // A package was registered here: its entry path, for the library's new-package
     // selection.
     void updateNewPackageName(QString entryPath);
+    // The operation failed after it had changed the library (the cloud list names the
+    // package, a fetched copy lies here, an entry was recorded or removed, a replaced
+    // blob was left): the page reloads its lists; error(head, msg) follows at once.
+    void failedAfterChange();
 
 protected:
     // The handler's own work copy of a cloud list in the data folder: two handlers of one
@@ -140,6 +144,11 @@ protected:
     void startDelete(const QString &packageBlob);
     // Stops the chain: error(head, msg), IDLE.
     void fail(const QString &head, const QString &msg);
+    // The running operation changed the cloud list or the local library: a failure that
+    // ends it is announced with failedAfterChange before its error.
+    void noteChanged() { m_changed = true; }
+    // error(head, msg), after failedAfterChange when the operation had changed something.
+    void reportFailure(const QString &head, const QString &msg);
 
     // List edits shared by the libraries; both stamp "Last-Modified". A missing member
     // is created as an object when adding (never null, which clients read as "every
@@ -185,4 +194,5 @@ private:
     QStringList m_uploadFailures;
     QJsonObject m_removed;   // member -> its removed keys with values (objects) or old value
     QString m_deleteError;   // why the blob could not be deleted (during a restore)
+    bool m_changed = false;  // the running operation changed the list or the library
 };

@@ -87,8 +87,9 @@ protected:
     {
         return CloudManifest::current().*m_kind.basePath + token.path + QLatin1Char('/') + token.key;
     }
-    void libraryChanged() const
+    void libraryChanged()
     {
+        noteChanged();
         if (m_kind.changed)
             m_kind.changed();
     }

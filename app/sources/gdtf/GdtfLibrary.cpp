@@ -300,20 +300,25 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     const QString source = QDir(path).absolutePath();
     // A folder is unpacked again only when its stamp says it came from this very
     // archive and the archive changed since; a folder stamped with an archive of this
-    // folder that is gone is removed, unless the cloud holds an archive of that name.
-    QSet<QString> cloudFolders;
+    // folder that is gone is removed, unless the cloud holds an archive of that name:
+    // then the folder is unpacked anew from the cloud's archive, so that it no longer
+    // shows the removed one.
+    QHash<QString, QString> cloudFolders;  // folder name -> the cloud's archive
     const QStringList cloudArchives =
         QDir(shareFolder()).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks);
     for (const QString &file : cloudArchives)
-        cloudFolders.insert(GdtfArchive::folderName(file));
+        cloudFolders.insert(GdtfArchive::folderName(file), file);
     QHash<QString, ArchiveStamp> stamps;
+    QStringList fromCloud;
     for (const QString &name : folders) {
         const std::optional<ArchiveStamp> stamp = readStamp(converted + QLatin1Char('/') + name);
         if (!stamp || stamp->sourceFolder != source || GdtfArchive::folderName(stamp->fileName) != name)
             continue;
         if (present.contains(stamp->fileName)) {
             stamps.insert(name, *stamp);
-        } else if (!cloudFolders.contains(name) && removeConverted(converted, name)) {
+        } else if (cloudFolders.contains(name)) {
+            fromCloud.append(cloudFolders.value(name));
+        } else if (removeConverted(converted, name)) {
             LOG_INFO("GDTF archive gone, its folder removed: ", name);
             existing.remove(name);  // another archive of this folder's name is unpacked anew
             reading.dropped.append(converted + QLatin1Char('/') + name);
@@ -345,6 +350,12 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
             LOG_INFO("unzipping failed : ", kept.at(i));
     }
     status(total);
+    for (const QString &file : std::as_const(fromCloud)) {
+        if (unzipGDTF(file, shareFolder()))
+            reading.dropped.append(converted + QLatin1Char('/') + GdtfArchive::folderName(file));
+        else
+            LOG_INFO("unzipping failed : ", file);
+    }
 
     for (const QString &name : convertedFolders()) {
         const QString description = converted + QLatin1Char('/') + name + kDescription;

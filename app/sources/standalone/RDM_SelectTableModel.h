@@ -289,6 +289,8 @@ public:
     Q_INVOKABLE int deleteSelectedShow(int row);
     // The entries the last import skipped, as it was given them.
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_shows.skippedImports(); }
+    // "<file name>: <why>" for each file the last import did not take in.
+    Q_INVOKABLE QStringList getFailedImports() const { return m_shows.failedImports(); }
 
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;

@@ -504,8 +504,17 @@ void RDM_FixtureTemplateModel::createFactoryDefaultTemplate(const QString &manuf
     editor.setFixtureManufacturerName(manufacturer);
     editor.setFixtureModelName(model);
     editor.setUserTemplateFileName(RDM_FixtureTemplateModelDetail::kFactoryDefault);
-    editor.createLocalDefaultTemplateFileWithSupportedParameters(m_hub, connectionType);
-    editor.createSettingsTemplate(true);
+    // A failed write may leave an earlier working copy of that name: it is never saved
+    // as this model's factory default.
+    if (!editor.createLocalDefaultTemplateFileWithSupportedParameters(m_hub, connectionType)) {
+        LOG_WARN("Factory default template not written: ", name);
+        emit factoryDefaultNotSaved(name);
+        return;
+    }
+    if (editor.createSettingsTemplate(true) != RDM_TemplateCreateEdit::Saved) {
+        LOG_WARN("Factory default template not saved: ", name);
+        emit factoryDefaultNotSaved(name);
+    }
 }
 
 // ---- Template list -----------------------------------------------------------------
@@ -601,11 +610,9 @@ int RDM_FixtureTemplateModel::importSelectedTemplate(const QVariant &importFileP
                 paths.append(one);
         }
     }
-    for (QString &path : paths) {
+    // A relative path is refused by the import, never resolved against the working folder.
+    for (QString &path : paths)
         path = FileUrl::toLocalPath(path);
-        if (QDir::isRelativePath(path))
-            path.clear();  // counted as a failure, never resolved against the working folder
-    }
     return m_templateList.importFiles(DocumentsFolder::path(), paths, overwrite);
 }
 

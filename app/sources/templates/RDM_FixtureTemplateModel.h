@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE int exportSelectedTemplate(const QString &exportFilePath, bool overwrite = false);
     Q_INVOKABLE int importSelectedTemplate(const QVariant &importFilePath, bool overwrite = false);
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_templateList.skippedImports(); }
+    // "<file name>: <why>" for each file the last import did not take in.
+    Q_INVOKABLE QStringList getFailedImports() const { return m_templateList.failedImports(); }
     Q_INVOKABLE QStringList getAvailableTemplatesNameListOfFixtureModel(const QString &modelName, bool isEditMode,
                                                                         int row) const;
     // Template values: one parameter of row `index` by its template name (invalid for
@@ -129,6 +131,9 @@ signals:
     void getActiveTemplatesListChanged();
     void getSelectedTemplateChanged();
     void setRDMParameter(SetRDMParameter setParameter);
+    // The factory-default template of a newly seen model could not be written; its
+    // file name. No such file is left claiming to be it.
+    void factoryDefaultNotSaved(QString fileName);
 
 public slots:
     void onNewFixtureParametersReceived(DetectedFixturesData rdmParaObj);

@@ -87,19 +87,19 @@ bool TemplateFileList::mayBeListed(const QString &fileName)
 int TemplateFileList::importFiles(const QString &folder, const QStringList &paths, bool overwrite)
 {
     QStringList listable;
-    bool refused = false;
+    m_refusedImports.clear();
     for (const QString &path : paths) {
-        if (mayBeListed(QFileInfo(path).fileName())) {
+        const QString name = QFileInfo(path).fileName();
+        if (mayBeListed(name)) {
             listable.append(path);
         } else {
             LOG_WARN("Not imported (not a template file name the list can show):", path);
-            refused = true;
+            m_refusedImports.append(name + QStringLiteral(": not a template file name (manufacturer_model_name.json)"));
         }
     }
-    if (refused && listable.isEmpty())
-        return 0;
+    // Called for no file as well: it forgets what the last import left over.
     const int result = m_files.importFiles(folder, listable, overwrite);
-    return refused ? 0 : result;
+    return m_refusedImports.isEmpty() ? result : 0;
 }
 
 bool TemplateFileList::relist(const QString &folder, const QList<Model> &knownModels)

@@ -83,6 +83,8 @@ public:
     // "manufacturer_model_name.json" with every part non-empty, not a factory default.
     static bool mayBeListed(const QString &fileName);
     QStringList skippedImports() const { return m_files.skippedImports(); }
+    // "<file name>: <why>" for each file the last import did not take in.
+    QStringList failedImports() const { return m_refusedImports + m_files.failedImports(); }
 
     // The display names a model's checked fixtures are offered: "Factory Default"
     // first (outside edit mode, when the fixtures support it), then the model's
@@ -93,4 +95,5 @@ public:
 
 private:
     MarkedFileList<Entry> m_files;
+    QStringList m_refusedImports;  // of the last import: names the list could never show
 };

@@ -46,20 +46,33 @@ int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNa
     return existed ? 2 : 1;
 }
 
-int FolderFileCopy::importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped)
+int FolderFileCopy::importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped,
+                                QStringList *failures)
 {
     if (files.isEmpty())
         return 2;
-    if (folder.isEmpty())
-        return 0;
     bool failed = false;
     bool existed = false;
+    const auto refuse = [&](const QString &path, const QString &why) {
+        failed = true;
+        if (failures)
+            failures->append(QFileInfo(path).fileName() + QStringLiteral(": ") + why);
+    };
     for (const QString &file : files) {
         const QString path = FileUrl::toLocalPath(file);
         const QFileInfo source(path);
-        if (path.isEmpty() || !source.isFile()) {
+        if (path.isEmpty() || QDir::isRelativePath(path)) {
+            LOG_WARN("Failed to Imported : file", file);
+            refuse(file.isEmpty() ? QStringLiteral("\"\"") : file, QStringLiteral("not a full file path"));
+            continue;
+        }
+        if (!source.isFile()) {
             LOG_WARN("Failed to Imported : file", path);
-            failed = true;
+            refuse(path, QStringLiteral("the file does not exist"));
+            continue;
+        }
+        if (folder.isEmpty()) {
+            refuse(path, QStringLiteral("the folder to import into cannot be made"));
             continue;
         }
         const QString target = folder + QLatin1Char('/') + source.fileName();
@@ -71,7 +84,7 @@ int FolderFileCopy::importFiles(const QString &folder, const QStringList &files,
         QString error;
         if (!SafeFileCopy::copy(source.absoluteFilePath(), target, &error)) {
             LOG_WARN("Failed to Imported : file", target, error);
-            failed = true;
+            refuse(path, QStringLiteral("the copy failed (%1)").arg(error));
             continue;
         }
         LOG_INFO("Succesufully Imported : file", target);

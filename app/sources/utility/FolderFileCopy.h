@@ -23,8 +23,11 @@ public:
     static int exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
                            bool overwrite, ExportTrace trace = ExportTrace::Outcomes);
     // Copies the files (paths or file URLs) into `folder`; the entries left alone are
-    // added to `skipped` as they were given. No files: 2.
-    static int importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped);
+    // added to `skipped` as they were given, and each file not imported to `failures`
+    // as "<file name>: <why>". A relative path is not imported: it would be read from
+    // wherever the program happens to run. No files: 2.
+    static int importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped,
+                           QStringList *failures = nullptr);
     // Deletes `fileName` of `folder`; false when there is no such file or it stays.
     static bool remove(const QString &folder, const QString &fileName);
 };

@@ -108,13 +108,16 @@ public:
         }
         return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite, trace);
     }
-    // Copies files into `folder`; the ones left alone are kept in skippedImports().
+    // Copies files into `folder`; the ones left alone are kept in skippedImports(), the
+    // ones not imported, with why, in failedImports().
     int importFiles(const QString &folder, const QStringList &files, bool overwrite)
     {
         m_skippedImports.clear();
-        return FolderFileCopy::importFiles(folder, files, overwrite, &m_skippedImports);
+        m_failedImports.clear();
+        return FolderFileCopy::importFiles(folder, files, overwrite, &m_skippedImports, &m_failedImports);
     }
     QStringList skippedImports() const { return m_skippedImports; }
+    QStringList failedImports() const { return m_failedImports; }
 
 private:
     void removeAt(int row)
@@ -129,4 +132,5 @@ private:
     QList<Entry> m_entries;
     int m_lastClicked = -1;
     QStringList m_skippedImports;
+    QStringList m_failedImports;
 };

@@ -240,7 +240,10 @@ Item {
         } else if (result === 2) {
             askQuestion("importExists", PR.const_FC_IMPORT_EXISTS_HEAD, PR.const_FC_REPLACE_QUESTION)
         } else {
-            showMessage("importFailed", PR.const_FC_IMPORT_HEAD, PR.const_FC_IMPORT_FAILED)
+            // each file not imported, with why, under the message
+            var failed = templateTable.getFailedImports()
+            showMessage("importFailed", PR.const_FC_IMPORT_HEAD,
+                        failed.length > 0 ? PR.const_FC_IMPORT_FAILED + "\n" + failed.join("\n") : PR.const_FC_IMPORT_FAILED)
         }
     }
     function exportTo(folder) {
@@ -265,6 +268,12 @@ Item {
                 return
             view.holdSelection = true
             exportDialog.open()
+        }
+    }
+    Connections {
+        target: view.templateTable
+        function onFactoryDefaultNotSaved(fileName) {
+            showMessage("factoryDefaultNotSaved", PR.const_TPL_STATUS, PR.const_TPL_CREATE_FAILED + "\n" + fileName)
         }
     }
     Connections {

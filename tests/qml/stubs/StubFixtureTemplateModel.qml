@@ -20,6 +20,7 @@ QtObject {
     property int fixture_selectionCount: 0
     property var getActiveTemplatesList: []
     signal valueModified(string parameter)
+    signal factoryDefaultNotSaved(string fileName)
 
     function selectTemplate(isCntl, isShift, row) {
         StandInLog.record("templateTable.selectTemplate", [isCntl, isShift, row])
@@ -74,6 +75,7 @@ QtObject {
         return StandInLog.answer(overwrite === true ? "templateTable.importOverwrite" : "templateTable.import", 1)
     }
     function getPrevIgnoreList() { return StandInLog.answer("templateTable.skipped", []) }
+    function getFailedImports() { return StandInLog.answer("templateTable.failed", []) }
     function checkForTemplatesListAndUpdate() { StandInLog.record("templateTable.checkForTemplatesListAndUpdate", true) }
     function storeFixtureUID() { StandInLog.record("templateTable.snapshot", "store") }
     function clearFixtureUID() { StandInLog.record("templateTable.snapshot", "clear") }

@@ -148,6 +148,7 @@ QtObject {
         return StandInLog.answer("selectTableModel.exportSelectedShow", [1])[StandInLog.count("selectTableModel.exportSelectedShow") - 1]
     }
     function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", []) }
+    function getFailedImports() { return StandInLog.answer("selectTableModel.getFailedImports", []) }
     function checkForShowListAndUpdate() { StandInLog.record("selectTableModel.checkForShowListAndUpdate", true) }
     function loadShowClicked() { StandInLog.record("selectTableModel.loadShowClicked", true) }
     function createLookClicked() { StandInLog.record("selectTableModel.createLookClicked", true) }

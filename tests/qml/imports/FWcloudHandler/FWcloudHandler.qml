@@ -8,6 +8,7 @@ QtObject {
     signal uploadFinished()
     signal localUpdateFinished()
     signal deleteFinished()
+    signal failedAfterChange()
     signal error(string head, string msg)
     function uploadToLocal(name, comments, entryPath, bootmode, manufacturer, isItInCloud, hasBankFile, hasK7FWFile, isUpdatableViaDMX, isUpdatableViaNetwork, devModelID) { StandInLog.record("FWcloudHandler", ["uploadToLocal"].concat([name, comments, entryPath, bootmode, manufacturer, isItInCloud, hasBankFile, hasK7FWFile, isUpdatableViaDMX, isUpdatableViaNetwork, devModelID])); }
     function uploadFirmwareFile(name) { StandInLog.record("FWcloudHandler", ["uploadFirmwareFile"].concat([name])); }

@@ -7,6 +7,7 @@ QtObject {
     signal localUpdateFinished()
     signal uploadFinished()
     signal deleteFinished()
+    signal failedAfterChange()
     signal error(string head, string msg)
     function uploadToLocal(fileName, entryPath, authorAndComment, deviceModelIDs, payloadsType) { StandInLog.record("PFcloudHandler", ["uploadToLocal"].concat([fileName, entryPath, authorAndComment, deviceModelIDs, payloadsType])); }
     function checkIfSamePartsFinderExistAlready(fileName) { StandInLog.record("PFcloudHandler", ["checkIfSamePartsFinderExistAlready"].concat([fileName])); return StandInLog.answers["PFcloudHandler.checkIfSamePartsFinderExistAlready"] === true; }

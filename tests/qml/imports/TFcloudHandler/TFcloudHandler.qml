@@ -8,6 +8,7 @@ QtObject {
     signal uploadFinished()
     signal localUpdateFinished(string seriesName, string fixtureName, string versionName)
     signal deleteFinished()
+    signal failedAfterChange()
     signal error(string head, string msg)
     function uploadToLocal(type, name) { StandInLog.record("TFcloudHandler", ["uploadToLocal"].concat([type, name])); }
     function uploadFixtureFile(name) { StandInLog.record("TFcloudHandler", ["uploadFixtureFile"].concat([name])); }
