@@ -38,8 +38,11 @@ QList<QPair<qint64, int>> identifies(QSignalSpy &spy)
     QList<QPair<qint64, int>> out;
     for (const QList<QVariant> &args : std::as_const(spy)) {
         const auto r = args.first().value<SetRDMParameter>();
-        if (r.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
-            out.append({r.deviceList.firstKey(), r.data[0]});
+        if (r.pid != RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+            continue;
+        for (auto it = r.deviceList.constBegin(); it != r.deviceList.constEnd(); ++it)
+            for (int i = 0; i < it.value().size(); ++i)
+                out.append({it.key(), r.data[0]});
     }
     spy.clear();
     return out;
@@ -147,6 +150,7 @@ private slots:
         vm.onNewFixtureParametersReceived(fixture(kB, 0, ETHERNET_ARTNET, "Spot", "Two"));
         QSignalSpy sent(&vm, &VM::setRDMParameter);
         vm.highlightFixture(true, true);
+        QCOMPARE(sent.size(), 1);  // one request, so the fixtures that miss it are reported together
         QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kA, 1}, {kB, 1}}));
         vm.onNewFixtureParametersReceived(fixture(kC, 0, USB_CABLE, "Spot", "Three"));
         QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kC, 1}}));

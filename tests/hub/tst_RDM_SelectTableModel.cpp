@@ -57,8 +57,11 @@ QList<QPair<qint64, int>> identifies(const QSignalSpy &spy)
 {
     QList<QPair<qint64, int>> out;
     for (const SetRDMParameter &p : requests(spy)) {
-        if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
-            out.append({p.deviceList.firstKey(), p.data[0]});
+        if (p.pid != RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+            continue;
+        for (auto it = p.deviceList.constBegin(); it != p.deviceList.constEnd(); ++it)
+            for (int i = 0; i < it.value().size(); ++i)
+                out.append({it.key(), p.data[0]});
     }
     return out;
 }
@@ -285,6 +288,7 @@ private slots:
         QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kUid, 1}, {kUid + 1, 1}}));
         sent.clear();
         table.highlightFixture(true, false);
+        QCOMPARE(sent.size(), 1);  // one request, so the fixtures that miss it are reported together
         QCOMPARE(identifies(sent), (QList<QPair<qint64, int>>{{kUid, 0}, {kUid + 1, 0}}));
         QVERIFY(table.highlightAll());
         sent.clear();

@@ -640,8 +640,11 @@ void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
     m_highlightOn = isSelectAll && value;
     if (!isSelectAll)
         return;
+    SetRDMParameter request = identifyRequest(value);
     for (const RDM_ConfigParameters &row : std::as_const(m_rows))
-        sendIdentify(row, value);
+        request.addTarget(row.devUID.value, row.subDevice, row.connectionType);
+    if (!request.deviceList.isEmpty())
+        emit setRDMParameter(request);
 }
 
 int RDM_SelectTableModel::getCurrentModeTypeIndex(int row) const

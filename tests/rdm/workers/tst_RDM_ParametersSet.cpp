@@ -501,9 +501,9 @@ private slots:
         QCOMPARE(switched.size(), 0);
     }
 
-    // Rows switched one request each while the mode is on ("Highlight All", a selection
-    // change) are reported together once the queued rows have run: the fixtures that did
-    // not take the switch, counted against the whole selection.
+    // Rows switched while the mode is on ("Highlight All" sends every row in one request)
+    // are reported together: the fixtures that did not take the switch, counted against
+    // the whole selection.
     void rowSwitchesAreReportedTogether_data()
     {
         QTest::addColumn<QList<Transport::Reply>>("repliesOfA");
@@ -532,12 +532,10 @@ private slots:
         QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
         m_usb->script(kUidA, kIdentify, repliesOfA);
         m_artnet->script(kUidB, kIdentify, repliesOfB);
-        SetRDMParameter rowA = identifyRequest(1);
-        rowA.addTarget(kUidA, 0, USB_CABLE);
-        SetRDMParameter rowB = identifyRequest(1);
-        rowB.addTarget(kUidB, 0, ETHERNET_ARTNET);
-        post(rowA);
-        post(rowB);
+        SetRDMParameter rows = identifyRequest(1);
+        rows.addTarget(kUidA, 0, USB_CABLE);
+        rows.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(rows);
         settle();
         settle();  // the report is queued behind the rows
         QCOMPARE(switched.size(), missed.isEmpty() ? 0 : 1);

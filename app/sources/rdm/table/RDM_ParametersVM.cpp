@@ -242,8 +242,13 @@ void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort sub
     m_highlight = isSelectAll && value;
     if (!isSelectAll)
         return;
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        sendIdentify(m_tableModel->record(row), value);
+    SetRDMParameter request = identifyRequest(value);
+    for (int row = 0; row < m_tableModel->rowCount(); ++row) {
+        const RDM_ConfigParameters &record = m_tableModel->record(row);
+        request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+    }
+    if (!request.deviceList.isEmpty())
+        emit setRDMParameter(request);
 }
 
 void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value)
