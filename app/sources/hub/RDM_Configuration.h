@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "templates/TemplateParameterSource.h"
@@ -190,11 +191,23 @@ public slots:
     void loadAutoIncrementPage();
 
 private:
+    // The close: background work stops, the work the user asked for (queued changes,
+    // the stand-alone jobs, identify off) reaches the fixtures with the GUI thread
+    // handling events, each wait bounded by the close wait; then the links end whatever
+    // is left at once and the setter reports what it could not send.
+    void finishQueuedWork();
+    // Handles events until `done` or the close wait ran out; whether `done` holds.
+    bool waitHandlingEvents(const std::function<bool()> &done) const;
+    // Whether the setter has reached every request queued for it before this call.
+    std::function<bool()> setterReached() const;
+    void abortLinks() const;
+    void dropTimingTables();
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
     QMap<QString, QStringList> m_supportedParametersOfModel;
     RDM_Communication *m_usbComm;
     RDM_Communication *m_artnetComm;
+    const int m_closeWaitMs;
     RDM_Parameters_Get *m_reader = nullptr;
     RDM_ParametersVM *m_parameterVM = nullptr;
     RDM_ParametersPoll *m_poller = nullptr;
