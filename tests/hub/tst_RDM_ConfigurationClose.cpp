@@ -3,7 +3,9 @@
 #include <memory>
 #include <mutex>
 
+#include "communication/ConnectionSettings.h"
 #include "hub/RDM_Configuration.h"
+#include "hub/RDM_Controller.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/SetRDMParameter.h"
@@ -11,6 +13,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_SetTiming.h"
 #include "standalone/StandAlone_Commands.h"
+#include "QuietConnectionSettings.h"
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
@@ -50,6 +53,35 @@ SetRDMParameter startAddress(qint64 uid, Fixture_ConnectionType type, quint16 ad
     return request;
 }
 
+// The hub on its own, or inside the RDM page controller that owns it in the program.
+struct HubOwner
+{
+    std::unique_ptr<ConnectionSettings> ownSettings;
+    std::unique_ptr<RDM_Controller> controller;
+    std::unique_ptr<RDM_Configuration> alone;
+
+    HubOwner(SimLinkRig &rig, bool throughController, const RDM_ConfigurationTimings &timings)
+    {
+        if (!throughController) {
+            alone = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, timings);
+            return;
+        }
+        ConnectionSettings *settings = rig.artNetRig ? rig.artNetRig->settings.get() : nullptr;
+        if (!settings) {
+            ownSettings = QuietConnectionSettings::make();
+            settings = ownSettings.get();
+        }
+        controller = std::make_unique<RDM_Controller>(rig.usb(), rig.artNet(), settings, RDM_ControllerTimings(),
+                                                      RDM_DiscoveryTimings(), timings);
+    }
+    RDM_Configuration *hub() const { return alone ? alone.get() : controller->getRDMConfiguration(); }
+    void close()
+    {
+        alone.reset();
+        controller.reset();
+    }
+};
+
 // The requests of the queued work the fixtures of the rig took in so far.
 int requestsTaken(SimLinkRig &rig)
 {
@@ -74,8 +106,11 @@ private slots:
     void queuedUserWorkReachesTheFixtures_data()
     {
         QTest::addColumn<int>("link");
-        QTest::newRow("cable") << int(Link::Cable);
-        QTest::newRow("Art-Net") << int(Link::ArtNet);
+        QTest::addColumn<bool>("throughController");
+        QTest::newRow("cable") << int(Link::Cable) << false;
+        QTest::newRow("Art-Net") << int(Link::ArtNet) << false;
+        QTest::newRow("cable, page controller") << int(Link::Cable) << true;
+        QTest::newRow("Art-Net, page controller") << int(Link::ArtNet) << true;
     }
     // Stand-alone programming is left (the back job restores the saved modes) and three
     // start addresses are changed, then the hub goes at once: every fixture has its
@@ -84,6 +119,7 @@ private slots:
     void queuedUserWorkReachesTheFixtures()
     {
         QFETCH(int, link);
+        QFETCH(bool, throughController);
         SimLinkRig rig{Link(link)};
         QList<std::shared_ptr<SimStandAloneModel>> models;
         QList<RDM_ConfigParameters> rows;
@@ -100,7 +136,8 @@ private slots:
         }
         QVERIFY(rig.start());
 
-        auto hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, quietWorkers());
+        HubOwner owner(rig, throughController, quietWorkers());
+        RDM_Configuration *hub = owner.hub();
         RDM_SelectTableModel *table = hub->selectTableModel();
         for (const RDM_ConfigParameters &row : std::as_const(rows))
             table->onNewFixtureParametersReceived(row);
@@ -115,7 +152,7 @@ private slots:
         hub->setTimingTableModel()->backClicked(false);
         for (int i = 0; i < kFixtures; ++i)
             emit hub->setRDMParameter(startAddress(kFirst + i, rig.announcedType(), quint16(100 + i)));
-        hub.reset();
+        owner.close();
 
         // Read at once: the simulated node answers on this thread, so whatever went
         // out after the hub was gone has not reached the fixtures yet.
