@@ -170,6 +170,39 @@ private slots:
         QCOMPARE(requestsTaken(rig), takenAtClose);
     }
 
+    void identifyGoesOffWithTheHub_data() { queuedUserWorkReachesTheFixtures_data(); }
+    // Fixtures identifying when the hub goes stop identifying before it is gone.
+    void identifyGoesOffWithTheHub()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, throughController);
+        SimLinkRig rig{Link(link)};
+        for (int i = 0; i < kFixtures; ++i)
+            rig.addFullFixture(kFirst + i, 0, i + 1);
+        QVERIFY(rig.start());
+        HubOwner owner(rig, throughController, quietWorkers());
+        RDM_Configuration *hub = owner.hub();
+        hub->onFixtureIdentifyModeChanged(true);
+        for (int i = 0; i < kFixtures; ++i) {
+            SetRDMParameter on;
+            on.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+            on.length = 1;
+            on.data[0] = 1;
+            on.addTarget(kFirst + i, 0, rig.announcedType());
+            emit hub->setRDMParameter(on);
+        }
+        auto identifying = [&rig] {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            int count = 0;
+            for (int i = 0; i < kFixtures; ++i)
+                count += rig.find(kFirst + i)->device(0).identify ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(identifying(), kFixtures, 60000);
+        owner.close();
+        QCOMPARE(identifying(), 0);
+    }
+
     void unansweredWorkEndsWithTheHub_data()
     {
         QTest::addColumn<int>("link");

@@ -379,7 +379,8 @@ void RDM_Configuration::abortLinks() const
     // through the setter before the link's flag goes up; without it, at once. Either way
     // every exchange after it fails at once and every wait ends.
     for (RDM_Communication *link : {m_usbComm, m_artnetComm}) {
-        if (auto *transport = dynamic_cast<QObject *>(link))
+        auto *transport = dynamic_cast<QObject *>(link);
+        if (transport && transport->metaObject()->indexOfSlot("abortOperations()") >= 0)
             QMetaObject::invokeMethod(transport, "abortOperations", Qt::DirectConnection);
     }
 }
