@@ -351,10 +351,9 @@ RDM_Configuration::~RDM_Configuration()
     m_templateProxy.reset();
 }
 
-bool RDM_Configuration::waitHandlingEvents(const std::function<bool()> &done) const
+bool RDM_Configuration::waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done)
 {
     // The Art-Net replies arrive on this thread: it keeps handling events while it waits.
-    const QDeadlineTimer deadline(m_closeWaitMs);
     do {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, RDM_ConfigurationDetail::kCloseEventSliceMs);
         if (done())
@@ -395,25 +394,31 @@ void RDM_Configuration::finishQueuedWork()
             m_poller->onAbortOperations(isUSB);
     }
     // The changes queued for the setter and the stand-alone jobs (the modes restored on
-    // leaving programming among them) go out and are answered.
+    // leaving programming among them) go out and are answered; the timing table's own
+    // stop of the preview follows them.
+    const QDeadlineTimer userWork(m_closeWaitMs);
     const std::function<bool()> setterDone = setterReached();
-    bool finished = waitHandlingEvents([this, setterDone] { return setterDone() && !m_selectTable->jobsRunning(); });
-    if (!finished)
+    const auto lanesIdle = [this] { return !m_selectTable->jobsRunning(); };
+    if (waitHandlingEvents(userWork, [setterDone, lanesIdle] { return setterDone() && lanesIdle(); })) {
+        dropTimingTables();
+        waitHandlingEvents(userWork, lanesIdle);
+    } else {
         LOG_WARN("Closing: queued RDM work not finished in time; the rest is ended");
-    else
-        dropTimingTables(); // the preview's stop goes out as a live job
-    finished = finished && waitHandlingEvents([this] { return !m_selectTable->jobsRunning(); });
-    // Identify goes off, then the links end what is left.
+    }
+    // Identify goes off through the setter, then each link raises its abort flag.
     abortLinks();
-    if (!waitHandlingEvents([this] { return m_pendingIdentifyOff.load() == 0; }))
+    if (!waitHandlingEvents(userWork, [this] { return m_pendingIdentifyOff.load() == 0; }))
         LOG_WARN("Closing: identify off not confirmed");
+    // Whatever is left fails at once from here on: the links' flags (raised at once now
+    // that the hand-off is gone) and the workers' own.
     detachIdentifyOff();
     abortLinks();
     emit abortOperations(true);
     emit abortOperations(false);
-    // What is still queued fails at once now, and is reported so.
+    // The setter reports the requests still queued as not applied.
+    const QDeadlineTimer leftovers(m_closeWaitMs);
     const std::function<bool()> setterEnded = setterReached();
-    waitHandlingEvents([this, setterEnded] { return setterEnded() && !m_selectTable->jobsRunning(); });
+    waitHandlingEvents(leftovers, [setterEnded, lanesIdle] { return setterEnded() && lanesIdle(); });
     dropTimingTables();
 }
 

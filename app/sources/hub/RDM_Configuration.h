@@ -19,6 +19,7 @@
 #include "hub/RDM_ConfigurationTimings.h"
 #include "utility/Main_PageNames.h"
 
+class QDeadlineTimer;
 class RDM_Communication;
 class RDM_Parameters_Get;
 class RDM_ParametersPoll;
@@ -193,11 +194,11 @@ public slots:
 private:
     // The close: background work stops, the work the user asked for (queued changes,
     // the stand-alone jobs, identify off) reaches the fixtures with the GUI thread
-    // handling events, each wait bounded by the close wait; then the links end whatever
-    // is left at once and the setter reports what it could not send.
+    // handling events, within the close wait; then the links end whatever is left at
+    // once and the setter reports what it could not send.
     void finishQueuedWork();
-    // Handles events until `done` or the close wait ran out; whether `done` holds.
-    bool waitHandlingEvents(const std::function<bool()> &done) const;
+    // Handles events until `done` or the deadline; whether `done` holds.
+    static bool waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done);
     // Whether the setter has reached every request queued for it before this call.
     std::function<bool()> setterReached() const;
     void abortLinks() const;
