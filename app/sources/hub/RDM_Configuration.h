@@ -44,6 +44,12 @@ class RDM_SetTiming;
 // An aborting transport switches identify off through the hub's setter: the hub
 // hands that to the setter's thread, and the transport raises its abort flag once it
 // has run, so nothing is ever sent from the GUI thread.
+//
+// When the hub goes, the work the user asked for (changes queued for the setter, the
+// stand-alone jobs such as the mode restore on leaving programming, identify off)
+// reaches the fixtures first, the GUI thread handling events meanwhile and for no
+// longer than the close wait; then both links are aborted, so that whatever is left
+// ends at once instead of waiting out the links' time-outs.
 class RDM_Configuration : public QObject, public TemplateParameterSource
 {
     Q_OBJECT

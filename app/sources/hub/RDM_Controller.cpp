@@ -171,15 +171,17 @@ RDM_Controller::~RDM_Controller()
     waited.start();
     while (m_stopTasks.load() > 0 && waited.elapsed() < 10000)
         QThread::msleep(1);
-    // Discovery starts nothing new. The hub then lets the work the user queued reach the
-    // fixtures (this thread handling the Art-Net replies meanwhile), switches identify
-    // off and aborts both links before it goes: discovery's exchanges then end at once.
+    // Discovery starts nothing new. The hub goes first: it lets the work the user queued
+    // reach the fixtures (this thread handling the Art-Net replies meanwhile), switches
+    // identify off and aborts both links.
     if (m_discovery) {
         m_discovery->onUSBAbortOperations();
         m_discovery->onETHAbortOperations();
     }
     delete m_configuration;
     m_configuration = nullptr;
+    // Every exchange still running ends now: discovery's thread is awaited below on this
+    // thread, which the Art-Net replies would need.
     emit usb_abortOperations();
     emit eth_abortOperations();
     delete m_discovery;
