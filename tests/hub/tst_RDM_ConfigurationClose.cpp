@@ -39,6 +39,8 @@ RDM_ConfigurationTimings quietWorkers()
     RDM_ConfigurationTimings t;
     t.poller.pollIntervalMs = 60000;
     t.poller.newFixtureWindowMs = 60000;
+    // Generous: only a hang may end the queued work here, never a loaded machine.
+    t.closeWaitMs = 120000;
     return t;
 }
 
@@ -154,7 +156,7 @@ private slots:
             emit hub->setRDMParameter(startAddress(kFirst + i, rig.announcedType(), quint16(100 + i)));
         owner.close();
 
-        // Read at once: the simulated node answers on this thread, so whatever went
+        // Read at once: the simulated Art-Net node answers on this thread, so whatever went
         // out after the hub was gone has not reached the fixtures yet.
         const int takenAtClose = requestsTaken(rig);
         for (int i = 0; i < kFixtures; ++i) {
