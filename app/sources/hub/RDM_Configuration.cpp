@@ -355,7 +355,8 @@ bool RDM_Configuration::waitHandlingEvents(const QDeadlineTimer &deadline, const
 {
     // The Art-Net replies arrive on this thread: it keeps handling events while it waits.
     do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, RDM_ConfigurationDetail::kCloseEventSliceMs);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                        RDM_ConfigurationDetail::kCloseEventSliceMs);
         if (done())
             return true;
         QThread::msleep(1);
