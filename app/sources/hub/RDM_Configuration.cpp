@@ -1,6 +1,8 @@
 #include "hub/RDM_Configuration.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 
 #include "LogMacros.h"
@@ -29,6 +31,8 @@
 namespace RDM_ConfigurationDetail {
 // Poll passes of both links and the RDM stop task share the global pool.
 constexpr int kMinimumPoolThreads = 4;
+// Events handled at a time while the closing hub waits for queued work.
+constexpr int kCloseEventSliceMs = 5;
 
 // The sorting proxy a page's view shows over `table`; the table maps the view's
 // selection through it.
@@ -55,7 +59,7 @@ void forwardCellClicks(QItemSelectionModel *selection, Table *table)
 
 RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
                                      const RDM_ConfigurationTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
-    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm)
+    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_closeWaitMs(timings.closeWaitMs)
 {
     LOG_FUNCTION();
     RDM_MetaTypes::registerAll();
@@ -319,10 +323,9 @@ void RDM_Configuration::detachIdentifyOff()
 RDM_Configuration::~RDM_Configuration()
 {
     LOG_FUNCTION();
-    detachIdentifyOff();
-    // Workers in the middle of a reading or a pass end it at their next check.
-    emit abortOperations(true);
-    emit abortOperations(false);
+    // What the user asked for reaches the fixtures first; then the links end whatever
+    // is left at once, so that nothing below waits out a link's time-outs.
+    finishQueuedWork();
     delete m_poller;
     m_poller = nullptr;
     delete m_reader;
@@ -341,19 +344,7 @@ RDM_Configuration::~RDM_Configuration()
     if (m_selectProxy)
         m_selectProxy->setSourceModel(nullptr);
     m_selectProxy.reset();
-    // Timing and show loading go before the selection table they read.
-    m_timingSelection.reset();
-    m_loadShowSelection.reset();
-    if (m_timingProxy)
-        m_timingProxy->setSourceModel(nullptr);
-    if (m_loadShowProxy)
-        m_loadShowProxy->setSourceModel(nullptr);
-    m_timingProxy.reset();
-    m_loadShowProxy.reset();
-    delete m_loadShow;
-    m_loadShow = nullptr;
-    delete m_setTiming;
-    m_setTiming = nullptr;
+    // Timing and show loading went in finishQueuedWork, before the selection table they read.
     delete m_selectTable;
     m_selectTable = nullptr;
     // Template runs: a write still running ends at its next request; the table waits
@@ -366,6 +357,95 @@ RDM_Configuration::~RDM_Configuration()
     if (m_templateProxy)
         m_templateProxy->setSourceModel(nullptr);
     m_templateProxy.reset();
+}
+
+bool RDM_Configuration::waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done)
+{
+    // The Art-Net replies arrive on this thread: it keeps handling events while it waits.
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                        RDM_ConfigurationDetail::kCloseEventSliceMs);
+        if (done())
+            return true;
+        QThread::msleep(1);
+    } while (!deadline.hasExpired());
+    return done();
+}
+
+std::function<bool()> RDM_Configuration::setterReached() const
+{
+    // A marker behind every request queued for the setter so far.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        m_setter, [reached] { reached->store(true); }, Qt::QueuedConnection);
+    return [reached] { return reached->load(); };
+}
+
+void RDM_Configuration::abortLinks() const
+{
+    // The transports' abort: with the identify-off hand-off still set, identify goes off
+    // through the setter before the link's flag goes up; without it, at once. Either way
+    // every exchange after it fails at once and every wait ends.
+    for (RDM_Communication *link : {m_usbComm, m_artnetComm}) {
+        auto *transport = dynamic_cast<QObject *>(link);
+        if (transport && transport->metaObject()->indexOfSlot("abortOperations()") >= 0)
+            QMetaObject::invokeMethod(transport, "abortOperations", Qt::DirectConnection);
+    }
+}
+
+void RDM_Configuration::finishQueuedWork()
+{
+    // Background work (collections, poll passes) is for the tables that go: it starts
+    // nothing new and ends at its next check.
+    for (const bool isUSB : {true, false}) {
+        m_reader->onAbortOperations(isUSB);
+        if (m_poller) // gone already after forceKillApp
+            m_poller->onAbortOperations(isUSB);
+    }
+    // The changes queued for the setter and the stand-alone jobs (the modes restored on
+    // leaving programming among them) go out and are answered; the timing table's own
+    // stop of the preview follows them.
+    const QDeadlineTimer userWork(m_closeWaitMs);
+    const std::function<bool()> setterDone = setterReached();
+    const auto lanesIdle = [this] { return !m_selectTable->jobsRunning(); };
+    if (waitHandlingEvents(userWork, [setterDone, lanesIdle] { return setterDone() && lanesIdle(); })) {
+        dropTimingTables();
+        waitHandlingEvents(userWork, lanesIdle);
+    } else {
+        LOG_WARN("Closing: queued RDM work not finished in time; the rest is ended");
+    }
+    // Identify goes off through the setter, then each link raises its abort flag.
+    abortLinks();
+    if (!waitHandlingEvents(userWork, [this] { return m_pendingIdentifyOff.load() == 0; }))
+        LOG_WARN("Closing: identify off not confirmed");
+    // Whatever is left fails at once from here on: the links' flags (raised at once now
+    // that the hand-off is gone) and the workers' own.
+    detachIdentifyOff();
+    abortLinks();
+    emit abortOperations(true);
+    emit abortOperations(false);
+    // The setter reports the requests still queued as not applied.
+    const QDeadlineTimer leftovers(m_closeWaitMs);
+    const std::function<bool()> setterEnded = setterReached();
+    waitHandlingEvents(leftovers, [setterEnded, lanesIdle] { return setterEnded() && lanesIdle(); });
+    dropTimingTables();
+}
+
+void RDM_Configuration::dropTimingTables()
+{
+    m_timingSelection.reset();
+    m_loadShowSelection.reset();
+    if (m_timingProxy)
+        m_timingProxy->setSourceModel(nullptr);
+    if (m_loadShowProxy)
+        m_loadShowProxy->setSourceModel(nullptr);
+    m_timingProxy.reset();
+    m_loadShowProxy.reset();
+    delete m_loadShow;
+    m_loadShow = nullptr;
+    // Waits for its own jobs.
+    delete m_setTiming;
+    m_setTiming = nullptr;
 }
 
 QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &modelName) const

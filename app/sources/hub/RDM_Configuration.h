@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "templates/TemplateParameterSource.h"
@@ -20,6 +21,7 @@
 #include "hub/RDM_ConfigurationTimings.h"
 #include "utility/Main_PageNames.h"
 
+class QDeadlineTimer;
 class RDM_Communication;
 class RDM_Parameters_Get;
 class RDM_ParametersPoll;
@@ -44,6 +46,12 @@ class RDM_SetTiming;
 // An aborting transport switches identify off through the hub's setter: the hub
 // hands that to the setter's thread, and the transport raises its abort flag once it
 // has run, so nothing is ever sent from the GUI thread.
+//
+// When the hub goes, the work the user asked for (changes queued for the setter, the
+// stand-alone jobs such as the mode restore on leaving programming, identify off)
+// reaches the fixtures first, the GUI thread handling events meanwhile and for no
+// longer than the close wait; then both links are aborted, so that whatever is left
+// ends at once instead of waiting out the links' time-outs.
 class RDM_Configuration : public QObject, public TemplateParameterSource
 {
     Q_OBJECT
@@ -200,11 +208,23 @@ public slots:
     void onIdentifySwitched(bool on, int targets, QList<IdentifyMiss> missed);
 
 private:
+    // The close: background work stops, the work the user asked for (queued changes,
+    // the stand-alone jobs, identify off) reaches the fixtures with the GUI thread
+    // handling events, within the close wait; then the links end whatever is left at
+    // once and the setter reports what it could not send.
+    void finishQueuedWork();
+    // Handles events until `done` or the deadline; whether `done` holds.
+    static bool waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done);
+    // Whether the setter has reached every request queued for it before this call.
+    std::function<bool()> setterReached() const;
+    void abortLinks() const;
+    void dropTimingTables();
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
     QMap<QString, QStringList> m_supportedParametersOfModel;
     RDM_Communication *m_usbComm;
     RDM_Communication *m_artnetComm;
+    const int m_closeWaitMs;
     RDM_Parameters_Get *m_reader = nullptr;
     RDM_ParametersVM *m_parameterVM = nullptr;
     RDM_ParametersPoll *m_poller = nullptr;

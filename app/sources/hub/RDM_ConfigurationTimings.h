@@ -11,4 +11,9 @@ struct RDM_ConfigurationTimings
     RDM_ParametersGetTimings reader;
     RDM_ParametersSetTimings setter;
     RDM_ParametersPollTimings poller;
+    // How long the hub, when it goes, lets the work the user asked for (changes queued
+    // for the setter, the stand-alone tables' jobs, an identify-off) reach the fixtures
+    // before it ends whatever is left at once. The GUI thread keeps handling events
+    // meanwhile: the Art-Net replies arrive there.
+    int closeWaitMs = 20000;
 };

@@ -171,16 +171,21 @@ RDM_Controller::~RDM_Controller()
     waited.start();
     while (m_stopTasks.load() > 0 && waited.elapsed() < 10000)
         QThread::msleep(1);
-    // Every exchange still running ends now: the workers' threads are awaited below
-    // on this thread, which the Art-Net replies would need.
-    if (m_configuration)
-        m_configuration->detachIdentifyOff();
+    // Discovery starts nothing new. The hub goes first: it lets the work the user queued
+    // reach the fixtures (this thread handling the Art-Net replies meanwhile), switches
+    // identify off and aborts both links.
+    if (m_discovery) {
+        m_discovery->onUSBAbortOperations();
+        m_discovery->onETHAbortOperations();
+    }
+    delete m_configuration;
+    m_configuration = nullptr;
+    // Every exchange still running ends now: discovery's thread is awaited below on this
+    // thread, which the Art-Net replies would need.
     emit usb_abortOperations();
     emit eth_abortOperations();
     delete m_discovery;
     m_discovery = nullptr;
-    delete m_configuration;
-    m_configuration = nullptr;
     if (m_usbComm)
         m_usbComm->deinit_Device();
     if (m_artnetComm)

@@ -1163,7 +1163,13 @@ void RDM_SelectTableModel::waitForJobs()
     do {
         m_jobs.waitForDone();
         m_liveJobs.waitForDone();
-    } while (m_jobs.activeThreadCount() > 0 || m_liveJobs.activeThreadCount() > 0);
+    } while (jobsRunning());
+}
+
+bool RDM_SelectTableModel::jobsRunning() const
+{
+    // A lane's queued job waits only behind a running one, which keeps its thread active.
+    return m_jobs.activeThreadCount() > 0 || m_liveJobs.activeThreadCount() > 0;
 }
 
 QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const

@@ -255,6 +255,9 @@ public:
     void runLiveJob(std::function<void()> job);
     // Waits for every queued job of both lanes (tests; the destructor).
     void waitForJobs();
+    // Whether a job of either lane runs or waits to run; never blocks (the hub's close
+    // waits for the lanes with the GUI thread still handling events).
+    bool jobsRunning() const;
     bool readoutPending() const;
     bool unsupportedMode() const;
     StandAlone_Commands *standAloneCommands() const { return m_commands; }
