@@ -377,6 +377,42 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The loading's percentage counts what was loaded: it climbs without falling back
+    // and reaches 100 only when every link loaded, wherever the one not loaded was.
+    void automaticProgressCountsOnlyLoadedFixtures_data()
+    {
+        QTest::addColumn<int>("skipped");  // the link whose fixture has no channels; -1 none
+        QTest::addColumn<int>("last");     // the last percentage shown
+        QTest::newRow("all loaded") << -1 << 100;
+        QTest::newRow("first not loaded") << 0 << 200 / 3;
+        QTest::newRow("middle not loaded") << 1 << 200 / 3;
+        QTest::newRow("last not loaded") << 2 << (200 + 60) / 3;
+    }
+    void automaticProgressCountsOnlyLoadedFixtures()
+    {
+        QFETCH(int, skipped);
+        QFETCH(int, last);
+        QList<RDM_ConfigParameters> fixtures;
+        for (int i = 0; i < 3; ++i)
+            fixtures.append(i == skipped ? notLoading(i, true) : physical(i));
+        m_editor->setFixtures(fixtures);
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+        QSignalSpy progress(m_load, &RDM_LoadShow::emitSceneFetchMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QVERIFY(!progress.isEmpty());
+        int previous = 0;
+        for (const QList<QVariant> &message : std::as_const(progress)) {
+            const int percent = message.at(1).toInt();
+            QVERIFY2(percent >= previous, qPrintable(message.at(0).toString()));
+            QVERIFY(percent < 100 || skipped < 0);
+            previous = percent;
+        }
+        QCOMPARE(progress.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( 3 / 3)"));
+        QCOMPARE(progress.last().at(1).toInt(), last);
+    }
+
     // By hand the stop is reported at once; the fixture stays lit and not loaded, for
     // another row or IGNORE.
     void manualLoadingReportsAFixtureNotLoaded_data() { notLoadedCauses(); }

@@ -399,14 +399,14 @@ private slots:
             << QList<Entry>{{QStringLiteral("DMX Mode"), QStringLiteral("0")}}
             << QList<SimFault>{{SimFault::Nack, P::DMX_PERSONALITY, SimRdm::NR_DATA_OUT_OF_RANGE, 0}} << 7000
             << "0x7ff440000031: refused DMX Mode (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{0, 5};
-        // The address is not applied: the write stops there, and the show ID after it
-        // (the rest of the template, "Model") is never sent.
-        QTest::newRow("IP address not applied: the write stops")
+        // The address is not applied: that entry failed, and the show ID after it (the
+        // rest of the template, "Model") still goes out and is taken.
+        QTest::newRow("IP address not applied: the write goes on")
             << QList<Entry>{{QStringLiteral("IP Address"), QStringLiteral("10.0.0.5.24"), true},
                             {QStringLiteral("UCM SHOW ID"), QStringLiteral("55")}}
             << QList<SimFault>{{SimFault::Nack, P::INTERFACE_APPLY_CONFIGURATION, SimRdm::NR_HARDWARE_FAULT, 0}}
             << 7000 << "0x7ff440000031: refused IP Address (apply configuration)" << 101 << "Wing 1"
-            << QList<int>{0, 6};
+            << QList<int>{6};
     }
     void writeFailures()
     {

@@ -69,6 +69,10 @@ public:
     // or left unanswered before no longer counts (GUI thread, no write running).
     void forgetOutcome(int fixture);
 
+    // Entries `index` and after were never sent to fixture fIndex (-1: any fixture):
+    // the run was cancelled before them.
+    void notSentFrom(int index, int fIndex = -1);
+
     bool collectApplyAndSupportedParametersByFixtureModel();
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.
     bool applyTemplateParametersToFixturesOneByOne(int index, int fIndex = -1);
