@@ -567,6 +567,46 @@ private slots:
         QVERIFY(failed.isEmpty());
     }
 
+    // By hand, moving away from a fixture whose step waits (NEXT, PREVIOUS, IGNORE)
+    // drops that step: no Re-Send is asked later about a fixture not lit any more, and
+    // a change of the fixture lit now confirms nothing.
+    void leavingAFixtureDropsItsWaitingStep_data()
+    {
+        QTest::addColumn<int>("way");  // 0 next, 1 previous, 2 ignore
+        QTest::newRow("next") << 0;
+        QTest::newRow("previous") << 1;
+        QTest::newRow("ignore") << 2;
+    }
+    void leavingAFixtureDropsItsWaitingStep()
+    {
+        QFETCH(int, way);
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2)});
+        m_silent = QStringLiteral("Label");
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::Label);
+        QVERIFY(m_load->ackTimerActive());
+        if (way == 0)
+            m_load->nextFixture();
+        else if (way == 1)
+            m_load->prevFixture();
+        else
+            m_load->ignoreFixture();
+        QCOMPARE(m_editor->fixtures().at(m_load->getLastRowIndex()).devUID.value, kUid + 1);
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+        QVERIFY(!m_load->ackTimerActive());
+        // The fixture lit now happens to get the label that was sent: nothing follows.
+        const int sent = int(m_sent.size());
+        const int lit = m_load->getLastRowIndex();
+        m_editor->edit([lit](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f[lit].label.value = "S0"; });
+        m_load->onModifiedList(lit, 4);
+        QCOMPARE(int(m_sent.size()), sent);
+        QVERIFY(m_loaded.isEmpty());
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(doneFlags(), QList<bool>{false});
+    }
+
     void movingBetweenFixtures()
     {
         m_editor->setFixtures({physical(0), physical(1), physical(2)});

@@ -282,6 +282,13 @@ void RDM_LoadShow::leaveCurrentFixture()
     if (!current)
         return;
     sendIdentify(currentRow(), false);
+    if (m_pending != Step::None && !m_autoLoading && !m_interrupted) {
+        // By hand the user moved on: the step waiting for this fixture is dropped, the
+        // fixture stays not loaded, and no later change of another fixture confirms it.
+        LOG_INFO("Show loading: the", stepText(m_pending), "step of the fixture left is dropped");
+        m_pending = Step::None;
+        emit emitAckTimer(false);
+    }
     m_currentShowRow = current->showFixtureIndex;
     const qint32 kept = current->showValue;
     setProgressBar(0, true);
