@@ -438,20 +438,34 @@ private slots:
     void abortEndsTheRunAfterTheFixtureInProgress_data()
     {
         QTest::addColumn<int>("link");
-        QTest::addColumn<int>("abortAfter");  // change records before the cancel
+        QTest::addColumn<bool>("factory");     // the factory sequence, else a template
+        QTest::addColumn<int>("abortAfter");   // change records before the cancel
+        QTest::addColumn<QString>("firstLacks");  // what the first fixture was not sent
+        QTest::addColumn<QString>("lastLacks");   // and the last one
+        const QString templateRest = QStringLiteral("Fixture Label");
+        const QString templateAll = QStringLiteral("Fixture ID, Fixture Label");
+        const QString factoryRest = QStringLiteral("Fixture Label, IP Address");
+        const QString factoryAll = QStringLiteral("Factory Defaults, Fixture Label, IP Address");
         for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
-            QTest::addRow("%s, after the first fixture", name) << int(link) << 1;
-            QTest::addRow("%s, after the second fixture", name) << int(link) << 2;
+            QTest::addRow("%s, after the first fixture", name) << int(link) << false << 1 << templateRest << templateAll;
+            QTest::addRow("%s, after the second fixture", name) << int(link) << false << 2 << templateRest << templateAll;
+            QTest::addRow("%s, factory defaults", name) << int(link) << true << 1 << factoryRest << factoryAll;
         }
     }
     void abortEndsTheRunAfterTheFixtureInProgress()
     {
         QFETCH(int, link);
+        QFETCH(bool, factory);
         QFETCH(int, abortAfter);
+        QFETCH(QString, firstLacks);
+        QFETCH(QString, lastLacks);
         const QList<ApplyFixture> fixtures = startRig(Link(link), 3);
-        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
-                                           {{"Patch", "Fixture ID", QStringLiteral("5")},
-                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        const QString file =
+            factory ? writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {})
+                    : writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
+                                    {{"Patch", "Fixture ID", QStringLiteral("5")},
+                                     {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        const quint16 first = factory ? P::FACTORY_DEFAULTS : P::FIXTURE_ID;
         auto run = makeRun(fixtures, file);
         RunRecorder rec(*run);
         // The change records ask for the abort, as the dialog's cancel does.
@@ -465,12 +479,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);
         // The fixtures written before the cancel took the entry; the others were not asked.
-        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(), abortAfter);
+        QCOMPARE(rec.cellsOf(P::held(first)).size(), abortAfter);
         QVERIFY(rec.cellsOf(P::held(P::DEVICE_LABEL)).isEmpty());
+        QVERIFY(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).isEmpty());
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(simDevice(kUids[i], 0).label != QStringLiteral("Late"));
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
-            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::FIXTURE_ID), i < abortAfter ? 1 : 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), i < abortAfter ? 1 : 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL), 0);
         }
         // Nothing claims the run was done: no fixture got the whole template.
         const TemplateApplyReport report = run->report();
@@ -478,9 +493,8 @@ private slots:
         QCOMPARE(report.failedCount(), 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(report.outcomeOf(kUids[i], 0), TemplateApplyReport::Outcome::NotSent);
-        QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: not sent Fixture Label"));
-        QCOMPARE(report.failureTextOf(kUids[2], 0),
-                 QStringLiteral("0x7ff440000023: not sent Fixture ID, Fixture Label"));
+        QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: not sent ") + firstLacks);
+        QCOMPARE(report.failureTextOf(kUids[2], 0), QStringLiteral("0x7ff440000023: not sent ") + lastLacks);
     }
 
     // One fixture refusing to apply its new address is that fixture's failure: the
