@@ -462,6 +462,36 @@ private slots:
         QCOMPARE(d.label, label.isEmpty() ? labelBefore : label);
     }
 
+    // A write cancelled after the fixture took its first entry: the row is not done, and
+    // its failure names each entry the fixture was never sent, beside the empty bars.
+    void cancelledWriteNamesWhatWasNotSent()
+    {
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                                    1);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        // The first change record (the start address) asks for the abort, as closing does.
+        connect(run, &RDM_TemplateApply::sendModifiedFixture, run, [] { RDM_TemplateApply::requestAbort(); },
+                Qt::DirectConnection);
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(!run->autoIncrementRows()[0].done);
+        QVERIFY(!table.doneStatus());
+        const QString failure = QStringLiteral("0x7ff440000031: not sent Fixture ID, Fixture Label");
+        QCOMPARE(run->autoIncrementRows()[0].writeFailure, failure);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0][0].toString(), QStringLiteral("Row 1 not written: ") + failure);
+        QCOMPARE(bench->failedCells(0), (QList<int>{1, 2}));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        const SimSubDevice &d = bench->rig.find(0x7FF440000031LL)->device(0);
+        QCOMPARE(int(d.dmxAddress), 101);
+        QVERIFY(d.label != QStringLiteral("Wing 1"));
+    }
+
     // A refused row is written again by a click once its value is fixed; the row written
     // before stays done, and the run is done when both are. The refused value's bar
     // reads empty until the retry fills it.
