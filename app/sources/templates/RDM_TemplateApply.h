@@ -43,6 +43,8 @@ public:
 
     void startThread();
     void stopThread();
+    // Ends a run after the fixture in progress; the entries and fixtures not reached
+    // are reported as not sent.
     static void requestAbort();
     static bool abortRequested();
     QString getFixtureModelName() const { return m_fixtureModelName; }
