@@ -214,6 +214,19 @@ TestCase {
         compare(dialog.progressValue, 40)
         view.dialogCancel()
         compare(StandInLog.count("RDM_ConfigureObj.abortSettingsTemplate"), 1)
+        // cancelled: the dialog stays until the run ends, then tells what it did
+        verify(dialog.visible)
+        verify(!dialog.showCancel)
+        verify(!dialog.showOK)
+        hub.settingsTemplateProgressMsg = "Failed To Apply Settings Template To Beam 1\n1 of 2 fixtures failed: "
+                                          + "0x7ff440000022: not sent DMX Mode"
+        hub.settingTemplateDone(false)
+        verify(dialog.visible)
+        verify(dialog.showOK)
+        compare(dialog.progressValue, 40)
+        verify(dialog.messageText.indexOf("not sent DMX Mode") > 0)
+        view.dialogOk()
+        verify(!dialog.visible)
 
         mouseClick(find(view, "fcApply"))
         hub.settingsTemplateProgressMsg = "Successfully Applied Settings Template To Beam 1"

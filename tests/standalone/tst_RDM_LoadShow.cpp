@@ -377,6 +377,42 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The loading's percentage counts what was loaded: it climbs without falling back
+    // and reaches 100 only when every link loaded, wherever the one not loaded was.
+    void automaticProgressCountsOnlyLoadedFixtures_data()
+    {
+        QTest::addColumn<int>("skipped");  // the link whose fixture has no channels; -1 none
+        QTest::addColumn<int>("last");     // the last percentage shown
+        QTest::newRow("all loaded") << -1 << 100;
+        QTest::newRow("first not loaded") << 0 << 200 / 3;
+        QTest::newRow("middle not loaded") << 1 << 200 / 3;
+        QTest::newRow("last not loaded") << 2 << (200 + 60) / 3;
+    }
+    void automaticProgressCountsOnlyLoadedFixtures()
+    {
+        QFETCH(int, skipped);
+        QFETCH(int, last);
+        QList<RDM_ConfigParameters> fixtures;
+        for (int i = 0; i < 3; ++i)
+            fixtures.append(i == skipped ? notLoading(i, true) : physical(i));
+        m_editor->setFixtures(fixtures);
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+        QSignalSpy progress(m_load, &RDM_LoadShow::emitSceneFetchMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QVERIFY(!progress.isEmpty());
+        int previous = 0;
+        for (const QList<QVariant> &message : std::as_const(progress)) {
+            const int percent = message.at(1).toInt();
+            QVERIFY2(percent >= previous, qPrintable(message.at(0).toString()));
+            QVERIFY(percent < 100 || skipped < 0);
+            previous = percent;
+        }
+        QCOMPARE(progress.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( 3 / 3)"));
+        QCOMPARE(progress.last().at(1).toInt(), last);
+    }
+
     // By hand the stop is reported at once; the fixture stays lit and not loaded, for
     // another row or IGNORE.
     void manualLoadingReportsAFixtureNotLoaded_data() { notLoadedCauses(); }
@@ -529,6 +565,46 @@ private slots:
         m_load->resendColumn(QStringLiteral("Fixture ID"));
         QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
         QVERIFY(failed.isEmpty());
+    }
+
+    // By hand, moving away from a fixture whose step waits (NEXT, PREVIOUS, IGNORE)
+    // drops that step: no Re-Send is asked later about a fixture not lit any more, and
+    // a change of the fixture lit now confirms nothing.
+    void leavingAFixtureDropsItsWaitingStep_data()
+    {
+        QTest::addColumn<int>("way");  // 0 next, 1 previous, 2 ignore
+        QTest::newRow("next") << 0;
+        QTest::newRow("previous") << 1;
+        QTest::newRow("ignore") << 2;
+    }
+    void leavingAFixtureDropsItsWaitingStep()
+    {
+        QFETCH(int, way);
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2)});
+        m_silent = QStringLiteral("Label");
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(0);
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::Label);
+        QVERIFY(m_load->ackTimerActive());
+        if (way == 0)
+            m_load->nextFixture();
+        else if (way == 1)
+            m_load->prevFixture();
+        else
+            m_load->ignoreFixture();
+        QCOMPARE(m_editor->fixtures().at(m_load->getLastRowIndex()).devUID.value, kUid + 1);
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+        QVERIFY(!m_load->ackTimerActive());
+        // The fixture lit now happens to get the label that was sent: nothing follows.
+        const int sent = int(m_sent.size());
+        const int lit = m_load->getLastRowIndex();
+        m_editor->edit([lit](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f[lit].label.value = "S0"; });
+        m_load->onModifiedList(lit, 4);
+        QCOMPARE(int(m_sent.size()), sent);
+        QVERIFY(m_loaded.isEmpty());
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(doneFlags(), QList<bool>{false});
     }
 
     void movingBetweenFixtures()

@@ -399,14 +399,14 @@ private slots:
             << QList<Entry>{{QStringLiteral("DMX Mode"), QStringLiteral("0")}}
             << QList<SimFault>{{SimFault::Nack, P::DMX_PERSONALITY, SimRdm::NR_DATA_OUT_OF_RANGE, 0}} << 7000
             << "0x7ff440000031: refused DMX Mode (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{0, 5};
-        // The address is not applied: the write stops there, and the show ID after it
-        // (the rest of the template, "Model") is never sent.
-        QTest::newRow("IP address not applied: the write stops")
+        // The address is not applied: that entry failed, and the show ID after it (the
+        // rest of the template, "Model") still goes out and is taken.
+        QTest::newRow("IP address not applied: the write goes on")
             << QList<Entry>{{QStringLiteral("IP Address"), QStringLiteral("10.0.0.5.24"), true},
                             {QStringLiteral("UCM SHOW ID"), QStringLiteral("55")}}
             << QList<SimFault>{{SimFault::Nack, P::INTERFACE_APPLY_CONFIGURATION, SimRdm::NR_HARDWARE_FAULT, 0}}
             << 7000 << "0x7ff440000031: refused IP Address (apply configuration)" << 101 << "Wing 1"
-            << QList<int>{0, 6};
+            << QList<int>{6};
     }
     void writeFailures()
     {
@@ -460,6 +460,36 @@ private slots:
         const SimSubDevice &d = rig.find(0x7FF440000031LL)->device(0);
         QCOMPARE(int(d.dmxAddress), address);
         QCOMPARE(d.label, label.isEmpty() ? labelBefore : label);
+    }
+
+    // A write cancelled after the fixture took its first entry: the row is not done, and
+    // its failure names each entry the fixture was never sent, beside the empty bars.
+    void cancelledWriteNamesWhatWasNotSent()
+    {
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                                    1);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        // The first change record (the start address) asks for the abort, as closing does.
+        connect(run, &RDM_TemplateApply::sendModifiedFixture, run, [] { RDM_TemplateApply::requestAbort(); },
+                Qt::DirectConnection);
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(!run->autoIncrementRows()[0].done);
+        QVERIFY(!table.doneStatus());
+        const QString failure = QStringLiteral("0x7ff440000031: not sent Fixture ID, Fixture Label");
+        QCOMPARE(run->autoIncrementRows()[0].writeFailure, failure);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0][0].toString(), QStringLiteral("Row 1 not written: ") + failure);
+        QCOMPARE(bench->failedCells(0), (QList<int>{1, 2}));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        const SimSubDevice &d = bench->rig.find(0x7FF440000031LL)->device(0);
+        QCOMPARE(int(d.dmxAddress), 101);
+        QVERIFY(d.label != QStringLiteral("Wing 1"));
     }
 
     // A refused row is written again by a click once its value is fixed; the row written

@@ -506,24 +506,100 @@ private slots:
         }
     }
 
-    void abortEndsTheRunAfterTheEntryInProgress()
+    // Cancel (or RDM stopping) ends the run after the fixture in progress, on either
+    // link: the fixtures already written keep what they took, nothing more is sent, and
+    // every fixture that did not get every entry is reported as not done.
+    void abortEndsTheRunAfterTheFixtureInProgress_data()
     {
-        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
-        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
-                                           {{"Patch", "Fixture ID", QStringLiteral("5")},
-                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("factory");     // the factory sequence, else a template
+        QTest::addColumn<int>("abortAfter");   // change records before the cancel
+        QTest::addColumn<QString>("firstLacks");  // what the first fixture was not sent
+        QTest::addColumn<QString>("lastLacks");   // and the last one
+        const QString templateRest = QStringLiteral("Fixture Label");
+        const QString templateAll = QStringLiteral("Fixture ID, Fixture Label");
+        const QString factoryRest = QStringLiteral("Fixture Label, IP Address");
+        const QString factoryAll = QStringLiteral("Factory Defaults, Fixture Label, IP Address");
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s, after the first fixture", name) << int(link) << false << 1 << templateRest << templateAll;
+            QTest::addRow("%s, after the second fixture", name) << int(link) << false << 2 << templateRest << templateAll;
+            QTest::addRow("%s, factory defaults", name) << int(link) << true << 1 << factoryRest << factoryAll;
+        }
+    }
+    void abortEndsTheRunAfterTheFixtureInProgress()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, factory);
+        QFETCH(int, abortAfter);
+        QFETCH(QString, firstLacks);
+        QFETCH(QString, lastLacks);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 3);
+        const QString file =
+            factory ? writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {})
+                    : writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
+                                    {{"Patch", "Fixture ID", QStringLiteral("5")},
+                                     {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        const quint16 first = factory ? P::FACTORY_DEFAULTS : P::FIXTURE_ID;
         auto run = makeRun(fixtures, file);
         RunRecorder rec(*run);
-        // The first change record asks for the abort, as the dialog's cancel does.
+        // The change records ask for the abort, as the dialog's cancel does.
+        auto seen = std::make_shared<std::atomic<int>>(0);
         connect(run.get(), &RDM_TemplateApply::sendModifiedFixture, run.get(),
-                [] { RDM_TemplateApply::requestAbort(); }, Qt::DirectConnection);
+                [seen, abortAfter] {
+                    if (++*seen == abortAfter)
+                        RDM_TemplateApply::requestAbort();
+                }, Qt::DirectConnection);
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);
-        // The entry in progress reached both fixtures; the next one none.
-        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(), 2);
+        // The fixtures written before the cancel took the entry; the others were not asked.
+        QCOMPARE(rec.cellsOf(P::held(first)).size(), abortAfter);
         QVERIFY(rec.cellsOf(P::held(P::DEVICE_LABEL)).isEmpty());
-        QVERIFY(simDevice(kUids[0], 0).label != QStringLiteral("Late"));
+        QVERIFY(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).isEmpty());
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), i < abortAfter ? 1 : 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL), 0);
+        }
+        // Nothing claims the run was done: no fixture got the whole template.
+        const TemplateApplyReport report = run->report();
+        QVERIFY(!report.allApplied());
+        QCOMPARE(report.failedCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(report.outcomeOf(kUids[i], 0), TemplateApplyReport::Outcome::NotSent);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: not sent ") + firstLacks);
+        QCOMPARE(report.failureTextOf(kUids[2], 0), QStringLiteral("0x7ff440000023: not sent ") + lastLacks);
+    }
+
+    // One fixture refusing to apply its new address is that fixture's failure: the
+    // fixtures after it still get the address, and every fixture the entries after it.
+    void refusedAddressStopsNoOtherFixture()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[0])->addFault(
+                SimFault{SimFault::Nack, P::INTERFACE_APPLY_CONFIGURATION, SimRdm::NR_WRITE_PROTECT});
+        }
+        // "Pan Invert" comes after "IP Address" in the run.
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpThenPan.json"),
+                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.failedCount(), 1);
+        QVERIFY2(report.failureText().contains(QStringLiteral("IP Address (apply configuration)")),
+                 qPrintable(report.failureText()));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(simValue(kUids[i], 0, P::PAN_INVERT), QByteArray(1, 1));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\x04\x08", 5));
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[2])), QByteArray("\x0a\x01\x02\x05\x08", 5));
     }
 
     void consecutiveAddressesInsideTheSubnet()

@@ -156,6 +156,13 @@ private slots:
         QCOMPARE(table->fixture_selectionCount(), 3);
         table->storeFixtureUID();
 
+        // A run that ends failed (cancelled at 40 %) keeps the progress it reached: the
+        // bar does not claim the fixtures not reached.
+        hub.onSettingsTemplateProgressMessage(QStringLiteral("Applying Settings Template To ") + kModel, 40);
+        hub.onSettingsTemplateCompleted(false);
+        QCOMPARE(hub.settingsTemplateProgress(), 40);
+        QCOMPARE(hub.settingsTemplateProgressMsg(), QStringLiteral("Failed To Apply Settings Template To "));
+
         // A template: every checked fixture takes it; the change records reach the RDM table.
         const QString show = writeTemplate(QStringLiteral("Show"), {{"Patch", "Fixture ID", QStringLiteral("77")},
                                                                     {"Patch", "DMX Start Address", QStringLiteral("200")}});

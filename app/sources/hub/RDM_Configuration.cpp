@@ -731,7 +731,9 @@ void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
     }
     dropTemplateRun();
     m_templateProgressMsg = text;
-    m_templateProgress = 100;
+    // A run that failed or was cancelled keeps the progress it reached.
+    if (isSuccess)
+        m_templateProgress = 100;
     emit settingsTemplateProgressMsgChanged();
     emit settingTemplateDone(isSuccess);
 }

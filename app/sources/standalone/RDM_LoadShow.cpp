@@ -282,6 +282,13 @@ void RDM_LoadShow::leaveCurrentFixture()
     if (!current)
         return;
     sendIdentify(currentRow(), false);
+    if (m_pending != Step::None && !m_autoLoading && !m_interrupted) {
+        // By hand the user moved on: the step waiting for this fixture is dropped, the
+        // fixture stays not loaded, and no later change of another fixture confirms it.
+        LOG_INFO("Show loading: the", stepText(m_pending), "step of the fixture left is dropped");
+        m_pending = Step::None;
+        emit emitAckTimer(false);
+    }
     m_currentShowRow = current->showFixtureIndex;
     const qint32 kept = current->showValue;
     setProgressBar(0, true);
@@ -513,6 +520,8 @@ void RDM_LoadShow::loadStep()
         return;
     }
     setProgressBar(100);
+    if (m_autoLoading)
+        ++m_loadedInRun;
     editShowFixture(m_currentShowRow, [](StandAlone_ShowFixture &f) { f.done = true; });
     editCurrent([](RDM_ConfigParameters &r) { r.showLoadState = 1; });
     repaint(m_currentShowRow, 4, 4, ParameterValueRole);
@@ -703,6 +712,8 @@ void RDM_LoadShow::configureAutoLink()
         return;
     m_autoLoading = true;
     m_total = links;
+    m_loadedInRun = 0;
+    m_runPercent = 0;
     m_notLoaded.clear();
     processAutoLink();
 }
@@ -739,9 +750,13 @@ void RDM_LoadShow::setProgressBar(int percent, bool forceUpdate)
     editCurrent([percent](RDM_ConfigParameters &r) { r.showValue = percent; });
     if (m_autoLoading && m_partner && m_total > 0) {
         const int done = m_total - int(m_partner->showLinkMap().size());
+        // The bar counts the fixtures loaded in full and the current one's share, and
+        // never falls back: a fixture left not loaded keeps it below 100.
+        const qint64 share = qMin<qint64>(qint64(m_loadedInRun) * 100 + qBound(0, percent, 100), qint64(m_total) * 100);
+        m_runPercent = qMax(m_runPercent, int(share / m_total));
         emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(done).arg(m_total));
         emit emitSceneFetchMessage(QStringLiteral("Show(s) Loading - ( %1 / %2)").arg(done).arg(m_total),
-                                   int(qint64(done) * percent / m_total));
+                                   m_runPercent);
     }
     m_lastPercent = percent;
     repaint(m_currentShowRow, 0, kLoadShowProgressColumns - 1, ProgressRole);

@@ -166,6 +166,9 @@ private:
     int m_currentShowRow = -1;
     int m_lastPercent = 0;
     int m_total = 0;
+    // Automatic loading: the fixtures it loaded in full, and the percentage it showed.
+    int m_loadedInRun = 0;
+    int m_runPercent = 0;
     // "fixture: why" of each fixture automatic loading could not load, told at its end.
     QStringList m_notLoaded;
     int m_rows = 0;

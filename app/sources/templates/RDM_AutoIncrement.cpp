@@ -327,6 +327,8 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
             const auto before = failures();
             const bool went = run->applyTemplateParametersToFixturesOneByOne(j, fixture);
             if (!went) {
+                // Cancelled: the entries after this one never went to the fixture.
+                run->notSentFrom(j + 1, fixture);
                 result.stoppedAt = j;
                 result.notTaken.append(entries.mid(j));
                 break;

@@ -227,6 +227,7 @@ void RDM_TemplateApply::applyTemplate()
         const bool ok = applyTemplateParametersToFixturesOneByOne(i, -1);
         LOG_INFO("ret val ", ok);
         if (!ok) {
+            notSentFrom(i + 1, -1);
             emit sendSettingsTemplateCompleted(false);
             return;
         }
@@ -251,16 +252,26 @@ bool RDM_TemplateApply::runFactorySequence()
                           // An empty label (no data): 32 zero bytes would be kept as the label.
                           {RDM_Pid::held(RDM_Pid::DEVICE_LABEL), 0, "Fixture Label"},
                           {SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 5, "IP Address"}};
+    // A cancelled sequence: the steps not reached are not sent to any fixture.
+    const auto notReached = [this, &steps](int from) {
+        for (int j = from; j < 3; ++j)
+            for (const ApplyFixture &f : std::as_const(m_fixtures))
+                m_report.notSent(f.uid, f.subDevice, QString::fromLatin1(steps[j].name));
+    };
     for (int i = 0; i < 3; ++i) {
-        if (s_abort)
+        if (s_abort) {
+            notReached(i);
             return false;
+        }
         SetRDMParameter p = all;
         p.pid = steps[i].pid;
         p.length = quint8(steps[i].length);
         p.data.fill(0);
         m_parameterName = QString::fromLatin1(steps[i].name);
-        if (!setParameterToFixture(p, i))
+        if (!setParameterToFixture(p, i)) {
+            notReached(i + 1);
             return false;
+        }
     }
     return true;
 }
@@ -314,12 +325,25 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
     return !m_applyList.isEmpty();
 }
 
+void RDM_TemplateApply::notSentFrom(int index, int fIndex)
+{
+    for (int j = qMax(0, index); j < m_applyList.size(); ++j)
+        for (int i = 0; i < m_fixtures.size(); ++i)
+            if (fIndex == -1 || fIndex == i)
+                m_report.notSent(m_fixtures[i].uid, m_fixtures[i].subDevice, m_applyList[j].name);
+}
+
 bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int fIndex)
 {
-    if (s_abort || index < 0 || index >= m_applyList.size())
+    if (index < 0 || index >= m_applyList.size())
         return false;
     if (fIndex != -1 && (fIndex < 0 || fIndex >= m_fixtures.size()))
         return false;
+    if (s_abort) {
+        // Cancelled before this entry went to anyone.
+        notSentFrom(index, fIndex);
+        return false;
+    }
     const ApplyParameter entry = m_applyList[index];
     m_parameterName = entry.name;
     const qint64 count = qMax<qint64>(1, m_applyList.size());
@@ -444,10 +468,18 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
     const qint64 count = qMax(1, m_stepCount);
     qint64 k = 0;
     int position = 0;  // fixtures given an address so far in this call
+    bool cancelled = false;
     for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it) {
         ++k;
         const qint64 uid = it.key();
         for (int sub : it.value()) {
+            // Cancelled: the fixture in progress was finished; this one and those after
+            // it are not asked, and the progress does not count them.
+            cancelled = cancelled || s_abort;
+            if (cancelled) {
+                m_report.notSent(uid, sub, parameterName(parameter));
+                continue;
+            }
             const int type = parameter.connectionTypes.value(uid).value(sub, Fixture_ConnectionType(-1));
             RDM_Communication *link = transportFor(type);
             if (!link) {
@@ -497,8 +529,10 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                     unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"));
                 else if (apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                     refusedBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), QString());
+                // That fixture keeps its old address; the fixtures after it and the
+                // entries after this one still go out.
                 if (!applied || apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
-                    return false;
+                    continue;
                 LOG_INFO("Updated Parameter in fixture");
                 if (m_state.tenRange) {
                     quint8 current[5] = {};
@@ -536,10 +570,11 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             record.modifiedParameters.insert(sub, cells);
             emit sendModifiedFixture(record);
         }
-        reportProgress(int((n * index + k) * 100 / (count * n)));
+        if (!cancelled)
+            reportProgress(int((n * index + k) * 100 / (count * n)));
     }
     m_state.tenRange = false;
-    return true;
+    return !cancelled;
 }
 
 bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out,

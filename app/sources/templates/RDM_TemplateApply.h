@@ -44,6 +44,8 @@ public:
 
     void startThread();
     void stopThread();
+    // Ends a run after the fixture in progress; the entries and fixtures not reached
+    // are reported as not sent.
     static void requestAbort();
     static bool abortRequested();
     QString getFixtureModelName() const { return m_fixtureModelName; }
@@ -69,6 +71,10 @@ public:
     // Fixture `fixture` is written again by the auto-increment page: what it refused
     // or left unanswered before no longer counts (GUI thread, no write running).
     void forgetOutcome(int fixture);
+
+    // Entries `index` and after were never sent to fixture fIndex (-1: any fixture):
+    // the run was cancelled before them.
+    void notSentFrom(int index, int fIndex = -1);
 
     bool collectApplyAndSupportedParametersByFixtureModel();
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.

@@ -29,11 +29,17 @@ void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &par
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
 }
 
+void TemplateApplyReport::notSent(qint64 uid, int subDevice, const QString &parameter)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).notSent, parameter);
+}
+
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
 {
     Fixture &f = fixture(uid, subDevice);
     f.refused.clear();
     f.unanswered.clear();
+    f.notSent.clear();
     f.reasons.clear();
 }
 
@@ -44,13 +50,17 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
         return Outcome::Applied;
     if (!f->refused.isEmpty())
         return Outcome::Refused;
-    return f->unanswered.isEmpty() ? Outcome::Applied : Outcome::NoAnswer;
+    if (!f->unanswered.isEmpty())
+        return Outcome::NoAnswer;
+    return f->notSent.isEmpty() ? Outcome::Applied : Outcome::NotSent;
 }
 
 int TemplateApplyReport::failedCount() const
 {
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
-                             [](const Fixture &f) { return !f.refused.isEmpty() || !f.unanswered.isEmpty(); }));
+                             [](const Fixture &f) {
+                                 return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty();
+                             }));
 }
 
 QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
@@ -65,6 +75,8 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
         what.append(QStringLiteral("refused ") + refused.join(QStringLiteral(", ")));
     if (!f.unanswered.isEmpty())
         what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
+    if (!f.notSent.isEmpty())
+        what.append(QStringLiteral("not sent ") + f.notSent.join(QStringLiteral(", ")));
     if (what.isEmpty())
         return {};
     return fixtureText(f.uid, f.subDevice) + QStringLiteral(": ") + what.join(QStringLiteral(", "));
@@ -101,7 +113,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}});
     return m_fixtures.last();
 }
 

@@ -6,22 +6,26 @@
 
 // What a template run did to each of its fixtures (and sub-devices): a fixture has
 // applied the template until one of its parameters is refused (by the fixture, or by
-// the program before sending) or goes unanswered. The run's completion text says how
+// the program before sending), goes unanswered, or is never sent (the run was
+// cancelled before it reached the fixture). The run's completion text says how
 // many fixtures failed and which, from here.
 class TemplateApplyReport
 {
 public:
-    enum class Outcome { Applied, Refused, NoAnswer };
+    enum class Outcome { Applied, Refused, NoAnswer, NotSent };
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
     // `reason` (the fixture's NACK reason, say) is kept for failureTextOf.
     void refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason = QString());
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+    // The run ended (cancelled) before `parameter` was sent to the fixture.
+    void notSent(qint64 uid, int subDevice, const QString &parameter);
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
-    // Refused when anything was refused, else no answer when anything went unanswered.
+    // Refused when anything was refused, else no answer when anything went unanswered,
+    // else not sent when anything was never sent.
     Outcome outcomeOf(qint64 uid, int subDevice) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
@@ -45,6 +49,7 @@ private:
         int subDevice = 0;
         QStringList refused;
         QStringList unanswered;
+        QStringList notSent;
         QStringList reasons;  // beside `refused`, empty where none is known
     };
     static QString textOf(const Fixture &f, bool withReasons);

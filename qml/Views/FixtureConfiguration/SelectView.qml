@@ -100,9 +100,14 @@ Item {
     }
     function dialogCancel() {
         var nick = dialog.nickname
-        dialog.close()
-        if (nick === "applyProgress" && hub)
+        if (nick === "applyProgress" && hub) {
+            // The run stops after the fixture in progress; the dialog stays to tell
+            // which fixtures took the template and which did not.
+            dialog.showCancel = false
             hub.abortSettingsTemplate()
+            return
+        }
+        dialog.close()
     }
 
     // ------------------------------------------------------------ actions
