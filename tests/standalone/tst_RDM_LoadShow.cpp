@@ -2,11 +2,15 @@
 
 #include <QAbstractItemModelTester>
 
+#include <memory>
+#include <thread>
+
 #include "FakeStandAloneEditor.h"
 #include "hub/RDM_Configuration.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_LoadShow.h"
+#include "standalone/RDM_CreateTableModel.h"
 #include "standalone/RDM_SetTiming.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
@@ -19,7 +23,8 @@
 // confirmations (a step is confirmed only when the fixture then holds the value sent;
 // a refusal or silence asks "Re-Send"), the long label, automatic loading of three
 // links, a fixture that cannot take its show (reported, loading goes on), Cancel on
-// the Re-Send asked during automatic loading (it ends, reporting what failed), moving
+// the Re-Send asked during automatic loading (it ends, reporting what failed), RDM
+// stopping under a loading (the same report, before the table goes), moving
 // between the physical fixtures, IGNORE, a change from outside after loading, and the
 // hub's wiring of the timing and load-show tables.
 namespace {
@@ -547,6 +552,79 @@ private slots:
         QCOMPARE(m_loaded.size(), 1);
     }
 
+    // RDM stopping under a loading ends it with the Cancel report: the fixture whose
+    // step waits and the links not reached are named, the fixture loaded stays loaded,
+    // and nothing more is sent or refreshed. Without a loading running it tells nothing.
+    void stopReportsWhatWasNotLoaded_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("report"); // empty: none
+        const QString both = QStringLiteral("The show could not be loaded into fixture(s) Phys (545200000011): RDM "
+                                            "was stopped; Other (545200000012): RDM was stopped.");
+        QTest::newRow("automatic, a step waiting") << QString("automatic") << both;
+        QTest::newRow("automatic, Re-Send asked") << QString("resend") << both;
+        QTest::newRow("by hand, a step waiting")
+            << QString("manual")
+            << QString("The show could not be loaded into fixture(s) Phys (545200000011): RDM was stopped.");
+        QTest::newRow("automatic loading over") << QString("over") << QString();
+    }
+    void stopReportsWhatWasNotLoaded()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, report);
+        // Fixture 0 already holds its show and loads without a request; fixture 1 waits.
+        m_editor->setFixtures({physical(0, "S0", 10, 2), physical(1), physical(2, "Other")});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_silent = QStringLiteral("Label");
+        QList<bool> done{true, false, false};
+        QList<quint8> states{1, 0, 0};
+        if (state == QLatin1String("manual")) {
+            m_load->setCurrentPhyFixture(1);
+            m_load->clickedOnCell(1);
+            done = {false, false, false};
+            states = {0, 0, 0};
+        } else {
+            m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+            m_load->configureAutoLink();
+        }
+        if (state == QLatin1String("resend"))
+            QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+        if (state == QLatin1String("over")) {
+            m_silent.clear();
+            QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        } else {
+            QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::Label);
+        }
+        const QList<bool> doneBefore = doneFlags();
+        const qsizetype sent = m_sent.size();
+        const int refreshes = m_refreshes;
+        m_load->stopLoading();
+        QCOMPARE(failed.size(), report.isEmpty() ? 0 : 1);
+        if (!report.isEmpty())
+            QCOMPARE(failed.first().at(0).toString(), report);
+        QVERIFY(!m_load->automaticLoading());
+        QVERIFY(!m_load->ackTimerActive());
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+        QVERIFY(m_select->showLinkMap().isEmpty());
+        QCOMPARE(m_refreshes, refreshes);
+        if (state != QLatin1String("over")) {
+            QCOMPARE(doneFlags(), done);
+            QCOMPARE(loadStates(), states);
+        } else {
+            QCOMPARE(doneFlags(), doneBefore);
+        }
+        // Nothing is left: a late confirmation, Re-Send or Cancel sends or reports nothing.
+        m_silent.clear();
+        m_load->onModifiedList(1, 4);
+        m_load->resendColumn(QStringLiteral("Label"));
+        m_load->cancelResend();
+        m_load->stopLoading();
+        QCOMPARE(m_sent.size(), sent);
+        QCOMPARE(failed.size(), report.isEmpty() ? 0 : 1);
+        QCOMPARE(m_refreshes, refreshes);
+    }
+
     // By hand Cancel leaves the fixture lit and its step ready for a later Re-Send.
     void manualCancelOfResendKeepsTheFixture()
     {
@@ -809,6 +887,37 @@ private slots:
         QVERIFY(!m_select->loadThread(0, 0));
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.first().at(0).toString(), QStringLiteral("You've reached Maximum scene Limit"));
+    }
+
+    // The hub going while a show loads: before the table goes, the user is told which
+    // fixtures the loading did not reach.
+    void hubCloseReportsTheShowNotLoaded()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_ConfigurationTimings t;
+        t.poller.pollIntervalMs = 60000;
+        t.poller.newFixtureWindowMs = 60000;
+        auto hub = std::make_unique<RDM_Configuration>(&usb, &artnet, nullptr, t);
+        RDM_SelectTableModel *select = hub->selectTableModel();
+        RDM_LoadShow *load = hub->loadShowTableModel();
+        // No fixture answers on these links: the first label is never confirmed.
+        std::thread job([&] { select->setEditorContent({physical(0), physical(1)}, StandAlone_SceneStore()); });
+        job.join();
+        QTRY_COMPARE_WITH_TIMEOUT(hub->createTableModel()->rowCount(), 2, 10000);
+        select->withShowFixtures(
+            [](QList<StandAlone_ShowFixture> &show) { show = {showFixture("S0", 10, 2), showFixture("S1", 11, 2)}; });
+        emit select->emitUpdateLoadShowModel();
+        QTRY_COMPARE_WITH_TIMEOUT(load->rowCount(), 2, 10000);
+        select->setShowLinkMap({{0, 0}, {1, 1}});
+        load->configureAutoLink();
+        QCOMPARE(load->pendingStep(), RDM_LoadShow::Step::Label);
+        QSignalSpy failed(select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        hub.reset();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) Phys (545200000010): RDM was stopped; "
+                                "Phys (545200000011): RDM was stopped."));
     }
 
     // The hub builds both tables with their proxies and selection models and carries

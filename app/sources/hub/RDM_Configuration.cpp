@@ -441,6 +441,10 @@ void RDM_Configuration::dropTimingTables()
         m_loadShowProxy->setSourceModel(nullptr);
     m_timingProxy.reset();
     m_loadShowProxy.reset();
+    // A show loading still running ends with the table: the user is told what it did
+    // not load while the selection table still carries the message.
+    if (m_loadShow)
+        m_loadShow->stopLoading();
     delete m_loadShow;
     m_loadShow = nullptr;
     // Waits for its own jobs.

@@ -670,33 +670,53 @@ void RDM_LoadShow::resendColumn(QString columnText)
         modeStep();
 }
 
-void RDM_LoadShow::cancelResend()
+void RDM_LoadShow::abandonRun(const QString &currentWhy, const QString &restWhy)
 {
-    if (!m_interrupted)
-        return;
     m_interrupted = false;
     emit emitAckTimer(false);
-    const Step step = m_pending;
+    const bool stepWaiting = m_pending != Step::None;
     m_pending = Step::None;
-    if (const std::optional<RDM_ConfigParameters> current = currentPhysical()) {
-        const QString what = step == Step::Label       ? QStringLiteral("label")
-                             : step == Step::FixtureId ? QStringLiteral("fixture ID")
-                                                       : QStringLiteral("mode");
-        noteNotLoaded(*current, QStringLiteral("no confirmation of its %1").arg(what));
-    }
-    // The progress dialog has no buttons, so this Cancel is the user's one way to stop
-    // the loading: the links not reached are reported rather than loaded, where each
-    // could ask Re-Send again.
+    if (const std::optional<RDM_ConfigParameters> current = currentPhysical(); current && stepWaiting)
+        noteNotLoaded(*current, currentWhy);
     const QList<RDM_ConfigParameters> fixtures = physical();
     int showRow = -1;
     int physRow = -1;
     while (m_partner && m_partner->takeFirstShowLink(showRow, physRow)) {
         if (physRow >= 0 && physRow < fixtures.size())
-            noteNotLoaded(fixtures.at(physRow), QStringLiteral("the loading was cancelled"));
+            noteNotLoaded(fixtures.at(physRow), restWhy);
     }
+}
+
+void RDM_LoadShow::cancelResend()
+{
+    if (!m_interrupted)
+        return;
+    const QString what = m_pending == Step::Label       ? QStringLiteral("label")
+                         : m_pending == Step::FixtureId ? QStringLiteral("fixture ID")
+                                                        : QStringLiteral("mode");
+    // The progress dialog has no buttons, so this Cancel is the user's one way to stop
+    // the loading: the links not reached are reported rather than loaded, where each
+    // could ask Re-Send again.
+    abandonRun(QStringLiteral("no confirmation of its %1").arg(what), QStringLiteral("the loading was cancelled"));
     // It ends as automatic loading ends, keeping the show for the refresh.
     m_autoLoading = true;
     endAutomaticLoading();
+}
+
+void RDM_LoadShow::stopLoading()
+{
+    if (!m_autoLoading && !m_interrupted && m_pending == Step::None)
+        return;
+    LOG_INFO("Show loading: RDM stopped while loading");
+    m_identifyTimer.stop();
+    const QString why = QStringLiteral("RDM was stopped");
+    abandonRun(why, why);
+    // No refresh: it would send to fixtures over links that are gone. No fixture is
+    // current any more, so a late Re-Send has nothing to send to.
+    m_autoLoading = false;
+    setLastRowIndex(-1);
+    m_currentShowRow = -1;
+    reportNotLoaded();
 }
 
 // ---- automatic loading -------------------------------------------------------------

@@ -89,6 +89,10 @@ public slots:
     // unconfirmed fixture and the links not reached are reported as not loaded. By hand
     // nothing changes: the fixture stays lit for another try or IGNORE.
     void cancelResend();
+    // RDM stops under a loading still running (or waiting on "Re-Send"): nothing more
+    // will be confirmed, so the fixture in progress and the links not reached are
+    // reported not loaded; the fixtures loaded keep their state. Sends nothing.
+    void stopLoading();
 
 signals:
     void updateMsgToUI(QString cmd, QString message, int appliedRow, int fixtureRow, QString columnText);
@@ -149,6 +153,9 @@ private:
     // The fixtures not loaded so far, in one message to the user; none: nothing.
     void reportNotLoaded();
     void askResend();
+    // Drops the step waiting and the links not reached, each noted not loaded: the
+    // fixture of the step for `currentWhy`, the links for `restWhy`.
+    void abandonRun(const QString &currentWhy, const QString &restWhy);
     static QString stepText(Step step);
 
     RDM_SelectTableModel *m_partner;
