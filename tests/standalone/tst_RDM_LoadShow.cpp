@@ -576,7 +576,8 @@ private slots:
         m_editor->setFixtures({physical(0, "S0", 10, 2), physical(1), physical(2, "Other")});
         setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
         QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
-        m_silent = QStringLiteral("Label");
+        if (state != QLatin1String("over"))
+            m_silent = QStringLiteral("Label");
         QList<bool> done{true, false, false};
         QList<quint8> states{1, 0, 0};
         if (state == QLatin1String("manual")) {
@@ -590,12 +591,10 @@ private slots:
         }
         if (state == QLatin1String("resend"))
             QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
-        if (state == QLatin1String("over")) {
-            m_silent.clear();
+        if (state == QLatin1String("over"))
             QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
-        } else {
+        else
             QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::Label);
-        }
         const QList<bool> doneBefore = doneFlags();
         const qsizetype sent = m_sent.size();
         const int refreshes = m_refreshes;
