@@ -469,7 +469,7 @@ private slots:
         uploader->deleteFromCloudAsync(Container, QStringLiteral("stall/other"));
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
-        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation});
+        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation + ": no data moved within the time limit"});
         QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("blobDeleteState"));
         QVERIFY(!QFileInfo::exists(target));
     }

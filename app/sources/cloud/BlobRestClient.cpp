@@ -71,8 +71,9 @@ QString BlobAnswer::cause() const
 {
     if (notSent || timedOut || sinkFailed)
         return describe();
+    // A connection that broke off after part of the blob came is no missing connection.
     if (status == 0)
-        return QStringLiteral("Unable to connect");
+        return received > 0 ? QStringLiteral("the blob arrived incomplete") : QStringLiteral("Unable to connect");
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
     if (isSignatureRefused())
