@@ -409,6 +409,8 @@ private slots:
         handler->uploadFirmwareFile(p.key());
         QVERIFY(log.waitFor("error"));
         QVERIFY2(log.events.last().startsWith("error:" + head + ":"), qPrintable(log.events.join(" / ")));
+        // The message says why the service refused, not only that the transfer failed.
+        QVERIFY2(log.events.last().contains(QStringLiteral(" failed: Cloud service busy")), qPrintable(log.events.last()));
         QVERIFY(!log.events.contains("uploadFinished"));
         QCOMPARE(log.events.count("failedAfterChange"), int(changed));
         if (changed)

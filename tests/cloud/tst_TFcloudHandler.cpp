@@ -209,7 +209,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h->state(), CloudAdminHandler::IDLE, 60000);
         QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange",
                                           "error:Error In Uploading:The replaced file Gamma "
-                                                           "Spot_1.2.TovrekFixture could not be deleted from the cloud: delete failed"}));
+                                                           "Spot_1.2.TovrekFixture could not be deleted from the cloud: delete failed: "
+                                                           "Cloud service busy"}));
         const QJsonObject files = cloudList().value(QStringLiteral("fixturefiles")).toObject();
         QCOMPARE(files.keys(), QStringList{"Gamma Spot_1.3.TovrekFixture"});
         QCOMPARE(blobStatus(Base + "/Gamma/Gamma Spot/Gamma Spot_1.2.TovrekFixture"), 200);

@@ -228,22 +228,35 @@ private slots:
         QTest::addColumn<bool>("anyRequest");
         QTest::newRow("missing blob") << "" << "download" << "blobDoesNotExist" << "out/missing" << true;
         QTest::newRow("empty blob") << "empty" << "download" << "blobDoesNotExist" << "out/empty" << true;
-        QTest::newRow("missing container") << "nocontainer" << "download" << "error" << "download failed" << true;
-        QTest::newRow("wrong key, download") << "wrongkey" << "download" << "error" << "download failed" << true;
-        QTest::newRow("wrong key, upload") << "wrongkey" << "upload" << "error" << "upload failed" << true;
-        QTest::newRow("wrong key, delete") << "wrongkey" << "delete" << "error" << "delete failed" << true;
-        QTest::newRow("server error, download") << "500" << "download" << "error" << "download failed" << true;
-        QTest::newRow("server error, upload") << "500" << "upload" << "error" << "upload failed" << true;
-        QTest::newRow("server error, delete") << "500" << "delete" << "error" << "delete failed" << true;
-        QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed" << true;
-        QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed" << true;
-        QTest::newRow("bytes not matching the stated MD5") << "damaged" << "download" << "error" << "download failed" << true;
-        QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed" << false;
-        QTest::newRow("no connection string, upload") << "nokey" << "upload" << "error" << "upload failed" << false;
-        QTest::newRow("traversal name") << "traversal" << "upload" << "error" << "upload failed" << false;
-        QTest::newRow("traversal name, delete") << "traversal" << "delete" << "error" << "delete failed" << false;
-        QTest::newRow("missing local file") << "nofile" << "upload" << "error" << "upload failed" << false;
-        QTest::newRow("missing local folder") << "nofolder" << "download" << "error" << "download failed" << true;
+        // A failure names its cause after the operation: what the administrator reads.
+        const QString refusedKey = QStringLiteral("Cloud access refused: the storage account or key of the connection string was refused");
+        const QString clockOff = QStringLiteral("Cloud access refused: this computer's clock is 180 minutes ahead of the service's; set it right");
+        const QString busy = QStringLiteral("Cloud service busy");
+        const QString foreign = QStringLiteral("Cloud answer not from the storage service");
+        QTest::newRow("missing container") << "nocontainer" << "download" << "error" << "download failed: HTTP 404 ContainerNotFound" << true;
+        QTest::newRow("wrong key, download") << "wrongkey" << "download" << "error" << "download failed: " + refusedKey << true;
+        QTest::newRow("wrong key, upload") << "wrongkey" << "upload" << "error" << "upload failed: " + refusedKey << true;
+        QTest::newRow("wrong key, delete") << "wrongkey" << "delete" << "error" << "delete failed: " + refusedKey << true;
+        QTest::newRow("clock off, download") << "clock" << "download" << "error" << "download failed: " + clockOff << true;
+        QTest::newRow("clock off, upload") << "clock" << "upload" << "error" << "upload failed: " + clockOff << true;
+        QTest::newRow("clock off, delete") << "clock" << "delete" << "error" << "delete failed: " + clockOff << true;
+        QTest::newRow("server error, download") << "500" << "download" << "error" << "download failed: " + busy << true;
+        QTest::newRow("server error, upload") << "500" << "upload" << "error" << "upload failed: " + busy << true;
+        QTest::newRow("server error, delete") << "500" << "delete" << "error" << "delete failed: " + busy << true;
+        QTest::newRow("service busy, upload") << "busy" << "upload" << "error" << "upload failed: " + busy << true;
+        QTest::newRow("service busy, delete") << "busy" << "delete" << "error" << "delete failed: " + busy << true;
+        QTest::newRow("portal page, download") << "portal" << "download" << "error" << "download failed: " + foreign << true;
+        QTest::newRow("portal page, upload") << "portal" << "upload" << "error" << "upload failed: " + foreign << true;
+        QTest::newRow("portal page, delete") << "portal" << "delete" << "error" << "delete failed: " + foreign << true;
+        QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed: Unable to connect" << true;
+        QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed: the blob arrived incomplete" << true;
+        QTest::newRow("bytes not matching the stated MD5") << "damaged" << "download" << "error" << "download failed: the blob's bytes do not match its MD5" << true;
+        QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed: no usable connection string is stored" << false;
+        QTest::newRow("no connection string, upload") << "nokey" << "upload" << "error" << "upload failed: no usable connection string is stored" << false;
+        QTest::newRow("traversal name") << "traversal" << "upload" << "error" << "upload failed: the container or blob name is not allowed" << false;
+        QTest::newRow("traversal name, delete") << "traversal" << "delete" << "error" << "delete failed: the container or blob name is not allowed" << false;
+        QTest::newRow("missing local file") << "nofile" << "upload" << "error" << "upload failed: Failed to open file for reading" << false;
+        QTest::newRow("missing local folder") << "nofolder" << "download" << "error" << "download failed: Failed to open local file for writing" << true;
         QTest::newRow("delete of a missing blob") << "" << "delete" << "blobDeleteState" << "false|out/missing" << true;
     }
     void outcomes()
@@ -276,12 +289,27 @@ private slots:
             source = m_dir.filePath(QStringLiteral("no such file"));
         } else if (setup == "nofolder") {
             target = m_dir.filePath(QStringLiteral("no/such/folder/file.bin"));
-        } else if (setup == "500" || setup == "drop" || setup == "cut") {
+        } else if (setup == "500" || setup == "drop" || setup == "cut" || setup == "busy" || setup == "portal"
+                   || setup == "clock") {
             BlobFaultProxy::Rule rule;
             rule.method = operation == "download" ? "GET" : operation == "upload" ? "PUT" : "DELETE";
-            rule.fault = setup == "500" ? BlobFaultProxy::Fault::Answer
-                         : setup == "drop" ? BlobFaultProxy::Fault::Drop
-                                           : BlobFaultProxy::Fault::CutAnswer;
+            rule.fault = setup == "drop"  ? BlobFaultProxy::Fault::Drop
+                         : setup == "cut" ? BlobFaultProxy::Fault::CutAnswer
+                                          : BlobFaultProxy::Fault::Answer;
+            if (setup == "busy") {
+                rule.status = 503;
+                rule.errorCode = "ServerBusy";
+            } else if (setup == "portal") {
+                rule.status = 200;
+                rule.errorCode = {};
+                rule.body = "<html><body>Sign in to continue</body></html>";
+            } else if (setup == "clock") {
+                // The service refusing a request dated three hours off its own clock.
+                rule.status = 403;
+                rule.errorCode = "AuthenticationFailed";
+                rule.headers = "Date: " + SharedKeySigner::httpDate(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600)) + "\r\n";
+            }
+            rule.times = 100; // however often it is sent again
             p->addRule(rule);
         }
         if (operation == "download" && setup != "empty" && setup != "") {
@@ -441,7 +469,7 @@ private slots:
         uploader->deleteFromCloudAsync(Container, QStringLiteral("stall/other"));
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
-        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation});
+        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation + ": no data moved within the time limit"});
         QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("blobDeleteState"));
         QVERIFY(!QFileInfo::exists(target));
     }

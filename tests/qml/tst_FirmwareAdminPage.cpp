@@ -276,6 +276,9 @@ private slots:
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
         QVERIFY(dialog()->property("showWarningImage").toBool());
         QVERIFY(!dialog()->property("messageText").toString().isEmpty());
+        // The body says why: no key is stored on this computer.
+        QVERIFY2(dialog()->property("messageText").toString().contains(QStringLiteral("no usable connection string is stored")),
+                 qPrintable(dialog()->property("messageText").toString()));
     }
 
     // Delete of a LOCAL package goes to the handler with its file name: the entry goes,

@@ -8,6 +8,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
+#include "cloud/BlobRetry.h"
 
 bool BlobAnswer::succeeded() const
 {
@@ -50,15 +51,38 @@ QString BlobAnswer::describe() const
     QString text = QStringLiteral("HTTP %1").arg(status);
     if (!errorCode.isEmpty())
         text += QLatin1Char(' ') + QString::fromLatin1(errorCode);
-    if (isClockOff())
-        text += QStringLiteral(": this computer's clock is %1 minutes %2 the service's; set it right")
-                    .arg((std::abs(clockAheadSeconds) + 30) / 60)
-                    .arg(clockAheadSeconds > 0 ? QStringLiteral("ahead of") : QStringLiteral("behind"));
-    else if (isSignatureRefused())
-        text += QStringLiteral(": the storage account or key of the connection string was refused");
+    if (isSignatureRefused())
+        text += QStringLiteral(": ") + signatureRefusal();
     if (attempts > 1)
         text += QStringLiteral(" (after %1 attempts)").arg(attempts);
     return text;
+}
+
+QString BlobAnswer::signatureRefusal() const
+{
+    if (isClockOff())
+        return QStringLiteral("this computer's clock is %1 minutes %2 the service's; set it right")
+            .arg((std::abs(clockAheadSeconds) + 30) / 60)
+            .arg(clockAheadSeconds > 0 ? QStringLiteral("ahead of") : QStringLiteral("behind"));
+    return QStringLiteral("the storage account or key of the connection string was refused");
+}
+
+QString BlobAnswer::cause() const
+{
+    if (notSent || timedOut || sinkFailed)
+        return describe();
+    // A connection that broke off after part of the blob came is no missing connection.
+    if (status == 0)
+        return received > 0 ? QStringLiteral("the blob arrived incomplete") : QStringLiteral("Unable to connect");
+    if (foreign)
+        return QStringLiteral("Cloud answer not from the storage service");
+    if (isSignatureRefused())
+        return QStringLiteral("Cloud access refused: ") + signatureRefusal();
+    if (status == 401 || status == 403)
+        return QStringLiteral("Cloud access refused");
+    if (BlobRetry::isRefusedUnderLoad(status) || BlobRetry::isTransientFailure(status))
+        return QStringLiteral("Cloud service busy");
+    return describe();
 }
 
 BlobRestClient::BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoint &endpoint,

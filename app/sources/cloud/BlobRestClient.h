@@ -58,6 +58,13 @@ struct BlobAnswer {
     bool isDamaged() const;
     // A short description for the log: status and error code, never a body or header.
     QString describe() const;
+    // Why a failed request failed, in words for the person who asked for it; like
+    // describe(), it never holds the key, a header or a service error body.
+    QString cause() const;
+
+private:
+    // Why the service refused the signature (the clock, else the account or key).
+    QString signatureRefusal() const;
 };
 
 // Blob-service REST requests on one blob, authorised by Shared Key from the storage

@@ -159,9 +159,7 @@ void Uploader::startNext()
     case Kind::Delete: {
         qDebug() << Q_FUNC_INFO << m_job.container << m_job.blob;
         if (!m_client->isValid()) {
-            LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", m_client->invalidReason());
-            emit error(QStringLiteral("delete failed"));
-            finishJob();
+            fail(QStringLiteral("delete"), m_client->invalidReason(), m_client->invalidReason());
             return;
         }
         m_client->deleteBlob({}, [this](const BlobAnswer &answer) {
@@ -172,8 +170,8 @@ void Uploader::startNext()
                 emit blobDeleteState(false, m_job.blob);
                 qWarning() << "Blob not found or not deleted.";
             } else {
-                LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", answer.describe());
-                emit error(QStringLiteral("delete failed"));
+                fail(QStringLiteral("delete"), answer);
+                return;
             }
             finishJob();
         });
@@ -197,10 +195,10 @@ void Uploader::finishJob()
 
 // ---- upload ----
 
-void Uploader::failUpload(const QString &reason)
+void Uploader::fail(const QString &operation, const QString &reason, const QString &cause)
 {
-    LOG_CRITICAL(Q_FUNC_INFO, "Upload failed ", reason);
-    emit error(QStringLiteral("upload failed"));
+    LOG_CRITICAL(Q_FUNC_INFO, "Failed", operation, reason);
+    emit error(operation + QStringLiteral(" failed: ") + cause);
     finishJob();
 }
 
@@ -255,7 +253,7 @@ void Uploader::sendNextBlock()
     m_blobHash.addData(block);
     m_client->putBlock(id, block, [this](const BlobAnswer &answer) {
         if (!answer.succeeded()) {
-            failUpload(answer.describe());
+            fail(QStringLiteral("upload"), answer);
             return;
         }
         sendNextBlock();
@@ -274,18 +272,11 @@ void Uploader::onCommitted(const BlobAnswer &answer)
         emit conditionFailed(m_job.blob);
         finishJob();
     } else {
-        failUpload(answer.describe());
+        fail(QStringLiteral("upload"), answer);
     }
 }
 
 // ---- download ----
-
-void Uploader::failDownload(const QString &reason)
-{
-    LOG_CRITICAL(Q_FUNC_INFO, "Exception: ", reason);
-    emit error(QStringLiteral("download failed"));
-    finishJob();
-}
 
 void Uploader::reportMissingBlob()
 {
@@ -306,8 +297,12 @@ void Uploader::startDownload()
             reportMissingBlob();
             return;
         }
-        if (!properties.succeeded() || properties.contentLength < 0) {
-            failDownload(properties.describe());
+        if (!properties.succeeded()) {
+            fail(QStringLiteral("download"), properties);
+            return;
+        }
+        if (properties.contentLength < 0) {
+            failDownload(QStringLiteral("the blob states no length"));
             return;
         }
         // Written beside the target and renamed over it only when every byte is in.
@@ -324,8 +319,12 @@ void Uploader::startDownload()
                 reportMissingBlob();
                 return;
             }
-            if (!answer.succeeded() || answer.received != expected) {
-                failDownload(answer.succeeded() ? QStringLiteral("the blob arrived incomplete") : answer.describe());
+            if (!answer.succeeded()) {
+                fail(QStringLiteral("download"), answer);
+                return;
+            }
+            if (answer.received != expected) {
+                failDownload(QStringLiteral("the blob arrived incomplete"));
                 return;
             }
             if (answer.isDamaged()) {

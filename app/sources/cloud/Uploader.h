@@ -34,7 +34,8 @@ class QThread;
 // blobDoesNotExist; every other failure (no connection string, a bad name, 403, a
 // missing container, 5xx, no data moving for the inactivity time, a local file that
 // cannot be read or written, bytes that do not match the MD5 the blob states) gives
-// error(). A blob without an MD5 is taken on its length. A large upload states the MD5
+// error("<operation> failed: <cause>"), the cause in words the administrator can act on
+// ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
 // If-Match / If-None-Match condition gives conditionFailed instead. The key, the
 // connection string, the Authorization header and service error bodies are never
@@ -98,9 +99,13 @@ private:
     void startUpload();
     void sendNextBlock();
     void onCommitted(const BlobAnswer &answer);
-    void failUpload(const QString &reason);
+    // Ends the job with error("<operation> failed: <cause>"): the cause is what the
+    // administrator sees, reason what the log keeps.
+    void fail(const QString &operation, const QString &reason, const QString &cause);
+    void fail(const QString &operation, const BlobAnswer &answer) { fail(operation, answer.describe(), answer.cause()); }
+    void failUpload(const QString &reason) { fail(QStringLiteral("upload"), reason, reason); }
     void startDownload();
-    void failDownload(const QString &reason);
+    void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
 
     CloudEndpoint m_endpoint;
