@@ -149,11 +149,12 @@ Rectangle {
         }
     }
     // A switch-on that no fixture took leaves no highlight claiming it did (the frame
-    // shows which fixtures, and why).
+    // shows which fixtures, and why). A stale report, made before the user asked a newer
+    // switch, leaves the newer highlight alone.
     Connections {
         target: page.hub
-        function onIdentifyNotTaken(on, targets, missed) {
-            if (on && page.visible && targets > 0 && missed.length >= targets)
+        function onIdentifyNotTaken(on, targets, missed, stale) {
+            if (on && !stale && page.visible && targets > 0 && missed.length >= targets)
                 page.highlightsOff()
         }
     }

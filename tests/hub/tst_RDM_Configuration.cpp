@@ -502,6 +502,47 @@ private slots:
             usb.removeFixture(fixture);
     }
 
+    // On, off and on again before any report came back: the report of the first
+    // switch-on still names the fixture, but is marked stale so that it does not turn
+    // off the highlight of the newer switch-on; the newest switch's report is not.
+    void aStaleIdentifyReportIsMarked()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        constexpr qint64 kRefusing = 0x545200000a03LL;
+        FakeRdmFixture refusing(kRefusing);
+        refusing.setNack(0, RDM_Pid::IDENTIFY_DEVICE, RDM_Pid::NR_DATA_OUT_OF_RANGE);
+        usb.addFixture(&refusing);
+
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        SetRDMParameter select;
+        select.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+        select.data[0] = 1;
+        select.length = 1;
+        select.addTarget(kRefusing, 0, USB_CABLE);
+        hub.onSetRDMParameter(select);
+
+        QSignalSpy notTaken(&hub, &RDM_Configuration::identifyNotTaken);
+        // No event is handled between the three: every report arrives after all were asked.
+        for (bool on : {true, false, true})
+            hub.onFixtureIdentifyModeChanged(on);
+        QTRY_COMPARE_WITH_TIMEOUT(notTaken.size(), 3, 20000);
+        QStringList reports;
+        for (const QList<QVariant> &report : std::as_const(notTaken))
+            reports << QStringLiteral("%1 missed %2 stale %3")
+                           .arg(report.at(0).toBool() ? "on" : "off")
+                           .arg(report.at(2).toList().size())
+                           .arg(report.at(3).toBool() ? "yes" : "no");
+        QCOMPARE(reports, (QStringList{"on missed 1 stale yes", "off missed 1 stale yes", "on missed 1 stale no"}));
+
+        // A single switch handled at its own pace is current again.
+        notTaken.clear();
+        hub.onFixtureIdentifyModeChanged(false);
+        QTRY_COMPARE_WITH_TIMEOUT(notTaken.size(), 1, 20000);
+        QCOMPARE(notTaken.at(0).at(3).toBool(), false);
+        usb.removeFixture(&refusing);
+    }
+
     // An aborting transport's identify-off runs on the setter's thread and its
     // follow-up after it; the hook goes with the hub.
     void identifyOffHandedToTheSetter()

@@ -300,8 +300,8 @@ TestCase {
         dialog.okButtonPressed()
         verify(!dialog.visible)
     }
-    // An identify switch some fixtures did not take names each with its reason; a report
-    // that comes while the last is open is added to it; OK closes.
+    // An identify switch some fixtures did not take names each with its reason, a stale
+    // report too; a report that comes while the last is open is added to it; OK closes.
     function test_identify_not_taken_is_shown() {
         setUpFrame()
         var dialog = area.errorDialog
@@ -309,7 +309,7 @@ TestCase {
         fx.configure.identifyNotTaken(true, 3, [
             { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 },
             { label: "", uid: "0x545200000a03", subDevice: 2, reason: 0, nackReason: 6 },
-            { label: "<b>Truss</b>", uid: "0x545200000a04", subDevice: 0, reason: 2, nackReason: 0 }])
+            { label: "<b>Truss</b>", uid: "0x545200000a04", subDevice: 0, reason: 2, nackReason: 0 }], true)
         tryVerify(function() { return dialog.visible }, 5000)
         compare(dialog.headingText, "Identify")
         var on = "Identify was not switched on for:\n"
@@ -319,7 +319,7 @@ TestCase {
         compare(dialog.messageText, on)
         compare(dialog.messageTextFormat, Text.PlainText)
         fx.configure.identifyNotTaken(false, 1, [
-            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }])
+            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }], false)
         var off = "Identify was not switched off for (these may still be flashing):\n"
                   + "Front wash (0x545200000a01): RDM stopped before the switch went out"
         compare(dialog.messageText, on + "\n\n" + off)
@@ -327,7 +327,7 @@ TestCase {
         verify(!dialog.visible)
         // a later report stands alone
         fx.configure.identifyNotTaken(false, 1, [
-            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }])
+            { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 3, nackReason: 0 }], false)
         tryVerify(function() { return dialog.visible }, 5000)
         compare(dialog.messageText, off)
         dialog.okButtonPressed()

@@ -168,15 +168,18 @@ TestCase {
         compare(toggled, [true, false])
     }
 
-    // A switch-on that no fixture took switches the highlight off; one that some took
-    // leaves it on.
+    // A switch-on that no fixture took switches the highlight off; one that some took,
+    // or a stale report of an earlier switch, leaves it on.
     function test_identify_nobody_took() {
         var miss = { label: "", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 }
         mouseClick(find(pane, "filterHighlightAll"))
-        hub.identifyNotTaken(true, 2, [miss])
+        hub.identifyNotTaken(true, 2, [miss], false)
         verify(cfg.isHighlightAll)
         verify(cfg.qRDM_FixtureIdentify)
-        hub.identifyNotTaken(true, 2, [miss, miss])
+        hub.identifyNotTaken(true, 2, [miss, miss], true)
+        verify(cfg.isHighlightAll)
+        verify(cfg.qRDM_FixtureIdentify)
+        hub.identifyNotTaken(true, 2, [miss, miss], false)
         verify(!cfg.isHighlightAll)
         verify(!cfg.qRDM_FixtureIdentify)
         compare(toggled, [true, false])

@@ -290,13 +290,16 @@ TestCase {
             { tag: "highlight, one of two took it", button: "rdmHighlight", on: true, targets: 2, missed: [miss],
               highlight: true, highlightAll: false, identify: true, vmCalls: [] },
             { tag: "switch-off not taken", button: "rdmHighlightAll", on: false, targets: 1, missed: [miss],
-              highlight: false, highlightAll: true, identify: true, vmCalls: [[true, true]] }
+              highlight: false, highlightAll: true, identify: true, vmCalls: [[true, true]] },
+            // the report of an earlier switch-on, arriving after the user switched on again
+            { tag: "stale, nobody took it", button: "rdmHighlight", on: true, targets: 2, missed: [miss, miss],
+              stale: true, highlight: true, highlightAll: false, identify: true, vmCalls: [] }
         ]
     }
     function test_identify_not_taken(data) {
         mouseClick(find(page, data.button))
         verify(cfg.qRDM_FixtureIdentify)
-        hub.identifyNotTaken(data.on, data.targets, data.missed)
+        hub.identifyNotTaken(data.on, data.targets, data.missed, data.stale === true)
         compare(cfg.isHighlight, data.highlight)
         compare(cfg.isHighlightAll, data.highlightAll)
         compare(cfg.qRDM_FixtureIdentify, data.identify)

@@ -460,7 +460,18 @@ QStringList RDM_Configuration::getSupportedParametersOfModel(const QString &mode
 void RDM_Configuration::onFixtureIdentifyModeChanged(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
-    storeIfChanged(this, m_identifyMode, flag, &RDM_Configuration::emitFixtureIdentifyMode);
+    if (!storeIfChanged(this, m_identifyMode, flag, &RDM_Configuration::emitFixtureIdentifyMode))
+        return;
+    ++m_identifySwitchesAsked;
+    // The setter runs its queue in order: the marker comes back after the switch's own
+    // report and before any report made after the switch. The setter goes before this
+    // object is destroyed, so the marker never posts to a dead hub.
+    QMetaObject::invokeMethod(
+        m_setter,
+        [this] {
+            QMetaObject::invokeMethod(this, [this] { ++m_identifySwitchesAnswered; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyMiss> missed)
@@ -484,7 +495,12 @@ void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyM
         LOG_WARN("Identify", on ? "on" : "off", "not taken by", uid, miss.subDevice, "reason", int(miss.reason),
                  miss.nackReason);
     }
-    emit identifyNotTaken(on, targets, entries);
+    // The switch reported, or a row change made before it, is the newest one asked only
+    // while no other switch waits behind it.
+    const bool stale = m_identifySwitchesAsked - m_identifySwitchesAnswered > 1;
+    if (stale)
+        LOG_INFO("Identify report made before the newest switch: the highlight stays");
+    emit identifyNotTaken(on, targets, entries, stale);
 }
 
 void RDM_Configuration::reportIdentifyOffUnconfirmed()

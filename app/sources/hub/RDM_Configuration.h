@@ -183,8 +183,10 @@ signals:
     void loadShowModelChanged();
     // An identify switch that some fixtures did not take: `missed` holds one map per
     // fixture or sub-device with "label" and "uid" as the parameter table shows them,
-    // "subDevice", "reason" (IdentifyMiss::Reason) and "nackReason".
-    void identifyNotTaken(bool on, int targets, QVariantList missed);
+    // "subDevice", "reason" (IdentifyMiss::Reason) and "nackReason". `stale` when the
+    // user asked a newer identify switch since the one reported: the fixtures are still
+    // named, but the report says nothing about the highlight the user now wants.
+    void identifyNotTaken(bool on, int targets, QVariantList missed, bool stale);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -221,6 +223,11 @@ private:
     void dropTimingTables();
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
+    // Identify switches handed to the setter, and the markers queued behind them that
+    // have come back (GUI thread only): a report that arrives while more than one switch
+    // is still unanswered was made before the newest one was asked.
+    int m_identifySwitchesAsked = 0;
+    int m_identifySwitchesAnswered = 0;
     QMap<QString, QStringList> m_supportedParametersOfModel;
     RDM_Communication *m_usbComm;
     RDM_Communication *m_artnetComm;

@@ -107,11 +107,12 @@ Item {
     }
 
     // A switch-on that no fixture took leaves no highlight claiming it did (the frame
-    // shows which fixtures, and why).
+    // shows which fixtures, and why). A stale report, made before the user asked a newer
+    // switch, leaves the newer highlight alone.
     Connections {
         target: pane.hub
-        function onIdentifyNotTaken(on, targets, missed) {
-            if (on && pane.visible && targets > 0 && missed.length >= targets)
+        function onIdentifyNotTaken(on, targets, missed, stale) {
+            if (on && !stale && pane.visible && targets > 0 && missed.length >= targets)
                 pane.highlightsOff()
         }
     }

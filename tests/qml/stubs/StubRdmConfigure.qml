@@ -13,7 +13,7 @@ QtObject {
     property var stShowViewTableSelectionModel: null
     property var stLoadShowModelSortFilter: null
     // an identify switch some fixtures did not take (maps: label, uid, subDevice, reason, nackReason)
-    signal identifyNotTaken(bool on, int targets, var missed)
+    signal identifyNotTaken(bool on, int targets, var missed, bool stale)
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])
