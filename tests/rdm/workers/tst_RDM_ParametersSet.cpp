@@ -114,6 +114,16 @@ private:
         request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
         post(request);
     }
+    // Fixture A and its sub-device 2 over the cable, fixture B over Art-Net join the
+    // identify selection.
+    static SetRDMParameter identifyAAndB()
+    {
+        SetRDMParameter on = identifyRequest(1);
+        on.addTarget(kUidA, 0, USB_CABLE);
+        on.addTarget(kUidA, 2, USB_CABLE);
+        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        return on;
+    }
     void postIdentify(bool on)
     {
         RDM_ParametersSet *setter = m_setter.get();
@@ -398,11 +408,7 @@ private slots:
 
     void identifySelectionAndMode()
     {
-        SetRDMParameter on = identifyRequest(1);
-        on.addTarget(kUidA, 0, USB_CABLE);
-        on.addTarget(kUidA, 2, USB_CABLE);
-        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
-        post(on);
+        post(identifyAAndB());
         settle();
         // Mode off: only the selection grows.
         QCOMPARE(m_usb->callCount() + m_artnet->callCount(), 0);
@@ -472,11 +478,7 @@ private slots:
             m_setter = std::make_unique<RDM_ParametersSet>(m_usb.get(), nullptr);
         if (!repliesOfB.isEmpty())
             m_artnet->script(kUidB, kIdentify, repliesOfB);
-        SetRDMParameter on = identifyRequest(1);
-        on.addTarget(kUidA, 0, USB_CABLE);
-        on.addTarget(kUidA, 2, USB_CABLE);
-        on.addTarget(kUidB, 0, ETHERNET_ARTNET);
-        post(on);
+        post(identifyAAndB());
         settle();
 
         QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
