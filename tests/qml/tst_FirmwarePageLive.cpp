@@ -169,6 +169,9 @@ class TestFirmwarePageLive : public QObject
         link.discoveryRefresh = [] {};
         RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
         timings.verifySettleMs = 300; // a loaded machine delivers the session stop first
+        // Each ready check waits at most the rig's short Art-Net window (450 ms): a loaded
+        // machine can hold the simulated node back for longer than six of them.
+        timings.readyChecks = 30;
         m_live->setRdmUploadSeams({}, link, timings);
     }
     void checkImages(SimFirmwareLinkRig &rig)
