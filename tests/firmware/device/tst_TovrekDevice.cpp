@@ -207,11 +207,13 @@ private slots:
     }
 
     // The stop flag raised during the flood: at most the partner frame of the pair
-    // follows, and nothing is reported but the end.
+    // follows, and nothing is reported but the end. The very first frame is chosen
+    // because the flood is timed: a loaded machine may send only a few frames in it,
+    // and a later frame could then fall after the upload's end.
     void cancelInTheFlood()
     {
         Rig rig;
-        const int k = 21; // a pipe 2 frame
+        const int k = 1; // the first frame of the first pair
         rig.cable->faultAtBulk(k, SimulatedCable::BulkFault::Hook, 0, [&rig] { rig.locker.setExit(true); });
         QVERIFY(rig.init());
         rig.device->setFirmwareFiles({rig.file({{B::blockBytes(40, 1), 0}})});
