@@ -1178,7 +1178,8 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         emit downloadFileAlreadyExist(source, target);
         return;
     }
-    if (!bank && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
+    // A zip bank makes its folder only once it is extracted whole.
+    if (!bank && !zip && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
         LOG_ERROR(" -> file copy failed", subFolder);
         emit downloadFileFail();
         return;
