@@ -40,6 +40,7 @@ Rectangle {
     readonly property string tableStateText: discoveredFixtureCount === 0 ? PR.const_RDM_NO_FIXTURES : PR.const_RDM_NO_MATCH
     readonly property alias tabBar: tabs
     readonly property alias exportDialog: csvDialog
+    readonly property alias exportStatusDialog: csvStatusDialog
     readonly property alias dmxTimer: dmxInfoTimer
     readonly property var table: tableLoader.item
 
@@ -289,6 +290,23 @@ Rectangle {
         csvDialog.selectedFile = String(documents) + "/" + PR.const_RDM_CSV_NAME
                                  + Qt.formatDateTime(new Date(), "yyyy-MM-dd_hh-mm-ss") + ".csv"
         csvDialog.open()
+    }
+    // How the export ended, as the table model reports it: a list that could not be
+    // written must not pass for saved.
+    Connections {
+        target: page.tableModel
+        function onExportStatus(sts) {
+            csvStatusDialog.dialogBoxContentChange("csvExportStatus", PR.const_DLG_EXPORT_RDM, sts, true)
+            csvStatusDialog.show()
+        }
+    }
+    TovrekDialog {
+        id: csvStatusDialog
+        objectName: "csvExportStatus"
+        globalConfig: page.cfg
+        // the text is the table model's own
+        messageTextFormat: Text.PlainText
+        onOkButtonPressed: close()
     }
     FileDialog {
         id: csvDialog

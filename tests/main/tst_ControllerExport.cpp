@@ -522,6 +522,68 @@ private slots:
                                           : QByteArray("earlier"));
     }
 
+    // A USB-stick bank whose archive breaks off half-way (here its second entry fails
+    // its check): the export is reported failed, and the stick keeps what it held
+    // before, whole: no half-written bank, no mix of old and new files.
+    void brokenZipBankLeavesTheStickAsItWas_data()
+    {
+        QTest::addColumn<bool>("earlier"); // an earlier export of the bank is on the stick
+        QTest::addColumn<int>("road");     // 0 the export menu, 1 the stick button, 2 its replace
+        QTest::newRow("export menu, fresh") << false << 0;
+        QTest::newRow("export menu, replacing") << true << 0;
+        QTest::newRow("stick button, fresh") << false << 1;
+        QTest::newRow("stick button, replacing") << true << 2;
+    }
+    void brokenZipBankLeavesTheStickAsItWas()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(int, road);
+        QTemporaryDir out;
+        QByteArray zip = makeZip({{"a.bin", "first"}, {"dir/", ""}, {"dir/b.bin", "second"}});
+        zip.replace("second", "secXnd"); // the stored bytes no longer match their check
+        const QString folder = root() + "/S/J/3.0";
+        const QString broken = writeFile(folder + "/bank.zip", zip);
+        writeFile(folder + "/S_J_3.0.TovrekFirmware", "package");
+        writeFile(folder + "/S_J_3.0.xml",
+                  "<FirmwarePackage><FirmwareDetails Manufacturer=\"Golden Sea\"/>"
+                  "<BankFile Name=\"/S/J/3.0/bank.zip\"/></FirmwarePackage>");
+        const QString sub = out.filePath(PackageExport::exportSubFolder(broken));
+        if (earlier) {
+            writeFile(sub + "/a.bin", "earlier a");
+            writeFile(sub + "/dir/b.bin", "earlier b");
+        }
+        QStringList before = controller->getFolderContents(out.path());
+        before.sort();
+        QSignalSpy copied(controller, &Controller::mu3Copied);
+        QSignalSpy copyFailed(controller, &Controller::copyFailed);
+        QSignalSpy stickDone(controller, &Controller::downloadFileSucess);
+        QSignalSpy stickFailed(controller, &Controller::downloadFileFail);
+        if (road == 0) {
+            controller->copyZIP(broken, out.path(), earlier);
+        } else if (road == 1) {
+            controller->downloadFirmwareFileToDestinationThread(out.path(), Enums::LOCAL,
+                                                                "/S/J/3.0/S_J_3.0.TovrekFirmware", "BankFile", "Name");
+        } else {
+            controller->forceDownloadFiles(broken, sub + "/bank.zip");
+            QVERIFY(controller->waitForExportTasks(60000));
+        }
+        if (road == 0) {
+            QCOMPARE(copyFailed.count(), 1);
+            QCOMPARE(copied.count(), 0);
+        } else {
+            QTRY_COMPARE(stickFailed.count(), 1);
+            QCOMPARE(stickDone.count(), 0);
+        }
+        QStringList after = controller->getFolderContents(out.path());
+        after.sort();
+        QCOMPARE(after, before);
+        if (earlier) {
+            QCOMPARE(read(sub + "/a.bin"), QByteArray("earlier a"));
+            QCOMPARE(read(sub + "/dir/b.bin"), QByteArray("earlier b"));
+        }
+        QDir(folder).removeRecursively();
+    }
+
     void exportedFileIsDeletedOnlyInTheChosenFolder()
     {
         QTemporaryDir out, elsewhere;

@@ -127,8 +127,18 @@ private slots:
         QVERIFY(controller->getFwListMap().contains("W_F_1.TovrekFirmware"));
     }
 
+    // A delete the library cannot write (here a folder stands where its index file
+    // belongs) is reported, and the version and its package stay until a delete that
+    // can be written takes them out.
+    void removeFromLocalTakesThePackageOut_data()
+    {
+        QTest::addColumn<bool>("indexWritable");
+        QTest::newRow("index written") << true;
+        QTest::newRow("index cannot be written first") << false;
+    }
     void removeFromLocalTakesThePackageOut()
     {
+        QFETCH(bool, indexWritable);
         Controller *controller = Controller::getInstance();
         FwFilehandler *handler = FwFilehandler::getInstance();
         const FwToken t = token("L", "F", "1", Enums::LOCAL);
@@ -139,8 +149,27 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(controller->getFwListMap().contains(t.key));
 
+        QSignalSpy errors(controller, &Controller::error);
         controller->removeFromLocal(QStringLiteral("unknown.TovrekFirmware"));
+        if (!indexWritable) {
+            const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+            QFile kept(index);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            const QByteArray bytes = kept.readAll();
+            kept.close();
+            QVERIFY(QFile::remove(index));
+            QVERIFY(QDir().mkpath(index));
+            controller->removeFromLocal(t.key);
+            QCOMPARE(errors.count(), 1);
+            QVERIFY(QFile::exists(folder + "/" + t.key));
+            QVERIFY(controller->getFwListMap().contains(t.key));
+            QVERIFY(QDir(index).removeRecursively());
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            QCOMPARE(kept.write(bytes), bytes.size());
+            kept.close();
+        }
         controller->removeFromLocal(t.key);
+        QCOMPARE(errors.count(), indexWritable ? 0 : 1);
         QVERIFY(!QFile::exists(folder));
         QCOMPARE(handler->getFwToken(t.key), FwToken());
         QTRY_VERIFY(!controller->getFwListMap().contains(t.key));

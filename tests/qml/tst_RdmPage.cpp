@@ -380,6 +380,30 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QVERIFY(csv.readAll().count('\n') >= kRecords);
     }
+
+    // The user is told how the export ended: a patch list that could not be written
+    // (here: its folder is gone) is never left to look saved.
+    void exportOutcomeIsShown_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("written") << QStringLiteral("outcome.csv") << RDM_ParameterTableModel::ExportSucceeded;
+        QTest::newRow("folder gone") << QStringLiteral("gone/outcome.csv") << RDM_ParameterTableModel::ExportFailed;
+    }
+    void exportOutcomeIsShown()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        auto *status = m_page->property("exportStatusDialog").value<QObject *>();
+        QVERIFY(status);
+        if (status->property("visible").toBool())
+            QVERIFY(QMetaObject::invokeMethod(status, "close"));
+        QTRY_VERIFY(!status->property("visible").toBool());
+        call("exportAccepted", {QUrl::fromLocalFile(m_out.filePath(file))});
+        QTRY_VERIFY(status->property("visible").toBool());
+        QCOMPARE(status->property("messageText").toString(), shown);
+        QCOMPARE(QFile::exists(m_out.filePath(file)), shown == RDM_ParameterTableModel::ExportSucceeded);
+    }
 };
 
 QTEST_MAIN(TestRdmPage)

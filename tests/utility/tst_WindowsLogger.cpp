@@ -265,6 +265,12 @@ private slots:
         QTest::newRow("archiver fails") << QByteArray("exit 2\n") << false << false;
         QTest::newRow("archiver missing") << QByteArray() << true << false;
         QTest::newRow("archiver hangs") << QByteArray("exec sleep 60\n") << false << false;
+        // The archiver's third argument is the archive it writes: a run that ends
+        // half-way must not leave that half in the user's folder.
+        QTest::newRow("archiver fails half-way") << QByteArray("printf 'PK\\003\\004' > \"$3\"\nexit 2\n") << false
+                                                 << false;
+        QTest::newRow("archiver hangs half-way") << QByteArray("printf 'PK\\003\\004' > \"$3\"\nexec sleep 60\n")
+                                                 << false << false;
         QTest::newRow("folder is a file") << QByteArray() << false << true;
     }
     void exportFailures()

@@ -533,7 +533,13 @@ void Controller::removeFromLocal(const QString &key)
     if (key == m_importToSelect)
         m_importToSelect.clear();
     FwFilehandler *handler = FwFilehandler::getInstance();
-    handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()));
+    // The page waits for the list to change; a delete that could not be written would
+    // leave the version there without a word.
+    if (handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()))
+        == FwFilehandler::Failed) {
+        LOG_ERROR("Firmware version not deleted, the library index cannot be written:", key);
+        emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.").arg(key));
+    }
 }
 
 void Controller::addToLocal(QString key, FwToken value)
@@ -1178,7 +1184,8 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         emit downloadFileAlreadyExist(source, target);
         return;
     }
-    if (!bank && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
+    // A zip bank makes its folder only once it is extracted whole.
+    if (!bank && !zip && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
         LOG_ERROR(" -> file copy failed", subFolder);
         emit downloadFileFail();
         return;

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "LogMacros.h"
 #include "platform/DiskSync.h"
@@ -111,11 +116,72 @@ bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &a
             return false;
         }
     }
-    if (!QDir().mkpath(folder) || !compressor.extractArchive(archivePath, folder))
+    // Unpacked in a fresh folder beside the target, on the same filesystem, and moved
+    // in only when the archiver ended well: a damaged entry or a full stick half-way
+    // through must not leave half a bank, or a mix of an earlier export and this one.
+    const QFileInfo target(QDir::cleanPath(folder));
+    const QString parent = target.absolutePath();
+    if (!QDir().mkpath(parent)) {
+        LOG_ERROR("Export folder cannot be made:", parent);
+        return false;
+    }
+    QTemporaryDir work(parent + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!work.isValid()) {
+        LOG_ERROR("No work folder beside the export:", folder, work.errorString());
+        return false;
+    }
+    if (!compressor.extractArchive(archivePath, work.path())) {
+        LOG_ERROR("Archive not extracted whole; the export folder is left as it was:", archivePath, folder);
+        return false;
+    }
+    if (!moveTreeInto(work.path(), target.absoluteFilePath()))
         return false;
     if (!DiskSync::syncFilesystem(folder)) {
         LOG_ERROR("Extracted files could not be flushed:", folder);
         return false;
+    }
+    return true;
+}
+
+bool PackageExport::moveTreeInto(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    QStringList folders;
+    QStringList files;
+    QDirIterator it(from, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo entry = it.fileInfo();
+        const QString relative = source.relativeFilePath(path);
+        const QFileInfo there(to + QLatin1Char('/') + relative);
+        // Checked before anything moves: the target is then changed whole or not at all.
+        if (entry.isSymLink() || (entry.isDir() && there.exists() && !there.isDir())
+            || (!entry.isDir() && there.isDir())) {
+            LOG_ERROR("Export entry does not fit the folder it goes into:", there.filePath());
+            return false;
+        }
+        (entry.isDir() ? folders : files).append(relative);
+    }
+    if (!QDir().mkpath(to)) {
+        LOG_ERROR("Export folder cannot be made:", to);
+        return false;
+    }
+    for (const QString &relative : std::as_const(folders)) {
+        if (!QDir().mkpath(to + QLatin1Char('/') + relative)) {
+            LOG_ERROR("Export folder cannot be made:", to, relative);
+            return false;
+        }
+    }
+    for (const QString &relative : std::as_const(files)) {
+        const QString target = to + QLatin1Char('/') + relative;
+        // rename(2) replaces an earlier file of that name in one step.
+        if (std::rename(QFile::encodeName(from + QLatin1Char('/') + relative).constData(),
+                        QFile::encodeName(target).constData())
+            != 0) {
+            LOG_ERROR("Exported file cannot be put in place:", target, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
     }
     return true;
 }

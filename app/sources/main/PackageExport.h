@@ -30,7 +30,13 @@ public:
 
     // Extracts a zip archive into folder (overwriting) only when its listing has no
     // absolute path, no ".." part and no symbolic link; then flushes the filesystem.
+    // The archive is unpacked beside folder first and moved in only when whole: one
+    // that breaks off leaves folder as it was (not even made when it was not there).
     static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
+    // Moves every file and folder below from into the same place below to, each file
+    // replacing its earlier copy in one rename; nothing moves when a file would land
+    // on a folder or a folder on a file.
+    static bool moveTreeInto(const QString &from, const QString &to);
     // Whether an entry name may be extracted: relative, no ".." part, no drive prefix.
     static bool isSafeEntryName(const QString &name);
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <zlib.h>
 
@@ -470,27 +471,46 @@ bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString
     QString output = outputPath;
     if (!output.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         output += QLatin1String(".zip");
-    QStringList arguments;
+    QString type;
     if (archiveType == QLatin1String(".zip")) {
-        arguments = {QStringLiteral("a"), QStringLiteral("-tzip"), output, sourceFolder + QStringLiteral("/*"),
-                     QStringLiteral("-y")};
+        type = QStringLiteral("-tzip");
     } else if (archiveType == QLatin1String(".7z")) {
-        arguments = {QStringLiteral("a"), QStringLiteral("-t7z"), output, sourceFolder + QStringLiteral("/*"),
-                     QStringLiteral("-y")};
+        type = QStringLiteral("-t7z");
     } else {
         // Without arguments the archiver only prints its help and ends with 0.
         LOG_ERROR("Unknown archive type: ", archiveType);
         return false;
     }
+    // The archiver writes into a fresh folder beside the archive, and the archive is
+    // renamed into place only when the archiver ended well: one that fails, or is
+    // killed when it hangs, leaves no half archive in the user's folder.
+    const QFileInfo target(output);
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!work.isValid()) {
+        LOG_ERROR("No work folder beside the archive: ", output, work.errorString());
+        return false;
+    }
+    const QString partial = work.filePath(target.fileName());
+    const QStringList arguments = {QStringLiteral("a"), type, partial, sourceFolder + QStringLiteral("/*"),
+                                   QStringLiteral("-y")};
     LOG_INFO("Compressing folder: ", sourceFolder, "Output ZIP: ", output, "Arguments: ", arguments);
     const ArchiverRun run = runArchiver(arguments, m_timings);
-    if (succeeded(run)) {
-        LOG_INFO("Compression successful");
-        return true;
+    if (!succeeded(run)) {
+        LOG_ERROR("Compression failed. Exit code: ", run.exitCode, "Error output: ",
+                  QString::fromLocal8Bit(run.standardError), run.failure);
+        return false;
     }
-    LOG_ERROR("Compression failed. Exit code: ", run.exitCode, "Error output: ",
-              QString::fromLocal8Bit(run.standardError), run.failure);
-    return false;
+    if (!QFileInfo(partial).isFile()) {
+        LOG_ERROR("The archiver ended well but wrote no archive: ", output);
+        return false;
+    }
+    // rename(2) puts the whole archive in place in one step.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0) {
+        LOG_ERROR("The archive cannot be put in place: ", output, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    LOG_INFO("Compression successful");
+    return true;
 }
 
 bool FolderCompressor::extractArchive(const QString &archivePath, const QString &destinationFolder)

@@ -113,8 +113,8 @@ void WindowsLogger::exportLogs(const QString &path)
     const QString copyFolder = path + QStringLiteral("/TovrekLogs__") + stamp;
     const QString archive = copyFolder + QStringLiteral(".zip");
 
-    // An existing folder of that name is not ours to fill or remove.
-    if (QFileInfo::exists(copyFolder)) {
+    // An existing folder or archive of that name is not ours to fill or replace.
+    if (QFileInfo::exists(copyFolder) || QFileInfo::exists(archive)) {
         emit exportLogFailed();
         return;
     }

@@ -429,6 +429,74 @@ private slots:
         }
     }
 
+    // Two fixtures keep the old version after the batch and are retried one by one;
+    // the first of them goes silent (unplugged) before its retry or while its blocks
+    // go out. Its silence is its own failure: the other fixture is still retried and
+    // the outcome names the one fixture not updated. The page answers a
+    // "Communication Issue" by stopping the upload, as it does.
+    void retryPassFixtureVanishes_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("when");
+        for (Link link : {Link::Cable, Link::ArtNet}) {
+            const char *name = link == Link::Cable ? "cable" : "Art-Net";
+            for (const char *when : {"before its retry", "during its blocks"})
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, when))) << int(link)
+                                                                                   << QString::fromLatin1(when);
+        }
+    }
+    void retryPassFixtureVanishes()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, when);
+        LinkUpload u{Link(link)};
+        u.addThree();
+        u.makeController();
+        QList<qlonglong> order;
+        std::atomic<bool> silenced{false};
+        const auto silence = [&] {
+            const int target = int(kUids.indexOf(order[0]));
+            std::lock_guard lock(u.rig.mutexOf(target));
+            u.rig.responder(target).addFault({SimFault::Silent, 0, 0, 0});
+            silenced = true;
+        };
+        u.autoAnswer([&](const QString &t, const QString &m) {
+            if (t == QLatin1String("Discovered Fixtures")) {
+                order = u.info.devicesToUpdate;
+                for (int i = 0; i < 3; ++i) {
+                    std::lock_guard lock(u.rig.mutexOf(i));
+                    u.rig.targets[size_t(i)]->faults.keepOldVersionTimes = kUids[i] == order[1] ? 0 : 1;
+                }
+                return false;
+            }
+            if (t == QLatin1String("Communication Issue")) {
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+                return true;
+            }
+            if (silenced)
+                return false;
+            if (when == QLatin1String("before its retry") && t == QLatin1String("Retry Firmware Upload"))
+                silence();
+            if (when == QLatin1String("during its blocks") && t == QLatin1String("Firmware Uploading")
+                && m.startsWith(QLatin1String("Firmware Uploading to 1 fixture")))
+                silence();
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QVERIFY(silenced);
+        QCOMPARE(u.log.count("Communication Issue"), 0);
+        QCOMPARE(u.log.messages("Retry Firmware Upload"),
+                 (QStringList{"Retry  2  remaining fixture(s) ?", "Retry  1  remaining fixture(s) ?"}));
+        QCOMPARE(u.log.last("Verifying Firmware End").msg, QStringLiteral("Update to 1 fixture completed"));
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("1  fixture(s) are not updated"));
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        QCOMPARE(u.info.devicesToUpdate, QList<qlonglong>{order[0]});
+        const int last = int(kUids.indexOf(order[2]));
+        std::lock_guard lock(u.rig.mutexOf(last));
+        QCOMPARE(u.rig.targets[size_t(last)]->uploadsCompleted, 2);
+    }
+
     // "ABORT OR STOP", link loss or the controller destroyed in each phase on
     // Art-Net: everything ends in bounded time, no task outlives the controller.
     void artNetStop_data()

@@ -292,8 +292,12 @@ bool RDMFirmwareUpload::transfer_Data(qlonglong uid)
             continue;
         }
         ++m_resends;
-        if (++failedChecks[g] >= m_timings.blockReplyChecks)
-            return failed();
+        if (++failedChecks[g] >= m_timings.blockReplyChecks) {
+            // The link took every send, but the fixture stopped acknowledging: the
+            // failure is this fixture's own, and the others are still offered.
+            LOG_INFO("Fixture ", RDM_Hex::hex(uid), " acknowledged no block ", g, ": not updated");
+            return false;
+        }
     }
     dialog(QStringLiteral("Firmware Uploading Done"), QString(), QString(), 100);
     return true;
@@ -382,11 +386,15 @@ void RDMFirmwareUpload::firmware_Upload()
     waitUnlessStopped(m_timings.completedLingerMs);
 }
 
-bool RDMFirmwareUpload::readAreaOf(qlonglong uid)
+bool RDMFirmwareUpload::readAreaOf(qlonglong uid, bool silenceFailsAlone)
 {
     transfer_Area_Info(uid);
     if (stopped())
         return false;
+    if (silenceFailsAlone && !m_areaValid) {
+        LOG_INFO("Fixture ", RDM_Hex::hex(uid), " gave no area information: not updated");
+        return false;
+    }
     if (!sessionUsable()) {
         dialog(QStringLiteral("Communication Issue"),
                QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
@@ -528,7 +536,9 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
 
 bool RDMFirmwareUpload::firmware_Upload_To_Device(qlonglong uid)
 {
-    if (!readAreaOf(uid))
+    // A fixture of the retry pass that went away fails alone: the pass goes on with
+    // the others, and the outcome counts it as not updated.
+    if (!readAreaOf(uid, true))
         return false;
     dialog(QStringLiteral("Preparing Fixtures Begin"), QStringLiteral("Preparing 1 fixture"));
     if (!transfer_Start_Sesssion(uid, m_info->deviceModels.value(uid, 0))) {

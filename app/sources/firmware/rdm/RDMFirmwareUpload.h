@@ -64,8 +64,10 @@ private:
     bool batch_Firmware_Upload();
     bool firmware_Upload_To_Device(qlonglong uid);
     // The area information of the fixture, before a session starts; false (the
-    // communication issue shown) when stopped or the session cannot go on.
-    bool readAreaOf(qlonglong uid);
+    // communication issue shown) when stopped or the session cannot go on. With
+    // silenceFailsAlone, a fixture that gives no area information is false without
+    // the communication issue: its failure is its own.
+    bool readAreaOf(qlonglong uid, bool silenceFailsAlone = false);
     int verify_Firmware_Upload(bool single, qlonglong uid);
     bool installationWait(const QString &who);
     void retryPass();
