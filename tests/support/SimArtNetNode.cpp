@@ -109,6 +109,10 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "a port with RDM off";
     case Personality::ElsewhereAddress:
         return "poll reply naming another IP";
+    case Personality::IgnoresAddress:
+        return "ArtAddress ignored";
+    case Personality::FixedAddress:
+        return "port-address set by switches";
     }
     return "";
 }
@@ -161,6 +165,14 @@ void SimArtNetNode::become(Personality personality)
     case Personality::ElsewhereAddress:
         reportedAddress = QStringLiteral("192.168.77.10");
         addPort(1, 0, 0, 6);
+        break;
+    case Personality::IgnoresAddress:
+        addressHabit = AddressHabit::Ignores;
+        addPort(1, 0, 0, 0);
+        break;
+    case Personality::FixedAddress:
+        addressHabit = AddressHabit::Fixed;
+        addPort(1, 0, 0, 0);
         break;
     }
 }
@@ -286,18 +298,29 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
             sendTod(m_ports[index], sender);
         break;
     case 0x6000: { // ArtAddress
-        if (data.size() < 107)
+        if (data.size() < 107 || addressHabit == AddressHabit::Ignores)
             return;
+        bool bound = false;
         for (Port &p : m_ports) {
             if (p.bindIndex != at(data, 13))
                 continue;
+            bound = true;
+            if (addressHabit == AddressHabit::Fixed)
+                continue; // its switches set the port-address
             if (at(data, 12) & 0x80)
                 p.net = at(data, 12) & 0x7F;
             if (at(data, 104) & 0x80)
                 p.subNet = at(data, 104) & 0x0F;
             if (at(data, 100 + p.index) & 0x80)
                 p.swOut = at(data, 100 + p.index) & 0x0F;
-            reply(pollReply(p), sender);
+        }
+        // The answer is the node's ArtPollReply for the bind index, as it answers an
+        // ArtPoll: every port the reply describes, each at its own place.
+        const int perReply = qBound(1, portsPerReply, 4);
+        for (int first = 0; bound && first < m_ports.size(); first += perReply) {
+            const QList<Port> group = m_ports.mid(first, perReply);
+            if (group.first().bindIndex == at(data, 13))
+                reply(pollReply(group), sender);
         }
         break;
     }

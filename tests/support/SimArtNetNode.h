@@ -39,8 +39,8 @@ struct SimArtNetFault
 // An Art-Net node on real UDP at its own loopback address (127.0.0.N), with one or
 // more ports, each a DMX line of simulated RDM fixtures (SimRdmBus). It answers
 // ArtPoll (one ArtPollReply per port), ArtTodRequest and ArtTodControl flush
-// (ArtTodData in blocks of at most 200 UIDs), ArtAddress (programs the port,
-// answers with its ArtPollReply) and ArtRdm (routed by Net and Address to the
+// (ArtTodData in blocks of at most 200 UIDs), ArtAddress (programs the ports of
+// its bind index, answers with the ArtPollReply that describes them) and ArtRdm (routed by Net and Address to the
 // port's line, the fixture's answer sent back as ArtRdm). Replies go to the
 // sender's address, or to the broadcast address when broadcastReplies is set.
 //
@@ -62,8 +62,14 @@ public:
         HighPortAddress, // Art-Net 4, its port at a 15-bit port-address with Net and Sub-Net not 0
         ManyBindIndexes, // Art-Net 4 with six ports, one ArtPollReply per bind index
         RdmOffPort,      // a first port with RDM off (GoodOutputB) that still answers table requests
-        ElsewhereAddress // behind NAT: its ArtPollReply names an IP that is not the one it sends from
+        ElsewhereAddress, // behind NAT: its ArtPollReply names an IP that is not the one it sends from
+        // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
+        // do not take an ArtAddress (not in personalities(): discovery sees no difference).
+        IgnoresAddress, // drops ArtAddress without an answer
+        FixedAddress    // answers ArtAddress with its ArtPollReply, its port-address unchanged
     };
+    // How the node takes an ArtAddress.
+    enum class AddressHabit { Takes, Ignores, Fixed };
     static QList<Personality> personalities();
     static const char *nameOf(Personality personality);
     // The ArtRdm requests a small-buffer node holds while its line is busy. A real node
@@ -166,6 +172,7 @@ public:
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
     int pollReplySpacingMs = 0; // between the ArtPollReplies of one ArtPoll
     QString reportedAddress;    // the IP its ArtPollReply names (empty: its own)
+    AddressHabit addressHabit = AddressHabit::Takes;
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 

@@ -16,6 +16,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "rdm/workers/RDM_ParametersSet.h"
 
 using P = RDM_Pid;
 
@@ -106,10 +107,11 @@ private:
 
     std::unique_ptr<RDM_TemplateApply> generate(const QList<Entry> &entries, int n, const QStringList &modes,
                                                 int footprint, RDM_Communication *cable = nullptr,
-                                                Fixture_ConnectionType type = USB_CABLE)
+                                                Fixture_ConnectionType type = USB_CABLE,
+                                                RDM_Communication *artNet = nullptr)
     {
         const QString file = writeTemplate(m_folder.path(), entries);
-        auto run = std::make_unique<RDM_TemplateApply>(cable, nullptr, fixtures(n, type), modes, footprint,
+        auto run = std::make_unique<RDM_TemplateApply>(cable, artNet, fixtures(n, type), modes, footprint,
                                                        m_folder.path(), QStringLiteral("Spot"), file);
         run->collectApplyAndSupportedParametersByFixtureModel();
         run->generateAutoTable();
@@ -543,6 +545,52 @@ private slots:
 
     // Leaving the page while a fixture is written: the write still completes and its row
     // is done, but no next fixture is lit and no identify repeat starts while hidden.
+    // Over Art-Net the universe is the port-address of the fixture's node port: the row
+    // is done only once the node states the new port-address. A node that drops the
+    // ArtAddress, or keeps the port where its switches put it, leaves the row not done,
+    // its universe cell marked with why.
+    void artNetUniverseWrite_data()
+    {
+        QTest::addColumn<int>("node");  // personality; -1 the rig's plain node
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("portAddress");  // the node's port after the write
+        QTest::newRow("node takes it") << -1 << QString() << 4;
+        QTest::newRow("node ignores it") << int(SimArtNetNode::Personality::IgnoresAddress)
+                                         << QStringLiteral("0x7ff440000031: no answer to DMX Universe") << 0;
+        QTest::newRow("port-address set by switches")
+            << int(SimArtNetNode::Personality::FixedAddress)
+            << QStringLiteral("0x7ff440000031: refused DMX Universe (the node states universe 1)") << 0;
+    }
+    void artNetUniverseWrite()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, failure);
+        QFETCH(int, portAddress);
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                       node < 0 ? std::nullopt
+                                : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node)));
+        rig.addFullFixture(0x7FF440000031LL, 0, 1);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 1, {}, 16, rig.usb(),
+                            rig.announcedType(), rig.artNet());
+        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, &setter, &RDM_ParametersSet::onSendUniversePacket,
+                Qt::QueuedConnection);
+        RDM_AutoIncrement table(run.get());
+        connect(run.get(), &RDM_TemplateApply::setAutoIncProgress, &table, &RDM_AutoIncrement::setProgressBar,
+                Qt::QueuedConnection);
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        QCOMPARE(run->autoIncrementRows()[0].dmxUniverse, 5);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        const AutoIncrementRow &row = run->autoIncrementRows()[0];
+        QCOMPARE(row.writeFailure, failure);
+        QCOMPARE(row.done, failure.isEmpty());
+        QCOMPARE(row.failedCells, failure.isEmpty() ? QList<int>() : QList<int>{3});
+        QCOMPARE(int(rig.node->port(rig.node->portCount() - 1).portAddress()), portAddress);
+    }
+
     void leftDuringAWrite()
     {
         const auto bench = cableRun({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2,

@@ -14,6 +14,8 @@
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/workers/RDM_ParametersSet.h"
 
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_RDM_TemplateApply {
@@ -99,11 +101,15 @@ class TestRDM_TemplateApply : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<SimLinkRig> m_rig;
+    // Sends the Art-Net universes of a run, as in the program.
+    std::unique_ptr<RDM_ParametersSet> m_setter;
     QTemporaryDir m_folder;
 
-    QList<ApplyFixture> startRig(Link link, int fixtures, int subDevices = 0)
+    QList<ApplyFixture> startRig(Link link, int fixtures, int subDevices = 0,
+                                 std::optional<SimArtNetNode::Personality> node = std::nullopt)
     {
-        m_rig = std::make_unique<SimLinkRig>(link);
+        m_setter.reset();
+        m_rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), SimArtNetRig::fastTimings(), node);
         QList<ApplyFixture> out;
         for (int i = 0; i < fixtures; ++i) {
             SimRdmResponder &f = m_rig->addFullFixture(kUids[i], subDevices, i + 1);
@@ -112,6 +118,7 @@ private:
         }
         if (!m_rig->start())
             return {};
+        m_setter = std::make_unique<RDM_ParametersSet>(m_rig->usb(), m_rig->artNet());
         for (int i = 0; i < fixtures; ++i)
             for (int sub = 0; sub <= subDevices; ++sub)
                 out.append(ApplyFixture{m_rig->announcedType(), kUids[i], sub});
@@ -119,8 +126,11 @@ private:
     }
     std::unique_ptr<RDM_TemplateApply> makeRun(const QList<ApplyFixture> &fixtures, const QString &file)
     {
-        return std::make_unique<RDM_TemplateApply>(m_rig->usb(), m_rig->artNet(), fixtures, QStringList(), 16,
-                                                   m_folder.path(), QStringLiteral("Spot"), file);
+        auto run = std::make_unique<RDM_TemplateApply>(m_rig->usb(), m_rig->artNet(), fixtures, QStringList(), 16,
+                                                       m_folder.path(), QStringLiteral("Spot"), file);
+        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, m_setter.get(),
+                &RDM_ParametersSet::onSendUniversePacket, Qt::QueuedConnection);
+        return run;
     }
     QByteArray simValue(qint64 uid, int sub, quint16 wirePid)
     {
@@ -135,7 +145,11 @@ private:
 
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
-    void cleanup() { m_rig.reset(); }
+    void cleanup()
+    {
+        m_setter.reset();
+        m_rig.reset();
+    }
 
     void links_data()
     {
@@ -640,6 +654,53 @@ private slots:
             QVERIFY(rec.universes.isEmpty());
             QCOMPARE(m_rig->find(kUids[0])->device(0).values.value(P::ENDPOINT_TO_UNIVERSE), QByteArray("\x00\x05", 2));
         }
+    }
+
+    // An Art-Net fixture's universe is the port-address of its node's port: it counts as
+    // applied only once the node states the new port-address for that port, and the
+    // fixture is then reached there (the entry after it still gets through). A node that
+    // drops the ArtAddress, or answers with its port where its switches keep it, leaves
+    // the fixture failed in the report and the run unsuccessful.
+    void artNetUniverseAppliedOnlyWhenTheNodeStatesIt_data()
+    {
+        using Outcome = TemplateApplyReport::Outcome;
+        QTest::addColumn<int>("node");  // personality; -1 the rig's plain node
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("portAddress");  // the node's port after the run
+        QTest::newRow("node takes it") << -1 << int(Outcome::Applied) << QString() << 4;
+        QTest::newRow("node ignores it")
+            << int(SimArtNetNode::Personality::IgnoresAddress) << int(Outcome::NoAnswer)
+            << QStringLiteral("0x7ff440000021: no answer to DMX Universe") << 0;
+        QTest::newRow("port-address set by switches")
+            << int(SimArtNetNode::Personality::FixedAddress) << int(Outcome::Refused)
+            << QStringLiteral("0x7ff440000021: refused DMX Universe (the node states universe 1)") << 0;
+    }
+    void artNetUniverseAppliedOnlyWhenTheNodeStatesIt()
+    {
+        QFETCH(int, node);
+        QFETCH(int, outcome);
+        QFETCH(QString, failure);
+        QFETCH(int, portAddress);
+        const auto personality =
+            node < 0 ? std::nullopt : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node));
+        const QList<ApplyFixture> fixtures = startRig(Link::ArtNet, 1, 0, personality);
+        QCOMPARE(fixtures.size(), 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Uni.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(int(report.outcomeOf(kUids[0], 0)), outcome);
+        QCOMPARE(rec.result, outcome == int(TemplateApplyReport::Outcome::Applied));
+        QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
+        const SimArtNetNode::Port &port = m_rig->node->port(m_rig->node->portCount() - 1);
+        QCOMPARE(int(port.portAddress()), portAddress);
+        QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
     }
 
     void missingTemplateOrNoFixturesFails()

@@ -358,6 +358,10 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
 
     const bool universe = entry.name == QLatin1String("DMX Universe");
     bool universeSent = false;
+    // The Art-Net fixtures asked for a universe, with the port-address each was sent.
+    QList<int> universeFixtures;
+    QList<std::pair<qint64, quint16>> universeAsked;
+    const quint64 mark = universe && m_artNet ? m_artNet->portAddressMark() : 0;
     for (int i : std::as_const(visited)) {
         const ApplyFixture &f = m_fixtures[i];
         if (universe && isEthernetConnection(f.connectionType)) {
@@ -372,10 +376,14 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             }
             universeSent = true;
             emit sendUniversePacket(f.connectionType, f.uid, *value);
+            universeFixtures.append(i);
+            universeAsked.append({f.uid, *value});
             continue;
         }
         parameter.addTarget(f.uid, f.subDevice, f.connectionType);
     }
+    if (!universeAsked.isEmpty())
+        confirmUniverses(universeFixtures, universeAsked, mark);
     if (parameter.deviceList.isEmpty()) {
         if (universeSent) {
             reportProgress(int(qint64(index + 1) * 100 / count));
@@ -405,6 +413,26 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     parameter.length = quint8(request.data.size());
     std::copy(request.data.cbegin(), request.data.cend(), parameter.data.begin());
     return setParameterToFixture(parameter, index);
+}
+
+void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList<std::pair<qint64, quint16>> &asked,
+                                         quint64 mark)
+{
+    // The universe counts as applied only once the node states the new port-address for
+    // the fixture's port; an ArtAddress it ignored or could not take is no success.
+    const QList<RDM_Communication::PortAddressAnswer> answers =
+        m_artNet ? m_artNet->awaitPortAddresses(asked, mark) : QList<RDM_Communication::PortAddressAnswer>(asked.size());
+    for (int k = 0; k < fixtures.size(); ++k) {
+        const ApplyFixture &f = m_fixtures[fixtures[k]];
+        const RDM_Communication::PortAddressAnswer answer = answers.value(k);
+        if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
+            continue;
+        if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
+            refusedBy(f.uid, f.subDevice, m_parameterName,
+                      QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
+        else
+            unansweredBy(f.uid, f.subDevice, m_parameterName);
+    }
 }
 
 bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice,

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <utility>
 
 #include "templates/ApplyFixture.h"
 #include "templates/ApplyParameter.h"
@@ -118,6 +119,10 @@ private:
     // `frame`, false when none came (or the run was aborted meanwhile).
     bool followAckTimer(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint16 heldPid);
     void reportProgress(int percent);
+    // Waits for the nodes' answers to the ArtAddresses of fixtures `fixtures` (sent after
+    // `mark`, with the port-addresses `asked`) and reports each not taken as refused or
+    // unanswered.
+    void confirmUniverses(const QList<int> &fixtures, const QList<std::pair<qint64, quint16>> &asked, quint64 mark);
     bool runFactorySequence();
     void refuse(const QString &reason);
     // A parameter one fixture refused or never answered: kept per fixture and logged.

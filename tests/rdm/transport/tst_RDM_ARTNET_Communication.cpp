@@ -1152,6 +1152,58 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.42"));
     }
 
+    // A node answers an ArtAddress with the ArtPollReply of the bind index programmed: a
+    // port-address counts as taken only when that reply states it for the fixture's own
+    // port (bind index, place in the reply), and the fixture is then reached there. A node
+    // that drops the ArtAddress states nothing; one whose switches hold the port states
+    // the port-address it kept.
+    void portAddressAnsweredByTheNode_data()
+    {
+        QTest::addColumn<int>("personality");
+        QTest::addColumn<int>("answer");
+        for (SimArtNetNode::Personality p : SimArtNetNode::personalities())
+            QTest::newRow(SimArtNetNode::nameOf(p)) << int(p) << int(RDM_Communication::PortAddressAnswer::Taken);
+        QTest::newRow("ArtAddress ignored") << int(SimArtNetNode::Personality::IgnoresAddress)
+                                            << int(RDM_Communication::PortAddressAnswer::NoAnswer);
+        QTest::newRow("port-address set by switches") << int(SimArtNetNode::Personality::FixedAddress)
+                                                      << int(RDM_Communication::PortAddressAnswer::OtherAddress);
+    }
+    void portAddressAnsweredByTheNode()
+    {
+        QFETCH(int, personality);
+        QFETCH(int, answer);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(45, SimArtNetNode::Personality(personality), 1);
+        installEcho(*node.port(node.portCount() - 1).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        const qint64 uid = rig.transport->uidToIp().firstKey();
+        const ArtNetPortInfo before = rig.transport->uidToPort().value(uid);
+        const quint16 wanted = quint16((before.portAddress() + 0x0123) & 0x7FFF);
+        QList<RDM_Communication::PortAddressAnswer> answers;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const quint64 mark = rig.transport->portAddressMark();
+            rig.transport->sendArtAddress(uid, wanted);
+            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(int(answers[0].kind), answer);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        const SimArtNetNode::Port &port = node.port(node.portCount() - 1);
+        if (answer == RDM_Communication::PortAddressAnswer::OtherAddress)
+            QCOMPARE(answers[0].stated, before.portAddress());
+        const quint16 now = answer == RDM_Communication::PortAddressAnswer::Taken ? wanted : before.portAddress();
+        QCOMPARE(port.portAddress(), now);
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), now);
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), uid);
+    }
+
     void sendToListOfFixtures_data()
     {
         QTest::addColumn<int>("type");

@@ -86,6 +86,7 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
     LOG_FUNCTION();
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(m_timings.bindRetryMs);
+    m_addressClock.start();
     clearAbort();
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
     if (m_settings) {
@@ -469,6 +470,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             LOG_DEBUG(QStringLiteral("ArtPollReply dropped (") + reply->fault + QStringLiteral(") from "), sender);
             return;
         }
+        noteStatedAddresses(sender, *reply);
         {
             // Each port described is filed under its own key; the node's other ports
             // (other replies, other bind indexes) stay as they are.
@@ -1124,23 +1126,121 @@ bool RDM_ARTNET_Communication::sendArtTodControl()
 int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
 {
     LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(uid), portAddress);
-    QMutexLocker packets(&s_packetMutex);
-    ArtNetPortInfo rec;
-    QString ip;
+    bool refused = false;
     {
-        std::lock_guard lock(m_stateMutex);
-        rec = m_uidToPort.value(uid);
-        ip = m_uidToIp.value(uid);
+        QMutexLocker packets(&s_packetMutex);
+        ArtNetPortInfo rec;
+        QString ip;
+        {
+            std::lock_guard lock(m_stateMutex);
+            rec = m_uidToPort.value(uid);
+            ip = m_uidToIp.value(uid);
+        }
+        // Without a known node an ArtAddress would go to every node and reprogram
+        // their ports: refuse instead.
+        refused = ip.isEmpty();
+        if (refused) {
+            LOG_INFO(QStringLiteral("sendArtAddress refused: no node known for UID "),
+                     RDM_ARTNET_CommunicationDetail::hex(uid));
+        } else {
+            LOG_INFO(QStringLiteral("BindIndex "), RDM_ARTNET_CommunicationDetail::hex(uid), rec.port);
+            emit emitWrite(ip, ArtNetPackets::artAddress(portAddress, rec.port, rec.index));
+        }
     }
-    // Without a known node an ArtAddress would go to every node and reprogram
-    // their ports: refuse instead.
-    if (ip.isEmpty()) {
-        LOG_INFO(QStringLiteral("sendArtAddress refused: no node known for UID "), RDM_ARTNET_CommunicationDetail::hex(uid));
-        return 0;
+    {
+        // Whoever waits for the node's answer now knows the ArtAddress is out (or never
+        // will be); its answer wait runs from here.
+        QMutexLocker wait(&s_waitMutex);
+        m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused});
+        m_replyReady.wakeAll();
     }
-    LOG_INFO(QStringLiteral("BindIndex "), RDM_ARTNET_CommunicationDetail::hex(uid), rec.port);
-    emit emitWrite(ip, ArtNetPackets::artAddress(portAddress, rec.port, rec.index));
-    return s_abort.load() ? 0 : 1;
+    return refused || s_abort.load() ? 0 : 1;
+}
+
+quint64 RDM_ARTNET_Communication::portAddressMark()
+{
+    QMutexLocker wait(&s_waitMutex);
+    return m_addressSequence;
+}
+
+void RDM_ARTNET_Communication::noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply)
+{
+    QMutexLocker wait(&s_waitMutex);
+    const quint64 sequence = ++m_addressSequence;
+    QHash<int, StatedAddress> &stated = m_statedAddresses[sender];
+    for (const QList<ArtNetPortInfo> *ports : {&reply.ports, &reply.rdmOff})
+        for (const ArtNetPortInfo &port : *ports)
+            stated.insert(portPlace(port), StatedAddress{port.portAddress(), sequence});
+    m_replyReady.wakeAll();
+}
+
+QList<RDM_Communication::PortAddressAnswer>
+RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since)
+{
+    QList<Target> targets;
+    targets.reserve(asked.size());
+    for (const auto &[uid, portAddress] : asked)
+        targets.append(targetFor(uid));
+    QList<PortAddressAnswer> answers(asked.size());
+    // What fixture i's node stated last for its port after the mark; null: nothing yet.
+    const auto statedFor = [&](int i) -> const StatedAddress * {
+        if (targets[i].ip.isEmpty())
+            return nullptr;
+        const auto node = m_statedAddresses.constFind(targets[i].ip);
+        if (node == m_statedAddresses.cend())
+            return nullptr;
+        const auto port = node->constFind(portPlace(targets[i].port));
+        return port == node->cend() || port->sequence <= since ? nullptr : &port.value();
+    };
+    const auto taken = [&](int i) {
+        const StatedAddress *stated = statedFor(i);
+        return stated && stated->portAddress == asked[i].second;
+    };
+    // How long fixture i may still be waited for (0: no longer): its ArtAddress must go
+    // out within the send wait from now, and the node answer within the answer wait after.
+    const qint64 startMs = m_addressClock.elapsed();
+    const auto leftMs = [&](int i) -> qint64 {
+        if (targets[i].ip.isEmpty() || taken(i))
+            return 0;
+        const auto sent = m_addressesSent.constFind(targets[i].uid);
+        if (sent == m_addressesSent.cend() || sent->sequence <= since)
+            return qMax<qint64>(0, startMs + m_timings.addressSendWaitMs - m_addressClock.elapsed());
+        if (sent->refused)
+            return 0;
+        return qMax<qint64>(0, sent->atMs + m_timings.addressAnswerWaitMs - m_addressClock.elapsed());
+    };
+    {
+        QMutexLocker wait(&s_waitMutex);
+        while (!s_abort.load()) {
+            qint64 longest = 0;
+            for (int i = 0; i < asked.size(); ++i)
+                longest = qMax(longest, leftMs(i));
+            if (longest == 0)
+                break;
+            m_replyReady.wait(&s_waitMutex, QDeadlineTimer(longest));
+        }
+        for (int i = 0; i < asked.size(); ++i) {
+            if (const StatedAddress *stated = statedFor(i))
+                answers[i] = PortAddressAnswer{stated->portAddress == asked[i].second ? PortAddressAnswer::Taken
+                                                                                        : PortAddressAnswer::OtherAddress,
+                                               stated->portAddress};
+        }
+    }
+    // The node moved the port: its fixtures are reached at the new port-address from now on.
+    std::lock_guard lock(m_stateMutex);
+    for (int i = 0; i < asked.size(); ++i) {
+        if (answers[i].kind != PortAddressAnswer::Taken)
+            continue;
+        const ArtNetPortInfo before = targets[i].port;
+        ArtNetPortInfo after = before;
+        after.net = uint8_t(asked[i].second >> 8 & 0x7F);
+        after.subNet = uint8_t(asked[i].second >> 4 & 0x0F);
+        after.address = uint8_t(asked[i].second & 0x0F);
+        for (auto it = m_uidToPort.begin(); it != m_uidToPort.end(); ++it)
+            if (it.value() == before && m_uidToIp.value(it.key()) == targets[i].ip)
+                it.value() = after;
+    }
+    return answers;
 }
 
 bool RDM_ARTNET_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -89,6 +90,12 @@ public:
     QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over) override;
     void endExchanges(quint64 batch) override;
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
+    quint64 portAddressMark() override;
+    // The node's answer is what its ArtPollReplies from the fixture's node address state for
+    // the fixture's port (bind index and place in the reply); the last one counts. A
+    // port-address taken moves every fixture of that port to it.
+    QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked,
+                                                quint64 since) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
     int getDeviceInitStatus() override;
@@ -237,6 +244,27 @@ private:
         quint64 wakeGeneration = 0;
     };
     QMap<quint64, OpenBatch> m_batches;
+    // What ArtAddress sends and node answers came, numbered in one sequence. Guarded by
+    // s_waitMutex. Per node address, per port place (portPlace), the port-address its
+    // latest ArtPollReply stated; per fixture its latest ArtAddress.
+    struct StatedAddress
+    {
+        quint16 portAddress = 0;
+        quint64 sequence = 0;
+    };
+    struct AddressSent
+    {
+        quint64 sequence = 0;
+        qint64 atMs = 0;
+        bool refused = false; // no node known: nothing went out
+    };
+    quint64 m_addressSequence = 0;
+    QHash<QString, QHash<int, StatedAddress>> m_statedAddresses;
+    QHash<qint64, AddressSent> m_addressesSent;
+    QElapsedTimer m_addressClock;
+    static int portPlace(const ArtNetPortInfo &port) { return port.bindIndex() << 2 | (port.index & 3); }
+    // Files the port-addresses of a sane ArtPollReply from `sender`.
+    void noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply);
     quint64 m_lastBatch = 0;
     bool batchOver(const OpenBatch &batch) const;
     // Files an arriving reply with the batch entry it answers; false for none.

@@ -13,5 +13,10 @@ struct RDM_ARTNET_Timings
     int broadcastWaitMs = 50;    // before a broadcast response is read
     int bindRetryMs = 1000;      // between bind attempts
     int todGatherMs = 100;       // from a node's first poll reply of a cycle to its ArtTodRequest
+    // A node answers an ArtAddress with its ArtPollReply, as it answers an ArtPoll: within
+    // three seconds. The ArtAddress itself may wait in the parameter setter's queue behind
+    // a request that is still being tried.
+    int addressSendWaitMs = 10000;  // from the mark until the ArtAddress went out
+    int addressAnswerWaitMs = 3000; // from the ArtAddress to the node's answer
     quint16 udpPort = 6454;
 };

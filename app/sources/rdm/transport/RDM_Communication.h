@@ -74,6 +74,27 @@ public:
     }
     virtual void endExchanges(quint64 batch) { Q_UNUSED(batch); }
     virtual int sendArtAddress(qint64 uid, quint16 universe) = 0;
+    // What the node of one fixture answered to the ArtAddress sent for it: the port-address
+    // asked for stated for the fixture's port (Taken), another one stated (OtherAddress,
+    // `stated` holding it), or nothing stated in time (NoAnswer: no ArtAddress went out,
+    // the node kept quiet, or the wait was aborted).
+    struct PortAddressAnswer
+    {
+        enum Kind { Taken, OtherAddress, NoAnswer };
+        Kind kind = NoAnswer;
+        quint16 stated = 0;
+    };
+    // A mark of what this link has sent and received so far, taken before ArtAddresses are
+    // asked for: awaitPortAddresses reads only what came after it.
+    virtual quint64 portAddressMark() { return 0; }
+    // For each (fixture UID, port-address) asked for after `since`: waits, bounded, until
+    // its ArtAddress has gone out and its node has stated that port-address for the
+    // fixture's port, and tells what the node stated. A link without nodes states nothing.
+    virtual QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since)
+    {
+        Q_UNUSED(since);
+        return QList<PortAddressAnswer>(asked.size());
+    }
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
     virtual int getDeviceInitStatus() = 0;
