@@ -65,6 +65,8 @@ private:
         }
         ~Road()
         {
+            if (!controller)
+                return;
             controller->send_Message(QStringLiteral("ABORT OR STOP"));
             controller->waitForRdmWorkerRetired(20000);
         }
@@ -107,6 +109,16 @@ private:
                 else if (title == QLatin1String("Verifying Firmware End"))
                     c->send_Message(QStringLiteral("RESUME"));
             });
+        }
+        // Blocks the fixtures have taken so far, all together.
+        int blocksTaken()
+        {
+            int n = 0;
+            for (int i = 0; i < int(rig.targets.size()); ++i) {
+                std::lock_guard lock(rig.mutexOf(i));
+                n += rig.targets[size_t(i)]->blocksTaken;
+            }
+            return n;
         }
         SimFirmwareLinkRig rig;
         std::unique_ptr<Controller> controller;
@@ -259,6 +271,59 @@ private slots:
         road.autoAnswer();
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, true));
         QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
+    }
+
+    // The upload is stopped while the blocks go: by the user, or because the main
+    // controller goes with the upload running. The worker stops at its next check and
+    // ends, with its tasks and its transport, before anything it uses goes (a
+    // sanitized run reports any use after that); nothing is reported as updated, and
+    // no fixture installs an image.
+    void stopWhileTheBlocksGo_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("controllerGoes");
+        QTest::newRow("cable, the user stops") << int(Link::Cable) << false;
+        QTest::newRow("cable, the controller goes") << int(Link::Cable) << true;
+        QTest::newRow("Art-Net, the user stops") << int(Link::ArtNet) << false;
+        QTest::newRow("Art-Net, the controller goes") << int(Link::ArtNet) << true;
+    }
+    void stopWhileTheBlocksGo()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, controllerGoes);
+        Road road{Link(link)};
+        Controller *c = road.controller.get();
+        // a thousand blocks: the stop comes while they go
+        const QString pkg = Road::absolute(
+            road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(200000)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, Link(link) == Link::ArtNet));
+        QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
+        if (controllerGoes) {
+            road.controller.reset(); // waits for the worker
+        } else {
+            c->send_Message(QStringLiteral("ABORT OR STOP"));
+            QVERIFY(!c->rdmWorker());
+            QVERIFY(c->waitForRdmWorkerRetired(20000));
+        }
+        const int blocks = road.blocksTaken();
+        QVERIFY(blocks > 0);
+        QVERIFY(!has(dialogs, "Update Status"));
+        QVERIFY(!has(dialogs, "COMPLETED"));
+        QVERIFY(!has(dialogs, "Verifying Firmware End"));
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->uploadsCompleted, 0);
+        }
+        if (!controllerGoes) {
+            // the link is free again: a new upload runs to its end
+            dialogs.clear();
+            const QString small = Road::absolute(
+                road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(900)}}));
+            QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, Link(link) == Link::ArtNet));
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 60000);
+        }
     }
 
     // A new upload asked for while the aborted worker still ends: the call returns

@@ -112,6 +112,13 @@ class TestFirmwarePageLive : public QObject
     RDM_SelectTableModel *m_table = nullptr;
     FirmwarePageCloudStandIn *m_cloud = nullptr;
 
+    // The fixtures of the running test. They go only once the upload over them has
+    // stopped (cleanup), also when a failed step returned with the upload running.
+    std::unique_ptr<SimFirmwareLinkRig> m_rig;
+    // The page's commands and the worker's messages as they came, on the fixtures'
+    // clock: with the fixtures' journals, the trace of a failed step.
+    QStringList m_events;
+
     QObject *prop(const char *name) { return m_page->property(name).value<QObject *>(); }
     QQuickItem *item(const char *name) { return m_page->findChild<QQuickItem *>(QLatin1String(name)); }
     bool uploading() { return m_cfg->property("isFwUploading").toBool(); }
@@ -155,6 +162,60 @@ class TestFirmwarePageLive : public QObject
         }
         return true;
     }
+    SimFirmwareLinkRig &newRig(Link link)
+    {
+        m_rig = std::make_unique<SimFirmwareLinkRig>(link);
+        return *m_rig;
+    }
+    void note(const QString &text)
+    {
+        m_events << QStringLiteral("+%1 %2").arg(SimFirmwareTarget::clockMs()).arg(text);
+    }
+    static QString dialogState(QObject *d)
+    {
+        return QStringLiteral("%1 \"%2\" \"%3\" \"%4\"")
+            .arg(d->property("visible").toBool() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                 d->property("nickname").toString(), d->property("headingText").toString(),
+                 d->property("messageText").toString());
+    }
+    // What the page shows, what it and the worker said, and what each fixture was
+    // asked and answered: printed when a step failed, so that a failure met once on a
+    // loaded machine can be traced afterwards.
+    void printTrace()
+    {
+        QStringList lines{QStringLiteral("---- trace of the failed step (ms on the fixtures' clock, now +%1)")
+                              .arg(SimFirmwareTarget::clockMs())};
+        lines << QStringLiteral("page: uploading %1, worker %2")
+                     .arg(uploading())
+                     .arg(m_live->rdmWorker() ? QStringLiteral("running") : QStringLiteral("none"));
+        for (const char *dialog : {"cableDialog", "rdmDialog", "noticeDialog"})
+            lines << QStringLiteral("%1: %2").arg(QLatin1String(dialog), dialogState(prop(dialog)));
+        lines << QStringLiteral("page and worker:") << m_events;
+        if (m_rig) {
+            for (int i = 0; i < int(m_rig->targets.size()); ++i) {
+                std::lock_guard lock(m_rig->mutexOf(i));
+                const SimFirmwareTarget &t = *m_rig->targets[size_t(i)];
+                lines << QStringLiteral("fixture %1 (%2): %3 sessions, %4 blocks taken, %5 uploads installed%6")
+                             .arg(i)
+                             .arg(m_rig->responder(i).uid(), 12, 16, QLatin1Char('0'))
+                             .arg(t.sessionsStarted)
+                             .arg(t.blocksTaken)
+                             .arg(t.uploadsCompleted)
+                             .arg(t.inBootloader() ? QStringLiteral(", in its bootloader") : QString());
+                for (const QString &line : t.journal)
+                    lines << QStringLiteral("  ") + line;
+            }
+            if (m_rig->isArtNet()) {
+                for (const SimArtNetNode *node : std::as_const(m_rig->artNet->nodes))
+                    lines << QStringLiteral("node %1 took in %2 ArtPoll, %3 ArtTodRequest, %4 ArtRdm")
+                                 .arg(node->address())
+                                 .arg(node->receivedCount(0x2000))
+                                 .arg(node->receivedCount(0x8000))
+                                 .arg(node->receivedCount(0x8300));
+            }
+        }
+        qInfo().noquote() << lines.join(QLatin1Char('\n'));
+    }
     // The RDM road of the live controller on the rig's link.
     void useRig(SimFirmwareLinkRig &rig)
     {
@@ -181,6 +242,9 @@ class TestFirmwarePageLive : public QObject
             QVERIFY2(rig.targets[size_t(i)]->lastImage == RdmImage, qPrintable(QString::number(i)));
         }
     }
+
+public slots:
+    void onCommandSent(const QString &command) { note(QStringLiteral("page: ") + command); }
 
 private slots:
     void initTestCase()
@@ -297,6 +361,11 @@ private slots:
         m_cfg = m_host->property("cfg").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
         m_sent = std::make_unique<QSignalSpy>(m_page, SIGNAL(commandSent(QString)));
+        connect(m_page, SIGNAL(commandSent(QString)), this, SLOT(onCommandSent(QString)));
+        connect(m_live.get(), &Controller::displayTovrekRDMFwUpldDialog, this,
+                [this](const QString &title, const QString &msg) {
+                    note(QStringLiteral("worker: ") + title + QStringLiteral(" | ") + msg);
+                });
         QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(prop("seriesModel"))->rowCount(), 4);
     }
 
@@ -307,6 +376,7 @@ private slots:
         if (m_live)
             QVERIFY(m_live->waitForRdmWorkerRetired(20000));
         m_live.reset();
+        m_rig.reset();
         m_usb->attachBootloader(nullptr);
         QmlPageHost::stopRecording();
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
@@ -317,14 +387,26 @@ private slots:
         m_settings->set_EthSTS(true);
         m_settings->set_USBSTS(false); // the cable is there
         sent();
+        m_events.clear();
     }
     void cleanup()
     {
+        if (QTest::currentTestFailed())
+            printTrace();
         for (const char *dialog : {"cableDialog", "rdmDialog", "noticeDialog"})
             if (prop(dialog)->property("visible").toBool())
                 QMetaObject::invokeMethod(prop(dialog), "close");
         m_cfg->setProperty("isFwUploading", false);
-        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        // A step that failed may have left the upload running over the rig: it stops,
+        // as the page's own abort stops it, and ends before the rig goes.
+        if (m_live->rdmWorker())
+            m_live->send_Message(Abort);
+        const bool retired = m_live->waitForRdmWorkerRetired(20000);
+        if (retired)
+            m_rig.reset();
+        else
+            (void)m_rig.release(); // a worker that never ended still holds it: kept, the failure says why
+        QVERIFY(retired);
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
 
@@ -374,7 +456,7 @@ private slots:
     // retries the first, then asks with its other title to continue with the second.
     void networkUploadWithRetryPass()
     {
-        SimFirmwareLinkRig rig(Link::ArtNet);
+        SimFirmwareLinkRig &rig = newRig(Link::ArtNet);
         for (int i = 0; i < 3; ++i)
             rig.add(0x7FF400000001LL + i, SimFirmwareTarget::Config(), 0x02010700);
         rig.targets[0]->faults.keepOldVersionTimes = 1;
@@ -426,7 +508,7 @@ private slots:
     // The same road over the simulated cable, started with "UPDATE FIRMWARE VIA DMX".
     void cableUploadOfAnRdmPackage()
     {
-        SimFirmwareLinkRig rig(Link::Cable);
+        SimFirmwareLinkRig &rig = newRig(Link::Cable);
         for (int i = 0; i < 2; ++i)
             rig.add(0x7FF400000011LL + i, SimFirmwareTarget::Config(), 0x02010700);
         QVERIFY(rig.start());

@@ -11,20 +11,43 @@ uint32_t fwtBe32(const QByteArray &d, int at)
 } // namespace
 
 using Reply = SimRdmResponder::Reply;
+
+qint64 SimFirmwareTarget::clockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void SimFirmwareTarget::note(const QString &line)
+{
+    journal.append(QStringLiteral("+%1 %2").arg(clockMs()).arg(line));
+    if (journal.size() > kJournalLines)
+        journal.removeFirst();
+}
 using SimRdm::Request;
 
 SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &cfg) : config(cfg), m_r(responder)
 {
     m_clock.start();
+    clockMs(); // the shared clock starts no later than the first fixture
     m_r.device(0).deviceModel = config.appModel;
     m_r.device(0).softwareVersion = config.version;
 
     // DEVICE_INFO as the standard one, silent while the new firmware installs.
     m_r.setHandlers(SimRdm::DEVICE_INFO, {[this](SimRdmResponder &r, const Request &) {
                                               install();
-                                              if (installing())
+                                              if (installing()) {
+                                                  note(QStringLiteral("DEVICE_INFO: silent, installing"));
                                                   return Reply::noReply();
+                                              }
                                               const SimSubDevice &d = r.device(0);
+                                              note(QStringLiteral("DEVICE_INFO: model %1 version %2")
+                                                       .arg(d.deviceModel, 4, 16, QLatin1Char('0'))
+                                                       .arg(d.softwareVersion, 8, 16, QLatin1Char('0')));
                                               QByteArray out = SimRdm::be16(0x0100) + SimRdm::be16(d.deviceModel)
                                                                + SimRdm::be16(d.productCategory)
                                                                + SimRdm::be32(d.softwareVersion) + SimRdm::be16(16);
@@ -47,8 +70,11 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
 
     m_r.setHandlers(0xA200, {[this](SimRdmResponder &, const Request &) {
                                  install();
-                                 if (installing())
+                                 if (installing()) {
+                                     note(QStringLiteral("area info: silent, installing"));
                                      return Reply::noReply();
+                                 }
+                                 note(QStringLiteral("area info"));
                                  QByteArray out(1, char(config.area));
                                  out += SimRdm::be32(0x00010203);
                                  out.append(char(config.blockSize));
@@ -62,32 +88,53 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
 
     m_r.setHandlers(0xA201, {{}, [this](SimRdmResponder &r, const Request &q) {
                                  install();
-                                 if (installing())
+                                 if (installing()) {
+                                     note(QStringLiteral("start session: silent, installing"));
                                      return Reply::noReply();
-                                 if (q.data.size() != 15 || uint8_t(q.data[2]) != config.area)
+                                 }
+                                 if (q.data.size() != 15 || uint8_t(q.data[2]) != config.area) {
+                                     note(QStringLiteral("start session: NACK format"));
                                      return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                 }
                                  const uint16_t model = uint16_t(uint8_t(q.data[0]) << 8 | uint8_t(q.data[1]));
                                  // A session is for this fixture's model (application or bootloader).
-                                 if (model != config.appModel && model != r.device(0).deviceModel)
+                                 if (model != config.appModel && model != r.device(0).deviceModel) {
+                                     note(QStringLiteral("start session: NACK model %1").arg(model, 4, 16, QLatin1Char('0')));
                                      return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                 }
                                  expectedSize = fwtBe32(q.data, 7);
                                  expectedBlocks = fwtBe32(q.data, 11);
                                  m_blocks = QList<QByteArray>(qsizetype(expectedBlocks));
                                  m_sessionOpen = !faults.forgetSession;
                                  ++sessionsStarted;
                                  m_eraseEndMs = m_clock.elapsed() + config.eraseMs;
+                                 note(QStringLiteral("start session %1 (to %2): %3 blocks, erase %4 ms")
+                                          .arg(sessionsStarted)
+                                          .arg(SimRdm::uidBytes(q.destination).toHex())
+                                          .arg(expectedBlocks)
+                                          .arg(config.eraseMs));
                                  return Reply::ack();
                              }});
 
     m_r.setHandlers(0xA202, {[this](SimRdmResponder &, const Request &q) {
                                  install();
-                                 if (installing())
+                                 if (installing()) {
+                                     note(QStringLiteral("ready check: silent, installing"));
                                      return Reply::noReply();
-                                 bool ready = m_sessionOpen && m_clock.elapsed() >= m_eraseEndMs;
+                                 }
+                                 const qint64 eraseLeft = m_eraseEndMs - m_clock.elapsed();
+                                 bool ready = m_sessionOpen && eraseLeft <= 0;
+                                 bool faulty = false;
                                  if (ready && faults.notReadyTimes > 0) {
                                      --faults.notReadyTimes;
                                      ready = false;
+                                     faulty = true;
                                  }
+                                 note(ready    ? QStringLiteral("ready check: ready")
+                                      : faulty ? QStringLiteral("ready check: not ready (fault)")
+                                      : !m_sessionOpen
+                                          ? QStringLiteral("ready check: not ready, no session")
+                                          : QStringLiteral("ready check: not ready, erase %1 ms left").arg(eraseLeft));
                                  QByteArray out(1, (q.data.isEmpty() ? char(0) : q.data[0]));
                                  out.append(char(ready ? 0 : 1));
                                  return Reply::ack(out);
@@ -103,24 +150,32 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
                                  const bool last = index + 1 == expectedBlocks;
                                  const int size = last ? int(expectedSize - (expectedBlocks - 1) * config.blockSize)
                                                        : config.blockSize;
-                                 if (count != expectedBlocks || index >= expectedBlocks || part.size() != size)
+                                 if (count != expectedBlocks || index >= expectedBlocks || part.size() != size) {
+                                     note(QStringLiteral("block %1: NACK out of range").arg(index));
                                      return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                 }
                                  if (int(index) == faults.loseBlock && faults.loseBlockTimes > 0) {
                                      --faults.loseBlockTimes;
+                                     note(QStringLiteral("block %1: lost (fault)").arg(index));
                                      return Reply::noReply();
                                  }
                                  if (int(index) == faults.nackBlock && faults.nackBlockTimes > 0) {
                                      --faults.nackBlockTimes;
+                                     note(QStringLiteral("block %1: NACK (fault)").arg(index));
                                      return Reply::nack(SimRdm::NR_HARDWARE_FAULT);
                                  }
+                                 if (index == 0)
+                                     note(QStringLiteral("block 0 of %1").arg(count));
                                  m_blocks[index] = part;
                                  ++blocksTaken;
                                  return Reply::ack();
                              }});
 
     m_r.setHandlers(0xA204, {{}, [this](SimRdmResponder &r, const Request &q) {
-                                 if (!m_sessionOpen || (q.data.isEmpty() ? char(0) : q.data[0]) != char(config.area))
+                                 if (!m_sessionOpen || (q.data.isEmpty() ? char(0) : q.data[0]) != char(config.area)) {
+                                     note(QStringLiteral("stop session: silent, no session"));
                                      return Reply::noReply();
+                                 }
                                  m_sessionOpen = false;
                                  QByteArray image;
                                  bool complete = true;
@@ -135,6 +190,9 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
                                      r.device(0).deviceModel = config.bootModel;
                                  m_pendingComplete = complete;
                                  m_installEndMs = m_clock.elapsed() + config.installMs;
+                                 note(QStringLiteral("stop session: image of %1 blocks %2")
+                                          .arg(expectedBlocks)
+                                          .arg(complete ? QStringLiteral("complete") : QStringLiteral("incomplete")));
                                  return Reply::ack();
                              }});
 }
@@ -160,12 +218,15 @@ void SimFirmwareTarget::install()
     ++uploadsCompleted;
     if (faults.keepOldVersionOnce && !m_keptOld) {
         m_keptOld = true;
+        note(QStringLiteral("installed, old version kept (fault)"));
         return;
     }
     if (faults.keepOldVersionTimes > 0) {
         --faults.keepOldVersionTimes;
+        note(QStringLiteral("installed, old version kept (fault)"));
         return;
     }
+    note(QStringLiteral("installed"));
     m_r.device(0).deviceModel = config.appModel;
     m_r.device(0).softwareVersion = m_newVersion;
 }

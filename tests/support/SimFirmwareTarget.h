@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -58,6 +59,14 @@ public:
     uint32_t expectedBlocks = 0;
     uint32_t expectedSize = 0;
     QByteArray lastImage;      // the image assembled at the last session stop
+    // What the upload asked and what the fixture answered, one line each ("+ms text",
+    // ms on the shared clock below), every block but the first and faulty ones left
+    // out; the last kJournalLines lines are kept. For tracing a failed run.
+    QStringList journal;
+    static constexpr int kJournalLines = 400;
+    // Milliseconds on the clock every fixture's journal uses (a test can print its own
+    // events on the same clock).
+    static qint64 clockMs();
     bool inBootloader() const;
     bool installing() const;
 
@@ -69,6 +78,7 @@ public:
 
 private:
     void install();
+    void note(const QString &line);
 
     SimRdmResponder &m_r;
     QElapsedTimer m_clock;

@@ -295,6 +295,35 @@ private slots:
         }
     }
 
+    // In broadcast mode nothing acknowledges the session start, and an Art-Net
+    // transport puts its datagrams out from its own thread. The erase wait counts
+    // from when the starts went out, not from when they were handed over: with that
+    // thread held back (as a loaded machine holds it) while the starts wait to go,
+    // every fixture has ended its erase when it is checked, and none is dropped.
+    void broadcastEraseWaitCountsFromTheSend()
+    {
+        LinkUpload u(Link::ArtNet);
+        SimFirmwareTarget::Config config;
+        config.eraseMs = 300;
+        u.addThree(config, true);
+        u.makeController();
+        RDM_ARTNET_Communication *link = u.rig.artNet->transport.get();
+        std::atomic<bool> held{false};
+        u.autoAnswer([&](const QString &title, const QString &) {
+            // on the session's task, before the starts are handed over
+            if (title == QLatin1String("Preparing Fixtures Begin") && !held.exchange(true))
+                QMetaObject::invokeMethod(link, [] { QThread::msleep(700); }, Qt::QueuedConnection);
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QVERIFY(held.load());
+        QVERIFY(u.info.isBroadcast);
+        QCOMPARE(u.log.messages("Not Responding"), QStringList());
+        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("All the fixture(s) are updated succesfully"));
+        QCOMPARE(updatedTargets(u), (QList<int>{0, 1, 2}));
+    }
+
     // The session's faults and prompts, on both links. On Art-Net the fixtures sit
     // behind one node that is none of them, so every start is a unicast request.
     void faultTable_data()

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "LogMacros.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "firmware/rdm/RDM_FirmwareQuery.h"
 #include "hub/RDM_Controller.h"
@@ -11,6 +12,12 @@
 #include "rdm/transport/RDM_Packet.h"
 
 using FP = RDM_FirmwareParameters;
+
+namespace RDMFirmwareUploadDetail {
+// The longest the session waits for the link to put out a broadcast before it goes
+// on regardless: a link whose thread stands still for this long is broken anyway.
+constexpr qint64 kSendBoundMs = 10000;
+} // namespace RDMFirmwareUploadDetail
 
 RDMFirmwareUpload::RDMFirmwareUpload(RDM_Communication *transport, bool isArtNet, QObject *parent,
                                      const RDM_FirmwareUploadTimings &timings)
@@ -44,6 +51,26 @@ bool RDMFirmwareUpload::waitUnlessStopped(qint64 ms)
         if (stopped())
             return false;
         QThread::msleep(ulong(qBound<qint64>(qint64(1), ms - timer.elapsed(), qint64(10))));
+    }
+    return !stopped();
+}
+
+bool RDMFirmwareUpload::waitUntilSent()
+{
+    auto *artNet = dynamic_cast<RDM_ARTNET_Communication *>(m_transport);
+    if (!artNet)
+        return !stopped(); // the cable sends on this thread
+    const std::function<bool()> sent = artNet->sentMark();
+    QElapsedTimer timer;
+    timer.start();
+    while (!sent()) {
+        if (stopped())
+            return false;
+        if (timer.elapsed() >= RDMFirmwareUploadDetail::kSendBoundMs) {
+            LOG_INFO("The link did not put out the broadcast in time; the session goes on");
+            break;
+        }
+        QThread::msleep(1);
     }
     return !stopped();
 }
@@ -107,14 +134,17 @@ QString RDMFirmwareUpload::remainingText(qint64 ms)
 
 // --- the parameters
 
+// Nothing answers a broadcast: the gap between the two sends, and whatever wait
+// follows (the erase after a session start, the next block), count from when the
+// link put each one out.
 bool RDMFirmwareUpload::broadcast_RDM_Message(RDM_Packet &frame)
 {
     const QList<qint64> devices = m_info->devicesToUpdate;
     m_transport->send_RDM_Message(frame, false, devices, 1);
-    if (!waitUnlessStopped(m_timings.broadcastRepeatGapMs))
+    if (!waitUntilSent() || !waitUnlessStopped(m_timings.broadcastRepeatGapMs))
         return false;
     m_transport->send_RDM_Message(frame, false, devices, 1);
-    return true;
+    return waitUntilSent();
 }
 
 void RDMFirmwareUpload::transfer_Area_Info(qlonglong uid)

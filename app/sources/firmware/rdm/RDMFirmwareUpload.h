@@ -74,6 +74,8 @@ private:
 
     bool stopped() const;
     bool waitUnlessStopped(qint64 ms);
+    // Until the link has put out what was sent (bounded); false on stop.
+    bool waitUntilSent();
     // Clears the answer mark, sends the prompt and waits for the mark; false on stop.
     bool ask(const QString &title, const QString &msg, bool retryAnswer);
     void dialog(const QString &title, const QString &msg = QString(), const QString &msg1 = QString(), int prog = 0);

@@ -1263,6 +1263,17 @@ bool RDM_ARTNET_Communication::isConnected()
     return m_ethConnected.load();
 }
 
+std::function<bool()> RDM_ARTNET_Communication::sentMark()
+{
+    if (QThread::currentThread() == thread())
+        return [] { return true; };
+    // Queued behind the writes this thread asked for: the transport's thread reaches
+    // it only after them. A transport gone first leaves the mark unset.
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(this, [sent] { sent->store(true); }, Qt::QueuedConnection);
+    return [sent] { return sent->load(); };
+}
+
 int RDM_ARTNET_Communication::getInterfaceType()
 {
     LOG_FUNCTION();

@@ -104,6 +104,13 @@ public:
     bool sendArtTodControl() override;
     int getInterfaceType() override;
 
+    // A mark behind every datagram the caller's thread has handed this transport so
+    // far: it reads true once they have all been written. Datagrams go out from the
+    // transport's own thread, so a send returns before they have left; a wait that must
+    // count from their departure (a fixture's erase after an unacknowledged broadcast)
+    // waits for the mark first. On the transport's thread they have left already.
+    std::function<bool()> sentMark();
+
     // The RDM page controller plugs its ethernet_ReinitCalled in here: called after
     // a bind retry or a re-initialisation succeeded.
     void setEthernetReinitCall(std::function<void()> call);
