@@ -157,6 +157,12 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
         LOG_INFO("File not opened", file.errorString());
         return false;
     }
+    const QString shape = UntrustedXml::shapeRefusal(file);
+    if (!shape.isEmpty()) {
+        error = QStringLiteral("description refused, ") + shape + QStringLiteral(": ") + file.fileName();
+        LOG_INFO("GDTF description refused, ", error);
+        return false;
+    }
     return true;
 }
 
