@@ -540,6 +540,17 @@ private slots:
             << masters(150) << QString() << QStringLiteral("channel functions and sets") << 0
             << QStringList({"Dimmer", "Dimmer"});
 
+        // Channels that share one DMX channel name are each listed under every other
+        // one that names it mode master: 1,000 such channels (250 kB) would hold a
+        // million dependent entries.
+        QString sharedMaster;
+        for (int c = 0; c < 1000; ++c)
+            sharedMaster += channel("1,2", "M.Dimmer.F", "Base",
+                                    function("F", "Dimmer", "0/1", {}, "ModeMaster=\"M\" ModeFrom=\"0/1\" ModeTo=\"9/1\""));
+        QTest::newRow("1000 channels naming their shared name as mode master")
+            << description(mode("Standard", sharedMaster)) << QString() << QStringLiteral("mode master links") << 0
+            << QStringList({"Dimmer"});
+
         QString modes;
         for (int m = 0; m < 2000; ++m)
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);
