@@ -10,7 +10,11 @@
 // - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
 //   replies, with what the store keeps;
 // - a package of one record more than the record limit, each record a tiny file: the
-//   unpacker's refusal, which writes and then takes back the records before the last.
+//   unpacker's refusal, which writes and then takes back the records before the last;
+// - a package descriptor with one element of many attributes: the descriptor reader's
+//   refusal, and a bare stream reader that compares each attribute with every other;
+// - a GDTF mode of many channels sharing the DMX channel name their functions give as
+//   mode master: the mode reading with the default limits and without a link limit.
 
 #include <benchmark/benchmark.h>
 
@@ -160,9 +164,64 @@ void BM_PackageRecordFlood(benchmark::State &state)
         state.counters["files_left"] = left;
     }
 }
+
+void BM_DescriptorWideElement(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray attributes;
+    for (int i = 0; i < state.range(0); ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    const QByteArray document =
+        "<?xml version=\"1.0\"?><root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"" + attributes + "/></root>";
+    const QString path = dir.filePath(QStringLiteral("S_F_V.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        qFatal("cannot write the bench descriptor");
+    file.close();
+    for (auto _ : state) {
+        ParseXML reader;
+        state.counters["input_kB"] = document.size() / 1024.0;
+        state.counters["descriptor_reader_ms"] = milliseconds([&] {
+            if (reader.readXML(path))
+                qFatal("the descriptor was read");
+        });
+        state.counters["bare_stream_reader_ms"] = milliseconds([&] {
+            QXmlStreamReader xml(document);
+            while (!xml.atEnd())
+                xml.readNext();
+        });
+    }
+}
+
+void BM_GdtfSharedModeMaster(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray channel = "<DMXChannel DMXBreak=\"1\" Offset=\"1,2\" InitialFunction=\"M.Dimmer.F\" Geometry=\"Base\">"
+                               "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"F\" "
+                               "OriginalAttribute=\"Dimmer\" DMXFrom=\"0/1\" Default=\"0/1\" ModeMaster=\"M\" "
+                               "ModeFrom=\"0/1\" ModeTo=\"9/1\"/></LogicalChannel></DMXChannel>";
+    const QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\"><Geometries><Geometry "
+                           "Name=\"Base\"/></Geometries><DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\">"
+                           "<DMXChannels>"
+                           + channel.repeated(int(state.range(0))) + "</DMXChannels></DMXMode></DMXModes></FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    GdtfLimits unlimited;
+    unlimited.maxModeMasterLinks = std::numeric_limits<qint64>::max();
+    for (auto _ : state) {
+        state.counters["input_kB"] = xml.size() / 1024.0;
+        state.counters["mode_ms"] =
+            milliseconds([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+        state.counters["mode_unlimited_ms"] = milliseconds(
+            [&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}, unlimited); });
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageRecordFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptorWideElement)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfSharedModeMaster)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // The cloud's manifest and a fixture package's mapping file are read from outside:
 // a document type declaration (the way a small file expands into gigabytes of text)
-// is refused, and a plain document is read as before.
+// and an element with thousands of attributes or namespace declarations (the way a
+// small file costs the parser minutes) are refused, and a plain document is read as
+// before.
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -15,6 +17,17 @@ const QByteArray kManifest =
     "<SoftwareNotifyText>New &amp; better</SoftwareNotifyText></Manifest>";
 const QByteArray kMapping =
     "<Mapping><K7Model RDMDeviceModelID=\"4660\"/><Feature RDMPID=\"1\" FeatureId=\"2\"/></Mapping>";
+
+// count attributes " a0='u'" ... (or namespace declarations " xmlns:a0='u'") put on the
+// first element named element: the parser's work on them grows with the square of count.
+QByteArray widened(const QByteArray &document, const QByteArray &element, int count, const QByteArray &prefix = "a")
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += " " + prefix + QByteArray::number(i) + "='u'";
+    QByteArray out = document;
+    return out.insert(out.indexOf("<" + element) + 1 + element.size(), list);
+}
 }
 
 class TestCloudXmlReaders : public QObject
@@ -29,6 +42,9 @@ private slots:
         QTest::newRow("declaration") << kBomb + kManifest << false;
         QTest::newRow("declaration naming its entity")
             << kBomb + QByteArray(kManifest).replace("New &amp; better", "&b;&b;&b;") << false;
+        QTest::newRow("64 attributes on one element") << widened(kManifest, "Revision", 62) << true;
+        QTest::newRow("5000 attributes on one element") << widened(kManifest, "Revision", 5000) << false;
+        QTest::newRow("5000 namespace declarations on one element") << widened(kManifest, "Manifest", 5000, "xmlns:a") << false;
     }
     void manifest()
     {
@@ -49,6 +65,8 @@ private slots:
         QTest::addColumn<quint32>("rdmPid");
         QTest::newRow("plain") << kMapping << QStringLiteral("0X1234") << 1u;
         QTest::newRow("declaration") << kBomb + kMapping << QString() << 0u;
+        QTest::newRow("5000 attributes on one element") << widened(kMapping, "Mapping", 5000) << QString() << 0u;
+        QTest::newRow("5000 namespace declarations on one element") << widened(kMapping, "Mapping", 5000, "xmlns:a") << QString() << 0u;
     }
     void mappingFacts()
     {

@@ -413,6 +413,32 @@ private slots:
                           "<Strange/><LogicalChannel><ChannelFunction Name=\"D\" OriginalAttribute=\"Dim\">"
                           "<ChannelSet/></ChannelFunction></LogicalChannel></DMXChannel></DMXChannels></DMXMode></GDTF>")
             << 1 << QString();
+        // The parser compares each attribute of an element with every other one, and
+        // looks each element up through every namespace declared around it.
+        const auto widened = [&good](const QByteArray &element, const QByteArray &prefix, int count) {
+            QByteArray list;
+            for (int i = 0; i < count; ++i)
+                list += " " + prefix + QByteArray::number(i) + "=\"u\"";
+            QByteArray xml = good;
+            return xml.insert(xml.indexOf("<" + element) + 1 + element.size(), list);
+        };
+        QTest::newRow("5000 attributes on one element")
+            << widened("FixtureType", "a", 5000) << 0 << QString("more than 64 attributes");
+        // Declarations stay in scope inside the element that makes them: 100 nested
+        // elements of 50 each put 5,000 in front of every element within.
+        QByteArray nested = good;
+        const qsizetype body = nested.indexOf("<FixtureType");
+        QByteArray open;
+        for (int level = 0; level < 100; ++level) {
+            open += "<Scope";
+            for (int i = 0; i < 50; ++i)
+                open += " xmlns:n" + QByteArray::number(level) + "_" + QByteArray::number(i) + "=\"u\"";
+            open += ">";
+        }
+        nested.insert(nested.indexOf("</GDTF>"), QByteArray("</Scope>").repeated(100));
+        nested.insert(body, open);
+        QTest::newRow("5000 namespace declarations in scope")
+            << nested << 0 << QString("more than 64 namespace declarations");
         QTest::newRow("no modes") << QByteArray("<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"x\"/></GDTF>") << 0
                                   << QString();
         QTest::newRow("not XML") << QByteArray("\x89PNG\r\n\x1a\n garbage <<<>>>") << 0 << QString("incorrectly encoded");
@@ -513,6 +539,17 @@ private slots:
         QTest::newRow("512 channels of 150 functions")
             << masters(150) << QString() << QStringLiteral("channel functions and sets") << 0
             << QStringList({"Dimmer", "Dimmer"});
+
+        // Channels that share one DMX channel name are each listed under every other
+        // one that names it mode master: 1,000 such channels (250 kB) would hold a
+        // million dependent entries.
+        QString sharedMaster;
+        for (int c = 0; c < 1000; ++c)
+            sharedMaster += channel("1,2", "M.Dimmer.F", "Base",
+                                    function("F", "Dimmer", "0/1", {}, "ModeMaster=\"M\" ModeFrom=\"0/1\" ModeTo=\"9/1\""));
+        QTest::newRow("1000 channels naming their shared name as mode master")
+            << description(mode("Standard", sharedMaster)) << QString() << QStringLiteral("mode master links") << 0
+            << QStringList({"Dimmer"});
 
         QString modes;
         for (int m = 0; m < 2000; ++m)

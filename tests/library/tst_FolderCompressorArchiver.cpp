@@ -114,6 +114,35 @@ private slots:
         QVERIFY(!QFile::exists(QDir::current().filePath("command_output.txt")));
     }
 
+    // An archive may declare millions of entries in a few kilobytes, and the listing
+    // says a few hundred bytes of each: one that declares more entries than a package
+    // may hold, or whose listing is larger than such a package's, is refused as the
+    // listing comes, never kept whole.
+    void oversizedListingsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries"); // -1: refused
+        const auto listing = [](int count) {
+            return "seq " + QByteArray::number(count) + " | awk '{print \"Path = f\" $1; print \"Attributes = A\"; print \"\"}'\n";
+        };
+        QTest::newRow("as many entries as allowed") << listing(FolderCompressor::MaxArchiveEntries)
+                                                    << FolderCompressor::MaxArchiveEntries;
+        QTest::newRow("one entry more") << listing(FolderCompressor::MaxArchiveEntries + 1) << -1;
+        QTest::newRow("a listing of 70 MB") << QByteArray("head -c 70000000 /dev/zero | tr '\\0' x\n") << -1;
+    }
+    void oversizedListingsAreRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        installStandIn(body);
+        FolderCompressor compressor;
+        bool ok = entries < 0;
+        const QList<FolderCompressor::ArchiveEntry> listed = compressor.listArchiveEntries(m_dir.filePath("any.zip"), &ok);
+        QCOMPARE(ok, entries >= 0);
+        QCOMPARE(listed.size(), qMax(entries, 0));
+        QCOMPARE(compressor.listArchive(m_dir.filePath("any.zip")).size(), qMax(entries, 0));
+    }
+
     void sevenZipType()
     {
         FolderCompressor compressor;

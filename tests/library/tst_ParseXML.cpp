@@ -259,6 +259,44 @@ private slots:
         QCOMPARE(ParseXML::getAttributeValueListInsideXMLFile("FirmwareFile", "Name", lookup), QVariantList{});
     }
 
+    // The parser compares each attribute of an element with every other one, and looks
+    // each element up through every namespace declared around it: a descriptor with an
+    // element of thousands of attributes, or thousands of declarations, would cost the
+    // square of its size. Every reader of a descriptor refuses it before parsing.
+    void wideElementsAreRefusedByEveryReader_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("refused");
+        const auto list = [](const QByteArray &prefix, int count) {
+            QByteArray text;
+            for (int i = 0; i < count; ++i)
+                text += " " + prefix + QByteArray::number(i) + "=\"u\"";
+            return text;
+        };
+        QTest::newRow("61 more attributes") << list("a", 61) << false;
+        QTest::newRow("5000 attributes") << list("a", 5000) << true;
+        QTest::newRow("5000 namespace declarations on one element") << list("xmlns:n", 5000) << true;
+    }
+    void wideElementsAreRefusedByEveryReader()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, refused);
+        QTemporaryDir lib;
+        const QString path = writeText(lib.filePath("S/F/V/S_F_V.xml"),
+                                       "<?xml version=\"1.0\"?><root><FirmwareDetails Series=\"S\" Fixture=\"F\" "
+                                       "Version=\"V\""
+                                           + extra + "/><FirmwareFile Name=\"/S/F/V/a.MU3\"/></root>");
+        writeText(lib.filePath("S/F/V/a.MU3"), "payload");
+        ParseXML reader;
+        QSignalSpy fw(&reader, &ParseXML::addEntries);
+        QCOMPARE(reader.readXML(path), !refused);
+        QCOMPARE(fw.count(), refused ? 0 : 1);
+        QCOMPARE(reader.extractFwFiles(path).size(), refused ? 0 : 1);
+        QString lookup = path;
+        QCOMPARE(ParseXML::getAttributeValueInsideXMLFile("FirmwareDetails", "Series", lookup).isValid(), !refused);
+        QCOMPARE(ParseXML::getAttributeValueListInsideXMLFile("FirmwareFile", "Name", lookup).size(), refused ? 0 : 1);
+    }
+
     void staleNamesAreNotReused()
     {
         QTemporaryDir dir;

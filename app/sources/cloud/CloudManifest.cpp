@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QXmlStreamReader>
 
+#include "LogMacros.h"
 #include "utility/UntrustedXml.h"
 
 namespace {
@@ -13,6 +14,8 @@ CloudManifest::Values g_manifest;
 CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Values &earlier)
 {
     Values values = earlier;
+    if (!UntrustedXml::shapeRefusal(document).isEmpty())
+        return values;
     QXmlStreamReader reader(document);
     while (!reader.atEnd() && !reader.hasError()) {
         if (UntrustedXml::readNext(reader) != QXmlStreamReader::StartElement)
@@ -45,6 +48,11 @@ CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Val
 
 bool CloudManifest::wellFormed(const QByteArray &document)
 {
+    const QString shape = UntrustedXml::shapeRefusal(document);
+    if (!shape.isEmpty()) {
+        LOG_ERROR("Cloud manifest refused:", shape);
+        return false;
+    }
     QXmlStreamReader reader(document);
     bool revision = false;
     while (!reader.atEnd()) {

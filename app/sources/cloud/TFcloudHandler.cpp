@@ -62,6 +62,11 @@ TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &pat
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return facts;
+    const QString shape = UntrustedXml::shapeRefusal(file);
+    if (!shape.isEmpty()) {
+        LOG_WARN("Mapping file not read:", path, shape);
+        return facts;
+    }
     QXmlStreamReader xml(&file);
     bool modelSeen = false;
     while (!xml.atEnd()) {

@@ -157,6 +157,12 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
         LOG_INFO("File not opened", file.errorString());
         return false;
     }
+    const QString shape = UntrustedXml::shapeRefusal(file);
+    if (!shape.isEmpty()) {
+        error = QStringLiteral("description refused, ") + shape + QStringLiteral(": ") + file.fileName();
+        LOG_INFO("GDTF description refused, ", error);
+        return false;
+    }
     return true;
 }
 
@@ -414,6 +420,30 @@ qint64 modeEntries(const QList<StandAlone_Channel> &channels)
             count += function.sets.size();
     }
     return count;
+}
+
+// The dependent entries finishChannels would make: for each channel, once per master
+// name its functions give, one per other channel of that DMX channel name. Channels
+// may share a name (fine bytes, layout copies, a name written twice), so this may grow
+// with the square of the channels; it is counted here in one pass over the functions.
+qint64 modeMasterLinks(const QList<StandAlone_Channel> &channels)
+{
+    QHash<QString, qint64> named;
+    for (const StandAlone_Channel &channel : channels)
+        ++named[channel.dmxChannelName];
+    qint64 links = 0;
+    for (const StandAlone_Channel &channel : channels) {
+        QSet<QString> masters;
+        for (const StandAlone_ChannelFunction &function : channel.functions) {
+            if (function.modeMaster.isEmpty() || masters.contains(function.modeMaster))
+                continue;
+            masters.insert(function.modeMaster);
+            const qint64 others = named.value(function.modeMaster);
+            // A channel that names its own DMX channel is not listed under itself.
+            links += function.modeMaster == channel.dmxChannelName ? others - 1 : others;
+        }
+    }
+    return links;
 }
 
 // Builds the set lists, ranges and limits of one function; largest and the range of
@@ -862,6 +892,12 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     // copies would hold more than the limit is refused before they are.
     if (modeEntries(result.area.channels) > limits.maxModeEntries) {
         result.error = QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries);
+        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        result.area.channels.clear();
+        return result;
+    }
+    if (modeMasterLinks(result.area.channels) > limits.maxModeMasterLinks) {
+        result.error = QStringLiteral("more than %1 mode master links in one mode").arg(limits.maxModeMasterLinks);
         LOG_INFO("ExtractGDTFDMX: ", result.error);
         result.area.channels.clear();
         return result;

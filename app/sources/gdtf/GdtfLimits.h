@@ -35,4 +35,10 @@ struct GdtfLimits
     // a cap a few hundred kilobytes of channels on such a geometry would cost hundreds
     // of times their size. Real descriptions lay out a few thousand.
     qint64 maxReferencePlacements = 250000;
+    // Channels listed under their mode masters in one mode: each channel is listed once
+    // under every channel of the DMX channel name its functions give as mode master.
+    // Names are shared by a channel's fine byte and its copies on geometry references,
+    // so a real mode makes a few thousand links at most; a file that gives one name to
+    // thousands of channels would make millions.
+    qint64 maxModeMasterLinks = 200000;
 };

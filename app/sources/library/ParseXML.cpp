@@ -81,6 +81,11 @@ void streamAttribute(const QString &path, const QString &tag, const QString &att
         ZLOG_AT(level, function, failure, path, "file too large");
         return;
     }
+    const QString shape = UntrustedXml::shapeRefusal(file);
+    if (!shape.isEmpty()) {
+        ZLOG_AT(level, function, failure, path, shape);
+        return;
+    }
     QXmlStreamReader reader(&file);
     while (!reader.atEnd() && !reader.hasError()) {
         UntrustedXml::readNext(reader);
@@ -240,6 +245,11 @@ bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char
     // Entities of a declaration would be expanded by the document parser.
     if (UntrustedXml::declaresDocumentType(bytes)) {
         LOG_INFO("Failed to load the file for reading.", path, "document type declarations are not accepted");
+        return false;
+    }
+    const QString shape = UntrustedXml::shapeRefusal(bytes);
+    if (!shape.isEmpty()) {
+        LOG_INFO("Failed to load the file for reading.", path, shape);
         return false;
     }
     if (!doc.setContent(bytes)) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -45,8 +46,11 @@ bool PackageExport::isArchiveExtracted(FolderCompressor &compressor, const QStri
     const QStringList contents = getFolderContents(folder);
     if (contents.size() < entries.size() || (entries.isEmpty() && contents.isEmpty()))
         return false;
+    // Looked up in a set: a search of the list for each entry would cost the product of
+    // the two counts, billions of comparisons for an archive of tens of thousands.
+    const QSet<QString> present(contents.cbegin(), contents.cend());
     for (const QString &entry : entries) {
-        if (!contents.contains(entry))
+        if (!present.contains(entry))
             return false;
     }
     return true;

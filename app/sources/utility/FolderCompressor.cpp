@@ -1,5 +1,6 @@
 #include "utility/FolderCompressor.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,8 +38,13 @@ struct ArchiverRun
     QString failure;
 };
 
+// How long the output may wait in the process's buffer between two takes while the
+// archiver runs: the output taken as it comes is checked against its limit, while
+// output left in the buffer until the command ends would be kept whole.
+constexpr int takeSliceMs = 50;
+
 // One process per command, owned by the calling thread, killed when the waits
-// run out.
+// run out or when its output passes FolderCompressor::MaxOutputBytes.
 ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimings &timings)
 {
     ArchiverRun run;
@@ -58,9 +64,28 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
     run.started = true;
     // Nothing is ever typed in: a password prompt must see the end of input, not wait.
     process.closeWriteChannel();
-    for (int wait = 0; wait < timings.waitCount && !run.finished; ++wait)
-        run.finished = process.waitForFinished(timings.waitSliceMs);
-    if (!run.finished) {
+    const auto take = [&run, &process] {
+        run.standardOutput += process.readAllStandardOutput();
+        run.standardError += process.readAllStandardError();
+        return run.standardOutput.size() + run.standardError.size() <= FolderCompressor::MaxOutputBytes;
+    };
+    const QDeadlineTimer deadline(qint64(timings.waitSliceMs) * timings.waitCount);
+    bool within = true;
+    while (within && !run.finished && !deadline.hasExpired()) {
+        // Returns as soon as there is output, or when the process ended; a process that
+        // closed its output but runs on is waited for without spinning.
+        const int sliceMs = int(qBound(qint64(0), deadline.remainingTime(), qint64(takeSliceMs)));
+        if (!process.waitForReadyRead(sliceMs) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(sliceMs);
+        within = take();
+        run.finished = process.state() == QProcess::NotRunning;
+    }
+    if (!within) {
+        process.kill();
+        process.waitForFinished(timings.waitSliceMs);
+        run.finished = false;
+        run.failure = QStringLiteral("output larger than %1 bytes").arg(FolderCompressor::MaxOutputBytes);
+    } else if (!run.finished) {
         process.kill();
         process.waitForFinished(timings.waitSliceMs);
         run.failure = QStringLiteral("timed out");
@@ -69,8 +94,12 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
     } else {
         run.exitCode = process.exitCode();
     }
-    run.standardOutput = process.readAllStandardOutput();
-    run.standardError = process.readAllStandardError();
+    if (within && !take() && run.failure.isEmpty())
+        run.failure = QStringLiteral("output larger than %1 bytes").arg(FolderCompressor::MaxOutputBytes);
+    if (!within) {
+        run.standardOutput.clear();
+        run.standardError.clear();
+    }
     return run;
 }
 
@@ -540,7 +569,12 @@ QStringList FolderCompressor::listArchive(const QString &archivePath)
                   QString::fromLocal8Bit(run.standardError), run.failure);
         return QStringList();
     }
-    return parseListOutput(QString::fromUtf8(run.standardOutput));
+    const QStringList entries = parseListOutput(QString::fromUtf8(run.standardOutput));
+    if (entries.size() > MaxArchiveEntries) {
+        LOG_ERROR("Archive refused: it lists more than", MaxArchiveEntries, "entries:", archivePath);
+        return QStringList();
+    }
+    return entries;
 }
 
 QStringList FolderCompressor::parseListOutput(const QString &listing)
@@ -579,13 +613,20 @@ QList<FolderCompressor::ArchiveEntry> FolderCompressor::listArchiveEntries(const
                                    QStringLiteral("-sccUTF-8"), archivePath};
     const ArchiverRun run = runArchiver(arguments, m_timings);
     if (ok)
-        *ok = succeeded(run);
+        *ok = false;
     if (!succeeded(run)) {
         LOG_ERROR("Listing failed. Exit code: ", run.exitCode, "Error output: ",
                   QString::fromLocal8Bit(run.standardError), run.failure);
         return {};
     }
-    return parseListEntries(QString::fromUtf8(run.standardOutput));
+    QList<ArchiveEntry> entries = parseListEntries(QString::fromUtf8(run.standardOutput));
+    if (entries.size() > MaxArchiveEntries) {
+        LOG_ERROR("Archive refused: it lists more than", MaxArchiveEntries, "entries:", archivePath);
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return entries;
 }
 
 QList<FolderCompressor::ArchiveEntry> FolderCompressor::parseListEntries(const QString &listing)

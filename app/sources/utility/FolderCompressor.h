@@ -46,13 +46,22 @@ public:
     // of thousands.
     static constexpr qint64 DefaultMaxRecords = 65536;
     void setMaxRecords(qint64 records) { m_maxRecords = records; }
+    // Entries one archive (zip or 7z) may list, as many as a package may hold records:
+    // an archive may declare millions in a few kilobytes. A longer listing is refused.
+    static constexpr qint64 MaxArchiveEntries = DefaultMaxRecords;
+    // Bytes of the archiver's output (both channels) one command may give: a listing
+    // says a few hundred bytes of each entry, so this holds MaxArchiveEntries entries
+    // with room to spare. The output is taken as it comes; a command that passes this
+    // is killed and fails.
+    static constexpr qint64 MaxOutputBytes = qint64(64) * 1024 * 1024;
     bool copyFolder(const QString &sourceFolder, const QString &destinationFolder);
 
     // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so.
     bool compressFolder(const QString &sourceFolder, const QString &outputPath, const QString &archiveType);
     // True when the archiver ended in time with exit code 0.
     bool extractArchive(const QString &archivePath, const QString &destinationFolder);
-    // The archive's entries; empty when the archiver fails or does not end in time.
+    // The archive's entries; empty when the archiver fails or does not end in time, or
+    // when the archive lists more than MaxArchiveEntries entries.
     QStringList listArchive(const QString &archivePath);
     // The entries of the archiver's "-slt" listing text.
     static QStringList parseListOutput(const QString &listing);
@@ -65,7 +74,8 @@ public:
         QString attributes;
         bool isSymbolicLink() const;
     };
-    // The entries with their attributes; ok false when the archiver fails.
+    // The entries with their attributes; ok false when the archiver fails or the archive
+    // lists more than MaxArchiveEntries entries.
     QList<ArchiveEntry> listArchiveEntries(const QString &archivePath, bool *ok = nullptr);
     static QList<ArchiveEntry> parseListEntries(const QString &listing);
 

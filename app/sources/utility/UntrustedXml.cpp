@@ -1,5 +1,154 @@
 #include "utility/UntrustedXml.h"
 
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace UntrustedXmlDetail {
+
+constexpr qint64 chunkBytes = 64 * 1024;
+// Enough of the start to hold a byte order mark and the XML declaration.
+constexpr qsizetype headBytes = 1024;
+
+// Counts the attributes of each tag and the namespace declarations of the document in
+// decoded text fed to it piece by piece. A tag runs from "<" to the ">" outside quotes;
+// a "<" always starts a new one, as "<" may stand in no attribute value. Comments and
+// the like are counted as tags: one of them with more "=" than an element may have
+// attributes is refused too, which no real file has.
+class ShapeScan
+{
+public:
+    // Char is char for UTF-8 bytes, where no byte of a longer sequence looks like the
+    // ASCII characters compared here, and char16_t for decoded text.
+    template<typename Char>
+    void feed(const Char *text, qsizetype size)
+    {
+        for (qsizetype at = 0; at < size && m_refusal.isEmpty(); ++at) {
+            const Char c = text[at];
+            if (c == '<') {
+                m_inTag = true;
+                m_quote = 0;
+                m_attributes = 0;
+                m_inName = false;
+                m_nameSize = 0;
+            } else if (!m_inTag) {
+                continue;
+            } else if (m_quote != 0) {
+                if (char16_t(c) == m_quote)
+                    m_quote = 0;
+            } else if (c == '"' || c == '\'') {
+                m_quote = char16_t(c);
+                m_inName = false;
+            } else if (c == '>') {
+                m_inTag = false;
+            } else if (c == '=') {
+                m_inName = false;
+                counted();
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                m_inName = false;
+            } else {
+                if (!m_inName) {
+                    m_inName = true;
+                    m_nameSize = 0;
+                }
+                // "xmlns:" is all that is ever compared.
+                if (m_nameSize < 6)
+                    m_name[m_nameSize++] = char16_t(c);
+            }
+        }
+    }
+    const QString &refusal() const { return m_refusal; }
+
+private:
+    void counted()
+    {
+        if (++m_attributes > UntrustedXml::MaxAttributes) {
+            m_refusal = QStringLiteral("an element has more than %1 attributes").arg(UntrustedXml::MaxAttributes);
+            return;
+        }
+        const QStringView name(m_name, m_nameSize);
+        if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) {
+            if (++m_namespaces > UntrustedXml::MaxNamespaceDeclarations)
+                m_refusal = QStringLiteral("more than %1 namespace declarations")
+                                .arg(UntrustedXml::MaxNamespaceDeclarations);
+        }
+    }
+
+    QString m_refusal;
+    bool m_inTag = false;
+    char16_t m_quote = 0;
+    int m_attributes = 0;
+    int m_namespaces = 0;
+    bool m_inName = false;
+    char16_t m_name[6] = {};
+    qsizetype m_nameSize = 0;
+};
+
+// The decoders the parser may read the document with: the one its byte order mark or
+// first character gives, and the one its XML declaration names when that differs (the
+// parser switches to it after the declaration; reading the whole text with it as well
+// costs one more pass and never misses what the parser would see).
+std::vector<QStringDecoder> decodersFor(const QByteArray &head)
+{
+    const QStringConverter::Encoding detected =
+        QStringConverter::encodingForData(head, u'<').value_or(QStringConverter::Utf8);
+    std::vector<QStringDecoder> decoders;
+    decoders.emplace_back(detected);
+    QString start = QStringDecoder(detected).decode(head);
+    if (start.startsWith(QChar(0xFEFF)))
+        start.remove(0, 1);
+    if (!start.startsWith(QLatin1String("<?xml")))
+        return decoders;
+    const qsizetype end = start.indexOf(QLatin1String("?>"));
+    static const QRegularExpression encoding(
+        QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    const QRegularExpressionMatch match = encoding.match(start.left(end < 0 ? start.size() : end));
+    if (!match.hasMatch())
+        return decoders;
+    const QString declared = match.captured(2);
+    if (declared.compare(QLatin1String(QStringConverter::nameForEncoding(detected)), Qt::CaseInsensitive) == 0)
+        return decoders;
+    QStringDecoder other(declared.toLatin1().constData());
+    if (other.isValid())
+        decoders.push_back(std::move(other));
+    return decoders;
+}
+
+// Feeds every decoder's text to a scan of its own; the first refusal wins.
+class DecodedScans
+{
+public:
+    explicit DecodedScans(const QByteArray &head) : m_decoders(decodersFor(head)), m_scans(m_decoders.size()) {}
+
+    void feed(QByteArrayView bytes)
+    {
+        for (size_t i = 0; i < m_decoders.size(); ++i) {
+            if (m_decoders[i].name() == QLatin1String(QStringConverter::nameForEncoding(QStringConverter::Utf8))) {
+                m_scans[i].feed(bytes.data(), bytes.size());
+            } else {
+                const QString text = m_decoders[i].decode(bytes);
+                m_scans[i].feed(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+            }
+        }
+    }
+    QString refusal() const
+    {
+        for (const ShapeScan &scan : m_scans) {
+            if (!scan.refusal().isEmpty())
+                return scan.refusal();
+        }
+        return {};
+    }
+
+private:
+    std::vector<QStringDecoder> m_decoders;
+    std::vector<ShapeScan> m_scans;
+};
+
+} // namespace UntrustedXmlDetail
+
 QXmlStreamReader::TokenType UntrustedXml::readNext(QXmlStreamReader &reader)
 {
     if (reader.readNext() == QXmlStreamReader::DTD)
@@ -21,4 +170,39 @@ bool UntrustedXml::declaresDocumentType(const QByteArray &document)
         }
     }
     return false;
+}
+
+QString UntrustedXml::shapeRefusal(const QByteArray &document)
+{
+    using namespace UntrustedXmlDetail;
+    DecodedScans scans(document.left(headBytes));
+    for (qsizetype at = 0; at < document.size() && scans.refusal().isEmpty(); at += chunkBytes)
+        scans.feed(QByteArrayView(document).sliced(at, qMin<qsizetype>(chunkBytes, document.size() - at)));
+    return scans.refusal();
+}
+
+QString UntrustedXml::shapeRefusal(QIODevice &device)
+{
+    using namespace UntrustedXmlDetail;
+    const qint64 start = device.pos();
+    const QByteArray head = device.peek(headBytes);
+    DecodedScans scans(head);
+    QByteArray buffer(chunkBytes, Qt::Uninitialized);
+    QString refusal;
+    for (;;) {
+        const qint64 got = device.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            refusal = QStringLiteral("the document cannot be read: ") + device.errorString();
+            break;
+        }
+        if (got == 0)
+            break;
+        scans.feed(QByteArrayView(buffer.constData(), got));
+        refusal = scans.refusal();
+        if (!refusal.isEmpty())
+            break;
+    }
+    if (!device.seek(start) && refusal.isEmpty())
+        refusal = QStringLiteral("the document cannot be read again: ") + device.errorString();
+    return refusal;
 }

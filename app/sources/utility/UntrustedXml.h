@@ -1,18 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QXmlStreamReader>
 
-// Reading XML that came from outside (package descriptors, GDTF descriptions). A
-// document type declaration may declare an entity of a few thousand characters that
-// the document then names a few hundred thousand times: the parser bounds what one
-// entity expands to, not what a document expands to, so a file of a few hundred
-// kilobytes would become gigabytes of text. No file this program reads needs a
-// declaration, so a document that has one is refused before any entity is used.
-// Stateless.
+class QIODevice;
+
+// Reading XML that came from outside (package descriptors, GDTF descriptions, the
+// cloud manifest, parameter mapping files). A document type declaration may declare
+// an entity of a few thousand characters that the document then names a few hundred
+// thousand times: the parser bounds what one entity expands to, not what a document
+// expands to, so a file of a few hundred kilobytes would become gigabytes of text.
+// No file this program reads needs a declaration, so a document that has one is
+// refused before any entity is used.
+//
+// The parser also compares every attribute of an element with every other one, and
+// looks each element's namespace up through every declaration in scope: one element
+// with a few hundred thousand attributes, or a few thousand namespace declarations
+// followed by many elements, costs time quadratic in the file's size (minutes for a
+// megabyte). `shapeRefusal` finds such a document in one pass over its bytes, before
+// the parser sees it. Stateless.
 class UntrustedXml
 {
 public:
+    // Attributes one element may have. Real elements have a few dozen at most; below
+    // this the parser's comparisons cost a small multiple of the document's size.
+    static constexpr int MaxAttributes = 64;
+    // Namespace declarations one document may make, all elements together.
+    static constexpr int MaxNamespaceDeclarations = 64;
+
     // Reads the next token; a document type declaration raises an error on the reader
     // instead, so none of its entities is ever expanded. Returns the reader's token
     // type after the call (Invalid after that error).
@@ -22,4 +38,14 @@ public:
     // first element, where a declaration must stand), so it costs nothing like the
     // parse that follows it.
     static bool declaresDocumentType(const QByteArray &document);
+
+    // Why the document's shape is refused (an element with more than MaxAttributes
+    // attributes, or more than MaxNamespaceDeclarations namespace declarations), or an
+    // empty text when it is not. Reads the text as the parser would decode it: by its
+    // byte order mark or first character, and by the encoding its XML declaration
+    // names. Linear in the document's size.
+    static QString shapeRefusal(const QByteArray &document);
+    // The same for what device holds from its position on: read in pieces to its end,
+    // then the device is put back where it was. An unreadable device is refused.
+    static QString shapeRefusal(QIODevice &device);
 };

@@ -286,6 +286,22 @@ private slots:
             << QByteArray("<!DOCTYPE Package [<!ENTITY f SYSTEM \"file:///etc/hostname\">]><Package>" + details
                           + "&f;</Package>")
             << false;
+        // The parser compares each attribute of an element with every other one: an
+        // element of a few thousand attributes costs the square of that.
+        const auto attributes = [](int count) {
+            QByteArray list;
+            for (int i = 0; i < count; ++i)
+                list += " a" + QByteArray::number(i) + "=\"\"";
+            return list;
+        };
+        QTest::newRow("64 attributes on one element")
+            << "<Package><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\" Fixture=\"X\"" + attributes(61)
+                   + "/></Package>"
+            << true;
+        QTest::newRow("5000 attributes on one element")
+            << "<Package><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\" Fixture=\"X\"" + attributes(5000)
+                   + "/></Package>"
+            << false;
         const QByteArray open = "<Package>" + details;
         const QByteArray close = "</Package>";
         const qint64 padding = ParseXML::MaxDescriptorBytes - open.size() - close.size();

@@ -51,7 +51,7 @@ QString Firmware_Upload_Info::refusal(const QByteArray &descriptorText)
         return QStringLiteral("descriptor larger than %1 bytes").arg(ParseXML::MaxDescriptorBytes);
     if (UntrustedXml::declaresDocumentType(descriptorText))
         return QStringLiteral("document type declarations are not accepted");
-    return {};
+    return UntrustedXml::shapeRefusal(descriptorText);
 }
 
 bool Firmware_Upload_Info::readDescriptor(const QByteArray &descriptorText)
