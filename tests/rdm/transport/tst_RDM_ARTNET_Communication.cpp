@@ -976,6 +976,24 @@ private slots:
         QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0));
     }
 
+    // The firmware upload keeps an Art-Net link of its own and deletes it when the
+    // upload ends, while the RDM page's link may already be at work: that deletion
+    // must not stop the other link's exchanges.
+    void deletingAnotherLinkLeavesThisOneWorking()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(44, 1);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+
+        delete new RDM_ARTNET_Communication;
+        QVERIFY(!RDM_ARTNET_Communication::isAborted());
+        RDM_Packet packet = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0));
+    }
+
     void unknownUidGoesToBroadcast()
     {
         SimArtNetRig rig;

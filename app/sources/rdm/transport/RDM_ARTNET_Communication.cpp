@@ -107,7 +107,8 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
 RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
 {
     LOG_INFO(QStringLiteral("RDM_ARTNET_Communication deleting "));
-    s_abort.store(true);
+    // Only this link's own waits end here. The abort flag is shared by every link, and
+    // another one (the RDM page's, while a firmware upload's link goes) may be at work.
     wakeWaiters(true);
     if (m_socket) {
         if (m_socket->state() == QAbstractSocket::BoundState)
