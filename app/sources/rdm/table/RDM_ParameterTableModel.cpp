@@ -165,7 +165,7 @@ QHash<int, QByteArray> RDM_ParameterTableModel::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {DimmerTypeListRole, "dimmerTypeList"},
             {DeviceModeTypeListRole, "deviceModeTypeList"}, {DeviceModeSlotRole, "deviceModeSlot"},
-            {SelectionRole, "selection"}, {ModifiedRole, "modified"}};
+            {SelectionRole, "selection"}, {ModifiedRole, "modified"}, {RefusalRole, "refusal"}};
 }
 
 QVariant RDM_ParameterTableModel::data(const QModelIndex &index, int role) const
@@ -754,6 +754,12 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
             LOG_INFO(Q_FUNC_INFO, " Setting FIXTURE_SELF_TEST_ID command : ", value);
         emit setRDMParameter(request);
     }
+}
+
+QString RDM_ParameterTableModel::actionRefusal(int action) const
+{
+    Q_UNUSED(action);
+    return {};
 }
 
 void RDM_ParameterTableModel::prepareSelfTestList(int row)

@@ -56,7 +56,9 @@ public:
         DeviceModeTypeListRole = 3,
         DeviceModeSlotRole = 4,
         SelectionRole = 5,
-        ModifiedRole = 6
+        ModifiedRole = 6,
+        // Why the last change of the cell was not taken ("" when it was, or none came back).
+        RefusalRole = 7
     };
 
     static constexpr int kColumnCount = RDM_ParameterCatalog::kColumnCount;
@@ -172,6 +174,9 @@ public:
 
     // Sends one fixture action to every fixture of the actions map.
     Q_INVOKABLE void actionChanged(int action, const QVariant &variantData);
+    // The fixtures that did not take the action the last time it was sent to them, one
+    // line each with the reason; "" when every fixture took it.
+    Q_INVOKABLE QString actionRefusal(int action) const;
     // Fills the status table from one row.
     Q_INVOKABLE void prepareAndDisplayStatusTable(int row);
     // Empties the sensor panel (the row's stored readings stay).
@@ -252,6 +257,7 @@ signals:
     void sensorMaxListChanged();
     void sensorNormalStsListChanged();
     void sensorTypeListChanged();
+    void actionRefusalsChanged();
 
 protected:
     // The view's selected cells: one column and its rows (source rows). Kept by the
