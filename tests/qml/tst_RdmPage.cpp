@@ -279,9 +279,22 @@ private slots:
     // takes the mark away.
     void refusedCellSaysWhy()
     {
+        // a fixture's plain label (the marked-up one is longer than a label may be)
         QQuickItem *label = nullptr;
-        QTRY_VERIFY((label = cellsOfColumn(A::LABEL_ID).value(0)));
+        QTRY_VERIFY((label = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("shownText").toString().startsWith(QLatin1String("Spot")))
+                    return c;
+            return nullptr;
+        }()));
         const int row = label->property("sourceRow").toInt();
+        // The row as drawn (the view may draw it with another cell after a change).
+        auto findLabel = [&] {
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("sourceRow").toInt() == row)
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        };
         const qint64 uid = table()->record(row).devUID.value;
         const int subDevice = table()->record(row).subDevice;
         const QString before = label->property("shownText").toString();
@@ -314,9 +327,11 @@ private slots:
         QTRY_COMPARE(mark()->property("text").toString(), QStringLiteral("No answer"));
         QVERIFY(mark()->isVisible());
 
-        answer(0, 0, "Taken");
-        QTRY_COMPARE(label->property("shownText").toString(), QStringLiteral("Taken"));
-        QVERIFY(!mark()->isVisible());
+        // taken with the label it had: the row keeps its place in the sorted view
+        answer(0, 0, before.toUtf8());
+        QTRY_VERIFY((label = findLabel()) && !label->property("modified").toBool());
+        QTRY_VERIFY(!mark() || !mark()->isVisible());
+        QCOMPARE(label->property("shownText").toString(), before);
     }
 
     // An action a fixture refused: the action's row says so, with the fixture and the
@@ -347,10 +362,10 @@ private slots:
         };
         answer(1, 0x0002);
         QTRY_VERIFY(tip()->property("text").toString().endsWith(QStringLiteral(": Refused: hardware fault, NACK reason 0x0002")));
-        QVERIFY(tip()->isEnabled());
+        QVERIFY(tip()->property("enabled").toBool());
         answer(0, 0);
         QTRY_COMPARE(tip()->property("text").toString(), QString());
-        QVERIFY(!tip()->isEnabled());
+        QVERIFY(!tip()->property("enabled").toBool()); // the tip's own switch, not the item's
         table()->clearSupportedAction(row);
     }
 
