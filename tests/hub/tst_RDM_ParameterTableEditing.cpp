@@ -105,7 +105,7 @@ ModifiedFixture change(qint64 uid, int sub, const QList<SetRDMParameter> &cells)
 }
 
 // The (first, last) columns of every dataChanged of one row, in order; the roles must
-// be the three every change names.
+// be the four every change names.
 QList<QPair<int, int>> changedColumns(const QSignalSpy &spy, int row)
 {
     QList<QPair<int, int>> out;
@@ -117,7 +117,7 @@ QList<QPair<int, int>> changedColumns(const QSignalSpy &spy, int row)
         const auto roles = args.at(2).value<QList<int>>();
         if (roles == QList<int>{Model::SelectionRole} || roles == QList<int>{Model::ModifiedRole})
             continue; // a mark set on the way (an edit the change brings about)
-        if (roles != QList<int>({1, 5, 6}))
+        if (roles != QList<int>({1, 5, 6, 7}))
             return {{-1, -1}};
         out.append({top.column(), bottom.column()});
     }

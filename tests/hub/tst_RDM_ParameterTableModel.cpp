@@ -491,7 +491,8 @@ private slots:
         }
         QCOMPARE(model.roleNames().value(1), QByteArray("parameterValue"));
         QCOMPARE(model.roleNames().value(6), QByteArray("modified"));
-        QCOMPARE(model.roleNames().size(), 6);
+        QCOMPARE(model.roleNames().value(7), QByteArray("refusal"));
+        QCOMPARE(model.roleNames().size(), 7);
 
         // The modified mark of a cell, and of a group's cell (column 26's).
         QVERIFY(model.setData(model.index(0, P::DIMMER_CURVE_ID), true, 6));

@@ -5,6 +5,8 @@
 // once, shows what the fixture then holds, as a fresh read of it shows it.
 #include <QtTest>
 
+#include <optional>
+
 #include "communication/ConnectionSettings.h"
 #include "hub/RDM_Configuration.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
@@ -335,6 +337,53 @@ private slots:
         QCOMPARE(road.simLabel(kSecond, 0), QString::fromLatin1("R\xc3\xbc" "ck"));
         QCOMPARE(road.table->cellText(two.at(1), C::LABEL_ID), thirdLabel);
         QCOMPARE(road.simLabel(kThird, 0), QString::fromLatin1("B\xc3\xbchne"));
+    }
+
+    // What the fixture answered reaches the edited cell: a refusal with its reason, a
+    // fixture that stays silent, and then a change it takes, which leaves nothing to explain.
+    void cellSaysWhyTheFixtureDidNotTakeIt_data() { links(); }
+    void cellSaysWhyTheFixtureDidNotTakeIt()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kThird);
+        const QString before = road.table->cellText(row, C::LABEL_ID);
+        auto refusal = [&] { return road.table->data(road.table->index(row, C::LABEL_ID), Model::RefusalRole).toString(); };
+        auto edit = [&](const QString &label, std::optional<SimFault> fault) {
+            {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                road.rig.find(kThird)->clearFaults();
+                if (fault)
+                    road.rig.find(kThird)->addFault(*fault);
+            }
+            road.select(C::LABEL_ID, {row});
+            road.table->valueChanged(row, C::LABEL_ID, label);
+            QVERIFY(road.table->data(road.table->index(row, C::LABEL_ID), Model::ModifiedRole).toBool());
+        };
+
+        SimFault refuse;
+        refuse.kind = SimFault::Nack;
+        refuse.pid = P::DEVICE_LABEL;
+        refuse.param = 0x0004; // write protect
+        edit(QStringLiteral("Kept"), refuse);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.table->data(road.table->index(row, C::LABEL_ID), Model::ModifiedRole).toBool(),
+                                 kWait);
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), before);
+        QCOMPARE(refusal(), QStringLiteral("Refused: write protect, NACK reason 0x0004"));
+
+        SimFault silent;
+        silent.kind = SimFault::Silent;
+        silent.pid = P::DEVICE_LABEL;
+        edit(QStringLiteral("Lost"), silent);
+        QTRY_COMPARE_WITH_TIMEOUT(refusal(), QStringLiteral("No answer"), kWait);
+        QVERIFY(!road.table->data(road.table->index(row, C::LABEL_ID), Model::ModifiedRole).toBool());
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), before);
+
+        edit(QStringLiteral("Taken"), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::LABEL_ID), QStringLiteral("Taken"), kWait);
+        QCOMPARE(refusal(), QString());
     }
 
     // A fixture without a label (as it leaves the factory) answers DEVICE_LABEL with no

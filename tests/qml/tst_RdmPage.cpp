@@ -18,6 +18,7 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/records/RDM_Pid.h"
 #include "hub/RDM_MetaTypes.h"
 #include "QmlPageHost.h"
 #include "RdmRecordBuilder.h"
@@ -271,6 +272,101 @@ private slots:
         QTRY_COMPARE(sent.size(), 1);
         QVERIFY(!mode->property("editing").toBool());
         QCOMPARE(m_page->property("editRowIndex").toInt(), -1);
+    }
+
+    // A change the fixture refused: the cell shows the value the fixture keeps, no
+    // longer as pending, and carries a mark whose tip says why; a change it takes later
+    // takes the mark away.
+    void refusedCellSaysWhy()
+    {
+        // a fixture's plain label (the marked-up one is longer than a label may be)
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("shownText").toString().startsWith(QLatin1String("Spot")))
+                    return c;
+            return nullptr;
+        }()));
+        const int row = label->property("sourceRow").toInt();
+        // The row as drawn (the view may draw it with another cell after a change).
+        auto findLabel = [&] {
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("sourceRow").toInt() == row)
+                    return c;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        const qint64 uid = table()->record(row).devUID.value;
+        const int subDevice = table()->record(row).subDevice;
+        const QString before = label->property("shownText").toString();
+        auto mark = [&] {
+            return itemsWhere(label, [](QQuickItem *i) { return i->objectName() == "rdmRefusalMark"; }).value(0);
+        };
+        auto answer = [&](qint32 nack, quint16 reason, const QByteArray &value) {
+            QVERIFY(table()->setData(table()->index(row, A::LABEL_ID), true, RDM_ParameterTableModel::ModifiedRole));
+            QTRY_VERIFY(label->property("modified").toBool());
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+            cell.nack = nack;
+            cell.nackReason = reason;
+            std::copy(value.begin(), value.end(), cell.data.begin());
+            cell.length = quint8(value.size());
+            ModifiedFixture f;
+            f.devUID = uid;
+            f.modifiedParameters[subDevice] = {cell};
+            table()->onModifiedParametersReceived(f);
+        };
+
+        QVERIFY(!mark() || !mark()->isVisible());
+        answer(1, 0x0004, {});
+        QTRY_VERIFY(mark() && mark()->isVisible());
+        QCOMPARE(mark()->property("text").toString(), QStringLiteral("Refused: write protect, NACK reason 0x0004"));
+        QCOMPARE(label->property("shownText").toString(), before);
+        QVERIFY(!label->property("modified").toBool());
+
+        answer(2, 0, {});
+        QTRY_COMPARE(mark()->property("text").toString(), QStringLiteral("No answer"));
+        QVERIFY(mark()->isVisible());
+
+        // taken with the label it had: the row keeps its place in the sorted view
+        answer(0, 0, before.toUtf8());
+        QTRY_VERIFY((label = findLabel()) && !label->property("modified").toBool());
+        QTRY_VERIFY(!mark() || !mark()->isVisible());
+        QCOMPARE(label->property("shownText").toString(), before);
+    }
+
+    // An action a fixture refused: the action's row says so, with the fixture and the
+    // reason on its tip, until the fixture takes it.
+    void refusedActionSaysWhy()
+    {
+        const int row = 0;
+        const qint64 uid = table()->record(row).devUID.value;
+        table()->setSupportedActions(row);
+        QQuickItem *warmReset = nullptr;
+        QTRY_VERIFY((warmReset = child("rdmAction1")));
+        auto tip = [&] {
+            return itemsWhere(warmReset, [](QQuickItem *i) { return i->objectName() == "rdmActionRefusal"; }).value(0);
+        };
+        QVERIFY(tip());
+        QCOMPARE(tip()->property("text").toString(), QString());
+        auto answer = [&](qint32 nack, quint16 reason) {
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::RESET_DEVICE);
+            cell.nack = nack;
+            cell.nackReason = reason;
+            cell.length = nack == 0 ? 1 : 0;
+            cell.data[0] = nack == 0 ? 1 : 0;
+            ModifiedFixture f;
+            f.devUID = uid;
+            f.modifiedParameters[0] = {cell};
+            table()->onModifiedParametersReceived(f);
+        };
+        answer(1, 0x0002);
+        QTRY_VERIFY(tip()->property("text").toString().endsWith(QStringLiteral(": Refused: hardware fault, NACK reason 0x0002")));
+        QVERIFY(tip()->property("enabled").toBool());
+        answer(0, 0);
+        QTRY_COMPARE(tip()->property("text").toString(), QString());
+        QVERIFY(!tip()->property("enabled").toBool()); // the tip's own switch, not the item's
+        table()->clearSupportedAction(row);
     }
 
     // Columns take the table model's width of their source column; dragging a header

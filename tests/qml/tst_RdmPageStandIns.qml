@@ -93,7 +93,7 @@ TestCase {
         return null
     }
     function addRow(text) {
-        proxy.append({ parameterValue: text, deviceModeTypeList: "", dimmerTypeList: "", selection: false, modified: false })
+        proxy.append({ parameterValue: text, deviceModeTypeList: "", dimmerTypeList: "", selection: false, modified: false, refusal: "" })
         table.append({ parameterValue: text })
         vm.discoveredFixtureCount = table.count
     }

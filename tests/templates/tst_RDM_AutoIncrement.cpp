@@ -376,14 +376,14 @@ private slots:
         QTest::addColumn<QList<int>>("notTaken");
         QTest::newRow("ID out of range: address and label written, ID refused")
             << QList<Entry>{} << QList<SimFault>{} << 10000
-            << "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{2};
+            << "0x7ff440000031: refused Fixture ID (data out of range, NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{2};
         QTest::newRow("label write-protected")
             << QList<Entry>{} << QList<SimFault>{{SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_WRITE_PROTECT, 0}} << 7000
-            << "0x7ff440000031: refused Fixture Label (NACK reason 0x0004)" << 101 << "" << QList<int>{1};
+            << "0x7ff440000031: refused Fixture Label (write protect, NACK reason 0x0004)" << 101 << "" << QList<int>{1};
         QTest::newRow("refused address and ID")
             << QList<Entry>{} << QList<SimFault>{{SimFault::Nack, P::DMX_START_ADDRESS, SimRdm::NR_HARDWARE_FAULT, 0}}
             << 10000
-            << "0x7ff440000031: refused DMX Start Address (NACK reason 0x0002), Fixture ID (NACK reason 0x0006)"
+            << "0x7ff440000031: refused DMX Start Address (hardware fault, NACK reason 0x0002), Fixture ID (data out of range, NACK reason 0x0006)"
             << 1 << "Wing 1" << QList<int>{2, 4, 5};
         QTest::newRow("silent fixture")
             << QList<Entry>{} << QList<SimFault>{{SimFault::Silent, 0, 0, 0}} << 7000
@@ -393,14 +393,14 @@ private slots:
             << QList<Entry>{}
             << QList<SimFault>{{SimFault::Silent, P::FIXTURE_ID, 0, 0},
                                {SimFault::Nack, P::DEVICE_LABEL, SimRdm::NR_DATA_OUT_OF_RANGE, 0}}
-            << 7000 << "0x7ff440000031: refused Fixture Label (NACK reason 0x0006), no answer to Fixture ID" << 101
+            << 7000 << "0x7ff440000031: refused Fixture Label (data out of range, NACK reason 0x0006), no answer to Fixture ID" << 101
             << "" << QList<int>{1, 2};
         // The mode is the rest of the template ("Model") and what "Last Used" was
         // counted with.
         QTest::newRow("mode refused")
             << QList<Entry>{{QStringLiteral("DMX Mode"), QStringLiteral("0")}}
             << QList<SimFault>{{SimFault::Nack, P::DMX_PERSONALITY, SimRdm::NR_DATA_OUT_OF_RANGE, 0}} << 7000
-            << "0x7ff440000031: refused DMX Mode (NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{0, 5};
+            << "0x7ff440000031: refused DMX Mode (data out of range, NACK reason 0x0006)" << 101 << "Wing 1" << QList<int>{0, 5};
         // The address is not applied: that entry failed, and the show ID after it (the
         // rest of the template, "Model") still goes out and is taken.
         QTest::newRow("IP address not applied: the write goes on")

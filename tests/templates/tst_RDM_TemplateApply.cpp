@@ -235,7 +235,7 @@ private slots:
                                                       "0x7ff440000022: no answer to Fixture ID"));
         // One fixture's own text carries the fixture's reason.
         QCOMPARE(report.failureTextOf(kUids[0], 0),
-                 QStringLiteral("0x7ff440000021: refused Fixture ID (NACK reason 0x0006)"));
+                 QStringLiteral("0x7ff440000021: refused Fixture ID (data out of range, NACK reason 0x0006)"));
         QCOMPARE(report.failureTextOf(kUids[1], 0), QStringLiteral("0x7ff440000022: no answer to Fixture ID"));
         // the program itself refused nothing: the fixtures did
         QVERIFY(run->refusals().isEmpty());
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(int(run->report().outcomeOf(kUids[0], 0)), outcome);
         if (outcome == int(TemplateApplyReport::Outcome::Refused))  // the queued answer's own reason
             QCOMPARE(run->report().failureTextOf(kUids[0], 0),
-                     QStringLiteral("0x7ff440000021: refused Fixture ID (NACK reason 0x0006)"));
+                     QStringLiteral("0x7ff440000021: refused Fixture ID (data out of range, NACK reason 0x0006)"));
         QCOMPARE(rec.result, outcome == int(TemplateApplyReport::Outcome::Applied));
         const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
         QCOMPARE(int(ids.size()), cells);

@@ -279,7 +279,7 @@ private slots:
                      + QStringLiteral("\n2 of 3 fixtures failed: 0x7ff440000042: refused Fixture ID; "
                                       "0x7ff440000043: no answer to Fixture ID"));
         const QString log = logText();
-        QVERIFY(log.contains(QStringLiteral("0x7ff440000042 refused Fixture ID (NACK reason 0x0006)")));
+        QVERIFY(log.contains(QStringLiteral("0x7ff440000042 refused Fixture ID (data out of range, NACK reason 0x0006)")));
         QVERIFY(log.contains(QStringLiteral("0x7ff440000043 gave no answer to Fixture ID")));
 
         // The first fixture took everything; the others the display entries. The table

@@ -15,6 +15,7 @@
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
@@ -542,11 +543,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             }
             const bool nack = frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON;
             if (nack) {
-                const quint16 reason = frame.pdl() >= 2
-                                           ? quint16(frame.parameterData()[0] << 8 | frame.parameterData()[1])
-                                           : quint16(0);
-                refusedBy(uid, sub, parameterName(parameter),
-                          QStringLiteral("NACK reason 0x%1").arg(reason, 4, 16, QLatin1Char('0')));
+                refusedBy(uid, sub, parameterName(parameter), RDM_NackReason::text(RDM_NackReason::codeOf(frame)));
             }
             if (translate && !nack) {
                 RDM_Packet apply;
@@ -584,7 +581,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             QList<SetRDMParameter> cells;
             if (nack) {
                 LOG_INFO("Temp Apply Received NACK ", QString::number(frame.heldPid(), 16));
-                cells.append(RDM_ChangeConversion::refused(parameter.pid));
+                cells.append(RDM_ChangeConversion::refused(parameter.pid, RDM_NackReason::codeOf(frame)));
             } else if (translate) {
                 cells = RDM_ChangeConversion::ipv4Cells(address, sequence->prefixLength());
             } else {
@@ -656,8 +653,7 @@ bool RDM_TemplateApply::tookIt(bool answered, const RDM_Packet &frame, qint64 ui
     }
     if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)
         return true;
-    const quint16 reason = frame.pdl() >= 2 ? quint16(frame.parameterData()[0] << 8 | frame.parameterData()[1]) : quint16(0);
-    refusedBy(uid, subDevice, what, QStringLiteral("NACK reason 0x%1").arg(reason, 4, 16, QLatin1Char('0')));
+    refusedBy(uid, subDevice, what, RDM_NackReason::text(RDM_NackReason::codeOf(frame)));
     return false;
 }
 

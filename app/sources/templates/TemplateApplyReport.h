@@ -35,7 +35,8 @@ public:
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
-    // ID (NACK reason 0x0006), no answer to Fixture Label"; empty when it applied all.
+    // ID (data out of range, NACK reason 0x0006), no answer to Fixture Label"; empty when
+    // it applied all.
     QString failureTextOf(qint64 uid, int subDevice) const;
 
     // A fixture as the page names it: its UID as the table shows it, and the

@@ -117,6 +117,7 @@ QtObject {
     readonly property color spreadsheetSelected_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
     readonly property color spreadsheetUnselected_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
     readonly property color tableCellModified_color: PR.const_YELLOW
+    readonly property color tableCellRefused_color: PR.const_RED
     readonly property color gdtfWheels_color: isDarkMode ? PR.const_DARK_GREY2 : PR.const_LIGHT_WHITE2
     readonly property color text_color2: isDarkMode ? PR.const_BLACK : PR.const_WHITE
     readonly property color text_color3: isDarkMode ? PR.const_WHITE : PR.const_BLACK

@@ -5,7 +5,9 @@ import "../../../other/QuarvoConst.js" as PR
 
 // One fixture action of the RDM page: its name and its one control. The outdoor
 // and self-test actions pick an entry from a list, the resets press "OK", the fan
-// clean is a switch; every control calls the table model's `actionChanged`.
+// clean is a switch; every control calls the table model's `actionChanged`. The name
+// turns to the refusal colour, its tip saying which fixtures and why, while fixtures
+// have not taken the action.
 Item {
     id: row
     property var rdmPage: null
@@ -17,6 +19,13 @@ Item {
                                    : action === 6 ? "fan"
                                    : (action >= 0 && action <= 4) ? "ok" : ""
     objectName: "rdmAction" + action
+    // The fixtures that did not take the action the last time, and why; "" when all did.
+    property int refusalRevision: 0
+    readonly property string refusalText: tableModel !== null && refusalRevision >= 0 ? tableModel.actionRefusal(action) : ""
+    Connections {
+        target: row.tableModel
+        function onActionRefusalsChanged() { ++row.refusalRevision }
+    }
 
     Text {
         id: name
@@ -27,9 +36,20 @@ Item {
         text: (row.cfg && row.action >= 0 && row.action < row.cfg.actionHeaderList.length)
               ? row.cfg.actionHeaderList[row.action] : ""
         elide: Text.ElideRight
-        color: ThemeHandler.text_color
+        color: row.refusalText !== "" ? ThemeHandler.tableCellRefused_color : ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
         font.pixelSize: 11
+        MouseArea {
+            id: refusalTip
+            objectName: "rdmActionRefusal"
+            readonly property string text: row.refusalText
+            anchors.fill: parent
+            enabled: text !== ""
+            hoverEnabled: enabled
+            ToolTip.visible: enabled && containsMouse
+            ToolTip.text: text
+            ToolTip.delay: 300
+        }
     }
     Loader {
         id: control

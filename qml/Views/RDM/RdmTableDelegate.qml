@@ -5,7 +5,8 @@ import "../../Components"
 import "RdmEditors.js" as Editors
 
 // One cell of the RDM table: the value as plain text (fixture-supplied texts never
-// render as rich text), selection and pending-change colours, and on a double
+// render as rich text), selection and pending-change colours, a mark with the reason
+// when the fixture did not take the cell's last change, and on a double
 // click the column's editor from the editors table. An accepted edit goes to the
 // table model as (source row, source column, value). The shared constants come
 // through the editors' library script: a plain script import would be evaluated
@@ -19,6 +20,8 @@ Rectangle {
     required property var dimmerTypeList
     required property var selection
     required property var modified
+    // why the fixture did not take the cell's last change ("" when it did)
+    required property var refusal
 
     property var proxy: null
     property var tableModel: null
@@ -33,6 +36,7 @@ Rectangle {
     readonly property var editor: Editors.editorOf(sourceColumn)
     readonly property bool editing: rdmPage !== null && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column
     readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
+    readonly property string refusalText: (refusal === undefined || refusal === null) ? "" : String(refusal)
 
     implicitWidth: 110
     implicitHeight: 24
@@ -172,9 +176,27 @@ Rectangle {
         elide: Text.ElideRight
     }
 
+    // A change the fixture did not take: a bar along the cell, the reason on hover.
+    Rectangle {
+        id: refusalMark
+        objectName: "rdmRefusalMark"
+        readonly property string text: cell.refusalText
+        visible: text !== "" && !cell.editing
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 4
+        color: ThemeHandler.tableCellRefused_color
+    }
+
     MouseArea {
+        id: cellMouse
         anchors.fill: parent
         enabled: !cell.editing
+        hoverEnabled: refusalMark.visible
+        ToolTip.visible: refusalMark.visible && containsMouse
+        ToolTip.text: refusalMark.text
+        ToolTip.delay: 300
         onClicked: function(mouse) {
             if (!cell.selectionModel || !cell.proxy)
                 return

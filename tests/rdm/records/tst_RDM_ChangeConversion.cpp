@@ -182,12 +182,13 @@ private slots:
 
     void refusedCells()
     {
-        const SetRDMParameter label = Conv::refused(0x8200);
+        const SetRDMParameter label = Conv::refused(0x8200, 0x0004);
         QCOMPARE(label.pid, quint16(0x8200));
         QCOMPARE(label.nack, 1);
+        QCOMPARE(label.nackReason, quint16(0x0004));
         QCOMPARE(label.length, quint8(0));
         QCOMPARE(label.data[0], quint8(0));
-        QCOMPARE(Conv::refused(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).length, quint8(1));
+        QCOMPARE(Conv::refused(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, 0).length, quint8(1));
     }
 };
 

@@ -697,6 +697,7 @@ private slots:
             const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
             QCOMPARE(cell.pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
             QCOMPARE(cell.nack, 1);
+            QCOMPARE(cell.nackReason, quint16(0x0006)); // what the fixture gave as its reason
             QCOMPARE(cell.length, quint8(1));
         } else if (connectionType == USB_CABLE) {
             QVERIFY(m_recorder->removed.isEmpty());

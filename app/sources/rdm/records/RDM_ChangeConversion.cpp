@@ -236,9 +236,11 @@ SetRDMParameter notApplied(quint16 heldPid, qint32 nack)
 }
 } // namespace RDM_ChangeConversionDetail
 
-SetRDMParameter RDM_ChangeConversion::refused(quint16 heldPid)
+SetRDMParameter RDM_ChangeConversion::refused(quint16 heldPid, quint16 nackReason)
 {
-    return RDM_ChangeConversionDetail::notApplied(heldPid, 1);
+    SetRDMParameter cell = RDM_ChangeConversionDetail::notApplied(heldPid, 1);
+    cell.nackReason = nackReason;
+    return cell;
 }
 
 SetRDMParameter RDM_ChangeConversion::unanswered(quint16 heldPid)

@@ -70,8 +70,9 @@ public:
     static QList<SetRDMParameter> ipv4Cells(const Ipv4Bytes &address, int prefixLength);
     // The same two cells from a mask as read back from the fixture.
     static QList<SetRDMParameter> ipv4CellsWithMask(const Ipv4Bytes &address, const Ipv4Bytes &mask);
-    // A refused SET: nack 1, data byte 0 zero, length 0 (1 for the IPv4 address cell).
-    static SetRDMParameter refused(quint16 heldPid);
+    // A refused SET: nack 1 with the fixture's reason code, data byte 0 zero, length 0
+    // (1 for the IPv4 address cell).
+    static SetRDMParameter refused(quint16 heldPid, quint16 nackReason);
     // A SET that got no answer, or could not be sent: as a refusal, with nack 2.
     static SetRDMParameter unanswered(quint16 heldPid);
 

@@ -29,6 +29,8 @@ struct SetRDMParameter
     // In a change record: 0 applied; otherwise not applied and the value stays as it was:
     // 1 the fixture refused the SET, 2 it gave no answer (or nothing could be sent).
     qint32 nack = 0;
+    // With nack 1: the reason code the fixture's NACK_REASON gave (0 when it gave none).
+    quint16 nackReason = 0;
     QMap<qint64, QList<int>> deviceList;  // UID -> sub-devices (0 = root)
     QMap<qint64, QMap<int, Fixture_ConnectionType>> connectionTypes;
     // Reserved; nothing fills or reads them.

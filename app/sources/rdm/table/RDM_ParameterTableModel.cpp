@@ -14,6 +14,7 @@
 #include "utility/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "utility/FileUrl.h"
 #include "utility/SaveFileCommit.h"
 #include "utility/RemoveNested.h"
@@ -165,7 +166,7 @@ QHash<int, QByteArray> RDM_ParameterTableModel::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {DimmerTypeListRole, "dimmerTypeList"},
             {DeviceModeTypeListRole, "deviceModeTypeList"}, {DeviceModeSlotRole, "deviceModeSlot"},
-            {SelectionRole, "selection"}, {ModifiedRole, "modified"}};
+            {SelectionRole, "selection"}, {ModifiedRole, "modified"}, {RefusalRole, "refusal"}};
 }
 
 QVariant RDM_ParameterTableModel::data(const QModelIndex &index, int role) const
@@ -192,6 +193,11 @@ QVariant RDM_ParameterTableModel::data(const QModelIndex &index, int role) const
         if (!flags)
             return false;
         return role == SelectionRole ? flags->selected() : flags->modified();
+    }
+    case RefusalRole: {
+        // Nothing (not an empty text) for a cell whose changes were all taken.
+        const auto found = m_refusals.constFind({record.devUID.value, record.subDevice, column});
+        return found == m_refusals.cend() ? QVariant() : QVariant(*found);
     }
     default:
         return {};
@@ -756,6 +762,24 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
     }
 }
 
+QString RDM_ParameterTableModel::actionRefusal(int action) const
+{
+    QStringList lines;
+    const QMap<FixtureKey, QString> refusals = m_actionRefusals.value(action);
+    for (auto it = refusals.cbegin(); it != refusals.cend(); ++it) {
+        const auto [uid, subDevice] = it.key();
+        QString name = hexWithPrefix(uid & 0xFFFFFFFFFFFFLL, 12);
+        if (subDevice != 0)
+            name += QStringLiteral(" sub-device ") + QString::number(subDevice);
+        const int row = getRowValueFromList(uid, subDevice);
+        const QString label = inRange(row) && m_rows.at(row).label.valid() ? m_rows.at(row).label.value : QString();
+        if (!label.isEmpty())
+            name = label + QStringLiteral(" (") + name + QLatin1Char(')');
+        lines.append(name + QStringLiteral(": ") + it.value());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void RDM_ParameterTableModel::prepareSelfTestList(int row)
 {
     storeIfChanged(this, m_selfTestListRow, row, &RDM_ParameterTableModel::selfTestListChanged);
@@ -859,7 +883,7 @@ bool overArtNet(Fixture_ConnectionType type)
 }
 
 const QList<int> kCellRoles{RDM_ParameterTableModel::ParameterValueRole, RDM_ParameterTableModel::SelectionRole,
-                            RDM_ParameterTableModel::ModifiedRole};
+                            RDM_ParameterTableModel::ModifiedRole, RDM_ParameterTableModel::RefusalRole};
 } // namespace
 
 CellFlags *RDM_ParameterTableModel::cellFlags(int row, int column)
@@ -1367,11 +1391,12 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     const bool refused = cell.nack != 0;
     if (refused)
         LOG_WARN(Q_FUNC_INFO, cell.nack == 2 ? " No answer for " : " Data nack'ed for ", QString::number(cell.pid, 16));
+    const QString outcome = RDM_NackReason::outcomeText(cell.nack, cell.nackReason);
     const ChangeRule *rule = changeRule(cell.pid);
-    if (!rule)
-        return;
-    if (rule->write == Write::Action) {
-        applyAction(row, cell);
+    if (!rule || rule->write == Write::Action) {
+        noteActionOutcome(row, cell.pid, outcome);
+        if (rule)
+            applyAction(row, cell);
         return;
     }
     if (rule->write == Write::Personality) {
@@ -1458,6 +1483,10 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         break;
     case Write::Ipv4Address:
     case Write::Ipv4Mask: {
+        if (refused) {
+            refuseIpv4(row, outcome);
+            return;
+        }
         RDM_Cell<RDM_ConfigParameters::Ipv4Bytes> &target =
             rule->write == Write::Ipv4Address ? record.ipAddress : record.subnetMask;
         if (write)
@@ -1469,8 +1498,11 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         const int output = cell.data[0];
         LOG_INFO("DC_OUTPUT onModified : ", cell.data[0], cell.data[1]);
         RDM_Cell<quint8> *target = dcOutputCell(record, output);
-        if (!target)
+        if (!target) {
+            if (refused)
+                refuseDcOutputs(row, outcome);
             return;
+        }
         if (write)
             target->value = cell.data[1];
         flags = &target->flags;
@@ -1482,9 +1514,95 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     }
     if (flags)
         clearMarks(*flags);
+    noteOutcome(row, column, outcome);
     emitCellChanged(row, column, lastColumn);
     if (alsoColumn >= 0)
         emitCellChanged(row, alsoColumn);
+}
+
+void RDM_ParameterTableModel::noteOutcome(int row, int column, const QString &outcome)
+{
+    const RDM_ConfigParameters &record = m_rows.at(row);
+    const std::tuple<qint64, quint16, int> key{record.devUID.value, record.subDevice, column};
+    if (outcome.isEmpty())
+        m_refusals.remove(key);
+    else
+        m_refusals.insert(key, outcome);
+}
+
+void RDM_ParameterTableModel::refuseIpv4(int row, const QString &outcome)
+{
+    RDM_ConfigParameters &record = m_rows[row];
+    const bool addressWaits = record.ipAddress.flags.modified();
+    const bool maskWaits = record.subnetMask.flags.modified();
+    struct Answered
+    {
+        CellFlags *flags;
+        int column;
+        bool answered;
+    };
+    // Neither waiting (a reset of the address, say): the address was refused.
+    const Answered cells[] = {{&record.ipAddress.flags, A::IP_ADDRESS_ID, addressWaits || !maskWaits},
+                              {&record.subnetMask.flags, A::SUBNET_MASK_ID, maskWaits}};
+    for (const Answered &cell : cells) {
+        if (!cell.answered)
+            continue;
+        clearMarks(*cell.flags);
+        noteOutcome(row, cell.column, outcome);
+        emitCellChanged(row, cell.column);
+    }
+    const QString key = uidKey(record.devUID.value);
+    if (m_ipTexts.contains(key))
+        m_ipTexts.insert(key, cellText(row, A::IP_ADDRESS_ID));
+    if (m_subnetTexts.contains(key))
+        m_subnetTexts.insert(key, cellText(row, A::SUBNET_MASK_ID));
+}
+
+void RDM_ParameterTableModel::refuseDcOutputs(int row, const QString &outcome)
+{
+    for (int output = 1; output <= 4; ++output) {
+        RDM_Cell<quint8> *target = dcOutputCell(m_rows[row], output);
+        if (!target->flags.modified())
+            continue;
+        const int column = A::DC_OUTPUT_1_ID + output - 1;
+        clearMarks(target->flags);
+        noteOutcome(row, column, outcome);
+        emitCellChanged(row, column);
+    }
+}
+
+void RDM_ParameterTableModel::noteActionOutcome(int row, quint16 heldPid, const QString &outcome)
+{
+    const FixtureKey key{m_rows.at(row).devUID.value, m_rows.at(row).subDevice};
+    bool changed = false;
+    for (const FixtureAction &action : kFixtureActions) {
+        if (action.heldPid != heldPid)
+            continue;
+        QMap<FixtureKey, QString> &refusals = m_actionRefusals[action.action];
+        if (refusals.value(key) == outcome)
+            continue;
+        if (outcome.isEmpty())
+            refusals.remove(key);
+        else
+            refusals.insert(key, outcome);
+        changed = true;
+    }
+    if (changed)
+        emit actionRefusalsChanged();
+}
+
+bool RDM_ParameterTableModel::forgetRefusals(qint64 uid, quint16 subDevice)
+{
+    for (auto it = m_refusals.begin(); it != m_refusals.end();) {
+        if (std::get<0>(it.key()) == uid && std::get<1>(it.key()) == subDevice)
+            it = m_refusals.erase(it);
+        else
+            ++it;
+    }
+    bool changed = false;
+    for (QMap<FixtureKey, QString> &refusals : m_actionRefusals)
+        changed = refusals.remove({uid, subDevice}) > 0 || changed;
+    return changed;
 }
 
 void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &cell)
@@ -1515,6 +1633,7 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
         }
     }
     clearMarks(m_rows[row].personality.flags);
+    noteOutcome(row, A::MODE_ID, RDM_NackReason::outcomeText(cell.nack, cell.nackReason));
     emitCellChanged(row, A::MODE_ID);
     emitCellChanged(row, A::LAST_USED_ADDRESS_ID);
 }
@@ -1660,8 +1779,11 @@ void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID, ushort 
         }
         m_rows.removeAt(row);
         forgetRow(row);
+        const bool actionRefusalsGo = forgetRefusals(devUID, removedSub);
         m_discoveredFixtureCount = uint(m_rows.size());
         endRemoveRows();
+        if (actionRefusalsGo)
+            emit actionRefusalsChanged();
 
         emit dicoveredFixtureCountChanged();
         if (sensorsGo)
@@ -1702,7 +1824,12 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     m_enablePanTiltSts.clear();
     m_fixtureActions.clear();
     m_discoveredFixtureCount = 0;
+    m_refusals.clear();
+    const bool actionRefusals = !m_actionRefusals.isEmpty();
+    m_actionRefusals.clear();
     endRemoveRows();
+    if (actionRefusals)
+        emit actionRefusalsChanged();
     emit sensorStateChanged();
     emit dicoveredFixtureCountChanged();
     emit selfTestListChanged();

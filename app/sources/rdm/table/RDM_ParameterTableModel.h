@@ -7,6 +7,9 @@
 #include <QMap>
 #include <QStringList>
 
+#include <tuple>
+#include <utility>
+
 #include "rdm/records/ETH_Packet.h"
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -56,7 +59,9 @@ public:
         DeviceModeTypeListRole = 3,
         DeviceModeSlotRole = 4,
         SelectionRole = 5,
-        ModifiedRole = 6
+        ModifiedRole = 6,
+        // Why the last change of the cell was not taken ("" when it was, or none came back).
+        RefusalRole = 7
     };
 
     static constexpr int kColumnCount = RDM_ParameterCatalog::kColumnCount;
@@ -172,6 +177,9 @@ public:
 
     // Sends one fixture action to every fixture of the actions map.
     Q_INVOKABLE void actionChanged(int action, const QVariant &variantData);
+    // The fixtures that did not take the action the last time it was sent to them, one
+    // line each with the reason; "" when every fixture took it.
+    Q_INVOKABLE QString actionRefusal(int action) const;
     // Fills the status table from one row.
     Q_INVOKABLE void prepareAndDisplayStatusTable(int row);
     // Empties the sensor panel (the row's stored readings stay).
@@ -193,7 +201,8 @@ public slots:
     void fetchFixtureSensorData();
     // A new fixture or sub-device: appended as the last row.
     void onNewFixtureParametersReceived(const RDM_ConfigParameters &parameters);
-    // A change record: each changed cell written (or, refused, left) and unmarked.
+    // A change record: each changed cell written (or, refused, left) and unmarked; why a
+    // change was not taken stays with its cell (or action) until a later one is taken.
     void onModifiedParametersReceived(const ModifiedFixture &modifiedFixture);
     // The slot descriptions of a fixture's current mode.
     void onModifiedListsReceived(const QString &UID, const QString &slotsDescriptionList,
@@ -252,6 +261,7 @@ signals:
     void sensorMaxListChanged();
     void sensorNormalStsListChanged();
     void sensorTypeListChanged();
+    void actionRefusalsChanged();
 
 protected:
     // The view's selected cells: one column and its rows (source rows). Kept by the
@@ -299,6 +309,18 @@ private:
     void applyChange(int row, const SetRDMParameter &cell);
     void applyPersonality(int row, const SetRDMParameter &cell);
     void applyAction(int row, const SetRDMParameter &cell);
+    // The outcome of a change of a cell (RDM_NackReason::outcomeText, "" when taken) is
+    // kept for the cell until a later change of it is taken.
+    void noteOutcome(int row, int column, const QString &outcome);
+    // A refused change of the address and mask: the cells waiting for it end their
+    // marks, and the editors' texts go back to what the fixture keeps.
+    void refuseIpv4(int row, const QString &outcome);
+    // A refused DC output names no output: it answers the outputs waiting for it.
+    void refuseDcOutputs(int row, const QString &outcome);
+    // The outcome of a fixture action for the row's fixture, when the PID is an action's.
+    void noteActionOutcome(int row, quint16 heldPid, const QString &outcome);
+    // Drops what a fixture's row did not take; true when an action's text changed.
+    bool forgetRefusals(qint64 uid, quint16 subDevice);
     bool ownIndex(const QModelIndex &index) const;
     // Role 1 of a cell: text, int or uint as the column says; "N/A" for an invalid cell.
     QVariant shownValue(const RDM_ConfigParameters &record, const Entry &entry) const;
@@ -355,4 +377,9 @@ private:
     QStringList m_statusMsgList;
     bool m_sensorState = false;
     Sensors m_sensorPanel;  // what the sensor panel shows (flags and UID unused)
+    // Why the last change was not taken: by UID, sub-device and column for the cells, by
+    // action and then UID and sub-device for the actions.
+    using FixtureKey = std::pair<qint64, quint16>;
+    QMap<std::tuple<qint64, quint16, int>, QString> m_refusals;
+    QMap<int, QMap<FixtureKey, QString>> m_actionRefusals;
 };

@@ -11,6 +11,7 @@
 #include "LogMacros.h"
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/records/RDM_Pid.h"
 #include "utility/RemoveNested.h"
@@ -204,7 +205,7 @@ void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, 
     LOG_INFO("onSet Received NACK ", SetDetail::hex(uid), reply.pdl(), reply[RDM_Packet::ParameterData],
              reply[RDM_Packet::ParameterData + 1], reply[RDM_Packet::SubDevice] << 8 | reply[RDM_Packet::SubDevice + 1],
              SetDetail::hex(wirePid));
-    emitCells(uid, subDevice, {RDM_ChangeConversion::refused(heldPid)});
+    emitCells(uid, subDevice, {RDM_ChangeConversion::refused(heldPid, RDM_NackReason::codeOf(reply))});
 }
 
 void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
@@ -401,9 +402,7 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
             if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                 return std::nullopt;
-            const quint16 reason
-                = frame.pdl() >= 2 ? quint16(frame[RDM_Packet::ParameterData] << 8 | frame[RDM_Packet::ParameterData + 1])
-                                   : 0;
+            const quint16 reason = RDM_NackReason::codeOf(frame);
             LOG_INFO("Identify refused ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
             return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
         }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class RDM_Packet;
+
+// Why a fixture did not take a SET, as every report of this program words it: the
+// reason codes a NACK_REASON reply carries, and the reply that never came.
+class RDM_NackReason
+{
+public:
+    // The reason code of a NACK_REASON reply; 0 when the reply carries none.
+    static quint16 codeOf(const RDM_Packet &reply);
+    // "write protect, NACK reason 0x0004"; a code without a name (a maker's own) is
+    // given as its number alone: "NACK reason 0x8001".
+    static QString text(quint16 code);
+    // One change as a change record reports it (`nack` 1 refused with `code`, 2 no
+    // answer): "Refused: write protect, NACK reason 0x0004", "No answer"; "" when taken.
+    static QString outcomeText(qint32 nack, quint16 code);
+};
