@@ -68,6 +68,25 @@ private:
         text.chop(1);
         return text.split('\n');
     }
+    // A stand-in that compresses leaves an (empty) archive where it was told to.
+    static QByteArray compressingStandIn() { return "[ \"$1\" = a ] && : > \"$3\"\nexit 0\n"; }
+    // The archiver was asked to write `archive` into a work folder of its own beside
+    // it, and the archive is in place now with the work folder gone.
+    void checkCompressArguments(const QString &type, const QString &archive)
+    {
+        const QStringList arguments = standInArguments();
+        QCOMPARE(arguments.size(), 5);
+        QCOMPARE(arguments[0], QStringLiteral("a"));
+        QCOMPARE(arguments[1], type);
+        const QFileInfo written(arguments[2]);
+        QCOMPARE(written.fileName(), archive);
+        QCOMPARE(QFileInfo(written.absolutePath()).absolutePath(), m_dir.path());
+        QVERIFY(QFileInfo(written.absolutePath()).fileName().startsWith("." + archive + "."));
+        QCOMPARE(arguments[3], m_source + "/*");
+        QCOMPARE(arguments[4], QStringLiteral("-y"));
+        QVERIFY(QFileInfo(m_dir.filePath(archive)).isFile());
+        QVERIFY(!QFileInfo::exists(written.absolutePath()));
+    }
 
 private slots:
     void initTestCase()
@@ -167,19 +186,18 @@ private slots:
     {
         QFETCH(QString, output);
         QFETCH(QString, archive);
-        installStandIn("exit 0\n");
+        installStandIn(compressingStandIn());
         FolderCompressor compressor;
         QVERIFY(compressor.compressFolder(m_source, m_dir.filePath(output), ".zip"));
-        QCOMPARE(standInArguments(),
-                 (QStringList{"a", "-tzip", m_dir.filePath(archive), m_source + "/*", "-y"}));
+        checkCompressArguments("-tzip", archive);
     }
 
     void argumentLists()
     {
-        installStandIn("exit 0\n");
+        installStandIn(compressingStandIn());
         FolderCompressor compressor;
         QVERIFY(compressor.compressFolder(m_source, m_dir.filePath("s.zip"), ".7z"));
-        QCOMPARE(standInArguments(), (QStringList{"a", "-t7z", m_dir.filePath("s.zip"), m_source + "/*", "-y"}));
+        checkCompressArguments("-t7z", "s.zip");
         QVERIFY(compressor.extractArchive(m_dir.filePath("in.zip"), m_dir.filePath("dest dir")));
         QCOMPARE(standInArguments(), (QStringList{"x", m_dir.filePath("in.zip"), "-o" + m_dir.filePath("dest dir") + "/", "-y"}));
         QCOMPARE(compressor.listArchive(m_dir.filePath("in.zip")), QStringList());
