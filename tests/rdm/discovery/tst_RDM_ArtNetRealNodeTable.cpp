@@ -5,10 +5,9 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <thread>
 
+#include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
 #include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
@@ -111,17 +110,7 @@ private slots:
         QVERIFY(m_transport->uidToIp().contains(m_listed.last()));
         RDM_Packet packet;
         packet.prepare(m_listed.last(), RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
-        std::atomic<bool> done{false};
-        int result = -1;
-        std::thread worker([&] {
-            result = m_transport->send_And_Receive_RDM_Message(packet);
-            done = true;
-        });
-        QDeadlineTimer deadline(30000);
-        while (!done && !deadline.hasExpired())
-            QTest::qWait(5);
-        worker.join();
-        QCOMPARE(result, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
         QCOMPARE(packet.source(), m_listed.last());
         QCOMPARE(packet.heldPid(), RDM_Packet::swapPid(kDeviceInfo));
     }

@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "OffThreadExchange.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "logger.h"
@@ -89,21 +90,7 @@ class TestRDM_ARTNET_Communication : public QObject
     // One exchange on a worker thread while this thread runs the event loop.
     static int exchange(RDM_ARTNET_Communication &transport, RDM_Packet &packet, qint64 *elapsedMs = nullptr)
     {
-        std::atomic<bool> done{false};
-        int result = 99;
-        std::thread worker([&] {
-            QElapsedTimer timer;
-            timer.start();
-            result = transport.send_And_Receive_RDM_Message(packet);
-            if (elapsedMs)
-                *elapsedMs = timer.elapsed();
-            done = true;
-        });
-        QDeadlineTimer deadline(15000);
-        while (!done && !deadline.hasExpired())
-            QTest::qWait(2);
-        worker.join();
-        return result;
+        return offThreadExchange(transport, packet, 15000, elapsedMs);
     }
     // An ArtRdm datagram carrying an RDM reply of the echo PID.
     static QByteArray artRdmWith(const QByteArray &rdmWithoutStartCode)

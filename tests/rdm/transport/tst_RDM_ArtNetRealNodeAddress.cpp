@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
 #include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
@@ -48,6 +49,18 @@ class TestRDM_ArtNetRealNodeAddress : public QObject
     std::unique_ptr<ConnectionSettings> m_settings;
     std::unique_ptr<RDM_ARTNET_Communication> m_transport;
     QList<qint64> m_listed;
+
+    // Asked by ArtPoll, the node states `portAddress` for the fixture's port.
+    bool nodeStates(qint64 uid, quint16 portAddress)
+    {
+        const quint64 pollMark = m_transport->portAddressMark();
+        QSignalSpy replies(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        if (!m_transport->sendArtPoll() || !QTest::qWaitFor([&] { return !replies.isEmpty(); }, kFindWait))
+            return false;
+        const QList<RDM_Communication::PortAddressAnswer> stated =
+            m_transport->awaitPortAddresses({{uid, portAddress}}, pollMark);
+        return stated.value(0).kind == RDM_Communication::PortAddressAnswer::Taken;
+    }
 
 private slots:
     void initTestCase()
@@ -117,27 +130,12 @@ private slots:
         QCOMPARE(kept, answer.kind == RDM_Communication::PortAddressAnswer::Taken ? wanted : before);
 
         // Asked by ArtPoll, the node states the port-address the program now keeps.
-        const quint64 pollMark = m_transport->portAddressMark();
-        QSignalSpy replies(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
-        QVERIFY(m_transport->sendArtPoll());
-        QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty(), kFindWait);
-        const QList<RDM_Communication::PortAddressAnswer> stated = m_transport->awaitPortAddresses({{uid, kept}}, pollMark);
-        QCOMPARE(int(stated.value(0).kind), int(RDM_Communication::PortAddressAnswer::Taken));
+        QVERIFY(nodeStates(uid, kept));
 
         // The responder answers there.
         RDM_Packet packet;
         packet.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
-        std::atomic<bool> exchanged{false};
-        int result = -1;
-        std::thread asker([&] {
-            result = m_transport->send_And_Receive_RDM_Message(packet);
-            exchanged = true;
-        });
-        QDeadlineTimer exchangeDeadline(30000);
-        while (!exchanged && !exchangeDeadline.hasExpired())
-            QTest::qWait(5);
-        asker.join();
-        QCOMPARE(result, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
         QCOMPARE(packet.source(), uid);
     }
 
@@ -175,12 +173,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, kAnswerWait);
 
         const quint16 kept = m_transport->uidToPort().value(uid).portAddress();
-        const quint64 pollMark = m_transport->portAddressMark();
-        QSignalSpy replies(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
-        QVERIFY(m_transport->sendArtPoll());
-        QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty(), kFindWait);
-        const QList<RDM_Communication::PortAddressAnswer> stated = m_transport->awaitPortAddresses({{uid, kept}}, pollMark);
-        QCOMPARE(int(stated.value(0).kind), int(RDM_Communication::PortAddressAnswer::Taken));
+        QVERIFY(nodeStates(uid, kept));
         const bool moved = kept == 4;
         const TemplateApplyReport report = run.report();
         qInfo("after the run: port-address %u, report \"%s\"", unsigned(kept), qPrintable(report.failureText()));
