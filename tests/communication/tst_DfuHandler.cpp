@@ -174,8 +174,10 @@ private slots:
         DfuTimings timings = relaxedTimings();
         if (hangs) {
             tool.setStep(failingStep, 0, 60);
+            // Long enough for the stand-in to start and record its call on a loaded machine,
+            // far short of its sleep.
             (failingStep == "probe" ? timings.probeMs : failingStep == "erase" ? timings.eraseMs : timings.writeMs) =
-                300;
+                5000;
         } else if (!failingStep.isEmpty()) {
             tool.setStep(failingStep, exitCode);
         }
