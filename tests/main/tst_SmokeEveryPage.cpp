@@ -22,7 +22,8 @@ class TestSmokeEveryPage : public QObject
 {
     Q_OBJECT
 
-    static constexpr int RunDeadlineMs = 240000;
+    // A generous deadline: on two loaded cores the walk has taken over four minutes.
+    static constexpr int RunDeadlineMs = 600000;
 
     QTemporaryDir m_root;
     QString m_output;
