@@ -63,16 +63,19 @@ private slots:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("model");
         QTest::addColumn<quint32>("rdmPid");
-        QTest::newRow("plain") << kMapping << QStringLiteral("0X1234") << 1u;
-        QTest::newRow("declaration") << kBomb + kMapping << QString() << 0u;
-        QTest::newRow("5000 attributes on one element") << widened(kMapping, "Mapping", 5000) << QString() << 0u;
-        QTest::newRow("5000 namespace declarations on one element") << widened(kMapping, "Mapping", 5000, "xmlns:a") << QString() << 0u;
+        QTest::addColumn<bool>("read");
+        QTest::newRow("plain") << kMapping << QStringLiteral("0X1234") << 1u << true;
+        QTest::newRow("declaration") << kBomb + kMapping << QString() << 0u << false;
+        QTest::newRow("5000 attributes on one element") << widened(kMapping, "Mapping", 5000) << QString() << 0u << false;
+        QTest::newRow("5000 namespace declarations on one element") << widened(kMapping, "Mapping", 5000, "xmlns:a") << QString() << 0u << false;
+        QTest::newRow("cut off after the model") << kMapping.left(kMapping.indexOf("RDMPID") + 4) << QString() << 0u << false;
     }
     void mappingFacts()
     {
         QFETCH(QByteArray, document);
         QFETCH(QString, model);
         QFETCH(quint32, rdmPid);
+        QFETCH(bool, read);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("mapping.xml"));
         QFile file(path);
@@ -82,6 +85,7 @@ private slots:
         const TFcloudHandler::MappingFacts facts = TFcloudHandler::readMappingFacts(path);
         QCOMPARE(facts.deviceModelID.toUpper(), model);
         QCOMPARE(facts.hasRdmPid, rdmPid);
+        QCOMPARE(facts.unread.isEmpty(), read);
     }
 };
 

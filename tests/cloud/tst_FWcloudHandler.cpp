@@ -353,6 +353,33 @@ private slots:
         QVERIFY(QFile::exists(p.created()));
     }
 
+    // A created package the library index does not take is no creation: the page
+    // hears it failed and the package does not stay in the library without its entry.
+    void creationTheIndexRefuses()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        QDir().mkpath(LibraryPaths::localRoot(Library::Firmware) + p.path());
+        QFile file(p.created());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.bytes());
+        file.close();
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        const bool had = QFile::exists(index);
+        QVERIFY(!had || QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        PageLog log(handler.get());
+        handler->uploadToLocal(p.key(), QStringLiteral("Ann : first"), p.path(), QStringLiteral("0"),
+                               QStringLiteral("Tovrek RDM"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("1"), true, false, {QStringLiteral("0101")});
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(!had || QFile::rename(index + ".kept", index));
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:Package Creation Error"});
+        QVERIFY(!QFile::exists(p.created()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).key, QString());
+    }
+
     // A second operation while one runs is refused; the first goes on.
     void oneOperationAtATime()
     {

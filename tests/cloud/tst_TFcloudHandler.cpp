@@ -147,6 +147,82 @@ private slots:
         }
     }
 
+    // A fixture file whose device model facts cannot be read is still taken in (the
+    // facts are optional), but the page hears, after the creation, that the package
+    // carries none and why; a well-formed file without the facts says nothing more.
+    void unreadFactsAreSaid_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        const QByteArray facts = "<K7Model RDMDeviceModelID=\"258\"/><Feature RDMPID=\"5\"/>";
+        QTest::newRow("document type declaration")
+            << "<!DOCTYPE r [<!ENTITY a \"x\">]>\n<Root>" + facts + "</Root>"
+            << QStringLiteral("document type declarations are not accepted");
+        QByteArray wide = "<Root a0='u'";
+        for (int i = 1; i < 5000; ++i)
+            wide += " a" + QByteArray::number(i) + "='u'";
+        QTest::newRow("5000 attributes") << wide + ">" + facts + "</Root>" << QStringLiteral("attributes");
+        QTest::newRow("cut off after its flags") << QByteArray("<Root><Feature RDMPID=\"5\"/><K7Model RDMDevice")
+                                                << QStringLiteral("line 1");
+        QTest::newRow("not XML") << QByteArray("\0\0\0\x10\0/\0a\0.\0x", 12) << QStringLiteral("line 1");
+        QTest::newRow("well-formed without facts") << QByteArray("<Root/>") << QString();
+    }
+    void unreadFactsAreSaid()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        const QString version = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString fileName = "Delta Spot_" + version + ".TovrekFixture";
+        const QString source = writeFile(m_chosen.filePath(fileName), content);
+        auto h = handler();
+        PageLog log(h.get());
+        h->uploadToLocal(QStringLiteral("Tovrek Fixture"), source);
+        QCOMPARE(log.events.value(0), "local:Delta/Delta Spot/" + version);
+        const FixToken token = TfFilehandler::getInstance()->getFixToken(fileName);
+        QCOMPARE(token.fileSource, qint32(Enums::LOCAL));
+        QCOMPARE(token.deviceModelID, QString());
+        QCOMPARE(token.hasRdmPid, 0u);
+        if (why.isEmpty()) {
+            QCOMPARE(log.events.size(), 1);
+            return;
+        }
+        QCOMPARE(log.events.size(), 2);
+        const QString said = log.events.value(1);
+        QVERIFY2(said.startsWith("error:Package Created:"), qPrintable(said));
+        QVERIFY2(said.contains(fileName) && said.contains(why), qPrintable(said));
+    }
+
+    // A chosen file the library index does not take is no creation: the page hears it
+    // failed and the copy does not stay in the library without its entry.
+    void creationTheIndexRefuses_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("createdAt");
+        QTest::newRow("fixture") << "Tovrek Fixture" << "Zeta Spot_2.0.TovrekFixture" << "/Zeta/Zeta Spot/Zeta Spot_2.0.TovrekFixture";
+        QTest::newRow("mapping") << "Memory Mapping" << "Zeta Map 2.xml" << "/Zeta Map 2.xml";
+    }
+    void creationTheIndexRefuses()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, fileName);
+        QFETCH(QString, createdAt);
+        const QString source = writeFile(m_chosen.filePath(fileName), "<Root/>");
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(Library::Fixture);
+        const bool had = QFile::exists(index);
+        QVERIFY(!had || QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        auto h = handler();
+        PageLog log(h.get());
+        h->uploadToLocal(type, source);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(!had || QFile::rename(index + ".kept", index));
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:Package Creation Error"});
+        QVERIFY(!QFile::exists(localRoot() + createdAt));
+        QVERIFY(TfFilehandler::getInstance()->getFixToken(fileName).key.isEmpty());
+    }
+
     // A new version replaces the cloud copy of exactly its fixture: "Alpha Spot Pro"
     // stays, the old "Alpha Spot" leaves list, cloud and library; another created
     // version in the same folder is kept.

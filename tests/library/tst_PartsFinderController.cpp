@@ -342,6 +342,8 @@ private slots:
         m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
         QCOMPARE(failed.count(), 1);
         QVERIFY(entryOf(key).isEmpty());
+        // nor is the package left in the library without its entry
+        QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
     }
 
     // A pick from inside the library is the library's own copy: it is refused before

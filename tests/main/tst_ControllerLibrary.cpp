@@ -46,6 +46,24 @@ QList<Series> tree(const QList<int> &versionsPerSeries)
 class TestControllerLibrary : public QObject
 {
     Q_OBJECT
+    // A firmware package series_B_1.0 made here and moved out of the library into
+    // picked, as a user would pick it for an import.
+    static void pickedPackage(const QTemporaryDir &picked, const QString &series)
+    {
+        QFile fw(picked.filePath("fw.MU3"));
+        QVERIFY(fw.open(QIODevice::WriteOnly));
+        fw.write("image");
+        fw.close();
+        const QString key = series + "_B_1.0.TovrekFirmware";
+        ParseXML creator;
+        QCOMPARE(creator.createXMLAndCompressFile(series, "B", "1.0", fw.fileName(), "0", "Tovrek", QString(), QString(),
+                                                  QString(), {"1a2b"}, QString(), true, false),
+                 key);
+        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        QVERIFY(QFile::rename(root + "/" + series + "/B/1.0/" + key, picked.filePath(key)));
+        QVERIFY(QDir(root + "/" + series).removeRecursively());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -258,17 +276,7 @@ private slots:
     {
         Controller *controller = Controller::getInstance();
         QTemporaryDir picked;
-        QFile fw(picked.filePath("fw.MU3"));
-        QVERIFY(fw.open(QIODevice::WriteOnly));
-        fw.write("image");
-        fw.close();
-        ParseXML creator;
-        QCOMPARE(creator.createXMLAndCompressFile("N", "B", "1.0", fw.fileName(), "0", "Tovrek", QString(), QString(),
-                                                  QString(), {"1a2b"}, QString(), true, false),
-                 QStringLiteral("N_B_1.0.TovrekFirmware"));
-        const QString made = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/N/B/1.0/N_B_1.0.TovrekFirmware";
-        QVERIFY(QFile::rename(made, picked.filePath("N_B_1.0.TovrekFirmware")));
-        QDir(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/N").removeRecursively();
+        pickedPackage(picked, "N");
         QSignalSpy importFailed(controller, &Controller::importFailed);
         QSignalSpy selected(controller, &Controller::triggerFwIndex);
         QSignalSpy listed(controller, &Controller::firmwareListUpdated);
@@ -283,6 +291,31 @@ private slots:
         QTRY_VERIFY(!controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         controller->importFile(picked.filePath("N_B_1.0.TovrekFirmware"));
         QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
+        controller->clearLastImportFilePath();
+    }
+
+    // An import whose package is in place but whose entry cannot be written is no
+    // import: the page hears it failed, and the package does not stay in the library
+    // without its entry.
+    void importWhoseEntryCannotBeWritten()
+    {
+        Controller *controller = Controller::getInstance();
+        QTemporaryDir picked;
+        pickedPackage(picked, "U");
+        const QString made = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/U/B/1.0/U_B_1.0.TovrekFirmware";
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        const bool had = QFile::exists(index);
+        QVERIFY(!had || QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        controller->importFile(picked.filePath("U_B_1.0.TovrekFirmware"));
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(!had || QFile::rename(index + ".kept", index));
+        QCOMPARE(importFailed.count(), 1);
+        QVERIFY(!QFile::exists(made));
+        QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/U"));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken("U_B_1.0.TovrekFirmware").key, QString());
         controller->clearLastImportFilePath();
     }
 

@@ -336,6 +336,7 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("missing file") << "missing";
         QTest::newRow("huge declared size") << "huge";
+        QTest::newRow("index that cannot be read") << "index";
     }
     void badSnapshotsChangeNothing()
     {
@@ -364,6 +365,9 @@ private slots:
             bytes = record("/cloud/FirmwareEntries.json", "{}") + record("/cloud/../../../evil.json", "{}");
         else if (kind == "empty")
             bytes.clear();
+        else if (kind == "index")  // whole as a container, but the library would lose its index
+            bytes = record("/cloud/FirmwareEntries.json", R"({"firmwarefiles":{"S_F_1.0.Tovrek)")
+                + record("/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "package");
         else if (kind == "huge") {
             QByteArray body = qCompress(QByteArray("x"));
             body[0] = '\x7f'; // declares about 2 GB

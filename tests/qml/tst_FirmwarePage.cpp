@@ -962,6 +962,8 @@ private slots:
         QVERIFY(QFile::rename(index + ".kept", index));
         QVERIFY(noticeShows("Import Failed"));
         QVERIFY(!controller()->getFwListMap().contains(p.key()));
+        // nor is the package left in the library without its entry
+        QVERIFY(!QFile::exists(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/Types/Able/7.0/" + p.key()));
         call("noticeAnswered", {true});
         QVERIFY(!shown("noticeDialog"));
     }

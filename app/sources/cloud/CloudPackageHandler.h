@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFile>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -95,13 +96,22 @@ protected:
     }
 
     // Registers a package made here as LOCAL; false, with error(head, ...), when the
-    // library did not write it.
-    bool registerLocal(const Token &token, const QString &head)
+    // library did not write it. The package file just made for it (madeFile, when not
+    // empty) is then taken back out: without its entry it is no package.
+    bool registerLocal(const Token &token, const QString &head, const QString &madeFile)
     {
         if (m_kind.record(library(), token, QString()) == Library::Written)
             return true;
+        if (!madeFile.isEmpty() && QFile::remove(madeFile))
+            LOG_WARN("Created package taken back out, the library did not take its entry:", madeFile);
         emit error(head, QStringLiteral("Package Creation Error"));
         return false;
+    }
+    // The file a package made here lies in: the page packs it there before registering it.
+    QString createdFile(const Token &token) const
+    {
+        return LibraryPaths::resolve(LibraryPaths::localRoot(m_kind.library), token.path, m_kind.pathNames(token),
+                                     token.key);
     }
 
     // ---- upload: take the entry, check its created file, start the chain ---------------

@@ -55,7 +55,7 @@ void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entry
     token.deviceModelID = ids.join(QLatin1Char(','));
 
     emit updateNewPackageName(entryPath);
-    if (registerLocal(token, head))
+    if (registerLocal(token, head, createdFile(token)))
         emit localUpdateFinished();
     libraryChanged();
 }

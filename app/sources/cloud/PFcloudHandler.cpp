@@ -33,7 +33,7 @@ void PFcloudHandler::uploadToLocal(QString fileName, QString entryPath, QString 
     token.payloadType = payloadsType.join(QLatin1Char(',')).toUpper();
     token.fileSource = Enums::LOCAL;
     emit updateNewPackageName(entryPath);
-    if (registerLocal(token, head))
+    if (registerLocal(token, head, createdFile(token)))
         emit localUpdateFinished();
 }
 

@@ -59,14 +59,18 @@ TFcloudHandler::Kind TFcloudHandler::kind()
 TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &path)
 {
     MappingFacts facts;
+    const auto refuse = [&path](const QString &why) {
+        LOG_WARN("Mapping file not read:", path, why);
+        MappingFacts none;
+        none.unread = why;
+        return none;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return facts;
+        return refuse(QStringLiteral("it cannot be opened: ") + file.errorString());
     const QString shape = UntrustedXml::shapeRefusal(file);
-    if (!shape.isEmpty()) {
-        LOG_WARN("Mapping file not read:", path, shape);
-        return facts;
-    }
+    if (!shape.isEmpty())
+        return refuse(shape);
     QXmlStreamReader xml(&file);
     bool modelSeen = false;
     while (!xml.atEnd()) {
@@ -88,6 +92,8 @@ TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &pat
                 facts.hasFeatureId = 1;
         }
     }
+    if (xml.hasError())
+        return refuse(QStringLiteral("%1 at line %2, column %3").arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
     return facts;
 }
 
@@ -107,6 +113,7 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     FixToken token;
     token.key = fileName;
     token.fileSource = Enums::LOCAL;
+    QString factsUnread;
     if (type == QStringLiteral("Memory Mapping")) {
         token.series = TfCloudSystemSeries;
         token.fixture = QStringLiteral("Tovrek Parameter Mapping");
@@ -122,6 +129,7 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
         }
         token.path = QLatin1Char('/') + token.series + QLatin1Char('/') + token.fixture;
         const MappingFacts facts = readMappingFacts(source);
+        factsUnread = facts.unread;
         token.deviceModelID = facts.deviceModelID;
         token.hasRdmPid = facts.hasRdmPid;
         token.hasNfcRecord = facts.hasNfcRecord;
@@ -137,14 +145,24 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     }
     emit updateNewPackageName(token.series + QLatin1Char('/') + token.fixture + QLatin1Char('/') + token.version);
     QDir().mkpath(QFileInfo(destination).absolutePath());
+    // A file that stood there before (the index may only have been unreadable) is
+    // never taken back out.
+    const QString made = QFileInfo::exists(destination) ? QString() : destination;
     QString why;
     if (!SafeFileCopy::copy(source, destination, &why)) {
         LOG_CRITICAL("File Copy Failed Src : ", source, " \nDes : ", destination, "\n Error : ", why);
         emit error(head, QStringLiteral("Package Creation Error"));
         return;
     }
-    if (registerLocal(token, head))
-        emit localUpdateFinished(token.series, token.fixture, token.version);
+    if (!registerLocal(token, head, made))
+        return;
+    emit localUpdateFinished(token.series, token.fixture, token.version);
+    // The facts are optional, so the package stands; but the user chose a file that has
+    // them, and hears that the library does not.
+    if (!factsUnread.isEmpty())
+        emit error(QStringLiteral("Package Created"),
+                   QStringLiteral("The device model facts of %1 were not read (%2); the package carries none.")
+                       .arg(fileName, factsUnread));
 }
 
 FixToken TFcloudHandler::supersededEntry(const QJsonObject &index) const

@@ -26,12 +26,15 @@ public:
     Q_INVOKABLE void deleteFromCloud(QString name);
 
     // The mapping facts of an XML file: device model ID text ("0X" + four hexadecimal
-    // digits, empty when unknown) and the three feature flags.
+    // digits, empty when unknown) and the three feature flags. A file that cannot be
+    // read to its end as XML gives no facts at all, never the part before the fault,
+    // and unread says why.
     struct MappingFacts {
         QString deviceModelID;
         quint32 hasRdmPid = 0;
         quint32 hasNfcRecord = 0;
         quint32 hasFeatureId = 0;
+        QString unread;
     };
     static MappingFacts readMappingFacts(const QString &path);
 

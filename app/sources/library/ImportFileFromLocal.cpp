@@ -32,6 +32,7 @@ bool ImportFileFromLocal::importLocalFile(const QString &filePath)
 {
     m_fwPackagePath = filePath;
     m_placed = false;
+    m_newlyPlaced.clear();
     // The reader answers true for a valid descriptor even when the package could
     // not be put in place; that is no import.
     return m_reader.importFile(filePath, false) && m_placed;
@@ -41,6 +42,7 @@ bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
 {
     m_pfPackagePath = filePath;
     m_placed = false;
+    m_newlyPlaced.clear();
     return m_reader.importFile(filePath, true) && m_placed;
 }
 
@@ -63,12 +65,32 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
         return true;
     // Streamed beside the target and renamed over it: a package of any size is never
     // held in memory whole.
+    const bool stoodThere = QFileInfo::exists(target);
     QString why;
     if (!SafeFileCopy::copy(packagePath, target, &why)) {
         LOG_WARN("Cannot place the package:", target, why);
         return false;
     }
+    if (!stoodThere) {
+        m_newlyPlaced = target;
+        m_newlyPlacedRoot = root;
+    }
     return true;
+}
+
+void ImportFileFromLocal::withdrawPlaced()
+{
+    if (m_newlyPlaced.isEmpty())
+        return;
+    LOG_WARN("Package taken back out of the library, its entry was not written:", m_newlyPlaced);
+    QFile::remove(m_newlyPlaced);
+    // The folders the import made for it, as far as they are empty now.
+    const QString root = QDir::cleanPath(m_newlyPlacedRoot);
+    for (QString folder = QFileInfo(m_newlyPlaced).absolutePath();
+         LibraryPaths::isStrictlyInside(root, folder) && QDir().rmdir(folder);
+         folder = QFileInfo(folder).absolutePath()) {
+    }
+    m_newlyPlaced.clear();
 }
 
 void ImportFileFromLocal::createFolderOnLocalImport(const QString &key, const FwToken &value)

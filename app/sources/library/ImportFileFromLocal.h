@@ -33,6 +33,10 @@ public slots:
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
     void createFolderOnLocalImport(const QString &key, const FwToken &value);
     void createFolderOnLocalImportOfPF(const QString &key, const PfToken &value);
+    // Takes the package of the last import back out of the library when the import put
+    // it where no file stood: its entry could not be written, so it is no import. A
+    // file that stood there before is never touched.
+    void withdrawPlaced();
 
 signals:
     // The imported package is in place in the library and its entry is ready.
@@ -52,4 +56,8 @@ private:
     QString m_fwPackagePath;
     QString m_pfPackagePath;
     bool m_placed = false;
+    // The package file the last import created, and its library folder; empty when it
+    // created none.
+    QString m_newlyPlaced;
+    QString m_newlyPlacedRoot;
 };

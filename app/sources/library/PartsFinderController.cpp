@@ -233,6 +233,8 @@ bool PartsFinderController::importPicked(const QString &filePath, bool replacing
     m_importEntryWritten = false;
     const bool placed = m_importer.importLocalPfFile(filePath);
     m_importReplaces = false;
+    if (placed && !m_importEntryWritten)
+        m_importer.withdrawPlaced();
     return placed && m_importEntryWritten;
 }
 

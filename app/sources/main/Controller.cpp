@@ -478,6 +478,8 @@ void Controller::importPicked(const QString &path, bool replacing)
     const bool placed = !path.isEmpty() && m_importer->importLocalFile(path);
     m_importReplaces = false;
     if (!placed || !m_importEntryWritten) {
+        if (placed)
+            m_importer->withdrawPlaced();
         m_importToSelect.clear();
         emit importFailed();
     }

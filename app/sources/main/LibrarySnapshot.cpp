@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -71,6 +72,21 @@ bool pathAllowed(const QString &path)
             return false;
     }
     return true;
+}
+
+// The first library index file ("...Entries.json") in the unpacked "cloud" folder that
+// the libraries could not read, or an empty text. After the swap such a file would
+// leave every package of its library unlisted, and the old index would be gone.
+QString unreadableIndex(const QString &cloudFolder)
+{
+    const QStringList names = QDir(cloudFolder).entryList({QStringLiteral("*Entries.json")}, QDir::Files | QDir::Hidden,
+                                                          QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        QJsonObject index;
+        if (!FileLoader::loadJsonObject(cloudFolder + QLatin1Char('/') + name, index))
+            return name;
+    }
+    return QString();
 }
 
 // An outcome or survey that ends its operation with an error for the user.
@@ -259,6 +275,12 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
     if (!unpacked) {
         LOG_ERROR("Snapshot could not be unpacked:", snapshotPath);
         return withError<Outcome>(QStringLiteral("Snapshot import failed: the file is damaged"));
+    }
+    const QString unreadable = unreadableIndex(staging->path() + QStringLiteral("/cloud"));
+    if (!unreadable.isEmpty()) {
+        LOG_ERROR("Snapshot refused, a library index in it cannot be read:", snapshotPath, unreadable);
+        return withError<Outcome>(QStringLiteral("Snapshot import refused: its library index %1 cannot be read; nothing was changed")
+                                      .arg(unreadable));
     }
 
     // Every new sub-tree is built beside the live one first.
