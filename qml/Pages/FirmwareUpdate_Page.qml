@@ -494,6 +494,15 @@ Rectangle {
         fill(cableDialogObject, "FirmwareUploading", "Firmware Uploading", message, "cancel", false, true,
              controller.firmwareUploadedPercent)
     }
+    // A cancelled cable upload has ended: say how far its data got. A newer update that
+    // has the dialog meanwhile keeps it.
+    function uploadCancelled(sent, total) {
+        Log.info("Cable firmware upload cancelled:", sent, "of", total, "blocks sent")
+        if (uploading)
+            return
+        fill(cableDialogObject, PR.const_FW_CANCELLED, PR.const_FW_CANCELLED,
+             sent > 0 ? PR.const_FW_MSG_CANCELLED_SENT.arg(sent).arg(total) : PR.const_FW_MSG_CANCELLED_NO_DATA, "ok")
+    }
     function deviceStatus(status) {
         var entry = statusTable[status]
         if (entry === undefined)
@@ -757,6 +766,7 @@ Rectangle {
         function onFirmwareUploadedPercentValueChanged() { page.showProgress() }
         function onDisplayTovrekRDMFwUpldDialog(title, msg, msg1, prog) { page.rdmMessage(title, msg, msg1, prog) }
         function onDeviceStatus(status) { page.deviceStatus(status) }
+        function onUploadCancelled(sent, total) { page.uploadCancelled(sent, total) }
         function onSetReadMe(readMe, isMarkDownFormat) {
             page.readMeText = readMe
             page.readMeIsMarkdown = isMarkDownFormat

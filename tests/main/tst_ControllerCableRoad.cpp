@@ -32,6 +32,7 @@ private:
         SimTovrekBootloader tovrekBoot;
         std::unique_ptr<Controller> controller;
         QList<int> statuses;
+        QList<QPair<int, int>> cancels; // (sent, total) of each cancelled upload's end
         int percentReports = 0;
         // What the stand-in extraction writes (name -> bytes) or lists as it is.
         QList<QPair<QString, QByteArray>> packageFiles;
@@ -72,6 +73,8 @@ private:
             });
             QObject::connect(controller.get(), &Controller::firmwareUploadedPercentValueChanged, controller.get(),
                              [this] { ++percentReports; });
+            QObject::connect(controller.get(), &Controller::uploadCancelled, controller.get(),
+                             [this](int sent, int total) { cancels.append({sent, total}); });
         }
         ~Rig()
         {
@@ -214,8 +217,9 @@ private slots:
         QCOMPARE(rig.testBoot.completeFiles().size(), 4);
     }
 
-    // Cancel: nothing more reaches the page (no 4, no trailing 5); the files go once
-    // the worker has let them go; an update asked for at once runs after that.
+    // Cancel: no 4 and no trailing 5 reach the page, but its end says how far the data
+    // got; the files go once the worker has let them go; an update asked for at once
+    // runs after that.
     void cancelThenUpdateAtOnce()
     {
         Rig rig;
@@ -224,6 +228,8 @@ private slots:
         rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->firmwareUploadCurntBlock() > 0, 10000);
+        const int heard = rig.controller->firmwareUploadCurntBlock();
         rig.controller->deleteDevice();
         rig.packageFiles = {{"small.bin", bytes(40, 4)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
@@ -231,6 +237,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.statuses.contains(4), 10000);
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, QList<int>{4}); // only the second upload's success
+        QCOMPARE(rig.cancels.size(), 1);
+        QVERIFY2(rig.cancels[0].first >= heard && rig.cancels[0].first < rig.cancels[0].second,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rig.cancels[0].first).arg(rig.cancels[0].second)));
         QCOMPARE(rig.testBoot.completeFiles(), QList<QByteArray>{bytes(40, 4)});
         QVERIFY(!QFile::exists(folder + "/big.bin"));
         QVERIFY(!QFile::exists(folder + "/small.bin"));
@@ -332,6 +341,8 @@ private slots:
         QVERIFY(rig.waitIdle());
         QVERIFY(rig.comm->isPresencePollActive());
         QVERIFY(rig.statuses.isEmpty()); // the user's cancel is no failure
+        QCOMPARE(rig.cancels.size(), 1); // but it is reported: no data had gone
+        QCOMPARE(rig.cancels[0].first, 0);
         QVERIFY(!rig.controller->bootModeUpdateFirmware()); // nothing prepared any more
         for (const auto &file : rig.tovrekBoot.files())
             QVERIFY(file.data().isEmpty()); // no data went after the cancel

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 
 #include "SimFirmwareLinkRig.h"
+#include "firmware/rdm/RDM_FirmwareParameters.h"
 #include "main/Controller.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "rdm/transport/RDM_USB_Communication.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
 
@@ -26,6 +29,19 @@ void writeFile(const QString &path, const QByteArray &data)
 bool has(const QSignalSpy &dialogs, const char *title)
 {
     return std::any_of(dialogs.cbegin(), dialogs.cend(), [title](const QList<QVariant> &a) { return a[0] == title; });
+}
+
+int titleCount(const QSignalSpy &dialogs, const char *title)
+{
+    return int(std::count_if(dialogs.cbegin(), dialogs.cend(), [title](const QList<QVariant> &a) { return a[0] == title; }));
+}
+
+QString lastMessage(const QSignalSpy &dialogs, const char *title)
+{
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+        if ((*it)[0] == title)
+            return (*it)[1].toString();
+    return QString();
 }
 
 const QString kDetails = QStringLiteral("DeviceModelID=\"0101\" BootLoaderDeviceModelID=\"B101\" Version=\"2.1.7\" "
@@ -309,7 +325,18 @@ private slots:
         }
         const int blocks = road.blocksTaken();
         QVERIFY(blocks > 0);
-        QVERIFY(!has(dialogs, "Update Status"));
+        if (controllerGoes) {
+            QVERIFY(!has(dialogs, "Update Status"));
+        } else {
+            // The page hears, after the stop, what the upload did to each fixture:
+            // every one had its blocks cut short.
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Update Status"), 20000);
+            QCOMPARE(titleCount(dialogs, "Update Status"), 1);
+            QCOMPARE(lastMessage(dialogs, "Update Status"),
+                     QStringLiteral("Firmware upload stopped before it finished\n"
+                                    "Interrupted, may be left without working firmware: 3 fixture(s) [0x7ff400000001, "
+                                    "0x7ff400000002, 0x7ff400000003]"));
+        }
         QVERIFY(!has(dialogs, "COMPLETED"));
         QVERIFY(!has(dialogs, "Verifying Firmware End"));
         for (int i = 0; i < 3; ++i) {
@@ -324,6 +351,29 @@ private slots:
             QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, Link(link) == Link::ArtNet));
             QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 60000);
         }
+    }
+
+    // The RDM page has its link started on the cable while a firmware upload over the
+    // cable runs and ends (the user goes to the RDM page as soon as the upload is
+    // over): the upload's end leaves the page's link open and working.
+    void theUploadsEndLeavesThePagesCableLinkWorking()
+    {
+        Road road;
+        Controller *c = road.controller.get();
+        RDM_USB_Communication *page = road.rig.cable->rdm.get(); // started by the road
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(500)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
+        c->send_Message(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(c->waitForRdmWorkerRetired(20000));
+        QVERIFY(page->getDeviceInitStatus());
+        RDM_Packet request;
+        RDM_FirmwareParameters::deviceInfoRequest(request, 0x7FF400000002LL);
+        QCOMPARE(page->send_And_Receive_RDM_Message(request), 0);
+        QCOMPARE(request.source(), 0x7FF400000002LL);
     }
 
     // A new upload asked for while the aborted worker still ends: the call returns

@@ -528,6 +528,14 @@ private slots:
         call("rdmAnswered", {true});
         QCOMPARE(sent(), QStringList{Abort});
         QVERIFY(!uploading());
+        // The stopped upload's outcome per fixture comes after the page has closed.
+        rdm("Update Status", "Firmware upload stopped before it finished\nUpdated: 1 fixture(s) [0x7ff400000001]");
+        QVERIFY(shown("rdmDialog"));
+        QCOMPARE(prop("rdmDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware upload stopped before it finished\nUpdated: 1 fixture(s) [0x7ff400000001]"));
+        call("rdmAnswered", {true});
+        QVERIFY(!shown("rdmDialog"));
+        sent();
 
         setUploading(true);
         rdm("Bootloader Discovered Fixtures", "1 in bootloader", "No Fixtures Discovered");
@@ -627,6 +635,26 @@ private slots:
         call("cableCancelled");
         call("cableAccepted");
         QVERIFY(!shown("cableDialog"));
+        QVERIFY(!uploading());
+
+        // The cancelled upload's end says how far its data got; OK closes it.
+        emit controller()->uploadCancelled(7, 30);
+        QVERIFY(shown("cableDialog"));
+        QCOMPARE(nick("cableDialog"), QStringLiteral("Update Cancelled"));
+        QCOMPARE(d->property("messageText").toString(),
+                 QStringLiteral("The update was cancelled with at least 7 of 30 blocks sent.\n"
+                                "The fixture may be left without working firmware: update it again."));
+        call("cableAccepted");
+        QVERIFY(!shown("cableDialog"));
+        emit controller()->uploadCancelled(0, 30);
+        QCOMPARE(d->property("messageText").toString(),
+                 QStringLiteral("The update was cancelled before any firmware data was sent."));
+        call("cableAccepted");
+        // A newer update that has the dialog keeps it.
+        call("startUpdate", {false});
+        emit controller()->uploadCancelled(7, 30);
+        QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
+        call("cableCancelled");
         QVERIFY(!uploading());
     }
 

@@ -595,8 +595,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_usb->lineSettings().size(), setUps + 1, 20000); // the set-up went out
         QVERIFY(m_live->isCableUploadRunning());
         QVERIFY(FirmwarePageDriver::press(d, "cancel"));
-        QVERIFY(!d->property("visible").toBool());
         QVERIFY(!uploading());
+        // the page closes on the cancel; the road's end then says what it did
+        QTRY_VERIFY_WITH_TIMEOUT(d->property("visible").toBool()
+                                     && d->property("nickname").toString() == QStringLiteral("Update Cancelled"),
+                                 20000);
+        QCOMPARE(d->property("messageText").toString(),
+                 QStringLiteral("The update was cancelled before any firmware data was sent."));
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(!d->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!m_live->isCableUploadRunning(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_comm->isPresencePollActive(), 20000);
         for (const auto &file : m_boot.files().mid(filesBefore))

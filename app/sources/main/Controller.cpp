@@ -780,8 +780,13 @@ void Controller::onUploadEnded(int outcome)
     // The road is free before the page hears the outcome: an update it starts on
     // that news is taken.
     endUploadRoad();
-    // One outcome per upload, after the family has ended.
-    if (!cancelled) {
+    // One outcome per upload, after the family has ended. A cancel that came after the
+    // last data had gone is no cancel: the fixture took the whole image.
+    if (cancelled && outcome != BaseDevice::Completed) {
+        LOG_INFO("Firmware upload cancelled after ", m_firmwareUploadCurntBlock, " of ", m_firmwareUploadTotalBlock,
+                 " units sent");
+        emit uploadCancelled(m_firmwareUploadCurntBlock, m_firmwareUploadTotalBlock);
+    } else {
         if (outcome == BaseDevice::FileRefused)
             emit deviceStatus(BaseDevice::FileError);
         else if (outcome == BaseDevice::Completed && !m_uploadFailureSeen)
@@ -912,7 +917,11 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
         return false;
     }
     m_rdmWorker = worker;
-    connect(worker, &TovrekRDM::sendDialogMessageToController, this, &Controller::receiveMessageFromTovrekRDM);
+    const quint64 serial = ++m_rdmWorkerSerial;
+    connect(worker, &TovrekRDM::sendDialogMessageToController, this,
+            [this, serial](const QString &title, const QString &msg, const QString &msg1, int prog) {
+                onRdmWorkerMessage(serial, title, msg, msg1, prog);
+            });
     // At once when no worker is ending; else on the GUI thread when the last has
     // ended, unless this one was let go meanwhile (its retirement deletes it).
     if (m_rdmRetired.isFinished()) {
@@ -942,7 +951,6 @@ void Controller::retireRdmWorker()
     TovrekRDM *worker = std::exchange(m_rdmWorker, nullptr);
     if (!worker)
         return;
-    disconnect(worker, nullptr, this, nullptr);
     worker->requestStop();
     // One retiring thread: workers end in the order they were let go, so the last
     // one's end is everyone's.
@@ -960,6 +968,25 @@ bool Controller::waitForRdmWorkerRetired(int ms)
     while (!m_rdmRetired.isFinished() && !deadline.hasExpired())
         QThread::msleep(5);
     return m_rdmRetired.isFinished();
+}
+
+void Controller::onRdmWorkerMessage(quint64 serial, const QString &title, const QString &msg, const QString &msg1,
+                                    int prog)
+{
+    const bool latest = serial == m_rdmWorkerSerial;
+    if (latest && m_rdmWorker) {
+        receiveMessageFromTovrekRDM(title, msg, msg1, prog);
+        return;
+    }
+    // A stopped upload still says what it did to each fixture, and sets the time texts
+    // back; the rest of what it sends on its way out is no longer the page's business,
+    // nor is anything once a newer upload has the page.
+    const bool last = title == QLatin1String("Update Status") || title == QLatin1String("eraseTime")
+                      || title == QLatin1String("fractionTime") || title == QLatin1String("installationTime");
+    if (latest && last)
+        receiveMessageFromTovrekRDM(title, msg, msg1, prog);
+    else
+        LOG_INFO("Message of a stopped firmware upload not shown: ", title, " ", msg);
 }
 
 void Controller::receiveMessageFromTovrekRDM(const QString &title, const QString &msg, const QString &msg1, int prog)

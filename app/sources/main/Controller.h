@@ -172,6 +172,9 @@ signals:
 signals:
     void deviceStatus(int status);
     void dfuStatus(int status);
+    // A cable upload the user cancelled has ended: how far its data got (progress
+    // units sent, of the total) before it stopped.
+    void uploadCancelled(int sent, int total);
     void cloudSyncChanged();
     // Snapshot progress: count runs from 0 to total within one step; count equal to
     // total ends the step.
@@ -357,7 +360,11 @@ private:
     // Stops the worker at once and lets it end on the retiring thread, off the GUI
     // thread.
     void retireRdmWorker();
+    // What a worker sends: the current one's reaches the page; of a stopped one only
+    // its last words (see there).
+    void onRdmWorkerMessage(quint64 serial, const QString &title, const QString &msg, const QString &msg1, int prog);
     TovrekRDM *m_rdmWorker = nullptr;
+    quint64 m_rdmWorkerSerial = 0; // counts the workers made; the last one's number
     // Workers let go end here one after another; the last one's end is m_rdmRetired.
     // A new worker starts once every earlier one has ended (they share the link).
     QThreadPool m_rdmRetirePool;

@@ -288,7 +288,11 @@ private slots:
         QTest::addColumn<bool>("completes");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QList<int>>("updated"); // targets holding the new image
-        QTest::newRow("area information silent") << 0 << false << QString() << QList<int>{};
+        // An upload that cannot begin still says that no fixture was touched.
+        const QString untouched = QStringLiteral("Firmware upload stopped: communication issue with the device\n"
+                                                 "Not started, firmware unchanged: 3 fixture(s) [0x7ff400000001, "
+                                                 "0x7ff400000002, 0x7ff400000003]");
+        QTest::newRow("area information silent") << 0 << false << untouched << QList<int>{};
         // The fixture that never said ready still hears the broadcast blocks; it is
         // reported as not updated because nobody checked it.
         QTest::newRow("one fixture never ready") << 1 << true << "1  fixture(s) are not updated" << QList<int>{0, 1, 2};
@@ -301,8 +305,8 @@ private slots:
         QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
                                                       << QList<int>{0, 1, 2};
         QTest::newRow("session forgotten") << 6 << true << "1  fixture(s) are not updated" << QList<int>{0, 2};
-        QTest::newRow("block size 0") << 7 << false << QString() << QList<int>{};
-        QTest::newRow("block size above the cable's frame") << 8 << false << QString() << QList<int>{};
+        QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
+        QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
         // fixture that stays silent after its installation is not counted as updated.
         QTest::newRow("silent after installing, version 0.0.0") << 9 << true << "1  fixture(s) are not updated"
@@ -354,12 +358,11 @@ private slots:
         u.startUpload();
         QVERIFY(u.finish());
         QCOMPARE(u.log.count("COMPLETED"), completes ? 1 : 0);
-        if (!completes) {
+        if (!completes)
             QCOMPARE(u.log.last("Communication Issue").msg,
                      QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
-        } else {
-            QCOMPARE(u.log.last("Update Status").msg, status);
-        }
+        QCOMPARE(u.log.count("Update Status"), 1);
+        QCOMPARE(u.log.last("Update Status").msg, status);
         if (row == 1)
             QCOMPARE(u.log.count("Not Responding"), 6);
         if (row == 5)
@@ -372,22 +375,42 @@ private slots:
     }
 
     // "ABORT OR STOP" (or the cable lost) in every phase: the upload returns in
-    // bounded time without "COMPLETED", and a new search finds the whole rig.
+    // bounded time without "COMPLETED", and a new search finds the whole rig. Once
+    // the upload was triggered, its last word says what it did to each fixture:
+    // fixture 1 keeps its old version through the batch, the others take the new one.
     void stopInEveryPhase_data()
     {
         QTest::addColumn<QString>("phase");
         QTest::addColumn<bool>("linkLoss");
-        for (const char *phase : {"Discovering", "Discovered Fixtures", "Preparing Fixtures Begin", "Preparing Fixtures End",
-                                  "Firmware Uploading", "Firmware Uploading Done", "Installing Firmware Begin",
-                                  "Verifying Firmware Begin", "Verifying Firmware End", "Retry Firmware Upload"}) {
-            QTest::newRow(phase) << QString::fromLatin1(phase) << false;
-            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase))) << QString::fromLatin1(phase) << true;
+        QTest::addColumn<QStringList>("outcome"); // the lines after the headline; empty: no report
+        const QStringList none;
+        const QStringList notStarted{"Not started, firmware unchanged: 3 fixture(s) [0x7ff400000001, 0x7ff400000002, "
+                                     "0x7ff400000003]"};
+        const QStringList interrupted{"Interrupted, may be left without working firmware: 3 fixture(s) [0x7ff400000001, "
+                                      "0x7ff400000002, 0x7ff400000003]"};
+        const QStringList verified{"Updated: 2 fixture(s) [0x7ff400000002, 0x7ff400000003]",
+                                   "Failed: 1 fixture(s) [0x7ff400000001]"};
+        const QList<QPair<const char *, QStringList>> phases{{"Discovering", none},
+                                                            {"Discovered Fixtures", none},
+                                                            {"Preparing Fixtures Begin", notStarted},
+                                                            {"Preparing Fixtures End", interrupted},
+                                                            {"Firmware Uploading", interrupted},
+                                                            {"Firmware Uploading Done", interrupted},
+                                                            {"Installing Firmware Begin", interrupted},
+                                                            {"Verifying Firmware Begin", interrupted},
+                                                            {"Verifying Firmware End", verified},
+                                                            {"Retry Firmware Upload", verified}};
+        for (const auto &[phase, outcome] : phases) {
+            QTest::newRow(phase) << QString::fromLatin1(phase) << false << outcome;
+            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase))) << QString::fromLatin1(phase) << true
+                                                                                  << outcome;
         }
     }
     void stopInEveryPhase()
     {
         QFETCH(QString, phase);
         QFETCH(bool, linkLoss);
+        QFETCH(QStringList, outcome);
         SimFirmwareTarget::Config config;
         config.eraseMs = 200;
         config.installMs = 300;
@@ -403,6 +426,15 @@ private slots:
         QCOMPARE(u.log.count("COMPLETED"), 0);
         if (linkLoss)
             QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+        if (outcome.isEmpty()) {
+            QCOMPARE(u.log.count("Update Status"), 0);
+        } else {
+            QCOMPARE(u.log.count("Update Status"), 1);
+            const QString headline = linkLoss ? QStringLiteral("Firmware upload stopped: connection lost")
+                                              : QStringLiteral("Firmware upload stopped before it finished");
+            QCOMPARE(u.log.last("Update Status").msg.split(QLatin1Char('\n')), QStringList{headline} + outcome);
+            QCOMPARE(u.log.titles().last(), QStringLiteral("installationTime")); // then only the time texts go back
+        }
         // The installation ends by itself; then a new search finds every fixture.
         QTest::qWait(config.installMs + 50);
         RDMController fresh(u.rig.rdm.get(), false, nullptr, RDM_FirmwareUploadTimings::fast());

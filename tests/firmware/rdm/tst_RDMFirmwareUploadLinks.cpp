@@ -582,6 +582,18 @@ private slots:
         QCOMPARE(u.log.count("COMPLETED"), ignored ? 1 : 0);
         if (how == 1 && !ignored)
             QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+        // A stopped upload that had begun says so, once, with what it did per fixture.
+        const bool triggered = !QStringList{"Discovering", "Can Skip", "Discovered Fixtures"}.contains(phase);
+        if (!ignored) {
+            QCOMPARE(u.log.count("Update Status"), triggered ? 1 : 0);
+            if (triggered) {
+                const QString report = u.log.last("Update Status").msg;
+                QVERIFY2(report.startsWith(how == 1 ? QStringLiteral("Firmware upload stopped: connection lost\n")
+                                                    : QStringLiteral("Firmware upload stopped before it finished\n")),
+                         qPrintable(report));
+                QCOMPARE(report.count(QStringLiteral("0x7ff4")), 3); // every fixture, once
+            }
+        }
     }
 };
 

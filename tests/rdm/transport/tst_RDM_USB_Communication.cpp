@@ -207,6 +207,42 @@ private slots:
         QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 3);
     }
 
+    // Two RDM links on one cable, the RDM page's and a firmware upload's, whichever
+    // opened it: the one that ends first leaves the cable open and working for the
+    // other, and the last one closes it.
+    void anEndingLinkLeavesTheCableToTheOther_data()
+    {
+        QTest::addColumn<bool>("uploadOpens");
+        QTest::newRow("the page opened the cable") << false;
+        QTest::newRow("the upload opened the cable") << true;
+    }
+    void anEndingLinkLeavesTheCableToTheOther()
+    {
+        QFETCH(bool, uploadOpens);
+        SimRig rig;
+        auto upload = std::make_unique<RDM_USB_Communication>(nullptr, rig.communication.get(), SimRig::fastTimings());
+        if (uploadOpens) {
+            QCOMPARE(upload->init_Device(), 1);
+            QVERIFY(upload->send_Start_RDM_Message());
+            // the page finds the cable open and only starts RDM on it
+            QVERIFY(rig.rdm->getDeviceInitStatus());
+            QVERIFY(rig.rdm->send_Start_RDM_Message());
+        } else {
+            QVERIFY(rig.start());
+            QVERIFY(upload->getDeviceInitStatus());
+            QVERIFY(upload->send_Start_RDM_Message());
+        }
+        // the upload's end: its transport closed, then deleted
+        upload->deinit_Device();
+        upload.reset();
+        QVERIFY(rig.rdm->getDeviceInitStatus());
+        RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+        QCOMPARE(p.source(), kFirstUid);
+        rig.rdm->deinit_Device();
+        QVERIFY(!rig.rdm->getDeviceInitStatus());
+    }
+
     void sendThenReceive()
     {
         SimRig rig;

@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
+
 #include "LogMacros.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/transport/RDM_Communication.h"
@@ -107,8 +109,10 @@ void RDMFirmwareUpload::recvMessageFromRDMController(const QString &msg)
         m_retryAnswer = true;
     else if (text == QLatin1String("CONTINUE"))
         m_continueAnswer = true;
-    else if (text == QLatin1String("ABORT OR STOP"))
+    else if (text == QLatin1String("ABORT OR STOP")) {
         m_stop = true;
+        noteStopCause(StopCause::User);
+    }
     else if (text == QLatin1String("HOLD"))
         m_hold = true;
     else if (text == QLatin1String("RESUME"))
@@ -118,10 +122,64 @@ void RDMFirmwareUpload::recvMessageFromRDMController(const QString &msg)
 void RDMFirmwareUpload::update_Connection_Status(int status)
 {
     QMutexLocker lock(&m_mutex);
-    if (status == 1 || status == 3)
+    if (status == 1 || status == 3) {
         m_stop = true;
-    else if (status == 0)
+        noteStopCause(StopCause::LinkLost);
+    } else if (status == 0) {
         m_stop = false;
+        m_stopCause = StopCause::None;
+    }
+}
+
+void RDMFirmwareUpload::noteStopCause(StopCause cause)
+{
+    if (m_stopCause == StopCause::None)
+        m_stopCause = cause;
+}
+
+void RDMFirmwareUpload::setOutcome(qlonglong uid, FixtureOutcome outcome)
+{
+    if (m_outcomes.contains(uid))
+        m_outcomes[uid] = outcome;
+}
+
+void RDMFirmwareUpload::logOutcomes() const
+{
+    static const char *const names[] = {"not started", "interrupted", "updated", "failed"};
+    for (const qlonglong uid : m_given)
+        LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
+}
+
+void RDMFirmwareUpload::reportUnfinished()
+{
+    StopCause cause;
+    {
+        QMutexLocker lock(&m_mutex);
+        cause = m_stopCause;
+    }
+    QString text = cause == StopCause::LinkLost      ? QStringLiteral("Firmware upload stopped: connection lost")
+                   : cause == StopCause::DeviceIssue ? QStringLiteral("Firmware upload stopped: communication issue with the device")
+                                                     : QStringLiteral("Firmware upload stopped before it finished");
+    const QPair<FixtureOutcome, QString> groups[] = {
+        {FixtureOutcome::Updated, QStringLiteral("Updated")},
+        {FixtureOutcome::Failed, QStringLiteral("Failed")},
+        {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
+        {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
+    QList<qlonglong> given = m_given;
+    std::sort(given.begin(), given.end());
+    for (const auto &group : groups) {
+        QStringList uids;
+        for (const qlonglong uid : std::as_const(given))
+            if (outcomeOf(uid) == group.first)
+                uids.append(QStringLiteral("0x") + RDM_Hex::hex(uid));
+        if (!uids.isEmpty())
+            text += QStringLiteral("\n") + group.second + QStringLiteral(": ") + QString::number(uids.size())
+                    + QStringLiteral(" fixture(s) [") + uids.join(QStringLiteral(", ")) + QStringLiteral("]");
+    }
+    LOG_INFO(text);
+    logOutcomes();
+    m_outcomeSent = true;
+    dialog(QStringLiteral("Update Status"), text);
 }
 
 QString RDMFirmwareUpload::remainingText(qint64 ms)
@@ -214,6 +272,7 @@ bool RDMFirmwareUpload::transfer_Data(qlonglong uid)
         {
             QMutexLocker lock(&m_mutex);
             m_stop = true;
+            noteStopCause(StopCause::DeviceIssue);
         }
         dialog(QStringLiteral("Communication Issue"),
                QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
@@ -374,12 +433,21 @@ void RDMFirmwareUpload::store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_
     {
         QMutexLocker lock(&m_mutex);
         m_stop = false;
+        m_stopCause = StopCause::None;
     }
     m_info = &info;
     m_fileSize = uint32_t(info.firmwareData.size());
     m_resends = 0;
     m_dropped.clear();
+    m_given = info.devicesToUpdate;
+    m_outcomes.clear();
+    for (const qlonglong uid : std::as_const(m_given))
+        m_outcomes.insert(uid, FixtureOutcome::NotStarted);
+    m_outcomeSent = false;
     firmware_Upload();
+    // Stopped, or ended on a failure: the user still learns what each fixture got.
+    if (!m_outcomeSent)
+        reportUnfinished();
     dialog(QStringLiteral("eraseTime"), QStringLiteral("0"));
     dialog(QStringLiteral("fractionTime"), QStringLiteral("0"));
     dialog(QStringLiteral("installationTime"), QStringLiteral("0"));
@@ -408,6 +476,8 @@ void RDMFirmwareUpload::firmware_Upload()
     }
     // Fixtures dropped before the data never got the image: they count as not updated.
     const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size();
+    logOutcomes();
+    m_outcomeSent = true;
     dialog(QStringLiteral("Update Status"),
            notUpdated == 0 ? QStringLiteral("All the fixture(s) are updated succesfully")
                            : QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated"),
@@ -426,6 +496,10 @@ bool RDMFirmwareUpload::readAreaOf(qlonglong uid, bool silenceFailsAlone)
         return false;
     }
     if (!sessionUsable()) {
+        {
+            QMutexLocker lock(&m_mutex);
+            noteStopCause(StopCause::DeviceIssue);
+        }
         dialog(QStringLiteral("Communication Issue"),
                QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         return false;
@@ -446,6 +520,9 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
 
     int failures = 0;
     if (info.isBroadcast) {
+        // A broadcast start reaches every fixture: each may begin to erase.
+        for (const qlonglong uid : std::as_const(info.devicesToUpdate))
+            setOutcome(uid, FixtureOutcome::Started);
         for (auto it = info.deviceModels.cbegin(); it != info.deviceModels.cend(); ++it) {
             const bool oneModel = info.discoveredModelIDs.size() == 1;
             if (!transfer_Start_Sesssion(oneModel ? broadcastUid : it.key(), it.value()))
@@ -457,9 +534,15 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
         for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
             if (stopped())
                 return false;
-            if (!(info.deviceModels.contains(uid) && transfer_Start_Sesssion(uid, info.deviceModels.value(uid)))) {
+            const bool known = info.deviceModels.contains(uid);
+            if (known)
+                setOutcome(uid, FixtureOutcome::Started);
+            if (!(known && transfer_Start_Sesssion(uid, info.deviceModels.value(uid)))) {
+                if (stopped())
+                    return false; // the start was cut short: its outcome is not known
                 info.devicesToUpdate.removeOne(uid);
                 m_dropped.append(uid);
+                setOutcome(uid, FixtureOutcome::Failed);
                 ++failures;
             }
         }
@@ -499,6 +582,7 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
         if (!ready) {
             info.devicesToUpdate.removeOne(uid);
             m_dropped.append(uid);
+            setOutcome(uid, FixtureOutcome::Failed);
             ++notReady;
         }
     }
@@ -571,6 +655,7 @@ bool RDMFirmwareUpload::firmware_Upload_To_Device(qlonglong uid)
     if (!readAreaOf(uid, true))
         return false;
     dialog(QStringLiteral("Preparing Fixtures Begin"), QStringLiteral("Preparing 1 fixture"));
+    setOutcome(uid, FixtureOutcome::Started);
     if (!transfer_Start_Sesssion(uid, m_info->deviceModels.value(uid, 0))) {
         if (!ask(QStringLiteral("Communication Issue"),
                  QStringLiteral("Unable to start session") + QStringLiteral(".") + QStringLiteral(" Please try again later"),
@@ -616,8 +701,11 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
         FP::Version v{};
         if (getSoftware_Version(u, v) && FP::isVerified(v, info.version)) {
             info.devicesToUpdate.removeOne(u);
+            setOutcome(u, FixtureOutcome::Updated);
             ++completed;
             ok = true;
+        } else {
+            setOutcome(u, FixtureOutcome::Failed);
         }
         if (single)
             break;
@@ -662,6 +750,8 @@ void RDMFirmwareUpload::retryPass()
         const bool ok = firmware_Upload_To_Device(uid) && verify_Firmware_Upload(true, uid) == 0;
         if (stopped())
             return;
+        if (!ok)
+            setOutcome(uid, FixtureOutcome::Failed);
         const int still = int(toTry.size()) - (i + 1);
         if (still <= 0 || m_info->devicesToUpdate.isEmpty())
             return;

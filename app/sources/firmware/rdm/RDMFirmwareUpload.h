@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -53,6 +54,10 @@ public:
     // Data sends repeated because the reply check or the transport refused them.
     int blockResends() const { return m_resends; }
 
+    // What the last upload did to each fixture it was given.
+    enum class FixtureOutcome { NotStarted, Started, Updated, Failed };
+    FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
+
 public slots:
     void recvMessageFromRDMController(const QString &msg);
 
@@ -81,6 +86,13 @@ private:
     void dialog(const QString &title, const QString &msg = QString(), const QString &msg1 = QString(), int prog = 0);
     bool sessionUsable() const;
     static QString remainingText(qint64 ms);
+    void setOutcome(qlonglong uid, FixtureOutcome outcome);
+    // An upload that ended before its outcome was sent: says, per fixture, what it
+    // did (updated, failed, interrupted after its session started, not started).
+    void reportUnfinished();
+    void logOutcomes() const;
+    enum class StopCause { None, User, LinkLost, DeviceIssue };
+    void noteStopCause(StopCause cause); // under m_mutex
 
     RDM_Communication *m_transport;
     const bool m_isArtNet;
@@ -104,4 +116,9 @@ private:
     int m_resends = 0;
     // Fixtures dropped on the way (no session, never ready): not updated either.
     QList<qlonglong> m_dropped;
+    // The fixtures the upload was given, in order, and what it did to each.
+    QList<qlonglong> m_given;
+    QHash<qlonglong, FixtureOutcome> m_outcomes;
+    bool m_outcomeSent = false;
+    StopCause m_stopCause = StopCause::None; // under m_mutex
 };

@@ -11,6 +11,8 @@ TicketLock RDM_USB_Communication::s_exchangeMutex;
 std::atomic<bool> RDM_USB_Communication::s_abort{false};
 std::mutex RDM_USB_Communication::s_abortLock;
 quint64 RDM_USB_Communication::s_abortGeneration = 0;
+std::mutex RDM_USB_Communication::s_holdLock;
+std::map<const Communication *, int> RDM_USB_Communication::s_holders;
 
 namespace RDM_USB_CommunicationDetail {
 constexpr uint8_t kVendorOut = 0x40;
@@ -45,8 +47,32 @@ RDM_USB_Communication::RDM_USB_Communication(QObject *parent, Communication *cab
 
 RDM_USB_Communication::~RDM_USB_Communication()
 {
+    // Another link's exchanges go on: neither its cable nor its abort mark is ours.
+    if (releaseCable())
+        return;
     s_abort.store(true);
     m_cable->closeDevice();
+}
+
+void RDM_USB_Communication::holdCable()
+{
+    std::lock_guard lock(s_holdLock);
+    if (!m_holdsCable) {
+        m_holdsCable = true;
+        ++s_holders[m_cable];
+    }
+}
+
+bool RDM_USB_Communication::releaseCable()
+{
+    std::lock_guard lock(s_holdLock);
+    if (m_holdsCable) {
+        m_holdsCable = false;
+        if (--s_holders[m_cable] == 0)
+            s_holders.erase(m_cable);
+    }
+    const auto it = s_holders.find(m_cable);
+    return it != s_holders.end() && it->second > 0;
 }
 
 void RDM_USB_Communication::pauseMs(int ms) const
@@ -84,12 +110,19 @@ int RDM_USB_Communication::init_Device()
 {
     using namespace RDM_USB_CommunicationDetail;
     LOG_INFO(QString::fromLatin1(Q_FUNC_INFO) + threadText());
-    return m_cable->deviceInit();
+    const int result = m_cable->deviceInit();
+    if (result != 0)
+        holdCable();
+    return result;
 }
 
 void RDM_USB_Communication::deinit_Device()
 {
     LOG_FUNCTION();
+    if (releaseCable()) {
+        LOG_INFO("The cable stays open: another RDM link uses it");
+        return;
+    }
     m_cable->closeDevice();
 }
 
@@ -118,7 +151,10 @@ bool RDM_USB_Communication::send_Start_RDM_Message()
     LOG_FUNCTION();
     clearAbort();
     send_Start_DMX_Message();
-    return switchMode("send_Start_RDM_Message", kRdmRequest, kValueRdmOn, 0);
+    const bool started = switchMode("send_Start_RDM_Message", kRdmRequest, kValueRdmOn, 0);
+    if (started)
+        holdCable();
+    return started;
 }
 
 bool RDM_USB_Communication::send_Stop_RDM_Message()

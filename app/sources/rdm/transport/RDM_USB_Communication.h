@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "rdm/transport/RDM_Communication.h"
@@ -67,9 +68,16 @@ private:
     void pauseMs(int ms) const;
     static void clearAbort();
     static void raiseAbort(quint64 generation);
+    // The RDM links on the cable (the RDM page's, a firmware upload's) each hold it
+    // from opening it or starting RDM on it until they close it: the cable closes
+    // with the last one, so one that ends never cuts the other off.
+    void holdCable();
+    // Lets go of this link's hold; true when another link still holds the cable.
+    bool releaseCable();
 
     Communication *m_cable;
     RDM_USB_Timings m_timings;
+    bool m_holdsCable = false; // under s_holdLock
 
     // One exchange at a time on the cable, handed out in the order asked for.
     static TicketLock s_exchangeMutex;
@@ -78,4 +86,7 @@ private:
     // completion raises the flag only when nothing cleared it meanwhile.
     static std::mutex s_abortLock;
     static quint64 s_abortGeneration;
+    static std::mutex s_holdLock;
+    static std::map<const Communication *, int> s_holders; // per cable
+
 };
