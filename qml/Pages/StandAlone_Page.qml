@@ -140,6 +140,20 @@ Rectangle {
             backAcknowledged()
         }
     }
+    // An editor fixture lost (disconnected, or gone with a new discovery). While a show
+    // is being programmed the way back runs as after the leave confirmation, staying on
+    // this page: the other fixtures take back their saved modes and end manual output,
+    // and the user is told of any that did not. On the selection view it only refreshes.
+    function selectionLost() {
+        if (!cfg || !cfg.standAloneCreateEditWindowVisible) {
+            selectChanged()
+            return
+        }
+        if (leaving)
+            return
+        cfg.mLastRequestPage = cfg.currentPage
+        leaveProgramming()
+    }
     function backAcknowledged() {
         selectChanged()
         leaving = false

@@ -84,6 +84,48 @@ struct HubOwner
     }
 };
 
+// kFixtures fixtures in the rig, in the modes programming gave them.
+QList<std::shared_ptr<SimStandAloneModel>> programmedFixtures(SimLinkRig &rig)
+{
+    QList<std::shared_ptr<SimStandAloneModel>> models;
+    for (int i = 0; i < kFixtures; ++i) {
+        auto model = std::make_shared<SimStandAloneModel>(rig.addFullFixture(kFirst + i, 0, i + 1), 3, 6);
+        model->setModes(kShowLostMode, kShowStandAloneMode);
+        models.append(model);
+    }
+    return models;
+}
+
+// The hub's selection table knows the fixtures with the modes read before programming,
+// which saved them; every fixture is in the scene editor.
+bool startProgramming(SimLinkRig &rig, RDM_Configuration &hub)
+{
+    QList<RDM_ConfigParameters> rows;
+    for (int i = 0; i < kFixtures; ++i) {
+        RDM_ConfigParameters row = F::fixture(kFirst + i, 0, rig.announcedType(), 6);
+        row.dmxLostMode.setRead(kSavedLostMode);
+        row.standAloneMode.setRead(kSavedStandAloneMode);
+        rows.append(row);
+    }
+    RDM_SelectTableModel *table = hub.selectTableModel();
+    for (const RDM_ConfigParameters &row : std::as_const(rows))
+        table->onNewFixtureParametersReceived(row);
+    table->standAloneCommands()->saveFixtureStates(rows);
+    StandAlone_SceneStore store;
+    for (RDM_ConfigParameters &row : rows) {
+        F::ready(row, 0, 0, 3);
+        store[QString::number(row.devUID.value)][0].scenes = {};
+    }
+    table->setEditorContent(rows, store);
+    return F::settleLanes(*table);
+}
+
+bool hasSavedModes(const SimStandAloneModel &model)
+{
+    const SimStandAloneModel::State s = model.state();
+    return s.dmxLostMode == kSavedLostMode && s.standAloneMode == kSavedStandAloneMode && !s.manual;
+}
+
 // The requests of the queued work the fixtures of the rig took in so far.
 int requestsTaken(SimLinkRig &rig)
 {
@@ -123,33 +165,12 @@ private slots:
         QFETCH(int, link);
         QFETCH(bool, throughController);
         SimLinkRig rig{Link(link)};
-        QList<std::shared_ptr<SimStandAloneModel>> models;
-        QList<RDM_ConfigParameters> rows;
-        StandAlone_SceneStore store;
-        for (int i = 0; i < kFixtures; ++i) {
-            const qint64 uid = kFirst + i;
-            auto model = std::make_shared<SimStandAloneModel>(rig.addFullFixture(uid, 0, i + 1), 3, 6);
-            model->setModes(kShowLostMode, kShowStandAloneMode);
-            models.append(model);
-            RDM_ConfigParameters row = F::fixture(uid, 0, rig.announcedType(), 6);
-            row.dmxLostMode.setRead(kSavedLostMode);
-            row.standAloneMode.setRead(kSavedStandAloneMode);
-            rows.append(row);
-        }
+        const QList<std::shared_ptr<SimStandAloneModel>> models = programmedFixtures(rig);
         QVERIFY(rig.start());
 
         HubOwner owner(rig, throughController, quietWorkers());
         RDM_Configuration *hub = owner.hub();
-        RDM_SelectTableModel *table = hub->selectTableModel();
-        for (const RDM_ConfigParameters &row : std::as_const(rows))
-            table->onNewFixtureParametersReceived(row);
-        table->standAloneCommands()->saveFixtureStates(rows);
-        for (RDM_ConfigParameters &row : rows) {
-            F::ready(row, 0, 0, 3);
-            store[QString::number(row.devUID.value)][0].scenes = {};
-        }
-        table->setEditorContent(rows, store);
-        QVERIFY(F::settleLanes(*table));
+        QVERIFY(startProgramming(rig, *hub));
 
         hub->setTimingTableModel()->backClicked(false);
         for (int i = 0; i < kFixtures; ++i)
@@ -170,6 +191,62 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(requestsTaken(rig), takenAtClose);
+    }
+
+    void windowGoingEndsProgramming_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("backQueued");
+        QTest::newRow("cable") << int(Link::Cable) << false;
+        QTest::newRow("Art-Net") << int(Link::ArtNet) << false;
+        QTest::newRow("cable, way back queued") << int(Link::Cable) << true;
+        QTest::newRow("Art-Net, way back queued") << int(Link::ArtNet) << true;
+    }
+    // The main window goes while a show is programmed, with or without the way back
+    // just asked: the process ends right after the window's call, so every fixture has
+    // its saved modes back and manual output off when the call returns, the hub still
+    // there.
+    void windowGoingEndsProgramming()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, backQueued);
+        SimLinkRig rig{Link(link)};
+        const QList<std::shared_ptr<SimStandAloneModel>> models = programmedFixtures(rig);
+        QVERIFY(rig.start());
+        HubOwner owner(rig, false, quietWorkers());
+        RDM_Configuration *hub = owner.hub();
+        QVERIFY(startProgramming(rig, *hub));
+        if (backQueued)
+            hub->setTimingTableModel()->backClicked(false);
+        hub->forceKillApp();
+        for (const auto &model : models)
+            QVERIFY(hasSavedModes(*model));
+        QVERIFY(hub->selectTableModel()->standAloneCommands()->restoreMap().isEmpty());
+        owner.close();
+    }
+
+    // A fixture that never answers the restore does not hold the window's going beyond
+    // the close wait; it stays in the restore map, which the close logs.
+    void windowGoingWaitsBounded()
+    {
+        RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings();
+        netTimings.firstWaitMs = 600000;
+        netTimings.secondWaitMs = 600000;
+        netTimings.emptyEntryWaitMs = 600000;
+        SimLinkRig rig{Link::ArtNet, SimRig::fastTimings(), netTimings};
+        const QList<std::shared_ptr<SimStandAloneModel>> models = programmedFixtures(rig);
+        QVERIFY(rig.start());
+        RDM_ConfigurationTimings timings = quietWorkers();
+        timings.closeWaitMs = 200;
+        auto hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, timings);
+        QVERIFY(startProgramming(rig, *hub));
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(kFirst)->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        hub->forceKillApp();
+        QVERIFY(hub->selectTableModel()->standAloneCommands()->restoreMap().contains({kFirst, 0}));
+        hub.reset();
     }
 
     void identifyGoesOffWithTheHub_data() { queuedUserWorkReachesTheFixtures_data(); }

@@ -5,6 +5,7 @@ import QtTest
 import QVSettings 1.0
 import Logging 1.0
 import StandInLog 1.0
+import Quarvo.screenid 1.0
 import "stubs"
 import "../../qml/Pages" as Pages
 import "../../qml/Views/Common" as Common
@@ -615,11 +616,35 @@ TestCase {
         dialog.okButtonPressed()
         tryCompare(dialog, "visible", false)
     }
-    function test_lost_selection_returns_to_the_selection_view() {
+    function test_lost_selection_returns_to_the_selection_view_data() {
+        return [
+            { tag: "create", view: "create", calls: ["backClicked true"] },
+            { tag: "edit", view: "edit", calls: ["backClicked false"] },
+            { tag: "show loading", view: "load", calls: ["backClicked false"] }
+        ]
+    }
+    // A lost editor fixture while a show is programmed takes the way back, so that the
+    // other fixtures take back their saved modes; the page stays where it is.
+    function test_lost_selection_returns_to_the_selection_view(data) {
         setUpPage()
-        enterView("create")
+        cfg.currentPage = ScreenIds.standAlone
+        enterView(data.view)
+        table.selectionRemoved()
+        compare(timingCalls(), data.calls)
+        table.selectionRemoved()
+        compare(timingCalls(), data.calls, "one way back while it runs")
+        timing.gotoSelectPG()
+        compare(shownView(), "select")
+        compare(ackSpy.count, 1)
+        compare(cfg.currentPage, ScreenIds.standAlone)
+        verify(!cfg.standAloneCreateEditWindowVisible)
+    }
+    function test_lost_selection_on_the_selection_view_only_refreshes() {
+        setUpPage()
         table.selectionRemoved()
         compare(shownView(), "select")
+        compare(timingCalls(), [])
+        compare(ackSpy.count, 0)
     }
 
     // ---------------------------------------------------------------- show-loading view

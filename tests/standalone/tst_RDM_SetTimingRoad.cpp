@@ -40,6 +40,7 @@ class TestRDM_SetTimingRoad : public QObject
         std::unique_ptr<SimStandAloneModel> cable;
         std::unique_ptr<SimStandAloneModel> net;
         SimRdmResponder *cableFixture = nullptr;
+        SimRdmResponder *netFixture = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         std::unique_ptr<RDM_SetTiming> timing;
@@ -50,7 +51,8 @@ class TestRDM_SetTimingRoad : public QObject
         {
             cableFixture = &rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, 0, 1);
             cable = std::make_unique<SimStandAloneModel>(*cableFixture, 5, 3);
-            net = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(SimLinkRig::Link::ArtNet, kNet, 0, 2), 5, 3);
+            netFixture = &rig.addFullFixtureOn(SimLinkRig::Link::ArtNet, kNet, 0, 2);
+            net = std::make_unique<SimStandAloneModel>(*netFixture, 5, 3);
             cable->setModes(3, 0);
             net->setModes(1, 1);
             if (!rig.start())
@@ -253,6 +255,67 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(QString::number(kCable, 16)), qPrintable(messages.first()));
         QVERIFY2(!messages.first().contains(QString::number(kNet, 16)), qPrintable(messages.first()));
+    }
+
+    // A fixture taken out of the editor during programming still had its modes changed
+    // when programming started: one that refuses them back on leaving is named too.
+    void refusedRestoreOutsideTheEditorIsNamed()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the editor
+        QCOMPARE(road.table->editorFixtures().size(), 1);
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::ArtNet).mutex());
+            road.netFixture->addFault(SimFault{SimFault::Nack, kDmxLostMode, 0x0006, 0});
+        }
+        QStringList messages;
+        connect(road.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, this,
+                [&messages](const QString &text) { messages.append(text); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        road.timing->backClicked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QString::number(kNet, 16)), qPrintable(messages.first()));
+        QVERIFY2(!messages.first().contains(QString::number(kCable, 16)), qPrintable(messages.first()));
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+    }
+
+    // Programming ended without the way back (the window goes): the same restore as the
+    // way back, leading nowhere; after a way back it sends nothing more.
+    void endProgrammingRestoresTheModes_data()
+    {
+        QTest::addColumn<bool>("backFirst");
+        QTest::newRow("alone") << false;
+        QTest::newRow("after the way back") << true;
+    }
+    void endProgrammingRestoresTheModes()
+    {
+        QFETCH(bool, backFirst);
+        Road road;
+        QVERIFY(road.build());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(0));
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        if (backFirst)
+            road.timing->backClicked(false);
+        road.timing->endProgramming();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle()); // the live sends the stop queued
+        QTRY_VERIFY(!road.timing->timerStatus());
+        QCOMPARE(back.size(), backFirst ? 1 : 0);
+        QVERIFY(road.table->standAloneCommands()->restoreMap().isEmpty());
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()})
+            QVERIFY(!m->state().manual);
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+        QCOMPARE(road.cable->state().standAloneMode, uint8_t(0));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(1));
+        QCOMPARE(road.net->state().standAloneMode, uint8_t(1));
+        // Restored once only.
+        QCOMPARE(Road::setsOf(*road.cable, kStandAloneMode).count(0), 1);
     }
 
     // Leaving the view: the saved modes come back in every case; a running show is

@@ -305,8 +305,16 @@ private slots:
 
         m_commands->saveFixtureStates({row(kUid + 1, 0, 2, 1), row(kUid, 1, std::nullopt, 2), row(kUid, 0, 3, std::nullopt)});
         QCOMPARE(m_commands->restoreMap().size(), 3);
+        // While the last fixture is being restored, the map holds only that fixture: what
+        // a restore cut off would leave unrestored.
+        QList<QPair<qlonglong, ushort>> pending;
+        m_usb->respond(kUid + 1, P::DMX_LOST_MODE, [this, &pending](const RDM_Packet &) {
+            pending = m_commands->restoreMap().keys();
+            return ScriptedWorkerTransport::ack();
+        });
         m_commands->restoreFixtureStates();
         QVERIFY(m_commands->restoreMap().isEmpty());
+        QCOMPARE(pending, (QList<QPair<qlonglong, ushort>>{{kUid + 1, 0}}));
         QList<std::tuple<qint64, int, quint16, QByteArray>> sent;
         for (const auto &call : m_usb->calls())
             sent.append({call.uid(), call.subDevice(), call.pid(), call.data()});

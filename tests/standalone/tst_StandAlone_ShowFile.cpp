@@ -8,6 +8,8 @@
 #include "standalone/StandAlone_ShowModelLookup.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
+#include "StandAloneEditorFixtures.h"
+#include "standalone/StandAlone_Commands.h"
 #include "utility/AppConstants.h"
 #include "utility/DocumentsFolder.h"
 
@@ -414,7 +416,8 @@ private slots:
     }
 
     // Load Show refuses a damaged file whole, with a message: a good fixture before the
-    // fault is neither linked nor offered for loading.
+    // fault is neither linked nor offered for loading, and no fixture's modes are kept
+    // to be written back later (nothing was programmed).
     void loadShowRefusesADamagedFile()
     {
         const QString folder = DocumentsFolder::showsFolder();
@@ -423,6 +426,13 @@ private slots:
         out.write(kGolden + chunk(2, fixturePayload("Z", 0, "")));
         out.close();
         RDM_SelectTableModel table(nullptr, nullptr);
+        RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000051LL);
+        discovered.dmxLostMode.setRead(1);
+        table.onNewFixtureParametersReceived(discovered);
+        QTRY_COMPARE(table.rowCount(), 1);
+        StandAlone_EditorSeam seam; // as the hub wires it: the link job saves through it
+        seam.commands = table.standAloneCommands();
+        table.setShowEditor(seam);
         table.checkForShowListAndUpdate();
         const int row = int(table.showFileNames().indexOf(QStringLiteral("Damaged.StandAloneShow")));
         QVERIFY(row >= 0);
@@ -436,6 +446,7 @@ private slots:
         QCOMPARE(configure.size(), 0);
         for (const QList<QVariant> &m : std::as_const(fetch))
             QVERIFY(m.at(0).toString() != QStringLiteral(" Manual-Link "));
+        QVERIFY(table.standAloneCommands()->restoreMap().isEmpty());
     }
 };
 

@@ -26,6 +26,7 @@
 // Timing and show loading
 #include "standalone/RDM_LoadShow.h"
 #include "standalone/RDM_SetTiming.h"
+#include "standalone/StandAlone_Commands.h"
 #include "utility/StoreIfChanged.h"
 
 namespace RDM_ConfigurationDetail {
@@ -405,6 +406,9 @@ void RDM_Configuration::finishQueuedWork()
     // The changes queued for the setter and the stand-alone jobs (the modes restored on
     // leaving programming among them) go out and are answered; the timing table's own
     // stop of the preview follows them.
+    // Stand-alone programming still on gets its saved modes back like on the way back.
+    if (m_setTiming)
+        m_setTiming->endProgramming();
     const QDeadlineTimer userWork(m_closeWaitMs);
     const std::function<bool()> setterDone = setterReached();
     const auto lanesIdle = [this] { return !m_selectTable->jobsRunning(); };
@@ -413,6 +417,7 @@ void RDM_Configuration::finishQueuedWork()
         waitHandlingEvents(userWork, lanesIdle);
     } else {
         LOG_WARN("Closing: queued RDM work not finished in time; the rest is ended");
+        logModesNotRestored();
     }
     // Identify goes off through the setter, then each link raises its abort flag.
     abortLinks();
@@ -522,6 +527,24 @@ void RDM_Configuration::forceKillApp()
         return;
     delete m_poller;
     m_poller = nullptr;
+    // The process ends right after the window: stand-alone programming still on gets its
+    // saved modes back, and a way back already queued or under way is waited for, with
+    // the GUI handling events, for at most the close wait.
+    if (m_setTiming)
+        m_setTiming->endProgramming();
+    if (!waitHandlingEvents(QDeadlineTimer(m_closeWaitMs), [this] { return !m_selectTable->jobsRunning(); })) {
+        LOG_WARN("Closing: stand-alone work not finished in time");
+        logModesNotRestored();
+    }
+}
+
+void RDM_Configuration::logModesNotRestored() const
+{
+    QStringList left;
+    for (const StandAlone_Commands::SavedModes &saved : m_selectTable->standAloneCommands()->restoreMap())
+        left.append(saved.fixture);
+    if (!left.isEmpty())
+        LOG_WARN("Closing: saved stand-alone modes not restored in fixture(s):", left);
 }
 
 void RDM_Configuration::onDiscoveryRefresh(bool state)

@@ -140,7 +140,9 @@ public:
 
     Q_INVOKABLE void onFixtureIdentifyModeChanged(bool flag);
     // The window frame calls this when the main window goes: the poller's thread
-    // would otherwise hold up the quit.
+    // would otherwise hold up the quit. Stand-alone programming still on is ended the
+    // way the way back ends it (saved modes restored, manual output off) before the
+    // process ends, within the close wait; what is not done then is logged.
     Q_INVOKABLE void forceKillApp();
     // The filter panel: one value of group `column` (0 connection, 1 manufacturer,
     // 2 model, 3 label) chosen or dropped; clearSelection first empties the page's
@@ -221,6 +223,8 @@ private:
     std::function<bool()> setterReached() const;
     void abortLinks() const;
     void dropTimingTables();
+    // Logs the fixtures whose saved stand-alone modes are still to be restored.
+    void logModesNotRestored() const;
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
     // Identify switches handed to the setter, and the markers queued behind them that

@@ -1673,8 +1673,6 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
                                     const QMap<QString, QPair<QString, QStringList>> &modeLabels)
 {
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
-    if (m_showEditor.commands)
-        m_showEditor.commands->saveFixtureStates(rows);
     if (!readShowFileWith(file, rows, modeLabels)) {
         // A damaged or hostile file is refused whole: nothing of it is linked or loaded.
         withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show.clear(); });
@@ -1682,6 +1680,11 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
         emit emitCreateEditFailedMessage(QStringLiteral("The show file cannot be loaded: it is damaged or no show file."));
         return;
     }
+    // Only a show that loads starts programming: saved modes left from a refused file
+    // would be written back over whatever the fixtures were given since, when the
+    // window goes.
+    if (m_showEditor.commands)
+        m_showEditor.commands->saveFixtureStates(rows);
     setShowLinkMap({});
     // One view of the editor for linking and for the links it gives.
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();

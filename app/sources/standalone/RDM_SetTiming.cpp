@@ -990,6 +990,35 @@ void RDM_SetTiming::backClicked(bool clearPlayBack)
 
 void RDM_SetTiming::backThread(bool clearPlayBack)
 {
+    const QStringList named = leaveProgrammingThread(clearPlayBack);
+    onGui([this, named] {
+        reportNotReset(named);
+        emit gotoSelectPG();
+    });
+}
+
+void RDM_SetTiming::endProgramming()
+{
+    runJob([this] {
+        // Left already (the way back ran first on this lane): nothing is left changed.
+        if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())
+            return;
+        LOG_INFO("Stand-alone programming ends without the way back: the saved modes are restored");
+        const QStringList named = leaveProgrammingThread(false);
+        onGui([this, named] { reportNotReset(named); });
+    });
+}
+
+void RDM_SetTiming::reportNotReset(const QStringList &named)
+{
+    if (m_select && !named.isEmpty())
+        emit m_select->emitCreateEditFailedMessage(
+            QStringLiteral("Fixture(s) %1 did not take back their settings on leaving the editor.")
+                .arg(named.join(QStringLiteral(", "))));
+}
+
+QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
+{
     // A running show is stopped here first: left running, the view's own stop would
     // come after the restore and leave every fixture in Blackout.
     // (Without the editor's scene reset: its live sends would turn manual output on
@@ -1013,24 +1042,28 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
     // still hold scenes.
     if (m_select)
         m_select->checkEditBtn();
+    // The saved modes name every fixture programming changed, also those outside the
+    // editor (set to Blackout when programming started) and those that left it.
+    const StandAlone_Commands::RestoreMap saved =
+        m_editor.commands ? m_editor.commands->restoreMap() : StandAlone_Commands::RestoreMap();
     if (m_editor.commands) {
         for (const auto &key : m_editor.commands->restoreFixtureStates())
             if (!notReset.contains(key))
                 notReset.append(key);
     }
     QStringList named;
-    for (const RDM_ConfigParameters &r : fixtures)
-        if (notReset.contains(QPair<qlonglong, ushort>(r.devUID.value, r.subDevice)))
+    for (const RDM_ConfigParameters &r : fixtures) {
+        const QPair<qlonglong, ushort> key(r.devUID.value, r.subDevice);
+        if (notReset.removeAll(key) > 0)
             named.append(StandAlone_Commands::fixtureText(r));
+    }
+    for (const auto &key : std::as_const(notReset)) {
+        const QString text = saved.value(key).fixture;
+        named.append(text.isEmpty() ? QString::number(key.first, 16) : text);
+    }
     if (!named.isEmpty())
         LOG_WARN("Fixtures not reset on leaving the editor:", named);
-    onGui([this, named] {
-        if (m_select && !named.isEmpty())
-            emit m_select->emitCreateEditFailedMessage(
-                QStringLiteral("Fixture(s) %1 did not take back their settings on leaving the editor.")
-                    .arg(named.join(QStringLiteral(", "))));
-        emit gotoSelectPG();
-    });
+    return named;
 }
 
 void RDM_SetTiming::refreshFixture()

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -116,6 +117,10 @@ public:
     // modes of every fixture always come back.
     Q_INVOKABLE void backClicked(bool clearPlayBack);
     void backThread(bool clearPlayBack);
+    // Programming ends by another road than the way back (the window goes): when modes
+    // are still saved, the same job as the way back's without leading anywhere; what a
+    // fixture did not take back is logged and told as on the way back.
+    void endProgramming();
     // Live values of every editor fixture again; waits (retry timer) for a link that
     // is not ready yet, a bounded number of times.
     Q_INVOKABLE void refreshFixture();
@@ -148,6 +153,12 @@ signals:
     void emitSetRetryTimer(bool flag, float time = 0);
 
 private:
+    // The way back's work on the job thread: show and preview stopped, manual output
+    // off (and the scenes cleared when asked), the saved modes restored. Returns the
+    // fixtures that refused or did not answer a step, as the user is told of them.
+    QStringList leaveProgrammingThread(bool clearPlayBack);
+    // Tells the selection page which fixtures did not take back their settings.
+    void reportNotReset(const QStringList &named);
     // The editor fixtures a preview's end goes to; none while no scene times are shown.
     QList<RDM_ConfigParameters> previewedFixtures() const;
     // Adds or deletes a scene of the editor (stopping the preview first when asked).

@@ -237,6 +237,7 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
             modes.dmxLostMode = row.dmxLostMode.value;
         if (row.standAloneMode.valid())
             modes.standAloneMode = row.standAloneMode.value;
+        modes.fixture = fixtureText(row);
         saved.insert({qlonglong(row.devUID.value), ushort(row.subDevice)}, modes);
     }
     QMutexLocker lock(&m_lock);
@@ -251,11 +252,7 @@ StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const
 
 QList<QPair<qlonglong, ushort>> StandAlone_Commands::restoreFixtureStates()
 {
-    RestoreMap saved;
-    {
-        QMutexLocker lock(&m_lock);
-        saved.swap(m_restore);
-    }
+    const RestoreMap saved = restoreMap();
     QList<QPair<qlonglong, ushort>> notRestored;
     for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
         const auto [uid, subDev] = it.key();
@@ -266,6 +263,8 @@ QList<QPair<qlonglong, ushort>> StandAlone_Commands::restoreFixtureStates()
             restored = setSynchronized(uid, *it->standAloneMode, subDev) && restored;
         if (!restored)
             notRestored.append(it.key());
+        QMutexLocker lock(&m_lock);
+        m_restore.remove(it.key());
     }
     return notRestored;
 }

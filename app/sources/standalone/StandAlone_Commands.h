@@ -54,11 +54,13 @@ public:
     static QString fixtureText(const RDM_ConfigParameters &fixture);
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
-    // reader read; a mode the reader never read is not restored.
+    // reader read; a mode the reader never read is not restored. The fixture's text names
+    // it when its restore fails, also once it has left the selection.
     struct SavedModes
     {
         std::optional<quint8> dmxLostMode;
         std::optional<quint8> standAloneMode;
+        QString fixture;
         bool operator==(const SavedModes &other) const = default;
     };
     using RestoreMap = QMap<QPair<qlonglong, ushort>, SavedModes>;
@@ -84,6 +86,8 @@ public slots:
                                  ushort subDev, Fixture_ConnectionType connectionType);
     // Puts every saved mode back (DMX lost mode, then stand-alone mode) and empties the map.
     // Returns the fixtures (UID, sub-device) that refused or did not answer a restore.
+    // Each entry leaves the map only once its fixture has been tried, so that what the
+    // map still holds while a restore runs is what is not restored yet.
     QList<QPair<qlonglong, ushort>> restoreFixtureStates();
     Q_INVOKABLE void resetPPLResend();
 

@@ -196,7 +196,7 @@ Item {
 
     Connections {
         target: view.selectTable
-        function onSelectionRemoved() { if (view.page) view.page.selectChanged() }
+        function onSelectionRemoved() { if (view.page) view.page.selectionLost() }
         function onEmitSceneFetchMessage(str, perc) { view.sceneFetchMessage(str, perc) }
         function onEmitSceneFetchHeadMessage(str) { view.progressDialog.headingText = str }
         function onEmitSceneDeleteMessage(str, perc) { view.sceneDeleteMessage(str, perc) }
