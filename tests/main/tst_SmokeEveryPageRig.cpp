@@ -6,15 +6,15 @@
 #include "SmokeWalkRun.h"
 
 // The every-page walk of the real program again, now with fixtures on screen: two
-// simulated Art-Net nodes of three fixtures each (the hand-run rig program) answer on
-// the loopback adapter chosen in the program's connection settings, inside a private
-// network namespace, so no other program's nodes or polls reach them. The walk begins
-// once the RDM page lists all six, and besides every page, menu entry and popup it
-// selects a fixture's row, switches the sensors, opens its DMX information, turns the
-// highlights on and off, shows every parameter tab with the fixtures in it, ticks a
-// fixture on the fixture configuration page and opens the template window and the
-// auto increment for it. Any QML warning or error on the way fails the test, as do
-// unreadable screens.
+// simulated Art-Net nodes of three fixtures each, with two sensors per fixture (the
+// hand-run rig program), answer on the loopback adapter chosen in the program's
+// connection settings, inside a private network namespace, so no other program's nodes
+// or polls reach them. The walk begins once the RDM page lists all six, and besides
+// every page, menu entry and popup it selects a fixture's row, switches its sensors on
+// (their panel fills with values), opens its DMX information, turns the highlights on
+// and off, shows every parameter tab with the fixtures in it, ticks a fixture on the
+// fixture configuration page and opens the template window and the auto increment for
+// it. Any QML warning or error on the way fails the test, as do unreadable screens.
 class TestSmokeEveryPageRig : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ class TestSmokeEveryPageRig : public QObject
     // program on a loaded two-core machine takes minutes for it
     static constexpr int RunDeadlineMs = 900000;
     static constexpr int Fixtures = 6;
+    // sensors of each fixture: the walk waits for the panel to list them
+    static constexpr int Sensors = 2;
 
     SmokeWalkRun m_run{QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"),
                        QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk-rig")};
@@ -40,7 +42,10 @@ private slots:
         // with the rig's fixtures awaited
         QVERIFY(m_run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
         QVERIFY(m_run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
-                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1 }\n").arg(Fixtures).toUtf8()));
+                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2 }\n")
+                                        .arg(Fixtures)
+                                        .arg(Sensors)
+                                        .toUtf8()));
         m_run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
 
         m_namespace = std::make_unique<NetNamespace>(QStringLiteral("walk"));
@@ -53,7 +58,7 @@ private slots:
         m_rig.setProcessChannelMode(QProcess::MergedChannels);
         m_rig.start(QStringLiteral(ORBANIS_BINARY_DIR "/tests/orbanis_simrig"),
                     {QStringLiteral("--artnet"), QStringLiteral("--nodes"), QStringLiteral("2"), QStringLiteral("--fixtures"),
-                     QString::number(Fixtures / 2)});
+                     QString::number(Fixtures / 2), QStringLiteral("--sensors"), QString::number(Sensors)});
         QVERIFY2(m_rig.waitForStarted(10000), qPrintable(m_rig.errorString()));
         // one line per node once it listens
         QTRY_VERIFY_WITH_TIMEOUT(m_rig.canReadLine() && QString::fromLocal8Bit(m_rig.peek(4096)).count(QLatin1Char('\n')) >= 2,

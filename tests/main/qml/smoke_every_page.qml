@@ -83,12 +83,17 @@ Item {
     // ---------------------------------------------------------------- steps of the rig
     // Run only with fixtures found (`rigFixtures`), each with its page shown, after the
     // page's menu entries and own steps.
+    // Ticks the named check box as a click does, once it is drawn (a view shown again
+    // draws its table's cells on its next frame); false until it is ticked.
     function tickBox(name) {
         var box = find(name)
-        if (!box)
-            throw new Error("no " + name)
-        box.toggle()
-        box.toggled()
+        if (!box || !box.visible || !box.enabled)
+            return false
+        if (!box.checked) {
+            box.toggle()
+            box.toggled()
+        }
+        return box.checked
     }
     function selectFirstRdmRow() {
         var vm = cfg.ctxRdmParameterVM
@@ -117,9 +122,19 @@ Item {
               selectFirstRdmRow()
               return false
           } },
+        // the selected fixture's sensors are listed with their values
         { name: "rdm rig: sensors switched on", page: 2, minTicks: 10,
           run: function() { find("rdmPage").sensorSwitchClicked() },
-          done: function() { var p = find("rdmPage"); return p.sensorsOn === p.sensorState },
+          done: function() {
+              var p = find("rdmPage")
+              var values = p.tableModel.sensorValueList
+              if (!p.sensorsOn || p.tableModel.sensorNameList.length !== rigSensors || values.length !== rigSensors)
+                  return false
+              for (var i = 0; i < values.length; ++i)
+                  if (String(values[i]) === "")
+                      return false
+              return true
+          },
           after: function() { find("rdmPage").setSensors(false) } },
         { name: "rdm rig: DMX information of the selected fixture", page: 2, minTicks: 10,
           run: function() { find("rdmPage").showDmxInfo(0, 0) },
@@ -135,7 +150,7 @@ Item {
           after: function() { find("rdmPage").highlightsOff() } },
         { name: "fixture configuration rig: a fixture ticked", page: 3, minTicks: 5,
           run: function() { tickBox("fcSelectTick_0") },
-          done: function() { return find("fcConfigure").enabled } },
+          done: function() { return tickBox("fcSelectTick_0") && find("fcConfigure").enabled } },
         { name: "fixture configuration rig: template window for the ticked fixture", page: 3, minTicks: 5,
           run: function() { find("fcSelectView").createClicked() },
           done: function() { var v = find("templateView"); return v !== null && v.visible && v.editor !== null },
@@ -169,6 +184,8 @@ Item {
     // (tst_SmokeEveryPageRig): the walk begins once the RDM page lists that many
     // fixtures, so every page shows them, and the rig's own steps run too.
     property int rigFixtures: 0
+    // the sensors each of them reports
+    property int rigSensors: 0
     property int rigDeadlineTicks: 6000      // 120 s for the fixtures to be found
 
     property var window: null
