@@ -81,7 +81,8 @@ private slots:
     void walkEndsAndTheProgramWithIt()
     {
         QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
-        QCOMPARE(walkLines(QStringLiteral("FAIL")), QStringList());
+        const QStringList failed = walkLines(QStringLiteral("FAIL"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
         QCOMPARE(walkLines(QStringLiteral("DONE")), QStringList{QStringLiteral("qml: SMOKE DONE 0 failed")});
     }
 
