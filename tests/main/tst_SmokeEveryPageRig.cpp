@@ -81,8 +81,9 @@ private slots:
     void walkEndsAndTheProgramWithIt()
     {
         QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
+        // a failed step names what its page held
         const QStringList failed = walkLines(QStringLiteral("FAIL"));
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
+        QVERIFY2(failed.isEmpty(), qPrintable((failed + walkLines(QStringLiteral("TRACE"))).join(QLatin1Char('\n'))));
         QCOMPARE(walkLines(QStringLiteral("DONE")), QStringList{QStringLiteral("qml: SMOKE DONE 0 failed")});
     }
 

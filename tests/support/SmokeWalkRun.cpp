@@ -130,9 +130,11 @@ bool SmokeWalkRun::run(const QString &mainQml, int deadlineMs)
     m_log = logText();
     m_exitStatus = program.exitStatus();
     m_exitCode = program.exitCode();
-    QFile saved(m_walkFolder + QStringLiteral("/output.txt"));
-    if (saved.open(QIODevice::WriteOnly))
-        saved.write(m_output.toUtf8());
+    for (const auto &[name, text] : {std::pair{"/output.txt", &m_output}, std::pair{"/log.txt", &m_log}}) {
+        QFile saved(m_walkFolder + QLatin1String(name));
+        if (saved.open(QIODevice::WriteOnly))
+            saved.write(text->toUtf8());
+    }
     return finished;
 }
 

@@ -9,8 +9,8 @@
 // file of tests/main/qml) loaded in place of its main window: private data, settings,
 // temporary and home folders with both sync modes stored, an administrator pair of the
 // walk's own and a stored template for the template editor. The walk, the program's
-// whole output and the walk's pictures are kept in a folder of the build tree, for a
-// person reading what the walk saw.
+// whole output, its log file and the walk's pictures are kept in a folder of the build
+// tree, for a person reading what the walk saw.
 //
 // A program started by run() shares the network namespace of the calling thread.
 class SmokeWalkRun
@@ -39,7 +39,7 @@ public:
     QProcess::ExitStatus exitStatus() const { return m_exitStatus; }
     QString walkFolder() const { return m_walkFolder; }
 
-    // The walk's lines of one kind ("OK", "FAIL", "DONE", "SCREEN", "THEME").
+    // The walk's lines of one kind ("OK", "FAIL", "TRACE", "DONE", "SCREEN", "THEME").
     QStringList walkLines(const QString &kind) const;
     // Output lines of QML warnings and errors: a TypeError or ReferenceError, an
     // assignment QML refused, a binding loop, any line a QML or script file reports

@@ -16,7 +16,8 @@ import "qrc:/other/QuarvoConst.js" as PR
 //
 // To walk a page's own controls, add a step to `pageSteps` below: { name, page (a
 // ScreenIds value), run, done, after }. `run` does what the user does, `done` tells
-// when the result is there, `after` (optional) leaves the frame as it was.
+// when the result is there, `after` (optional) leaves the frame as it was, `trace`
+// (optional) tells what the page held when the step failed ("SMOKE TRACE <name>: ...").
 Item {
     id: walker
 
@@ -150,7 +151,21 @@ Item {
           after: function() { find("rdmPage").highlightsOff() } },
         { name: "fixture configuration rig: a fixture ticked", page: 3, minTicks: 5,
           run: function() { tickBox("fcSelectTick_0") },
-          done: function() { return tickBox("fcSelectTick_0") && find("fcConfigure").enabled } },
+          done: function() { return tickBox("fcSelectTick_0") && find("fcConfigure").enabled },
+          // what the page held when no tick could be made
+          trace: function() {
+              var view = find("fcSelectView"), table = find("fcTemplateTable")
+              var out = ["fixtures found " + cfg.ctxRdmParameterVM.discoveredFixtureCount,
+                         "table rows " + view.templateTable.rowCount() + ", shown " + table.tableView.rows,
+                         "ticked rows " + view.checkedRows, "configure enabled " + find("fcConfigure").enabled]
+              var ticks = findAll(table, function(o) { return String(o.objectName).indexOf("fcSelectTick_") === 0 })
+              for (var i = 0; i < ticks.length; ++i) {
+                  var cell = ticks[i].parent
+                  out.push(ticks[i].objectName + " in cell " + cell.sourceRow + "," + cell.sourceColumn + (ticks[i].visible ? " shown" : " hidden")
+                           + (ticks[i].enabled ? "" : " disabled") + (ticks[i].checked ? " ticked" : ""))
+              }
+              return out.join("; ")
+          } },
         { name: "fixture configuration rig: template window for the ticked fixture", page: 3, minTicks: 5,
           run: function() { find("fcSelectView").createClicked() },
           done: function() { var v = find("templateView"); return v !== null && v.visible && v.editor !== null },
@@ -341,6 +356,17 @@ Item {
         return null
     }
     function find(name) { return findIn(window.contentItem, name) }
+    // every item below `item` that `match` accepts, for a failed step's trace
+    function findAll(item, match, found) {
+        found = found || []
+        if (!item)
+            return found
+        if (match(item))
+            found.push(item)
+        for (var i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], match, found)
+        return found
+    }
 
     // ---------------------------------------------------------------- what the user does
     function click(name) {
@@ -638,6 +664,8 @@ Item {
     function fail(why) {
         failures++
         say("FAIL " + step.name + ": " + why)
+        if (step.trace)
+            try { say("TRACE " + step.name + ": " + step.trace()) } catch (e) { say("TRACE " + step.name + ": " + e) }
         cfg.menuClicked = false
         step = null
     }
