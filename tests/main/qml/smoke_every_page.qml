@@ -474,6 +474,10 @@ Item {
     }
     // the rig's steps run on a page's first visit
     property var rigWalked: ({})
+    // With fixtures, each menu entry is chosen once on each page, in the first theme:
+    // the walk without fixtures already chooses every one in both themes. Every page
+    // is still shown with its fixtures in both themes.
+    property var rigEntriesChosen: ({})
     // Every entry of every menu that is enabled on this page is chosen once.
     function entrySteps(screenId) {
         var steps = []
@@ -483,6 +487,12 @@ Item {
                 var entry = entries[e]
                 if (!entry.enabled || entry.shown === false || leavesProgram.indexOf(entry.label) >= 0)
                     continue
+                if (rigFixtures > 0) {
+                    var key = screenId + "/" + entry.label
+                    if (rigEntriesChosen[key])
+                        continue
+                    rigEntriesChosen[key] = true
+                }
                 steps.push(entryStep(menus[m], entry.label, screenId))
             }
         }
