@@ -1,14 +1,8 @@
 #include <QtTest>
 
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
-#include <signal.h>
-#include <unistd.h>
-
-#include "templates/SettingsTemplateFile.h"
-#include "utility/Utils.h"
+#include "SmokeWalkRun.h"
 
 // The real program, offscreen, with its real QML and its real context objects, in
 // private data, settings and temporary folders with both sync modes stored: the
@@ -25,37 +19,16 @@ class TestSmokeEveryPage : public QObject
     // A generous deadline: on two loaded cores the walk has taken over four minutes.
     static constexpr int RunDeadlineMs = 600000;
 
-    QTemporaryDir m_root;
+    // The walk runs from a copy in the build folder and saves its pictures beside it,
+    // in "smoke-walk/pictures", for a person to look at.
+    SmokeWalkRun m_run{QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"), QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk")};
     QString m_output;
     QString m_log;
     int m_exitCode = -1;
     QProcess::ExitStatus m_exitStatus = QProcess::CrashExit;
 
-    static QString binary() { return QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"); }
     static QString source(const char *path) { return QStringLiteral(ORBANIS_SOURCE_DIR "/") + QLatin1String(path); }
-    QString programData() const { return m_root.filePath(QStringLiteral("ProgramData")); }
-
-    QString logText() const
-    {
-        QDir logs(programData() + QStringLiteral("/Tovrek/Orbanis/RQLogger/Logs"));
-        QString text;
-        for (const QFileInfo &file : logs.entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
-            QFile f(file.absoluteFilePath());
-            if (f.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(f.readAll());
-        }
-        return text;
-    }
-
-    QStringList walkLines(const QString &kind) const
-    {
-        QStringList lines;
-        const QString prefix = QStringLiteral("qml: SMOKE ") + kind;
-        for (const QString &line : m_output.split(QLatin1Char('\n')))
-            if (line.startsWith(prefix))
-                lines << line;
-        return lines;
-    }
+    QStringList walkLines(const QString &kind) const { return m_run.walkLines(kind); }
 
     static QStringList qmlFilesIn(const char *folder)
     {
@@ -69,84 +42,14 @@ class TestSmokeEveryPage : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid());
-        QVERIFY(QFileInfo::exists(binary()));
-        for (const char *dir : {"ProgramData", "tmp", "config", "home"})
-            QVERIFY(QDir(m_root.path()).mkpath(QLatin1String(dir)));
-        {
-            // Both sync modes chosen: the main window follows the splash at once.
-            QSettings settings(m_root.filePath(QStringLiteral("config/Pellam/Kordane.conf")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("firmwarefiles_SyncMode"), QStringLiteral("Manual Download Only"));
-            settings.setValue(QStringLiteral("partsfinderfiles_SyncMode"), QStringLiteral("Manual Download Only"));
-            settings.setValue(QStringLiteral("Logging/LogLevel"), QStringLiteral("Debug"));
-            // the walk signs in through the login page with a pair of its own
-            settings.setValue(QStringLiteral("Admin/HighCredential"),
-                              Utils::makeAdminCredential(QStringLiteral("smoke-admin"), QStringLiteral("smoke-walk-pass")));
-        }
-
-        {
-            // A stored template for the walk's template editor (`walkTemplate` in the
-            // walk): label, mode, address and universe supported, two of them ticked,
-            // in the documents folder of the program's home.
-            const QString documents = m_root.filePath(QStringLiteral("home/Documents/Orbanis"));
-            QVERIFY(QDir().mkpath(documents));
-            const QString maker = QStringLiteral("Walk Maker"), model = QStringLiteral("Walk Model");
-            QJsonObject stored = SettingsTemplateFile::defaultTemplate(maker, model, {"8200", "e000", "309"}, 0, false);
-            for (const char *ticked : {"Fixture Label", "DMX Universe"})
-                QVERIFY(SettingsTemplateFile::setAttribute(stored, "Patch", ticked, "Apply", "true"));
-            for (const char *row : {"Fixture Label", "DMX Mode", "DMX Start Address", "DMX Universe"})
-                QVERIFY2(stored["Patch"].toObject()[row].toObject()["Support"].toBool(), row);
-            QVERIFY(SettingsTemplateFile::write(
-                documents + QLatin1Char('/') + SettingsTemplateFile::storedFileName(maker, model, QStringLiteral("Walk")),
-                stored));
-        }
-
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ProgramData"), programData());
-        env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
-        // the single-instance keys live in the temporary folder
-        env.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp")));
-        // A full-HD screen at 96 dpi, the size technicians' laptops have; the walk maximises
-        // the main window on it as the program does.
-        {
-            QFile screens(m_root.filePath(QStringLiteral("offscreen.json")));
-            QVERIFY(screens.open(QIODevice::WriteOnly));
-            screens.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                              "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
-        }
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   QStringLiteral("offscreen:configfile=") + m_root.filePath(QStringLiteral("offscreen.json")));
-        // The walk runs from a copy in the build folder and saves its pictures beside it,
-        // in "smoke-walk/pictures", for a person to look at.
-        const QString walkFolder = QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk");
-        QDir(walkFolder).removeRecursively();
-        QVERIFY(QDir().mkpath(walkFolder + QStringLiteral("/pictures")));
-        QVERIFY(QFile::copy(source("tests/main/qml/smoke_every_page.qml"), walkFolder + QStringLiteral("/smoke_every_page.qml")));
-        env.insert(QStringLiteral("ORBANIS_MAIN_QML"), walkFolder + QStringLiteral("/smoke_every_page.qml"));
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.setChildProcessModifier([] { ::setsid(); });
-        program.start(binary(), {});
-        QVERIFY(program.waitForStarted(10000));
-        auto stop = qScopeGuard([&] {
-            if (program.state() != QProcess::NotRunning) {
-                ::kill(-pid_t(program.processId()), SIGKILL);
-                program.waitForFinished(10000);
-            }
-        });
-        const bool finished = program.waitForFinished(RunDeadlineMs);
-        m_output = QString::fromLocal8Bit(program.readAll());
-        m_log = logText();
-        // The whole output beside the pictures, for a person reading what the walk saw.
-        QFile saved(QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk/output.txt"));
-        if (saved.open(QIODevice::WriteOnly))
-            saved.write(m_output.toUtf8());
-        QVERIFY2(finished, qPrintable(m_output));
-        m_exitStatus = program.exitStatus();
-        m_exitCode = program.exitCode();
+        QVERIFY2(m_run.prepare(), qPrintable(m_run.error()));
+        QVERIFY(m_run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("smoke_every_page.qml")));
+        const bool finished = m_run.run(QStringLiteral("smoke_every_page.qml"), RunDeadlineMs);
+        m_output = m_run.output();
+        m_log = m_run.log();
+        QVERIFY2(finished, qPrintable(m_run.error() + QLatin1Char('\n') + m_output));
+        m_exitStatus = m_run.exitStatus();
+        m_exitCode = m_run.exitCode();
     }
 
     void walkEndsAndTheProgramWithIt()
@@ -159,17 +62,11 @@ private slots:
 
     void noQmlWarningOrError()
     {
-        static const QRegularExpression problem(QStringLiteral(
-            "TypeError|ReferenceError|Unable to assign|[Bb]inding loop|\\.(qml|js|mjs):\\d+|QQmlComponent|"
-            "QML [A-Za-z]+:|name clash"));
-        QStringList found;
-        for (const QString &line : m_output.split(QLatin1Char('\n')))
-            if (problem.match(line).hasMatch())
-                found << line;
+        const QStringList found = m_run.qmlProblems();
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         // the frame's own complaints go to the log file
-        for (const char *text : {"Page could not be loaded", "Popup not available"})
-            QVERIFY2(!m_log.contains(QLatin1String(text)), text);
+        const QStringList complaints = m_run.frameComplaints();
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
     }
 
     // Every page and popup the walk showed, in both themes, reads as it should: no
@@ -180,7 +77,7 @@ private slots:
         const QStringList found = walkLines(QStringLiteral("SCREEN"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         QCOMPARE(walkLines(QStringLiteral("THEME")).size(), 2);
-        const QStringList pictures = QDir(QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk/pictures"))
+        const QStringList pictures = QDir(m_run.walkFolder() + QStringLiteral("/pictures"))
                                          .entryList({QStringLiteral("*.png")}, QDir::Files);
         QVERIFY2(pictures.size() >= walkLines(QStringLiteral("OK")).size() / 2, qPrintable(pictures.join(' ')));
     }
@@ -188,13 +85,7 @@ private slots:
     // Nothing Qt prints about layouts done at the wrong moment.
     void noLayoutWarnings()
     {
-        static const QRegularExpression problem(
-            QStringLiteral("forceLayout\\(\\)|Cannot do an immediate re-layout|QQuickItem::stackBefore|"
-                           "Detected anchors on an item that is managed by a layout"));
-        QStringList found;
-        for (const QString &line : m_output.split(QLatin1Char('\n')))
-            if (problem.match(line).hasMatch())
-                found << line;
+        const QStringList found = m_run.layoutProblems();
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

@@ -150,6 +150,19 @@ private slots:
         }()));
         QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
 
+        // A row's tick is found by its name: the name belongs to the box drawn in the
+        // Select column alone, not to the hidden boxes of the row's other cells, which
+        // the table may have made or reused before it.
+        for (int row = 0; row < 3; ++row) {
+            const QString name = QStringLiteral("fcSelectTick_%1").arg(row);
+            QList<QQuickItem *> ticks;
+            QTRY_VERIFY((ticks = itemsWhere(selectView(), [&](QQuickItem *i) { return i->objectName() == name; }))
+                            .size()
+                        == 1);
+            QVERIFY2(ticks.first()->isVisible(), qPrintable(name));
+            QCOMPARE(ticks.first()->parentItem()->property("sourceColumn").toInt(), 0);
+        }
+
         QVERIFY(!child("fcConfigure")->isEnabled());
         table()->valueChanged(0, 0, true);
         QTRY_VERIFY(child("fcConfigure")->isEnabled());

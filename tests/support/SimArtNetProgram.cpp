@@ -23,7 +23,7 @@ int SimArtNetProgram::option(const QStringList &arguments, const QString &name, 
 QString SimArtNetProgram::usage()
 {
     return QStringLiteral(
-        "--artnet [--nodes N] [--fixtures M] [--port P] [--first-host H] [--broadcast-replies] [--firmware]");
+        "--artnet [--nodes N] [--fixtures M] [--sensors S] [--port P] [--first-host H] [--broadcast-replies] [--firmware]");
 }
 
 int SimArtNetProgram::run(const QStringList &arguments)
@@ -34,6 +34,8 @@ int SimArtNetProgram::run(const QStringList &arguments)
     const int firstHost = qBound(2, option(arguments, QStringLiteral("--first-host"), 10), 254);
     const bool broadcastReplies = arguments.contains(QStringLiteral("--broadcast-replies"));
     const bool firmware = SimFirmwareProgram::handles(arguments);
+    // temperature sensors per fixture, "Sensor 1" upwards, for the RDM page's sensor panel
+    const int sensors = qBound(0, option(arguments, QStringLiteral("--sensors"), 0), 32);
 
     std::vector<std::unique_ptr<SimArtNetNode>> running;
     std::vector<std::unique_ptr<SimFirmwareTarget>> targets;
@@ -54,6 +56,13 @@ int SimArtNetProgram::run(const QStringList &arguments)
             }
         } else {
             bus.addFixtures(fixtures, SimRdmBus::kDefaultManufacturer, uint32_t(i * 1000 + 1));
+            for (int j = 0; j < bus.size(); ++j)
+                for (int n = 0; n < sensors; ++n) {
+                    SimSensor sensor;
+                    sensor.description = QStringLiteral("Sensor %1").arg(n + 1);
+                    sensor.value = int16_t(20 + n);
+                    bus.responder(j).device().sensors.append(sensor);
+                }
         }
         if (!node->start()) {
             std::fprintf(stderr, "node %s: %s\n", qPrintable(node->address()), qPrintable(node->errorString()));

@@ -80,8 +80,11 @@ Rectangle {
                 cell.editing = true
         }
     }
+    // Every cell holds the box, shown in the Select column only; the row's tick is
+    // found by its name, so only the shown box carries it (a cell the table reuses
+    // for another column takes or drops the name with it).
     CheckBox {
-        objectName: "fcSelectTick_" + cell.sourceRow
+        objectName: cell.isSelect ? "fcSelectTick_" + cell.sourceRow : ""
         visible: cell.isSelect
         enabled: cell.selectEnabled
         anchors.centerIn: parent

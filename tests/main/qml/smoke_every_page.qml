@@ -16,7 +16,8 @@ import "qrc:/other/QuarvoConst.js" as PR
 //
 // To walk a page's own controls, add a step to `pageSteps` below: { name, page (a
 // ScreenIds value), run, done, after }. `run` does what the user does, `done` tells
-// when the result is there, `after` (optional) leaves the frame as it was.
+// when the result is there, `after` (optional) leaves the frame as it was, `trace`
+// (optional) tells what the page held when the step failed ("SMOKE TRACE <name>: ...").
 Item {
     id: walker
 
@@ -80,6 +81,103 @@ Item {
           after: function() { find("standAlonePage").selectChanged() } }
     ]
 
+    // ---------------------------------------------------------------- steps of the rig
+    // Run only with fixtures found (`rigFixtures`), each with its page shown, after the
+    // page's menu entries and own steps.
+    // Ticks the named check box as a click does, once it is drawn (a view shown again
+    // draws its table's cells on its next frame); false until it is ticked.
+    function tickBox(name) {
+        var box = find(name)
+        if (!box || !box.visible || !box.enabled)
+            return false
+        if (!box.checked) {
+            box.toggle()
+            box.toggled()
+        }
+        return box.checked
+    }
+    function selectFirstRdmRow() {
+        var vm = cfg.ctxRdmParameterVM
+        vm.parametersTableSelectionModel.setCurrentIndex(vm.parameterTableSortFilterProxyModel.index(0, 0),
+                                                         ItemSelectionModel.ClearAndSelect)
+    }
+    function rdmTabSteps() {
+        var steps = []
+        for (var t = 0; t < PR.const_RDM_TABS.length; ++t)
+            (function(index) {
+                steps.push({ name: "rdm rig: tab " + PR.const_RDM_TABS[index] + " with fixtures", page: 2, minTicks: 10,
+                             run: function() { find("rdmTabBar").currentIndex = index },
+                             done: function() { return find("rdmPage").tabName === PR.const_RDM_TABS[index] } })
+            })(t)
+        steps[steps.length - 1].after = function() { find("rdmTabBar").currentIndex = 0 }
+        return steps
+    }
+    readonly property var rigSteps: [
+        // A tab chosen a moment before clears the selection once its table is shown; the
+        // row is clicked again then, as a user would.
+        { name: "rdm rig: a fixture's row selected", page: 2, minTicks: 10,
+          run: function() { selectFirstRdmRow() },
+          done: function() {
+              if (cfg.ctxRdmParameterVM.parametersTableSelectionModel.hasSelection)
+                  return true
+              selectFirstRdmRow()
+              return false
+          } },
+        // the selected fixture's sensors are listed with their values
+        { name: "rdm rig: sensors switched on", page: 2, minTicks: 10,
+          run: function() { find("rdmPage").sensorSwitchClicked() },
+          done: function() {
+              var p = find("rdmPage")
+              var values = p.tableModel.sensorValueList
+              if (!p.sensorsOn || p.tableModel.sensorNameList.length !== rigSensors || values.length !== rigSensors)
+                  return false
+              for (var i = 0; i < values.length; ++i)
+                  if (String(values[i]) === "")
+                      return false
+              return true
+          },
+          after: function() { find("rdmPage").setSensors(false) } },
+        { name: "rdm rig: DMX information of the selected fixture", page: 2, minTicks: 10,
+          run: function() { find("rdmPage").showDmxInfo(0, 0) },
+          done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_DMX_INFO) },
+          after: closeOpened, settled: nothingOpen },
+        { name: "rdm rig: highlight", page: 2, minTicks: 5,
+          run: function() { find("rdmHighlight").clicked() },
+          done: function() { return cfg.isHighlight },
+          after: function() { find("rdmPage").highlightsOff() } },
+        { name: "rdm rig: highlight all", page: 2, minTicks: 5,
+          run: function() { find("rdmHighlightAll").clicked() },
+          done: function() { return cfg.isHighlightAll },
+          after: function() { find("rdmPage").highlightsOff() } },
+        { name: "fixture configuration rig: a fixture ticked", page: 3, minTicks: 5,
+          run: function() { tickBox("fcSelectTick_0") },
+          done: function() { return tickBox("fcSelectTick_0") && find("fcConfigure").enabled },
+          // what the page held when no tick could be made
+          trace: function() {
+              var view = find("fcSelectView"), table = find("fcTemplateTable")
+              var out = ["fixtures found " + cfg.ctxRdmParameterVM.discoveredFixtureCount,
+                         "table rows " + view.templateTable.rowCount() + ", shown " + table.tableView.rows,
+                         "ticked rows " + view.checkedRows, "configure enabled " + find("fcConfigure").enabled]
+              var ticks = findAll(table, function(o) { return String(o.objectName).indexOf("fcSelectTick_") === 0 })
+              for (var i = 0; i < ticks.length; ++i) {
+                  var cell = ticks[i].parent
+                  out.push(ticks[i].objectName + " in cell " + cell.sourceRow + "," + cell.sourceColumn + (ticks[i].visible ? " shown" : " hidden")
+                           + (ticks[i].enabled ? "" : " disabled") + (ticks[i].checked ? " ticked" : ""))
+              }
+              return out.join("; ")
+          } },
+        { name: "fixture configuration rig: template window for the ticked fixture", page: 3, minTicks: 5,
+          run: function() { find("fcSelectView").createClicked() },
+          done: function() { var v = find("templateView"); return v !== null && v.visible && v.editor !== null },
+          after: function() { find("templateView").cancelClicked() },
+          settled: function() { return find("fcSelectView").visible } },
+        { name: "fixture configuration rig: auto increment", page: 3, minTicks: 5,
+          run: function() { cfg.ctxRdmConfigure.openAICPage() },
+          done: function() { var v = find("fcAutoIncrView"); return v !== null && v.visible },
+          after: function() { find("fcAutoIncrView").cancelClicked() },
+          settled: function() { return find("fcSelectView").visible } }
+    ]
+
     // The stored template tst_SmokeEveryPage writes into the documents folder, and the
     // rows it supports
     readonly property var walkTemplate: ({ manufacturer: "Walk Maker", model: "Walk Model", file: "Walk.json",
@@ -97,11 +195,20 @@ Item {
     readonly property int loginPage: 7
     readonly property var adminPages: [8, 9, 10]
 
+    // With simulated fixtures behind Art-Net nodes on the program's chosen adapter
+    // (tst_SmokeEveryPageRig): the walk begins once the RDM page lists that many
+    // fixtures, so every page shows them, and the rig's own steps run too.
+    property int rigFixtures: 0
+    // the sensors each of them reports
+    property int rigSensors: 0
+    property int rigDeadlineTicks: 6000      // 120 s for the fixtures to be found
+
     property var window: null
     property var cfg: null
     property var area: null
     property var menuBar: null
     property var queue: []
+    property bool planned: false
     property var step: null
     property int stepTicks: 0
     property int failures: 0
@@ -249,6 +356,17 @@ Item {
         return null
     }
     function find(name) { return findIn(window.contentItem, name) }
+    // every item below `item` that `match` accepts, for a failed step's trace
+    function findAll(item, match, found) {
+        found = found || []
+        if (!item)
+            return found
+        if (match(item))
+            found.push(item)
+        for (var i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], match, found)
+        return found
+    }
 
     // ---------------------------------------------------------------- what the user does
     function click(name) {
@@ -306,8 +424,14 @@ Item {
     }
     // The pages' own pickers a menu entry opens.
     function pageDialogs() {
+        var dialogs = []
         var select = find("fcSelectView")
-        return select ? [select.importDialog] : []
+        if (select)
+            dialogs.push(select.importDialog)
+        var rdm = find("rdmPage")
+        if (rdm)
+            dialogs.push(rdm.exportDialog)
+        return dialogs
     }
     // Whatever a menu entry opened goes again.
     function closeOpened() {
@@ -341,11 +465,19 @@ Item {
     }
     function stepsOfPage(screenId) {
         var steps = []
-        for (var i = 0; i < pageSteps.length; ++i)
-            if (pageSteps[i].page === screenId)
-                steps.push(pageSteps[i])
+        var all = pageSteps.concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
+        rigWalked[screenId] = true
+        for (var i = 0; i < all.length; ++i)
+            if (all[i].page === screenId)
+                steps.push(all[i])
         return steps
     }
+    // the rig's steps run on a page's first visit
+    property var rigWalked: ({})
+    // With fixtures, each menu entry is chosen once on each page, in the first theme:
+    // the walk without fixtures already chooses every one in both themes. Every page
+    // is still shown with its fixtures in both themes.
+    property var rigEntriesChosen: ({})
     // Every entry of every menu that is enabled on this page is chosen once.
     function entrySteps(screenId) {
         var steps = []
@@ -355,6 +487,12 @@ Item {
                 var entry = entries[e]
                 if (!entry.enabled || entry.shown === false || leavesProgram.indexOf(entry.label) >= 0)
                     continue
+                if (rigFixtures > 0) {
+                    var key = screenId + "/" + entry.label
+                    if (rigEntriesChosen[key])
+                        continue
+                    rigEntriesChosen[key] = true
+                }
                 steps.push(entryStep(menus[m], entry.label, screenId))
             }
         }
@@ -536,6 +674,8 @@ Item {
     function fail(why) {
         failures++
         say("FAIL " + step.name + ": " + why)
+        if (step.trace)
+            try { say("TRACE " + step.name + ": " + step.trace()) } catch (e) { say("TRACE " + step.name + ": " + e) }
         cfg.menuClicked = false
         step = null
     }
@@ -549,6 +689,27 @@ Item {
                 return
             area = cfg.pageArea
             menuBar = find("menuBar")
+            stepTicks = 0
+            // the fixtures are looked for from the RDM page on
+            if (rigFixtures > 0) {
+                click("pageIcon_2")
+                return
+            }
+            queue = plan()
+            return
+        }
+        if (rigFixtures > 0 && queue.length === 0 && !step && !planned) {
+            var found = cfg.ctxRdmParameterVM.discoveredFixtureCount
+            if (found < rigFixtures) {
+                if (++stepTicks > rigDeadlineTicks) {
+                    failures++
+                    say("FAIL rig: " + found + " of " + rigFixtures + " fixtures found")
+                    rigFixtures = 0
+                }
+                return
+            }
+            say("OK rig: " + found + " fixtures found")
+            planned = true
             queue = plan()
             stepTicks = 0
             return

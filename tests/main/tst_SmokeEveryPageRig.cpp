@@ -1,0 +1,124 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "NetNamespace.h"
+#include "SmokeWalkRun.h"
+
+// The every-page walk of the real program again, now with fixtures on screen: two
+// simulated Art-Net nodes of three fixtures each, with two sensors per fixture (the
+// hand-run rig program), answer on the loopback adapter chosen in the program's
+// connection settings, inside a private network namespace, so no other program's nodes
+// or polls reach them. The walk begins once the RDM page lists all six, and besides
+// every page, menu entry and popup it selects a fixture's row, switches its sensors on
+// (their panel fills with values), opens its DMX information, turns the highlights on
+// and off, shows every parameter tab with the fixtures in it, ticks a fixture on the
+// fixture configuration page and opens the template window and the auto increment for
+// it. Any QML warning or error on the way fails the test, as do unreadable screens.
+class TestSmokeEveryPageRig : public QObject
+{
+    Q_OBJECT
+
+    // the fixtures' search and their steps come on top of the whole walk; a sanitized
+    // program on a loaded two-core machine takes minutes for it
+    static constexpr int RunDeadlineMs = 900000;
+    static constexpr int Fixtures = 6;
+    // sensors of each fixture: the walk waits for the panel to list them
+    static constexpr int Sensors = 2;
+
+    SmokeWalkRun m_run{QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"),
+                       QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk-rig")};
+    std::unique_ptr<NetNamespace> m_namespace;
+    QProcess m_rig;
+    QString m_output;
+
+    QStringList walkLines(const QString &kind) const { return m_run.walkLines(kind); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_run.prepare(), qPrintable(m_run.error()));
+        // the walk file as a type of the walk folder, and a main window that is the walk
+        // with the rig's fixtures awaited
+        QVERIFY(m_run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
+        QVERIFY(m_run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
+                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2 }\n")
+                                        .arg(Fixtures)
+                                        .arg(Sensors)
+                                        .toUtf8()));
+        m_run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
+
+        m_namespace = std::make_unique<NetNamespace>(QStringLiteral("walk"));
+        if (!m_namespace->create())
+            QSKIP(qPrintable(QStringLiteral("no private network namespace here: ") + m_namespace->error()));
+        QVERIFY(m_namespace->ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
+        QVERIFY2(m_namespace->enter(), qPrintable(m_namespace->error()));
+        auto leave = qScopeGuard([&] { m_namespace->leave(); });
+
+        m_rig.setProcessChannelMode(QProcess::MergedChannels);
+        m_rig.start(QStringLiteral(ORBANIS_BINARY_DIR "/tests/orbanis_simrig"),
+                    {QStringLiteral("--artnet"), QStringLiteral("--nodes"), QStringLiteral("2"), QStringLiteral("--fixtures"),
+                     QString::number(Fixtures / 2), QStringLiteral("--sensors"), QString::number(Sensors)});
+        QVERIFY2(m_rig.waitForStarted(10000), qPrintable(m_rig.errorString()));
+        // one line per node once it listens
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.canReadLine() && QString::fromLocal8Bit(m_rig.peek(4096)).count(QLatin1Char('\n')) >= 2,
+                                 60000);
+
+        const bool finished = m_run.run(QStringLiteral("smoke_rig_walk.qml"), RunDeadlineMs);
+        m_output = m_run.output();
+        QVERIFY2(finished, qPrintable(m_run.error() + QLatin1Char('\n') + m_output));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_rig.state() != QProcess::NotRunning) {
+            m_rig.kill();
+            m_rig.waitForFinished(10000);
+        }
+        m_namespace.reset();
+    }
+
+    void walkEndsAndTheProgramWithIt()
+    {
+        QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
+        // a failed step names what its page held
+        const QStringList failed = walkLines(QStringLiteral("FAIL"));
+        QVERIFY2(failed.isEmpty(), qPrintable((failed + walkLines(QStringLiteral("TRACE"))).join(QLatin1Char('\n'))));
+        QCOMPARE(walkLines(QStringLiteral("DONE")), QStringList{QStringLiteral("qml: SMOKE DONE 0 failed")});
+    }
+
+    void fixturesFoundAndTheirStepsRan()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("SMOKE OK rig: %1 fixtures found").arg(Fixtures)), qPrintable(shown));
+        for (const char *step : {"rdm rig: a fixture's row selected", "rdm rig: sensors switched on",
+                                 "rdm rig: DMX information of the selected fixture", "rdm rig: highlight all",
+                                 "rdm rig: tab Service with fixtures", "fixture configuration rig: a fixture ticked",
+                                 "fixture configuration rig: template window for the ticked fixture",
+                                 "fixture configuration rig: auto increment"})
+            QVERIFY2(shown.contains(QLatin1String(step)), step);
+        // with fixtures listed, the patch list export opens its save dialog
+        QVERIFY2(shown.contains(QStringLiteral("entry \"Export RDM Patch List\" on page 2 -> the page's own file dialog")),
+                 qPrintable(shown));
+    }
+
+    void noQmlWarningOrError()
+    {
+        const QStringList found = m_run.qmlProblems();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        const QStringList complaints = m_run.frameComplaints();
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
+        QVERIFY2(m_run.layoutProblems().isEmpty(), qPrintable(m_run.layoutProblems().join(QLatin1Char('\n'))));
+    }
+
+    // The screens with fixtures read as they should, in both themes.
+    void screensReadable()
+    {
+        const QStringList found = walkLines(QStringLiteral("SCREEN"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QCOMPARE(walkLines(QStringLiteral("THEME")).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmokeEveryPageRig)
+#include "tst_SmokeEveryPageRig.moc"
