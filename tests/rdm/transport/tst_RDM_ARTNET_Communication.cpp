@@ -1229,7 +1229,7 @@ private slots:
     {
         QFETCH(bool, knownSilent);
         RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
-        timings.addressAnswerWaitMs = 600000;
+        timings.addressAnswerWaitMs = 60000;
         SimArtNetRig rig(timings);
         SimArtNetNode &node = rig.addNode(46, SimArtNetNode::Personality::IgnoresAddress, 1);
         QVERIFY(rig.start());
@@ -1250,7 +1250,8 @@ private slots:
             done = true;
         });
         Joiner joiner{{&worker}};
-        // A failed check below must not leave the worker waiting for ten minutes.
+        // A failed check below ends the wait it can (the cancel); the answer wait, twice the
+        // checks' own, bounds the rest.
         const auto release = qScopeGuard([&cancel] { cancel = true; });
         QTRY_COMPARE_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, 30000);
         if (!knownSilent)
