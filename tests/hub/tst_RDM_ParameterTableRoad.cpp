@@ -494,6 +494,37 @@ private slots:
         QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
     }
 
+    // A universe edit the node does not take: the cell keeps the universe the node
+    // states, its mark ends, and it says why.
+    void universeTheNodeDoesNotTake_data()
+    {
+        QTest::addColumn<int>("habit");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("node ignores it") << int(SimArtNetNode::AddressHabit::Ignores) << "No answer";
+        QTest::newRow("port-address set by switches")
+            << int(SimArtNetNode::AddressHabit::Fixed) << "Refused: the node states universe 1";
+    }
+    void universeTheNodeDoesNotTake()
+    {
+        QFETCH(int, habit);
+        QFETCH(QString, refusal);
+        Road road{Link::ArtNet};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        road.rig.node->addressHabit = SimArtNetNode::AddressHabit(habit);
+        const int row = road.row(kSecond);
+        QCOMPARE(road.table->cellText(row, C::UNIVERSE_ID), QStringLiteral("1"));
+        road.select(C::UNIVERSE_ID, {row});
+        road.table->setData(road.table->index(row, C::UNIVERSE_ID), true, Model::ModifiedRole);
+        road.table->valueChanged(row, C::UNIVERSE_ID, QStringLiteral("7"));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->data(road.table->index(row, C::UNIVERSE_ID), Model::RefusalRole).toString(),
+                                  refusal, kWait);
+        QCOMPARE(road.table->cellText(row, C::UNIVERSE_ID), QStringLiteral("1"));
+        QVERIFY(!road.table->data(road.table->index(row, C::UNIVERSE_ID), Model::ModifiedRole).toBool());
+        QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
+        QCOMPARE(int(road.rig.node->port(0).portAddress()), 0);
+    }
+
     // One selected fixture, sensor reading on: the poller's readings of the simulated
     // fixture's sensors fill the page's sensor panel; switched off, it stays empty.
     void sensorsFillThePanel_data() { links(); }

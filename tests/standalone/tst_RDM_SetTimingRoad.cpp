@@ -11,6 +11,8 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "SimLinkRig.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/workers/RDM_ParametersSet.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
 
@@ -44,6 +46,8 @@ class TestRDM_SetTimingRoad : public QObject
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         std::unique_ptr<RDM_SetTiming> timing;
+        // Sends the show's Art-Net universe, as the hub wires it.
+        std::unique_ptr<RDM_ParametersSet> setter;
 
         // The modes each fixture had before programming: cable (Full Output,
         // Individual), Art-Net (Hold Last State, Sync Host).
@@ -90,6 +94,9 @@ class TestRDM_SetTimingRoad : public QObject
             timing = std::make_unique<RDM_SetTiming>(t, seam, timings);
             timing->setSceneEditor(editor.get());
             timing->setTransports(rig.usb(), rig.artNet());
+            setter = std::make_unique<RDM_ParametersSet>(rig.usb(), rig.artNet());
+            QObject::connect(timing.get(), &RDM_SetTiming::sendUniversePacket, setter.get(),
+                             &RDM_ParametersSet::onSendUniversePacket, Qt::QueuedConnection);
             timing->refreshScene();
             return timing->rowCount() == 3;
         }
@@ -100,6 +107,14 @@ class TestRDM_SetTimingRoad : public QObject
             timing.reset();
             editor.reset();
             table.reset();
+        }
+        // The page's failure messages and disconnect texts ("disconnect Open"), in order.
+        void recordShowMessages(QObject *receiver, QList<QString> &order)
+        {
+            QObject::connect(editor.get(), &RDM_CreateTableModel::emitFailedMessage, receiver,
+                             [&order](const QString &text) { order.append(text); });
+            QObject::connect(editor.get(), &RDM_CreateTableModel::emitDisconnectMessage, receiver,
+                             [&order](const QString &text) { order.append(QStringLiteral("disconnect ") + text); });
         }
         // Waits for every job queued so far while the event loop runs.
         bool settle() { return F::settleLanes(*table); }
@@ -193,6 +208,41 @@ private slots:
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
     }
 
+    // The show's start gives the Art-Net fixture universe 1 through its node: a node that
+    // does not state it is named with the fixture before the page says to disconnect; one
+    // that takes it adds no message.
+    void universeNotTakenIsNamed_data()
+    {
+        QTest::addColumn<bool>("ignores");
+        QTest::newRow("node takes it") << false;
+        QTest::newRow("node ignores it") << true;
+    }
+    void universeNotTakenIsNamed()
+    {
+        QFETCH(bool, ignores);
+        QList<QString> order;  // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        if (ignores)
+            road.rig.node->addressHabit = SimArtNetNode::AddressHabit::Ignores;
+        road.recordShowMessages(this, order);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("disconnect Open")), 30000);
+        QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        if (!ignores) {
+            QCOMPARE(order, QList<QString>{QStringLiteral("disconnect Open")});
+            return;
+        }
+        QCOMPARE(order.size(), 2);
+        QVERIFY2(order.first().startsWith(QStringLiteral("Universe 1 was not taken for fixture(s) ")),
+                 qPrintable(order.first()));
+        QVERIFY2(order.first().contains(QString::number(kNet, 16)), qPrintable(order.first()));
+        QVERIFY2(order.first().contains(QStringLiteral("(no answer)")), qPrintable(order.first()));
+        QVERIFY2(!order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
+    }
+
     // A fixture that refuses a step of the show's start does not play the show once the
     // cable is gone: it is named before the page says to disconnect; the other is not.
     void refusedShowStartIsNamed_data()
@@ -213,10 +263,7 @@ private slots:
             std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
             road.cableFixture->addFault(SimFault{SimFault::Nack, refusedPid, 0x0006, 0});
         }
-        connect(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage, this,
-                [&order](const QString &text) { order.append(text); });
-        connect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage, this,
-                [&order](const QString &text) { order.append(QStringLiteral("disconnect ") + text); });
+        road.recordShowMessages(this, order);
         road.timing->startShow();
         QVERIFY(road.settle());
         QTRY_VERIFY(order.contains(QStringLiteral("disconnect Open")));

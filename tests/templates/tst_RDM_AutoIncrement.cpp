@@ -16,6 +16,8 @@
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "TestLog.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 
 using P = RDM_Pid;
@@ -142,7 +144,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        TestLog::start();
+    }
 
     void patchRows_data()
     {
@@ -589,6 +595,39 @@ private slots:
         QCOMPARE(row.done, failure.isEmpty());
         QCOMPARE(row.failedCells, failure.isEmpty() ? QList<int>() : QList<int>{3});
         QCOMPARE(int(rig.node->port(rig.node->portCount() - 1).portAddress()), portAddress);
+    }
+
+    // Behind a node that never answers an ArtAddress, only the first fixture's write
+    // waits the node's whole answer wait: the later ones are not waited for, and each
+    // still reports its universe as not applied.
+    void silentNodeIsWaitedForOnce()
+    {
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                       SimArtNetNode::Personality::IgnoresAddress);
+        rig.addFullFixture(0x7FF440000031LL, 0, 1);
+        rig.addFullFixture(0x7FF440000032LL, 0, 2);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 2, {}, 16, rig.usb(),
+                            rig.announcedType(), rig.artNet());
+        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, &setter, &RDM_ParametersSet::onSendUniversePacket,
+                Qt::QueuedConnection);
+        RDM_AutoIncrement table(run.get());
+        table.onUpdateModel();
+        table.visibilityChange(true);
+        const qint64 logMark = TestLog::mark();
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QVERIFY(!TestLog::since(logMark).contains("ArtAddress answer not awaited"));
+        table.nextFixture();
+        table.clickedOnCell(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        QCOMPARE(run->autoIncrementRows()[0].writeFailure, QStringLiteral("0x7ff440000031: no answer to DMX Universe"));
+        QCOMPARE(run->autoIncrementRows()[1].writeFailure, QStringLiteral("0x7ff440000032: no answer to DMX Universe"));
+        QVERIFY(!run->autoIncrementRows()[0].done);
+        QVERIFY(!run->autoIncrementRows()[1].done);
+        QVERIFY(TestLog::since(logMark).contains("ArtAddress answer not awaited: node 127.0.0.10"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 2, kWait);
     }
 
     void leftDuringAWrite()

@@ -106,10 +106,11 @@ private:
     QTemporaryDir m_folder;
 
     QList<ApplyFixture> startRig(Link link, int fixtures, int subDevices = 0,
-                                 std::optional<SimArtNetNode::Personality> node = std::nullopt)
+                                 std::optional<SimArtNetNode::Personality> node = std::nullopt,
+                                 RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings())
     {
         m_setter.reset();
-        m_rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), SimArtNetRig::fastTimings(), node);
+        m_rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), netTimings, node);
         QList<ApplyFixture> out;
         for (int i = 0; i < fixtures; ++i) {
             SimRdmResponder &f = m_rig->addFullFixture(kUids[i], subDevices, i + 1);
@@ -701,6 +702,35 @@ private slots:
         QCOMPARE(int(port.portAddress()), portAddress);
         QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
         QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
+    }
+
+    // Cancel while the run waits for a silent node to state the new universe: the wait
+    // ends at once (the node's answer wait here outlasts the test's), and the fixture is
+    // reported cancelled before confirming, not applied; the entries after it never go out.
+    void cancelEndsTheUniverseWait()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 1, 0, SimArtNetNode::Personality::IgnoresAddress, timings);
+        QCOMPARE(fixtures.size(), 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_UniCancel.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        const QByteArray panBefore = simValue(kUids[0], 0, P::PAN_INVERT);
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, kWait);
+        QCOMPARE(rec.completions, 0);
+        run->requestAbort();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Cancelled);
+        QCOMPARE(report.failureTextOf(kUids[0], 0),
+                 QStringLiteral("0x7ff440000021: cancelled before confirmed DMX Universe, not sent Pan Invert"));
+        QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), panBefore);
     }
 
     void missingTemplateOrNoFixturesFails()

@@ -126,7 +126,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
     connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_parameterVM,
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
-    connect(m_parameterVM, &RDM_ParametersVM::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
+    // The page's universe edits are confirmed by the node, and the table shows its answer.
+    connect(m_parameterVM, &RDM_ParametersVM::sendUniversePacket, m_setter, &RDM_ParametersSet::onSetUniverse,
+            Qt::QueuedConnection);
+    connect(m_setter, &RDM_ParametersSet::universeAnswered, m_parameterVM, &RDM_ParametersVM::universeAnswered,
             Qt::QueuedConnection);
 
     // The poller.

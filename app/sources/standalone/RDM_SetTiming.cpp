@@ -902,10 +902,21 @@ void RDM_SetTiming::startShowThread()
         commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
     // A fixture that refused any step does not play the show once the cable is gone.
     QStringList notStarted;
+    // The Art-Net fixtures sent universe 1 (port-address 0), each once, to be confirmed
+    // by their nodes below.
+    const quint64 universeMark = m_artNet ? m_artNet->portAddressMark() : 0;
+    QList<std::pair<qint64, quint16>> universeAsked;
+    QStringList universeFixtures;
     for (qsizetype j = 0; j < fixtures.size(); ++j) {
         const RDM_ConfigParameters &r = fixtures.at(j);
-        if (r.connectionType != USB_CABLE)
+        if (r.connectionType != USB_CABLE) {
             emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
+            const std::pair<qint64, quint16> asked{r.devUID.value, 0};
+            if (isEthernetConnection(r.connectionType) && !universeAsked.contains(asked)) {
+                universeAsked.append(asked);
+                universeFixtures.append(StandAlone_Commands::fixtureText(r));
+            }
+        }
         bool started = j == master ? hostSynchronized : commands->setSynchronized(r.devUID.value, 2, r.subDevice);
         started = setTimingManual(commands, r, false) && started;
         uchar all[3] = {0xFF, 0xFF, 0xFF}; // every preset in sequence, full level
@@ -914,15 +925,39 @@ void RDM_SetTiming::startShowThread()
         if (!started)
             notStarted.append(StandAlone_Commands::fixtureText(r));
     }
+    // A node that does not state universe 1 for its fixture's port has not taken it: the
+    // user is told which fixtures and what their nodes state, never that all went well.
+    QStringList universeNotTaken;
+    if (m_artNet && !universeAsked.isEmpty()) {
+        const QList<RDM_Communication::PortAddressAnswer> answers =
+            m_artNet->awaitPortAddresses(universeAsked, universeMark);
+        for (qsizetype k = 0; k < universeAsked.size(); ++k) {
+            const RDM_Communication::PortAddressAnswer answer = answers.value(k);
+            if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
+                universeNotTaken.append(QStringLiteral("%1 (the node states universe %2)")
+                                            .arg(universeFixtures.at(k))
+                                            .arg(int(answer.stated) + 1));
+            else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer)
+                universeNotTaken.append(QStringLiteral("%1 (no answer)").arg(universeFixtures.at(k)));
+        }
+    }
     m_showRunning = true;
     if (!notStarted.isEmpty())
         LOG_WARN("Show not started in", notStarted);
-    onGui([this, notStarted] {
+    if (!universeNotTaken.isEmpty())
+        LOG_WARN("Universe 1 not taken by the node of", universeNotTaken);
+    QStringList failures;
+    if (!notStarted.isEmpty())
+        failures.append(QStringLiteral("The show could not be started in fixture(s) %1.")
+                            .arg(notStarted.join(QStringLiteral(", "))));
+    if (!universeNotTaken.isEmpty())
+        failures.append(QStringLiteral("Universe 1 was not taken for fixture(s) %1.")
+                            .arg(universeNotTaken.join(QStringLiteral(", "))));
+    onGui([this, failures] {
         if (!m_sceneEditor)
             return;
-        if (!notStarted.isEmpty())
-            emit m_sceneEditor->emitFailedMessage(QStringLiteral("The show could not be started in fixture(s) %1.")
-                                                      .arg(notStarted.join(QStringLiteral(", "))));
+        if (!failures.isEmpty())
+            emit m_sceneEditor->emitFailedMessage(failures.join(QLatin1Char(' ')));
         emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
     });
 }

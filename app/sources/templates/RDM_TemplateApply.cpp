@@ -421,14 +421,25 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
 {
     // The universe counts as applied only once the node states the new port-address for
     // the fixture's port; an ArtAddress it ignored or could not take is no success.
+    RDM_Communication::PortAddressWait wait;
+    wait.cancelled = [] { return abortRequested(); };
+    wait.silentNodes = m_silentNodes;
     const QList<RDM_Communication::PortAddressAnswer> answers =
-        m_artNet ? m_artNet->awaitPortAddresses(asked, mark) : QList<RDM_Communication::PortAddressAnswer>(asked.size());
+        m_artNet ? m_artNet->awaitPortAddresses(asked, mark, wait)
+                 : QList<RDM_Communication::PortAddressAnswer>(asked.size());
+    m_silentNodes = wait.silentNodes;
+    const bool cancelled = abortRequested();
     for (int k = 0; k < fixtures.size(); ++k) {
         const ApplyFixture &f = m_fixtures[fixtures[k]];
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
         if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
             continue;
-        if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
+        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled) {
+            m_report.cancelled(f.uid, f.subDevice, m_parameterName);
+            LOG_WARN("Template entry not applied: ", TemplateApplyReport::fixtureText(f.uid, f.subDevice)
+                                                         + QStringLiteral(" cancelled before its node confirmed ")
+                                                         + m_parameterName);
+        } else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
             refusedBy(f.uid, f.subDevice, m_parameterName,
                       QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
         else

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -121,7 +122,9 @@ private:
     void reportProgress(int percent);
     // Waits for the nodes' answers to the ArtAddresses of fixtures `fixtures` (sent after
     // `mark`, with the port-addresses `asked`) and reports each not taken as refused or
-    // unanswered.
+    // unanswered. Cancel ends the wait at once: a universe not confirmed by then is
+    // reported cancelled. A node that left one ArtAddress unanswered is not waited for
+    // again in this run; its fixtures are reported unanswered.
     void confirmUniverses(const QList<int> &fixtures, const QList<std::pair<qint64, quint16>> &asked, quint64 mark);
     bool runFactorySequence();
     void refuse(const QString &reason);
@@ -153,5 +156,6 @@ private:
     RDM_Communication *m_cable = nullptr;
     RDM_Communication *m_artNet = nullptr;
     int m_stepCount = 1;  // entries counted by the progress
+    QSet<QString> m_silentNodes;  // nodes that left an ArtAddress of this run unanswered
     static std::atomic<bool> s_abort;
 };

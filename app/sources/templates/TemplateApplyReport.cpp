@@ -34,12 +34,18 @@ void TemplateApplyReport::notSent(qint64 uid, int subDevice, const QString &para
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).notSent, parameter);
 }
 
+void TemplateApplyReport::cancelled(qint64 uid, int subDevice, const QString &parameter)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).cancelled, parameter);
+}
+
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
 {
     Fixture &f = fixture(uid, subDevice);
     f.refused.clear();
     f.unanswered.clear();
     f.notSent.clear();
+    f.cancelled.clear();
     f.reasons.clear();
 }
 
@@ -52,6 +58,8 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
         return Outcome::Refused;
     if (!f->unanswered.isEmpty())
         return Outcome::NoAnswer;
+    if (!f->cancelled.isEmpty())
+        return Outcome::Cancelled;
     return f->notSent.isEmpty() ? Outcome::Applied : Outcome::NotSent;
 }
 
@@ -59,7 +67,8 @@ int TemplateApplyReport::failedCount() const
 {
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
                              [](const Fixture &f) {
-                                 return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty();
+                                 return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
+                                        || !f.cancelled.isEmpty();
                              }));
 }
 
@@ -75,6 +84,8 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
         what.append(QStringLiteral("refused ") + refused.join(QStringLiteral(", ")));
     if (!f.unanswered.isEmpty())
         what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
+    if (!f.cancelled.isEmpty())
+        what.append(QStringLiteral("cancelled before confirmed ") + f.cancelled.join(QStringLiteral(", ")));
     if (!f.notSent.isEmpty())
         what.append(QStringLiteral("not sent ") + f.notSent.join(QStringLiteral(", ")));
     if (what.isEmpty())
@@ -113,7 +124,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}});
     return m_fixtures.last();
 }
 

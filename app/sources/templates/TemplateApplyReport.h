@@ -12,7 +12,7 @@
 class TemplateApplyReport
 {
 public:
-    enum class Outcome { Applied, Refused, NoAnswer, NotSent };
+    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled };
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
@@ -21,11 +21,15 @@ public:
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
     // The run ended (cancelled) before `parameter` was sent to the fixture.
     void notSent(qint64 uid, int subDevice, const QString &parameter);
+    // `parameter` went out, but the run was cancelled before the fixture's side confirmed
+    // it: whether it took is not known, so it does not count as applied.
+    void cancelled(qint64 uid, int subDevice, const QString &parameter);
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
     // Refused when anything was refused, else no answer when anything went unanswered,
-    // else not sent when anything was never sent.
+    // else cancelled when a confirmation was cut short, else not sent when anything was
+    // never sent.
     Outcome outcomeOf(qint64 uid, int subDevice) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
@@ -51,6 +55,7 @@ private:
         QStringList refused;
         QStringList unanswered;
         QStringList notSent;
+        QStringList cancelled;
         QStringList reasons;  // beside `refused`, empty where none is known
     };
     static QString textOf(const Fixture &f, bool withReasons);

@@ -8,6 +8,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/transport/RDM_Communication.h"
 #include "RdmRecordBuilder.h"
 
 using Model = RDM_ParameterTableModel;
@@ -196,6 +197,50 @@ private slots:
         QVERIFY(!pending(m, 0, column));
         QCOMPARE(refusal(m, 0, column), QString());
         QVERIFY(refusalAnnounced(changes, 0, column));
+    }
+
+    // A universe edit over Art-Net is the node's to confirm: the cell ends its mark and
+    // holds the universe the node states (the new one when it took it, the one it kept
+    // otherwise), and says why when the node did not take it. The next universe taken
+    // clears what was said.
+    void universeOverArtNetShowsWhatTheNodeStates_data()
+    {
+        using Answer = RDM_Communication::PortAddressAnswer;
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stated");  // port-address the node states
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("taken") << int(Answer::Taken) << 4 << "5" << "";
+        QTest::newRow("no answer") << int(Answer::NoAnswer) << 0 << "3" << "No answer";
+        QTest::newRow("port-address set by switches")
+            << int(Answer::OtherAddress) << 1 << "2" << "Refused: the node states universe 2";
+    }
+    void universeOverArtNetShowsWhatTheNodeStates()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, stated);
+        QFETCH(QString, shown);
+        QFETCH(QString, refused);
+        Model m;
+        m.onNewFixtureParametersReceived(
+            B(kA).connection(QStringLiteral("Art-Net"), ETHERNET_ARTNET).model(QStringLiteral("Spot")).universe(3));
+        m.onNewFixtureParametersReceived(
+            B(kB).connection(QStringLiteral("Art-Net"), ETHERNET_ARTNET).model(QStringLiteral("Spot")).universe(3));
+        const int column = C::UNIVERSE_ID;
+        QCOMPARE(m.cellText(0, column), QStringLiteral("3"));
+        QVERIFY(m.setData(m.index(0, column), true, Model::ModifiedRole));
+        QSignalSpy changes(&m, &QAbstractItemModel::dataChanged);
+        m.onUniverseAnswered(kA, 4, answer, quint16(stated));
+        QCOMPARE(m.cellText(0, column), shown);
+        QVERIFY(!pending(m, 0, column));
+        QCOMPARE(refusal(m, 0, column), refused);
+        QVERIFY(refusalAnnounced(changes, 0, column));
+        QCOMPARE(m.cellText(1, column), QStringLiteral("3"));  // the other fixture is not concerned
+        QCOMPARE(refusal(m, 1, column), QString());
+
+        m.onUniverseAnswered(kA, 6, int(RDM_Communication::PortAddressAnswer::Taken), 6);
+        QCOMPARE(m.cellText(0, column), QStringLiteral("7"));
+        QCOMPARE(refusal(m, 0, column), QString());
     }
 
     // The address editors start from the texts the table hands them; after a refused

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -1186,17 +1187,23 @@ private slots:
         const ArtNetPortInfo before = rig.transport->uidToPort().value(uid);
         const quint16 wanted = quint16((before.portAddress() + 0x0123) & 0x7FFF);
         QList<RDM_Communication::PortAddressAnswer> answers;
+        RDM_Communication::PortAddressWait wait;
         std::atomic<bool> done{false};
         std::thread worker([&] {
             const quint64 mark = rig.transport->portAddressMark();
             rig.transport->sendArtAddress(uid, wanted);
-            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark);
+            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark, wait);
             done = true;
         });
         Joiner joiner{{&worker}};
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
         QCOMPARE(answers.size(), 1);
         QCOMPARE(int(answers[0].kind), answer);
+        // Only a node that let the whole answer wait pass is not waited for again.
+        const QSet<QString> silent =
+            answer == RDM_Communication::PortAddressAnswer::NoAnswer ? QSet<QString>{rig.transport->uidToIp().value(uid)}
+                                                                     : QSet<QString>{};
+        QCOMPARE(wait.silentNodes, silent);
         QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
         const SimArtNetNode::Port &port = node.port(node.portCount() - 1);
         if (answer == RDM_Communication::PortAddressAnswer::OtherAddress)
@@ -1207,6 +1214,52 @@ private slots:
         RDM_Packet packet = echoRequest(uid);
         QCOMPARE(exchange(*rig.transport, packet), 0);
         QCOMPARE(packet.source(), uid);
+    }
+
+    // A port-address wait that would outlast the test ends at once when the caller
+    // cancels, or when the fixture's node already left an ArtAddress unanswered: nothing
+    // stated counts as no answer, and a cancelled wait does not mark the node silent.
+    void portAddressWaitEndsEarly_data()
+    {
+        QTest::addColumn<bool>("knownSilent");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("node silent before") << true;
+    }
+    void portAddressWaitEndsEarly()
+    {
+        QFETCH(bool, knownSilent);
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 60000;
+        SimArtNetRig rig(timings);
+        SimArtNetNode &node = rig.addNode(46, SimArtNetNode::Personality::IgnoresAddress, 1);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        const qint64 uid = rig.transport->uidToIp().firstKey();
+        const QString ip = rig.transport->uidToIp().value(uid);
+        std::atomic<bool> cancel{false};
+        RDM_Communication::PortAddressWait wait;
+        wait.cancelled = [&cancel] { return cancel.load(); };
+        if (knownSilent)
+            wait.silentNodes.insert(ip);
+        QList<RDM_Communication::PortAddressAnswer> answers;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const quint64 mark = rig.transport->portAddressMark();
+            rig.transport->sendArtAddress(uid, 5);
+            answers = rig.transport->awaitPortAddresses({{uid, 5}}, mark, wait);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        // A failed check below ends the wait it can (the cancel); the answer wait, twice the
+        // checks' own, bounds the rest.
+        const auto release = qScopeGuard([&cancel] { cancel = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, 30000);
+        if (!knownSilent)
+            cancel = true;
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(int(answers[0].kind), int(RDM_Communication::PortAddressAnswer::NoAnswer));
+        QCOMPARE(wait.silentNodes, knownSilent ? QSet<QString>{ip} : QSet<QString>{});
     }
 
     void sendToListOfFixtures_data()

@@ -8,6 +8,8 @@
 #include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
 #include "ScriptedWorkerTransport.h"
+#include "SimLinkRig.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
 
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_RDM_ParametersSet {
@@ -779,6 +781,45 @@ private slots:
         if (sent)
             QCOMPARE(m_artnet->artAddressCalls().first(), qMakePair(kUidA, quint16(7)));
         QCOMPARE(m_usb->artAddressCalls().size(), 0);
+    }
+
+    // A universe edit of the RDM page goes out as an ArtAddress and is reported as what
+    // the fixture's node then states: taken, another port-address (switches), or nothing.
+    void universeEditReportsWhatTheNodeStates_data()
+    {
+        using Answer = RDM_Communication::PortAddressAnswer;
+        QTest::addColumn<int>("node");  // personality; -1 the rig's plain node
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stated");
+        QTest::newRow("node takes it") << -1 << int(Answer::Taken) << 4;
+        QTest::newRow("node ignores it") << int(SimArtNetNode::Personality::IgnoresAddress) << int(Answer::NoAnswer)
+                                         << 0;
+        QTest::newRow("port-address set by switches")
+            << int(SimArtNetNode::Personality::FixedAddress) << int(Answer::OtherAddress) << 0;
+    }
+    void universeEditReportsWhatTheNodeStates()
+    {
+        QFETCH(int, node);
+        QFETCH(int, answer);
+        QFETCH(int, stated);
+        constexpr qint64 kUid = 0x7FF440000041LL;
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                       node < 0 ? std::nullopt
+                                : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node)));
+        rig.addFullFixture(kUid, 0, 1);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        QSignalSpy answered(&setter, &RDM_ParametersSet::universeAnswered);
+        QMetaObject::invokeMethod(
+            &setter, [&setter] { setter.onSetUniverse(ETHERNET_ARTNET, kUid, 4); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
+        const QList<QVariant> args = answered.first();
+        QCOMPARE(args.at(0).toLongLong(), kUid);
+        QCOMPARE(args.at(1).toInt(), 4);
+        QCOMPARE(args.at(2).toInt(), answer);
+        if (answer != int(RDM_Communication::PortAddressAnswer::NoAnswer))
+            QCOMPARE(args.at(3).toInt(), stated);
+        QCOMPARE(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
     }
 };
 

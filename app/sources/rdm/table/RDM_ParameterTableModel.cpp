@@ -14,6 +14,7 @@
 #include "utility/StoreIfChanged.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
+#include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_NackReason.h"
 #include "utility/FileUrl.h"
 #include "utility/SaveFileCommit.h"
@@ -1850,6 +1851,37 @@ void RDM_ParameterTableModel::onUpdateEthPacket(qlonglong devUID, const ETH_Pack
         clearMarks(record.universeFlags);
         clearMarks(record.artNetOem.flags);
         emitCellChanged(row, A::ARTNET_OEM_ID);
+        emitCellChanged(row, A::UNIVERSE_ID);
+        emitCellChanged(row, A::LAST_USED_ADDRESS_ID);
+    }
+}
+
+void RDM_ParameterTableModel::onUniverseAnswered(qlonglong devUID, ushort asked, int answer, ushort stated)
+{
+    using Answer = RDM_Communication::PortAddressAnswer;
+    QString outcome;
+    std::optional<quint16> universe;
+    switch (answer) {
+    case Answer::Taken:
+        universe = quint16(asked + 1);
+        break;
+    case Answer::OtherAddress:
+        universe = quint16(stated + 1);
+        outcome = QStringLiteral("Refused: the node states universe %1").arg(int(stated) + 1);
+        break;
+    default:
+        outcome = RDM_NackReason::outcomeText(2, 0);
+        break;
+    }
+    for (int row = 0; row < m_rows.size(); ++row) {
+        RDM_ConfigParameters &record = m_rows[row];
+        if (record.devUID.value != devUID || !overArtNet(record.connectionType))
+            continue;
+        LOG_INFO("universe answer ", row, answer, universe.value_or(0));
+        if (universe)
+            record.universe = *universe;
+        clearMarks(record.universeFlags);
+        noteOutcome(row, A::UNIVERSE_ID, outcome);
         emitCellChanged(row, A::UNIVERSE_ID);
         emitCellChanged(row, A::LAST_USED_ADDRESS_ID);
     }

@@ -216,6 +216,11 @@ public slots:
     void onRemoveAllFixture();
     // An Art-Net node's universe and OEM code for every row of the fixture.
     void onUpdateEthPacket(qlonglong devUID, const ETH_Packet &eth);
+    // What the fixture's node stated after a universe edit over Art-Net (`answer` a
+    // RDM_Communication::PortAddressAnswer::Kind, port-addresses as sent): the cell ends
+    // its mark and holds the universe the node states; one the node did not take says
+    // why ("No answer", "Refused: the node states universe N").
+    void onUniverseAnswered(qlonglong devUID, ushort asked, int answer, ushort stated);
     void onLatestVersionUpdated(qlonglong devUID, ushort subDev, const LatestVersion &ver);
     // A row's fixture joins or leaves the fixtures the actions address.
     void setSupportedActions(int row);

@@ -36,6 +36,7 @@ RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
     // model has seen it.
     const auto queued = Qt::QueuedConnection;
     connect(this, &RDM_ParametersVM::emitUpdateEthPacket, m_tableModel, &T::onUpdateEthPacket, queued);
+    connect(this, &RDM_ParametersVM::universeAnswered, m_tableModel, &T::onUniverseAnswered, queued);
     // A new fixture enters the table at once, as a removal leaves it at once: a
     // removal handled right after an insertion then always finds the row.
     connect(this, &RDM_ParametersVM::emitNewFixtureParameters, m_tableModel, &T::onNewFixtureParametersReceived,

@@ -128,6 +128,9 @@ signals:
     void parametersTableModelChanged();
     void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void emitUpdateEthPacket(qlonglong devUID, ETH_Packet eth);
+    // The setter's report of what a node states after a universe edit (the table's
+    // onUniverseAnswered).
+    void universeAnswered(qlonglong devUID, ushort asked, int answer, ushort stated);
     void emitNewFixtureParameters(RDM_ConfigParameters parameters);
     void emitRemoveAllFixture();
     void setRDMParameter(SetRDMParameter setParameter);

@@ -1,6 +1,7 @@
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 
 #include <QDeadlineTimer>
+#include <QStringList>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QThread>
@@ -1176,7 +1177,8 @@ void RDM_ARTNET_Communication::noteStatedAddresses(const QString &sender, const 
 }
 
 QList<RDM_Communication::PortAddressAnswer>
-RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since)
+RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
+                                             PortAddressWait &wait)
 {
     QList<Target> targets;
     targets.reserve(asked.size());
@@ -1197,36 +1199,69 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
         const StatedAddress *stated = statedFor(i);
         return stated && stated->portAddress == asked[i].second;
     };
+    // The ArtAddress that went out for fixture i after the mark; null: none (yet).
+    const auto sentFor = [&](int i) -> const AddressSent * {
+        const auto sent = m_addressesSent.constFind(targets[i].uid);
+        return sent == m_addressesSent.cend() || sent->sequence <= since ? nullptr : &sent.value();
+    };
+    // A node that left an ArtAddress unanswered once is not waited for again: behind a
+    // node that never answers, every fixture would wait the whole answer wait.
+    QSet<QString> passedOver;
+    for (int i = 0; i < asked.size(); ++i)
+        if (wait.silentNodes.contains(targets[i].ip) && !passedOver.contains(targets[i].ip)) {
+            passedOver.insert(targets[i].ip);
+            LOG_INFO(QStringLiteral("ArtAddress answer not awaited: node %1 left one unanswered before")
+                         .arg(targets[i].ip));
+        }
     // How long fixture i may still be waited for (0: no longer): its ArtAddress must go
     // out within the send wait from now, and the node answer within the answer wait after.
     const qint64 startMs = m_addressClock.elapsed();
     const auto leftMs = [&](int i) -> qint64 {
-        if (targets[i].ip.isEmpty() || taken(i))
+        if (targets[i].ip.isEmpty() || passedOver.contains(targets[i].ip) || taken(i))
             return 0;
-        const auto sent = m_addressesSent.constFind(targets[i].uid);
-        if (sent == m_addressesSent.cend() || sent->sequence <= since)
+        const AddressSent *sent = sentFor(i);
+        if (!sent)
             return qMax<qint64>(0, startMs + m_timings.addressSendWaitMs - m_addressClock.elapsed());
         if (sent->refused)
             return 0;
         return qMax<qint64>(0, sent->atMs + m_timings.addressAnswerWaitMs - m_addressClock.elapsed());
     };
+    // Nothing wakes the wait when the caller cancels: it is asked at short intervals.
+    constexpr qint64 kCancelCheckMs = 50;
+    bool endedEarly = false;
+    QStringList nowSilent;
     {
-        QMutexLocker wait(&s_waitMutex);
-        while (!s_abort.load()) {
+        QMutexLocker locker(&s_waitMutex);
+        for (;;) {
+            endedEarly = s_abort.load() || (wait.cancelled && wait.cancelled());
+            if (endedEarly)
+                break;
             qint64 longest = 0;
             for (int i = 0; i < asked.size(); ++i)
                 longest = qMax(longest, leftMs(i));
             if (longest == 0)
                 break;
-            m_replyReady.wait(&s_waitMutex, QDeadlineTimer(longest));
+            m_replyReady.wait(&s_waitMutex, QDeadlineTimer(wait.cancelled ? qMin(longest, kCancelCheckMs) : longest));
         }
         for (int i = 0; i < asked.size(); ++i) {
-            if (const StatedAddress *stated = statedFor(i))
+            if (const StatedAddress *stated = statedFor(i)) {
                 answers[i] = PortAddressAnswer{stated->portAddress == asked[i].second ? PortAddressAnswer::Taken
                                                                                         : PortAddressAnswer::OtherAddress,
                                                stated->portAddress};
+                continue;
+            }
+            // Its ArtAddress went out and the node stated nothing for the whole answer
+            // wait: the node is silent for this caller from now on.
+            const AddressSent *sent = sentFor(i);
+            if (!endedEarly && sent && !sent->refused && !passedOver.contains(targets[i].ip)
+                && !wait.silentNodes.contains(targets[i].ip)) {
+                wait.silentNodes.insert(targets[i].ip);
+                nowSilent.append(targets[i].ip);
+            }
         }
     }
+    for (const QString &node : std::as_const(nowSilent))
+        LOG_INFO(QStringLiteral("Node %1 left an ArtAddress unanswered").arg(node));
     // The node moved the port: its fixtures are reached at the new port-address from now on.
     std::lock_guard lock(m_stateMutex);
     for (int i = 0; i < asked.size(); ++i) {

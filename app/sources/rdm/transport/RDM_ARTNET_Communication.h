@@ -94,8 +94,9 @@ public:
     // The node's answer is what its ArtPollReplies from the fixture's node address state for
     // the fixture's port (bind index and place in the reply); the last one counts. A
     // port-address taken moves every fixture of that port to it.
-    QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked,
-                                                quint64 since) override;
+    using RDM_Communication::awaitPortAddresses;
+    QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
+                                                PortAddressWait &wait) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
     int getDeviceInitStatus() override;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "rdm/transport/RDM_IdentifyOffHandoff.h"
@@ -90,9 +92,26 @@ public:
     // For each (fixture UID, port-address) asked for after `since`: waits, bounded, until
     // its ArtAddress has gone out and its node has stated that port-address for the
     // fixture's port, and tells what the node stated. A link without nodes states nothing.
-    virtual QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since)
+    QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since)
+    {
+        PortAddressWait wait;
+        return awaitPortAddresses(asked, since, wait);
+    }
+    // How a port-address wait may end sooner. `cancelled`, asked while waiting, ends the
+    // wait at once (what was stated by then still counts). A fixture behind a node in
+    // `silentNodes` is not waited for: that node already left an ArtAddress unanswered
+    // for the whole answer wait. A node that does so in this wait joins the set, so a
+    // caller that keeps the set over several waits waits for a silent node once.
+    struct PortAddressWait
+    {
+        std::function<bool()> cancelled;
+        QSet<QString> silentNodes;
+    };
+    virtual QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
+                                                        PortAddressWait &wait)
     {
         Q_UNUSED(since);
+        Q_UNUSED(wait);
         return QList<PortAddressAnswer>(asked.size());
     }
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;

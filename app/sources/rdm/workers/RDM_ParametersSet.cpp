@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
@@ -437,6 +438,44 @@ void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionTy
     if (!isEthernetConnection(connectionType) || !m_links.artNet())
         return;
     m_links.artNet()->sendArtAddress(devUID, val);
+}
+
+void RDM_ParametersSet::onSetUniverse(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val)
+{
+    LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
+    if (!isEthernetConnection(connectionType) || !m_links.artNet())
+        return;
+    clearAbortFlags();
+    // The first edit of a batch takes the mark and queues the wait behind the edits
+    // already queued with it, so one wait covers them all.
+    if (m_universesAsked.isEmpty()) {
+        m_universeMark = m_links.artNet()->portAddressMark();
+        QMetaObject::invokeMethod(this, &RDM_ParametersSet::confirmUniverses, Qt::QueuedConnection);
+    }
+    m_links.artNet()->sendArtAddress(devUID, val);
+    m_universesAsked.append({devUID, val});
+}
+
+void RDM_ParametersSet::confirmUniverses()
+{
+    const QList<std::pair<qint64, quint16>> asked = std::exchange(m_universesAsked, {});
+    if (asked.isEmpty() || !m_links.artNet())
+        return;
+    // A universe is shown as taken only once the node states it; an abort of the
+    // Art-Net work ends the wait, and what was not stated by then is not taken.
+    RDM_Communication::PortAddressWait wait;
+    wait.cancelled = [this] { return isAborted(EthernetLink); };
+    const QList<RDM_Communication::PortAddressAnswer> answers =
+        m_links.artNet()->awaitPortAddresses(asked, m_universeMark, wait);
+    for (int i = 0; i < asked.size(); ++i) {
+        const RDM_Communication::PortAddressAnswer answer = answers.value(i);
+        if (answer.kind != RDM_Communication::PortAddressAnswer::Taken)
+            LOG_WARN("DMX Universe not taken by the node of ", SetDetail::hex(asked[i].first),
+                     answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer
+                         ? QStringLiteral("no answer")
+                         : QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
+        emit universeAnswered(asked[i].first, asked[i].second, int(answer.kind), answer.stated);
+    }
 }
 
 QString RDM_ParametersSet::expandIPFromSequence(int ip)

@@ -68,6 +68,11 @@ public slots:
     void onExistingFixtureDisconnected(qlonglong devUID, ushort subDev);
     void onExistingFixtureDisconnected(qlonglong devUID);
     void onSendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    // A universe edit of the RDM page: sends the ArtAddress as onSendUniversePacket does,
+    // then reports what the node states (universeAnswered). The wait runs behind the
+    // requests queued by then, so the edits of one change of several selected fixtures
+    // usually share it.
+    void onSetUniverse(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     QString expandIPFromSequence(int ip);
 
 signals:
@@ -80,6 +85,10 @@ signals:
     // a SET was awaited: the whole reply frame (start code through checksum) and the
     // sub-device it names, for the poller to take in as it takes its own.
     void queuedMessageTaken(qlonglong devUID, int subDevice, QByteArray reply);
+    // What the node of `devUID` stated after the ArtAddress for port-address `asked`:
+    // `answer` is a RDM_Communication::PortAddressAnswer::Kind, `stated` the port-address
+    // it states (with OtherAddress).
+    void universeAnswered(qlonglong devUID, ushort asked, int answer, ushort stated);
 
 private:
     enum Link { CableLink = 0, EthernetLink = 1 };
@@ -94,6 +103,11 @@ private:
         quint64 seen = 0;     // setter's thread only
         quint64 cleared = 0;  // setter's thread only
     };
+
+    // Waits once for the answers to the universe edits sent since m_universeMark.
+    void confirmUniverses();
+    QList<std::pair<qint64, quint16>> m_universesAsked;
+    quint64 m_universeMark = 0;
 
     static Link linkOf(int connectionType) { return isEthernetConnection(connectionType) ? EthernetLink : CableLink; }
     void clearAbortFlags();
