@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <atomic>
+#include <optional>
 
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_CreateTableModel.h"
@@ -115,6 +116,28 @@ class TestRDM_SetTimingRoad : public QObject
                              [&order](const QString &text) { order.append(text); });
             QObject::connect(editor.get(), &RDM_CreateTableModel::emitDisconnectMessage, receiver,
                              [&order](const QString &text) { order.append(QStringLiteral("disconnect ") + text); });
+        }
+        // The fixture on that link answers every request for the parameter with a NACK
+        // (data out of range).
+        void refuse(SimLinkRig::Link link, quint16 pid)
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
+            (link == SimLinkRig::Link::Cable ? cableFixture : netFixture)
+                ->addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
+        }
+        // Leaves the view by the way back; the selection page's failure messages on the way,
+        // or nothing when the way back did not end.
+        std::optional<QStringList> leave()
+        {
+            QStringList messages;
+            QObject scope;
+            QObject::connect(table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope,
+                             [&messages](const QString &text) { messages.append(text); });
+            QSignalSpy back(timing.get(), &RDM_SetTiming::gotoSelectPG);
+            timing->backClicked(false);
+            if (!QTest::qWaitFor([&back] { return back.size() == 1; }, 60000))
+                return std::nullopt;
+            return messages;
         }
         // Waits for every job queued so far while the event loop runs.
         bool settle() { return F::settleLanes(*table); }
@@ -259,10 +282,7 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
-            road.cableFixture->addFault(SimFault{SimFault::Nack, refusedPid, 0x0006, 0});
-        }
+        road.refuse(SimLinkRig::Link::Cable, refusedPid);
         road.recordShowMessages(this, order);
         road.timing->startShow();
         QVERIFY(road.settle());
@@ -289,16 +309,10 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
-            road.cableFixture->addFault(SimFault{SimFault::Nack, refusedPid, 0x0006, 0});
-        }
-        QStringList messages;
-        connect(road.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, this,
-                [&messages](const QString &text) { messages.append(text); });
-        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
-        road.timing->backClicked(false);
-        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        road.refuse(SimLinkRig::Link::Cable, refusedPid);
+        const std::optional<QStringList> left = road.leave();
+        QVERIFY2(left, "the way back did not end");
+        const QStringList &messages = *left;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(QString::number(kCable, 16)), qPrintable(messages.first()));
         QVERIFY2(!messages.first().contains(QString::number(kNet, 16)), qPrintable(messages.first()));
@@ -314,16 +328,10 @@ private slots:
         road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the editor
         QCOMPARE(road.table->editorFixtures().size(), 1);
         QVERIFY(road.settle());
-        {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::ArtNet).mutex());
-            road.netFixture->addFault(SimFault{SimFault::Nack, kDmxLostMode, 0x0006, 0});
-        }
-        QStringList messages;
-        connect(road.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, this,
-                [&messages](const QString &text) { messages.append(text); });
-        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
-        road.timing->backClicked(false);
-        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        road.refuse(SimLinkRig::Link::ArtNet, kDmxLostMode);
+        const std::optional<QStringList> left = road.leave();
+        QVERIFY2(left, "the way back did not end");
+        const QStringList &messages = *left;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(QString::number(kNet, 16)), qPrintable(messages.first()));
         QVERIFY2(!messages.first().contains(QString::number(kCable, 16)), qPrintable(messages.first()));
