@@ -489,8 +489,9 @@ private slots:
         road.table->valueChanged(row, C::UNIVERSE_ID, QString::number(wanted));
         QTRY_COMPARE_WITH_TIMEOUT(int(road.rig.node->port(0).portAddress()), wanted - 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::UNIVERSE_ID), QString::number(wanted), kWait);
-        // Every fixture behind the node moved with its port.
-        QCOMPARE(int(road.table->record(road.row(kFirst, 2)).universe), wanted);
+        // Every fixture behind the node moved with its port. The node's reply reaches the
+        // table twice, as the edit's answer and through discovery, in either order.
+        QTRY_COMPARE_WITH_TIMEOUT(int(road.table->record(road.row(kFirst, 2)).universe), wanted, kWait);
         QCOMPARE(road.rig.node->receivedCount(0x6000), 1);
     }
 
