@@ -337,6 +337,54 @@ private slots:
         QCOMPARE(folder, QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
         QCOMPARE(exportDialog->property("currentFolder").toUrl(), folder);
     }
+
+    // A ticked row whose fixtures are reported again (read again, one joining, one
+    // leaving) stays ticked on the page and Configure stays on; a row whose only
+    // fixture left takes its tick, and Configure with it, away.
+    void reportedAgainKeepsTheTick()
+    {
+        QTRY_COMPARE(table()->rowCount(), 3);
+        auto rowOf = [&](const QString &label) {
+            for (int r = 0; r < table()->rowCount(); ++r)
+                if (table()->getFixtureLabelName(r) == label)
+                    return r;
+            return -1;
+        };
+        auto tickShown = [&](int row) {
+            QQuickItem *tick = child(QStringLiteral("fcSelectTick_%1").arg(row));
+            return tick && tick->property("checked").toBool();
+        };
+        const int row = rowOf(QStringLiteral("Spot 1"));
+        QVERIFY(row >= 0);
+        QVERIFY(!child("fcConfigure")->isEnabled());
+        table()->valueChanged(row, 0, true);
+        QTRY_VERIFY(tickShown(row));
+        QTRY_VERIFY(child("fcConfigure")->isEnabled());
+
+        addFixture(0x1001, "Beam 1", "Spot 1");  // read again
+        addFixture(0x1004, "Beam 1", "Spot 1");  // joins the row
+        QTRY_COMPARE(table()->getDeductedQty(row), 2);
+        vm()->onExistingFixtureRemoved(0x1004);  // leaves it again
+        QTRY_COMPARE(table()->getDeductedQty(row), 1);
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(table()->fixture_selectionCount(), 1);
+        QVERIFY(tickShown(row));
+        QVERIFY(child("fcConfigure")->isEnabled());
+        QCOMPARE(selectView()->property("checkedRows").toInt(), 1);
+
+        // A row of its own whose fixture leaves: only the remaining tick counts.
+        addFixture(0x1005, "Beam 1", "Spot 5");
+        QTRY_COMPARE(table()->rowCount(), 4);
+        table()->valueChanged(rowOf(QStringLiteral("Spot 5")), 0, true);
+        QTRY_COMPARE(selectView()->property("checkedRows").toInt(), 2);
+        vm()->onExistingFixtureRemoved(0x1005);
+        QTRY_COMPARE(table()->rowCount(), 3);
+        QTRY_COMPARE(selectView()->property("checkedRows").toInt(), 1);
+        QVERIFY(child("fcConfigure")->isEnabled());
+        table()->valueChanged(rowOf(QStringLiteral("Spot 1")), 0, false);
+        QTRY_VERIFY(!child("fcConfigure")->isEnabled());
+        QCOMPARE(selectView()->property("checkedRows").toInt(), 0);
+    }
 };
 
 QTEST_MAIN(TestFixtureConfigPage)

@@ -167,16 +167,93 @@ private slots:
         QCOMPARE(table.getSelectedFixtures({}).size(), 1);
     }
 
-    void replacedRowComesBackUnchecked()
+    // A row whose fixtures are reported again (read again, one joining or leaving, found
+    // by its key while filters are in use) takes the new data and keeps the user's tick
+    // and the Select rules; the count a view was last told stays the rows' count.
+    void reReportedRowKeepsItsTick_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("lookUp");
+        QTest::addColumn<DetectedFixturesData>("report");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<uint>("quantity");
+        QTest::newRow("read again") << 0 << false << makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}}) << 0 << 2u;
+        QTest::newRow("a fixture joins")
+            << 0 << false << makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}, {5, 0, 0}}) << 0 << 3u;
+        QTest::newRow("a fixture leaves") << 0 << false << makeRow("Tovrek", "Spot", "A", {{4, 0, 0}}) << 0 << 1u;
+        QTest::newRow("found by key") << 7 << true << makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}, {6, 0, 0}})
+                                      << 0 << 3u;
+        QTest::newRow("row of another model") << 2 << false << makeRow("Tovrek", "Wash", "C", {{3, 0, 0}, {7, 0, 0}})
+                                              << 2 << 2u;
+    }
+    void reReportedRowKeepsItsTick()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, lookUp);
+        QFETCH(DetectedFixturesData, report);
+        QFETCH(int, target);
+        QFETCH(uint, quantity);
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Wash", "C", {{3, 0, 0}}));
+        // The count as the select view holds it: read again on each notification.
+        int shown = table.fixture_selectionCount();
+        connect(&table, &RDM_FixtureTemplateModel::fixture_selectionCountChanged, &table,
+                [&] { shown = table.fixture_selectionCount(); });
+        auto enabled = [&table](int row) { return table.data(table.index(row, 0), 259).toBool(); };
+        auto checked = [&table](int row) { return table.data(table.index(row, 0), 257).toBool(); };
+        table.valueChanged(0, 0, true);
+        QCOMPARE(shown, 1);
+
+        table.onModifyParametersReceived(index, report, lookUp);
+        QCOMPARE(table.data(table.index(target, 5), 257).toUInt(), quantity);
+        QVERIFY(checked(0) && !checked(1) && !checked(2));
+        // Only rows of the checked model may still be ticked.
+        QVERIFY(enabled(0) && enabled(1) && !enabled(2));
+        QCOMPARE(table.fixture_selectionCount(), 1);
+        QCOMPARE(shown, 1);  // the Configure button's condition
+        QCOMPARE(table.getSelectedRow(), 0);
+        // The operation takes the row's fixtures as they are now.
+        table.storeFixtureUID();
+        QCOMPARE(table.getSelectedFixtures({}).size(), table.getDeductedQty(0));
+
+        // A report that names no row changes nothing.
+        table.onModifyParametersReceived(5, makeRow("Tovrek", "Spot", "Z", {{9, 0, 0}}), true);
+        QCOMPARE(table.getFixtureLabelName(0), QStringLiteral("A"));
+        QVERIFY(checked(0));
+        QCOMPARE(shown, 1);
+    }
+
+    // A row whose last fixture left takes its tick out of the count the view was told;
+    // the tick of a row that stays is kept.
+    void leftRowLeavesTheCount()
     {
         RDM_FixtureTemplateModel table(nullptr);
-        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const DetectedFixturesData a = makeRow("Tovrek", "Spot", "A", {{1, 0, 0}});
+        const DetectedFixturesData b = makeRow("Tovrek", "Spot", "B", {{2, 0, 0}});
+        table.onNewFixtureParametersReceived(a);
+        table.onNewFixtureParametersReceived(b);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Wash", "C", {{3, 0, 0}}));
+        int shown = table.fixture_selectionCount();
+        connect(&table, &RDM_FixtureTemplateModel::fixture_selectionCountChanged, &table,
+                [&] { shown = table.fixture_selectionCount(); });
         table.valueChanged(0, 0, true);
-        table.onModifyParametersReceived(0, makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {2, 0, 0}}), false);
-        QVERIFY(!table.data(table.index(0, 0), 257).toBool());
-        QCOMPARE(table.data(table.index(0, 5), 257).toUInt(), 2u);
-        table.onModifyParametersReceived(5, makeRow("Tovrek", "Spot", "Z", {{9, 0, 0}}), true);  // no such key
-        QCOMPARE(table.getFixtureLabelName(0), QStringLiteral("A"));
+        table.valueChanged(1, 0, true);
+        QCOMPARE(shown, 2);
+        table.onExistingFixtureDisconnected(0, a, false);
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(shown, 1);
+        QCOMPARE(table.getSelectedRow(), 0);
+        QCOMPARE(table.getFixtureLabelName(0), QStringLiteral("B"));
+        // The remaining Spot row is still the checked one: the Wash row may not join it.
+        QVERIFY(!table.data(table.index(1, 0), 259).toBool());
+        table.onExistingFixtureDisconnected(4, b, true);
+        QCOMPARE(shown, 0);
+        QCOMPARE(table.getSelectedRow(), -1);
+        QVERIFY(table.data(table.index(0, 0), 259).toBool());
     }
 
     void snapshotStartsAfreshAndComesBackChecked()

@@ -186,7 +186,17 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
     row = reportedRow(row, rdmParaObj, isNeedRecheckRow);
     if (row < 0)
         return;
-    m_rows[row] = rdmParaObj;
+    // The view model's copy of a row never holds the user's tick nor the Select rules:
+    // a row reported again (read again, a fixture joining or leaving it) keeps both, so
+    // the tick, the count and the Configure button go on agreeing.
+    DetectedFixturesData &r = m_rows[row];
+    const bool sameKind = r.manufacturerText() == rdmParaObj.manufacturerText()
+                          && r.modelText() == rdmParaObj.modelText();
+    const quint8 tick = r.selectValue;
+    const quint8 enable = r.enableButton;
+    r = rdmParaObj;
+    r.selectValue = tick;
+    r.enableButton = enable;
     for (int c = 0; c < kColumnCount; ++c)
         if (CellFlags *f = cellFlags(row, c)) {
             f->setSelected(false);
@@ -195,6 +205,10 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
     emit valueModified(QStringLiteral("Fixture Label"));
     for (int c = 0; c < kColumnCount; ++c)
         emit dataChanged(index(row, c), index(row, c), {FixtureDataRole, SelectionRole, ModifiedRole});
+    // A row that now names another manufacturer or model may no longer match the
+    // checked rows.
+    if (!sameKind)
+        refreshActiveSelection();
 }
 
 void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj,
