@@ -389,20 +389,26 @@ private slots:
 
     // What is already at the import's target: the package itself, the same bytes,
     // another file of that name (replaced whole through a temporary file, never
-    // rewritten in place), or a folder of that name (no entry, nothing touched).
+    // rewritten in place), or a folder of that name (no entry, nothing touched). The
+    // import is settled by its caller once the entry was or was not written; an entry
+    // that was not written brings back what stood there.
     void importOverAnExistingTarget_data()
     {
         QTest::addColumn<QString>("existing");
         QTest::addColumn<bool>("imported");
-        QTest::newRow("the same file") << "same file" << true;
-        QTest::newRow("the same bytes") << "same bytes" << true;
-        QTest::newRow("a different file") << "different file" << true;
-        QTest::newRow("a folder of that name") << "folder" << false;
+        QTest::addColumn<bool>("entryWritten");
+        QTest::newRow("the same file") << "same file" << true << true;
+        QTest::newRow("the same bytes") << "same bytes" << true << true;
+        QTest::newRow("a different file") << "different file" << true << true;
+        QTest::newRow("a folder of that name") << "folder" << false << false;
+        QTest::newRow("the same bytes, entry not written") << "same bytes" << true << false;
+        QTest::newRow("a different file, entry not written") << "different file" << true << false;
     }
     void importOverAnExistingTarget()
     {
         QFETCH(QString, existing);
         QFETCH(bool, imported);
+        QFETCH(bool, entryWritten);
         const QByteArray descriptor = ParseXML::descriptorText(ParseXML::firmwareDescriptor(rdmDescription()));
         QTemporaryDir picked;
         const QString package = makePackage(picked.filePath("in"), "S_F_1.0", descriptor, {"a.MU3"});
@@ -426,18 +432,23 @@ private slots:
         QSignalSpy entries(&importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries));
         QCOMPARE(importer.importLocalFile(existing == "same file" ? placed : package), imported);
         QCOMPARE(entries.count(), imported ? 1 : 0);
+        if (entryWritten)
+            importer.keepPlaced();
+        else
+            importer.withdrawPlaced();
         if (!imported) {
             QVERIFY(QFileInfo(placed + "/inside").isDir());
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
             return;
         }
         // The package in place and nothing left beside it.
-        QCOMPARE([&] { QFile f(placed); f.open(QIODevice::ReadOnly); return f.readAll(); }(), bytes);
+        QCOMPARE([&] { QFile f(placed); f.open(QIODevice::ReadOnly); return f.readAll(); }(),
+                 entryWritten ? bytes : oldBytes);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"S_F_1.0.TovrekFirmware"});
         // The old file as it was: untouched when it already held the package, still
         // whole when it was replaced (the new one came in under another name).
         QCOMPARE(held.readAll(), oldBytes);
-        if (existing == "different file")
+        if (existing == "different file" && entryWritten)
             QVERIFY(QFileInfo(placed).lastModified().toUTC() != longAgo);
         else
             QCOMPARE(QFileInfo(placed).lastModified().toUTC(), longAgo);

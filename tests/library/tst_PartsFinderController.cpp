@@ -274,21 +274,26 @@ private slots:
     // The page's OK to "already exists" takes the present package away only by putting
     // the new one in its place: a pick that cannot be imported leaves the present
     // package and its entry as they were, and the import is reported failed; a good
-    // pick replaces the package and its entry.
+    // pick replaces the package and its entry. A good pick whose entry cannot be
+    // written is no import either: the present package comes back byte for byte and
+    // nothing else is left beside it.
     void replaceWithAPick_data()
     {
         QTest::addColumn<QByteArray>("picked"); // empty: another package of the same key
+        QTest::addColumn<bool>("indexWritable");
         QTest::addColumn<bool>("replaces");
-        QTest::newRow("not a package") << QByteArray("not a package") << false;
-        QTest::newRow("empty file") << QByteArray("") << false;
-        QTest::newRow("another package") << QByteArray() << true;
+        QTest::newRow("not a package") << QByteArray("not a package") << true << false;
+        QTest::newRow("empty file") << QByteArray("") << true << false;
+        QTest::newRow("another package") << QByteArray() << true << true;
+        QTest::newRow("another package, index not writable") << QByteArray() << false << false;
     }
     void replaceWithAPick()
     {
         QFETCH(QByteArray, picked);
+        QFETCH(bool, indexWritable);
         QFETCH(bool, replaces);
         QString path;
-        if (replaces) {
+        if (picked.isNull()) {
             const QString key = create("R", "P", "C", {{"manual.pdf", "%PDF-1.4 newer"}}, {}, {"9f9f"});
             QCOMPARE(key, QStringLiteral("R_P_C.TovrekPartsFinder"));
             path = m_picked.filePath("newer/" + key);
@@ -302,7 +307,10 @@ private slots:
         const QByteArray bytes = readFile(localPackage("R", "P", "C"));
         QVERIFY(!bytes.isEmpty());
         const QString entry = entryOf(key);
-        if (!replaces)
+        const QString index = LibraryPaths::indexFile(Library::PartsFinder);
+        const QByteArray indexBytes = readFile(index);
+        QVERIFY(!indexBytes.isEmpty());
+        if (!picked.isNull())
             path = writeFile(m_picked.filePath("damaged/" + key), picked);
         QVERIFY(!path.isEmpty());
         const QByteArray pickedBytes = readFile(path);
@@ -312,15 +320,27 @@ private slots:
         QCOMPARE(exists.count(), 1);
         QCOMPARE(failed.count(), 0);
 
-        // the page's OK
+        // the page's OK; a folder where the index file belongs makes its write fail
+        if (!indexWritable) {
+            QVERIFY(QFile::rename(index, index + ".kept"));
+            QVERIFY(QDir().mkpath(index));
+        }
         m_controller->replaceWithImport(key);
+        if (!indexWritable) {
+            QVERIFY(QDir().rmdir(index));
+            QVERIFY(QFile::rename(index + ".kept", index));
+        }
         QCOMPARE(failed.count(), replaces ? 0 : 1);
         QCOMPARE(readFile(localPackage("R", "P", "C")), replaces ? pickedBytes : bytes);
+        QCOMPARE(QDir(QFileInfo(localPackage("R", "P", "C")).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{key});
         QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
-        if (replaces)
+        if (replaces) {
             QVERIFY2(entryOf(key) != entry && entryOf(key).contains("9F9F", Qt::CaseInsensitive), qPrintable(entryOf(key)));
-        else
+        } else {
             QCOMPARE(entryOf(key), entry);
+            QCOMPARE(readFile(index), indexBytes);
+        }
     }
 
     // An import whose package is in place but whose entry cannot be written is no

@@ -48,7 +48,7 @@ class TestControllerLibrary : public QObject
     Q_OBJECT
     // A firmware package series_B_1.0 made here and moved out of the library into
     // picked, as a user would pick it for an import.
-    static void pickedPackage(const QTemporaryDir &picked, const QString &series)
+    static void pickedPackage(const QTemporaryDir &picked, const QString &series, const QString &modelId = "1a2b")
     {
         QFile fw(picked.filePath("fw.MU3"));
         QVERIFY(fw.open(QIODevice::WriteOnly));
@@ -57,7 +57,7 @@ class TestControllerLibrary : public QObject
         const QString key = series + "_B_1.0.TovrekFirmware";
         ParseXML creator;
         QCOMPARE(creator.createXMLAndCompressFile(series, "B", "1.0", fw.fileName(), "0", "Tovrek", QString(), QString(),
-                                                  QString(), {"1a2b"}, QString(), true, false),
+                                                  QString(), {modelId}, QString(), true, false),
                  key);
         const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
         QVERIFY(QFile::rename(root + "/" + series + "/B/1.0/" + key, picked.filePath(key)));
@@ -317,6 +317,59 @@ private slots:
         QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/U"));
         QCOMPARE(FwFilehandler::getInstance()->getFwToken("U_B_1.0.TovrekFirmware").key, QString());
         controller->clearLastImportFilePath();
+    }
+
+    // The page's OK to replace a local package with a good pick whose entry then cannot
+    // be written: no import, and the present package comes back byte for byte with its
+    // entry, nothing else left beside it.
+    void replaceWhoseEntryCannotBeWritten()
+    {
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const QString key = "W_B_1.0.TovrekFirmware";
+        QTemporaryDir present, newer;
+        pickedPackage(present, "W", "1a2b");
+        pickedPackage(newer, "W", "9f9f");
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        controller->importFile(present.filePath(key));
+        QCOMPARE(importFailed.count(), 0);
+        QTRY_VERIFY(controller->getFwListMap().contains(key));
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/W/B/1.0/" + key;
+        QFile kept(package);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray bytes = kept.readAll();
+        kept.close();
+        const QString entry = controller->getFwListMap().value(key).toString();
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QFile indexFile(index);
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        const QByteArray indexBytes = indexFile.readAll();
+        indexFile.close();
+
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        controller->importFile(newer.filePath(key));
+        QCOMPARE(exists.count(), 1);
+        // A folder where the index file belongs: it can be neither read nor written.
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        controller->replaceWithImport(key);
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+
+        QCOMPARE(importFailed.count(), 1);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        kept.close();
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{key});
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        QCOMPARE(indexFile.readAll(), indexBytes);
+        indexFile.close();
+        QCOMPARE(controller->getFwListMap().value(key).toString(), entry);
+        QCOMPARE(handler->getFwToken(key).deviceModelID, FwFilehandler::tokenFromEntry(key, entry).deviceModelID);
+        controller->clearLastImportFilePath();
+        controller->removeFromLocal(key);
+        QTRY_VERIFY(!controller->getFwListMap().contains(key));
     }
 
     void oldToListFlag_data()

@@ -1,5 +1,7 @@
 #include "library/ImportFileFromLocal.h"
 
+#include <cstdio>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,19 @@ QByteArray digest(const QString &path)
     hash.addData(&file);
     return hash.result();
 }
+
+// A free name beside target for the file it replaces; the rename onto it refuses a
+// name taken meanwhile.
+QString asideName(const QString &target)
+{
+    const QFileInfo info(target);
+    for (int n = 0;; ++n) {
+        const QString name = info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".replaced")
+            + (n ? QString::number(n) : QString());
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
 } // namespace ImportFileFromLocalDetail
 
 ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
@@ -33,6 +48,7 @@ bool ImportFileFromLocal::importLocalFile(const QString &filePath)
     m_fwPackagePath = filePath;
     m_placed = false;
     m_newlyPlaced.clear();
+    m_setAside.clear();
     // The reader answers true for a valid descriptor even when the package could
     // not be put in place; that is no import.
     return m_reader.importFile(filePath, false) && m_placed;
@@ -43,6 +59,7 @@ bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
     m_pfPackagePath = filePath;
     m_placed = false;
     m_newlyPlaced.clear();
+    m_setAside.clear();
     return m_reader.importFile(filePath, true) && m_placed;
 }
 
@@ -63,19 +80,44 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
     if (QFileInfo::exists(target)
         && ImportFileFromLocalDetail::digest(target) == ImportFileFromLocalDetail::digest(packagePath))
         return true;
+    // The package there now is renamed aside, not overwritten: until the new package's
+    // entry is written the index still names it, and it must come back if that write
+    // fails.
+    const QFileInfo present(target);
+    if (present.exists() && !present.isFile()) {
+        LOG_WARN("Cannot place the package, something else has its name:", target);
+        return false;
+    }
+    const bool stoodThere = present.exists();
+    QString aside;
+    if (stoodThere) {
+        aside = ImportFileFromLocalDetail::asideName(target);
+        if (!QFile::rename(target, aside)) {
+            LOG_WARN("Cannot set the present package aside:", target);
+            return false;
+        }
+    }
     // Streamed beside the target and renamed over it: a package of any size is never
     // held in memory whole.
-    const bool stoodThere = QFileInfo::exists(target);
     QString why;
     if (!SafeFileCopy::copy(packagePath, target, &why)) {
         LOG_WARN("Cannot place the package:", target, why);
+        if (stoodThere && !QFile::rename(aside, target))
+            LOG_ERROR("Cannot put the present package back, it waits beside its place:", aside);
         return false;
     }
-    if (!stoodThere) {
-        m_newlyPlaced = target;
-        m_newlyPlacedRoot = root;
-    }
+    m_newlyPlaced = target;
+    m_newlyPlacedRoot = root;
+    m_setAside = aside;
     return true;
+}
+
+void ImportFileFromLocal::keepPlaced()
+{
+    if (!m_setAside.isEmpty() && !QFile::remove(m_setAside))
+        LOG_WARN("Cannot remove the replaced package:", m_setAside);
+    m_setAside.clear();
+    m_newlyPlaced.clear();
 }
 
 void ImportFileFromLocal::withdrawPlaced()
@@ -83,6 +125,14 @@ void ImportFileFromLocal::withdrawPlaced()
     if (m_newlyPlaced.isEmpty())
         return;
     LOG_WARN("Package taken back out of the library, its entry was not written:", m_newlyPlaced);
+    if (!m_setAside.isEmpty()) {
+        // Renamed over the new package in one step: the place is never empty.
+        if (std::rename(QFile::encodeName(m_setAside).constData(), QFile::encodeName(m_newlyPlaced).constData()) != 0)
+            LOG_ERROR("Cannot put the replaced package back, it waits beside its place:", m_setAside);
+        m_setAside.clear();
+        m_newlyPlaced.clear();
+        return;
+    }
     QFile::remove(m_newlyPlaced);
     // The folders the import made for it, as far as they are empty now.
     const QString root = QDir::cleanPath(m_newlyPlacedRoot);

@@ -33,9 +33,13 @@ public slots:
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
     void createFolderOnLocalImport(const QString &key, const FwToken &value);
     void createFolderOnLocalImportOfPF(const QString &key, const PfToken &value);
-    // Takes the package of the last import back out of the library when the import put
-    // it where no file stood: its entry could not be written, so it is no import. A
-    // file that stood there before is never touched.
+    // Every import that placed a package is settled by one of these two once its entry
+    // was or was not written. An import that replaces a package keeps the old file
+    // beside it under another name until then.
+    // Its entry was written: the package it replaced is let go.
+    void keepPlaced();
+    // Its entry could not be written, so it is no import: the package it put in place
+    // is taken back out and the one it replaced, if any, is put back byte for byte.
     void withdrawPlaced();
 
 signals:
@@ -56,8 +60,11 @@ private:
     QString m_fwPackagePath;
     QString m_pfPackagePath;
     bool m_placed = false;
-    // The package file the last import created, and its library folder; empty when it
-    // created none.
+    // The package file the last import put in place, and its library folder; empty
+    // when it put none.
     QString m_newlyPlaced;
     QString m_newlyPlacedRoot;
+    // Where the package file the last import replaced waits until the import is
+    // settled; empty when the import replaced none.
+    QString m_setAside;
 };

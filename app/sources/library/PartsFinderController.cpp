@@ -233,9 +233,12 @@ bool PartsFinderController::importPicked(const QString &filePath, bool replacing
     m_importEntryWritten = false;
     const bool placed = m_importer.importLocalPfFile(filePath);
     m_importReplaces = false;
-    if (placed && !m_importEntryWritten)
+    const bool imported = placed && m_importEntryWritten;
+    if (imported)
+        m_importer.keepPlaced();
+    else
         m_importer.withdrawPlaced();
-    return placed && m_importEntryWritten;
+    return imported;
 }
 
 void PartsFinderController::replaceWithImport(QString key)

@@ -477,12 +477,13 @@ void Controller::importPicked(const QString &path, bool replacing)
     m_importEntryWritten = false;
     const bool placed = !path.isEmpty() && m_importer->importLocalFile(path);
     m_importReplaces = false;
-    if (!placed || !m_importEntryWritten) {
-        if (placed)
-            m_importer->withdrawPlaced();
-        m_importToSelect.clear();
-        emit importFailed();
+    if (placed && m_importEntryWritten) {
+        m_importer->keepPlaced();
+        return;
     }
+    m_importer->withdrawPlaced();
+    m_importToSelect.clear();
+    emit importFailed();
 }
 
 void Controller::replaceWithImport(const QString &key)
