@@ -976,10 +976,37 @@ private slots:
         QVERIFY(rig.discover(1));
 
         delete new RDM_ARTNET_Communication;
-        QVERIFY(!RDM_ARTNET_Communication::isAborted());
+        QVERIFY(!rig.transport->isAborted());
         RDM_Packet packet = echoRequest(0x545200000001LL);
         QCOMPARE(exchange(*rig.transport, packet), 0);
         QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0));
+    }
+
+    // The RDM page's link stops (its abort) while the firmware upload's own link works, or
+    // the upload's link is made while the page's stop is on its way: each link's abort
+    // ends that link's exchanges only.
+    void anotherLinksAbortLeavesThisOneWorking()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(44, 1);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+
+        auto other = std::make_unique<RDM_ARTNET_Communication>();
+        other->abortOperations();
+        QVERIFY(other->isAborted());
+        QVERIFY(!rig.transport->isAborted());
+        RDM_Packet packet = echoRequest(0x545200000001LL);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0));
+
+        rig.transport->abortOperations();
+        other = std::make_unique<RDM_ARTNET_Communication>();
+        QVERIFY(rig.transport->isAborted());
+        QVERIFY(!other->isAborted());
+        packet = echoRequest(0x545200000001LL);
+        QVERIFY(exchange(*rig.transport, packet) != 0);
     }
 
     void unknownUidGoesToBroadcast()
@@ -1450,7 +1477,7 @@ private slots:
         SimArtNetRig rig;
         QVERIFY(rig.start());
         rig.transport->abortOperations();
-        QVERIFY(RDM_ARTNET_Communication::isAborted());
+        QVERIFY(rig.transport->isAborted());
         newLog();
         QVERIFY(!rig.transport->sendArtPoll());
         QVERIFY(newLog().contains(" Failed"));
@@ -1488,8 +1515,8 @@ private slots:
 
         transport->abortOperations();
         // Returned at once: the identify-off has not been answered yet, nothing aborted.
-        QVERIFY(!RDM_ARTNET_Communication::isAborted());
-        QTRY_VERIFY(RDM_ARTNET_Communication::isAborted());
+        QVERIFY(!rig.transport->isAborted());
+        QTRY_VERIFY(rig.transport->isAborted());
         QCOMPARE(identifyResult.load(), 0);
         QVERIFY(!fixture->device().identify);
 
@@ -1504,7 +1531,7 @@ private slots:
         transport->abortOperations();
         QVERIFY(transport->send_Start_RDM_Message());
         QTest::qWait(300);
-        QVERIFY(!RDM_ARTNET_Communication::isAborted());
+        QVERIFY(!rig.transport->isAborted());
 
         setterThread.quit();
         setterThread.wait();

@@ -243,6 +243,43 @@ private slots:
         QVERIFY(!rig.rdm->getDeviceInitStatus());
     }
 
+    // The RDM page's link stops (leaving the page) while a firmware upload's link on the
+    // same cable has just started: the stop ends the page's own exchanges only, and the
+    // upload's go on through the abort, the stop of RDM and the page letting go of the cable.
+    void aStoppingLinkLeavesTheOthersExchangesWorking()
+    {
+        SimRig rig;
+        QVERIFY(rig.start()); // the page's link
+        auto upload = std::make_unique<RDM_USB_Communication>(nullptr, rig.communication.get(), SimRig::fastTimings());
+        QVERIFY(upload->getDeviceInitStatus());
+        QVERIFY(upload->send_Start_RDM_Message());
+        const auto uploadExchanges = [&] {
+            RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
+            return upload->send_And_Receive_RDM_Message(p) == 0 && p.source() == kFirstUid;
+        };
+
+        rig.rdm->abortOperations();
+        RDM_Packet own = request(kFirstUid, SimRdm::DEVICE_INFO);
+        QVERIFY(rig.rdm->send_And_Receive_RDM_Message(own) != 0);
+        QVERIFY(rig.rdm->isAborted());
+        QVERIFY(!upload->isAborted());
+        QVERIFY(uploadExchanges());
+
+        QVERIFY(rig.rdm->send_Stop_RDM_Message());
+        QVERIFY(uploadExchanges());
+
+        rig.rdm->deinit_Device();
+        QVERIFY(upload->getDeviceInitStatus());
+        QVERIFY(uploadExchanges());
+
+        // a late identify-off of the page's stop raises the page's mark only
+        rig.rdm->setIdentifyOffHandoff([](std::function<void()> done) { done(); });
+        rig.rdm->abortOperations();
+        QVERIFY(uploadExchanges());
+        upload->deinit_Device();
+        QVERIFY(!rig.rdm->getDeviceInitStatus());
+    }
+
     void sendThenReceive()
     {
         SimRig rig;
@@ -329,13 +366,13 @@ private slots:
         bool flagAtCall = true;
         rig.rdm->setIdentifyOffHandoff([&](std::function<void()> done) {
             ++calls;
-            flagAtCall = RDM_USB_Communication::isAborted();
+            flagAtCall = rig.rdm->isAborted();
             done();
         });
         rig.rdm->abortOperations();
         QCOMPARE(calls, 1);
         QVERIFY(!flagAtCall);
-        QVERIFY(RDM_USB_Communication::isAborted());
+        QVERIFY(rig.rdm->isAborted());
         RDM_Packet p = request(kFirstUid, SimRdm::DEVICE_INFO);
         QVERIFY(!rig.rdm->send_RDM_Message(p, true, {}, 0));
         QVERIFY(!rig.rdm->recv_RDM_Message(p));

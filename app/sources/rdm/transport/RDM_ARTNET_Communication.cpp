@@ -19,8 +19,6 @@
 TicketLock RDM_ARTNET_Communication::s_requestMutex;
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
-std::atomic<bool> RDM_ARTNET_Communication::s_abort{false};
-std::atomic<quint64> RDM_ARTNET_Communication::s_abortGeneration{0};
 
 namespace RDM_ARTNET_CommunicationDetail {
 const QString unknownAddress = QStringLiteral("x.x.x.x");
@@ -108,8 +106,8 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
 RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
 {
     LOG_INFO(QStringLiteral("RDM_ARTNET_Communication deleting "));
-    // Only this link's own waits end here. The abort flag is shared by every link, and
-    // another one (the RDM page's, while a firmware upload's link goes) may be at work.
+    // Only this link's own waits end here: another link (the RDM page's, while a firmware
+    // upload's link goes) may be at work.
     wakeWaiters(true);
     if (m_socket) {
         if (m_socket->state() == QAbstractSocket::BoundState)
@@ -307,7 +305,7 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
     // socket never reports a datagram again: the link goes deaf and every later
     // exchange fails. A UDP write is not buffered, so there is nothing to wait for
     // after it either.
-    bool failed = s_abort.load() || !m_socket;
+    bool failed = m_abort.load() || !m_socket;
     if (!failed) {
         QNetworkDatagram datagram(Data, QHostAddress(IP), m_timings.udpPort);
         const QString source = currentIP();
@@ -315,7 +313,7 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
             datagram.setSender(QHostAddress(source));
         failed = m_socket->writeDatagram(datagram) < 0;
     }
-    if (failed && !s_abort.load() && m_socket && !isToEveryNode(IP)) {
+    if (failed && !m_abort.load() && m_socket && !isToEveryNode(IP)) {
         // One node cannot be reached: a node answering from outside the adapter's subnet
         // on a network without a gateway ("Network is unreachable"). Only its own
         // exchanges fail, by their waits; the other nodes and discovery go on, and the
@@ -324,8 +322,8 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         return;
     }
     if (failed) {
-        LOG_INFO(QStringLiteral(" Failed"), s_abort.load());
-        s_abort.store(true);
+        LOG_INFO(QStringLiteral(" Failed"), m_abort.load());
+        m_abort.store(true);
         wakeWaiters(true);
         return;
     }
@@ -567,7 +565,7 @@ void RDM_ARTNET_Communication::waitFor(int ms, Predicate ready)
 {
     QDeadlineTimer deadline(qMax(0, ms));
     const quint64 generation = m_wakeGeneration;
-    while (!ready() && !s_abort.load() && generation == m_wakeGeneration) {
+    while (!ready() && !m_abort.load() && generation == m_wakeGeneration) {
         if (!m_replyReady.wait(&s_waitMutex, deadline))
             break;
     }
@@ -638,7 +636,7 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
             key = uint16_t(smallest);
     }
     packet.clear();
-    if (s_abort.load()) {
+    if (m_abort.load()) {
         m_replies.remove(key, asked, sentTo);
         LOG_INFO(QStringLiteral(" abortOperation"));
         return RDM_Packet::ResultFailed;
@@ -648,7 +646,7 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 
 bool RDM_ARTNET_Communication::batchOver(const OpenBatch &batch) const
 {
-    return batch.deadline.hasExpired() || s_abort.load() || batch.wakeGeneration != m_wakeGeneration;
+    return batch.deadline.hasExpired() || m_abort.load() || batch.wakeGeneration != m_wakeGeneration;
 }
 
 qint64 RDM_ARTNET_Communication::batchWaitLeftMs(qint64 asked) const
@@ -814,7 +812,7 @@ void RDM_ARTNET_Communication::endExchanges(quint64 batch)
     int answered = 0;
     for (const BatchEntry &entry : it->entries)
         answered += entry.state == BatchEntry::Waiting ? 0 : 1;
-    if (s_abort.load())
+    if (m_abort.load())
         LOG_INFO(QStringLiteral(" abortOperation"));
     LOG_INFO(QStringLiteral("Answered "), answered, QStringLiteral(" of "), int(it->entries.size()));
     m_batches.erase(it);
@@ -855,7 +853,7 @@ const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::readLog()
         [](uint16_t key) { LOG_INFO(QStringLiteral(" Still not received "), key); },
         [](uint16_t) { LOG_INFO(QStringLiteral(" Received somedata but size is 0 ")); },
         QStringLiteral(" Still size is 0"),
-        [](uint16_t key, int) { LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key, s_abort.load()); },
+        [](uint16_t key, int) { LOG_INFO(QStringLiteral(" Unable to recv data for PID = "), key); },
         QStringLiteral(" RDM DMX interface is busy"),
         QStringLiteral(" RDM Response timeout occured"),
         [](int) { LOG_INFO(QStringLiteral(" rxData Size mismatch")); },
@@ -890,11 +888,11 @@ RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16
 }
 
 RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::readDatagram(const QByteArray &datagram, uint16_t key,
-                                                                          RDM_Packet &packet, const ReceiveLog &log)
+                                                                          RDM_Packet &packet, const ReceiveLog &log) const
 {
     packet.clear();
     const QByteArray rdm = datagram.mid(kArtRdmHeader);
-    if (s_abort.load() || rdm.size() < 24) {
+    if (m_abort.load() || rdm.size() < 24) {
         log.unreadable(key, int(rdm.size()));
         return Received::Failed;
     }
@@ -932,7 +930,7 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
     const QString anyNode;
     QMutexLocker wait(&s_waitMutex);
     waitFor(m_timings.broadcastWaitMs, [&] { return m_replies.hasFresh(key, asked, anyNode, true); });
-    if (s_abort.load()) {
+    if (m_abort.load()) {
         LOG_INFO(QStringLiteral(" send_And_Receive_RDM_Message Cann't be sent, due to ETH connection issue"));
         return -1;
     }
@@ -942,7 +940,7 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
     StoredReply &entry = *found;
     const QByteArray rdm = entry.datagram.mid(kArtRdmHeader);
     entry.datagram.clear(); // read once; the entry itself stays
-    if (s_abort.load() || rdm.isEmpty()) {
+    if (m_abort.load() || rdm.isEmpty()) {
         LOG_INFO(QStringLiteral(" recv_RDM_Brodcast_Response Cann't be sent, due to ETH connection issue "));
         return -1;
     }
@@ -1009,7 +1007,7 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         if (ip.isEmpty())
             ip = broadcast;
         emit emitWrite(ip, artRdm(rec, packet));
-        if (s_abort.load()) {
+        if (m_abort.load()) {
             LOG_INFO(QStringLiteral(" send_RDM_Message Cann't be sent, due to ETH connection issue"));
             return false;
         }
@@ -1057,7 +1055,7 @@ bool RDM_ARTNET_Communication::sendArtPoll()
         m_todRequested.clear(); // a new poll cycle
     }
     emit emitWrite(broadcastIP(), artPoll());
-    return !s_abort.load();
+    return !m_abort.load();
 }
 
 bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey)
@@ -1071,7 +1069,7 @@ bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QStri
         std::lock_guard lock(m_stateMutex);
         if (m_todRequested.contains(ip)) {
             LOG_DEBUG(QStringLiteral("ArtTodRequest already asked this cycle from "), ip);
-            return !s_abort.load();
+            return !m_abort.load();
         }
         m_todRequested.insert(ip, false);
     }
@@ -1086,7 +1084,7 @@ bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QStri
             });
         },
         Qt::QueuedConnection);
-    return !s_abort.load();
+    return !m_abort.load();
 }
 
 void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
@@ -1118,7 +1116,7 @@ bool RDM_ARTNET_Communication::sendArtTodControl()
     for (auto node = nodes.cbegin(); node != nodes.cend(); ++node) {
         for (auto port = node.value().cbegin(); port != node.value().cend(); ++port) {
             emit emitWrite(node.key(), artTodControl(port.value()));
-            if (s_abort.load())
+            if (m_abort.load())
                 return false;
         }
     }
@@ -1156,7 +1154,7 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
         m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused});
         m_replyReady.wakeAll();
     }
-    return refused || s_abort.load() ? 0 : 1;
+    return refused || m_abort.load() ? 0 : 1;
 }
 
 quint64 RDM_ARTNET_Communication::portAddressMark()
@@ -1233,7 +1231,7 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
     {
         QMutexLocker locker(&s_waitMutex);
         for (;;) {
-            endedEarly = s_abort.load() || (wait.cancelled && wait.cancelled());
+            endedEarly = m_abort.load() || (wait.cancelled && wait.cancelled());
             if (endedEarly)
                 break;
             qint64 longest = 0;
@@ -1320,22 +1318,22 @@ int RDM_ARTNET_Communication::getInterfaceType()
 
 void RDM_ARTNET_Communication::clearAbort()
 {
-    ++s_abortGeneration;
-    s_abort.store(false);
+    ++m_abortGeneration;
+    m_abort.store(false);
 }
 
 void RDM_ARTNET_Communication::raiseAbort(quint64 generation)
 {
-    if (s_abortGeneration.load() != generation)
+    if (m_abortGeneration.load() != generation)
         return; // RDM was started or stopped again meanwhile
-    s_abort.store(true);
+    m_abort.store(true);
     wakeWaiters(true);
 }
 
 void RDM_ARTNET_Communication::abortOperations()
 {
     LOG_FUNCTION();
-    const quint64 generation = ++s_abortGeneration;
+    const quint64 generation = ++m_abortGeneration;
     // Identify goes off on the setter's thread while the link still works (its
     // replies come in here, on the GUI thread, which therefore must not wait). The
     // flag goes up at once when no hand-off is set.

@@ -116,7 +116,8 @@ public:
     // a bind retry or a re-initialisation succeeded.
     void setEthernetReinitCall(std::function<void()> call);
 
-    static bool isAborted() { return s_abort.load(); }
+    // This link's own abort mark: another link (a firmware upload's) keeps working.
+    bool isAborted() const { return m_abort.load(); }
 
     // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
     static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
@@ -215,8 +216,8 @@ private:
     Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
                           const ReceiveLog &log);
     // The reply part of a received datagram checked into `packet` (the end of receiveReply).
-    static Received readDatagram(const QByteArray &datagram, uint16_t key, RDM_Packet &packet,
-                                 const ReceiveLog &log);
+    Received readDatagram(const QByteArray &datagram, uint16_t key, RDM_Packet &packet,
+                          const ReceiveLog &log) const;
     // The exchange's result code for how a reply was read.
     static int resultOf(Received received);
     static const ReceiveLog &exchangeLog();
@@ -306,8 +307,10 @@ private:
     static TicketLock s_requestMutex;
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
-    static std::atomic<bool> s_abort;
+    // This link's own: the RDM page's stop ends its exchanges, never those of a firmware
+    // upload's link at work meanwhile.
+    std::atomic<bool> m_abort{false};
     // Bumped by every abort request and every clear: a late identify-off completion
     // raises the flag only when nothing cleared it meanwhile.
-    static std::atomic<quint64> s_abortGeneration;
+    std::atomic<quint64> m_abortGeneration{0};
 };

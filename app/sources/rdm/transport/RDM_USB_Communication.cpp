@@ -8,9 +8,6 @@
 #include "communication/Communication.h"
 
 TicketLock RDM_USB_Communication::s_exchangeMutex;
-std::atomic<bool> RDM_USB_Communication::s_abort{false};
-std::mutex RDM_USB_Communication::s_abortLock;
-quint64 RDM_USB_Communication::s_abortGeneration = 0;
 std::mutex RDM_USB_Communication::s_holdLock;
 std::map<const Communication *, int> RDM_USB_Communication::s_holders;
 
@@ -50,7 +47,7 @@ RDM_USB_Communication::~RDM_USB_Communication()
     // Another link's exchanges go on: neither its cable nor its abort mark is ours.
     if (releaseCable())
         return;
-    s_abort.store(true);
+    m_abort->raised.store(true);
     m_cable->closeDevice();
 }
 
@@ -73,6 +70,14 @@ bool RDM_USB_Communication::releaseCable()
     }
     const auto it = s_holders.find(m_cable);
     return it != s_holders.end() && it->second > 0;
+}
+
+bool RDM_USB_Communication::anotherLinkHoldsCable() const
+{
+    std::lock_guard lock(s_holdLock);
+    const auto it = s_holders.find(m_cable);
+    const int holders = it == s_holders.end() ? 0 : it->second;
+    return holders - (m_holdsCable ? 1 : 0) > 0;
 }
 
 void RDM_USB_Communication::pauseMs(int ms) const
@@ -141,7 +146,8 @@ bool RDM_USB_Communication::send_Start_DMX_Message()
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     m_cable->setCurrentAlternateSetting(0);
-    send_Stop_RDM_Message();
+    clearAbort();
+    switchMode("send_Stop_RDM_Message", kRdmRequest, kValueRdmOff, 0);
     return switchMode("send_Start_DMX_Message", kDmxStartRequest, 0, kDmxStartIndex);
 }
 
@@ -162,6 +168,12 @@ bool RDM_USB_Communication::send_Stop_RDM_Message()
     using namespace RDM_USB_CommunicationDetail;
     LOG_FUNCTION();
     clearAbort();
+    // RDM is the cable's mode, not this link's: switching it off would cut another
+    // link's exchanges (a firmware upload's while the RDM page stops).
+    if (anotherLinkHoldsCable()) {
+        LOG_INFO("RDM stays on: another RDM link uses the cable");
+        return true;
+    }
     return switchMode("send_Stop_RDM_Message", kRdmRequest, kValueRdmOff, 0);
 }
 
@@ -178,7 +190,7 @@ bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectRepl
     {
         std::lock_guard lock(s_exchangeMutex);
         uint32_t transferred = 0;
-        if (s_abort.load()
+        if (isAborted()
             || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, expectReply ? kValueWithReply : kValueBroadcast,
                                               0, buffer, length, &transferred)) {
             LOG_INFO(QStringLiteral(" send_RDM_Message Cann't be sent, due to USB connection issue"));
@@ -195,7 +207,7 @@ bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
     LOG_FUNCTION();
     std::lock_guard lock(s_exchangeMutex);
     packet.clear();
-    if (s_abort.load()) {
+    if (isAborted()) {
         LOG_INFO(QStringLiteral(" recv_RDM_Message Cann't be sent, due to USB connection issue"));
         return false;
     }
@@ -223,7 +235,7 @@ int RDM_USB_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32
     packet.clear();
     uint8_t buffer[kTransferSize] = {};
     uint32_t transferred = 0;
-    if (s_abort.load()
+    if (isAborted()
         || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueBroadcast, 0, buffer, kTransferSize,
                                           &transferred)) {
         LOG_INFO(QStringLiteral("Dicovery response message can't be sent, due to USB Error"));
@@ -255,14 +267,14 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 
     std::lock_guard lock(s_exchangeMutex);
     uint32_t transferred = 0;
-    if (s_abort.load()
+    if (isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueWithReply, 0, buffer, length, &transferred))
         return RDM_Packet::ResultFailed;
     pause(sentPid);
 
     packet.clear();
     std::memset(buffer, 0, sizeof buffer);
-    if (s_abort.load()
+    if (isAborted()
         || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueWithReply, 0, buffer, kTransferSize,
                                           &transferred))
         return RDM_Packet::ResultFailed;
@@ -299,7 +311,7 @@ bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packe
     std::memset(response, 0, kTransferSize);
     uint16_t length = 0;
     uint32_t transferred = 0;
-    if (!requestBytes(packet, response, &length) || s_abort.load()
+    if (!requestBytes(packet, response, &length) || isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueDiscovery, 0, response, length,
                                           &transferred)) {
         LOG_INFO(QStringLiteral("Not able to send Discovery message, due to USB connection issue."));
@@ -308,7 +320,7 @@ bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packe
     packet.clear();
     std::memset(response, 0, kTransferSize);
     pauseMs(m_timings.discoveryResponseWaitMs);
-    if (s_abort.load()
+    if (isAborted()
         || !m_cable->writeControlTransfer(kVendorIn, kRdmRequest, kValueDiscovery, 0, response, kTransferSize,
                                           &transferred)) {
         qDebug("send_And_Receive_Discovery_Message Discovery msg was not received");
@@ -348,19 +360,19 @@ int RDM_USB_Communication::getInterfaceType()
     return m_cable->getConnectedInterfaceType();
 }
 
-void RDM_USB_Communication::clearAbort()
+void RDM_USB_Communication::AbortMark::clear()
 {
-    std::lock_guard guard(s_abortLock);
-    ++s_abortGeneration;
-    s_abort.store(false);
+    std::lock_guard guard(lock);
+    ++generation;
+    raised.store(false);
 }
 
-void RDM_USB_Communication::raiseAbort(quint64 generation)
+void RDM_USB_Communication::AbortMark::raise(quint64 expected)
 {
-    std::lock_guard guard(s_abortLock);
-    if (s_abortGeneration != generation)
+    std::lock_guard guard(lock);
+    if (generation != expected)
         return; // RDM was started or stopped again meanwhile
-    s_abort.store(true);
+    raised.store(true);
 }
 
 void RDM_USB_Communication::abortOperations()
@@ -368,12 +380,13 @@ void RDM_USB_Communication::abortOperations()
     LOG_FUNCTION();
     quint64 generation = 0;
     {
-        std::lock_guard guard(s_abortLock);
-        generation = ++s_abortGeneration;
+        std::lock_guard guard(m_abort->lock);
+        generation = ++m_abort->generation;
     }
-    // Identify must go off while the link still works, so before the flag. A
-    // handoff runs it on another thread and raises the flag when it is done.
-    const bool handed = identifyOff().switchIdentifyOffThen([generation] { raiseAbort(generation); });
+    // Identify must go off while the link still works, so before the mark. A
+    // handoff runs it on another thread and raises the mark when it is done.
+    const std::shared_ptr<AbortMark> mark = m_abort;
+    const bool handed = identifyOff().switchIdentifyOffThen([mark, generation] { mark->raise(generation); });
     if (!handed)
-        raiseAbort(generation);
+        mark->raise(generation);
 }

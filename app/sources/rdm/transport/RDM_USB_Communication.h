@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "rdm/transport/RDM_Communication.h"
@@ -50,11 +51,12 @@ public:
     bool sendArtTodControl() override;
     int getInterfaceType() override;
 
-    static bool isAborted() { return s_abort.load(); }
+    // This link's own abort mark: another link on the same cable keeps working.
+    bool isAborted() const { return m_abort->raised.load(); }
 
 public slots:
-    // Switches identify off through the parameter setter, then makes every
-    // exchange fail at once until RDM is started or stopped again.
+    // Switches identify off through the parameter setter, then makes every exchange
+    // of this link fail at once until RDM is started or stopped on it again.
     void abortOperations();
 
 private:
@@ -66,26 +68,34 @@ private:
     static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
     void pause(uint16_t heldPid) const;
     void pauseMs(int ms) const;
-    static void clearAbort();
-    static void raiseAbort(quint64 generation);
+    // Every abort request and every clear moves the generation: a late identify-off
+    // completion raises the mark only when nothing cleared it meanwhile.
+    struct AbortMark
+    {
+        std::mutex lock;
+        quint64 generation = 0; // under lock
+        std::atomic<bool> raised{false};
+        void clear();
+        void raise(quint64 expected);
+    };
+    void clearAbort() { m_abort->clear(); }
     // The RDM links on the cable (the RDM page's, a firmware upload's) each hold it
     // from opening it or starting RDM on it until they close it: the cable closes
     // with the last one, so one that ends never cuts the other off.
     void holdCable();
     // Lets go of this link's hold; true when another link still holds the cable.
     bool releaseCable();
+    // True when a link other than this one holds the cable.
+    bool anotherLinkHoldsCable() const;
 
     Communication *m_cable;
     RDM_USB_Timings m_timings;
     bool m_holdsCable = false; // under s_holdLock
+    // Shared with a pending identify-off completion, which may outlive the link.
+    std::shared_ptr<AbortMark> m_abort = std::make_shared<AbortMark>();
 
     // One exchange at a time on the cable, handed out in the order asked for.
     static TicketLock s_exchangeMutex;
-    static std::atomic<bool> s_abort;
-    // Every abort request and every clear moves the generation: a late identify-off
-    // completion raises the flag only when nothing cleared it meanwhile.
-    static std::mutex s_abortLock;
-    static quint64 s_abortGeneration;
     static std::mutex s_holdLock;
     static std::map<const Communication *, int> s_holders; // per cable
 
