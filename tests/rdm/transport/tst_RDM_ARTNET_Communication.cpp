@@ -88,6 +88,14 @@ class TestRDM_ARTNET_Communication : public QObject
         p.prepare(uid, RDM_Packet::GET_COMMAND, kHeldEchoPid, 0, nullptr, subDevice);
         return p;
     }
+    // One node at that address whose first port's fixtures answer the echo PID, started
+    // and found by discovery.
+    static bool startEchoNode(SimArtNetRig &rig, int address, int fixtures)
+    {
+        SimArtNetNode &node = rig.addNode(address, fixtures);
+        installEcho(*node.port(0).bus);
+        return rig.start() && rig.discover(fixtures);
+    }
     // One exchange on a worker thread while this thread runs the event loop.
     static int exchange(RDM_ARTNET_Communication &transport, RDM_Packet &packet, qint64 *elapsedMs = nullptr)
     {
@@ -921,10 +929,7 @@ private slots:
     void fastReplyEndsTheWait()
     {
         SimArtNetRig rig(RDM_ARTNET_Timings{}); // the product's 800 ms
-        SimArtNetNode &node = rig.addNode(32, 1);
-        installEcho(*node.port(0).bus);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(1));
+        QVERIFY(startEchoNode(rig, 32, 1));
         for (int i = 0; i < 5; ++i) {
             RDM_Packet packet = echoRequest(0x545200000001LL);
             qint64 elapsed = -1;
@@ -970,10 +975,7 @@ private slots:
     void deletingAnotherLinkLeavesThisOneWorking()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
-        SimArtNetNode &node = rig.addNode(44, 1);
-        installEcho(*node.port(0).bus);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(1));
+        QVERIFY(startEchoNode(rig, 44, 1));
 
         delete new RDM_ARTNET_Communication;
         QVERIFY(!rig.transport->isAborted());
@@ -988,10 +990,7 @@ private slots:
     void anotherLinksAbortLeavesThisOneWorking()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
-        SimArtNetNode &node = rig.addNode(44, 1);
-        installEcho(*node.port(0).bus);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(1));
+        QVERIFY(startEchoNode(rig, 44, 1));
 
         auto other = std::make_unique<RDM_ARTNET_Communication>();
         other->abortOperations();
