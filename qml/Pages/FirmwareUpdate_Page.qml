@@ -320,11 +320,17 @@ Rectangle {
     }
     // Closes every dialog of the page. A running update is stopped: its worker must not
     // wait for an answer that will never come.
-    function closeAllDialogs() {
-        var stop = cableDialogObject.visible || rdmDialogObject.visible || rdmRoadActive
-        closeDialog(cableDialogObject)
-        closeDialog(rdmDialogObject)
-        closeDialog(noticeDialogObject)
+    function closeAllDialogs() { closeDialogs(false) }
+    function closeDialogs(keepReports) {
+        var keep = function(dialog) { return keepReports === true && isReport(dialog) }
+        var stop = (cableDialogObject.visible && !keep(cableDialogObject))
+                || (rdmDialogObject.visible && !keep(rdmDialogObject)) || rdmRoadActive
+        if (!keep(cableDialogObject))
+            closeDialog(cableDialogObject)
+        if (!keep(rdmDialogObject))
+            closeDialog(rdmDialogObject)
+        if (!keep(noticeDialogObject))
+            closeDialog(noticeDialogObject)
         closeDialog(downloadDialogObject)
         closeDialog(busyDialogObject)
         if (stop) {
@@ -342,8 +348,16 @@ Rectangle {
             fill(downloadDialogObject, "DOWNLOAD", "", PR.const_FW_MSG_DOWNLOAD, "none")
             downloadDialogObject.showDownload = true
         } else {
-            closeAllDialogs()
+            // A report the user has not read yet (which fixtures were updated, an export
+            // that failed) outlives a library change: only questions and busy notices,
+            // which may no longer fit the selection, close.
+            closeDialogs(true)
         }
+    }
+    // A shown dialog that only tells an outcome: OK alone, nothing running behind it.
+    function isReport(dialog) {
+        return dialog.visible && dialog.showOK && !dialog.showCancel && !dialog.showYes && !dialog.showNo
+                && !dialog.showContinue && !dialog.showDownload && !dialog.showBusyIndicator && !dialog.showProgress
     }
     function downloadKey() {
         return versionModelObject.seriesName + "_" + versionModelObject.fixtureName + "_" + versionModelObject.versionName

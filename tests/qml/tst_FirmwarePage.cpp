@@ -598,10 +598,32 @@ private slots:
         QVERIFY(!m_page->property("refreshPending").toBool());
         QVERIFY(!m_page->property("resetPending").toBool());
 
-        // without an upload, the reset closes a status dialog at once
-        rdm("Update Status", "done");
+        // Without an upload, a reset leaves the reports the user has not read (the
+        // upload's outcome per fixture, a cancelled cable upload, an export that failed)
+        // and closes only what asks a question.
+        rdm("Update Status", "Updated: 1\nFailed: 2");
+        emit controller()->uploadCancelled(7, 30);
+        emit controller()->copyFailed();
+        sent(); // each report ends its flow with its own abort
         emit controller()->setReadMe(QStringLiteral("notes"), false);
+        QVERIFY(shown("rdmDialog"));
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("Update Status"));
+        QVERIFY(shown("cableDialog"));
+        QCOMPARE(nick("cableDialog"), QStringLiteral("Update Cancelled"));
+        QCOMPARE(nick("noticeDialog"), QStringLiteral("Export Failed"));
+        QCOMPARE(sent(), QStringList());
+        emit controller()->firmwareListUpdated();
+        QVERIFY(shown("rdmDialog") && shown("cableDialog") && shown("noticeDialog"));
+        call("rdmAnswered", {true});
+        call("cableAccepted");
         QVERIFY(!shown("rdmDialog"));
+        QVERIFY(!shown("cableDialog"));
+
+        // a question closes at once
+        call("deleteQuestion");
+        QCOMPARE(nick("noticeDialog"), QStringLiteral("DeleteVersion"));
+        emit controller()->setReadMe(QStringLiteral("notes"), false);
+        QVERIFY(!shown("noticeDialog"));
     }
 
     // A dialog reset between the start of the network road and its first dialog stops
