@@ -76,6 +76,9 @@ SimRdmBus &SimArtNetNode::addPort(uint8_t bindIndex, uint8_t net, uint8_t subNet
 {
     const uint8_t index = uint8_t(m_ports.size() % qBound(1, portsPerReply, 4));
     m_ports.append(Port{bindIndex, net, subNet, swOut, std::make_shared<SimRdmBus>(), {}, index});
+    m_ports.last().switchNet = net;
+    m_ports.last().switchSubNet = subNet;
+    m_ports.last().switchOut = swOut;
     return *m_ports.last().bus;
 }
 
@@ -307,12 +310,17 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
             bound = true;
             if (addressHabit == AddressHabit::Fixed)
                 continue; // its switches set the port-address
-            if (at(data, 12) & 0x80)
-                p.net = at(data, 12) & 0x7F;
-            if (at(data, 104) & 0x80)
-                p.subNet = at(data, 104) & 0x0F;
-            if (at(data, 100 + p.index) & 0x80)
-                p.swOut = at(data, 100 + p.index) & 0x0F;
+            // Bit 7 programs the field, zero puts the switch setting back, anything
+            // else (0x7F) leaves it.
+            const auto take = [](uint8_t field, uint8_t &value, uint8_t switches, uint8_t mask) {
+                if (field & 0x80)
+                    value = field & mask;
+                else if (field == 0)
+                    value = switches;
+            };
+            take(at(data, 12), p.net, p.switchNet, 0x7F);
+            take(at(data, 104), p.subNet, p.switchSubNet, 0x0F);
+            take(at(data, 100 + p.index), p.swOut, p.switchOut, 0x0F);
         }
         // The answer is the node's ArtPollReply for the bind index, as it answers an
         // ArtPoll: every port the reply describes, each at its own place.

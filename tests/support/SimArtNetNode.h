@@ -93,6 +93,11 @@ public:
         // RDM switched off on the port (GoodOutputB bit 7): its line takes no ArtRdm, yet
         // it answers table requests with the table it had (a node's stale table).
         bool rdmOff = false;
+        // The node's physical switch setting: what a zero byte in an ArtAddress puts
+        // back (addPort sets it to the port-address the port starts with).
+        uint8_t switchNet = 0;
+        uint8_t switchSubNet = 0;
+        uint8_t switchOut = 0;
         uint8_t addressByte() const { return uint8_t((subNet << 4 | swOut) & 0xFF); }
         uint16_t portAddress() const { return uint16_t(net << 8 | subNet << 4 | swOut); }
     };

@@ -143,8 +143,8 @@ private slots:
             << RDM_ARTNET_Communication::artTodControl(port)
             << hexBytes(QByteArray(id).append(" 00 82 00 0E 000000000000000000 12 01 34").constData());
         QByteArray address = hexBytes(QByteArray(id).append(" 00 60 00 0E 81 85").constData());
-        address += QByteArray(86, '\0');
-        address += hexBytes("83 000000 82 00 06");
+        address += QByteArray(82, '\0');
+        address += hexBytes("7F7F7F7F 83 7F7F7F 82 00 06");
         QTest::newRow("ArtAddress 0x0123, bind index 0x85")
             << RDM_ARTNET_Communication::artAddress(0x0123, 0x85) << address;
         RDM_Packet get;
@@ -1182,6 +1182,25 @@ private slots:
         QVERIFY(!rig.transport->nodePorts().contains("127.0.0.41"));
         QVERIFY(rig.transport->nodePorts().contains("127.0.0.42"));
         QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.42"));
+    }
+
+    // A node with several output ports under one bind index: a fixture's universe change
+    // moves only that fixture's port. The node's other ports keep what they were set to,
+    // even where that is not their switch setting.
+    void artAddressLeavesTheOtherPorts()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(46, 1, 3);
+        node.portsPerReply = 4;
+        node.addPort(1, 0, 0, 5);
+        node.port(1).switchOut = 2; // set to 5 from elsewhere, its switches say 2
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        const qint64 uid = rig.transport->uidToIp().firstKey();
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), uint16_t(3));
+        QVERIFY(rig.transport->sendArtAddress(uid, 0x0007));
+        QTRY_COMPARE(node.port(0).portAddress(), uint16_t(7));
+        QCOMPARE(node.port(1).portAddress(), uint16_t(5));
     }
 
     // A node answers an ArtAddress with the ArtPollReply of the bind index programmed: a

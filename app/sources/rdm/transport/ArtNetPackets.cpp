@@ -71,6 +71,11 @@ QByteArray ArtNetPackets::artAddress(uint16_t portAddress, uint8_t bindIndex, ui
     QByteArray p = ArtNetPacketsDetail::header(kOpAddress, 107);
     p[12] = char(((portAddress >> 8) | 0x80) & 0xFF);
     p[13] = char(bindIndex);
+    // The names stay zero (a node ignores empty names). A switch byte of zero would put
+    // that port back to the node's physical switch setting, so every input and every
+    // other output says "no change" (0x7F): only the fixture's own port moves.
+    for (int i = 96; i < 104; ++i)
+        p[i] = char(0x7F);
     p[100 + (portIndex & 3)] = char((portAddress & 0x0F) | 0x80);
     p[104] = char(((portAddress >> 4) & 0x0F) | 0x80);
     p[106] = 0x06;
