@@ -276,12 +276,24 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     const quint16 op = quint16(at(data, 8) | at(data, 9) << 8);
     switch (op) {
     case 0x2000: { // ArtPoll
+        // Targeted mode (flag bit 5): the node answers only for ports whose port-address
+        // lies in the poll's range, fields a short poll leaves out counting as zero.
+        const bool targeted = at(data, 12) & 0x20;
+        const int top = at(data, 14) << 8 | at(data, 15);
+        const int bottom = at(data, 16) << 8 | at(data, 17);
+        const auto wanted = [&](const Port &p) {
+            return !targeted || (p.portAddress() >= bottom && p.portAddress() <= top);
+        };
         const int perReply = qBound(1, portsPerReply, 4);
-        for (int first = 0; first < m_ports.size(); first += perReply)
-            reply(pollReply(m_ports.mid(first, perReply)), sender, 0, first / perReply * pollReplySpacingMs);
+        for (int first = 0; first < m_ports.size(); first += perReply) {
+            const QList<Port> group = m_ports.mid(first, perReply);
+            if (std::any_of(group.cbegin(), group.cend(), wanted))
+                reply(pollReply(group), sender, 0, first / perReply * pollReplySpacingMs);
+        }
         if (unaskedTables) {
             for (const Port &p : std::as_const(m_ports))
-                sendTod(p, sender);
+                if (wanted(p))
+                    sendTod(p, sender);
         }
         break;
     }

@@ -135,7 +135,7 @@ private slots:
         const char *id = "41 72 74 2D 4E 65 74 00";
         const ArtNetPortInfo port{0x85, 0x12, 0x03, 0x04};
         QTest::newRow("ArtPoll") << RDM_ARTNET_Communication::artPoll()
-                                 << hexBytes(QByteArray(id).append(" 00 20 00 0E 20 00").constData());
+                                 << hexBytes(QByteArray(id).append(" 00 20 00 0E 00 00").constData());
         QTest::newRow("ArtTodRequest")
             << RDM_ARTNET_Communication::artTodRequest(port)
             << hexBytes(QByteArray(id).append(" 00 80 00 0E 000000000000000000 12 00 01 34").constData());
@@ -1182,6 +1182,20 @@ private slots:
         QVERIFY(!rig.transport->nodePorts().contains("127.0.0.41"));
         QVERIFY(rig.transport->nodePorts().contains("127.0.0.42"));
         QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.42"));
+    }
+
+    // Nodes that honour targeted polls (flag bit 5 with a port-address range) answer
+    // the program's poll on every universe, not only on universe 0.
+    void pollReachesNodesOnEveryUniverse()
+    {
+        SimArtNetRig rig;
+        rig.addNode(47, 1, 0, 0x5452, 1);
+        rig.addNode(48, 1, 3, 0x5452, 2);
+        rig.addNode(49, 1, 15, 0x5452, 3);
+        rig.addNode(50, SimArtNetNode::Personality::HighPortAddress, 1, 0x5452, 4);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(4));
+        QCOMPARE(rig.transport->uidToIp().size(), 4);
     }
 
     // A node with several output ports under one bind index: a fixture's universe change

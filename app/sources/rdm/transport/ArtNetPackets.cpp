@@ -35,7 +35,10 @@ uint8_t ArtNetPackets::byteAt(const QByteArray &data, int index)
 QByteArray ArtNetPackets::artPoll()
 {
     QByteArray p = ArtNetPacketsDetail::header(kOpPoll, 14);
-    p[12] = 0x20;
+    // Flags zero: no targeted mode. With flag bit 5 a node answers only for ports in the
+    // poll's port-address range, and the fields this short poll leaves out count as
+    // zero, so a node on any universe but 0 would never answer.
+    p[12] = 0x00;
     p[13] = 0x00;
     return p;
 }
