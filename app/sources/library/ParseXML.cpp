@@ -443,14 +443,21 @@ QStringList ParseXML::extractReadMeFiles(const QString &path)
 bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
 {
     LOG_INFO(Q_FUNC_INFO, packagePath, isPfFileImported);
-    const QString importFolder = LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/");
+    const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
+    return readPackage(packagePath, fileName, isPfFileImported,
+                       LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/"));
+}
+
+bool ParseXML::readPackage(const QString &packagePath, const QString &fileName, bool isPfFileImported,
+                           const QString &workFolder)
+{
+    const QString importFolder = workFolder.endsWith(QLatin1Char('/')) ? workFolder : workFolder + QLatin1Char('/');
     QDir(importFolder).removeRecursively();
     QDir().mkpath(importFolder);
     if (!m_compressor.unpackFileToFolder(packagePath, importFolder)) {
         QDir(importFolder).removeRecursively();
         return false;
     }
-    const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString baseName = dot >= 0 ? fileName.left(dot) : fileName;
     const QString descriptor = importFolder + baseName + QStringLiteral(".xml");

@@ -67,6 +67,10 @@ public:
     void setExpectedPackageFile(const QString &fileName) { m_expectedPackageFile = fileName; }
     // The package name of the package being created (the descriptor's base name).
     void setPackageName(const QString &name) { m_packageName = name; }
+    // The read importFile makes, of a package file whose own name is fileName wherever
+    // it lies now, unpacked into workFolder (emptied before and removed after).
+    bool readPackage(const QString &packagePath, const QString &fileName, bool isPfFileImported,
+                     const QString &workFolder);
 
     // The last firmware descriptor read.
     QString series() const { return m_series; }
