@@ -13,6 +13,8 @@
 #include "utility/LibraryPaths.h"
 #include "utility/UntrustedXml.h"
 #include "library/IndexEntryFields.h"
+#include "library/LibraryIndexFacts.h"
+#include "library/LibraryIndexFile.h"
 #include "LogMacros.h"
 
 namespace ParseXMLDetail {
@@ -526,6 +528,16 @@ QString ParseXML::createPackage(const QStringList &names, const QStringList &fie
         return QString();
     }
     m_packageName = names.join(QLatin1Char('_'));
+    // A listed package keeps its file: its entry is not replaced by a creation, so the
+    // new file would stand under the old package's entry.
+    const QJsonObject listed = LibraryIndexFile(LibraryPaths::indexFile(library))
+                                   .read()
+                                   .value(LibraryIndexFacts::of(library).listKey)
+                                   .toObject();
+    if (listed.contains(m_packageName + suffix)) {
+        LOG_WARN("Refused package creation, the library lists a package of that name:", m_packageName + suffix);
+        return QString();
+    }
     const QString entryPath = entryPathOf(names.value(0), names.value(1), names.value(2));
     const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
     QDir(work).removeRecursively();
