@@ -37,43 +37,42 @@ struct LibraryRig
     Library library;
     QString key;
     QString folder;  // below the local root
-    // Makes the package with a description variant and a payload text.
-    std::function<void(const QString &variant, const QByteArray &payload)> make;
+    // Creates the package from a payload file with a description variant; its file name.
+    QString (*create)(ParseXML &creator, const QString &payload, const QString &variant);
     std::function<std::unique_ptr<LibraryHandler>()> handler;
     bool partsFinder;
 
     QString target() const { return LibraryPaths::localRoot(library) + folder + "/" + key; }
     QString aside() const { return LibraryPaths::localRoot(library) + folder + "/." + key + ".replaced"; }
+    // Makes the package with a description variant and a payload text.
+    void make(const QString &variant, const QByteArray &payload) const
+    {
+        QTemporaryDir picked;
+        const QString file = picked.filePath("payload.pdf");
+        writeAll(file, payload);
+        ParseXML creator;
+        QCOMPARE(create(creator, file, variant), key);
+    }
 };
 
 LibraryRig firmware()
 {
     return {Library::Firmware, "S_F_1.0.TovrekFirmware", "/S/F/1.0",
-            [](const QString &variant, const QByteArray &payload) {
-                QTemporaryDir picked;
-                const QString file = picked.filePath("a.MU3");
-                writeAll(file, payload);
-                ParseXML creator;
-                QCOMPARE(creator.createXMLAndCompressFile("S", "F", "1.0", file, variant, "Tovrek RDM", QString(),
-                                                          QString(), QString(), {"1a2b"}, QString(), true, false),
-                         QStringLiteral("S_F_1.0.TovrekFirmware"));
+            [](ParseXML &creator, const QString &payload, const QString &variant) {
+                return creator.createXMLAndCompressFile("S", "F", "1.0", payload, variant, "Tovrek RDM", QString(),
+                                                        QString(), QString(), {"1a2b"}, QString(), true, false);
             },
-            [] { return std::make_unique<FwFilehandler>(); }, false};
+            [] { return std::unique_ptr<LibraryHandler>(std::make_unique<FwFilehandler>()); }, false};
 }
 
 LibraryRig partsFinder()
 {
     return {Library::PartsFinder, "R_P_C.TovrekPartsFinder", "/R/P/C",
-            [](const QString &variant, const QByteArray &payload) {
-                QTemporaryDir picked;
-                const QString file = picked.filePath("manual.pdf");
-                writeAll(file, payload);
-                ParseXML creator;
-                QCOMPARE(creator.partsFinder_createXMLAndCompressPackage("R", "P", "C", {"1a2b"}, QString(), file,
-                                                                         "Ann : " + variant),
-                         QStringLiteral("R_P_C.TovrekPartsFinder"));
+            [](ParseXML &creator, const QString &payload, const QString &variant) {
+                return creator.partsFinder_createXMLAndCompressPackage("R", "P", "C", {"1a2b"}, QString(), payload,
+                                                                       "Ann : " + variant);
             },
-            [] { return std::make_unique<PfFileHandler>(); }, true};
+            [] { return std::unique_ptr<LibraryHandler>(std::make_unique<PfFileHandler>()); }, true};
 }
 
 // The entry an import of the package file writes.
