@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <QDomDocument>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
@@ -66,7 +68,23 @@ QString makePackage(const QString &folder, const QString &packageName, const QBy
     compressor.packFolderToFile(work.path(), package);
     return package;
 }
+// Creates the package of one library from a payload file, as the administration
+// pages do; its file name or the empty text.
+using CreatePackage = QString (*)(ParseXML &creator, const QString &payload);
+
+QString createFirmware(ParseXML &creator, const QString &payload)
+{
+    return creator.createXMLAndCompressFile("S", "F", "1.0", payload, "1", "Tovrek RDM", QString(), QString(),
+                                            QString(), {"1a2b"}, QString(), true, false);
+}
+
+QString createPartsFinder(ParseXML &creator, const QString &payload)
+{
+    return creator.partsFinder_createXMLAndCompressPackage("R", "P", "C", {"1a2b"}, QString(), payload, "Ann : c");
+}
 } // namespace
+
+Q_DECLARE_METATYPE(CreatePackage)
 
 class TestParseXML : public QObject
 {
@@ -533,6 +551,41 @@ private slots:
         QCOMPARE(entries.count(), 1);
         QVERIFY(QFile::exists(package));
         QCOMPARE(entries.at(0).at(1).value<FwToken>().hasBankFile, 0u);
+    }
+
+    // A package the library lists is never replaced by a creation of that name: the
+    // entry that would describe the new one is refused afterwards, so the listed
+    // package would hold content its entry does not describe.
+    void creationLeavesAListedPackage_data()
+    {
+        QTest::addColumn<CreatePackage>("create");
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("firmware") << CreatePackage(createFirmware) << int(LibraryPaths::Library::Firmware)
+                                  << "/S/F/1.0";
+        QTest::newRow("parts finder") << CreatePackage(createPartsFinder) << int(LibraryPaths::Library::PartsFinder)
+                                      << "/R/P/C";
+    }
+    void creationLeavesAListedPackage()
+    {
+        QFETCH(CreatePackage, create);
+        QFETCH(int, library);
+        QFETCH(QString, folder);
+        const auto lib = LibraryPaths::Library(library);
+        QTemporaryDir picked;
+        ParseXML creator;
+        const QString key = create(creator, writeText(picked.filePath("manual.pdf"), "the listed payload"));
+        QVERIFY(!key.isEmpty());
+        const QString package = LibraryPaths::localRoot(lib) + folder + "/" + key;
+        const QByteArray listed = [&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(!listed.isEmpty());
+        const QString listKey = lib == LibraryPaths::Library::Firmware ? "firmwarefiles" : "partsfinderfiles";
+        writeText(LibraryPaths::indexFile(lib),
+                  QJsonDocument(QJsonObject{{listKey, QJsonObject{{key, folder + "|the entry"}}}}).toJson());
+
+        QCOMPARE(create(creator, writeText(picked.filePath("manual.pdf"), "another payload")), QString());
+        QCOMPARE([&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }(), listed);
+        QCOMPARE(QDir(LibraryPaths::localRoot(lib) + folder).entryList(QDir::Files | QDir::Hidden), QStringList{key});
     }
 
     void partsFinderCreation()

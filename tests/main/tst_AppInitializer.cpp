@@ -12,6 +12,7 @@
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
+#include "main/LibrarySnapshot.h"
 #include "main/ProgramComposition.h"
 #include "cloud/Downloader.h"
 #include "main/WindowResizeBorder.h"
@@ -154,6 +155,58 @@ private slots:
         m_initializer->createAppDataFolder();
         QVERIFY(QFileInfo(base + QStringLiteral("/Package/Tovrek_Firmwares")).isDir());
         QVERIFY(QFileInfo(base + QStringLiteral("/Tovrek_GDTFs/Share")).isDir());
+    }
+
+    // A snapshot import builds every new library part beside the live one, then swaps
+    // them in one by one (live -> retired, incoming -> live). Each row leaves the
+    // folders as a process killed after that many renames does; the next start must
+    // give one whole library: the old one while the swap was unfinished, the new one
+    // once every part was in.
+    void startSettlesAnInterruptedSnapshotImport_data()
+    {
+        QTest::addColumn<int>("renamesDone");
+        const int renames = int(LibrarySnapshot::steps().size()) * 2;
+        for (int done = 0; done <= renames; ++done)
+            QTest::addRow("killed after %d of %d renames", done, renames) << done;
+    }
+    void startSettlesAnInterruptedSnapshotImport()
+    {
+        QFETCH(int, renamesDone);
+        QTemporaryDir programData;
+        const QByteArray previous = qgetenv("ProgramData");
+        qputenv("ProgramData", programData.path().toUtf8());
+        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
+
+        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis/");
+        auto write = [](const QString &path, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        for (const LibrarySnapshot::Step &step : LibrarySnapshot::steps()) {
+            const QString live = base + QLatin1String(step.subTree);
+            QVERIFY(write(live + "/part.bin", "old " + QByteArray(step.subTree)));
+            QVERIFY(write(live + ".snapshot-incoming/part.bin", "new " + QByteArray(step.subTree)));
+        }
+        for (int done = 0; done < renamesDone; ++done) {
+            const QString live = base + QLatin1String(LibrarySnapshot::steps().at(done / 2).subTree);
+            if (done % 2 == 0)
+                QVERIFY(QDir().rename(live, live + ".snapshot-retired"));
+            else
+                QVERIFY(QDir().rename(live + ".snapshot-incoming", live));
+        }
+
+        m_initializer->createAppDataFolder();
+
+        const bool swapped = renamesDone == int(LibrarySnapshot::steps().size()) * 2;
+        for (const LibrarySnapshot::Step &step : LibrarySnapshot::steps()) {
+            const QString live = base + QLatin1String(step.subTree);
+            QFile part(live + "/part.bin");
+            QVERIFY2(part.open(QIODevice::ReadOnly), step.subTree);
+            QCOMPARE(part.readAll(), (swapped ? "new " : "old ") + QByteArray(step.subTree));
+            const QStringList beside = QDir(QFileInfo(live).path()).entryList({"*.snapshot-*"}, QDir::AllEntries | QDir::Hidden);
+            QVERIFY2(beside.isEmpty(), qPrintable(beside.join(", ")));
+        }
     }
 
     void lastCloudSyncWrittenWhenMissing()

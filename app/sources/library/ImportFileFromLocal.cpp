@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "library/ReplacedPackages.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
@@ -23,18 +24,6 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-// A free name beside target for the file it replaces; the rename onto it refuses a
-// name taken meanwhile.
-QString asideName(const QString &target)
-{
-    const QFileInfo info(target);
-    for (int n = 0;; ++n) {
-        const QString name = info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".replaced")
-            + (n ? QString::number(n) : QString());
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            return name;
-    }
-}
 } // namespace ImportFileFromLocalDetail
 
 ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
@@ -91,8 +80,11 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
     const bool stoodThere = present.exists();
     QString aside;
     if (stoodThere) {
-        aside = ImportFileFromLocalDetail::asideName(target);
+        // Held before the rename: a library load on another thread settles only the
+        // aside files of imports that ended without settling them.
+        aside = ReplacedPackages::holdPlace(target);
         if (!QFile::rename(target, aside)) {
+            ReplacedPackages::releasePlace(target);
             LOG_WARN("Cannot set the present package aside:", target);
             return false;
         }
@@ -104,6 +96,8 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
         LOG_WARN("Cannot place the package:", target, why);
         if (stoodThere && !QFile::rename(aside, target))
             LOG_ERROR("Cannot put the present package back, it waits beside its place:", aside);
+        if (stoodThere)
+            ReplacedPackages::releasePlace(target);
         return false;
     }
     m_newlyPlaced = target;
@@ -116,6 +110,8 @@ void ImportFileFromLocal::keepPlaced()
 {
     if (!m_setAside.isEmpty() && !QFile::remove(m_setAside))
         LOG_WARN("Cannot remove the replaced package:", m_setAside);
+    if (!m_setAside.isEmpty())
+        ReplacedPackages::releasePlace(m_newlyPlaced);
     m_setAside.clear();
     m_newlyPlaced.clear();
 }
@@ -129,6 +125,7 @@ void ImportFileFromLocal::withdrawPlaced()
         // Renamed over the new package in one step: the place is never empty.
         if (std::rename(QFile::encodeName(m_setAside).constData(), QFile::encodeName(m_newlyPlaced).constData()) != 0)
             LOG_ERROR("Cannot put the replaced package back, it waits beside its place:", m_setAside);
+        ReplacedPackages::releasePlace(m_newlyPlaced);
         m_setAside.clear();
         m_newlyPlaced.clear();
         return;

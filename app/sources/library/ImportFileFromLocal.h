@@ -35,7 +35,9 @@ public slots:
     void createFolderOnLocalImportOfPF(const QString &key, const PfToken &value);
     // Every import that placed a package is settled by one of these two once its entry
     // was or was not written. An import that replaces a package keeps the old file
-    // beside it under another name until then.
+    // beside it under another name until then, and holds its place meanwhile; what a
+    // process that ended in between left is settled by the library's first load (see
+    // ReplacedPackages).
     // Its entry was written: the package it replaced is let go.
     void keepPlaced();
     // Its entry could not be written, so it is no import: the package it put in place

@@ -22,6 +22,7 @@
 #include "utility/LibraryPaths.h"
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
+#include "library/ReplacedPackages.h"
 #include "utility/SortedNames.h"
 #include "utility/Enums.h"
 
@@ -254,7 +255,8 @@ public:
     }
 
     // An unreadable index reads as empty. The reload observer sees the new tree under
-    // the lock.
+    // the lock. The first reload settles first what an import ended before settling
+    // (see ReplacedPackages), so the tree never lists a package set aside.
     void reload() override
     {
         Announcement out;
@@ -262,13 +264,18 @@ public:
             QMutexLocker locker(&m_mutex);
             QMutexLocker fileLock(&m_file.lock());
             QFile file(m_file.path());
-            if (!file.open(QIODevice::ReadOnly))
-                return;
+            const bool present = file.open(QIODevice::ReadOnly);
             file.close();
             QJsonObject index;
             bool created = false;
-            if (!m_file.loadForChange(index, QString(), created))
+            if (present && !m_file.loadForChange(index, QString(), created))
                 index = QJsonObject();  // an unreadable index reads as empty
+            if (!m_settled) {
+                m_settled = true;
+                ReplacedPackages::settle(Kind::Library, index);
+            }
+            if (!present)
+                return;
             parseLocked(index);
             if (m_reloadObserver)
                 m_reloadObserver(m_tree);

@@ -53,6 +53,7 @@ protected:
     LibraryIndexFile m_file;
     mutable QMutex m_mutex;
     bool m_loaded = false;
+    bool m_settled = false;  // the first reload settled what imports left unsettled
     Names m_newNames;
     Position m_newPackage;
 };

@@ -13,6 +13,8 @@
 #include "utility/LibraryPaths.h"
 #include "utility/UntrustedXml.h"
 #include "library/IndexEntryFields.h"
+#include "library/LibraryIndexFacts.h"
+#include "library/LibraryIndexFile.h"
 #include "LogMacros.h"
 
 namespace ParseXMLDetail {
@@ -443,14 +445,21 @@ QStringList ParseXML::extractReadMeFiles(const QString &path)
 bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
 {
     LOG_INFO(Q_FUNC_INFO, packagePath, isPfFileImported);
-    const QString importFolder = LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/");
+    const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
+    return readPackage(packagePath, fileName, isPfFileImported,
+                       LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/"));
+}
+
+bool ParseXML::readPackage(const QString &packagePath, const QString &fileName, bool isPfFileImported,
+                           const QString &workFolder)
+{
+    const QString importFolder = workFolder.endsWith(QLatin1Char('/')) ? workFolder : workFolder + QLatin1Char('/');
     QDir(importFolder).removeRecursively();
     QDir().mkpath(importFolder);
     if (!m_compressor.unpackFileToFolder(packagePath, importFolder)) {
         QDir(importFolder).removeRecursively();
         return false;
     }
-    const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString baseName = dot >= 0 ? fileName.left(dot) : fileName;
     const QString descriptor = importFolder + baseName + QStringLiteral(".xml");
@@ -519,6 +528,16 @@ QString ParseXML::createPackage(const QStringList &names, const QStringList &fie
         return QString();
     }
     m_packageName = names.join(QLatin1Char('_'));
+    // A listed package keeps its file: its entry is not replaced by a creation, so the
+    // new file would stand under the old package's entry.
+    const QJsonObject listed = LibraryIndexFile(LibraryPaths::indexFile(library))
+                                   .read()
+                                   .value(LibraryIndexFacts::of(library).listKey)
+                                   .toObject();
+    if (listed.contains(m_packageName + suffix)) {
+        LOG_WARN("Refused package creation, the library lists a package of that name:", m_packageName + suffix);
+        return QString();
+    }
     const QString entryPath = entryPathOf(names.value(0), names.value(1), names.value(2));
     const QString work = LibraryPaths::dataFolder() + QStringLiteral("/Files");
     QDir(work).removeRecursively();

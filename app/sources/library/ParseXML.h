@@ -67,6 +67,10 @@ public:
     void setExpectedPackageFile(const QString &fileName) { m_expectedPackageFile = fileName; }
     // The package name of the package being created (the descriptor's base name).
     void setPackageName(const QString &name) { m_packageName = name; }
+    // The read importFile makes, of a package file whose own name is fileName wherever
+    // it lies now, unpacked into workFolder (emptied before and removed after).
+    bool readPackage(const QString &packagePath, const QString &fileName, bool isPfFileImported,
+                     const QString &workFolder);
 
     // The last firmware descriptor read.
     QString series() const { return m_series; }
@@ -94,8 +98,9 @@ public slots:
     // Creation of a package from picked files (paths joined by ","; file URLs or
     // paths) in the local "Package" library. The package file's name, or the empty
     // text when a picked file is missing or cannot be copied, two share a name, a name
-    // is unsafe, the descriptor cannot be written or the packing fails; an earlier
-    // package of that name then stays as it was.
+    // is unsafe, the descriptor cannot be written, the packing fails or the library's
+    // index lists a package of that name; an earlier package of that name then stays
+    // as it was.
     QString createXMLAndCompressFile(const QString &series, const QString &fixture, const QString &version,
                                      const QString &firmware, const QString &bootMode, const QString &manufacturer,
                                      const QString &supportingFiles, const QString &bankFiles,

@@ -12,6 +12,7 @@
 #include <QtQml>
 
 #include "main/Controller.h"
+#include "main/LibrarySnapshot.h"
 #include "main/ProgramComposition.h"
 #include "LogMacros.h"
 #include "utility/Main_PageNames.h"
@@ -193,6 +194,9 @@ QStringList AppInitializer::appDataFolders()
 
 void AppInitializer::createAppDataFolder()
 {
+    // Before any folder is made: a library part missing after an interrupted snapshot
+    // import must come back, not be recreated empty.
+    LibrarySnapshot::settleInterruptedImport();
     for (const QString &path : appDataFolders()) {
         QDir dir(path);
         if (dir.exists())

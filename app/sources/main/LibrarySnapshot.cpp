@@ -283,15 +283,14 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
                                       .arg(unreadable));
     }
 
-    // Every new sub-tree is built beside the live one first.
+    // Every new sub-tree is built beside the live one first. What an earlier import
+    // left half done is settled before: its old trees may be all the library has.
     auto dropIncoming = [] {
         for (const Step &step : steps())
             QDir(live(step) + incomingSuffix).removeRecursively();
     };
-    for (const Step &step : steps()) {
-        QDir(live(step) + retiredSuffix).removeRecursively();
-        QDir(live(step) + incomingSuffix).removeRecursively();
-    }
+    settleInterruptedImport();
+    dropIncoming();
     for (const Step &step : steps()) {
         const QString incoming = live(step) + incomingSuffix;
         QDir().mkpath(QFileInfo(incoming).absolutePath());
@@ -344,8 +343,55 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
             return withError<Outcome>(QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed"));
         }
     }
-    // Retired trees left by a crash here are removed by the next import.
+    // Retired trees left by a crash here are removed at the next start.
     for (const Step &step : steps())
         QDir(live(step) + retiredSuffix).removeRecursively();
     return Outcome{.ok = true, .error = QString()};
+}
+
+void LibrarySnapshot::settleInterruptedImport()
+{
+    using namespace LibrarySnapshotDetail;
+    bool swapUnfinished = false;
+    bool retiredLeft = false;
+    for (const Step &step : steps()) {
+        swapUnfinished = swapUnfinished || QFileInfo(live(step) + incomingSuffix).isDir();
+        retiredLeft = retiredLeft || QFileInfo(live(step) + retiredSuffix).isDir();
+    }
+    if (!retiredLeft) {
+        // Nothing was swapped: new trees being built are dropped, the library is whole.
+        if (swapUnfinished) {
+            LOG_WARN("Snapshot import interrupted before its swap; the library is unchanged");
+            for (const Step &step : steps())
+                QDir(live(step) + incomingSuffix).removeRecursively();
+        }
+        return;
+    }
+    if (!swapUnfinished) {
+        LOG_INFO("Snapshot import interrupted after its swap; removing the replaced library");
+        for (const Step &step : steps())
+            QDir(live(step) + retiredSuffix).removeRecursively();
+        return;
+    }
+    LOG_WARN("Snapshot import interrupted during its swap; putting the previous library back");
+    for (const Step &step : steps()) {
+        const QString current = live(step);
+        const QString retired = current + retiredSuffix;
+        const QString incoming = current + incomingSuffix;
+        if (!QFileInfo(retired).isDir())
+            continue;
+        // The new tree in its place goes where new trees wait; a live folder made empty
+        // while the old one was aside (the next start makes missing folders) goes.
+        if (QFileInfo(current).isDir()) {
+            const bool movedAway = QFileInfo(incoming).exists() ? QDir().rmdir(current) : QDir().rename(current, incoming);
+            if (!movedAway) {
+                LOG_ERROR("Cannot put the previous library part back, it waits beside its place:", retired);
+                continue;
+            }
+        }
+        if (!QDir().rename(retired, current))
+            LOG_ERROR("Cannot put the previous library part back, it waits beside its place:", retired);
+    }
+    for (const Step &step : steps())
+        QDir(live(step) + incomingSuffix).removeRecursively();
 }

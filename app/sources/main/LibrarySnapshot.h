@@ -64,6 +64,13 @@ public:
     Outcome exportTo(const QString &snapshotPath);
     Outcome importFrom(const QString &snapshotPath);
 
+    // Settles an import whose process ended before it finished: while any new sub-tree
+    // still waits beside its live one the swap was not complete, so every sub-tree
+    // already swapped gets its old tree back and the new ones are dropped (the library
+    // is as before the import); once every new sub-tree is in, the old ones left are
+    // removed. Run at start before the library is read, and before each import.
+    static void settleInterruptedImport();
+
     // What a header pass over a snapshot file finds without inflating anything.
     struct Survey
     {
