@@ -117,6 +117,10 @@ TovrekPopup {
         if (index === ipAssignmentDhcp)
             dhcpLock.restart()
         settingsObj.handleIpAssignmentChange(index)
+        // The choice only asks for a change: the box goes back to the assignment the
+        // adapter has, and shows the new one once a scan reads it back. A refused
+        // change would otherwise stay on screen as if the adapter had taken it.
+        assignmentRebind.restart()
     }
 
     Timer { id: dhcpLock; objectName: "dhcpLock"; interval: root.dhcpLockMs }

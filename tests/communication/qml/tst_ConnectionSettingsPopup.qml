@@ -150,6 +150,26 @@ Item {
             compare(StandInLog.of("Settings")[1], "handleIpAssignmentChange 2")
         }
 
+        // The user's choice only asks for a change: the box shows the assignment the
+        // adapter has, which is the choice only once a scan reads it back. A refused
+        // change (no rights, the tool failed) leaves the box on what the adapter kept.
+        function test_assignmentShowsWhatTheAdapterHas() {
+            var box = find("assignmentBox")
+            compare(box.currentIndex, 1)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Down) // "Art-Net Default"
+            compare(StandInLog.of("Settings"), ["handleIpAssignmentChange 2"])
+            // the adapter is still set manually: nothing was read back
+            tryCompare(box, "currentIndex", 1)
+            compare(box.currentText, "Manual")
+
+            keyClick(Qt.Key_Down)
+            compare(StandInLog.of("Settings")[1], "handleIpAssignmentChange 2")
+            fakeSettings.currentIpAssignment = 2 // the next scan reads the change
+            tryCompare(box, "currentIndex", 2)
+            compare(box.currentText, "Art-Net Default")
+        }
+
         function test_adapterChoiceOnlyByPointer() {
             popup.adapterChosen(0, false)
             compare(StandInLog.of("Settings").length, 0)
