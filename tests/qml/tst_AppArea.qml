@@ -934,6 +934,28 @@ TestCase {
         closeDialogs()
     }
 
+    // The sync window left open on an export run's error while the next run starts:
+    // its message ("Checking for Updates...") is no completed run, so nothing offers
+    // the export as if one were about to start; a completed run does.
+    function test_sync_window_offers_export_only_after_a_complete_run() {
+        setUpFrame()
+        setSynced(true, true, false, true)
+        area.exportSnapshot()
+        fx.sync.error("Unable to connect")
+        var popup = area.subPopupLoaderItem.item
+        verify(findChild(popup, "cloudSyncErrorView").visible)
+        fx.sync.syncStatus("Checking for Updates...", -1, -1)
+        verify(findChild(popup, "cloudSyncDoneView").visible)
+        verify(!findChild(popup, "cloudSyncTick").visible)
+        verify(!findChild(popup, "cloudSyncExport").visible, "no export offered for a run that has not completed")
+
+        fx.sync.syncStatus("GDTF", 1, 1)
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(findChild(popup, "cloudSyncTick").visible)
+        verify(findChild(popup, "cloudSyncExport").visible)
+        compare(dialogsOpened(), 0)
+    }
+
     // A run that starts while the last one's completion message is still shown (a
     // package download asked for right after a sync): the end of that message's
     // countdown does not end the new run on screen.
