@@ -65,7 +65,7 @@ public:
 
     // Supplies the cable's firmware version (its device descriptor's bcdDevice),
     // opening and closing the cable around the read when it was not open, or -1
-    // when no cable could be opened.
+    // when no cable could be opened or its descriptor did not come.
     void setFirmwareVersionReader(std::function<int()> reader) { m_firmwareVersionReader = std::move(reader); }
     // The reader over the program's cable: the version its device descriptor reports,
     // the cable opened just for the question when nothing else holds it open.
