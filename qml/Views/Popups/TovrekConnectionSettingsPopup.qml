@@ -106,10 +106,12 @@ TovrekPopup {
         settingsObj.updateIpAndSubnet()
         resetFields()
     }
-    // Only a choice made with the pointer changes the adapter.
+    // Only a choice made with the pointer changes the adapter. Either way the box
+    // shows the adapter in use again: the fields and every change apply to that one.
     function adapterChosen(index, byPointer) {
         if (byPointer && settingsObj)
             settingsObj.set_CurrentInterface(index)
+        adapterRebind.restart()
     }
     function assignmentChosen(index) {
         if (!settingsObj || noAdapter)

@@ -170,6 +170,20 @@ Item {
             compare(box.currentText, "Art-Net Default")
         }
 
+        // A keyboard choice of adapter changes nothing, so the box must not show it
+        // either: the address fields and every change still apply to the adapter in
+        // use, which the box goes back to.
+        function test_adapterBoxShowsTheAdapterInUse() {
+            fakeSettings.getInterfacesList = ["(None)", "eth0", "eth1"]
+            var box = find("adapterBox")
+            tryCompare(box, "currentIndex", 1)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(StandInLog.of("Settings").length, 0)
+            tryCompare(box, "currentIndex", 1)
+            compare(box.currentText, "eth0")
+        }
+
         function test_adapterChoiceOnlyByPointer() {
             popup.adapterChosen(0, false)
             compare(StandInLog.of("Settings").length, 0)
