@@ -466,12 +466,19 @@ Item {
             cfg.isCloudSyncMsgWithoutPg = message !== PR.const_SYNC_COMPLETE
             return
         }
+        // A run under way: the last run's completion message no longer stands, and
+        // the end of its countdown must not end this run on screen.
+        if (completionTimer.running)
+            completionTimer.stop()
         cfg.m_syncFilesCount = count
         cfg.m_syncFilesTotal = total
         cfg.m_syncFileType = message + PR.const_CLOUD_SYNCING_SUFFIX
         cfg.m_syncFileValue = count + "/" + total + " - " + cfg.m_syncFilesSize
         cfg.isCloudSyncMsgWithoutPg = false
-        cfg.isCloudSyncing = count !== total
+        // A count is never the end of a run: a library whose count reached its total
+        // is followed by the next list, and only the run's final message (or its
+        // error) says how the run ended.
+        cfg.isCloudSyncing = true
         if (cfg.m_cloudSynchingForExport && subPopupLoader.file !== PR.const_POPUP_CLOUD_SYNC)
             openSubPopup(PR.const_POPUP_CLOUD_SYNC)
     }

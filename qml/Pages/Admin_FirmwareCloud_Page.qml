@@ -415,6 +415,8 @@ Rectangle {
     }
     // a delete was asked for: the list update it causes repeats an active search first
     property bool deleteRequested: false
+    // the controller reported a failure since the last end of an export of all GDTF files
+    property bool gdtfExportFailed: false
     Connections {
         target: page.controller
         enabled: page.visible
@@ -443,7 +445,15 @@ Rectangle {
         function onTfwCopied() { page.notice(PR.const_FWA_EXPORT_SUCCESS) }
         function onMu3Copied() { page.notice(PR.const_FWA_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice(PR.const_FWA_EXPORT_FAILED) }
-        function onAllFilesExported() { page.notice(PR.const_FWA_ALL_EXPORTED) }
+        // The export of all GDTF files, started on the GDTF page, may end while this
+        // page shows: a failure reported before its end (the frame shows it) leaves
+        // out the success.
+        function onError(text) { page.gdtfExportFailed = true }
+        function onAllFilesExported() {
+            if (!page.gdtfExportFailed)
+                page.notice(PR.const_FWA_ALL_EXPORTED)
+            page.gdtfExportFailed = false
+        }
     }
 
     // ------------------------------------------------------------ file pickers

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <memory>
 
+#include "SimulatedCable.h"
 #include "StandInProgrammer.h"
+#include "communication/Communication.h"
 #include "communication/DfuModel.h"
 
 namespace {
@@ -170,9 +172,57 @@ private slots:
         QCOMPARE(model->getFWVersion(), QStringLiteral("210"));
         model->setFirmwareVersionReader([] { return 0x01AB; });
         QCOMPARE(model->getFWVersion(), QStringLiteral("1AB"));
+        // A cable that cannot be opened tells nothing: the version read from the
+        // cable seen before is not shown as this one's.
         model->setFirmwareVersionReader([] { return -1; });
-        QCOMPARE(model->getFWVersion(), QStringLiteral("1AB"));
-        QCOMPARE(versions.count(), 2);
+        QCOMPARE(model->getFWVersion(), QString());
+        QCOMPARE(model->dfuVersion(), QString());
+        QCOMPARE(versions.count(), 3);
+        QCOMPARE(model->getFWVersion(), QString());
+        QCOMPARE(versions.count(), 3);
+    }
+
+    // The version comes from the cable's own descriptor, the cable opened for the
+    // question when nothing held it open and left as it was found. A cable that
+    // cannot be opened, or whose descriptor does not come, reports no version: a
+    // made-up 0 would be shown as its firmware.
+    void cableVersionFromItsDescriptor_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<bool>("descriptorFails");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("closed, opened for the question") << true << false << false << 0x0105;
+        QTest::addRow("already open") << true << true << false << 0x0105;
+        QTest::addRow("open, descriptor does not come") << true << true << true << -1;
+        QTest::addRow("absent") << false << false << false << -1;
+    }
+    void cableVersionFromItsDescriptor()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, openBefore);
+        QFETCH(bool, descriptorFails);
+        QFETCH(int, expected);
+        auto device = std::make_unique<SimulatedCable>();
+        SimulatedCable *cable = device.get();
+        cable->setIds(0x05FC, 0x0500, 0x0105);
+        Communication facade(std::move(device), CableTimings{3600000, 10});
+        facade.setDfuProbe([] { return false; });
+        if (openBefore)
+            QCOMPARE(facade.deviceInit(), 1);
+        cable->setPresent(present);
+        cable->setDescriptorFails(descriptorFails);
+        QCOMPARE(DfuModel::readCableVersion(facade), expected);
+        if (!openBefore)
+            QCOMPARE(facade.getDeviceInitStatus(), 0);
+
+        // what the pages are then told
+        AppFolder folder({});
+        auto model = makeModel(folder.path());
+        model->setFirmwareVersionReader([] { return 0x0100; });
+        model->getFWVersion();
+        model->setFirmwareVersionReader([&facade] { return DfuModel::readCableVersion(facade); });
+        QCOMPARE(model->getFWVersion(), expected > 0 ? QString::number(expected, 16) : QString());
     }
 
     void updateFlashesTheSelectedImage()

@@ -908,6 +908,73 @@ TestCase {
         closeDialogs()
     }
 
+    // One library's last package is in (its count reaches its total) while the run
+    // goes on with the next lists: nothing says the sync is done, the export cannot
+    // start yet, and the footer keeps showing the run. Only the run's final message
+    // ends it.
+    function test_library_done_is_not_run_done() {
+        setUpFrame()
+        setSynced(true, false, true, true)
+        area.exportSnapshot()
+        fx.sync.syncStatus("FIRMWARE", 1, 2)
+        fx.sync.syncStatus("FIRMWARE", 2, 2)
+        verify(cfg.isCloudSyncing, "the run is still going")
+        var popup = area.subPopupLoaderItem.item
+        verify(findChild(popup, "cloudSyncProgressView").visible)
+        verify(!findChild(popup, "cloudSyncDoneView").visible, "no done view, no tick, no export button")
+        verify(findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerSyncRow").visible)
+        verify(!area.cloudIdle)
+        compare(dialogsOpened(), 0)
+
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(!cfg.isCloudSyncing)
+        verify(findChild(popup, "cloudSyncDoneView").visible)
+        area.exportFromSyncWindow()
+        compare(dialogsOpened(), 1)
+        closeDialogs()
+    }
+
+    // The sync window left open on an export run's error while the next run starts:
+    // its message ("Checking for Updates...") is no completed run, so nothing offers
+    // the export as if one were about to start; a completed run does.
+    function test_sync_window_offers_export_only_after_a_complete_run() {
+        setUpFrame()
+        setSynced(true, true, false, true)
+        area.exportSnapshot()
+        fx.sync.error("Unable to connect")
+        var popup = area.subPopupLoaderItem.item
+        verify(findChild(popup, "cloudSyncErrorView").visible)
+        fx.sync.syncStatus("Checking for Updates...", -1, -1)
+        verify(findChild(popup, "cloudSyncDoneView").visible)
+        verify(!findChild(popup, "cloudSyncTick").visible)
+        verify(!findChild(popup, "cloudSyncExport").visible, "no export offered for a run that has not completed")
+
+        fx.sync.syncStatus("GDTF", 1, 1)
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(findChild(popup, "cloudSyncTick").visible)
+        verify(findChild(popup, "cloudSyncExport").visible)
+        compare(dialogsOpened(), 0)
+    }
+
+    // A run that starts while the last one's completion message is still shown (a
+    // package download asked for right after a sync): the end of that message's
+    // countdown does not end the new run on screen.
+    function test_new_run_outlives_last_completion() {
+        setUpFrame()
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(area.completionTimer.running)
+        fx.sync.syncStatus("FIRMWARE", 0, 1)
+        verify(cfg.isCloudSyncing)
+        tryVerify(function() { return !area.completionTimer.running }, 5000)
+        verify(cfg.isCloudSyncing, "the download is still running")
+        verify(findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerSyncRow").visible)
+        verify(findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCancelButton").visible)
+
+        fx.sync.syncStatus("Synchronization Complete", -1, -1)
+        verify(!cfg.isCloudSyncing)
+        tryCompare(cfg, "lastSync", "01.01.2026", 5000)
+    }
+
     // An export's run that fails: the sync window shows the error; no dialog opens,
     // then or after a later run.
     function test_export_run_error() {

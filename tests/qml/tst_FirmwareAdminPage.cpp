@@ -383,6 +383,39 @@ private slots:
         QVERIFY(FwFilehandler::getInstance()->getFwToken(cloud.key).key.isEmpty());
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
     }
+
+    // The export of all GDTF files may end while this page shows (started on the GDTF
+    // page, which the user left): its end says "All Files Exported Successfully" only
+    // when every file went; a failed export says nothing here (the frame shows why).
+    void exportOfAllGdtfFilesEndsWithItsOutcome_data()
+    {
+        QTest::addColumn<bool>("folderUsable");
+        QTest::addRow("the folder cannot be made") << false;
+        QTest::addRow("every file copied") << true;
+    }
+    void exportOfAllGdtfFilesEndsWithItsOutcome()
+    {
+        QFETCH(bool, folderUsable);
+        TestEnvironment::writeFile(LibraryPaths::dataFolder() + "/Tovrek_GDTFs/Share/Maker@Spot@1.gdtf", "gdtf");
+        QTemporaryDir out;
+        // a file where the folder should be made
+        const QString target = folderUsable ? out.filePath("gdtf") : TestEnvironment::writeFile(out.filePath("gdtf"), "x");
+        call("closeAllDialogs");
+        QSignalSpy done(controller(), &Controller::allFilesExported);
+        QSignalSpy errors(controller(), &Controller::error);
+        controller()->exportGDTFAll(QUrl::fromLocalFile(target).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QTRY_COMPARE(errors.count(), folderUsable ? 0 : 1);
+        // the page's queued answers are in once a later queued call has run
+        bool turned = false;
+        QMetaObject::invokeMethod(this, [&turned] { turned = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(turned);
+        const QString shown = dialog()->property("visible").toBool() ? dialog()->property("messageText").toString()
+                                                                      : QString();
+        QCOMPARE(shown, folderUsable ? QStringLiteral("All Files Exported Successfully") : QString());
+        if (folderUsable)
+            QVERIFY(QFileInfo::exists(out.filePath("gdtf/Maker@Spot@1.gdtf")));
+    }
 };
 
 QTEST_MAIN(TestFirmwareAdminPage)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "LogMacros.h"
+#include "communication/Communication.h"
 #include "platform/UsbDfuProbe.h"
 
 namespace DfuModelDetail {
@@ -179,7 +180,23 @@ QString DfuModel::getFWVersion()
     const int version = m_firmwareVersionReader ? m_firmwareVersionReader() : -1;
     if (version >= 0)
         setDfuVersion(QString::number(version, 16).toUpper());
+    else if (m_firmwareVersionReader && !m_dfuVersion.isEmpty())
+        // The cable asked about did not answer: the version of the cable seen before
+        // is not this one's, and would tell the pages it runs the latest firmware.
+        setDfuVersion(QString());
     return m_dfuVersion;
+}
+
+int DfuModel::readCableVersion(Communication &cable)
+{
+    bool openedHere = false;
+    if (!cable.getDeviceInitStatus())
+        openedHere = cable.deviceInit() != 0;
+    // The cable answers 0 when its descriptor did not come: that is no version.
+    const int version = cable.getDeviceInitStatus() ? cable.getFWVersion() : 0;
+    if (openedHere)
+        cable.closeDevice();
+    return version > 0 ? version : -1;
 }
 
 QString DfuModel::getCurrentVersion()

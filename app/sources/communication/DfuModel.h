@@ -9,6 +9,8 @@
 #include "communication/DfuFileRecord.h"
 #include "communication/DfuHandler.h"
 
+class Communication;
+
 // The cable firmware images shipped in the application folder's "DFU" folder, the
 // chosen one, and the update of the cable (in DFU mode) with it.
 class DfuModel : public QAbstractListModel
@@ -55,15 +57,19 @@ public:
     Q_INVOKABLE void updateDFUFirmware();
     Q_INVOKABLE void changedDfuIndex(int newIndex);
     // Reads the attached cable's firmware version through the reader given to
-    // setFirmwareVersionReader; returns dfuVersion.
+    // setFirmwareVersionReader; returns dfuVersion, which is empty (unknown) when the
+    // cable could not be asked.
     Q_INVOKABLE QString getFWVersion();
     Q_INVOKABLE QString getCurrentVersion();
     Q_INVOKABLE QString getLatestVersion();
 
     // Supplies the cable's firmware version (its device descriptor's bcdDevice),
     // opening and closing the cable around the read when it was not open, or -1
-    // when no cable could be opened.
+    // when no cable could be opened or its descriptor did not come.
     void setFirmwareVersionReader(std::function<int()> reader) { m_firmwareVersionReader = std::move(reader); }
+    // The reader over the program's cable: the version its device descriptor reports,
+    // the cable opened just for the question when nothing else holds it open.
+    static int readCableVersion(Communication &cable);
 
 signals:
     void updateCompleted();

@@ -161,16 +161,7 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     m_cable->setDfuProbe(dfu->presenceCheck());
     // The cable firmware popup shows the version the cable reports; open it just for
     // the question when nothing else holds it open.
-    dfu->setFirmwareVersionReader([] {
-        Communication *c = Communication::instance();
-        bool openedHere = false;
-        if (!c->getDeviceInitStatus())
-            openedHere = c->deviceInit() != 0;
-        const int version = c->getDeviceInitStatus() ? c->getFWVersion() : -1;
-        if (openedHere)
-            c->closeDevice();
-        return version;
-    });
+    dfu->setFirmwareVersionReader([] { return DfuModel::readCableVersion(*Communication::instance()); });
     emit eraseTimeChanged(m_eraseTime);
     emit fractionTimeChanged(m_fractionTime);
     emit installationTimeChanged(m_installationTime);

@@ -157,6 +157,9 @@ Item {
             }
             TovrekButton {
                 objectName: "cloudSyncExport"
+                // offered after a completed run only: a message such as "Checking for
+                // Updates..." ends no run, and no export starts from it
+                visible: !(popup.cfg && popup.cfg.isCloudSyncMsgWithoutPg)
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 width: Math.max(implicitWidth, 150 * popup.scaleX)

@@ -106,10 +106,12 @@ TovrekPopup {
         settingsObj.updateIpAndSubnet()
         resetFields()
     }
-    // Only a choice made with the pointer changes the adapter.
+    // Only a choice made with the pointer changes the adapter. Either way the box
+    // shows the adapter in use again: the fields and every change apply to that one.
     function adapterChosen(index, byPointer) {
         if (byPointer && settingsObj)
             settingsObj.set_CurrentInterface(index)
+        adapterRebind.restart()
     }
     function assignmentChosen(index) {
         if (!settingsObj || noAdapter)
@@ -117,6 +119,10 @@ TovrekPopup {
         if (index === ipAssignmentDhcp)
             dhcpLock.restart()
         settingsObj.handleIpAssignmentChange(index)
+        // The choice only asks for a change: the box goes back to the assignment the
+        // adapter has, and shows the new one once a scan reads it back. A refused
+        // change would otherwise stay on screen as if the adapter had taken it.
+        assignmentRebind.restart()
     }
 
     Timer { id: dhcpLock; objectName: "dhcpLock"; interval: root.dhcpLockMs }

@@ -150,6 +150,40 @@ Item {
             compare(StandInLog.of("Settings")[1], "handleIpAssignmentChange 2")
         }
 
+        // The user's choice only asks for a change: the box shows the assignment the
+        // adapter has, which is the choice only once a scan reads it back. A refused
+        // change (no rights, the tool failed) leaves the box on what the adapter kept.
+        function test_assignmentShowsWhatTheAdapterHas() {
+            var box = find("assignmentBox")
+            compare(box.currentIndex, 1)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Down) // "Art-Net Default"
+            compare(StandInLog.of("Settings"), ["handleIpAssignmentChange 2"])
+            // the adapter is still set manually: nothing was read back
+            tryCompare(box, "currentIndex", 1)
+            compare(box.currentText, "Manual")
+
+            keyClick(Qt.Key_Down)
+            compare(StandInLog.of("Settings")[1], "handleIpAssignmentChange 2")
+            fakeSettings.currentIpAssignment = 2 // the next scan reads the change
+            tryCompare(box, "currentIndex", 2)
+            compare(box.currentText, "Art-Net Default")
+        }
+
+        // A keyboard choice of adapter changes nothing, so the box must not show it
+        // either: the address fields and every change still apply to the adapter in
+        // use, which the box goes back to.
+        function test_adapterBoxShowsTheAdapterInUse() {
+            fakeSettings.getInterfacesList = ["(None)", "eth0", "eth1"]
+            var box = find("adapterBox")
+            tryCompare(box, "currentIndex", 1)
+            box.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(StandInLog.of("Settings").length, 0)
+            tryCompare(box, "currentIndex", 1)
+            compare(box.currentText, "eth0")
+        }
+
         function test_adapterChoiceOnlyByPointer() {
             popup.adapterChosen(0, false)
             compare(StandInLog.of("Settings").length, 0)
