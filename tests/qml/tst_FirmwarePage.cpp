@@ -939,7 +939,10 @@ private slots:
         const QString stored = root + "/Types/Able/1.0/Types_Able_1.0.TovrekFirmware";
         const QByteArray before = contents(stored);
         QVERIFY(!before.isEmpty());
-        // the new package is made aside: package creation writes into the library
+        // the new package is made aside: package creation writes into the library, and
+        // refuses a name the library's index lists, so the index steps aside too
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QVERIFY(QFile::rename(index, m_picked.filePath("index_kept")));
         QVERIFY(QDir().rename(root + "/Types/Able/1.0", m_picked.filePath("able_kept")));
         FirmwarePageDriver::Package p;
         p.series = "Types";
@@ -951,6 +954,7 @@ private slots:
         QString why;
         const QString made = FirmwarePageDriver::makePackage(m_picked.filePath("newer"), p, &why);
         QVERIFY(QDir().rename(m_picked.filePath("able_kept"), root + "/Types/Able/1.0"));
+        QVERIFY(QFile::rename(m_picked.filePath("index_kept"), index));
         QVERIFY2(!made.isEmpty(), qPrintable(why));
         const QByteArray newer = contents(made);
         QVERIFY(newer != before);
