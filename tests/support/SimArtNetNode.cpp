@@ -83,7 +83,8 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
 {
     return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
             Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
-            Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress};
+            Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
+            Personality::TargetedMode};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -109,6 +110,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "a port with RDM off";
     case Personality::ElsewhereAddress:
         return "poll reply naming another IP";
+    case Personality::TargetedMode:
+        return "Art-Net 4, targeted mode honoured";
     case Personality::IgnoresAddress:
         return "ArtAddress ignored";
     case Personality::FixedAddress:
@@ -165,6 +168,10 @@ void SimArtNetNode::become(Personality personality)
     case Personality::ElsewhereAddress:
         reportedAddress = QStringLiteral("192.168.77.10");
         addPort(1, 0, 0, 6);
+        break;
+    case Personality::TargetedMode:
+        honoursTargetedMode = true;
+        addPort(1, 0, 0, 7);
         break;
     case Personality::IgnoresAddress:
         addressHabit = AddressHabit::Ignores;
@@ -273,6 +280,15 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     const quint16 op = quint16(at(data, 8) | at(data, 9) << 8);
     switch (op) {
     case 0x2000: { // ArtPoll
+        if (honoursTargetedMode && (at(data, 12) & 0x20) != 0) {
+            const int top = at(data, 14) << 8 | at(data, 15);
+            const int bottom = at(data, 16) << 8 | at(data, 17);
+            const bool targeted = std::any_of(m_ports.cbegin(), m_ports.cend(), [&](const Port &p) {
+                return p.portAddress() >= bottom && p.portAddress() <= top;
+            });
+            if (!targeted)
+                break;
+        }
         const int perReply = qBound(1, portsPerReply, 4);
         for (int first = 0; first < m_ports.size(); first += perReply)
             reply(pollReply(m_ports.mid(first, perReply)), sender, 0, first / perReply * pollReplySpacingMs);

@@ -35,8 +35,11 @@ uint8_t ArtNetPackets::byteAt(const QByteArray &data, int index)
 QByteArray ArtNetPackets::artPoll()
 {
     QByteArray p = ArtNetPacketsDetail::header(kOpPoll, 14);
-    p[12] = 0x20;
-    p[13] = 0x00;
+    // Flags 0. Bit 5 would ask for targeted mode: a node that honours it answers only when
+    // one of its ports lies in the poll's target range, which a poll of 14 bytes leaves
+    // out (read as 0 to 0): every node with no port at port-address 0 would stay silent.
+    p[12] = 0x00;
+    p[13] = 0x00; // DiagPriority
     return p;
 }
 
