@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "QuietConnectionSettings.h"
+
 namespace OlaArtNetNodeDetail {
 const char *const kOlad = "/usr/bin/olad";
 const char *const kUser = "olad";
@@ -157,16 +159,37 @@ OlaArtNetNode::Start OlaArtNetNode::makeNetwork(QString *whyNot)
     }
     NetNamespace &p = *m_programSide;
     NetNamespace &n = *m_nodeSide;
+    const QString prefix = QStringLiteral("/%1").arg(m_setup.prefixLength);
     // "brd +": olad sends its poll replies and tables to the interface's broadcast
     // address, which an address added without one does not have.
     const bool ok = p.ip({"link", "add", "va", "type", "veth", "peer", "name", "vb", "netns", n.name()})
-                    && p.ip({"address", "add", programAddress() + QStringLiteral("/8"), "brd", "+", "dev", "va"})
-                    && n.ip({"address", "add", nodeAddress() + QStringLiteral("/8"), "brd", "+", "dev", "vb"})
+                    && p.ip({"address", "add", programAddress() + prefix, "brd", "+", "dev", "va"})
+                    && n.ip({"address", "add", nodeAddress() + prefix, "brd", "+", "dev", "vb"})
                     && p.ip({"link", "set", "lo", "up"}) && p.ip({"link", "set", "va", "up"})
                     && n.ip({"link", "set", "lo", "up"}) && n.ip({"link", "set", "vb", "up"});
     if (!ok)
         *whyNot = QStringLiteral("the veth pair between %1 and %2 could not be made").arg(p.name(), n.name());
     return ok ? Start::Running : Start::Failed;
+}
+
+QString OlaArtNetNode::netmask() const
+{
+    const int bits = std::clamp(m_setup.prefixLength, 0, 32);
+    const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(mask >> 24)
+        .arg(mask >> 16 & 0xFF)
+        .arg(mask >> 8 & 0xFF)
+        .arg(mask & 0xFF);
+}
+
+std::unique_ptr<ConnectionSettings> OlaArtNetNode::programSettings() const
+{
+    std::unique_ptr<ConnectionSettings> settings = QuietConnectionSettings::make();
+    settings->set_IP(programAddress());
+    settings->set_SUB(netmask());
+    settings->set_EthSTS(true);
+    return settings;
 }
 
 bool OlaArtNetNode::writeConfig(QString *whyNot)

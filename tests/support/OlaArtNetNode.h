@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "NetNamespace.h"
+#include "communication/ConnectionSettings.h"
 #include "platform/ProcessRun.h"
 
 // A real Art-Net node for the tests: Debian's ola daemon (olad) with its Art-Net
@@ -48,12 +49,16 @@ public:
     // and Sub-Net, Universe 1.
     static constexpr int kUniverse = 1;
 
-    // The responders, and the Net and Sub-Net of the node's port-address.
+    // The responders, the Net and Sub-Net of the node's port-address, and the network
+    // between the two sides: each side's address and the subnet's prefix length.
     struct Setup
     {
         Responders responders;
         int net = 0;
         int subNet = 0;
+        QString programAddress = QStringLiteral("2.0.0.1");
+        QString nodeAddress = QStringLiteral("2.0.0.2");
+        int prefixLength = 8;
     };
 
     OlaArtNetNode();
@@ -76,9 +81,12 @@ public:
 
     // The program's side (valid between start() and stop()).
     NetNamespace &programSide() { return *m_programSide; }
-    static QString programAddress() { return QStringLiteral("2.0.0.1"); }
-    static QString nodeAddress() { return QStringLiteral("2.0.0.2"); }
-    static QString netmask() { return QStringLiteral("255.0.0.0"); }
+    QString programAddress() const { return m_setup.programAddress; }
+    QString nodeAddress() const { return m_setup.nodeAddress; }
+    // The subnet mask of both sides, in dotted form.
+    QString netmask() const;
+    // Connection settings for the program's side: its address and mask, Ethernet up.
+    std::unique_ptr<ConnectionSettings> programSettings() const;
     const Responders &responders() const { return m_setup.responders; }
     // The 15-bit port-address of the node's output port.
     quint16 portAddress() const { return quint16(m_setup.net << 8 | m_setup.subNet << 4 | kUniverse); }

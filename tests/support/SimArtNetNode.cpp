@@ -86,7 +86,8 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
 {
     return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
             Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
-            Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress};
+            Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
+            Personality::TargetedMode};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -112,6 +113,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "a port with RDM off";
     case Personality::ElsewhereAddress:
         return "poll reply naming another IP";
+    case Personality::TargetedMode:
+        return "Art-Net 4, targeted mode honoured";
     case Personality::IgnoresAddress:
         return "ArtAddress ignored";
     case Personality::FixedAddress:
@@ -168,6 +171,10 @@ void SimArtNetNode::become(Personality personality)
     case Personality::ElsewhereAddress:
         reportedAddress = QStringLiteral("192.168.77.10");
         addPort(1, 0, 0, 6);
+        break;
+    case Personality::TargetedMode:
+        honoursTargetedMode = true;
+        addPort(1, 0, 0, 7);
         break;
     case Personality::IgnoresAddress:
         addressHabit = AddressHabit::Ignores;
@@ -276,24 +283,21 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     const quint16 op = quint16(at(data, 8) | at(data, 9) << 8);
     switch (op) {
     case 0x2000: { // ArtPoll
-        // Targeted mode (flag bit 5): the node answers only for ports whose port-address
-        // lies in the poll's range, fields a short poll leaves out counting as zero.
-        const bool targeted = at(data, 12) & 0x20;
-        const int top = at(data, 14) << 8 | at(data, 15);
-        const int bottom = at(data, 16) << 8 | at(data, 17);
-        const auto wanted = [&](const Port &p) {
-            return !targeted || (p.portAddress() >= bottom && p.portAddress() <= top);
-        };
-        const int perReply = qBound(1, portsPerReply, 4);
-        for (int first = 0; first < m_ports.size(); first += perReply) {
-            const QList<Port> group = m_ports.mid(first, perReply);
-            if (std::any_of(group.cbegin(), group.cend(), wanted))
-                reply(pollReply(group), sender, 0, first / perReply * pollReplySpacingMs);
+        if (honoursTargetedMode && (at(data, 12) & 0x20) != 0) {
+            const int top = at(data, 14) << 8 | at(data, 15);
+            const int bottom = at(data, 16) << 8 | at(data, 17);
+            const bool targeted = std::any_of(m_ports.cbegin(), m_ports.cend(), [&](const Port &p) {
+                return p.portAddress() >= bottom && p.portAddress() <= top;
+            });
+            if (!targeted)
+                break;
         }
+        const int perReply = qBound(1, portsPerReply, 4);
+        for (int first = 0; first < m_ports.size(); first += perReply)
+            reply(pollReply(m_ports.mid(first, perReply)), sender, 0, first / perReply * pollReplySpacingMs);
         if (unaskedTables) {
             for (const Port &p : std::as_const(m_ports))
-                if (wanted(p))
-                    sendTod(p, sender);
+                sendTod(p, sender);
         }
         break;
     }

@@ -63,6 +63,7 @@ public:
         ManyBindIndexes, // Art-Net 4 with six ports, one ArtPollReply per bind index
         RdmOffPort,      // a first port with RDM off (GoodOutputB) that still answers table requests
         ElsewhereAddress, // behind NAT: its ArtPollReply names an IP that is not the one it sends from
+        TargetedMode,     // Art-Net 4 at port-address 7, honours an ArtPoll's targeted mode
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer
@@ -177,6 +178,10 @@ public:
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
     int pollReplySpacingMs = 0; // between the ArtPollReplies of one ArtPoll
     QString reportedAddress;    // the IP its ArtPollReply names (empty: its own)
+    // An ArtPoll with Flags bit 5 (targeted mode) is answered only when a port lies
+    // within its TargetPortAddressBottom..Top (bytes 16-17 and 14-15, high byte first),
+    // each read as 0 when the ArtPoll ends before it, as an Art-Net 4 node does.
+    bool honoursTargetedMode = false;
     AddressHabit addressHabit = AddressHabit::Takes;
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }

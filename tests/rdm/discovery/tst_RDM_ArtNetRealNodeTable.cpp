@@ -9,7 +9,6 @@
 
 #include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
-#include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "communication/ConnectionSettings.h"
 #include "hub/RDM_MetaTypes.h"
@@ -62,10 +61,7 @@ private slots:
         // Guard: the node's table needs more than one ArtTodData.
         QVERIFY(m_listed.size() > 200);
 
-        m_settings = QuietConnectionSettings::make();
-        m_settings->set_IP(OlaArtNetNode::programAddress());
-        m_settings->set_SUB(OlaArtNetNode::netmask());
-        m_settings->set_EthSTS(true);
+        m_settings = m_node->programSettings();
         m_transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(m_settings.get()));
         QCOMPARE(m_transport->init_Device(), 1);
         QVERIFY(m_transport->send_Start_RDM_Message());
@@ -97,7 +93,7 @@ private slots:
             const qint64 uid = a.at(0).toLongLong();
             const QString what = OlaArtNetNode::uidText(uid);
             const ETH_Packet eth = a.at(2).value<ETH_Packet>();
-            QVERIFY2(eth.IP == OlaArtNetNode::nodeAddress(), qPrintable(what));
+            QVERIFY2(eth.IP == m_node->nodeAddress(), qPrintable(what));
             QVERIFY2(eth.universe == quint16(m_node->portAddress() + 1), qPrintable(what));
             QVERIFY2(ports.value(uid).portAddress() == m_node->portAddress(), qPrintable(what));
         }

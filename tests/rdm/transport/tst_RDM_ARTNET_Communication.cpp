@@ -134,6 +134,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         const char *id = "41 72 74 2D 4E 65 74 00";
         const ArtNetPortInfo port{0x85, 0x12, 0x03, 0x04};
+        // Flags 0: bit 5 would ask for targeted mode, which this 14-byte poll gives no range for.
         QTest::newRow("ArtPoll") << RDM_ARTNET_Communication::artPoll()
                                  << hexBytes(QByteArray(id).append(" 00 20 00 0E 00 00").constData());
         QTest::newRow("ArtTodRequest")
@@ -169,10 +170,19 @@ private slots:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("broadcast");
-        QTest::newRow("/16 gives a.b.c.255") << "10.1.2.3" << "255.255.0.0" << "10.1.2.255";
-        QTest::newRow("/8") << "2.3.4.5" << "255.0.0.0" << "2.255.255.255";
+        // The subnet's own broadcast address, which every node of the subnet takes in:
+        // nodes at the Art-Net addresses 2.x and 10.x and on any other subnet.
+        QTest::newRow("2.x /8") << "2.3.4.5" << "255.0.0.0" << "2.255.255.255";
+        QTest::newRow("10.x /8") << "10.9.8.7" << "255.0.0.0" << "10.255.255.255";
+        QTest::newRow("/16") << "10.1.2.3" << "255.255.0.0" << "10.1.255.255";
         QTest::newRow("/24") << "192.168.1.20" << "255.255.255.0" << "192.168.1.255";
+        QTest::newRow("/12") << "172.16.5.4" << "255.240.0.0" << "172.31.255.255";
+        QTest::newRow("/20") << "10.1.2.3" << "255.255.240.0" << "10.1.15.255";
+        QTest::newRow("/25, lower half") << "192.168.1.20" << "255.255.255.128" << "192.168.1.127";
+        QTest::newRow("/30") << "192.168.1.21" << "255.255.255.252" << "192.168.1.23";
+        // A mask that is no mask keeps the first-part rule.
         QTest::newRow("mask without second part") << "10.9.8.7" << "255" << "10.255.255.255";
+        QTest::newRow("mask with a gap") << "10.9.8.7" << "255.0.255.0" << "10.255.255.255";
     }
     void broadcastAddress()
     {
@@ -180,6 +190,23 @@ private slots:
         QFETCH(QString, mask);
         QFETCH(QString, broadcast);
         QCOMPARE(RDM_ARTNET_Communication::broadcastAddressFor(ip, mask), broadcast);
+    }
+
+    // On a subnet wider than a /24 the poll reaches a node outside the computer's own
+    // a.b.c: the node at 127.0.5.7 beside the computer at 127.0.0.1, both /16, takes in
+    // only what goes to itself or to its subnet's broadcast address.
+    void pollReachesTheWholeSubnet()
+    {
+        SimArtNetRig rig;
+        rig.settings->set_SUB(QStringLiteral("255.255.0.0"));
+        auto *node = new SimArtNetNode(QStringLiteral("127.0.5.7"), rig.udpPort);
+        rig.nodes.append(node);
+        node->broadcastAddress = QStringLiteral("127.0.255.255");
+        node->addPort(1, 0, 0, 1).addFixtures(2);
+        QVERIFY2(node->start(), qPrintable(node->errorString()));
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), node->address());
     }
 
     // ------------------------------------------------------------ receive path
@@ -377,6 +404,56 @@ private slots:
         QCOMPARE(int(port.bindIndex()), expectedBind == 0 ? 1 : expectedBind);
         QCOMPARE(int(port.port), expectedBind);
         QCOMPARE(int(port.index), expectedIndex);
+    }
+
+    // Two nodes list the same UID (two fixtures sharing it, or one fixture wired to both):
+    // the fixture stays with the node that listed it first, and its requests go there,
+    // while that node still lists it, one cycle's lost table included. Only the node it
+    // is with announces it. Once that node has not listed it for a whole poll cycle, the
+    // other node's table takes it over (a moved fixture).
+    void uidListedByTwoNodesStaysWithTheFirst()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        const qint64 uid = 0x545200000042LL;
+        SimArtNetNode first(QStringLiteral("127.0.0.33"), 1);
+        SimArtNetNode second(QStringLiteral("127.0.0.34"), 1);
+        first.addPort(1, 0, 0, 1).add(uid);
+        second.addPort(1, 0, 0, 2).add(uid);
+        for (SimArtNetNode *node : {&first, &second})
+            transport.handleDatagram(node->pollReply(node->port(0)), node->address());
+        QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        const auto tables = [&transport](SimArtNetNode &node) {
+            for (const QByteArray &block : node.todData(node.port(0)))
+                transport.handleDatagram(block, node.address());
+        };
+        const auto reachedAt = [&transport, uid] {
+            return transport.uidToIp().value(uid) + QLatin1Char('/')
+                   + QString::number(transport.uidToPort().value(uid).portAddress());
+        };
+        const QString atFirst = QStringLiteral("127.0.0.33/1");
+
+        tables(first);
+        tables(second);
+        QCOMPARE(reachedAt(), atFirst);
+        QVERIFY(transport.sendArtPoll());
+        tables(second); // before the first node's table of this cycle
+        QCOMPARE(reachedAt(), atFirst);
+        tables(first);
+        QVERIFY(transport.sendArtPoll());
+        tables(second); // the first node's table of this cycle is lost
+        QCOMPARE(reachedAt(), atFirst);
+        QCOMPARE(fixtures.count(), 2);
+        for (const QList<QVariant> &announced : std::as_const(fixtures))
+            QCOMPARE(announced.at(0).toString(), first.address());
+
+        QVERIFY(transport.sendArtPoll());
+        tables(second); // the first node has not listed it for a whole cycle
+        QCOMPARE(reachedAt(), QStringLiteral("127.0.0.34/2"));
+        QCOMPARE(fixtures.count(), 3);
+        QCOMPARE(fixtures.last().at(0).toString(), second.address());
+        QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
     }
 
     // A few seconds of garbled tables from a node's address leave no phantom UID.
@@ -1184,20 +1261,6 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().value(0x545200000002LL), QString("127.0.0.42"));
     }
 
-    // Nodes that honour targeted polls (flag bit 5 with a port-address range) answer
-    // the program's poll on every universe, not only on universe 0.
-    void pollReachesNodesOnEveryUniverse()
-    {
-        SimArtNetRig rig;
-        rig.addNode(47, 1, 0, 0x5452, 1);
-        rig.addNode(48, 1, 3, 0x5452, 2);
-        rig.addNode(49, 1, 15, 0x5452, 3);
-        rig.addNode(50, SimArtNetNode::Personality::HighPortAddress, 1, 0x5452, 4);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(4));
-        QCOMPARE(rig.transport->uidToIp().size(), 4);
-    }
-
     // A node with several output ports under one bind index: a fixture's universe change
     // moves only that fixture's port. The node's other ports keep what they were set to,
     // even where that is not their switch setting.
@@ -1215,6 +1278,34 @@ private slots:
         QVERIFY(rig.transport->sendArtAddress(uid, 0x0007));
         QTRY_COMPARE(node.port(0).portAddress(), uint16_t(7));
         QCOMPARE(node.port(1).portAddress(), uint16_t(5));
+    }
+
+    // A flush names a port-address, not a port: a node whose ports share one (several bind
+    // indexes on one universe) is flushed once for it, so that its discovery there does
+    // not start over a second time, and once for each of its other port-addresses.
+    void flushOncePerPortAddress()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        SimArtNetNode node(QStringLiteral("127.0.0.43"), 1);
+        node.addPort(1, 0, 0, 5);
+        node.addPort(2, 0, 0, 5);
+        node.addPort(3, 0, 0, 6);
+        for (int i = 0; i < node.portCount(); ++i)
+            rig.transport->handleDatagram(node.pollReply(node.port(i)), node.address());
+        QCOMPARE(rig.transport->nodePorts().value(node.address()).size(), 3);
+
+        QSignalSpy writes(rig.transport.get(), &RDM_ARTNET_Communication::emitWrite);
+        QVERIFY(rig.transport->sendArtTodControl());
+        QList<QByteArray> flushes;
+        for (const QList<QVariant> &write : std::as_const(writes)) {
+            QCOMPARE(write.at(0).toString(), node.address());
+            const QByteArray datagram = write.at(1).toByteArray();
+            if (ArtNetPackets::opCode(datagram) == RDM_ARTNET_Communication::kOpTodControl)
+                flushes.append(datagram);
+        }
+        QCOMPARE(flushes, (QList<QByteArray>{RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 5}),
+                                            RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{3, 0, 0, 6})}));
     }
 
     // A node answers an ArtAddress with the ArtPollReply of the bind index programmed: a

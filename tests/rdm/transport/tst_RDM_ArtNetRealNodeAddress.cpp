@@ -10,7 +10,6 @@
 
 #include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
-#include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "communication/ConnectionSettings.h"
 #include "hub/RDM_MetaTypes.h"
@@ -76,10 +75,7 @@ private slots:
         m_listed = m_node->listedUids();
         QVERIFY(!m_listed.isEmpty());
 
-        m_settings = QuietConnectionSettings::make();
-        m_settings->set_IP(OlaArtNetNode::programAddress());
-        m_settings->set_SUB(OlaArtNetNode::netmask());
-        m_settings->set_EthSTS(true);
+        m_settings = m_node->programSettings();
         m_transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(m_settings.get()));
         QCOMPARE(m_transport->init_Device(), 1);
         QVERIFY(m_transport->send_Start_RDM_Message());

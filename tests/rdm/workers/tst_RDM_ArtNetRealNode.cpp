@@ -117,8 +117,8 @@ private slots:
         // The program's side, as the program composes it, on the adapter in its namespace;
         // the transport keeps the product's waits. No cable.
         m_settings = QuietConnectionSettings::make();
-        m_settings->set_IP(OlaArtNetNode::programAddress());
-        m_settings->set_SUB(OlaArtNetNode::netmask());
+        m_settings->set_IP(m_node->programAddress());
+        m_settings->set_SUB(m_node->netmask());
         m_settings->set_USBSTS(true);
         m_usb = std::make_unique<RecordingRdmLink>(QStringLiteral("usb"), &m_usbLog);
         m_transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(m_settings.get()));
@@ -172,7 +172,7 @@ private slots:
             const QString uid = OlaArtNetNode::uidText(it.key());
             QVERIFY2(it.value().first == int(ETHERNET_ARTNET), qPrintable(uid));
             const ETH_Packet &eth = it.value().second;
-            QVERIFY2(eth.IP == OlaArtNetNode::nodeAddress(), qPrintable(uid + QStringLiteral(": ") + eth.IP));
+            QVERIFY2(eth.IP == m_node->nodeAddress(), qPrintable(uid + QStringLiteral(": ") + eth.IP));
             // Port-address 0:0:1, which the program shows one up.
             QVERIFY2(eth.universe == quint16(OlaArtNetNode::kUniverse + 1), qPrintable(uid));
             QVERIFY2(eth.UIDs.contains(it.key()), qPrintable(uid));

@@ -131,8 +131,24 @@ void RDM_ARTNET_Communication::setEthernetReinitCall(std::function<void()> call)
 
 QString RDM_ARTNET_Communication::broadcastAddressFor(const QString &ip, const QString &mask)
 {
+    // The subnet's own broadcast address (the adapter's address with every host bit set):
+    // every node of the subnet takes it in. An address outside the subnet, or one that
+    // is a host of a wider subnet (a.b.c.255 on a /16), reaches no node, or only those
+    // that share the adapter's a.b.c.
     const QStringList a = ip.split(QLatin1Char('.'));
     const QStringList m = mask.split(QLatin1Char('.'));
+    const QHostAddress address(ip);
+    const QHostAddress netmask(mask);
+    bool addressIsV4 = false;
+    bool maskIsV4 = false;
+    const quint32 address4 = address.toIPv4Address(&addressIsV4);
+    const quint32 mask4 = netmask.toIPv4Address(&maskIsV4);
+    const quint32 hostBits = ~mask4;
+    // A mask is leading ones then zeros; /31 and /32 have no broadcast address of their own.
+    const bool isMask = maskIsV4 && m.size() == 4 && (hostBits & (hostBits + 1)) == 0 && hostBits >= 3;
+    if (addressIsV4 && a.size() == 4 && isMask)
+        return QHostAddress(address4 | hostBits).toString();
+    // No usable mask: the first part of the address and 255 behind it.
     QString result = a.value(0) + QLatin1Char('.');
     if (m.size() >= 2 && m.at(1) == QLatin1String("255"))
         result += a.value(1) + QLatin1Char('.') + a.value(2) + QStringLiteral(".255");
@@ -433,14 +449,31 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             if (uid != 0 && (uid & 0xFFFFFFFFLL) != 0xFFFFFFFFLL && !uids.contains(uid))
                 uids.append(uid);
         }
+        // A UID another node still lists stays with that node: two fixtures sharing a
+        // UID (or one wired to two nodes) would otherwise be reached through whichever
+        // node's table came last, a different one from pass to pass, and not the one the
+        // fixture list shows.
+        QList<qint64> taken;
+        QStringList heldElsewhere;
         {
             std::lock_guard lock(m_stateMutex);
             for (qint64 uid : std::as_const(uids)) {
+                const auto node = m_uidToIp.constFind(uid);
+                if (node != m_uidToIp.cend() && node.value() != sender
+                    && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle) {
+                    heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
+                    continue;
+                }
                 m_uidToIp.insert(uid, sender);
                 m_uidToPort.insert(uid, *record);
+                m_uidListedInCycle.insert(uid, m_pollCycle);
+                taken.append(uid);
             }
         }
-        for (qint64 uid : std::as_const(uids))
+        if (!heldElsewhere.isEmpty())
+            LOG_INFO(QStringLiteral("UIDs listed by ") + sender + QStringLiteral(" stay with the node that lists them too: ")
+                     + heldElsewhere.join(QStringLiteral(", ")));
+        for (qint64 uid : std::as_const(taken))
             emit emitNewFixture(sender, uid, record->portAddress());
         return;
     }
@@ -532,6 +565,7 @@ void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
         m_nodePorts.remove(ip.value());
     m_uidToIp.remove(devUID);
     m_uidToPort.remove(devUID);
+    m_uidListedInCycle.remove(devUID);
 }
 
 void RDM_ARTNET_Communication::onUpdateCurrentPage(Main_PageNames::Page page)
@@ -1053,6 +1087,7 @@ bool RDM_ARTNET_Communication::sendArtPoll()
     {
         std::lock_guard lock(m_stateMutex);
         m_todRequested.clear(); // a new poll cycle
+        ++m_pollCycle;
     }
     emit emitWrite(broadcastIP(), artPoll());
     return !m_abort.load();
@@ -1114,7 +1149,15 @@ bool RDM_ARTNET_Communication::sendArtTodControl()
     QMutexLocker packets(&s_packetMutex);
     const QMap<QString, QMap<int, ArtNetPortInfo>> nodes = nodePorts();
     for (auto node = nodes.cbegin(); node != nodes.cend(); ++node) {
+        // The flush names a port-address, not a port: every port of the node at that
+        // port-address starts its discovery over. Once per port-address, or ports that
+        // share one (several bind indexes on one universe) would start it over again.
+        QSet<int> flushed;
         for (auto port = node.value().cbegin(); port != node.value().cend(); ++port) {
+            const int portAddress = port.value().net << 8 | port.value().addressByte();
+            if (flushed.contains(portAddress))
+                continue;
+            flushed.insert(portAddress);
             emit emitWrite(node.key(), artTodControl(port.value()));
             if (m_abort.load())
                 return false;

@@ -295,6 +295,11 @@ private:
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
     // Nodes asked for their tables in this poll cycle; true once the request went out.
     QMap<QString, bool> m_todRequested;
+    // Poll cycles begun, and per UID the cycle in which the node it is reached through
+    // last listed it: another node's table listing the same UID takes it over only once
+    // that node has left it out for a whole cycle.
+    quint64 m_pollCycle = 0;
+    QHash<qint64, quint64> m_uidListedInCycle;
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
     QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
