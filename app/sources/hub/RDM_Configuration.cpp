@@ -738,8 +738,6 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_Configuration::onSettingsTemplateCompleted, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::showAutoIncrement, this, &RDM_Configuration::loadAutoIncrementPage,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(m_templateRun, &RDM_TemplateApply::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
-            Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_parameterVM,
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,
