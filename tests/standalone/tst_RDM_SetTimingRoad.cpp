@@ -198,6 +198,30 @@ private slots:
         QTRY_VERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
     }
 
+    // The scene's Duration runs out just after Stop was pressed, before the stop reached
+    // the fixtures: the page shows the preview stopped at once, and the step asked for
+    // then plays nothing, so the fixtures end the preview on their live values.
+    void aStepAskedAfterStopPlaysNothing()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.timing->timerStatus());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+
+        road.timing->stopAll();
+        QVERIFY(!road.timing->timerStatus());
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle()); // the live sends the stop queued
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QCOMPARE(road.cable->shownOutput(), QByteArray::fromHex("010203"));
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QCOMPARE(int(road.table->editorFixtures().first().presetNumber), 0);
+    }
+
     // The show runs stand-alone in both fixtures with the Art-Net fixture as host, and
     // stops with Blackout as what they do without a controller.
     void showStartAndStop()
@@ -371,6 +395,42 @@ private slots:
         QCOMPARE(road.net->state().standAloneMode, uint8_t(1));
         // Restored once only.
         QCOMPARE(Road::setsOf(*road.cable, kStandAloneMode).count(0), 1);
+    }
+
+    // Leaving during a preview stops it (live output on again) and then goes back (live
+    // output off, modes restored). With the live lane still busy when the way back is
+    // asked for, the preview's stop must not reach the fixtures after the way back:
+    // they would be left on live output once the page said programming had ended.
+    void leavingDuringAPreviewEndsOnTheWayBack()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.timing->timerStatus());
+        // A fader send still going out on the live lane.
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runLiveJob([&released] { released.tryAcquire(1, 120000); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        // As the leave confirmation does it.
+        road.timing->stopAll();
+        road.timing->backClicked(false);
+        // Whatever the way back queued on the job lane by now has run.
+        std::atomic<bool> probed{false};
+        road.table->runJob([&probed] { probed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(probed.load(), 60000);
+        released.release();
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()})
+            QTRY_VERIFY(!m->state().manual);
+        QVERIFY(!road.cable->state().manual);
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+        QCOMPARE(road.cable->state().standAloneMode, uint8_t(0));
     }
 
     // Leaving the view: the saved modes come back in every case; a running show is

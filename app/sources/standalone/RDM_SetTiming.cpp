@@ -451,6 +451,13 @@ void RDM_SetTiming::runLiveJob(std::function<void()> job)
     });
 }
 
+void RDM_SetTiming::runJobAfterLive(std::function<void()> job)
+{
+    // The lanes run side by side: the job joins its lane from the live lane, once the
+    // live output queued before it has gone out.
+    runLiveJob([this, job = std::move(job)]() mutable { runJob(std::move(job)); });
+}
+
 void RDM_SetTiming::saveShowToFile(QString file)
 {
     runJob([this, file] { saveThread(file); });
@@ -645,7 +652,15 @@ void RDM_SetTiming::markLoader(int scene)
 
 void RDM_SetTiming::previewScenes()
 {
-    runLiveJob([this] { previewScenesThread(); });
+    runLiveJob([this] {
+        // A step the page asked for just as the preview was stopped plays nothing: the
+        // fixtures stay on the end the stop sent them.
+        if (!m_previewRunning) {
+            LOG_INFO("Preview step dropped: the preview was stopped");
+            return;
+        }
+        previewScenesThread();
+    });
 }
 
 void RDM_SetTiming::previewScenesThread()
@@ -812,6 +827,10 @@ void RDM_SetTiming::playAllThread(bool isSave)
 
 void RDM_SetTiming::stopAll()
 {
+    // The page sees the preview stopped at once, so that it asks for no further step
+    // while the stop is still on its way to the fixtures.
+    if (onOwnThread())
+        setPreviewRunning(false);
     runLiveJob([this] { stopAllThread(); });
 }
 
@@ -1020,7 +1039,7 @@ void RDM_SetTiming::changeScenes(bool isStopRequested, void (RDM_CreateTableMode
 
 void RDM_SetTiming::backClicked(bool clearPlayBack)
 {
-    runJob([this, clearPlayBack] { backThread(clearPlayBack); });
+    runJobAfterLive([this, clearPlayBack] { backThread(clearPlayBack); });
 }
 
 void RDM_SetTiming::backThread(bool clearPlayBack)
@@ -1034,7 +1053,7 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::endProgramming()
 {
-    runJob([this] {
+    runJobAfterLive([this] {
         // Left already (the way back ran first on this lane): nothing is left changed.
         if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())
             return;
