@@ -141,6 +141,17 @@ class TestRDM_SetTimingRoad : public QObject
         }
         // Waits for every job queued so far while the event loop runs.
         bool settle() { return F::settleLanes(*table); }
+        // Builds the road and starts the preview: scene 1 plays on both links (Art-Net
+        // datagrams leave from the socket's thread, so they arrive a little later).
+        bool startPreview()
+        {
+            if (!build() || !settle())
+                return false;
+            timing->playAll(false);
+            return settle()
+                   && QTest::qWaitFor([this] { return timing->timerStatus() && net->state().playback == kScene1; },
+                                      30000);
+        }
         // The values one fixture's mode took, in order.
         static QList<int> setsOf(const SimStandAloneModel &model, quint16 pid)
         {
@@ -204,13 +215,7 @@ private slots:
     void aStepAskedAfterStopPlaysNothing()
     {
         Road road;
-        QVERIFY(road.build());
-        QVERIFY(road.settle());
-        road.timing->playAll(false);
-        QVERIFY(road.settle());
-        QTRY_VERIFY(road.timing->timerStatus());
-        QTRY_COMPARE(road.net->state().playback, kScene1);
-
+        QVERIFY(road.startPreview());
         road.timing->stopAll();
         QVERIFY(!road.timing->timerStatus());
         road.timing->previewScenes();
@@ -404,11 +409,7 @@ private slots:
     void leavingDuringAPreviewEndsOnTheWayBack()
     {
         Road road;
-        QVERIFY(road.build());
-        QVERIFY(road.settle());
-        road.timing->playAll(false);
-        QVERIFY(road.settle());
-        QTRY_VERIFY(road.timing->timerStatus());
+        QVERIFY(road.startPreview());
         // A fader send still going out on the live lane.
         QSemaphore released;
         const auto letGo = qScopeGuard([&released] { released.release(); });
@@ -425,9 +426,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
         QVERIFY(road.settle());
         QVERIFY(road.settle());
-        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()})
-            QTRY_VERIFY(!m->state().manual);
         QVERIFY(!road.cable->state().manual);
+        QTRY_VERIFY(!road.net->state().manual);
         QCOMPARE(road.cable->state().playback, kEnd);
         QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
         QCOMPARE(road.cable->state().standAloneMode, uint8_t(0));
