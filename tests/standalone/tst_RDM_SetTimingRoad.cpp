@@ -47,7 +47,7 @@ class TestRDM_SetTimingRoad : public QObject
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         std::unique_ptr<RDM_SetTiming> timing;
-        // Sends the show's Art-Net universe, as the hub wires it.
+        // The RDM page's parameter setter, beside the show as in the program.
         std::unique_ptr<RDM_ParametersSet> setter;
 
         // The modes each fixture had before programming: cable (Full Output,
@@ -96,8 +96,6 @@ class TestRDM_SetTimingRoad : public QObject
             timing->setSceneEditor(editor.get());
             timing->setTransports(rig.usb(), rig.artNet());
             setter = std::make_unique<RDM_ParametersSet>(rig.usb(), rig.artNet());
-            QObject::connect(timing.get(), &RDM_SetTiming::sendUniversePacket, setter.get(),
-                             &RDM_ParametersSet::onSendUniversePacket, Qt::QueuedConnection);
             timing->refreshScene();
             return timing->rowCount() == 3;
         }
@@ -234,14 +232,13 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QSignalSpy disconnect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage);
-        QSignalSpy universe(road.timing.get(), &RDM_SetTiming::sendUniversePacket);
         road.timing->startShow();
         QVERIFY(road.settle());
         QVERIFY(road.timing->showRunning());
         QTRY_COMPARE(disconnect.size(), 1);
         QCOMPARE(disconnect.first().first().toString(), QStringLiteral("Open"));
-        QCOMPARE(universe.size(), 1); // only the Art-Net fixture takes a universe packet
-        QCOMPARE(universe.first().at(1).toLongLong(), kNet);
+        // Only the Art-Net fixture takes a universe, through its node.
+        QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
         for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
             const SimStandAloneModel::State s = m->state();
             QCOMPARE(s.presets.size(), 3);
@@ -266,23 +263,44 @@ private slots:
     void universeNotTakenIsNamed_data()
     {
         QTest::addColumn<bool>("ignores");
-        QTest::newRow("node takes it") << false;
-        QTest::newRow("node ignores it") << true;
+        // The RDM page's setter busy meanwhile (a request still being tried): the start
+        // still says what the node did, and nothing of it reaches the node afterwards.
+        QTest::addColumn<bool>("setterBusy");
+        QTest::newRow("node takes it") << false << false;
+        QTest::newRow("node takes it, setter busy") << false << true;
+        QTest::newRow("node ignores it") << true << false;
     }
     void universeNotTakenIsNamed()
     {
         QFETCH(bool, ignores);
+        QFETCH(bool, setterBusy);
         QList<QString> order;  // outlives the road, whose editor reports into it
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
         if (ignores)
             road.rig.node->addressHabit = SimArtNetNode::AddressHabit::Ignores;
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        if (setterBusy)
+            QMetaObject::invokeMethod(
+                road.setter.get(), [&released] { released.tryAcquire(1, 120000); }, Qt::QueuedConnection);
         road.recordShowMessages(this, order);
         road.timing->startShow();
         QVERIFY(road.settle());
         QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("disconnect Open")), 30000);
         QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        if (setterBusy) {
+            // The setter's work goes on, and the writes it asked for reach the node.
+            released.release();
+            std::function<bool()> written;
+            QMetaObject::invokeMethod(
+                road.setter.get(),
+                [&road, &written] { written = road.rig.artNetRig->transport->sentMark(); },
+                Qt::BlockingQueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(written(), 30000);
+            QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        }
         if (!ignores) {
             QCOMPARE(order, QList<QString>{QStringLiteral("disconnect Open")});
             return;

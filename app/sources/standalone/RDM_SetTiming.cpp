@@ -922,19 +922,18 @@ void RDM_SetTiming::startShowThread()
     // A fixture that refused any step does not play the show once the cable is gone.
     QStringList notStarted;
     // The Art-Net fixtures sent universe 1 (port-address 0), each once, to be confirmed
-    // by their nodes below.
+    // by their nodes below. Sent from this job, as its other steps are: what the nodes
+    // are waited for has gone out, and nothing of the start reaches a node afterwards.
     const quint64 universeMark = m_artNet ? m_artNet->portAddressMark() : 0;
     QList<std::pair<qint64, quint16>> universeAsked;
     QStringList universeFixtures;
     for (qsizetype j = 0; j < fixtures.size(); ++j) {
         const RDM_ConfigParameters &r = fixtures.at(j);
-        if (r.connectionType != USB_CABLE) {
-            emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
-            const std::pair<qint64, quint16> asked{r.devUID.value, 0};
-            if (isEthernetConnection(r.connectionType) && !universeAsked.contains(asked)) {
-                universeAsked.append(asked);
-                universeFixtures.append(StandAlone_Commands::fixtureText(r));
-            }
+        const std::pair<qint64, quint16> asked{r.devUID.value, 0};
+        if (m_artNet && isEthernetConnection(r.connectionType) && !universeAsked.contains(asked)) {
+            m_artNet->sendArtAddress(r.devUID.value, 0);
+            universeAsked.append(asked);
+            universeFixtures.append(StandAlone_Commands::fixtureText(r));
         }
         bool started = j == master ? hostSynchronized : commands->setSynchronized(r.devUID.value, 2, r.subDevice);
         started = setTimingManual(commands, r, false) && started;

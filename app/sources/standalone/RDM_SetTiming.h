@@ -146,8 +146,6 @@ public slots:
 signals:
     void saveShowResponse(int respCode);
     void autoAssignResponse(int respCode);
-    // Universe packets of the show run (the parameter setter sends them).
-    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void timerStatusChanged();
     void gotoSelectPG();
     // From jobs to the retry timer on the GUI thread.

@@ -415,7 +415,7 @@ private slots:
     {
         QTest::addColumn<bool>("pageEdit");  // onSetUniverse, else onSendUniversePacket
         QTest::newRow("page edit") << true;
-        QTest::newRow("show start") << false;
+        QTest::newRow("ArtAddress only") << false;
     }
     void anAbortWhileAUniverseChangeWaitsHoldsForIt()
     {
