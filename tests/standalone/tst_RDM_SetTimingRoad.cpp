@@ -47,7 +47,7 @@ class TestRDM_SetTimingRoad : public QObject
         std::unique_ptr<RDM_SelectTableModel> table;
         std::unique_ptr<RDM_CreateTableModel> editor;
         std::unique_ptr<RDM_SetTiming> timing;
-        // Sends the show's Art-Net universe, as the hub wires it.
+        // The RDM page's parameter setter, beside the show as in the program.
         std::unique_ptr<RDM_ParametersSet> setter;
 
         // The modes each fixture had before programming: cable (Full Output,
@@ -96,8 +96,6 @@ class TestRDM_SetTimingRoad : public QObject
             timing->setSceneEditor(editor.get());
             timing->setTransports(rig.usb(), rig.artNet());
             setter = std::make_unique<RDM_ParametersSet>(rig.usb(), rig.artNet());
-            QObject::connect(timing.get(), &RDM_SetTiming::sendUniversePacket, setter.get(),
-                             &RDM_ParametersSet::onSendUniversePacket, Qt::QueuedConnection);
             timing->refreshScene();
             return timing->rowCount() == 3;
         }
@@ -141,6 +139,17 @@ class TestRDM_SetTimingRoad : public QObject
         }
         // Waits for every job queued so far while the event loop runs.
         bool settle() { return F::settleLanes(*table); }
+        // Builds the road and starts the preview: scene 1 plays on both links (Art-Net
+        // datagrams leave from the socket's thread, so they arrive a little later).
+        bool startPreview()
+        {
+            if (!build() || !settle())
+                return false;
+            timing->playAll(false);
+            return settle()
+                   && QTest::qWaitFor([this] { return timing->timerStatus() && net->state().playback == kScene1; },
+                                      30000);
+        }
         // The values one fixture's mode took, in order.
         static QList<int> setsOf(const SimStandAloneModel &model, quint16 pid)
         {
@@ -198,6 +207,24 @@ private slots:
         QTRY_VERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
     }
 
+    // The scene's Duration runs out just after Stop was pressed, before the stop reached
+    // the fixtures: the page shows the preview stopped at once, and the step asked for
+    // then plays nothing, so the fixtures end the preview on their live values.
+    void aStepAskedAfterStopPlaysNothing()
+    {
+        Road road;
+        QVERIFY(road.startPreview());
+        road.timing->stopAll();
+        QVERIFY(!road.timing->timerStatus());
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle()); // the live sends the stop queued
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QCOMPARE(road.cable->shownOutput(), QByteArray::fromHex("010203"));
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QCOMPARE(int(road.table->editorFixtures().first().presetNumber), 0);
+    }
+
     // The show runs stand-alone in both fixtures with the Art-Net fixture as host, and
     // stops with Blackout as what they do without a controller.
     void showStartAndStop()
@@ -205,14 +232,13 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QSignalSpy disconnect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage);
-        QSignalSpy universe(road.timing.get(), &RDM_SetTiming::sendUniversePacket);
         road.timing->startShow();
         QVERIFY(road.settle());
         QVERIFY(road.timing->showRunning());
         QTRY_COMPARE(disconnect.size(), 1);
         QCOMPARE(disconnect.first().first().toString(), QStringLiteral("Open"));
-        QCOMPARE(universe.size(), 1); // only the Art-Net fixture takes a universe packet
-        QCOMPARE(universe.first().at(1).toLongLong(), kNet);
+        // Only the Art-Net fixture takes a universe, through its node.
+        QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
         for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
             const SimStandAloneModel::State s = m->state();
             QCOMPARE(s.presets.size(), 3);
@@ -237,23 +263,44 @@ private slots:
     void universeNotTakenIsNamed_data()
     {
         QTest::addColumn<bool>("ignores");
-        QTest::newRow("node takes it") << false;
-        QTest::newRow("node ignores it") << true;
+        // The RDM page's setter busy meanwhile (a request still being tried): the start
+        // still says what the node did, and nothing of it reaches the node afterwards.
+        QTest::addColumn<bool>("setterBusy");
+        QTest::newRow("node takes it") << false << false;
+        QTest::newRow("node takes it, setter busy") << false << true;
+        QTest::newRow("node ignores it") << true << false;
     }
     void universeNotTakenIsNamed()
     {
         QFETCH(bool, ignores);
+        QFETCH(bool, setterBusy);
         QList<QString> order;  // outlives the road, whose editor reports into it
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
         if (ignores)
             road.rig.node->addressHabit = SimArtNetNode::AddressHabit::Ignores;
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        if (setterBusy)
+            QMetaObject::invokeMethod(
+                road.setter.get(), [&released] { released.tryAcquire(1, 120000); }, Qt::QueuedConnection);
         road.recordShowMessages(this, order);
         road.timing->startShow();
         QVERIFY(road.settle());
         QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("disconnect Open")), 30000);
         QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        if (setterBusy) {
+            // The setter's work goes on, and the writes it asked for reach the node.
+            released.release();
+            std::function<bool()> written;
+            QMetaObject::invokeMethod(
+                road.setter.get(),
+                [&road, &written] { written = road.rig.artNetRig->transport->sentMark(); },
+                Qt::BlockingQueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(written(), 30000);
+            QCOMPARE(road.rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        }
         if (!ignores) {
             QCOMPARE(order, QList<QString>{QStringLiteral("disconnect Open")});
             return;
@@ -371,6 +418,37 @@ private slots:
         QCOMPARE(road.net->state().standAloneMode, uint8_t(1));
         // Restored once only.
         QCOMPARE(Road::setsOf(*road.cable, kStandAloneMode).count(0), 1);
+    }
+
+    // Leaving during a preview stops it (live output on again) and then goes back (live
+    // output off, modes restored). With the live lane still busy when the way back is
+    // asked for, the preview's stop must not reach the fixtures after the way back:
+    // they would be left on live output once the page said programming had ended.
+    void leavingDuringAPreviewEndsOnTheWayBack()
+    {
+        Road road;
+        QVERIFY(road.startPreview());
+        // A fader send still going out on the live lane.
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runLiveJob([&released] { released.tryAcquire(1, 120000); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        // As the leave confirmation does it.
+        road.timing->stopAll();
+        road.timing->backClicked(false);
+        // Whatever the way back queued on the job lane by now has run.
+        std::atomic<bool> probed{false};
+        road.table->runJob([&probed] { probed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(probed.load(), 60000);
+        released.release();
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.cable->state().manual);
+        QTRY_VERIFY(!road.net->state().manual);
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+        QCOMPARE(road.cable->state().standAloneMode, uint8_t(0));
     }
 
     // Leaving the view: the saved modes come back in every case; a running show is

@@ -18,7 +18,6 @@
 #include "SimLinkRig.h"
 #include "TestLog.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
-#include "rdm/workers/RDM_ParametersSet.h"
 
 using P = RDM_Pid;
 
@@ -577,11 +576,8 @@ private slots:
                                 : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node)));
         rig.addFullFixture(0x7FF440000031LL, 0, 1);
         QVERIFY(rig.start());
-        RDM_ParametersSet setter(rig.usb(), rig.artNet());
         auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 1, {}, 16, rig.usb(),
                             rig.announcedType(), rig.artNet());
-        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, &setter, &RDM_ParametersSet::onSendUniversePacket,
-                Qt::QueuedConnection);
         RDM_AutoIncrement table(run.get());
         connect(run.get(), &RDM_TemplateApply::setAutoIncProgress, &table, &RDM_AutoIncrement::setProgressBar,
                 Qt::QueuedConnection);
@@ -607,11 +603,8 @@ private slots:
         rig.addFullFixture(0x7FF440000031LL, 0, 1);
         rig.addFullFixture(0x7FF440000032LL, 0, 2);
         QVERIFY(rig.start());
-        RDM_ParametersSet setter(rig.usb(), rig.artNet());
         auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 2, {}, 16, rig.usb(),
                             rig.announcedType(), rig.artNet());
-        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, &setter, &RDM_ParametersSet::onSendUniversePacket,
-                Qt::QueuedConnection);
         RDM_AutoIncrement table(run.get());
         table.onUpdateModel();
         table.visibilityChange(true);

@@ -37,12 +37,10 @@ public:
         connect(&run, &RDM_TemplateApply::sendModifiedFixture, this, &RunRecorder::record, Qt::QueuedConnection);
         connect(&run, &RDM_TemplateApply::sendSettingsTemplateCompleted, this, &RunRecorder::complete,
                 Qt::QueuedConnection);
-        connect(&run, &RDM_TemplateApply::sendUniversePacket, this, &RunRecorder::universe, Qt::QueuedConnection);
         connect(&run, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this, &RunRecorder::progress,
                 Qt::QueuedConnection);
     }
     QList<ModifiedFixture> records;
-    QList<std::pair<qint64, int>> universes;
     QList<int> percents;
     int completions = 0;
     bool result = false;
@@ -66,7 +64,6 @@ public slots:
         ++completions;
         result = ok;
     }
-    void universe(Fixture_ConnectionType, qlonglong uid, ushort value) { universes.append({uid, value}); }
     void progress(QString, int percent) { percents.append(percent); }
 };
 
@@ -101,7 +98,7 @@ class TestRDM_TemplateApply : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<SimLinkRig> m_rig;
-    // Sends the Art-Net universes of a run, as in the program.
+    // The parameter setter of the RDM page, beside the runs as in the program.
     std::unique_ptr<RDM_ParametersSet> m_setter;
     QTemporaryDir m_folder;
 
@@ -129,8 +126,6 @@ private:
     {
         auto run = std::make_unique<RDM_TemplateApply>(m_rig->usb(), m_rig->artNet(), fixtures, QStringList(), 16,
                                                        m_folder.path(), QStringLiteral("Spot"), file);
-        connect(run.get(), &RDM_TemplateApply::sendUniversePacket, m_setter.get(),
-                &RDM_ParametersSet::onSendUniversePacket, Qt::QueuedConnection);
         return run;
     }
     QByteArray simValue(qint64 uid, int sub, quint16 wirePid)
@@ -321,6 +316,40 @@ private slots:
         // Everything queued was taken, but for the answer of a fixture whose queue stayed silent.
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->queuedCount(), queueSilent ? 1 : 0);
+    }
+
+    // Cancel while the run waits for the queued answer of a SET the fixture answered with
+    // ACK_TIMER: the SET went out and the fixture may yet act on it, so the report says
+    // it was cancelled before the fixture confirmed it, not that the fixture gave no
+    // answer; the fixture after it gets nothing.
+    void cancelInADeferredAnswerWait()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *fixture = m_rig->find(kUids[0]);
+            fixture->setAckTimer(P::FIXTURE_ID, 1);
+            // The user cancels while the run asks the fixture's queue for the answer.
+            fixture->setHandlers(P::QUEUED_MESSAGE, {[](SimRdmResponder &, const SimRdm::Request &) {
+                                                         RDM_TemplateApply::requestAbort();
+                                                         return SimRdmResponder::Reply::noReply();
+                                                     },
+                                                     {}});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_LaterCancel.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Cancelled);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: cancelled before confirmed Fixture ID"));
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NotSent);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->requestCount(P::FIXTURE_ID), 1);
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 0);
     }
 
     // Every fixture that took every entry: applied; a run where all did succeeds.
@@ -649,10 +678,10 @@ private slots:
         QVERIFY(rec.result);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         if (Link(link) == Link::ArtNet) {
-            QCOMPARE(rec.universes, (QList<std::pair<qint64, int>>{{kUids[0], 4}}));
+            QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+            QCOMPARE(int(m_rig->node->port(m_rig->node->portCount() - 1).portAddress()), 4);
             QCOMPARE(m_rig->find(kUids[0])->requestCount(P::ENDPOINT_TO_UNIVERSE), 0);
         } else {
-            QVERIFY(rec.universes.isEmpty());
             QCOMPARE(m_rig->find(kUids[0])->device(0).values.value(P::ENDPOINT_TO_UNIVERSE), QByteArray("\x00\x05", 2));
         }
     }
@@ -731,6 +760,72 @@ private slots:
         QCOMPARE(report.failureTextOf(kUids[0], 0),
                  QStringLiteral("0x7ff440000021: cancelled before confirmed DMX Universe, not sent Pan Invert"));
         QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), panBefore);
+    }
+
+    // The parameter setter busy with other work (a page request still being tried) while
+    // a run sets an Art-Net universe: once the run has reported its end, nothing more of
+    // it reaches the node, and the report says what the node got by then. Without a
+    // cancel the node takes the universe; with one during the node's answer wait, the
+    // universe went out and is reported cancelled before confirmed.
+    void nothingReachesTheNodeAfterTheRunEnded_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("node");  // personality; -1 the rig's plain node
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("node takes it") << false << -1 << QString();
+        QTest::newRow("cancelled in the answer wait")
+            << true << int(SimArtNetNode::Personality::IgnoresAddress)
+            << QStringLiteral("0x7ff440000021: cancelled before confirmed DMX Universe, not sent Pan Invert");
+    }
+    void nothingReachesTheNodeAfterTheRunEnded()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(int, node);
+        QFETCH(QString, failure);
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 2 * kWait;
+        const auto personality =
+            node < 0 ? std::nullopt : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node));
+        const QList<ApplyFixture> fixtures = startRig(Link::ArtNet, 1, 0, personality, timings);
+        QCOMPARE(fixtures.size(), 1);
+        QSemaphore holding;
+        QSemaphore released;
+        QMetaObject::invokeMethod(
+            m_setter.get(),
+            [&holding, &released] {
+                holding.release();
+                released.tryAcquire(1, 4 * kWait);
+            },
+            Qt::QueuedConnection);
+        // A failing check still lets the setter go before the test ends.
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        QVERIFY(holding.tryAcquire(1, kWait));
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_UniBusy.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        const auto addresses = [this] { return m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress); };
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(addresses() == 1 || rec.completions == 1, 3 * kWait);
+            run->requestAbort();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, 3 * kWait);
+        const int atTheEnd = addresses();
+        const TemplateApplyReport report = run->report();
+        // The setter's work goes on, and the writes it asked for reach the node.
+        released.release();
+        std::function<bool()> written;
+        QMetaObject::invokeMethod(
+            m_setter.get(), [this, &written] { written = m_rig->artNetRig->transport->sentMark(); },
+            Qt::BlockingQueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(written(), kWait);
+        QCOMPARE(addresses(), atTheEnd);
+        QCOMPARE(atTheEnd, 1);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
+        QCOMPARE(rec.result, failure.isEmpty());
+        QCOMPARE(int(m_rig->node->port(m_rig->node->portCount() - 1).portAddress()), cancel ? 0 : 4);
     }
 
     void missingTemplateOrNoFixturesFails()

@@ -281,8 +281,6 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     m_timingProxy = RDM_ConfigurationDetail::selectionProxy(m_setTiming, QStringLiteral("STANDALONE_PAGE"), RDM_SetTiming::ParameterValueRole);
     m_timingSelection = std::make_shared<QItemSelectionModel>(m_timingProxy.get());
     RDM_ConfigurationDetail::forwardCellClicks(m_timingSelection.get(), m_setTiming);
-    connect(m_setTiming, &RDM_SetTiming::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
-            Qt::QueuedConnection);
     m_loadShow = new RDM_LoadShow(m_selectTable, editor);
     m_loadShowProxy = std::make_shared<RDM_ParameterSortFilter>(m_loadShow, QStringLiteral("ST_LOAD_PAGE"));
     m_loadShowProxy->setSortRole(RDM_LoadShow::ParameterValueRole);
@@ -738,8 +736,6 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_Configuration::onSettingsTemplateCompleted, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::showAutoIncrement, this, &RDM_Configuration::loadAutoIncrementPage,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    connect(m_templateRun, &RDM_TemplateApply::sendUniversePacket, m_setter, &RDM_ParametersSet::onSendUniversePacket,
-            Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_parameterVM,
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendModifiedFixture, m_selectTable,

@@ -451,6 +451,13 @@ void RDM_SetTiming::runLiveJob(std::function<void()> job)
     });
 }
 
+void RDM_SetTiming::runJobAfterLive(std::function<void()> job)
+{
+    // The lanes run side by side: the job joins its lane from the live lane, once the
+    // live output queued before it has gone out.
+    runLiveJob([this, job = std::move(job)]() mutable { runJob(std::move(job)); });
+}
+
 void RDM_SetTiming::saveShowToFile(QString file)
 {
     runJob([this, file] { saveThread(file); });
@@ -645,7 +652,15 @@ void RDM_SetTiming::markLoader(int scene)
 
 void RDM_SetTiming::previewScenes()
 {
-    runLiveJob([this] { previewScenesThread(); });
+    runLiveJob([this] {
+        // A step the page asked for just as the preview was stopped plays nothing: the
+        // fixtures stay on the end the stop sent them.
+        if (!m_previewRunning) {
+            LOG_INFO("Preview step dropped: the preview was stopped");
+            return;
+        }
+        previewScenesThread();
+    });
 }
 
 void RDM_SetTiming::previewScenesThread()
@@ -812,6 +827,10 @@ void RDM_SetTiming::playAllThread(bool isSave)
 
 void RDM_SetTiming::stopAll()
 {
+    // The page sees the preview stopped at once, so that it asks for no further step
+    // while the stop is still on its way to the fixtures.
+    if (onOwnThread())
+        setPreviewRunning(false);
     runLiveJob([this] { stopAllThread(); });
 }
 
@@ -903,19 +922,18 @@ void RDM_SetTiming::startShowThread()
     // A fixture that refused any step does not play the show once the cable is gone.
     QStringList notStarted;
     // The Art-Net fixtures sent universe 1 (port-address 0), each once, to be confirmed
-    // by their nodes below.
+    // by their nodes below. Sent from this job, as its other steps are: what the nodes
+    // are waited for has gone out, and nothing of the start reaches a node afterwards.
     const quint64 universeMark = m_artNet ? m_artNet->portAddressMark() : 0;
     QList<std::pair<qint64, quint16>> universeAsked;
     QStringList universeFixtures;
     for (qsizetype j = 0; j < fixtures.size(); ++j) {
         const RDM_ConfigParameters &r = fixtures.at(j);
-        if (r.connectionType != USB_CABLE) {
-            emit sendUniversePacket(r.connectionType, r.devUID.value, 0);
-            const std::pair<qint64, quint16> asked{r.devUID.value, 0};
-            if (isEthernetConnection(r.connectionType) && !universeAsked.contains(asked)) {
-                universeAsked.append(asked);
-                universeFixtures.append(StandAlone_Commands::fixtureText(r));
-            }
+        const std::pair<qint64, quint16> asked{r.devUID.value, 0};
+        if (m_artNet && isEthernetConnection(r.connectionType) && !universeAsked.contains(asked)) {
+            m_artNet->sendArtAddress(r.devUID.value, 0);
+            universeAsked.append(asked);
+            universeFixtures.append(StandAlone_Commands::fixtureText(r));
         }
         bool started = j == master ? hostSynchronized : commands->setSynchronized(r.devUID.value, 2, r.subDevice);
         started = setTimingManual(commands, r, false) && started;
@@ -1020,7 +1038,7 @@ void RDM_SetTiming::changeScenes(bool isStopRequested, void (RDM_CreateTableMode
 
 void RDM_SetTiming::backClicked(bool clearPlayBack)
 {
-    runJob([this, clearPlayBack] { backThread(clearPlayBack); });
+    runJobAfterLive([this, clearPlayBack] { backThread(clearPlayBack); });
 }
 
 void RDM_SetTiming::backThread(bool clearPlayBack)
@@ -1034,7 +1052,7 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::endProgramming()
 {
-    runJob([this] {
+    runJobAfterLive([this] {
         // Left already (the way back ran first on this lane): nothing is left changed.
         if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())
             return;

@@ -86,7 +86,8 @@ public:
     // Preview: each step plays the first fixture's current scene in every fixture of
     // the show and moves on. The broadcasts run as stand-alone jobs, never on the GUI
     // thread (the cable's exchange lock may be held by a job), one per link, each
-    // naming only that link's fixtures.
+    // naming only that link's fixtures. A step that finds the preview stopped plays
+    // nothing.
     Q_INVOKABLE void previewScenes();
     Q_INVOKABLE void goToNextPreview();
     Q_INVOKABLE void goToPreviousPreview();
@@ -145,8 +146,6 @@ public slots:
 signals:
     void saveShowResponse(int respCode);
     void autoAssignResponse(int respCode);
-    // Universe packets of the show run (the parameter setter sends them).
-    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void timerStatusChanged();
     void gotoSelectPG();
     // From jobs to the retry timer on the GUI thread.
@@ -169,6 +168,10 @@ private:
     void runJob(std::function<void()> job);
     // Live output (preview steps, stop, live values) on the live lane.
     void runLiveJob(std::function<void()> job);
+    // A job that ends programming (the way back, its end by another road) runs after the
+    // live output queued before it: a preview's stop, which turns live output on, would
+    // otherwise reach the fixtures after their modes were restored.
+    void runJobAfterLive(std::function<void()> job);
     // One PRESET_PLAYBACK broadcast per link the fixtures use.
     void broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data);
     // Marks the scene the preview plays (or none with -1), on the GUI thread.

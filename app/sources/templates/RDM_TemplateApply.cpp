@@ -164,9 +164,22 @@ void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &para
 
 void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter)
 {
+    if (std::exchange(m_waitCancelled, false)) {
+        // The fixture answered the SET with ACK_TIMER and may still act on it.
+        cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
+        return;
+    }
     m_report.noAnswer(uid, subDevice, parameter);
     LOG_WARN("Template entry not applied: ",
              TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" gave no answer to ") + parameter);
+}
+
+void RDM_TemplateApply::cancelledBy(qint64 uid, int subDevice, const QString &parameter, const QString &confirmer)
+{
+    m_report.cancelled(uid, subDevice, parameter);
+    LOG_WARN("Template entry not applied: ", TemplateApplyReport::fixtureText(uid, subDevice)
+                                                 + QStringLiteral(" cancelled before ") + confirmer
+                                                 + QStringLiteral(" confirmed ") + parameter);
 }
 
 void RDM_TemplateApply::forgetOutcome(int fixture)
@@ -359,6 +372,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
 
     const bool universe = entry.name == QLatin1String("DMX Universe");
     bool universeSent = false;
+    bool universeCancelled = false;  // an ArtAddress kept from its node by a cancel
     // The Art-Net fixtures asked for a universe, with the port-address each was sent.
     QList<int> universeFixtures;
     QList<std::pair<qint64, quint16>> universeAsked;
@@ -376,7 +390,16 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
                 continue;
             }
             universeSent = true;
-            emit sendUniversePacket(f.connectionType, f.uid, *value);
+            // Sent from this thread, as the run's SETs are: a cancel before it keeps it
+            // from the node, and nothing of the run is left in another queue to reach
+            // the node after the run has ended.
+            if (s_abort) {
+                universeCancelled = true;
+                m_report.notSent(f.uid, f.subDevice, entry.name);
+                continue;
+            }
+            if (m_artNet)
+                m_artNet->sendArtAddress(f.uid, *value);
             universeFixtures.append(i);
             universeAsked.append({f.uid, *value});
             continue;
@@ -386,6 +409,8 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     if (!universeAsked.isEmpty())
         confirmUniverses(universeFixtures, universeAsked, mark);
     if (parameter.deviceList.isEmpty()) {
+        if (universeCancelled)
+            return false;
         if (universeSent) {
             reportProgress(int(qint64(index + 1) * 100 / count));
             return true;
@@ -434,12 +459,9 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
         if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
             continue;
-        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled) {
-            m_report.cancelled(f.uid, f.subDevice, m_parameterName);
-            LOG_WARN("Template entry not applied: ", TemplateApplyReport::fixtureText(f.uid, f.subDevice)
-                                                         + QStringLiteral(" cancelled before its node confirmed ")
-                                                         + m_parameterName);
-        } else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
+        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
+            cancelledBy(f.uid, f.subDevice, m_parameterName, QStringLiteral("its node"));
+        else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
             refusedBy(f.uid, f.subDevice, m_parameterName,
                       QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
         else
@@ -450,6 +472,7 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
 bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice,
                                  quint8 commandClass, quint16 heldPid, const QByteArray &data, int tries)
 {
+    m_waitCancelled = false;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
@@ -481,6 +504,7 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         });
+    m_waitCancelled = outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer && abortRequested();
     return outcome != RDM_DeferredSetOutcome::Outcome::NoAnswer;
 }
 

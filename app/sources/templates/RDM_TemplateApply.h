@@ -100,7 +100,6 @@ public slots:
     void generateAutoTable();
 
 signals:
-    void sendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
     void sendModifiedFixture(ModifiedFixture modifiedFixture);
     void sendSettingsTemplateProgressMessage(QString msg, int percent);
     void sendSettingsTemplateCompleted(bool isSuccess);
@@ -130,7 +129,12 @@ private:
     void refuse(const QString &reason);
     // A parameter one fixture refused or never answered: kept per fixture and logged.
     void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
+    // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
+    // as cancelled before confirmed.
     void unansweredBy(qint64 uid, int subDevice, const QString &parameter);
+    // A parameter that went out, but the run was cancelled before `confirmer` (the
+    // fixture, its node) confirmed it.
+    void cancelledBy(qint64 uid, int subDevice, const QString &parameter, const QString &confirmer);
     // The name the report gives the parameter being sent.
     QString parameterName(const SetRDMParameter &parameter) const;
 
@@ -157,5 +161,8 @@ private:
     RDM_Communication *m_artNet = nullptr;
     int m_stepCount = 1;  // entries counted by the progress
     QSet<QString> m_silentNodes;  // nodes that left an ArtAddress of this run unanswered
+    // The last exchange's wait for a deferred answer was ended by a cancel (the thread
+    // that applies only).
+    bool m_waitCancelled = false;
     static std::atomic<bool> s_abort;
 };

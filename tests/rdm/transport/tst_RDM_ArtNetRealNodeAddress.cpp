@@ -17,7 +17,6 @@
 #include "rdm/transport/ConnectionLinkSettings.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
-#include "rdm/workers/RDM_ParametersSet.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
 
@@ -151,11 +150,8 @@ private slots:
         const QString file = QStringLiteral("Tovrek_Spot_Universe.json");
         QVERIFY(SettingsTemplateFile::write(folder.filePath(file), doc));
 
-        RDM_ParametersSet setter(nullptr, m_transport.get());
         RDM_TemplateApply run(nullptr, m_transport.get(), {ApplyFixture{ETHERNET_ARTNET, uid, 0}}, {}, 16,
                               folder.path(), QStringLiteral("Spot"), file);
-        connect(&run, &RDM_TemplateApply::sendUniversePacket, &setter, &RDM_ParametersSet::onSendUniversePacket,
-                Qt::QueuedConnection);
         int completions = 0;
         bool success = false;
         connect(

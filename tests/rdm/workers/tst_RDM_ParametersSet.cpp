@@ -408,6 +408,55 @@ private slots:
         QCOMPARE(m_artnet->callCount(), 1);
     }
 
+    // A universe change waiting in the queue when RDM stops holds like a SET: no ArtAddress
+    // goes to the node after the stop, and a page edit is answered as not stated, so the
+    // table does not wait for it. The change after the stop goes out again.
+    void anAbortWhileAUniverseChangeWaitsHoldsForIt_data()
+    {
+        QTest::addColumn<bool>("pageEdit");  // onSetUniverse, else onSendUniversePacket
+        QTest::newRow("page edit") << true;
+        QTest::newRow("ArtAddress only") << false;
+    }
+    void anAbortWhileAUniverseChangeWaitsHoldsForIt()
+    {
+        QFETCH(bool, pageEdit);
+        RDM_ParametersSet *setter = m_setter.get();
+        QSignalSpy answered(setter, &RDM_ParametersSet::universeAnswered);
+        const auto postUniverse = [setter, pageEdit] {
+            QMetaObject::invokeMethod(
+                setter,
+                [setter, pageEdit] {
+                    if (pageEdit)
+                        setter->onSetUniverse(ETHERNET_ARTNET, kUidA, 4);
+                    else
+                        setter->onSendUniversePacket(ETHERNET_ARTNET, kUidA, 4);
+                },
+                Qt::QueuedConnection);
+        };
+        // The setter is busy with a cable request while the universe change waits.
+        m_usb->hold();
+        SetRDMParameter busy = labelRequest("busy");
+        busy.addTarget(kUidB, 0, USB_CABLE);
+        post(busy);
+        QVERIFY(m_usb->waitUntilHeld(1));
+        postUniverse();
+        m_setter->onAbortOperation(false);
+        m_usb->release();
+        // Twice: the answer of a page edit is queued behind the edit.
+        settle();
+        settle();
+        QCOMPARE(m_artnet->artAddressCalls().size(), 0);
+        QCOMPARE(answered.size(), pageEdit ? 1 : 0);
+        if (pageEdit) {
+            QCOMPARE(answered.first().at(0).toLongLong(), kUidA);
+            QCOMPARE(answered.first().at(2).toInt(), int(RDM_Communication::PortAddressAnswer::NoAnswer));
+        }
+
+        postUniverse();
+        settle();
+        QCOMPARE(m_artnet->artAddressCalls(), (QList<QPair<qint64, quint16>>{{kUidA, 4}}));
+    }
+
     void identifySelectionAndMode()
     {
         post(identifyAAndB());

@@ -437,6 +437,13 @@ void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionTy
     LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
     if (!isEthernetConnection(connectionType) || !m_links.artNet())
         return;
+    clearAbortFlags();
+    // RDM stopped while it waited in the queue: the node gets no ArtAddress after the
+    // stop, and its sender's wait finds that none went out.
+    if (isAborted(EthernetLink)) {
+        LOG_INFO(Q_FUNC_INFO, "link aborted, no ArtAddress sent for", SetDetail::hex(devUID));
+        return;
+    }
     m_links.artNet()->sendArtAddress(devUID, val);
 }
 
@@ -446,6 +453,13 @@ void RDM_ParametersSet::onSetUniverse(Fixture_ConnectionType connectionType, qlo
     if (!isEthernetConnection(connectionType) || !m_links.artNet())
         return;
     clearAbortFlags();
+    if (isAborted(EthernetLink)) {
+        // RDM stopped while the edit waited in the queue: no ArtAddress goes to the
+        // node after the stop, and the table learns the node stated nothing.
+        LOG_INFO(Q_FUNC_INFO, "link aborted, no ArtAddress sent for", SetDetail::hex(devUID));
+        emit universeAnswered(devUID, val, int(RDM_Communication::PortAddressAnswer::NoAnswer), 0);
+        return;
+    }
     // The first edit of a batch takes the mark and queues the wait behind the edits
     // already queued with it, so one wait covers them all.
     if (m_universesAsked.isEmpty()) {
