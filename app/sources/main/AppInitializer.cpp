@@ -12,6 +12,7 @@
 #include <QtQml>
 
 #include "main/Controller.h"
+#include "main/LibrarySnapshot.h"
 #include "main/ProgramComposition.h"
 #include "LogMacros.h"
 #include "utility/Main_PageNames.h"
@@ -193,6 +194,9 @@ QStringList AppInitializer::appDataFolders()
 
 void AppInitializer::createAppDataFolder()
 {
+    // A snapshot import that ended with the process is settled before a missing library
+    // part would be made anew, empty.
+    LibrarySnapshot::recoverInterruptedImport();
     for (const QString &path : appDataFolders()) {
         QDir dir(path);
         if (dir.exists())

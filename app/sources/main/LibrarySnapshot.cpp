@@ -251,8 +251,45 @@ LibrarySnapshot::Survey LibrarySnapshot::survey(const QString &snapshotPath)
     return result;
 }
 
+void LibrarySnapshot::recoverInterruptedImport()
+{
+    // Staging folders of an import or export that ended (one snapshot task runs at a
+    // time, and none runs while this does).
+    const QDir work(LibraryPaths::dataFolder() + QStringLiteral("/Uncompress"));
+    for (const QString &name : work.entryList({QStringLiteral("snapshot-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        QDir(work.filePath(name)).removeRecursively();
+    bool building = false;
+    bool setAside = false;
+    for (const Step &step : steps()) {
+        building = building || QFileInfo(live(step) + incomingSuffix).isDir();
+        setAside = setAside || QFileInfo(live(step) + retiredSuffix).isDir();
+    }
+    if (!building && !setAside)
+        return;
+    // A new sub-tree still beside its live one means the swap did not reach it: the
+    // sub-trees already swapped go back, and none of the new ones stays.
+    const bool rollBack = building && setAside;
+    if (rollBack)
+        LOG_WARN("A library snapshot import ended during its swap; the library it replaced is put back");
+    else if (building)
+        LOG_WARN("A library snapshot import ended before its swap; the library is unchanged");
+    for (const Step &step : steps()) {
+        const QString current = live(step);
+        const QString retired = current + retiredSuffix;
+        if (rollBack && QFileInfo(retired).isDir()) {
+            QDir(current).removeRecursively();
+            if (!QDir().rename(retired, current))
+                LOG_ERROR("The set-aside library part could not be put back:", retired);
+        }
+        QDir(current + incomingSuffix).removeRecursively();
+        if (!rollBack)
+            QDir(retired).removeRecursively();
+    }
+}
+
 LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath)
 {
+    recoverInterruptedImport();
     const Survey checked = survey(snapshotPath);
     if (!checked.ok) {
         LOG_ERROR("Snapshot refused:", snapshotPath, checked.error);
@@ -288,10 +325,6 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
         for (const Step &step : steps())
             QDir(live(step) + incomingSuffix).removeRecursively();
     };
-    for (const Step &step : steps()) {
-        QDir(live(step) + retiredSuffix).removeRecursively();
-        QDir(live(step) + incomingSuffix).removeRecursively();
-    }
     for (const Step &step : steps()) {
         const QString incoming = live(step) + incomingSuffix;
         QDir().mkpath(QFileInfo(incoming).absolutePath());
@@ -344,7 +377,7 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
             return withError<Outcome>(QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed"));
         }
     }
-    // Retired trees left by a crash here are removed by the next import.
+    // Retired trees left by an end here are removed at the next start or import.
     for (const Step &step : steps())
         QDir(live(step) + retiredSuffix).removeRecursively();
     return Outcome{.ok = true, .error = QString()};

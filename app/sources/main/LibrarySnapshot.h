@@ -76,6 +76,15 @@ public:
     // the file must end on a record boundary, and there must be at least one record.
     static Survey survey(const QString &snapshotPath);
 
+    // Makes the library whole after an import that ended part-way (the process ended,
+    // the machine stopped): new sub-trees still being built beside the live ones are
+    // dropped; a swap cut short is rolled back, every sub-tree set aside taking its
+    // place again, so that the library is the old one throughout and not a mix; a swap
+    // that was done keeps the new library and drops the old sub-trees. Staging folders
+    // left behind go too. Start-up and every import run it before they touch the
+    // library; never while a snapshot task runs.
+    static void recoverInterruptedImport();
+
     // Free bytes on the data folder's filesystem (tests replace it).
     std::function<quint64()> freeBytes;
 
