@@ -61,6 +61,19 @@ class TestAppInitializer : public QObject
         return path.mid(root.size());
     }
 
+    // A data folder of its own for one test: "ProgramData" names a fresh folder until
+    // this goes. `base` is the program's folder below it.
+    struct OwnProgramData
+    {
+        QTemporaryDir folder;
+        const QByteArray previous = qgetenv("ProgramData");
+        const QString base = folder.path() + QStringLiteral("/Tovrek/Orbanis");
+        OwnProgramData() { qputenv("ProgramData", folder.path().toUtf8()); }
+        ~OwnProgramData() { qputenv("ProgramData", previous); }
+        OwnProgramData(const OwnProgramData &) = delete;
+        OwnProgramData &operator=(const OwnProgramData &) = delete;
+    };
+
 private slots:
     void initTestCase()
     {
@@ -110,14 +123,11 @@ private slots:
 
     void dataFolderTree()
     {
-        QTemporaryDir programData;
-        QVERIFY(programData.isValid());
-        const QByteArray previous = qgetenv("ProgramData");
-        qputenv("ProgramData", programData.path().toUtf8());
-        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
+        OwnProgramData programData;
+        QVERIFY(programData.folder.isValid());
 
         m_initializer->createAppDataFolder();
-        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        const QString &base = programData.base;
         const QStringList expected = {
             "/cloud", "/Tovrek_Firmwares", "/Tovrek_Fixtures", "/Tovrek_PartsFinders", "/Files",
             "/Package/Tovrek_Firmwares", "/Package/Tovrek_Fixtures", "/Package/Tovrek_PartsFinders",
@@ -141,11 +151,8 @@ private slots:
     // rather than making an empty one (which would leave every package unlisted).
     void startAfterAnInterruptedImportFindsTheOldLibrary()
     {
-        QTemporaryDir programData;
-        const QByteArray previous = qgetenv("ProgramData");
-        qputenv("ProgramData", programData.path().toUtf8());
-        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
-        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        OwnProgramData programData;
+        const QString &base = programData.base;
         auto put = [](const QString &path, const QByteArray &bytes) {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QFile file(path);
@@ -168,12 +175,8 @@ private slots:
 
     void dataFolderThatCannotBeMadeIsReportedAndSkipped()
     {
-        QTemporaryDir programData;
-        const QByteArray previous = qgetenv("ProgramData");
-        qputenv("ProgramData", programData.path().toUtf8());
-        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
-
-        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        OwnProgramData programData;
+        const QString &base = programData.base;
         QVERIFY(QDir().mkpath(base));
         QFile blocker(base + QStringLiteral("/Files"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
