@@ -165,6 +165,13 @@ var const_TITLE_MINIMIZE = qsTr("Minimize")
 var const_TITLE_MAXIMIZE = qsTr("Maximize")
 var const_TITLE_RESTORE = qsTr("Restore")
 var const_TITLE_CLOSE = qsTr("Close")
+// asked when the window is closed while work on the fixtures or a snapshot task runs
+var const_CLOSE_HELD_HEADING = qsTr("Work In Progress")
+var const_CLOSE_HELD_MESSAGE = qsTr("Closing Orbanis now stops:\n%1\n\nClose anyway?")
+var const_CLOSE_HELD_FIRMWARE = qsTr("- a firmware upload: a fixture may be left without working firmware")
+var const_CLOSE_HELD_TEMPLATE = qsTr("- a settings template run: fixtures may be left partly set")
+var const_CLOSE_HELD_STANDALONE = qsTr("- stand-alone programming: the fixtures get their saved modes back as Orbanis ends, but a fixture that refuses them is not shown; leave programming first to see it")
+var const_CLOSE_HELD_SNAPSHOT = qsTr("- a library snapshot import or export: it ends unfinished, and the library stays as it was")
 
 // ---------------------------------------------------------------- list view
 var const_NO_ITEMS = qsTr("No items")

@@ -49,6 +49,7 @@ Item {
     readonly property alias fileDialog: fileDialog
     readonly property alias folderDialog: folderDialog
     readonly property alias errorDialog: errorDialog
+    readonly property alias closeHeldDialog: closeHeldDialog
     readonly property alias completionTimer: completionTimer
     readonly property alias softwareUpdateTimer: softwareUpdateTimer
     readonly property url documentsFolder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
@@ -808,6 +809,29 @@ Item {
         function onExportCloud() { appArea.exportFromSyncWindow() }
     }
 
+    // The window closed while work on the fixtures or a snapshot task runs: the user
+    // reads what closing would cut short and closes anyway or stays.
+    TovrekDialog {
+        id: closeHeldDialog
+        objectName: "appCloseHeldDialog"
+        globalConfig: appArea.cfg
+        messageTextFormat: Text.PlainText
+        okText: PR.const_TITLE_CLOSE
+        onOkButtonPressed: {
+            close()
+            appArea.cfg.confirmClose()
+        }
+        onCancelButtonPressed: close()
+    }
+    Connections {
+        target: appArea.cfg
+        function onCloseHeld(work) {
+            closeHeldDialog.dialogBoxContentChange("closeHeld", PR.const_CLOSE_HELD_HEADING,
+                                                   PR.const_CLOSE_HELD_MESSAGE.arg(work), true, false, true)
+            closeHeldDialog.showWarningImage = true
+            closeHeldDialog.show()
+        }
+    }
     TovrekDialog {
         id: errorDialog
         objectName: "appErrorDialog"

@@ -62,6 +62,19 @@ class TestAppInitializer : public QObject
         return path.mid(root.size());
     }
 
+    // A data folder of its own for one test: "ProgramData" names a fresh folder until
+    // this goes. `base` is the program's folder below it.
+    struct OwnProgramData
+    {
+        QTemporaryDir folder;
+        const QByteArray previous = qgetenv("ProgramData");
+        const QString base = folder.path() + QStringLiteral("/Tovrek/Orbanis");
+        OwnProgramData() { qputenv("ProgramData", folder.path().toUtf8()); }
+        ~OwnProgramData() { qputenv("ProgramData", previous); }
+        OwnProgramData(const OwnProgramData &) = delete;
+        OwnProgramData &operator=(const OwnProgramData &) = delete;
+    };
+
 private slots:
     void initTestCase()
     {
@@ -111,14 +124,11 @@ private slots:
 
     void dataFolderTree()
     {
-        QTemporaryDir programData;
-        QVERIFY(programData.isValid());
-        const QByteArray previous = qgetenv("ProgramData");
-        qputenv("ProgramData", programData.path().toUtf8());
-        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
+        OwnProgramData programData;
+        QVERIFY(programData.folder.isValid());
 
         m_initializer->createAppDataFolder();
-        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        const QString &base = programData.base;
         const QStringList expected = {
             "/cloud", "/Tovrek_Firmwares", "/Tovrek_Fixtures", "/Tovrek_PartsFinders", "/Files",
             "/Package/Tovrek_Firmwares", "/Package/Tovrek_Fixtures", "/Package/Tovrek_PartsFinders",
@@ -137,14 +147,37 @@ private slots:
         m_initializer->createAppDataFolder();
     }
 
+    // The process ended during a snapshot import's swap, with the library's index
+    // part set aside and the new one not yet in: the start puts the old part back
+    // rather than making an empty one (which would leave every package unlisted).
+    void startAfterAnInterruptedImportFindsTheOldLibrary()
+    {
+        OwnProgramData programData;
+        const QString &base = programData.base;
+        auto put = [](const QString &path, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(base + "/cloud.snapshot-retired/FirmwareEntries.json", "old index"));
+        QVERIFY(put(base + "/cloud.snapshot-incoming/FirmwareEntries.json", "new index"));
+        QVERIFY(put(base + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "old package"));
+        QVERIFY(put(base + "/Tovrek_Firmwares.snapshot-incoming/S/F/2.0/S_F_2.0.TovrekFirmware", "new package"));
+
+        m_initializer->createAppDataFolder();
+        QFile index(base + "/cloud/FirmwareEntries.json");
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QCOMPARE(index.readAll(), QByteArray("old index"));
+        QVERIFY(QFileInfo::exists(base + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware"));
+        QVERIFY(!QFileInfo::exists(base + "/Tovrek_Firmwares/S/F/2.0/S_F_2.0.TovrekFirmware"));
+        const QStringList left = QDir(base).entryList({QStringLiteral("*.snapshot-*")}, QDir::AllEntries | QDir::Hidden);
+        QCOMPARE(left, QStringList());
+    }
+
     void dataFolderThatCannotBeMadeIsReportedAndSkipped()
     {
-        QTemporaryDir programData;
-        const QByteArray previous = qgetenv("ProgramData");
-        qputenv("ProgramData", programData.path().toUtf8());
-        auto restore = qScopeGuard([&] { qputenv("ProgramData", previous); });
-
-        const QString base = programData.path() + QStringLiteral("/Tovrek/Orbanis");
+        OwnProgramData programData;
+        const QString &base = programData.base;
         QVERIFY(QDir().mkpath(base));
         QFile blocker(base + QStringLiteral("/Files"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

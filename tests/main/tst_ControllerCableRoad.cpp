@@ -245,6 +245,23 @@ private slots:
         QVERIFY(!QFile::exists(folder + "/small.bin"));
     }
 
+    // Whether closing the program would cut the upload short, asked by the window
+    // before it closes: while the cable road is busy, and no longer once it ended.
+    void closingWouldCutTheUpload()
+    {
+        Rig rig;
+        QVERIFY(!rig.controller->firmwareUploadRunning());
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"big.bin", bytes(16 * 2000, 3)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.controller->firmwareUploadRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 1, 10000);
+        QVERIFY(rig.controller->firmwareUploadRunning());
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QVERIFY(!rig.controller->firmwareUploadRunning());
+    }
+
     void secondUpdateWhileUploadingIsRefused()
     {
         Rig rig;

@@ -353,6 +353,27 @@ private slots:
         }
     }
 
+    // Whether closing the program would cut the upload short, asked by the window
+    // before it closes: from the call until the page lets the worker go.
+    void closingWouldCutTheUpload()
+    {
+        Road road;
+        Controller *c = road.controller.get();
+        QVERIFY(!c->firmwareUploadRunning());
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(500)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QVERIFY(c->firmwareUploadRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
+        QVERIFY(c->firmwareUploadRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
+        c->send_Message(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(!c->firmwareUploadRunning());
+        QVERIFY(c->waitForRdmWorkerRetired(20000));
+    }
+
     // The RDM page has its link started on the cable while a firmware upload over the
     // cable runs and ends (the user goes to the RDM page as soon as the upload is
     // over): the upload's end leaves the page's link open and working.

@@ -132,6 +132,54 @@ QStringList uncompressLeftovers()
 {
     return QDir(data() + "/Uncompress").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
+
+// The disk as an import leaves it when the process ends part-way: every new part built
+// beside its live one, then `swapped` parts swapped in (old set aside, new in place),
+// and with `setAside` the next part already set aside but the new one not yet in, and
+// the import's staging folder. Returns the library as it stands once every part has
+// been swapped and the old ones removed.
+QMap<QString, QByteArray> interruptedImport(int swapped, bool setAside)
+{
+    const QMap<QString, QByteArray> before = libraryState();
+    QMap<QString, QByteArray> imported;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        bool replaced = false;
+        for (const LibrarySnapshot::Step &step : LibrarySnapshot::steps())
+            replaced = replaced || it.key().startsWith(QLatin1String(step.subTree) + QLatin1Char('/'));
+        if (!replaced)
+            imported.insert(it.key(), it.value());
+    }
+    const auto &steps = LibrarySnapshot::steps();
+    for (const LibrarySnapshot::Step &step : steps) {
+        const QString live = data() + "/" + QLatin1String(step.subTree);
+        write(live + ".snapshot-incoming/new.json", QByteArray("new ") + step.subTree);
+        imported.insert(QLatin1String(step.subTree) + QStringLiteral("/new.json"), QByteArray("new ") + step.subTree);
+    }
+    for (int i = 0; i < int(steps.size()) && i <= swapped; ++i) {
+        const QString live = data() + "/" + QLatin1String(steps[size_t(i)].subTree);
+        if (i == swapped) {
+            if (setAside)
+                QDir().rename(live, live + ".snapshot-retired");
+            break;
+        }
+        QDir().rename(live, live + ".snapshot-retired");
+        QDir().rename(live + ".snapshot-incoming", live);
+    }
+    write(data() + "/Uncompress/snapshot-AbC123/cloud/FirmwareEntries.json", "staged");
+    return imported;
+}
+
+// Anything of an import's swap left in the data folder.
+QStringList swapLeftovers()
+{
+    QStringList left;
+    for (const QString &folder : {data(), data() + QStringLiteral("/Tovrek_GDTFs")}) {
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (name.contains(QLatin1String(".snapshot-")))
+                left << name;
+    }
+    return left;
+}
 } // namespace
 
 class TestLibrarySnapshot : public QObject
@@ -366,7 +414,9 @@ private slots:
         else if (kind == "empty")
             bytes.clear();
         else if (kind == "index")  // whole as a container, but the library would lose its index
-            bytes = record("/cloud/FirmwareEntries.json", R"({"firmwarefiles":{"S_F_1.0.Tovrek)")
+            // not a raw string: moc reads the braces of one as code, and the test
+            // functions after this one were never found
+            bytes = record("/cloud/FirmwareEntries.json", "{\"firmwarefiles\":{\"S_F_1.0.Tovrek")
                 + record("/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "package");
         else if (kind == "huge") {
             QByteArray body = qCompress(QByteArray("x"));
@@ -392,6 +442,40 @@ private slots:
         QVERIFY(uncompressLeftovers().isEmpty());
         QVERIFY(relinked.isEmpty());
         QVERIFY(!controller->isSnapshotTaskRunning());
+    }
+
+    // An import the process did not finish (the window closed while it ran), ended at
+    // each point of its swap: the next import, even one refused at once, first makes
+    // the library whole: the old library throughout, or the new one when every part
+    // was in, never a mix of both, never a part missing and no set-aside part thrown
+    // away.
+    void interruptedImportLeavesAWholeLibrary_data()
+    {
+        QTest::addColumn<int>("swapped");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("new parts built, none swapped") << 0 << false;
+        QTest::newRow("first part set aside, its new one not in") << 0 << true;
+        QTest::newRow("two parts swapped") << 2 << false;
+        QTest::newRow("two parts swapped, the third set aside") << 2 << true;
+        QTest::newRow("last part set aside") << 4 << true;
+        QTest::newRow("every part swapped, old ones not yet removed") << 5 << false;
+    }
+    void interruptedImportLeavesAWholeLibrary()
+    {
+        QFETCH(int, swapped);
+        QFETCH(bool, setAside);
+        makeLibrary();
+        const QMap<QString, QByteArray> before = libraryState();
+        const QMap<QString, QByteArray> imported = interruptedImport(swapped, setAside);
+        QTemporaryDir out;
+        const QString bad = out.filePath("bad.TovrekCloudSnapshot");
+        write(bad, QByteArray(4096, '\x7f'));
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(QUrl::fromLocalFile(bad).toString());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(libraryState(), swapped == int(LibrarySnapshot::steps().size()) ? imported : before);
+        QCOMPARE(swapLeftovers(), QStringList());
+        QVERIFY(uncompressLeftovers().isEmpty());
     }
 
     void oneSnapshotTaskAtATime()

@@ -18,6 +18,7 @@ TestCase {
     when: windowShown
 
     Window { id: host; width: 1400; height: 900; visible: true }
+    Component { id: mainWindowComponent; Window { width: 1400; height: 900; visible: true } }
 
     Component { id: configComponent; Common.GlobalConfig {} }
     Component {
@@ -56,19 +57,21 @@ TestCase {
             splash: createTemporaryObject(splashComponent, testCase)
         }
     }
-    function makeConfig(stubs) {
-        return createTemporaryObject(configComponent, host.contentItem, {
+    // The configuration of the host window, or of the main window of its own that a
+    // test closes.
+    function makeConfig(stubs, ownWindow) {
+        return createTemporaryObject(configComponent, ownWindow ? ownWindow.contentItem : host.contentItem, {
             ctxSettings: stubs.settings, ctxController: stubs.controller, ctxPfController: null,
             ctxSyncWithCloud: stubs.sync, ctxRdmController: stubs.rdm, ctxRdmConfigure: stubs.configure,
             ctxRdmParameterVM: stubs.vm, ctxUtils: stubs.utils, ctxDfuModel: stubs.dfu,
-            ctxLogger: stubs.logger, ctxSplash: stubs.splash })
+            ctxLogger: stubs.logger, ctxSplash: stubs.splash, ownsApplicationLifetime: !!ownWindow })
     }
-    function setUpFrame(stored, parentItem) {
+    function setUpFrame(stored, parentItem, ownWindow) {
         SettingsBackend.reset(stored === undefined ? { "Data/LastCloudSync": "01.01.2026" } : stored)
         RQLogger.clear()
         StandInLog.reset()
         fx = makeStubs()
-        cfg = makeConfig(fx)
+        cfg = makeConfig(fx, ownWindow)
         area = createTemporaryObject(areaComponent, parentItem === undefined ? host.contentItem : parentItem,
                                      { globalConfig: cfg })
         verify(area !== null)
@@ -331,6 +334,35 @@ TestCase {
         tryVerify(function() { return dialog.visible }, 5000)
         compare(dialog.messageText, off)
         dialog.okButtonPressed()
+    }
+    // The main window closed while a firmware upload runs: the close is held and the
+    // user reads what closing would cut short; Cancel keeps the window and the work,
+    // Close ends both.
+    function test_close_held_asks_the_user() {
+        var main = createTemporaryObject(mainWindowComponent, testCase)
+        tryVerify(function() { return main.visible })
+        setUpFrame(undefined, main.contentItem, main)
+        StandInLog.setAnswer("Controller.firmwareUploadRunning", true)
+        var dialog = area.closeHeldDialog
+        verify(!dialog.visible)
+        main.close()
+        verify(main.visible)
+        tryVerify(function() { return dialog.visible }, 5000)
+        compare(dialog.headingText, PR.const_CLOSE_HELD_HEADING)
+        compare(dialog.messageText, PR.const_CLOSE_HELD_MESSAGE.arg(PR.const_CLOSE_HELD_FIRMWARE))
+        verify(dialog.showOK && dialog.showCancel)
+        compare(dialog.okText, PR.const_TITLE_CLOSE)
+        dialog.cancelButtonPressed()
+        verify(!dialog.visible)
+        verify(main.visible)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0)
+
+        main.close()
+        tryVerify(function() { return dialog.visible }, 5000)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+        verify(!main.visible)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1)
     }
     // Once, shortly after start: the running version, then the check.
     function test_software_update_check_started_once() {

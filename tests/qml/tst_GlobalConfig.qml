@@ -18,12 +18,15 @@ TestCase {
     Component { id: rdmConfigureComponent; StubRdmConfigure {} }
     Component { id: settingsComponent; StubSettings {} }
     Component { id: utilsComponent; StubUtils {} }
+    Component { id: controllerComponent; StubController {} }
+    Component { id: signalSpyComponent; SignalSpy {} }
     // a real window holding a configuration, as the main window and the first-start
     // window do
     Component {
         id: windowComponent
         Window {
             property var hub: null
+            property var controller: null
             property bool owns: false
             // how often the window has reported itself hidden
             property int hiddenReports: 0
@@ -32,7 +35,12 @@ TestCase {
             width: 200
             height: 100
             visible: true
-            Common.GlobalConfig { id: windowConfig; ctxRdmConfigure: hub; ownsApplicationLifetime: owns }
+            Common.GlobalConfig {
+                id: windowConfig
+                ctxRdmConfigure: hub
+                ctxController: controller
+                ownsApplicationLifetime: owns
+            }
         }
     }
 
@@ -263,6 +271,70 @@ TestCase {
         main.close()
         tryCompare(main, "hiddenReports", 2)
         compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1, "only once")
+    }
+    // Closing the main window while work on the fixtures or a library snapshot task
+    // runs would end the process under it: the close is held and the user is asked,
+    // naming each kind of work;
+    // only a yes closes, and only then does the RDM work end. The first-start
+    // window closes as before.
+    function test_close_held_while_fixture_work_runs_data() {
+        return [
+            { tag: "firmware upload", upload: true, template: false, standAlone: false, snapshot: false },
+            { tag: "template run", upload: false, template: true, standAlone: false, snapshot: false },
+            { tag: "stand-alone programming", upload: false, template: false, standAlone: true, snapshot: false },
+            { tag: "snapshot task", upload: false, template: false, standAlone: false, snapshot: true },
+            { tag: "all four", upload: true, template: true, standAlone: true, snapshot: true }
+        ]
+    }
+    function test_close_held_while_fixture_work_runs(data) {
+        StandInLog.setAnswer("Controller.firmwareUploadRunning", data.upload)
+        StandInLog.setAnswer("RDM_ConfigureObj.settingsTemplateRunning", data.template)
+        StandInLog.setAnswer("Controller.isSnapshotTaskRunning", data.snapshot)
+        var hub = createTemporaryObject(rdmConfigureComponent, testCase)
+        var controller = createTemporaryObject(controllerComponent, testCase)
+        var firstStart = createTemporaryObject(windowComponent, testCase,
+                                               { hub: hub, controller: controller, owns: false })
+        var main = createTemporaryObject(windowComponent, testCase, { hub: hub, controller: controller, owns: true })
+        tryVerify(function() { return main.visible && firstStart.visible })
+        main.config.standAloneCreateEditWindowVisible = data.standAlone
+        firstStart.config.standAloneCreateEditWindowVisible = data.standAlone
+        var held = createTemporaryObject(signalSpyComponent, testCase, { target: main.config, signalName: "closeHeld" })
+        firstStart.close()
+        verify(!firstStart.visible, "the first-start window is not held")
+        compare(held.count, 0)
+
+        main.close()
+        verify(main.visible, "the close is held")
+        compare(held.count, 1)
+        var work = held.signalArguments[0][0]
+        compare(work.indexOf(PR.const_CLOSE_HELD_FIRMWARE) >= 0, data.upload, work)
+        compare(work.indexOf(PR.const_CLOSE_HELD_TEMPLATE) >= 0, data.template, work)
+        compare(work.indexOf(PR.const_CLOSE_HELD_STANDALONE) >= 0, data.standAlone, work)
+        compare(work.indexOf(PR.const_CLOSE_HELD_SNAPSHOT) >= 0, data.snapshot, work)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0, "the RDM work goes on")
+
+        main.close()
+        verify(main.visible, "a second close asks again")
+        compare(held.count, 2)
+
+        main.config.confirmClose()
+        verify(!main.visible, "the user's yes closes")
+        compare(held.count, 2)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1)
+    }
+    // Once the work has ended, the window closes at once.
+    function test_close_goes_once_the_work_ended() {
+        StandInLog.setAnswer("Controller.firmwareUploadRunning", true)
+        var hub = createTemporaryObject(rdmConfigureComponent, testCase)
+        var controller = createTemporaryObject(controllerComponent, testCase)
+        var main = createTemporaryObject(windowComponent, testCase, { hub: hub, controller: controller, owns: true })
+        tryVerify(function() { return main.visible })
+        main.close()
+        verify(main.visible)
+        StandInLog.setAnswer("Controller.firmwareUploadRunning", false)
+        main.close()
+        verify(!main.visible)
+        compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 1)
     }
     function test_admin_credentials_checked_by_application() {
         var gc = makeConfig()

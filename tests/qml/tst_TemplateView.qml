@@ -25,6 +25,8 @@ TestCase {
     Component { id: hubComponent; StubRdmConfigure {} }
     Component { id: tableComponent; StubTemplateTable {} }
     Component { id: viewComponent; Fc.TemplateView { width: 1400; height: 1000 } }
+    // the page the window sits in, which the user leaves
+    Component { id: pageComponent; Item { width: 1400; height: 1000 } }
 
     property var hub: null
     property var table: null
@@ -544,6 +546,39 @@ TestCase {
         mouseClick(control("tplCancelButton"))
         compare(StandInLog.count("RDM_ConfigureObj.abortSettingsTemplate"), 1)
         compare(navigated, [])
+    }
+
+    // The user leaves the page while the run writes and comes back: the run went on,
+    // and its outcome is shown when it came while the page was away. Only the run's
+    // hand-over to auto increment, which hides the window, leaves it idle.
+    function test_a_run_outlives_leaving_the_page_data() {
+        return [
+            { tag: "succeeded while away", succeeded: true, handOver: false,
+              text: "Successfully Applied Settings Template To Model A" },
+            { tag: "failed while away", succeeded: false, handOver: false,
+              text: "Failed To Apply Settings Template To Model A\n1 fixture(s) gave no answer" },
+            { tag: "handed over to auto increment", succeeded: true, handOver: true, text: "" }
+        ]
+    }
+    function test_a_run_outlives_leaving_the_page(data) {
+        var pageItem = createTemporaryObject(pageComponent, host.contentItem)
+        view.parent = pageItem
+        open(Rows.KIND_CONFIGURE)
+        mouseClick(control("tplMainButton"))
+        compare(control("tplProgress").visible, true)
+        if (data.handOver)
+            hub.openAICPage()
+        pageItem.visible = false
+        verify(!view.visible)
+        if (!data.handOver) {
+            hub.settingsTemplateProgressMsg = data.text
+            hub.settingTemplateDone(data.succeeded)
+        }
+        pageItem.visible = true
+        waitForRendering(view)
+        compare(control("tplStatusText").text, data.text)
+        compare(control("tplProgress").visible, false)
+        compare(control("tplMainButton").enabled, true)
     }
 
     function test_a_refused_run_is_reported() {

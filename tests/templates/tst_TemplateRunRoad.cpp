@@ -169,11 +169,13 @@ private slots:
         QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
         QVERIFY(hub.applySettingsTemplate(kModel, show));
         QVERIFY(!hub.applySettingsTemplate(kModel, show));  // one run at a time
+        QVERIFY(hub.settingsTemplateRunning());  // what a close would cut short
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
         QCOMPARE(done[0][0].toBool(), true);
         QCOMPARE(hub.settingsTemplateProgress(), 100);
         QCOMPARE(hub.settingsTemplateProgressMsg(), QStringLiteral("Successfully Applied Settings Template To ") + kModel);
         QVERIFY(!hub.templateRun());
+        QVERIFY(!hub.settingsTemplateRunning());
         for (qint64 uid : kUids) {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             QCOMPARE(rig.find(uid)->device(0).values.value(P::FIXTURE_ID), QByteArray("\x00\x4d", 2));

@@ -718,10 +718,8 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
 {
     LOG_INFO(Q_FUNC_INFO, fixtureModelName, templateFileName);
     if (m_templateRun) {
-        // A run still on its own thread, or a fixture being written, keeps its run.
-        const bool running = m_templateRun->thread() != thread();
-        const bool writing = m_autoIncrTable && m_autoIncrTable->updateStatus();
-        if (running || writing) {
+        // A run still writing keeps its run.
+        if (settingsTemplateRunning()) {
             LOG_WARN("Settings template refused: another run is still writing");
             return false;
         }
@@ -744,6 +742,15 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_ParametersPoll::onQueuedMessageTaken, Qt::QueuedConnection);
     m_templateRun->startThread();
     return true;
+}
+
+bool RDM_Configuration::settingsTemplateRunning() const
+{
+    if (!m_templateRun)
+        return false;
+    const bool running = m_templateRun->thread() != thread();
+    const bool writing = m_autoIncrTable && m_autoIncrTable->updateStatus();
+    return running || writing;
 }
 
 void RDM_Configuration::abortSettingsTemplate()

@@ -153,6 +153,10 @@ public:
     // template table stored; refused (false) while a run is writing.
     Q_INVOKABLE bool applySettingsTemplate(const QString &fixtureModelName, const QString &templateFileName);
     Q_INVOKABLE void abortSettingsTemplate();
+    // Whether a template run is writing into fixtures: its run still on its own
+    // thread, or an auto-increment row being written. Closing the program then would
+    // leave fixtures half-set.
+    Q_INVOKABLE bool settingsTemplateRunning() const;
 
 signals:
     void emitUpdateCurrentPage(Main_PageNames::Page page);

@@ -218,6 +218,10 @@ public:
     std::shared_ptr<BaseDevice> currentDevice() const { return m_device; }
     QStringList firmwareFiles() const { return m_firmwareFiles; }
     bool isCableUploadRunning() const { return m_road != CableRoad::Idle; }
+    // Whether closing the program now would cut a firmware upload short: the cable
+    // road is not idle, or an upload over RDM has a worker that was not let go (from
+    // its discovery to the page's stop after its report).
+    Q_INVOKABLE bool firmwareUploadRunning() const { return isCableUploadRunning() || m_rdmWorker != nullptr; }
 
     // The firmware page's cable road. A second update while one runs is refused; one
     // asked for while a cancelled upload is still ending starts after its end.
@@ -460,7 +464,8 @@ public:
     Q_INVOKABLE void reparseAll();
     // Tests: what the snapshot tasks ask of the rest of the program.
     void setLibraryEnvironment(const LibraryEnvironment &environment);
-    bool isSnapshotTaskRunning() const { return m_snapshotBusy.load(); }
+    // Also asked by the window before it closes: closing ends such a task unfinished.
+    Q_INVOKABLE bool isSnapshotTaskRunning() const { return m_snapshotBusy.load(); }
     // Waits for the snapshot and GDTF export tasks started here.
     bool waitForSnapshotTasks(int ms);
 signals:

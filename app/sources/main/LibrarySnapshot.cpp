@@ -253,6 +253,9 @@ LibrarySnapshot::Survey LibrarySnapshot::survey(const QString &snapshotPath)
 
 LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath)
 {
+    // What an earlier import left half done is settled first: its old trees may be all
+    // the library has, and its staging folder is dropped before this one is made.
+    settleInterruptedImport();
     const Survey checked = survey(snapshotPath);
     if (!checked.ok) {
         LOG_ERROR("Snapshot refused:", snapshotPath, checked.error);
@@ -283,13 +286,11 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
                                       .arg(unreadable));
     }
 
-    // Every new sub-tree is built beside the live one first. What an earlier import
-    // left half done is settled before: its old trees may be all the library has.
+    // Every new sub-tree is built beside the live one first.
     auto dropIncoming = [] {
         for (const Step &step : steps())
             QDir(live(step) + incomingSuffix).removeRecursively();
     };
-    settleInterruptedImport();
     dropIncoming();
     for (const Step &step : steps()) {
         const QString incoming = live(step) + incomingSuffix;
@@ -352,6 +353,11 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
 void LibrarySnapshot::settleInterruptedImport()
 {
     using namespace LibrarySnapshotDetail;
+    // Staging folders of an import or export that ended (one snapshot task runs at a
+    // time, and none runs while this does).
+    const QDir work(LibraryPaths::dataFolder() + QStringLiteral("/Uncompress"));
+    for (const QString &name : work.entryList({QStringLiteral("snapshot-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        QDir(work.filePath(name)).removeRecursively();
     bool swapUnfinished = false;
     bool retiredLeft = false;
     for (const Step &step : steps()) {
@@ -374,6 +380,7 @@ void LibrarySnapshot::settleInterruptedImport()
         return;
     }
     LOG_WARN("Snapshot import interrupted during its swap; putting the previous library back");
+    bool allBack = true;
     for (const Step &step : steps()) {
         const QString current = live(step);
         const QString retired = current + retiredSuffix;
@@ -386,12 +393,19 @@ void LibrarySnapshot::settleInterruptedImport()
             const bool movedAway = QFileInfo(incoming).exists() ? QDir().rmdir(current) : QDir().rename(current, incoming);
             if (!movedAway) {
                 LOG_ERROR("Cannot put the previous library part back, it waits beside its place:", retired);
+                allBack = false;
                 continue;
             }
         }
-        if (!QDir().rename(retired, current))
+        if (!QDir().rename(retired, current)) {
             LOG_ERROR("Cannot put the previous library part back, it waits beside its place:", retired);
+            allBack = false;
+        }
     }
-    for (const Step &step : steps())
-        QDir(live(step) + incomingSuffix).removeRecursively();
+    // While a part is still aside, the new trees stay too: the next start then sees the
+    // swap unfinished again and tries once more, rather than taking it as done.
+    if (allBack) {
+        for (const Step &step : steps())
+            QDir(live(step) + incomingSuffix).removeRecursively();
+    }
 }

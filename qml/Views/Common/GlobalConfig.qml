@@ -43,6 +43,11 @@ Item {
     property bool ownsApplicationLifetime: false
     // set once the RDM work has been ended for the closing window
     property bool applicationWorkEnded: false
+    // The user chose to close although such work was running.
+    property bool closeConfirmed: false
+    // A close held back: `work` names, one per line, what closing would cut short;
+    // the page frame asks the user, whose yes comes back through confirmClose.
+    signal closeHeld(string work)
 
     // The page area registers itself here; navigation and the DMX popup go through it.
     property var pageArea: null
@@ -468,9 +473,51 @@ Item {
         applicationWorkEnded = true
         ctxRdmConfigure.forceKillApp()
     }
+    // What closing the program now would cut short, one line each (empty when nothing
+    // runs): work on the fixtures, and a library snapshot task; the process ends with
+    // the window, so what runs then is neither finished nor reported. The hub and the
+    // controller are absent in the first-start window.
+    function workCutByClosing() {
+        var running = [
+            !!ctxController && ctxController.firmwareUploadRunning(),
+            !!ctxRdmConfigure && ctxRdmConfigure.settingsTemplateRunning(),
+            standAloneCreateEditWindowVisible,
+            !!ctxController && ctxController.isSnapshotTaskRunning()
+        ]
+        var texts = [PR.const_CLOSE_HELD_FIRMWARE, PR.const_CLOSE_HELD_TEMPLATE, PR.const_CLOSE_HELD_STANDALONE,
+                     PR.const_CLOSE_HELD_SNAPSHOT]
+        var lines = ""
+        for (var i = 0; i < texts.length; ++i) {
+            if (running[i])
+                lines += (lines === "" ? "" : "\n") + texts[i]
+        }
+        return lines
+    }
+    function confirmClose() {
+        closeConfirmed = true
+        config.Window.window.close()
+    }
+    // Closing while such work runs asks first; a later close asks again unless the user
+    // said yes.
+    function closingAllowed() {
+        if (!ownsApplicationLifetime || closeConfirmed || applicationWorkEnded)
+            return true
+        var work = workCutByClosing()
+        if (work === "")
+            return true
+        Log.warn("Close held, still running:", work)
+        closeHeld(work)
+        return false
+    }
     Connections {
         target: config.Window.window
-        function onClosing(close) { config.endApplicationWork() }
+        function onClosing(close) {
+            if (!config.closingAllowed()) {
+                close.accepted = false
+                return
+            }
+            config.endApplicationWork()
+        }
         function onVisibilityChanged(visibility) {
             if (visibility === Window.Hidden)
                 config.endApplicationWork()

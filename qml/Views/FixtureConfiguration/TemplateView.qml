@@ -279,14 +279,18 @@ Item {
         closeWindow()
     }
 
-    // A run handed over to auto increment hides the window: it is idle again when the
-    // auto-increment view's Cancel comes back to it.
-    onVisibleChanged: if (!visible && status === TemplateView.Status.Applying) status = TemplateView.Status.Idle
-
     Component { id: editorMaker; RDM_TemplateCreateEdit {} }
 
     Connections {
         target: tplView.hub
+        // A run handed over to auto increment goes on in the auto-increment view: the
+        // window is idle again when that view's Cancel comes back to it. The window
+        // hidden by anything else (the user leaves the page) keeps its run, so that
+        // the run's outcome is shown on the way back.
+        function onOpenAICPage() {
+            if (tplView.status === TemplateView.Status.Applying)
+                tplView.status = TemplateView.Status.Idle
+        }
         function onSettingTemplateDone(succeeded) {
             if (tplView.status === TemplateView.Status.Applying)
                 tplView.showResult(succeeded, tplView.hub.settingsTemplateProgressMsg)

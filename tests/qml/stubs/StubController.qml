@@ -36,6 +36,8 @@ QtObject {
     signal tfixtureListUpdated()
     signal refreshView()
     function send_Message(msg) { StandInLog.record("Controller", "send_Message " + msg) }
+    function firmwareUploadRunning() { return StandInLog.answer("Controller.firmwareUploadRunning", false) }
+    function isSnapshotTaskRunning() { return StandInLog.answer("Controller.isSnapshotTaskRunning", false) }
     function updateFirmware(deviceType, filePath, fileSource, isArtNetUpdate) {
         StandInLog.record("Controller", "updateFirmware " + deviceType + " " + filePath + " " + isArtNetUpdate)
         return true

@@ -30,4 +30,5 @@ QtObject {
         return StandInLog.answer("RDM_ConfigureObj.applySettingsTemplate", true)
     }
     function abortSettingsTemplate() { StandInLog.record("RDM_ConfigureObj.abortSettingsTemplate", true) }
+    function settingsTemplateRunning() { return StandInLog.answer("RDM_ConfigureObj.settingsTemplateRunning", false) }
 }
