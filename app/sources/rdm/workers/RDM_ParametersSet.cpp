@@ -432,32 +432,37 @@ void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID)
     onExistingFixtureDisconnected(devUID, 0);
 }
 
+bool RDM_ParametersSet::universeMayGo(Fixture_ConnectionType connectionType, qlonglong devUID, bool *aborted)
+{
+    *aborted = false;
+    if (!isEthernetConnection(connectionType) || !m_links.artNet())
+        return false;
+    clearAbortFlags();
+    if (isAborted(EthernetLink)) {
+        LOG_INFO("Universe change: link aborted, no ArtAddress sent for", SetDetail::hex(devUID));
+        *aborted = true;
+        return false;
+    }
+    return true;
+}
+
 void RDM_ParametersSet::onSendUniversePacket(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val)
 {
     LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
-    if (!isEthernetConnection(connectionType) || !m_links.artNet())
-        return;
-    clearAbortFlags();
-    // RDM stopped while it waited in the queue: the node gets no ArtAddress after the
-    // stop, and its sender's wait finds that none went out.
-    if (isAborted(EthernetLink)) {
-        LOG_INFO(Q_FUNC_INFO, "link aborted, no ArtAddress sent for", SetDetail::hex(devUID));
-        return;
-    }
-    m_links.artNet()->sendArtAddress(devUID, val);
+    // Stopped: its sender's wait finds that no ArtAddress went out.
+    bool aborted = false;
+    if (universeMayGo(connectionType, devUID, &aborted))
+        m_links.artNet()->sendArtAddress(devUID, val);
 }
 
 void RDM_ParametersSet::onSetUniverse(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val)
 {
     LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
-    if (!isEthernetConnection(connectionType) || !m_links.artNet())
-        return;
-    clearAbortFlags();
-    if (isAborted(EthernetLink)) {
-        // RDM stopped while the edit waited in the queue: no ArtAddress goes to the
-        // node after the stop, and the table learns the node stated nothing.
-        LOG_INFO(Q_FUNC_INFO, "link aborted, no ArtAddress sent for", SetDetail::hex(devUID));
-        emit universeAnswered(devUID, val, int(RDM_Communication::PortAddressAnswer::NoAnswer), 0);
+    bool aborted = false;
+    if (!universeMayGo(connectionType, devUID, &aborted)) {
+        // Stopped: the table learns the node stated nothing.
+        if (aborted)
+            emit universeAnswered(devUID, val, int(RDM_Communication::PortAddressAnswer::NoAnswer), 0);
         return;
     }
     // The first edit of a batch takes the mark and queues the wait behind the edits

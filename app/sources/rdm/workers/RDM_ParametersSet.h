@@ -106,6 +106,10 @@ private:
 
     // Waits once for the answers to the universe edits sent since m_universeMark.
     void confirmUniverses();
+    // Whether a universe change for the fixture may go out: to an Art-Net fixture with
+    // a link only. RDM stopped while the change waited in the queue: nothing goes after
+    // the stop, and `aborted` says so.
+    bool universeMayGo(Fixture_ConnectionType connectionType, qlonglong devUID, bool *aborted);
     QList<std::pair<qint64, quint16>> m_universesAsked;
     quint64 m_universeMark = 0;
 
