@@ -12,6 +12,8 @@
 #include "firmware/device/Locker.h"
 #include "firmware/device/TovrekDevice.h"
 #include "main/Controller.h"
+#include "main/ProgramClose.h"
+#include "TestLog.h"
 #include "utility/LibraryPaths.h"
 
 using B = TovrekImageBuilder;
@@ -260,6 +262,31 @@ private slots:
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, QList<int>{4});
         QVERIFY(!rig.controller->firmwareUploadRunning());
+    }
+
+    // The user confirms the close while the data goes: the close cancels the upload as
+    // the page's Cancel does and waits for the device's end, so that the log says how
+    // far the fixture's image got before the process ends; its files are cleaned up.
+    void confirmedCloseLogsTheFixturesOutcome()
+    {
+        QVERIFY(!TestLog::start().isEmpty());
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
+        const qint64 mark = TestLog::mark();
+        ProgramClose(rig.controller.get(), nullptr, 60000).finish();
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY(!rig.controller->firmwareUploadRunning());
+        QCOMPARE(rig.cancels.size(), 1);
+        const QByteArray line = "Closing: firmware upload over the cable cancelled after "
+                                + QByteArray::number(rig.cancels[0].first) + " of "
+                                + QByteArray::number(rig.cancels[0].second) + " units sent";
+        QVERIFY2(log.contains(line), log.right(3000).constData());
+        QVERIFY(rig.testBoot.completeFiles().isEmpty());
+        QVERIFY(!QFile::exists(folder + "/big.bin"));
     }
 
     void secondUpdateWhileUploadingIsRefused()

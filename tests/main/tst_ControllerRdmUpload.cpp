@@ -7,6 +7,8 @@
 #include "SimFirmwareLinkRig.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
 #include "main/Controller.h"
+#include "main/ProgramClose.h"
+#include "TestLog.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/transport/RDM_USB_Communication.h"
 #include "utility/FolderCompressor.h"
@@ -372,6 +374,42 @@ private slots:
         c->send_Message(QStringLiteral("ABORT OR STOP"));
         QVERIFY(!c->firmwareUploadRunning());
         QVERIFY(c->waitForRdmWorkerRetired(20000));
+    }
+
+    // The user confirms the close while the blocks go, on either link: the close stops
+    // the upload as the page's Cancel does and waits for it, so that what it did to each
+    // fixture is in the log before the process ends, and no fixture takes more blocks.
+    void confirmedCloseLogsEachFixturesOutcome_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void confirmedCloseLogsEachFixturesOutcome()
+    {
+        QFETCH(int, link);
+        QVERIFY(!TestLog::start().isEmpty());
+        Road road{Link(link)};
+        Controller *c = road.controller.get();
+        const QString pkg = Road::absolute(
+            road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(200000)}}));
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, Link(link) == Link::ArtNet));
+        QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
+        const qint64 mark = TestLog::mark();
+        ProgramClose(c, nullptr, 60000).finish();
+        // What the process still writes before it ends: nothing more is waited for.
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("Firmware upload stopped before it finished\n"
+                              "Interrupted, may be left without working firmware: 3 fixture(s) [0x7ff400000001, "
+                              "0x7ff400000002, 0x7ff400000003]"),
+                 log.right(3000).constData());
+        QVERIFY(!c->firmwareUploadRunning());
+        QVERIFY(c->waitForRdmWorkerRetired(0));
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->uploadsCompleted, 0);
+        }
     }
 
     // The RDM page has its link started on the cable while a firmware upload over the

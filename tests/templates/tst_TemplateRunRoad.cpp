@@ -10,10 +10,12 @@
 #include <mutex>
 
 #include "hub/RDM_Configuration.h"
+#include "main/ProgramClose.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "templates/RDM_AutoIncrement.h"
+#include "templates/RDM_TemplateApply.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
@@ -298,6 +300,58 @@ private slots:
             QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_CONTRAST), QByteArray(1, char(35)));
         }
         QVERIFY(rdmTable->cellText(rdmTable->getRowValueFromList(kUids[1], 0), C::FIXTURE_ID_ID) != QStringLiteral("77"));
+        table->clearFixtureUID();
+    }
+
+    // The user confirms the close while the run waits for the second fixture's answer
+    // to its Fixture ID, which does not come before a cancel: the close cancels the run
+    // as the page's Cancel does and waits for its end, so the log names, before the
+    // process ends, every fixture that did not take the whole template.
+    void confirmedCloseLogsTheRunsOutcome()
+    {
+        SimLinkRig rig{Link::Cable};
+        int serial = 1;
+        for (qint64 uid : kUids)
+            rig.addFullFixture(uid, 0, serial++);
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        for (qint64 uid : kUids)
+            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.getParameterVM()->parametersTableModel()->rowCount(), 3, kWait);
+        for (int r = 0; r < 3; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        {
+            // The cable's fixtures answer on the run's own thread: the answer is held there.
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            rig.find(kUids[1])->setHandlers(P::FIXTURE_ID,
+                                            {{}, [reached](SimRdmResponder &, const SimRdm::Request &) {
+                                                 reached->store(true);
+                                                 const QDeadlineTimer bound(kWait);
+                                                 while (!RDM_TemplateApply::abortRequested() && !bound.hasExpired())
+                                                     QThread::msleep(1);
+                                                 return SimRdmResponder::Reply::noReply();
+                                             }});
+        }
+        const QString file = writeTemplate(QStringLiteral("Cut"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                   {"Display", "Display Level", QStringLiteral("60")}});
+        const qsizetype before = logText().size();
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), kWait);
+        QVERIFY(hub.settingsTemplateRunning());
+        ProgramClose(nullptr, &hub, kWait).finish();
+        QVERIFY(!hub.settingsTemplateRunning());
+        const QString log = logText().mid(before);
+        const qsizetype at = log.indexOf(QStringLiteral("Settings template:  "));
+        QVERIFY2(at >= 0, qPrintable(log.right(3000)));
+        const QString line = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
+        // The first fixture took the whole template before the run reached the second.
+        QVERIFY2(line.contains(QStringLiteral("2 of 3 fixtures failed: 0x7ff440000042: no answer to Fixture ID; "
+                                              "0x7ff440000043: not sent Fixture ID")),
+                 qPrintable(line));
         table->clearFixtureUID();
     }
 };

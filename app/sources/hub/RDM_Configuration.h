@@ -144,6 +144,10 @@ public:
     // way the way back ends it (saved modes restored, manual output off) before the
     // process ends, within the close wait; what is not done then is logged.
     Q_INVOKABLE void forceKillApp();
+    // Handles events (not the user's) until `done` or the deadline; whether `done`
+    // holds. The closing waits run on the GUI thread, which the Art-Net replies and the
+    // workers' reports reach.
+    static bool waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done);
     // The filter panel: one value of group `column` (0 connection, 1 manufacturer,
     // 2 model, 3 label) chosen or dropped; clearSelection first empties the page's
     // selection. The tables of the other pages join when they exist.
@@ -221,8 +225,6 @@ private:
     // handling events, within the close wait; then the links end whatever is left at
     // once and the setter reports what it could not send.
     void finishQueuedWork();
-    // Handles events until `done` or the deadline; whether `done` holds.
-    static bool waitHandlingEvents(const QDeadlineTimer &deadline, const std::function<bool()> &done);
     // Whether the setter has reached every request queued for it before this call.
     std::function<bool()> setterReached() const;
     void abortLinks() const;

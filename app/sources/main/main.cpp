@@ -9,10 +9,13 @@
 
 #include "main/AppInitializer.h"
 #include "main/NativeEventFilter.h"
+#include "main/ProgramClose.h"
 #include "main/ProgramComposition.h"
 #include "main/SingleInstanceGuard.h"
 #include "main/WindowSnapshot.h"
 #include "communication/NetworkConfigManager.h"
+#include "hub/RDM_Configuration.h"
+#include "hub/RDM_Controller.h"
 #include "utility/QVSettings.h"
 #include "utility/Utils.h"
 #include "utility/WindowsLogger.h"
@@ -112,8 +115,10 @@ int main(int argc, char *argv[])
             utils->showInitialCloudSyncDialog();
         }
 
-        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard] {
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard, &objects] {
             qWarning("Application is closing (last window closed).");
+            // Work still running on the fixtures is stopped and reported before the end.
+            ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr).finish();
             WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);
         }, Qt::DirectConnection);

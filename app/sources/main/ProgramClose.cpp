@@ -1,0 +1,96 @@
+#include "main/ProgramClose.h"
+
+#include <optional>
+
+#include "LogMacros.h"
+#include "firmware/device/BaseDevice.h"
+#include "hub/RDM_Configuration.h"
+#include "main/Controller.h"
+
+ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs)
+    : m_controller(controller), m_hub(hub), m_waitMs(waitMs)
+{
+}
+
+void ProgramClose::finish()
+{
+    m_deadline = QDeadlineTimer(m_waitMs);
+    if (m_controller) {
+        endCableUpload();
+        endRdmUpload();
+    }
+    if (m_hub)
+        endTemplateRun();
+    if (m_controller)
+        waitForFileCopies();
+}
+
+void ProgramClose::endCableUpload()
+{
+    if (!m_controller->isCableUploadRunning())
+        return;
+    LOG_WARN("Closing: the firmware upload over the cable is cancelled");
+    // The road's one outcome comes when the device has ended.
+    std::optional<QString> outcome;
+    const QMetaObject::Connection cancelled = QObject::connect(
+        m_controller, &Controller::uploadCancelled, m_controller, [&outcome](int sent, int total) {
+            outcome = QStringLiteral("cancelled after %1 of %2 units sent; the fixture may be left without "
+                                     "working firmware")
+                          .arg(sent)
+                          .arg(total);
+        });
+    const QMetaObject::Connection status =
+        QObject::connect(m_controller, &Controller::deviceStatus, m_controller, [&outcome](int s) {
+            if (s == BaseDevice::UpdateSuccess)
+                outcome = QStringLiteral("completed, the fixture took the whole image");
+            else if (s == BaseDevice::UpdateFailed || s == BaseDevice::FileError)
+                outcome = QStringLiteral("failed; the fixture may be left without working firmware");
+        });
+    m_controller->deleteDevice();
+    const bool ended = RDM_Configuration::waitHandlingEvents(
+        m_deadline, [this] { return !m_controller->isCableUploadRunning(); });
+    QObject::disconnect(cancelled);
+    QObject::disconnect(status);
+    if (!ended)
+        LOG_WARN("Closing: firmware upload over the cable did not end in time; the fixture may be left without "
+                 "working firmware");
+    else if (outcome)
+        LOG_WARN("Closing: firmware upload over the cable", *outcome);
+    else // still being prepared: nothing had gone to the fixture
+        LOG_WARN("Closing: firmware upload over the cable not started, firmware unchanged");
+}
+
+void ProgramClose::endRdmUpload()
+{
+    // A worker the page stopped just before may still be writing its report.
+    if (!m_controller->rdmWorker() && m_controller->waitForRdmWorkerRetired(0))
+        return;
+    if (m_controller->rdmWorker()) {
+        LOG_WARN("Closing: the firmware upload over RDM is stopped");
+        m_controller->send_Message(QStringLiteral("ABORT OR STOP"));
+    }
+    // The upload logs each fixture's outcome before its worker has ended.
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return m_controller->waitForRdmWorkerRetired(0); }))
+        LOG_WARN("Closing: firmware upload over RDM did not end in time; what it did to its fixtures is not known");
+}
+
+void ProgramClose::endTemplateRun()
+{
+    if (!m_hub->settingsTemplateRunning())
+        return;
+    LOG_WARN("Closing: the settings template run is cancelled");
+    m_hub->abortSettingsTemplate();
+    // The run's end report names every fixture that did not take the whole template.
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return !m_hub->settingsTemplateRunning(); }))
+        LOG_WARN("Closing: settings template run did not end in time; what it did to its fixtures is not known");
+}
+
+void ProgramClose::waitForFileCopies()
+{
+    // A copy or archive cut short would leave its work folder or partial file beside
+    // its target (the file the user had there stays whole either way).
+    if (!m_controller->waitForExportTasks(int(m_deadline.remainingTime())))
+        LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
+    if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
+        LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
+}

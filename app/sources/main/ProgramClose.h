@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDeadlineTimer>
+
+class Controller;
+class RDM_Configuration;
+
+// What a close the user confirmed does before the process ends. The process ends
+// without its exit handlers, so work still running on the fixtures would be cut where
+// it stands and its report never written. Here it is stopped the way the user's own
+// Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
+// (over the cable or over RDM) and a settings template run. Copies the firmware page
+// is writing are let finish. Every wait is bounded: a fixture, a socket or a task that
+// does not answer never holds the process, and the log says what was left unknown. The
+// GUI thread handles events while it waits (the workers' reports and the Art-Net
+// replies arrive on it). Either object may be absent (the first-start window).
+class ProgramClose
+{
+public:
+    static constexpr int kDefaultWaitMs = 20000;
+
+    ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs);
+
+    // Stops, waits, logs; returns once everything has ended or the wait (one for all of
+    // it) is over.
+    void finish();
+
+private:
+    void endCableUpload();
+    void endRdmUpload();
+    void endTemplateRun();
+    void waitForFileCopies();
+
+    Controller *m_controller;
+    RDM_Configuration *m_hub;
+    int m_waitMs;
+    QDeadlineTimer m_deadline;
+};
