@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "PollerRecorder.h"
 #include "RdmRecordBuilder.h"
@@ -426,6 +427,47 @@ private slots:
         hub.startPolling(true);
         emit hub.emitRDMStarted();
         QCoreApplication::processEvents();
+    }
+
+    // The window closes while a poll pass is in an exchange whose answer comes through
+    // the GUI thread, as the Art-Net replies do: the GUI thread keeps handling events
+    // while the pass ends, so the exchange gets its answer instead of waiting out its
+    // time-out with the window frozen.
+    void forceKillAppKeepsHandlingEventsWhileThePassEnds()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        const qint64 uid = 0x545200000043LL;
+        emit hub.parameterReader()->emitNewFixtureParameters(PollerRecorder::fixture(uid, 0, USB_CABLE));
+        QTRY_VERIFY(hub.parameterPoller()->registeredSubDevices().contains(uid));
+        auto inExchange = std::make_shared<std::atomic<bool>>(false);
+        auto closing = std::make_shared<std::atomic<bool>>(false);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        usb.setBeforeExchange([&hub, inExchange, closing, answered](int, const ScriptedRdmTransport::Request &) {
+            if (inExchange->exchange(true))
+                return;
+            // The link's own time-out, generous: only a GUI thread that does not come
+            // back reaches it.
+            const QDeadlineTimer timeOut(30000);
+            while (!closing->load() && !timeOut.hasExpired())
+                QThread::msleep(1);
+            // The answer comes in once the window is closing.
+            auto delivered = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(&hub, [delivered] { delivered->store(true); }, Qt::QueuedConnection);
+            while (!delivered->load() && !timeOut.hasExpired())
+                QThread::msleep(1);
+            answered->store(delivered->load());
+        });
+        emit hub.emitRDMStarted();
+        QTRY_VERIFY(hub.parameterPoller()->isStarted());
+        hub.startPolling(true);
+        QTRY_VERIFY_WITH_TIMEOUT(inExchange->load(), 30000);
+        closing->store(true);
+        hub.forceKillApp();
+        QVERIFY(!hub.parameterPoller());
+        QVERIFY(answered->load());
+        usb.setBeforeExchange({});
     }
 
     // An identify switch that some fixtures did not take reaches the page with those

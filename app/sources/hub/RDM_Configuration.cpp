@@ -526,8 +526,14 @@ void RDM_Configuration::forceKillApp()
     LOG_FUNCTION();
     if (!m_poller)
         return;
-    delete m_poller;
-    m_poller = nullptr;
+    // A pass in an exchange ends at its next check. Its answer may have to come
+    // through this thread (the Art-Net replies do): the thread handles events until
+    // the passes have ended, so the window does not freeze for the exchange's time-out.
+    RDM_ParametersPoll *poller = std::exchange(m_poller, nullptr);
+    poller->stop();
+    if (!waitHandlingEvents(QDeadlineTimer(m_closeWaitMs), [poller] { return poller->tasksEnded(); }))
+        LOG_WARN("Closing: a poll pass did not end in time");
+    delete poller;
     // The process ends right after the window: stand-alone programming still on gets its
     // saved modes back, and a way back already queued or under way is waited for, with
     // the GUI handling events, for at most the close wait.

@@ -67,17 +67,28 @@ RDM_ParametersPoll::RDM_ParametersPoll(RDM_Communication *usbComm, RDM_Communica
 RDM_ParametersPoll::~RDM_ParametersPoll()
 {
     LOG_INFO("RDM_ParametersPoll deleting");
-    m_stopping.exchange(true);
-    m_pollPaused.exchange(true);
-    m_links.abortFlag(RDM_Links::Cable).exchange(true);
-    m_links.abortFlag(RDM_Links::Ethernet).exchange(true);
-    m_isStarted.exchange(false);
+    stop();
     {
         // Passes and slot-description reads end at their next check.
         std::unique_lock lock(m_tasksLock);
         m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
     }
     m_worker.stop();
+}
+
+void RDM_ParametersPoll::stop()
+{
+    m_stopping.exchange(true);
+    m_pollPaused.exchange(true);
+    m_links.abortFlag(RDM_Links::Cable).exchange(true);
+    m_links.abortFlag(RDM_Links::Ethernet).exchange(true);
+    m_isStarted.exchange(false);
+}
+
+bool RDM_ParametersPoll::tasksEnded()
+{
+    std::lock_guard lock(m_tasksLock);
+    return m_tasks == 0;
 }
 
 void RDM_ParametersPoll::onThreadStarted()

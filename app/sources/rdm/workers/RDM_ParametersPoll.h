@@ -84,6 +84,11 @@ public:
     bool isStarted() const { return m_isStarted.load(); }
     bool isNewFixtureWindowOpen() const { return m_newFixtureWindow.load(); }
     bool isStopping() const { return m_stopping.load(); }
+    // What the destruction does first, without its wait: passes and slot-description
+    // reads end at their next check, and none starts any more.
+    void stop();
+    // Whether no pass or slot-description read runs.
+    bool tasksEnded();
     Main_PageNames::Page currentPage() const { return Main_PageNames::Page(m_currentPage.load()); }
     Main_PageNames::PopupName currentPopup() const { return Main_PageNames::PopupName(m_currentPopup.load()); }
     // Is the page or popup one on which polling goes on.
