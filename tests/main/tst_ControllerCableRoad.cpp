@@ -267,8 +267,17 @@ private slots:
     // The user confirms the close while the data goes: the close cancels the upload as
     // the page's Cancel does and waits for the device's end, so that the log says how
     // far the fixture's image got before the process ends; its files are cleaned up.
+    // An update the user asked for after cancelling, which would start with the
+    // cancelled one's end, is cancelled with it and never starts.
+    void confirmedCloseLogsTheFixturesOutcome_data()
+    {
+        QTest::addColumn<bool>("updateWaiting");
+        QTest::newRow("uploading") << false;
+        QTest::newRow("cancelled, an update waiting") << true;
+    }
     void confirmedCloseLogsTheFixturesOutcome()
     {
+        QFETCH(bool, updateWaiting);
         QVERIFY(!TestLog::start().isEmpty());
         Rig rig;
         const QString rel = Rig::package(Enums::LOCAL);
@@ -276,6 +285,11 @@ private slots:
         rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
+        if (updateWaiting) {
+            rig.controller->deleteDevice();
+            rig.packageFiles = {{"small.bin", bytes(40, 4)}};
+            QVERIFY(rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL));
+        }
         const qint64 mark = TestLog::mark();
         ProgramClose(rig.controller.get(), nullptr, 60000).finish();
         const QByteArray log = TestLog::since(mark);
@@ -286,7 +300,9 @@ private slots:
                                 + QByteArray::number(rig.cancels[0].second) + " units sent";
         QVERIFY2(log.contains(line), log.right(3000).constData());
         QVERIFY(rig.testBoot.completeFiles().isEmpty());
+        QVERIFY(rig.statuses.isEmpty());
         QVERIFY(!QFile::exists(folder + "/big.bin"));
+        QVERIFY(!QFile::exists(folder + "/small.bin"));
     }
 
     void secondUpdateWhileUploadingIsRefused()

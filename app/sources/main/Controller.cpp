@@ -749,6 +749,10 @@ bool Controller::bootModeUpdateFirmware()
 void Controller::deleteDevice()
 {
     LOG_INFO(Q_FUNC_INFO);
+    // An update waiting for an earlier cancelled upload to end is the one the user
+    // cancels now: it must not start with that end.
+    if (std::exchange(m_pendingUpdate, std::nullopt))
+        LOG_INFO(QStringLiteral("The update waiting for the cancelled upload is dropped"));
     m_cable->exitThread(true);
     m_locker->setExit(true);
     m_cable->closeDevice();

@@ -233,7 +233,7 @@ public:
     // False when no boot-mode upload is prepared (nothing is sent then). Asked for
     // before the device is ready, the data follows the boot-mode set-up.
     Q_INVOKABLE bool bootModeUpdateFirmware();
-    // Cancels a cable upload.
+    // Cancels a cable upload, and an update waiting for a cancelled one to end.
     Q_INVOKABLE void deleteDevice();
     Q_INVOKABLE void setAlternateSettings(int value);
     // Splits a file holding several fixtures' firmware at its "LightingDesigner"
