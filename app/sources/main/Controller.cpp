@@ -1491,9 +1491,9 @@ void Controller::importSnapShot(const QString &sourcePath)
         return;
     }
     // The libraries are read anew after the last unpacking step: the work is shown as
-    // running until the GDTF library, the last to finish, has read its files.
+    // running until both the rereads here and the GDTF library's (on its own thread)
+    // have ended.
     emit syncStatus(ReadingLibraryText, 0, 1);
-    // Ends when both the rereads here and the GDTF library's (on its own thread) have.
     const auto unread = std::make_shared<std::atomic<int>>(2);
     const auto oneRead = [this, unread] {
         if (--*unread == 0)
