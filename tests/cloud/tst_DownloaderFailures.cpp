@@ -345,6 +345,34 @@ private slots:
         QVERIFY(worker->hasSynced(DownloaderPrivate::PartsFinder));
     }
 
+    // Packages that landed but could not be recorded (the index cannot be written when
+    // they are registered) are not counted as fetched: the progress does not claim
+    // them, and the run ends incomplete.
+    void landedButNotRecordedIsNotCounted()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        proxy.release();
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        const QString error = "Storage full or unwritable: FirmwareEntries.json";
+        QVERIFY2(recorder.errors.contains(error), qPrintable(recorder.errors.join(" / ")));
+        QVERIFY(!recorder.complete());
+        QVERIFY2(recorder.statuses.contains("FIRMWARE 0/2"), qPrintable(recorder.statuses.join(" / ")));
+        QVERIFY2(!recorder.statuses.contains("FIRMWARE 2/2"), qPrintable(recorder.statuses.join(" / ")));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+    }
+
     // An unsafe mapping name never reaches the local index, in the first run (the list
     // becomes the index) nor in a later one, and the runs complete.
     void refusedMappingName()
@@ -387,6 +415,76 @@ private slots:
         QVERIFY2(recorder.statuses.contains("FIRMWARE 2/3"), qPrintable(recorder.statuses.join(" / ")));
         QVERIFY(!recorder.statuses.contains("FIRMWARE 3/3"));
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+    }
+
+    // A manual download that does not start is said, with why, where the run's outcomes
+    // are shown; nothing is asked of the cloud for it and the worker is idle after it.
+    void manualDownloadRefusalsAreSaid_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("unusableEntry");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("not a package") << "unrelated.bin" << "not a firmware or parts-finder package" << "" << false;
+        QTest::newRow("not listed") << "S_Z_9.9.TovrekFirmware" << "the library does not list it" << "" << false;
+        QTest::newRow("unusable entry") << "S_Q_1.0.TovrekFirmware" << "its library entry is not usable"
+                                        << fwEntry("/S/Q", 1) << false;
+        QTest::newRow("no connection") << "S_F_1.9.TovrekFirmware" << "Unable to connect" << "" << true;
+    }
+    void manualDownloadRefusalsAreSaid()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, why);
+        QFETCH(QString, unusableEntry);
+        QFETCH(bool, offline);
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        if (!unusableEntry.isEmpty()) {
+            const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
+            QJsonObject root = indexDocument("FirmwareEntries.json");
+            QJsonObject list = root.value("firmwarefiles").toObject();
+            list.insert(key, unusableEntry);
+            root.insert("firmwarefiles", list);
+            QVERIFY(FileLoader::writeJsonObject(index, root));
+        }
+        if (offline) {
+            m_reach->change(QNetworkInformation::Reachability::Disconnected);
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.errors.contains("Unable to connect"), 60000);
+        }
+        recorder.clear();
+        emit worker->manualDownload(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 60000);
+        QCOMPARE(recorder.errors, QStringList{"Download not started: " + key + " (" + why + ")"});
+        QCOMPARE(recorder.requests, QStringList());
+        QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // A manual download asked for while a run is at another library's list is refused
+    // as busy (that run would drop it); the run goes on to its end.
+    void manualDownloadWhileBusyElsewhere()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QVERIFY(recorder.complete());
+        recorder.clear();
+        proxy.addRule({"GET", "PartsFinderEntries.json", 1, BlobFaultProxy::Fault::Hold});
+        emit worker->newCloudsync();
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        emit worker->manualDownload("S_F_1.9.TovrekFirmware");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 60000);
+        QCOMPARE(recorder.errors, QStringList{"Download not started: S_F_1.9.TovrekFirmware (another cloud "
+                                             "synchronization is running; ask again when it has ended)"});
+        proxy.release();
+        QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 120000));
+        QVERIFY(recorder.requests.filter("S_F_1.9").isEmpty());
     }
 
     // A manual download of a missing package ends with its error, not as complete, and

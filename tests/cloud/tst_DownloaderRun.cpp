@@ -94,6 +94,7 @@ public:
     {
         for (qsizetype i = before; i < errors.size(); ++i)
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Download not started: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
                 return true;
@@ -1355,7 +1356,9 @@ private slots:
         emit worker->manualDownload("S_F_1.9.TovrekFirmware");
         emit worker->manualDownload("unrelated.bin");
         QVERIFY(waitRunEnd(recorder));
-        QCOMPARE(recorder.errors, QStringList());
+        // The key of no package is refused with its reason; the run goes on.
+        QCOMPARE(recorder.errors,
+                 QStringList{"Download not started: unrelated.bin (not a firmware or parts-finder package)"});
         QCOMPARE(recorder.requests, QStringList{"/" + m_emulator.accountName() + "/orbanis/Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware"});
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));
@@ -1363,6 +1366,7 @@ private slots:
         QVERIFY(FileLoader::writeBufToFile(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture"), "changed here"));
         recorder.statuses.clear();
         recorder.requests.clear();
+        recorder.errors.clear();
         setModes("Auto-Download All", "Auto-Download All");
         emit worker->entireCloudsync();
         QVERIFY(waitRunEnd(recorder));

@@ -19,6 +19,7 @@ namespace {
 const QString Container = QStringLiteral("orbanis");
 const QString ListBlob = QStringLiteral("FixtureEntries_tf.json");
 const QString Base = QStringLiteral("Fixtures");
+const QString IndexUnreadable = QStringLiteral("The library index cannot be read; nothing was changed");
 using Library = LibraryPaths::Library;
 
 QString localRoot() { return LibraryPaths::localRoot(Library::Fixture); }
@@ -218,9 +219,48 @@ private slots:
         h->uploadToLocal(type, source);
         QVERIFY(QDir().rmdir(index));
         QVERIFY(!had || QFile::rename(index + ".kept", index));
-        QCOMPARE(log.events, QStringList{"error:Error In Creation:Package Creation Error"});
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:" + IndexUnreadable});
         QVERIFY(!QFile::exists(localRoot() + createdAt));
         QVERIFY(TfFilehandler::getInstance()->getFixToken(fileName).key.isEmpty());
+    }
+
+    // The user's package stays as it is when the index that lists it cannot be read:
+    // taking the same file name in again is refused, never copied over it.
+    void unreadableIndexReplacesNothing_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("createdAt");
+        QTest::newRow("fixture") << "Tovrek Fixture" << "Kappa Spot_3.1.TovrekFixture"
+                                 << "/Kappa/Kappa Spot/Kappa Spot_3.1.TovrekFixture";
+        QTest::newRow("mapping") << "Memory Mapping" << "Kappa Map 4.xml" << "/Kappa Map 4.xml";
+    }
+    void unreadableIndexReplacesNothing()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, fileName);
+        QFETCH(QString, createdAt);
+        auto h = handler();
+        {
+            PageLog log(h.get());
+            h->uploadToLocal(type, writeFile(m_chosen.filePath("mine/" + fileName), "<Root><Mine/></Root>"));
+            QCOMPARE(log.events.size(), 1);
+            QVERIFY2(log.events.first().startsWith("local:"), qPrintable(log.events.first()));
+        }
+        const QString index = LibraryPaths::indexFile(Library::Fixture);
+        QFile indexFile(index);
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        const QByteArray kept = indexFile.readAll();
+        indexFile.close();
+        QVERIFY(writeFile(index, kept.left(kept.size() / 2)) == index);
+        PageLog log(h.get());
+        h->uploadToLocal(type, writeFile(m_chosen.filePath("theirs/" + fileName), "<Root><Theirs/></Root>"));
+        QVERIFY(writeFile(index, kept) == index);
+        QFile package(localRoot() + createdAt);
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QCOMPARE(package.readAll(), QByteArray("<Root><Mine/></Root>"));
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:" + IndexUnreadable});
+        QCOMPARE(TfFilehandler::getInstance()->getFixToken(fileName).fileSource, qint32(Enums::LOCAL));
     }
 
     // A new version replaces the cloud copy of exactly its fixture: "Alpha Spot Pro"

@@ -194,6 +194,40 @@ private slots:
         QCOMPARE(library.refusedFiles().size(), 2);
     }
 
+    // A reload says it has ended only once the library holds what it read, with the
+    // archives it could not unpack named by then; a folder that cannot be listed ends
+    // a reload too.
+    void reparseEndsOnceRead_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("share folder") << true;
+        QTest::newRow("missing folder") << false;
+    }
+    void reparseEndsOnceRead()
+    {
+        QFETCH(bool, listed);
+        const QString folder = listed ? GdtfLibrary::shareFolder() : GdtfLibrary::gdtfFolder() + "/nowhere";
+        if (listed) {
+            writeArchive(folder, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+            writeArchive(folder, "Maker@Bad@1.gdtf", description("Bad"), "../escape.txt", "x");
+        }
+        GdtfLibrary library;
+        QStringList seenAtEnd;
+        QStringList refusedAtEnd;
+        connect(&library, &GdtfLibraryLink::reparseFinished, &library, [&](const QString &which) {
+            seenAtEnd = library.fixtureList();
+            refusedAtEnd = library.refusedFiles();
+            seenAtEnd.prepend(which);
+        });
+        library.unzipAndReparseGdtf(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!seenAtEnd.isEmpty(), 60000);
+        QCOMPARE(seenAtEnd, listed ? QStringList({folder, "Spot"}) : QStringList{folder});
+        QCOMPARE(refusedAtEnd.size(), listed ? 1 : 0);
+        if (listed)
+            QVERIFY2(refusedAtEnd.first().startsWith("Maker@Bad@1.gdtf: "), qPrintable(refusedAtEnd.first()));
+        QVERIFY(settled(library));
+    }
+
     // A user's archive replaced by another of the same name is read anew; one that can
     // no longer be unpacked leaves the earlier folder as it was and is named.
     void aReplacedArchiveIsUnpackedAgain_data()

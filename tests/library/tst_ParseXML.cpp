@@ -561,16 +561,23 @@ private slots:
         QTest::addColumn<CreatePackage>("create");
         QTest::addColumn<int>("library");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("firmware") << CreatePackage(createFirmware) << int(LibraryPaths::Library::Firmware)
-                                  << "/S/F/1.0";
-        QTest::newRow("parts finder") << CreatePackage(createPartsFinder) << int(LibraryPaths::Library::PartsFinder)
-                                      << "/R/P/C";
+        // An index that cannot be read says nothing of what it lists: the package it
+        // may list is kept all the same.
+        QTest::addColumn<bool>("indexUnreadable");
+        for (const bool unreadable : {false, true}) {
+            const char *index = unreadable ? ", index unreadable" : "";
+            QTest::addRow("firmware%s", index) << CreatePackage(createFirmware) << int(LibraryPaths::Library::Firmware)
+                                               << "/S/F/1.0" << unreadable;
+            QTest::addRow("parts finder%s", index) << CreatePackage(createPartsFinder)
+                                                   << int(LibraryPaths::Library::PartsFinder) << "/R/P/C" << unreadable;
+        }
     }
     void creationLeavesAListedPackage()
     {
         QFETCH(CreatePackage, create);
         QFETCH(int, library);
         QFETCH(QString, folder);
+        QFETCH(bool, indexUnreadable);
         const auto lib = LibraryPaths::Library(library);
         QTemporaryDir picked;
         ParseXML creator;
@@ -580,8 +587,8 @@ private slots:
         const QByteArray listed = [&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         QVERIFY(!listed.isEmpty());
         const QString listKey = lib == LibraryPaths::Library::Firmware ? "firmwarefiles" : "partsfinderfiles";
-        writeText(LibraryPaths::indexFile(lib),
-                  QJsonDocument(QJsonObject{{listKey, QJsonObject{{key, folder + "|the entry"}}}}).toJson());
+        const QByteArray index = QJsonDocument(QJsonObject{{listKey, QJsonObject{{key, folder + "|the entry"}}}}).toJson();
+        writeText(LibraryPaths::indexFile(lib), indexUnreadable ? index.left(index.size() / 2) : index);
 
         QCOMPARE(create(creator, writeText(picked.filePath("manual.pdf"), "another payload")), QString());
         QCOMPARE([&] { QFile f(package); f.open(QIODevice::ReadOnly); return f.readAll(); }(), listed);

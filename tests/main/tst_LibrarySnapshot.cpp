@@ -188,6 +188,8 @@ class TestLibrarySnapshot : public QObject
 
     Controller *controller = nullptr;
     QStringList relinked;
+    // The relinks' ends, called by the test: the GDTF library reads its files later.
+    QList<std::function<void()>> relinkPending;
     bool synced = false;
     bool reachable = false;
     bool syncRunning = false;
@@ -198,7 +200,10 @@ class TestLibrarySnapshot : public QObject
         env.librariesSynced = [this] { return synced; };
         env.networkReachable = [this] { return reachable; };
         env.cloudSyncRunning = [this] { return syncRunning; };
-        env.relinkGdtf = [this](const QString &folder) { relinked.append(folder); };
+        env.relinkGdtf = [this](const QString &folder, std::function<void()> finished) {
+            relinked.append(folder);
+            relinkPending.append(std::move(finished));
+        };
         env.freeBytes = std::move(freeBytes);
         env.volumes = volumes ? volumes : std::make_shared<FakeStorageVolumes>();
         controller->setLibraryEnvironment(env);
@@ -220,6 +225,7 @@ private slots:
     void init()
     {
         relinked.clear();
+        relinkPending.clear();
         synced = reachable = syncRunning = false;
         environment();
     }
@@ -273,6 +279,30 @@ private slots:
         // No leftovers of the swap.
         for (const QString &name : QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
             QVERIFY2(!name.contains(".snapshot-"), qPrintable(name));
+    }
+
+    // The libraries are read anew after the last unpacking step; the progress shows that
+    // work running (count below total) until the GDTF library, the last, has read its
+    // files, and only then ends.
+    void importShowsTheRereadUntilItEnds()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        QSignalSpy progress(controller, &Controller::syncStatus);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(target);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(relinkPending.size(), 1);
+        QCoreApplication::processEvents();
+        const Seen running = statuses(progress).last();
+        QCOMPARE(running.text, QStringLiteral("Reading the library"));
+        QVERIFY2(running.count < running.total, qPrintable(QStringLiteral("%1/%2").arg(running.count).arg(running.total)));
+        relinkPending.takeFirst()();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(progress).last().count, 1, 60000);
+        QCOMPARE(statuses(progress).last().text, QStringLiteral("Reading the library"));
+        QCOMPARE(statuses(progress).last().total, 1);
     }
 
     // A step with no matching file reports (text, 0, 0) once; a snapshot without

@@ -75,6 +75,8 @@ public:
 
 protected:
     static inline const QString NotFoundText = QStringLiteral("File already in exists");
+    static inline const QString IndexUnreadableText =
+        QStringLiteral("The library index cannot be read; nothing was changed");
 
     static Library *library() { return Library::getInstance(); }
     Token entry(const QString &key) const { return (library()->*m_kind.entry)(key); }
@@ -93,6 +95,18 @@ protected:
         noteChanged();
         if (m_kind.changed)
             m_kind.changed();
+    }
+
+    // Whether the library's index can be read. A registration decides from the index
+    // whether a package of its name exists: an unreadable index would read as listing
+    // nothing, and the user's package would be replaced. Refused with error(head, ...).
+    bool indexReadable(const QString &head)
+    {
+        if (library()->indexReadable())
+            return true;
+        LOG_ERROR("Package registration refused: the library index cannot be read");
+        emit error(head, IndexUnreadableText);
+        return false;
     }
 
     // Registers a package made here as LOCAL; false, with error(head, ...), when the

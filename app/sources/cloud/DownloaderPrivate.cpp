@@ -76,6 +76,7 @@ const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud:
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
+const QString ManualRefusedText = QStringLiteral("Download not started: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
 // anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
@@ -1018,7 +1019,8 @@ void DownloaderPrivate::processNext(int library)
         reportFailure(StorageText + key);
     }
     if (lib.toDownload.isEmpty()) {
-        registerLanded(library);
+        // A package that landed but could not be recorded is not counted as fetched.
+        m_failedInList += registerLanded(library);
         // A run that did not fetch this list (a manual download) keeps what it knew.
         if (lib.listFetched)
             setHasSynced(library, compareKeys(lib.copyPath, lib.indexPath, QLatin1String(Facts[library].listKey)));
@@ -1092,11 +1094,11 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
     processNext(library);
 }
 
-void DownloaderPrivate::registerLanded(int library)
+int DownloaderPrivate::registerLanded(int library)
 {
     const QMap<QString, QString> landed = std::exchange(m_landed[library], {});
     if (landed.isEmpty())
-        return;
+        return 0;
     LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
     const QMap<QString, QString> replaced = replacedCopies(library, landed);
     QStringList refused;
@@ -1145,7 +1147,7 @@ void DownloaderPrivate::registerLanded(int library)
     }
     if (!written) {
         reportFailure(StorageText + QFileInfo(m_lib[library].indexPath).fileName());
-        return;
+        return int(landed.size());
     }
     for (const QString &key : std::as_const(refused))
         reportFailure(StorageText + key);
@@ -1153,6 +1155,7 @@ void DownloaderPrivate::registerLanded(int library)
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
         if (!refused.contains(it.key()))
             removeReplacedCopy(library, it.key(), it.value());
+    return int(refused.size());
 }
 
 QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap<QString, QString> &landed) const
@@ -1226,18 +1229,47 @@ void DownloaderPrivate::onManualDownload(const QString &key)
     else if (key.contains(QLatin1String("TovrekPartsFinder")))
         library = PartsFinder;
     LOG_INFO("Manual download", key, "idle:", !m_busy.load());
-    if (library < 0)
+    // A download the user asked for that does not start is said, with why, where the
+    // runs' outcomes are shown: it never just vanishes.
+    const auto refuse = [this, &key](const QString &why) {
+        LOG_WARN("Manual download refused:", key, why);
+        emit error(ManualRefusedText + QStringLiteral("%1 (%2)").arg(key, why));
+    };
+    if (library < 0) {
+        refuse(QStringLiteral("not a firmware or parts-finder package"));
         return;
+    }
     LibraryState &lib = m_lib[library];
     const QMap<QString, QString> known = knownEntries(library);
-    if (!known.contains(key) || lib.toDownload.contains(key))
+    if (!known.contains(key)) {
+        refuse(QStringLiteral("the library does not list it"));
         return;
-    if (!cloudEntrySafe(library, key, known.value(key)))
+    }
+    if (lib.toDownload.contains(key)) {
+        refuse(QStringLiteral("it is already being downloaded"));
         return;
+    }
+    if (!cloudEntrySafe(library, key, known.value(key))) {
+        refuse(QStringLiteral("its library entry is not usable"));
+        return;
+    }
+    if (m_busy.load()) {
+        // Only a run fetching this library's packages takes it in turn: any other
+        // run replaces the queue with the list it fetches, or is past this library.
+        if (m_phase != Phase::Package || m_phaseLibrary != library) {
+            refuse(QStringLiteral("another cloud synchronization is running; ask again when it has ended"));
+            return;
+        }
+        lib.toDownload.insert(key, known.value(key));
+        ++m_addCount;
+        return;
+    }
+    if (m_network && !m_network->reachability()) {
+        refuse(NoConnectionText);
+        return;
+    }
     lib.toDownload.insert(key, known.value(key));
     m_addCount = int(lib.toDownload.size());
-    if (m_busy.load())
-        return;
     if (m_manifest.firmwareEntriesUrl.isEmpty())
         m_manifest = CloudManifest::current();
     m_stopRequested = false;

@@ -216,7 +216,8 @@ private:
     void skipPackage(int library, const QString &key, const QString &failure);
     // Registers the packages of the library stored since the last registration, in one
     // write of its index; a package the user had under the same key goes only then.
-    void registerLanded(int library);
+    // Returns how many of them could not be recorded (each reported).
+    int registerLanded(int library);
     // The user's own copies (LOCAL or NONE entries) of landed keys that lie elsewhere
     // than the landed copy: key -> that entry, read before the registration.
     QMap<QString, QString> replacedCopies(int library, const QMap<QString, QString> &landed) const;

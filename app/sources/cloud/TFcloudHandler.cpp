@@ -101,7 +101,7 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
 {
     LOG_INFO(Q_FUNC_INFO, type, name);
     const QString head = QStringLiteral("Error In Creation");
-    if (!mayStartLocal(head))
+    if (!mayStartLocal(head) || !indexReadable(head))
         return;
     const QString source = FileUrl::toLocalPath(name);
     const QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
@@ -145,8 +145,8 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     }
     emit updateNewPackageName(token.series + QLatin1Char('/') + token.fixture + QLatin1Char('/') + token.version);
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    // A file that stood there before (the index may only have been unreadable) is
-    // never taken back out.
+    // A file that stood there before, though no entry lists it, is never taken back
+    // out.
     const QString made = QFileInfo::exists(destination) ? QString() : destination;
     QString why;
     if (!SafeFileCopy::copy(source, destination, &why)) {

@@ -370,26 +370,32 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
 void GdtfLibrary::doUnzipAndReparseGdtf(const QString &userFolder)
 {
     runInOrder([this, userFolder] { return importArchives(userFolder); },
-               [this](const ImportReading &reading) {
-                   if (!reading.listed)
-                       return;
-                   // A folder unpacked anew or removed no longer names what it linked.
-                   const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
-                   for (auto it = m_links.begin(); it != m_links.end();)
-                       it = dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
-                   // A fixture is never linked to a description that cannot be read.
-                   QSet<QString> unreadable;
-                   for (const FolderReading &folder : reading.folders) {
-                       if (!folder.view.error.isEmpty())
-                           unreadable.insert(convertedFolder() + QLatin1Char('/') + folder.name);
-                   }
-                   for (const auto &[folder, links] : reading.links) {
-                       if (!unreadable.contains(folder))
-                           applyLinks(folder, links);
-                   }
-                   applyLibrary(reading.folders);
-                   emit relinkRequested();
+               [this, userFolder](const ImportReading &reading) {
+                   applyImport(reading);
+                   emit reparseFinished(userFolder);
                });
+}
+
+void GdtfLibrary::applyImport(const ImportReading &reading)
+{
+    if (!reading.listed)
+        return;
+    // A folder unpacked anew or removed no longer names what it linked.
+    const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
+    for (auto it = m_links.begin(); it != m_links.end();)
+        it = dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
+    // A fixture is never linked to a description that cannot be read.
+    QSet<QString> unreadable;
+    for (const FolderReading &folder : reading.folders) {
+        if (!folder.view.error.isEmpty())
+            unreadable.insert(convertedFolder() + QLatin1Char('/') + folder.name);
+    }
+    for (const auto &[folder, links] : reading.links) {
+        if (!unreadable.contains(folder))
+            applyLinks(folder, links);
+    }
+    applyLibrary(reading.folders);
+    emit relinkRequested();
 }
 
 void GdtfLibrary::doReadGDTFLinkBuffer(const QString &descriptionPath)

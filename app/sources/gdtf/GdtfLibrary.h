@@ -185,6 +185,7 @@ protected:
     void doHandleGDTFView(const QString &stem) override;
     void doUnzipAndReparseGdtf(const QString &userFolder) override;
     void doUnloadFile(const QString &stem) override;
+    bool reparseEndsLater() const override { return true; }
 
 private:
     struct FolderReading
@@ -205,6 +206,7 @@ private:
     void runInOrder(Work work, Apply apply);
 
     ImportReading importArchives(const QString &path);  // the library's thread
+    void applyImport(const ImportReading &reading);     // the GUI thread
     static QList<FolderReading> readConverted(const GdtfLimits &limits);
     static QStringList convertedFolders();
 

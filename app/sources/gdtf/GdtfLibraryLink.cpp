@@ -36,6 +36,8 @@ void GdtfLibraryLink::unzipAndReparseGdtf(const QString &userFolder)
     QMetaObject::invokeMethod(this, [this, userFolder] {
         doUnzipAndReparseGdtf(userFolder);
         m_loaded.store(true);
+        if (!reparseEndsLater())
+            emit reparseFinished(userFolder);
     }, Qt::QueuedConnection);
 }
 

@@ -27,8 +27,15 @@ public:
     // Queued to the object's thread (the GUI thread).
     void readGDTFLinkBuffer(const QString &descriptionPath);
     void handleGDTFView(const QString &stem);
+    // reparseFinished(userFolder) follows once the library has read the folder.
     void unzipAndReparseGdtf(const QString &userFolder);
     void unloadFile(const QString &stem);
+
+signals:
+    // A reload asked for through unzipAndReparseGdtf has ended (on the object's thread),
+    // whether or not every archive could be read; those that could not are the
+    // library's to name.
+    void reparseFinished(QString userFolder);
 
 protected:
     // The GUI-thread halves, overridden by the library (and by tests' recorders).
@@ -36,6 +43,9 @@ protected:
     virtual void doHandleGDTFView(const QString &stem);
     virtual void doUnzipAndReparseGdtf(const QString &userFolder);
     virtual void doUnloadFile(const QString &stem);
+    // Whether doUnzipAndReparseGdtf ends its reload later and emits reparseFinished
+    // itself; otherwise the reload has ended when it returns.
+    virtual bool reparseEndsLater() const { return false; }
 
 private:
     std::atomic<bool> m_loaded{false};

@@ -28,6 +28,9 @@ public:
     Q_INVOKABLE void setNewPackageIndex();
     // Whether the tree was read from the index at least once.
     bool modelLoaded() const;
+    // False when the index file is there but cannot be read: whoever decides from the
+    // index whether a package of a name exists must then stop, not take it as absent.
+    bool indexReadable() const { return m_engine->indexReadable(); }
 
 protected:
     explicit LibraryHandler(QObject *parent);

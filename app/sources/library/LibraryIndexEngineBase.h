@@ -30,6 +30,12 @@ public:
 
     QString indexPath() const { return m_file.path(); }
     QJsonObject readIndex() const { return m_file.read(); }
+    // False when the index is there but cannot be read (see LibraryIndexFile::readSound).
+    bool indexReadable() const
+    {
+        QJsonObject index;
+        return m_file.readSound(index);
+    }
 
     // Rereads the index into the tree and announces it; nothing when the file cannot
     // be opened.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include "utility/FileLoader.h"
 #include "LogMacros.h"
@@ -22,6 +23,19 @@ QJsonObject LibraryIndexFile::read() const
     if (!QFile::exists(m_path) || !FileLoader::loadJsonObject(m_path, index))
         return QJsonObject();
     return index;
+}
+
+bool LibraryIndexFile::readSound(QJsonObject &index) const
+{
+    index = QJsonObject();
+    QMutexLocker fileLock(&lock());
+    if (!QFileInfo::exists(m_path))
+        return true;
+    if (FileLoader::loadJsonObject(m_path, index))
+        return true;
+    index = QJsonObject();
+    LOG_ERROR("The library index cannot be read:", m_path);
+    return false;
 }
 
 bool LibraryIndexFile::loadForChange(QJsonObject &index, const QString &seedList, bool &created) const

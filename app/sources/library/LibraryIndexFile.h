@@ -20,6 +20,10 @@ public:
     // The index as it is on disk, or an empty object when it is missing or cannot be
     // read. Takes the index lock.
     QJsonObject read() const;
+    // The index as it is on disk, for a decision that must not take an unreadable
+    // index as one listing nothing: a missing index is empty (true), one that is there
+    // but cannot be read gives false. Takes the index lock.
+    bool readSound(QJsonObject &index) const;
     // For a read-change-write under lock(): the stored index; with seedList, a missing
     // index is begun as {seedList: {}} and created is set. False (logged) when the file
     // is there but cannot be read, or is missing and nothing may seed it.

@@ -529,11 +529,14 @@ QString ParseXML::createPackage(const QStringList &names, const QStringList &fie
     }
     m_packageName = names.join(QLatin1Char('_'));
     // A listed package keeps its file: its entry is not replaced by a creation, so the
-    // new file would stand under the old package's entry.
-    const QJsonObject listed = LibraryIndexFile(LibraryPaths::indexFile(library))
-                                   .read()
-                                   .value(LibraryIndexFacts::of(library).listKey)
-                                   .toObject();
+    // new file would stand under the old package's entry. An index that cannot be read
+    // cannot say which packages it lists: nothing is packed over then.
+    QJsonObject index;
+    if (!LibraryIndexFile(LibraryPaths::indexFile(library)).readSound(index)) {
+        LOG_WARN("Refused package creation, the library index cannot be read:", m_packageName + suffix);
+        return QString();
+    }
+    const QJsonObject listed = index.value(LibraryIndexFacts::of(library).listKey).toObject();
     if (listed.contains(m_packageName + suffix)) {
         LOG_WARN("Refused package creation, the library lists a package of that name:", m_packageName + suffix);
         return QString();

@@ -1405,9 +1405,16 @@ LibraryEnvironment Controller::libraryEnvironment()
             return worker && worker->isSyncInProgress();
         };
     if (!env.relinkGdtf) {
-        env.relinkGdtf = [this](const QString &folder) {
-            if (DownloaderPrivate *worker = syncWorker())
-                worker->gdtfLibrary()->unzipAndReparseGdtf(folder); // queued to the library's thread
+        env.relinkGdtf = [this](const QString &folder, std::function<void()> finished) {
+            DownloaderPrivate *worker = syncWorker();
+            if (!worker) {
+                QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
+                return;
+            }
+            GdtfLibraryLink *link = worker->gdtfLibrary();
+            connect(link, &GdtfLibraryLink::reparseFinished, this, [finished](const QString &) { finished(); },
+                    Qt::SingleShotConnection);
+            link->unzipAndReparseGdtf(folder); // queued to the library's thread
         };
     }
     if (!env.volumes)
@@ -1487,7 +1494,17 @@ void Controller::importSnapShot(const QString &sourcePath)
         emit error(outcome.error);
         return;
     }
-    reparseAll();
+    // The libraries are read anew after the last unpacking step: the work is shown as
+    // running until both the rereads here and the GDTF library's (on its own thread)
+    // have ended.
+    emit syncStatus(ReadingLibraryText, 0, 1);
+    const auto unread = std::make_shared<std::atomic<int>>(2);
+    const auto oneRead = [this, unread] {
+        if (--*unread == 0)
+            emit syncStatus(ReadingLibraryText, 1, 1);
+    };
+    reparseLibraries(oneRead);
+    oneRead();
     const bool leaveLastSync = env.librariesSynced && env.librariesSynced() && env.networkReachable &&
                                env.networkReachable();
     m_snapshotBusy.store(false);
@@ -1497,9 +1514,16 @@ void Controller::importSnapShot(const QString &sourcePath)
 
 void Controller::reparseAll()
 {
+    reparseLibraries([] {});
+}
+
+void Controller::reparseLibraries(const std::function<void()> &finished)
+{
     const LibraryEnvironment env = m_libraryEnvironment;
     if (env.relinkGdtf)
-        env.relinkGdtf(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"));
+        env.relinkGdtf(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"), finished);
+    else
+        QMetaObject::invokeMethod(this, finished, Qt::QueuedConnection);
     // The handlers announce their trees; the announcements reach this object's slots
     // on the GUI thread.
     FwFilehandler::getInstance()->updateCloudModel();

@@ -462,6 +462,8 @@ public:
     Q_INVOKABLE QString getDefaultPath();
     Q_INVOKABLE void updateLastCloudSync(const QString &timestamp);
     Q_INVOKABLE void reparseAll();
+    // "Reading the library": the progress text of the reread that ends an import.
+    static inline const QString ReadingLibraryText = QStringLiteral("Reading the library");
     // Tests: what the snapshot tasks ask of the rest of the program.
     void setLibraryEnvironment(const LibraryEnvironment &environment);
     // Also asked by the window before it closes: closing ends such a task unfinished.
@@ -481,6 +483,9 @@ private:
     LibrarySnapshot reportingSnapshot();
     // Runs a snapshot body on the global thread pool as one of the snapshot tasks.
     void runSnapshotTask(void (Controller::*body)(const QString &), const QString &path);
+    // Rereads the four libraries; finished runs on the GUI thread once the GDTF library,
+    // which reads its files later, has read them.
+    void reparseLibraries(const std::function<void()> &finished);
     void exportGdtfBody(QString destinationPath);
     LibraryEnvironment m_libraryEnvironment;
     std::atomic<bool> m_snapshotBusy{false};

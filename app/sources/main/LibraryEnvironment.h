@@ -19,8 +19,9 @@ struct LibraryEnvironment
     std::function<bool()> networkReachable;
     // A cloud sync run is writing the library folders.
     std::function<bool()> cloudSyncRunning;
-    // Re-links the shared GDTF files of the folder (handed to the GUI thread).
-    std::function<void(const QString &shareFolder)> relinkGdtf;
+    // Re-links the shared GDTF files of the folder (handed to the GUI thread); calls
+    // finished, on the GUI thread, once the GDTF library has read them.
+    std::function<void(const QString &shareFolder, std::function<void()> finished)> relinkGdtf;
     std::shared_ptr<StorageVolumes> volumes;
     // Free bytes where the snapshot is staged; empty: the data folder's filesystem.
     std::function<quint64()> freeBytes;

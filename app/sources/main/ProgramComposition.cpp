@@ -13,6 +13,7 @@
 #include "cloud/CloudCredential.h"
 #include "cloud/Downloader.h"
 #include "library/FwFilehandler.h"
+#include "library/LibraryLeftovers.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
@@ -27,6 +28,9 @@ ProgramComposition ProgramComposition::compose(const CloudEndpoint &endpoint)
             LOG_WARN("The program's objects are composed already; the later endpoint is not used");
         return *composed;
     }
+    // What an interrupted write left in the library folders goes before anything reads
+    // or writes them again.
+    LibraryLeftovers::sweep();
     ProgramComposition objects(endpoint);
     objects.network = NetworkChecker::instance();
     // The account document is fetched from the same cloud the sync reads.

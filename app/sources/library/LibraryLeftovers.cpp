@@ -1,0 +1,122 @@
+#include "library/LibraryLeftovers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "LogMacros.h"
+#include "library/LibraryIndexFile.h"
+#include "utility/LibraryPaths.h"
+
+namespace LibraryLeftoversDetail {
+// The names of the files this program writes into its library folders.
+const QString WrittenFile = QStringLiteral(R"([^/]+\.(?:TovrekFirmware|TovrekFixture|TovrekPartsFinder|gdtf|xml|json))");
+
+const QRegularExpression &leftoverFile()
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        WrittenFile + QStringLiteral(R"((?:\.part|\.part\.[0-9a-f]{8}\.part|\.[A-Za-z0-9]{6}))")));
+    return pattern;
+}
+
+const QRegularExpression &leftoverGdtfFolder()
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:unpack|old)-[A-Za-z0-9]{6})")));
+    return pattern;
+}
+
+QString gdtfFolder()
+{
+    return LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs");
+}
+
+void remove(const QFileInfo &entry, LibraryLeftovers::Outcome &outcome)
+{
+    const QString path = entry.absoluteFilePath();
+    const bool gone = entry.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    (gone ? outcome.removed : outcome.notRemoved).append(path);
+    if (gone)
+        LOG_INFO("Leftover of an interrupted write removed:", path);
+    else
+        LOG_WARN("Leftover of an interrupted write could not be removed:", path);
+}
+
+// The leftover files below root (symbolic links neither followed nor removed).
+void sweepFiles(const QString &root, bool recursive, LibraryLeftovers::Outcome &outcome)
+{
+    if (!QFileInfo(root).isDir())
+        return;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    QList<QFileInfo> found;
+    while (it.hasNext()) {
+        it.next();
+        if (LibraryLeftovers::isLeftoverFile(it.fileName()))
+            found.append(it.fileInfo());
+    }
+    for (const QFileInfo &entry : std::as_const(found))
+        remove(entry, outcome);
+}
+
+// Whether the index can be read; an unreadable one is noted in the outcome.
+bool indexReadable(const QString &path, LibraryLeftovers::Outcome &outcome)
+{
+    QJsonObject index;
+    if (LibraryIndexFile(path).readSound(index))
+        return true;
+    outcome.indexUnreadable.append(path);
+    LOG_WARN("Leftovers not swept, the library index cannot be read:", path);
+    return false;
+}
+} // namespace LibraryLeftoversDetail
+
+bool LibraryLeftovers::isLeftoverFile(const QString &name)
+{
+    return LibraryLeftoversDetail::leftoverFile().match(name).hasMatch();
+}
+
+bool LibraryLeftovers::isLeftoverGdtfFolder(const QString &name)
+{
+    return LibraryLeftoversDetail::leftoverGdtfFolder().match(name).hasMatch();
+}
+
+LibraryLeftovers::Outcome LibraryLeftovers::sweep()
+{
+    using namespace LibraryLeftoversDetail;
+    Outcome outcome;
+    using Library = LibraryPaths::Library;
+    for (const Library library : {Library::Firmware, Library::Fixture, Library::PartsFinder}) {
+        if (!indexReadable(LibraryPaths::indexFile(library), outcome))
+            continue;
+        sweepFiles(LibraryPaths::localRoot(library), true, outcome);
+        sweepFiles(LibraryPaths::downloadedRoot(library), true, outcome);
+    }
+    if (indexReadable(LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json"), outcome)) {
+        sweepFiles(gdtfFolder() + QStringLiteral("/User"), false, outcome);
+        sweepFiles(gdtfFolder() + QStringLiteral("/Share"), false, outcome);
+        const QString converted = gdtfFolder() + QStringLiteral("/Converted");
+        const QFileInfoList folders =
+            QDir(converted).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &folder : folders) {
+            if (isLeftoverGdtfFolder(folder.fileName()))
+                remove(folder, outcome);
+        }
+    }
+    // An index's own save-file temporary goes only while that index can be read.
+    static const QRegularExpression indexTemporary(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((?:Firmware|Fixture|PartsFinder|GDTF)Entries\.json\.[A-Za-z0-9]{6})")));
+    const QFileInfoList indexFolder =
+        QDir(LibraryPaths::indexFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : indexFolder) {
+        if (!indexTemporary.match(entry.fileName()).hasMatch())
+            continue;
+        const QString index = entry.absoluteFilePath().chopped(7);
+        if (!outcome.indexUnreadable.contains(index))
+            remove(entry, outcome);
+    }
+    return outcome;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What an interrupted write of this program leaves in its library folders, and the
+// sweep that removes it at start-up, before anything writes there again:
+//   - a package packed beside its place: "<package>.part", and the packer's own
+//     "<package>.part.<8 hex digits>.part";
+//   - a save-file temporary beside a file the program writes (a package, a GDTF
+//     archive, a mapping file, an index): "<file>.<6 letters or digits>";
+//   - a GDTF unpack's working and set-aside folders in the converted folder:
+//     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>".
+// Only names of exactly these forms are touched, never anything else in those folders.
+// A library whose index file is there but cannot be read is left as it is: what it
+// holds cannot be told apart from what it lists.
+//
+// Threads: the caller's; nothing else may write the library folders meanwhile.
+class LibraryLeftovers
+{
+public:
+    struct Outcome
+    {
+        QStringList removed;       // paths
+        QStringList notRemoved;    // paths that could not be removed
+        QStringList indexUnreadable;  // index files whose libraries were left alone
+    };
+
+    // Sweeps the firmware, fixture-file, parts-finder and GDTF folders of the data
+    // folder and the index folder.
+    static Outcome sweep();
+
+    // Whether a file name has one of the leftover forms above.
+    static bool isLeftoverFile(const QString &name);
+    // Whether a folder name in the converted GDTF folder is an unpack's leftover.
+    static bool isLeftoverGdtfFolder(const QString &name);
+};

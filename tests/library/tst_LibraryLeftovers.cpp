@@ -1,0 +1,139 @@
+#include <QtTest>
+
+#include "library/LibraryLeftovers.h"
+#include "utility/LibraryPaths.h"
+
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_LibraryLeftovers {
+
+namespace {
+using Library = LibraryPaths::Library;
+
+QString data(const QString &relative)
+{
+    return LibraryPaths::dataFolder() + QLatin1Char('/') + relative;
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What stands in the library folders after a kill: the leftovers of this program's own
+// writes, and beside them what the user and the program keep.
+struct Entry {
+    QString path;   // below the data folder
+    bool folder;
+    bool leftover;  // removed by the sweep
+};
+
+QList<Entry> scene()
+{
+    const QString fw = "Tovrek_Firmwares/S/F/1.0/";
+    const QString fwLocal = "Package/Tovrek_Firmwares/S/G/2.0/";
+    const QString fix = "Tovrek_Fixtures/";
+    const QString pf = "Package/Tovrek_PartsFinders/R/P/C/";
+    const QString gdtf = "Tovrek_GDTFs/";
+    return {
+        // packing beside the place, and the packer's own partial file
+        {fwLocal + "S_G_2.0.TovrekFirmware.part", false, true},
+        {fwLocal + "S_G_2.0.TovrekFirmware.part.0a1b2c3d.part", false, true},
+        {pf + "R_P_C.TovrekPartsFinder.part", false, true},
+        // save-file temporaries beside downloaded packages, mapping files and archives
+        {fw + "S_F_1.0.TovrekFirmware.aZ09xY", false, true},
+        {fix + "S/F/F_1.0.TovrekFixture.QwErTy", false, true},
+        {fix + "Map 3.xml.abc123", false, true},
+        {gdtf + "Share/M@F@V1.2.gdtf.ABCDEF", false, true},
+        // an unpack's working and set-aside folders
+        {gdtf + "Converted/.M@F@V1.2.unpack-Ab12Cd", true, true},
+        {gdtf + "Converted/.M@F@V1.2.old-xYz789", true, true},
+        // what stays: packages, archives, converted folders, and every other name
+        {fw + "S_F_1.0.TovrekFirmware", false, false},
+        {fwLocal + "S_G_2.0.TovrekFirmware", false, false},
+        {fix + "Map 3.xml", false, false},
+        {gdtf + "Share/M@F@V1.2.gdtf", false, false},
+        {gdtf + "Share/M@F@V1.2.gdtf.kept", false, false},
+        {gdtf + "Converted/M@F@V1.2", true, false},
+        {gdtf + "Converted/.M@F@V1.2.unpack-Ab12C", true, false},
+        {fw + "S_F_1.0.TovrekFirmware.part.old", false, false},
+        {fw + "notes.txt.abc123", false, false},
+        {fw + "S_F_1.0.TovrekFirmware.abc1234", false, false},
+        {fw + "readme.part", false, false},
+        {fw + "S_F_1.0.TovrekFirmware.part.0a1b2c3.part", false, false},
+        {"Somewhere/S_F_1.0.TovrekFirmware.part", false, false},
+    };
+}
+
+void lay(const QList<Entry> &entries)
+{
+    for (const Entry &e : entries) {
+        if (e.folder) {
+            QVERIFY(QDir().mkpath(data(e.path)));
+            writeAll(data(e.path) + "/description.xml", "<GDTF/>");
+        } else {
+            writeAll(data(e.path), "bytes");
+        }
+    }
+}
+} // namespace
+
+class TestLibraryLeftovers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+    }
+
+    // Exactly the names this program's interrupted writes leave go; everything else,
+    // however close its name, stays.
+    void sweepsOnlyLeftovers()
+    {
+        const QList<Entry> entries = scene();
+        lay(entries);
+        if (QTest::currentTestFailed())
+            return;
+        writeAll(LibraryPaths::indexFolder() + "/FirmwareEntries.json.Tmp123", "{");
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QCOMPARE(outcome.indexUnreadable, QStringList());
+        int removed = 1;  // the index temporary
+        for (const Entry &e : entries) {
+            QVERIFY2(QFileInfo::exists(data(e.path)) != e.leftover, qPrintable(e.path));
+            removed += e.leftover;
+        }
+        QVERIFY(!QFileInfo::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json.Tmp123"));
+        QCOMPARE(outcome.removed.size(), removed);
+    }
+
+    // A library whose index is there but cannot be read keeps everything in its folders;
+    // the other libraries are swept.
+    void anUnreadableIndexKeepsItsLibrary()
+    {
+        const QList<Entry> entries = scene();
+        lay(entries);
+        if (QTest::currentTestFailed())
+            return;
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        writeAll(index, "{\"firmwarefiles\": {");
+        writeAll(index + ".Tmp123", "{");
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.indexUnreadable, QStringList{index});
+        for (const Entry &e : entries) {
+            const bool firmware = e.path.contains("Tovrek_Firmwares/");
+            QVERIFY2(QFileInfo::exists(data(e.path)) != (e.leftover && !firmware), qPrintable(e.path));
+        }
+        QVERIFY(QFileInfo::exists(index + ".Tmp123"));
+    }
+};
+
+} // namespace tst_LibraryLeftovers
+
+using tst_LibraryLeftovers::TestLibraryLeftovers;
+QTEST_GUILESS_MAIN(TestLibraryLeftovers)
+#include "tst_LibraryLeftovers.moc"
