@@ -49,8 +49,7 @@ public:
     // The interface a datagram that names none leaves by: the one the routing table
     // picks (0: every one).
     // Unicast destinations whose writes fail, as the kernel refuses a datagram to an
-    // address it has no route to ("Network is unreachable": a node outside the
-    // adapter's subnet on a network without a gateway).
+    // address it has no route to ("Network is unreachable").
     QSet<QString> unreachable;
     int routedInterface = 0;
 

@@ -1121,10 +1121,9 @@ private slots:
         }
     }
 
-    // The kernel refuses datagrams to a node it has no route to (one that answers the
-    // broadcast poll from outside the adapter's subnet on a network without a gateway).
-    // That node's fixtures do not answer; the other nodes' fixtures still do, discovery
-    // still polls, and the node is reached once a route to it exists.
+    // The kernel refuses datagrams to a node it has no route to for the moment. That
+    // node's fixtures do not answer; the other nodes' fixtures still do, discovery still
+    // polls, and the node is reached once a route to it exists.
     void unreachableNodeFailsOnlyItsOwnExchanges()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);

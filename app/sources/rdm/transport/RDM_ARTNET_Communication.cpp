@@ -354,10 +354,10 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         failed = m_socket->writeDatagram(datagram) < 0;
     }
     if (failed && !m_abort.load() && m_socket && !isToEveryNode(IP)) {
-        // One node cannot be reached: a node answering from outside the adapter's subnet
-        // on a network without a gateway ("Network is unreachable"). Only its own
-        // exchanges fail, by their waits; the other nodes and discovery go on, and the
-        // node is reached again once a route to it exists.
+        // One node cannot be reached: the kernel has no route to it for the moment
+        // ("Network is unreachable"). Only its own exchanges fail, by their waits; the
+        // other nodes and discovery go on, and the node is reached again once a route to
+        // it exists.
         LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
         return;
     }
