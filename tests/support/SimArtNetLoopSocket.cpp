@@ -18,10 +18,13 @@ void SimArtNetLoopSocket::attach(SimArtNetNode *node)
     node->attachLoop(this);
 }
 
-void SimArtNetLoopSocket::deliver(const QByteArray &data, const QString &from)
+void SimArtNetLoopSocket::deliver(const QByteArray &data, const QString &from, const QString &to)
 {
     QNetworkDatagram datagram(data);
     datagram.setSender(QHostAddress(from), 0);
+    if (!to.isEmpty())
+        datagram.setDestination(QHostAddress(to), 0);
+    datagram.setInterfaceIndex(uint(nodeInterface.value(from, 0)));
     // Through the event loop, as a socket's readyRead comes.
     QMetaObject::invokeMethod(
         this,
@@ -60,8 +63,10 @@ qint64 SimArtNetLoopSocket::writeDatagram(const QNetworkDatagram &datagram)
     written.append(datagram);
     const QString from = datagram.senderAddress().isNull() ? QStringLiteral("0.0.0.0")
                                                            : datagram.senderAddress().toString();
+    const int out = datagram.interfaceIndex() > 0 ? int(datagram.interfaceIndex()) : routedInterface;
     for (SimArtNetNode *node : std::as_const(m_nodes)) {
-        if (to == node->address() || to.endsWith(QLatin1String(".255")))
+        const bool onThatWire = out == 0 || !nodeInterface.contains(node->address()) || nodeInterface.value(node->address()) == out;
+        if (onThatWire && (to == node->address() || to.endsWith(QLatin1String(".255"))))
             node->takeIn(datagram.data(), from, to);
     }
     return datagram.data().size();

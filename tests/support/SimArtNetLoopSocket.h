@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QNetworkDatagram>
 #include <QSet>
@@ -23,10 +24,12 @@ public:
 
     // The node takes the transport's datagrams and answers through this socket.
     void attach(SimArtNetNode *node);
-    // A datagram from `from` to the transport (delivered from the event loop).
-    void deliver(const QByteArray &data, const QString &from);
+    // A datagram from `from` to the transport (delivered from the event loop), sent to
+    // `to` (a unicast or broadcast address; empty: none recorded).
+    void deliver(const QByteArray &data, const QString &from, const QString &to = {});
 
     QString checkLocalAddress(const QHostAddress &address) override;
+    int interfaceIndexOf(const QHostAddress &address) override { return localInterfaces.value(address.toString()); }
     bool bindAnyIPv4(quint16 port) override;
     QString errorString() const override { return {}; }
     QAbstractSocket::SocketState state() const override { return m_state; }
@@ -37,10 +40,18 @@ public:
 
     // Every datagram the transport wrote, in order.
     QList<QNetworkDatagram> written;
+    // The machine's adapters: address -> interface index (an address not listed: 0).
+    QHash<QString, int> localInterfaces;
+    // The network each node hangs on, by node address: the interface index of the adapter
+    // cabled to it. A node not listed hears every adapter, and what it sends names no
+    // interface.
+    QHash<QString, int> nodeInterface;
+    // The interface a datagram that names none leaves by: the one the routing table
+    // picks (0: every one).
     // Unicast destinations whose writes fail, as the kernel refuses a datagram to an
-    // address it has no route to ("Network is unreachable": a node outside the
-    // adapter's subnet on a network without a gateway).
+    // address it has no route to ("Network is unreachable").
     QSet<QString> unreachable;
+    int routedInterface = 0;
 
 private:
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;

@@ -221,7 +221,7 @@ void SimArtNetNode::clearReceived()
 bool SimArtNetNode::sendRaw(const QByteArray &datagram, const QString &to)
 {
     if (m_loop) {
-        m_loop->deliver(datagram, m_address);
+        m_loop->deliver(datagram, m_address, to);
         return true;
     }
     return m_unicast && m_unicast->writeDatagram(datagram, QHostAddress(to), m_udpPort) == datagram.size();
@@ -373,7 +373,13 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
         return;
     const QByteArray frame = QByteArray(1, char(0xCC)) + data.mid(24);
     const uint16_t pid = uint16_t(at(data, 24 + 20) << 8 | at(data, 24 + 21));
-    for (int index : matchingPorts(at(data, 21), at(data, 23))) {
+    QList<int> lines = matchingPorts(at(data, 21), at(data, 23));
+    if (rdmToEveryPort) {
+        for (int i = int(m_ports.size()) - 1; i >= 0; --i)
+            if (!lines.contains(i))
+                lines.prepend(i);
+    }
+    for (int index : std::as_const(lines)) {
         const Port &p = m_ports[index];
         if (p.rdmOff)
             continue;
@@ -425,6 +431,7 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
     const QString destination = broadcastReplies && op != 0x8300 ? broadcastAddress : to;
     int copies = 1;
     QList<QByteArray> before;
+    QByteArray replayed;
     for (SimArtNetFault &f : m_faults) {
         if (f.count == 0 || (f.opCode != 0 && f.opCode != op) || (op == 0x8300 && f.pid != 0 && f.pid != pid))
             continue;
@@ -466,18 +473,30 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
                 datagram[27] = char(f.param);
             }
             break;
+        case SimArtNetFault::Replay:
+            if (op == 0x8300)
+                replayed = m_lastRdmReply;
+            break;
         case SimArtNetFault::Corrupt:
             if (f.param >= 0 && f.param < datagram.size())
                 datagram[f.param] = char(~uint8_t(datagram[f.param]));
             break;
         }
     }
+    if (op == 0x8300)
+        m_lastRdmReply = datagram;
+    if (!replayed.isEmpty()) {
+        if (m_loop)
+            m_loop->deliver(replayed, m_address, destination);
+        else if (m_unicast)
+            m_unicast->writeDatagram(replayed, QHostAddress(destination), m_udpPort);
+    }
     auto send = [this, destination, before, datagram, copies] {
         if (m_loop) {
             for (const QByteArray &b : before)
-                m_loop->deliver(b, m_address);
+                m_loop->deliver(b, m_address, destination);
             for (int i = 0; i < copies; ++i)
-                m_loop->deliver(datagram, m_address);
+                m_loop->deliver(datagram, m_address, destination);
             return;
         }
         if (!m_unicast)

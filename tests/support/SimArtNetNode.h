@@ -25,7 +25,9 @@ struct SimArtNetFault
         ForeignReply, // an ArtRdm reply with the same PID from fixture foreignUid goes out first
         Truncate,     // the reply is cut to param bytes
         Corrupt,      // byte param of the reply is inverted
-        Status        // an ArtRdm reply's RDM part begins FF FF FF param (the interface status replies)
+        Status,       // an ArtRdm reply's RDM part begins FF FF FF param (the interface status replies)
+        Replay        // the node's previous ArtRdm reply goes out again at once, before this one
+                      // (an earlier answer left in its buffer)
     };
     Kind kind = Drop;
     quint16 opCode = 0x8300; // the kind of reply concerned; 0: every reply
@@ -183,6 +185,9 @@ public:
     // each read as 0 when the ArtPoll ends before it, as an Art-Net 4 node does.
     bool honoursTargetedMode = false;
     AddressHabit addressHabit = AddressHabit::Takes;
+    // An ArtRdm goes to the line of every port, whatever its Net and Address say, the
+    // addressed ports last; each line's answer carries its own port's Net and Address.
+    bool rdmToEveryPort = false;
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 
@@ -217,4 +222,5 @@ private:
     QElapsedTimer m_lineClock;
     QTimer m_lineTimer{this}; // a child, so that it moves with the node to its thread
     int m_dropped = 0;
+    QByteArray m_lastRdmReply; // the last ArtRdm reply sent (Replay)
 };

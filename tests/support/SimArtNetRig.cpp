@@ -115,7 +115,7 @@ bool SimArtNetRig::start()
     return transport->init_Device() == 1 && transport->send_Start_RDM_Message();
 }
 
-bool SimArtNetRig::discover(int fixtures)
+bool SimArtNetRig::discover(int fixtures, int waitMs)
 {
     QObject context;
     QObject::connect(transport.get(), &RDM_ARTNET_Communication::emitArtPollReply, &context,
@@ -127,7 +127,7 @@ bool SimArtNetRig::discover(int fixtures)
         return false;
     // Only a hang ends the wait: the nodes answer from this thread's event loop, which a
     // loaded machine may leave waiting for seconds.
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(waitMs);
     while (transport->uidToIp().size() < fixtures && !deadline.hasExpired())
         QTest::qWait(5);
     return transport->uidToIp().size() >= fixtures;

@@ -56,8 +56,8 @@ public:
     // Binds the transport and starts RDM over it, as the RDM page does.
     bool start();
     // ArtPoll, then ArtTodRequest per port that answered, until `fixtures` UIDs are
-    // known (or a minute passed), as discovery does. Runs the event loop.
-    bool discover(int fixtures);
+    // known (or waitMs passed), as discovery does. Runs the event loop.
+    bool discover(int fixtures, int waitMs = 60000);
 
     quint16 udpPort;
     std::unique_ptr<ConnectionSettings> settings;

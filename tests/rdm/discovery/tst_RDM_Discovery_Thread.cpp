@@ -506,8 +506,8 @@ private slots:
     }
 
     // A table of more than 200 UIDs comes in blocks, here last block first. A block lost
-    // on the way costs its fixtures one missed pass, never their place in the list: the
-    // next pass asks for the table again and reads them.
+    // on the way costs its fixtures nothing: the node is asked for the table again in
+    // the same pass, which reads every fixture.
     void lostTableBlockRemovesNoFixture()
     {
         SimArtNetRig rig;
@@ -529,25 +529,67 @@ private slots:
         };
         auto readAgain = [&](qint64 uid) { return d.missCount(uid) == 0; };
 
-        // The middle block is lost in the first pass: the others are read, it is not.
+        // The middle block is lost in the first pass: the table is asked for again, and
+        // the pass reads every fixture.
         node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpTodData, 0, 0, 0, 1, 1});
-        QVERIFY(pass());
-        QTRY_COMPARE_WITH_TIMEOUT(int(d.fixtureList().size()), 250, 10000);
-        QVERIFY(!d.fixtureList().contains(lostBlock.first()));
-        QVERIFY(d.fixtureList().contains(firstOfLastBlock));
-        // The next pass reads it.
         QVERIFY(pass());
         QTRY_COMPARE_WITH_TIMEOUT(int(d.fixtureList().size()), 450, 10000);
+        QVERIFY(d.fixtureList().contains(lostBlock.first()));
+        QVERIFY(d.fixtureList().contains(firstOfLastBlock));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 2);
 
-        // Once known, a fixture of a lost block keeps its place: one missed pass.
+        // Once known, a fixture of a lost block is read again in the same pass: no miss.
         node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpTodData, 0, 0, 0, 1, 1});
         QVERIFY(pass());
-        QTRY_VERIFY_WITH_TIMEOUT(readAgain(firstOfLastBlock) && readAgain(firstOfFirstBlock), 10000);
-        QCOMPARE(d.missCount(lostBlock.last()), 1);
-        QVERIFY(pass());
-        QTRY_VERIFY_WITH_TIMEOUT(readAgain(lostBlock.first()) && readAgain(lostBlock.last()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAgain(firstOfLastBlock) && readAgain(firstOfFirstBlock)
+                                     && readAgain(lostBlock.first()) && readAgain(lostBlock.last()),
+                                 10000);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 4);
         QCOMPARE(removed.size(), 0);
         QCOMPARE(int(d.fixtureList().size()), 450);
+    }
+
+    // The RDM page's stop while a node's table is still on its way: discovery stops its
+    // cycles, its indicator goes off and it adds nothing from the late table; a new start
+    // finds every fixture.
+    void artNetCancelAndRescan()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &quick = rig.addNode(65, 2, 1, 0x5452, 0x900);
+        SimArtNetNode &slow = rig.addNode(66, 450, 2);
+        slow.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpTodData, 0, 2000, 0, -1, 0});
+        QVERIFY(rig.start());
+        RDM_DiscoveryTimings timings;
+        timings.firstCycleMs = 10;
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, timings, ConnectionLinkSettings::of(rig.settings.get()));
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy started(&d, &RDM_Discovery_Thread::emitDiscoveryStarted);
+        d.onDeviceConnectionStateChanged(false, true);
+        QMetaObject::invokeMethod(&d, &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(added.size() == 2 && slow.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) >= 1,
+                                 10000);
+        QVERIFY(started.last().at(0).toBool()); // the indicator shows discovery at work
+
+        QMetaObject::invokeMethod(&d, [&d] { d.onStopedRDM(false); }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(d.isEthernetAborted() && !d.isArtNetTimerActive(), 10000);
+        QTRY_VERIFY(!started.last().at(0).toBool());
+        const int polls = slow.receivedCount(RDM_ARTNET_Communication::kOpPoll);
+        // The slow table arrives after the stop: the transport files it, discovery takes
+        // none of it.
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig.transport->uidToIp().size()), 452, 15000);
+        QCOMPARE(int(added.size()), 2);
+        QCOMPARE(int(d.fixtureList().size()), 2);
+        QVERIFY(!started.last().at(0).toBool());
+        QCOMPARE(slow.receivedCount(RDM_ARTNET_Communication::kOpPoll), polls);
+
+        QMetaObject::invokeMethod(&d, &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(int(added.size()), 452, 20000);
+        QList<qint64> found = d.fixtureList();
+        std::sort(found.begin(), found.end());
+        QList<qint64> all = quick.port(0).bus->uids() + slow.port(0).bus->uids();
+        std::sort(all.begin(), all.end());
+        QCOMPARE(found, all);
     }
 
     // ------------------------------------------------------------ links, refresh, pages

@@ -88,6 +88,29 @@ class TestRDM_ARTNET_Communication : public QObject
         p.prepare(uid, RDM_Packet::GET_COMMAND, kHeldEchoPid, 0, nullptr, subDevice);
         return p;
     }
+    static RDM_Packet echoRequest(qint64 uid, uint8_t commandClass, uint16_t subDevice)
+    {
+        RDM_Packet p;
+        p.prepare(uid, commandClass, kHeldEchoPid, 0, nullptr, subDevice);
+        return p;
+    }
+    // The same exchange as a batch of one, from a worker thread.
+    static int batchExchange(RDM_ARTNET_Communication &transport, RDM_Packet &packet)
+    {
+        std::atomic<bool> done{false};
+        QList<RDM_Packet> packets{packet};
+        QList<int> results;
+        std::thread worker([&] {
+            results = transport.send_And_Receive_RDM_Messages(packets);
+            done = true;
+        });
+        QDeadlineTimer deadline(15000);
+        while (!done && !deadline.hasExpired())
+            QTest::qWait(2);
+        worker.join();
+        packet = packets.value(0);
+        return results.value(0, 99);
+    }
     // One node at that address whose first port's fixtures answer the echo PID, started
     // and found by discovery.
     static bool startEchoNode(SimArtNetRig &rig, int address, int fixtures)
@@ -908,6 +931,89 @@ private slots:
         QVERIFY(fixtures.count() >= 250);
     }
 
+    // A block of a table lost on the way: the node is asked for the table again in the
+    // same pass, and the table is read whole, whichever block was lost.
+    void lostTableBlockIsAskedForAgain_data()
+    {
+        QTest::addColumn<int>("lostBlock");
+        QTest::newRow("first block") << 0;
+        QTest::newRow("middle block") << 1;
+        QTest::newRow("last block") << 2;
+    }
+    void lostTableBlockIsAskedForAgain()
+    {
+        QFETCH(int, lostBlock);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(56, 450, 1);
+        QCOMPARE(node.todData(node.port(0)).size(), 3);
+        node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpTodData, 0, 0, 0, 1, lostBlock});
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(450, 15000));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 2);
+        const QByteArray again = node.received().last().data;
+        QCOMPARE(again, ArtNetPackets::artTodRequest(ArtNetPortInfo{1, 0, 0, 1}));
+    }
+
+    // A node on another network (answering every ArtPoll it hears, by broadcast) reaches
+    // the socket, which listens on every address: it is not this adapter's node, and
+    // neither it nor its fixtures are taken.
+    void nodeOnAnotherNetworkIsNotTaken()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &ours = rig.addNode(57, 2, 0, 0x5452, 1);
+        auto *foreign = new SimArtNetNode(QStringLiteral("10.0.0.7"), rig.udpPort);
+        rig.nodes.append(foreign);
+        foreign->addPort(1, 0, 0, 0).addFixtures(2, 0x5452, 0x10);
+        foreign->broadcastReplies = true;
+        foreign->broadcastAddress = QStringLiteral("255.255.255.255");
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QTRY_VERIFY(foreign->receivedCount(RDM_ARTNET_Communication::kOpPoll) >= 1);
+        QVERIFY(ours.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) >= 1);
+        QVERIFY(!rig.transport->nodePorts().contains(foreign->address()));
+        for (const QList<QVariant> &poll : std::as_const(polls))
+            QCOMPARE(poll.at(0).toString(), ours.address());
+        QCOMPARE(foreign->receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 0);
+        QCOMPARE(rig.transport->uidToIp().keys(), ours.port(0).bus->uids());
+    }
+
+    // Two adapters of the machine in one subnet, the routing table preferring the one not
+    // chosen: the link's datagrams still leave through the chosen adapter, and the nodes
+    // cabled to the other one (their broadcasts reach the socket too) are not taken.
+    void datagramsStayOnTheChosenAdapter()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &ours = rig.addNode(58, 2, 0, 0x5452, 1);
+        SimArtNetNode &other = rig.addNode(59, 2, 0, 0x5452, 0x20);
+        other.broadcastReplies = true;
+        QVERIFY(rig.start());
+        rig.loop->localInterfaces = {{QStringLiteral("127.0.0.1"), 2}, {QStringLiteral("127.0.0.200"), 3}};
+        rig.loop->nodeInterface = {{ours.address(), 2}, {other.address(), 3}};
+        rig.loop->routedInterface = 3;
+        QCOMPARE(rig.transport->init_Device(), 1); // bound again, the adapters now known
+        const qsizetype before = rig.loop->written.size();
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QVERIFY(rig.discover(2, 15000));
+
+        // What the other adapter's node broadcasts on its own, then a reply of ours behind it.
+        other.announceTables();
+        QVERIFY(other.sendRaw(other.pollReply(other.port(0)), QStringLiteral("127.255.255.255")));
+        QVERIFY(ours.sendRaw(ours.pollReply(ours.port(0)), QStringLiteral("127.0.0.1")));
+        QTRY_VERIFY(std::count_if(polls.cbegin(), polls.cend(), [](const QList<QVariant> &poll) {
+                        return poll.at(0).toString() == QStringLiteral("127.0.0.58");
+                    }) >= 2);
+
+        QCOMPARE(other.receivedCount(RDM_ARTNET_Communication::kOpPoll), 0);
+        QVERIFY(ours.receivedCount(RDM_ARTNET_Communication::kOpPoll) >= 1);
+        for (qsizetype i = before; i < rig.loop->written.size(); ++i)
+            QCOMPARE(int(rig.loop->written.at(i).interfaceIndex()), 2);
+        for (const QList<QVariant> &poll : std::as_const(polls))
+            QCOMPARE(poll.at(0).toString(), ours.address());
+        QVERIFY(!rig.transport->nodePorts().contains(other.address()));
+        QCOMPARE(rig.transport->uidToIp().keys(), ours.port(0).bus->uids());
+    }
+
     // ------------------------------------------------------------ the exchange
 
     void exchange_data()
@@ -1015,10 +1121,9 @@ private slots:
         }
     }
 
-    // The kernel refuses datagrams to a node it has no route to (one that answers the
-    // broadcast poll from outside the adapter's subnet on a network without a gateway).
-    // That node's fixtures do not answer; the other nodes' fixtures still do, discovery
-    // still polls, and the node is reached once a route to it exists.
+    // The kernel refuses datagrams to a node it has no route to for the moment. That
+    // node's fixtures do not answer; the other nodes' fixtures still do, discovery still
+    // polls, and the node is reached once a route to it exists.
     void unreachableNodeFailsOnlyItsOwnExchanges()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
@@ -1147,6 +1252,76 @@ private slots:
         QCOMPARE(packet.pdl(), 2);
         QCOMPARE(packet[25], uint8_t(17));
         QCOMPARE(rig.transport->storedReplyCount(), 1); // the other fixture's reply is left alone
+    }
+
+    // A node that hands every ArtRdm to all its lines, the addressed one last: the fixture
+    // with the same UID on the node's other universe answers first. Only the answer from
+    // the port the request went to is the fixture's.
+    void replyFromAnotherPortIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("exchange") << false;
+        QTest::newRow("batch") << true;
+    }
+    void replyFromAnotherPortIsNotTaken()
+    {
+        QFETCH(bool, batch);
+        SimArtNetRig rig(RDM_ARTNET_Timings{}, 0, SimArtNetRig::Wire::InProcess);
+        const qint64 uid = 0x545200000001LL;
+        SimArtNetNode &node = rig.addNode(54, 1, 1);
+        installEcho(*node.port(0).bus);
+        node.addPort(2, 0, 0, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), 1);
+        SimRdmBus &other = *node.port(1).bus;
+        other.add(uid).setHandlers(kEchoPid, {[](SimRdmResponder &self, const SimRdm::Request &) {
+                                                  return SimRdmResponder::Reply::ack(SimRdm::uidBytes(self.uid())
+                                                                                     + SimRdm::be16(0xBEEF));
+                                              },
+                                              {}});
+        node.rdmToEveryPort = true;
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 1});
+
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(batch ? batchExchange(*rig.transport, packet) : exchange(*rig.transport, packet), 0);
+        QCOMPARE(bytesOf(packet), echoFrame(uid, 0));
+    }
+
+    // The node sends an earlier answer of the fixture again, right before the answer to
+    // the next request with the same PID: an answer for another sub-device or command
+    // class is not the answer to this request.
+    void earlierAnswerSentAgainIsNotTaken_data()
+    {
+        QTest::addColumn<int>("firstCommandClass");
+        QTest::addColumn<int>("firstSubDevice");
+        QTest::addColumn<bool>("batch");
+        for (bool batch : {false, true}) {
+            const char *how = batch ? "batch" : "exchange";
+            QTest::addRow("other sub-device, %s", how) << int(RDM_Packet::GET_COMMAND) << 1 << batch;
+            QTest::addRow("other command class, %s", how) << int(RDM_Packet::SET_COMMAND) << 0 << batch;
+        }
+    }
+    void earlierAnswerSentAgainIsNotTaken()
+    {
+        QFETCH(int, firstCommandClass);
+        QFETCH(int, firstSubDevice);
+        QFETCH(bool, batch);
+        SimArtNetRig rig(RDM_ARTNET_Timings{}, 0, SimArtNetRig::Wire::InProcess);
+        const qint64 uid = 0x545200000001LL;
+        SimArtNetNode &node = rig.addNode(55, 1, 0);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        RDM_Packet first = echoRequest(uid, uint8_t(firstCommandClass), uint16_t(firstSubDevice));
+        QCOMPARE(exchange(*rig.transport, first), 0);
+        QCOMPARE(int(first.commandClass()), firstCommandClass + 1);
+
+        node.addFault({SimArtNetFault::Replay, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, 1, 0});
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 0});
+        RDM_Packet second = echoRequest(uid);
+        QCOMPARE(batch ? batchExchange(*rig.transport, second) : exchange(*rig.transport, second), 0);
+        QCOMPARE(bytesOf(second), echoFrame(uid, 0));
     }
 
     // Reads of the store without sending.

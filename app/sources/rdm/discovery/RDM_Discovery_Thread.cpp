@@ -190,6 +190,8 @@ void RDM_Discovery_Thread::onStopedRDM(bool isUSB)
     QTimer *timer = isUSB ? m_usbTimer : m_ethTimer;
     if (timer && onWorkerThread())
         timer->stop();
+    // Discovery on the link is off: its indicator must not go on showing a search.
+    emit emitDiscoveryStarted(false);
 }
 
 void RDM_Discovery_Thread::onDiscoThreadStarted()
@@ -594,6 +596,11 @@ void RDM_Discovery_Thread::checkETHFixtures()
 void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)
 {
     LOG_INFO(Q_FUNC_INFO, ip, longName, RDM_Discovery_ThreadDetail::hex(mac), portNum, oem);
+    // Replies to a poll sent before the stop: discovery on Art-Net is over.
+    if (m_links.abortFlag(RDM_Links::Ethernet).load()) {
+        LOG_INFO("ArtPollReply after the stop of Art-Net discovery ignored from ", ip);
+        return;
+    }
     {
         QMutexLocker locker(&m_lock);
         if (!m_nodes.contains(ip)) {
@@ -615,6 +622,13 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
 {
     using namespace RDM_Discovery_ThreadDetail;
     LOG_INFO(Q_FUNC_INFO, ip, hex(uid), universe);
+    // A table that comes in after the stop (asked for before it) finds nothing: the
+    // fixture list shows what the stopped discovery had found, and the next start asks
+    // every node again.
+    if (m_links.abortFlag(RDM_Links::Ethernet).load()) {
+        LOG_INFO("Table entry after the stop of Art-Net discovery ignored ", hex(uid), " from ", ip);
+        return;
+    }
     ETH_Packet record;
     bool isNew = false;
     {

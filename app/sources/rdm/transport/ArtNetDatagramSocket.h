@@ -21,6 +21,8 @@ public:
 
     // Empty when `address` is one of this machine's, else why not (the platform's text).
     virtual QString checkLocalAddress(const QHostAddress &address) = 0;
+    // The index of this machine's network interface that holds `address`; 0 when none does.
+    virtual int interfaceIndexOf(const QHostAddress &address) = 0;
     // Listens on every IPv4 address at `port`, beside other listeners of the port.
     virtual bool bindAnyIPv4(quint16 port) = 0;
     virtual QString errorString() const = 0;

@@ -191,5 +191,9 @@ std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray 
     RdmReply reply;
     reply.heldPid = uint16_t(byteAt(datagram, 45) << 8 | byteAt(datagram, 44));
     reply.sourceUid = qint64(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 8, 6));
+    reply.portAddress = uint16_t((byteAt(datagram, 21) & 0x7F) << 8 | byteAt(datagram, 23));
+    // The carried frame lacks its start code: frame offset k is at kArtRdmHeader + k - 1.
+    reply.commandClass = byteAt(datagram, kArtRdmHeader + 19);
+    reply.subDevice = uint16_t(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 17, 2));
     return reply;
 }

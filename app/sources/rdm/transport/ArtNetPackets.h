@@ -66,11 +66,15 @@ public:
     // UIDs in every block of a table of devices but its last.
     static constexpr int kUidsPerTodBlock = 200;
     // An ArtRdm carrying a reply: its PID in held form (the key replies are stored
-    // under) and the responder's UID.
+    // under), the responder's UID, the port-address it came from (Net and Address), and
+    // the reply's command class and sub-device (as on the wire).
     struct RdmReply
     {
         uint16_t heldPid = 0;
         qint64 sourceUid = 0;
+        uint16_t portAddress = 0;
+        uint8_t commandClass = 0;
+        uint16_t subDevice = 0;
     };
 
     static QByteArray artPoll();

@@ -11,7 +11,9 @@ void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
     auto it = m_replies.find(key);
     if (it != m_replies.end()) {
         for (StoredReply &entry : it.value()) {
-            if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender) {
+            if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender
+                && entry.portAddress == reply.portAddress && entry.commandClass == reply.commandClass
+                && entry.subDevice == reply.subDevice) {
                 m_order.remove(entry.arrival);
                 m_order.insert(kept.arrival, key);
                 entry = kept;
@@ -71,65 +73,74 @@ bool ArtNetReplyStore::isStatusReply(const QByteArray &datagram)
            && ArtNetPackets::byteAt(datagram, h + 2) == 0xFF;
 }
 
-bool ArtNetReplyStore::answers(const StoredReply &reply, qint64 asked, const QString &sentTo)
+bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
 {
     // Only the node asked answers a request sent to one node: another node reaching the
     // same UID (a moved fixture, a duplicate UID, another controller's exchange) does
-    // not. A status reply names no fixture: the node is all it tells.
-    const bool fromNodeAsked = sentTo.isEmpty() || reply.sender == sentTo;
-    return fromNodeAsked && (isStatusReply(reply.datagram) || sourceMatches(reply.sourceUid, asked));
+    // not. Only the port asked answers either: a fixture with the same UID on the node's
+    // other universe is another fixture. A status reply names no fixture: the node and
+    // its port are all it tells.
+    const bool fromNodeAsked = request.sentTo.isEmpty() || reply.sender == request.sentTo;
+    const auto agrees = [](int carried, int asked) { return asked < 0 || carried < 0 || carried == asked; };
+    if (!fromNodeAsked || !agrees(reply.portAddress, request.portAddress))
+        return false;
+    if (isStatusReply(reply.datagram))
+        return true;
+    const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
+    return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
+           && agrees(reply.subDevice, request.subDevice);
 }
 
-int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo)
+int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, const Request &request)
 {
     for (int i = 0; i < entries.size(); ++i) {
-        if (answers(entries.at(i), asked, sentTo))
+        if (answers(entries.at(i), request))
             return i;
     }
     return -1;
 }
 
-const ArtNetReplyStore::StoredReply *ArtNetReplyStore::find(uint16_t key, qint64 asked, const QString &sentTo) const
+const ArtNetReplyStore::StoredReply *ArtNetReplyStore::find(uint16_t key, const Request &request) const
 {
     const auto it = m_replies.constFind(key);
     if (it == m_replies.cend())
         return nullptr;
-    const int index = indexOf(it.value(), asked, sentTo);
+    const int index = indexOf(it.value(), request);
     return index < 0 ? nullptr : &it.value().at(index);
 }
 
-ArtNetReplyStore::StoredReply *ArtNetReplyStore::find(uint16_t key, qint64 asked, const QString &sentTo)
+ArtNetReplyStore::StoredReply *ArtNetReplyStore::find(uint16_t key, const Request &request)
 {
     const auto it = m_replies.find(key);
     if (it == m_replies.end())
         return nullptr;
-    const int index = indexOf(it.value(), asked, sentTo);
+    const int index = indexOf(it.value(), request);
     return index < 0 ? nullptr : &it.value()[index];
 }
 
-bool ArtNetReplyStore::hasFresh(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const
+bool ArtNetReplyStore::hasFresh(uint16_t key, const Request &request, bool needData) const
 {
-    const StoredReply *entry = find(key, asked, sentTo);
+    const StoredReply *entry = find(key, request);
     return entry && (!needData || !entry->datagram.isEmpty());
 }
 
-void ArtNetReplyStore::remove(uint16_t key, qint64 asked, const QString &sentTo)
+void ArtNetReplyStore::remove(uint16_t key, const Request &request)
 {
     const auto it = m_replies.find(key);
     if (it == m_replies.end())
         return;
-    const int index = indexOf(it.value(), asked, sentTo);
+    const int index = indexOf(it.value(), request);
     if (index >= 0)
         removeAt(it, index);
     else if (it.value().isEmpty())
         m_replies.erase(it);
 }
 
-void ArtNetReplyStore::removeAll(qint64 asked, const QString &sentTo)
+void ArtNetReplyStore::removeAll(const Request &request)
 {
     for (auto it = m_replies.begin(); it != m_replies.end();) {
         it.value().removeIf([&](const StoredReply &entry) {
-            if (!answers(entry, asked, sentTo))
+            if (!answers(entry, request))
                 return false;
             m_order.remove(entry.arrival);
             return true;
@@ -138,10 +149,10 @@ void ArtNetReplyStore::removeAll(qint64 asked, const QString &sentTo)
     }
 }
 
-int ArtNetReplyStore::smallestKeyFrom(qint64 asked, const QString &sentTo) const
+int ArtNetReplyStore::smallestKeyFrom(const Request &request) const
 {
     for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it) {
-        if (find(it.key(), asked, sentTo))
+        if (find(it.key(), request))
             return it.key();
     }
     return -1;

@@ -20,39 +20,73 @@ public:
     // what one exchange or batch has outstanding; when full, the oldest reply goes.
     static constexpr int kMaxReplies = 1024;
 
+    // Where a reply came from and what it says it answers (-1: not known).
     struct StoredReply
     {
         QByteArray datagram; // empty once read by the broadcast-response read
         QString sender;
         qint64 sourceUid = -1;
         quint64 arrival = 0; // set by store(): the order replies came in
+        int portAddress = -1;  // the Net and Address of the node port it came from
+        int commandClass = -1; // the reply's command class
+        int subDevice = -1;    // the reply's sub-device
+    };
+    // What a reply must carry to answer a request: one from the fixture asked, from the
+    // node it was sent to (empty: any node), and, where the request states them (-1: not
+    // checked), from the port-address it went to, with the response class of its command
+    // class and its sub-device. A reply from another port, or one to another request of
+    // the fixture (another sub-device, a SET where a GET was asked), answers nothing.
+    struct Request
+    {
+        qint64 uid = 0;
+        QString sentTo;
+        int portAddress = -1;
+        int commandClass = -1;
+        int subDevice = -1;
     };
 
-    // Keeps `reply` under `key`, in place of an earlier one from the same responder and node.
+    // Keeps `reply` under `key`, in place of an earlier one that says the same of itself
+    // (responder, node, port, command class and sub-device).
     void store(uint16_t key, const StoredReply &reply);
 
-    // The reply under `key` that answers a request to `asked` sent to `sentTo` (empty:
-    // to every node), or nullptr.
-    const StoredReply *find(uint16_t key, qint64 asked, const QString &sentTo) const;
-    StoredReply *find(uint16_t key, qint64 asked, const QString &sentTo);
-    bool hasFresh(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const;
-    void remove(uint16_t key, qint64 asked, const QString &sentTo);
+    // The reply under `key` that answers the request, or nullptr. `asked` and `sentTo`
+    // alone: a request to that fixture through that node (empty: to every node).
+    const StoredReply *find(uint16_t key, const Request &request) const;
+    StoredReply *find(uint16_t key, const Request &request);
+    const StoredReply *find(uint16_t key, qint64 asked, const QString &sentTo) const
+    {
+        return find(key, Request{asked, sentTo});
+    }
+    StoredReply *find(uint16_t key, qint64 asked, const QString &sentTo) { return find(key, Request{asked, sentTo}); }
+    bool hasFresh(uint16_t key, const Request &request, bool needData) const;
+    bool hasFresh(uint16_t key, qint64 asked, const QString &sentTo, bool needData) const
+    {
+        return hasFresh(key, Request{asked, sentTo}, needData);
+    }
+    void remove(uint16_t key, const Request &request);
+    void remove(uint16_t key, qint64 asked, const QString &sentTo) { remove(key, Request{asked, sentTo}); }
     // Removes every reply, under any key, that answers the request; one pass.
-    void removeAll(qint64 asked, const QString &sentTo);
+    void removeAll(const Request &request);
+    void removeAll(qint64 asked, const QString &sentTo) { removeAll(Request{asked, sentTo}); }
     // The smallest key holding an answer for the request, -1 for none.
-    int smallestKeyFrom(qint64 asked, const QString &sentTo) const;
+    int smallestKeyFrom(const Request &request) const;
+    int smallestKeyFrom(qint64 asked, const QString &sentTo) const { return smallestKeyFrom(Request{asked, sentTo}); }
     int count() const;
 
     // Whether a reply from `source` answers a request to `asked` (all-call and
     // manufacturer broadcasts included).
     static bool sourceMatches(qint64 source, qint64 asked);
-    // Whether `reply` answers a request to `asked` sent to `sentTo` (empty: to every node).
-    static bool answers(const StoredReply &reply, qint64 asked, const QString &sentTo);
+    // Whether `reply` answers the request.
+    static bool answers(const StoredReply &reply, const Request &request);
+    static bool answers(const StoredReply &reply, qint64 asked, const QString &sentTo)
+    {
+        return answers(reply, Request{asked, sentTo});
+    }
     // A node's status reply (0xFF 0xFF 0xFF, then the status byte) instead of an RDM frame.
     static bool isStatusReply(const QByteArray &datagram);
 
 private:
-    static int indexOf(const QList<StoredReply> &entries, qint64 asked, const QString &sentTo);
+    static int indexOf(const QList<StoredReply> &entries, const Request &request);
 
     void removeOldest();
     void removeAt(QMap<uint16_t, QList<StoredReply>>::iterator it, qsizetype index);

@@ -77,6 +77,24 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 }
 } // namespace RDM_ARTNET_CommunicationDetail
 
+ArtNetReplyStore::Request RDM_ARTNET_Communication::requestFor(const RDM_Packet &packet, const Target &target)
+{
+    ArtNetReplyStore::Request request{packet.destination(), target.ip};
+    // A request to a known node goes to one of its ports: only that port answers it.
+    if (!target.ip.isEmpty())
+        request.portAddress = target.port.portAddress();
+    // The queued message a fixture hands out answers with its own PID, command class and
+    // sub-device; any other answer repeats the request's sub-device and answers its
+    // command class. A request to every sub-device is answered by none in particular.
+    const uint16_t subDevice = uint16_t(packet[RDM_Packet::SubDevice] << 8 | packet[RDM_Packet::SubDevice + 1]);
+    if (packet.heldPid() != kHeldQueuedMessage) {
+        request.commandClass = packet.commandClass();
+        if (subDevice != 0xFFFF)
+            request.subDevice = subDevice;
+    }
+    return request;
+}
+
 
 RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSettings *settings,
                                                    RDM_ARTNET_Timings timings, ArtNetDatagramSocket::Factory makeSocket)
@@ -204,6 +222,10 @@ int RDM_ARTNET_Communication::init_Device()
     }
 
     if (bound) {
+        // With two adapters in one subnet the routing table, not the user, would pick
+        // the adapter a broadcast leaves by, and both bring their nodes' broadcasts in:
+        // datagrams go out and are taken in through the chosen adapter's interface only.
+        m_interfaceIndex = m_socket->interfaceIndexOf(QHostAddress(ip));
         m_acceptedDestinations.clear();
         const QHostAddress address(ip);
         m_acceptedDestinations << address << QHostAddress(broadcast) << QHostAddress(QHostAddress::Broadcast);
@@ -327,13 +349,15 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         const QString source = currentIP();
         if (m_socket->state() == QAbstractSocket::BoundState && !source.isEmpty())
             datagram.setSender(QHostAddress(source));
+        if (m_interfaceIndex > 0)
+            datagram.setInterfaceIndex(uint(m_interfaceIndex));
         failed = m_socket->writeDatagram(datagram) < 0;
     }
     if (failed && !m_abort.load() && m_socket && !isToEveryNode(IP)) {
-        // One node cannot be reached: a node answering from outside the adapter's subnet
-        // on a network without a gateway ("Network is unreachable"). Only its own
-        // exchanges fail, by their waits; the other nodes and discovery go on, and the
-        // node is reached again once a route to it exists.
+        // One node cannot be reached: the kernel has no route to it for the moment
+        // ("Network is unreachable"). Only its own exchanges fail, by their waits; the
+        // other nodes and discovery go on, and the node is reached again once a route to
+        // it exists.
         LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
         return;
     }
@@ -376,6 +400,10 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid())
             break;
+        if (m_interfaceIndex > 0 && datagram.interfaceIndex() > 0 && datagram.interfaceIndex() != uint(m_interfaceIndex)) {
+            LOG_DEBUG(QStringLiteral("Datagram from another adapter's interface dropped:"), int(datagram.interfaceIndex()));
+            continue;
+        }
         const QHostAddress to = datagram.destinationAddress();
         if (!to.isNull()) {
             bool ours = false;
@@ -410,6 +438,13 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
     if (!opCode) {
         LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
+        return;
+    }
+    // The socket hears every network of the machine: a node of another adapter's network
+    // (answering another controller's poll by broadcast) would otherwise show here, its
+    // fixtures reached through this adapter, where no datagram of ours gets to it.
+    if (!inAdapterSubnet(sender)) {
+        LOG_DEBUG(QStringLiteral("Datagram from outside the adapter's subnet dropped, from "), sender);
         return;
     }
     switch (*opCode) {
@@ -475,6 +510,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                      + heldElsewhere.join(QStringLiteral(", ")));
         for (qint64 uid : std::as_const(taken))
             emit emitNewFixture(sender, uid, record->portAddress());
+        noteTableBlock(sender, *record, *tod);
         return;
     }
     case kOpRdm: {
@@ -486,7 +522,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             return;
         }
         QMutexLocker wait(&s_waitMutex);
-        const StoredReply reply{data, sender, rdm->sourceUid};
+        const StoredReply reply{data, sender, rdm->sourceUid, 0, rdm->portAddress, rdm->commandClass, rdm->subDevice};
         if (!deliverToBatch(rdm->heldPid, reply))
             m_replies.store(rdm->heldPid, reply);
         m_replyReady.wakeAll();
@@ -532,6 +568,93 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     default:
         return;
     }
+}
+
+bool RDM_ARTNET_Communication::inAdapterSubnet(const QString &sender) const
+{
+    QString ip;
+    QString mask;
+    {
+        std::lock_guard lock(m_stateMutex);
+        ip = m_currentIP;
+        mask = m_currentSUB;
+    }
+    bool ipIsV4 = false;
+    bool maskIsV4 = false;
+    bool senderIsV4 = false;
+    const quint32 ip4 = QHostAddress(ip).toIPv4Address(&ipIsV4);
+    const quint32 mask4 = QHostAddress(mask).toIPv4Address(&maskIsV4);
+    const quint32 sender4 = QHostAddress(sender).toIPv4Address(&senderIsV4);
+    if (!ipIsV4 || !maskIsV4)
+        return true;
+    return senderIsV4 && (sender4 & mask4) == (ip4 & mask4);
+}
+
+bool RDM_ARTNET_Communication::TableInProgress::complete() const
+{
+    qint64 read = 0;
+    for (int count : blocks)
+        read += count;
+    return read >= total;
+}
+
+void RDM_ARTNET_Communication::noteTableBlock(const QString &sender, const ArtNetPortInfo &port,
+                                              const ArtNetPackets::TodData &tod)
+{
+    quint64 cycle = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        cycle = m_pollCycle;
+    }
+    const int key = port.key();
+    TableInProgress &table = m_tables[sender][key];
+    if (table.cycle != cycle || table.total != tod.total) {
+        // A new pass, or another table (fixtures came or went): its blocks are read afresh.
+        const bool pending = table.checkPending;
+        table = TableInProgress{};
+        table.checkPending = pending;
+        table.cycle = cycle;
+        table.total = tod.total;
+    }
+    // Blocks behind the one that completed the table (the rest of a table sent again)
+    // change nothing.
+    if (table.done)
+        return;
+    table.port = port;
+    table.blocks.insert(tod.block, tod.count);
+    if (table.complete()) {
+        table.done = true;
+        return;
+    }
+    if (table.checkPending)
+        return;
+    table.checkPending = true;
+    QTimer::singleShot(m_timings.todBlockWaitMs, this, [this, sender, key] { checkTable(sender, key); });
+}
+
+void RDM_ARTNET_Communication::checkTable(const QString &sender, int portKey)
+{
+    const auto node = m_tables.find(sender);
+    if (node == m_tables.end())
+        return;
+    const auto table = node->find(portKey);
+    if (table == node->end())
+        return;
+    table->checkPending = false;
+    if (table->done)
+        return;
+    if (table->asksLeft <= 0) {
+        LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" still lacks a block after asking again"));
+        table->done = true;
+        return;
+    }
+    --table->asksLeft;
+    LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" lacks a block: asked for again, port-address "),
+             table->port.portAddress());
+    table->checkPending = true;
+    const ArtNetPortInfo port = table->port;
+    writeDatagramData(sender, ArtNetPackets::artTodRequest(port));
+    QTimer::singleShot(m_timings.todBlockWaitMs, this, [this, sender, portKey] { checkTable(sender, portKey); });
 }
 
 std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QString &sender,
@@ -641,7 +764,7 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         ip = broadcastIP();
         LOG_INFO(QStringLiteral("Using broadcast ip "), RDM_ARTNET_CommunicationDetail::hex(target.uid), QStringLiteral(" In Map "), RDM_ARTNET_CommunicationDetail::uidMapText(uidToIp()));
     }
-    const QString sentTo = target.ip; // empty: sent to every node
+    const ArtNetReplyStore::Request expected = requestFor(packet, target);
     const uint16_t sentKey = packet.heldPid();
     {
         QMutexLocker wait(&s_waitMutex);
@@ -651,10 +774,10 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
                 [&] { return batchWaitLeftMs(asked) == 0; });
         // A reply left over from an earlier exchange must not answer this one.
         if (sentKey == kHeldQueuedMessage) {
-            m_replies.removeAll(asked, sentTo);
+            m_replies.removeAll(expected);
         } else {
-            while (m_replies.find(sentKey, asked, sentTo))
-                m_replies.remove(sentKey, asked, sentTo);
+            while (m_replies.find(sentKey, expected))
+                m_replies.remove(sentKey, expected);
         }
     }
     emit emitWrite(ip, artRdm(target.port, packet));
@@ -662,20 +785,20 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     QMutexLocker wait(&s_waitMutex);
     uint16_t key = sentKey;
     waitFor(m_timings.firstWaitMs, [&] {
-        return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(asked, sentTo) >= 0 : m_replies.find(key, asked, sentTo) != nullptr;
+        return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(expected) >= 0 : m_replies.find(key, expected) != nullptr;
     });
     if (key == kHeldQueuedMessage) {
-        const int smallest = m_replies.smallestKeyFrom(asked, sentTo);
+        const int smallest = m_replies.smallestKeyFrom(expected);
         if (smallest >= 0)
             key = uint16_t(smallest);
     }
     packet.clear();
     if (m_abort.load()) {
-        m_replies.remove(key, asked, sentTo);
+        m_replies.remove(key, expected);
         LOG_INFO(QStringLiteral(" abortOperation"));
         return RDM_Packet::ResultFailed;
     }
-    return resultOf(receiveReply(key, asked, sentTo, packet, exchangeLog()));
+    return resultOf(receiveReply(key, expected, packet, exchangeLog()));
 }
 
 bool RDM_ARTNET_Communication::batchOver(const OpenBatch &batch) const
@@ -691,7 +814,8 @@ qint64 RDM_ARTNET_Communication::batchWaitLeftMs(qint64 asked) const
             continue;
         for (const BatchEntry &entry : batch.entries) {
             if (entry.state == BatchEntry::Waiting
-                && (ArtNetReplyStore::sourceMatches(entry.asked, asked) || ArtNetReplyStore::sourceMatches(asked, entry.asked)))
+                && (ArtNetReplyStore::sourceMatches(entry.request.uid, asked)
+                    || ArtNetReplyStore::sourceMatches(asked, entry.request.uid)))
                 left = qMax(left, batch.deadline.isForever() ? qint64(m_timings.firstWaitMs + m_timings.secondWaitMs)
                                                              : qMax<qint64>(1, batch.deadline.remainingTime()));
         }
@@ -706,7 +830,7 @@ bool RDM_ARTNET_Communication::deliverToBatch(uint16_t key, const StoredReply &r
             continue; // late: the batch no longer waits for it
         for (BatchEntry &entry : batch.entries) {
             if (entry.state == BatchEntry::Waiting && entry.key == key
-                && ArtNetReplyStore::answers(reply, entry.asked, entry.sentTo)) {
+                && ArtNetReplyStore::answers(reply, entry.request)) {
                 entry.state = BatchEntry::Arrived;
                 entry.datagram = reply.datagram;
                 return true;
@@ -779,12 +903,13 @@ quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packet
         packet.writeChecksum();
         const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
         const uint16_t key = packet.heldPid();
+        const ArtNetReplyStore::Request expected = requestFor(packet, target);
         {
             // A reply left over from an earlier exchange must not answer this one.
             QMutexLocker wait(&s_waitMutex);
-            while (m_replies.find(key, asked, target.ip))
-                m_replies.remove(key, asked, target.ip);
-            m_batches[batch].entries.append(BatchEntry{asked, target.ip, key, BatchEntry::Waiting, {}});
+            while (m_replies.find(key, expected))
+                m_replies.remove(key, expected);
+            m_batches[batch].entries.append(BatchEntry{expected, key, BatchEntry::Waiting, {}});
         }
         emit emitWrite(ip, artRdm(target.port, packet));
     }
@@ -857,11 +982,10 @@ bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
 {
     LOG_FUNCTION();
     const uint16_t key = packet.heldPid();
-    const qint64 asked = packet.destination();
-    const QString anyNode;
+    const ArtNetReplyStore::Request request{packet.destination(), QString()}; // from any node
     packet.clear();
     QMutexLocker wait(&s_waitMutex);
-    return receiveReply(key, asked, anyNode, packet, readLog()) == Received::Frame;
+    return receiveReply(key, request, packet, readLog()) == Received::Frame;
 }
 
 const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::exchangeLog()
@@ -895,29 +1019,29 @@ const RDM_ARTNET_Communication::ReceiveLog &RDM_ARTNET_Communication::readLog()
     return log;
 }
 
-RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16_t key, qint64 asked,
-                                                                          const QString &sentTo, RDM_Packet &packet,
-                                                                          const ReceiveLog &log)
+RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::receiveReply(uint16_t key,
+                                                                          const ArtNetReplyStore::Request &request,
+                                                                          RDM_Packet &packet, const ReceiveLog &log)
 {
-    if (!m_replies.find(key, asked, sentTo)) {
+    if (!m_replies.find(key, request)) {
         log.notReceived(key);
-        waitFor(m_timings.secondWaitMs, [&] { return m_replies.find(key, asked, sentTo) != nullptr; });
-        if (!m_replies.find(key, asked, sentTo)) {
+        waitFor(m_timings.secondWaitMs, [&] { return m_replies.find(key, request) != nullptr; });
+        if (!m_replies.find(key, request)) {
             log.stillNotReceived(key);
             return Received::Failed;
         }
     }
-    if (m_replies.find(key, asked, sentTo)->datagram.isEmpty()) {
+    if (m_replies.find(key, request)->datagram.isEmpty()) {
         log.sizeZero(key);
-        waitFor(m_timings.emptyEntryWaitMs, [&] { return m_replies.hasFresh(key, asked, sentTo, true); });
-        if (!m_replies.hasFresh(key, asked, sentTo, true)) {
+        waitFor(m_timings.emptyEntryWaitMs, [&] { return m_replies.hasFresh(key, request, true); });
+        if (!m_replies.hasFresh(key, request, true)) {
             LOG_INFO(log.stillSizeZero);
-            m_replies.remove(key, asked, sentTo);
+            m_replies.remove(key, request);
             return Received::Failed;
         }
     }
-    const QByteArray datagram = m_replies.find(key, asked, sentTo)->datagram;
-    m_replies.remove(key, asked, sentTo);
+    const QByteArray datagram = m_replies.find(key, request)->datagram;
+    m_replies.remove(key, request);
     return readDatagram(datagram, key, packet, log);
 }
 

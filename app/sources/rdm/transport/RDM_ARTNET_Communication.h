@@ -40,8 +40,11 @@ class RDM_LinkSettings;
 //
 // The socket listens on every IPv4 address of the Art-Net port (a socket bound to
 // a unicast address gets no broadcasts here) and keeps only datagrams addressed
-// to the chosen adapter, its broadcast address or 255.255.255.255; it sends with
-// the adapter's address as source.
+// to the chosen adapter, its broadcast address or 255.255.255.255, that came in
+// through the chosen adapter's interface from a sender in its subnet; it sends with
+// the adapter's address as source, out through the adapter's interface. Another
+// adapter in the same subnet therefore neither carries nor brings this link's
+// datagrams.
 class RDM_ARTNET_Communication : public QObject, public RDM_Communication
 {
     Q_OBJECT
@@ -197,10 +200,20 @@ private:
     };
 
     Target targetFor(qint64 uid) const;
+    // What a reply to `packet`, sent to `target`, must carry.
+    static ArtNetReplyStore::Request requestFor(const RDM_Packet &packet, const Target &target);
     // The reported port of `sender` a table of devices is for; expects m_stateMutex held.
     std::optional<ArtNetPortInfo> portFor(const QString &sender, const ArtNetPackets::TodData &tod) const;
     // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
     void writeTodRequests(const QString &ip);
+    // Whether `sender` lies in the adapter's subnet (any sender while none is bound): a
+    // node on another network is not this adapter's, whichever way its datagram came.
+    bool inAdapterSubnet(const QString &sender) const;
+    // A table block from `sender` for `port` was read. A table whose blocks do not add up
+    // to its UID total a moment after its last block came lost one on the way: the node
+    // is asked for it again, at most kTableAsksAgain times. GUI thread.
+    void noteTableBlock(const QString &sender, const ArtNetPortInfo &port, const ArtNetPackets::TodData &tod);
+    void checkTable(const QString &sender, int portKey);
     static bool isRdmPageOrPopup(int page, int popup);
     // Whether `ip` is a broadcast address of the adapter (a datagram to every node). GUI thread.
     bool isToEveryNode(const QString &ip) const;
@@ -210,10 +223,9 @@ private:
     void raiseAbort(quint64 generation);
     void wakeWaiters(bool endWaits);
     void clearAbort();
-    // The one receive tail: waits for the reply to `key` that answers `asked` (sent to
-    // `sentTo`), takes it from the store and checks it into `packet`. Expects
-    // s_waitMutex to be held.
-    Received receiveReply(uint16_t key, qint64 asked, const QString &sentTo, RDM_Packet &packet,
+    // The one receive tail: waits for the reply to `key` that answers `request`, takes it
+    // from the store and checks it into `packet`. Expects s_waitMutex to be held.
+    Received receiveReply(uint16_t key, const ArtNetReplyStore::Request &request, RDM_Packet &packet,
                           const ReceiveLog &log);
     // The reply part of a received datagram checked into `packet` (the end of receiveReply).
     Received readDatagram(const QByteArray &datagram, uint16_t key, RDM_Packet &packet,
@@ -240,8 +252,7 @@ private:
     // The open batches of requests. Guarded by s_waitMutex.
     struct BatchEntry
     {
-        qint64 asked = 0;
-        QString sentTo; // empty: sent to every node
+        ArtNetReplyStore::Request request; // its sentTo empty: sent to every node
         uint16_t key = 0;
         enum State { Waiting, Arrived, Taken } state = Waiting;
         QByteArray datagram; // once arrived
@@ -302,7 +313,23 @@ private:
     QHash<qint64, quint64> m_uidListedInCycle;
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
+    // The tables of devices read in the current poll cycle, per node and port key. GUI
+    // thread only.
+    static constexpr int kTableAsksAgain = 2;
+    struct TableInProgress
+    {
+        ArtNetPortInfo port;
+        quint64 cycle = 0;
+        int total = 0;
+        QMap<int, int> blocks; // block number -> UIDs in it
+        int asksLeft = kTableAsksAgain;
+        bool checkPending = false;
+        bool done = false; // read whole, or given up for this cycle
+        bool complete() const;
+    };
+    QHash<QString, QHash<int, TableInProgress>> m_tables;
     QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
+    int m_interfaceIndex = 0; // the adapter's interface (0: not known); GUI thread only
     std::atomic<bool> m_initStatus{false};
     std::atomic<bool> m_ethConnected{false};
 

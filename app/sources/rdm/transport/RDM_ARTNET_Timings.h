@@ -13,6 +13,9 @@ struct RDM_ARTNET_Timings
     int broadcastWaitMs = 50;    // before a broadcast response is read
     int bindRetryMs = 1000;      // between bind attempts
     int todGatherMs = 100;       // from a node's first poll reply of a cycle to its ArtTodRequest
+    // A node sends the blocks of a long table back to back: a block still missing this
+    // long after the last one came was lost, and the table is asked for again.
+    int todBlockWaitMs = 500;
     // A node answers an ArtAddress with its ArtPollReply, as it answers an ArtPoll: within
     // three seconds. The ArtAddress itself may wait in the parameter setter's queue behind
     // a request that is still being tried.

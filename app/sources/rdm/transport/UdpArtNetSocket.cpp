@@ -1,5 +1,6 @@
 #include "rdm/transport/UdpArtNetSocket.h"
 
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 UdpArtNetSocket::UdpArtNetSocket(QObject *parent) : ArtNetDatagramSocket(parent), m_socket(new QUdpSocket(this))
@@ -12,6 +13,19 @@ QString UdpArtNetSocket::checkLocalAddress(const QHostAddress &address)
     // A bind to the address tells whether it exists here, with the platform's text when not.
     QUdpSocket check;
     return check.bind(address, 0) ? QString() : check.errorString();
+}
+
+int UdpArtNetSocket::interfaceIndexOf(const QHostAddress &address)
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const QList<QNetworkAddressEntry> entries = interface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            if (entry.ip().isEqual(address, QHostAddress::ConvertV4MappedToIPv4))
+                return interface.index();
+        }
+    }
+    return 0;
 }
 
 bool UdpArtNetSocket::bindAnyIPv4(quint16 port)

@@ -12,6 +12,7 @@ public:
     explicit UdpArtNetSocket(QObject *parent = nullptr);
 
     QString checkLocalAddress(const QHostAddress &address) override;
+    int interfaceIndexOf(const QHostAddress &address) override;
     bool bindAnyIPv4(quint16 port) override;
     QString errorString() const override;
     QAbstractSocket::SocketState state() const override;
