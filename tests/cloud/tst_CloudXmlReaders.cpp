@@ -58,6 +58,22 @@ private slots:
         QCOMPARE(values.softwareNotifyText, read ? QStringLiteral("New & better") : QString());
     }
 
+    // The notification text is taken with the text of the markup inside it. Markup
+    // nested a hundred thousand levels deep in a manifest of under a megabyte must
+    // be read like any other, not take the program down.
+    void manifestNotifyTextNestedDeep()
+    {
+        constexpr int depth = 100000;
+        const QByteArray document = "<Manifest><Revision Version=\"7\" FirmwareEntries_v220Url=\"https://h/c/fw.json\"/>"
+                                    "<SoftwareNotifyText>New "
+                                    + QByteArray("<b>").repeated(depth) + "and" + QByteArray("</b>").repeated(depth)
+                                    + " better</SoftwareNotifyText></Manifest>";
+        QVERIFY(CloudManifest::wellFormed(document));
+        const CloudManifest::Values values = CloudManifest::parse(document, {});
+        QCOMPARE(values.cloudVersion, QStringLiteral("7"));
+        QCOMPARE(values.softwareNotifyText, QStringLiteral("New and better"));
+    }
+
     void mappingFacts_data()
     {
         QTest::addColumn<QByteArray>("document");

@@ -9,7 +9,34 @@
 namespace {
 QMutex g_manifestLock;
 CloudManifest::Values g_manifest;
+
+// The text of the current element with that of every element inside it, read in one
+// loop: the stream reader's own way of including child elements calls itself once per
+// level of nesting, so a manifest of markup nested a hundred thousand levels deep
+// would overflow the stack. On a malformed document, the text read up to the fault.
+QString textWithChildren(QXmlStreamReader &reader)
+{
+    QString text;
+    qint64 depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        switch (UntrustedXml::readNext(reader)) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
+} // namespace
 
 CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Values &earlier)
 {
@@ -40,7 +67,7 @@ CloudManifest::Values CloudManifest::parse(const QByteArray &document, const Val
             values.partsFinderBasePath = get("PartsFinderBasePath");
             values.gdtfBasePath = get("GDTFBasePath");
         } else if (reader.name() == QLatin1String("SoftwareNotifyText")) {
-            values.softwareNotifyText = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            values.softwareNotifyText = textWithChildren(reader);
         }
     }
     return values;
