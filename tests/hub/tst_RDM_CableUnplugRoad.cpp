@@ -1,0 +1,177 @@
+// The interface cable kicked out and plugged back while the RDM page works with it:
+// the real page controller, discovery, hub and workers over the simulated cable, its
+// presence poll running, and the cable's state carried to the controller the way the
+// page frame carries it (presence 1 / 0 -> the connection settings -> the controller).
+// What the user must meet: the fixtures behind the cable leave the table instead of
+// showing values they no longer give, nothing hangs, and once the cable is back the
+// program finds it and its fixtures again on its own, on one fresh handle.
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+
+#include "communication/Communication.h"
+#include "communication/ConnectionSettings.h"
+#include "hub/RDM_Configuration.h"
+#include "hub/RDM_Controller.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "QuietConnectionSettings.h"
+#include "SimFixtureModels.h"
+#include "SimRig.h"
+
+namespace tst_RDM_CableUnplugRoad {
+
+constexpr qint64 kUids[] = {0x7FF4000000A1LL, 0x7FF4000000A2LL, 0x7FF4000000A3LL};
+constexpr int kFixtures = 3;
+constexpr int kWait = 60000;
+
+struct Road
+{
+    SimRig rig{0, RDM_USB_Timings{1, 1}, CableTimings{50, 20}};
+    std::unique_ptr<ConnectionSettings> settings = QuietConnectionSettings::make();
+    std::unique_ptr<RDM_Controller> controller;
+    QList<qint64> recorded; // UIDs whose records reached the hub, in order
+    QList<QString> labels;  // the label of each of those records
+    QList<qint64> removed;
+
+    Road()
+    {
+        for (int i = 0; i < kFixtures; ++i) {
+            std::lock_guard lock(rig.bus.mutex());
+            SimFixtureModels::fullFeatured(rig.bus.add(kUids[i]), 0, i + 1);
+        }
+        RDM_ControllerTimings controllerTimings;
+        controllerTimings.stopPauseMs = 1;
+        controllerTimings.identifyOffWaitMs = 5000;
+        RDM_DiscoveryTimings discovery;
+        discovery.firstCycleMs = 10;
+        discovery.cableCycleMs = 200;
+        RDM_ConfigurationTimings workers;
+        workers.reader.retryIntervalMs = 100;
+        workers.poller.pollIntervalMs = 600000;
+        workers.poller.newFixtureWindowMs = 600000;
+        controller = std::make_unique<RDM_Controller>(rig.rdm.get(), nullptr, settings.get(), controllerTimings,
+                                                      discovery, workers);
+        // The page frame: the cable's presence into the settings, the settings into
+        // the controller.
+        ConnectionSettings *s = settings.get();
+        QObject::connect(rig.communication.get(), &Communication::deviceStatus, s, [s](int status) {
+            if (status == 1)
+                s->set_USBSTS(true);
+            else if (status == 0)
+                s->set_USBSTS(false);
+        });
+        RDM_Controller *c = controller.get();
+        QObject::connect(s, &ConnectionSettings::currentUSBSTSChanged, c,
+                         [c, s] { c->update_USBConnectionState(!s->isUSB(), true); });
+        QObject::connect(hub(), &RDM_Configuration::emitNewFixtureParameters, c,
+                         [this](RDM_ConfigParameters record) {
+                             recorded << record.devUID.value;
+                             labels << record.label.value;
+                         });
+        QObject::connect(hub(), &RDM_Configuration::emitExistingFixtureRemoved, c,
+                         [this](qlonglong uid, ushort) { removed << uid; });
+    }
+    ~Road()
+    {
+        controller.reset();
+    }
+
+    RDM_Configuration *hub() const { return controller->getRDMConfiguration(); }
+    int shown() const { return hub()->getParameterVM()->orbanisCableDeviceDiscoveredCount(); }
+    bool everyFixtureRecordedSince(int from) const
+    {
+        for (qint64 uid : kUids)
+            if (!recorded.mid(from).contains(uid))
+                return false;
+        return true;
+    }
+    int opens() const
+    {
+        int n = 0;
+        for (const SimulatedCable::Record &r : rig.cable->records())
+            n += r.kind == SimulatedCable::Open && r.result == 0 ? 1 : 0;
+        return n;
+    }
+
+    // The RDM page with its fixtures read.
+    bool open()
+    {
+        controller->updateCurrentPage(Main_PageNames::RDM);
+        return QTest::qWaitFor([this] { return controller->isUsbRdmStarted(); }, kWait)
+               && QTest::qWaitFor([this] { return shown() == kFixtures && everyFixtureRecordedSince(0); }, kWait);
+    }
+};
+
+class TestRDM_CableUnplugRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+
+    // Pulled for a while (the poll sees the cable gone) or pulled and put straight
+    // back between two polls (the poll never sees it gone, but the handle held belongs
+    // to the cable that went). Either way the fixtures leave the table, the program
+    // opens the cable that is back once, and its fixtures return with fresh records.
+    void pulledAndPutBack_data()
+    {
+        QTest::addColumn<bool>("betweenPolls");
+        QTest::newRow("pulled for a while") << false;
+        QTest::newRow("put back between two polls") << true;
+    }
+    void pulledAndPutBack()
+    {
+        QFETCH(bool, betweenPolls);
+        Road road;
+        QVERIFY(road.open());
+        QThread *discoveryThread = road.controller->getDiscoveryThread()->workerThread();
+        const int opensBefore = road.opens();
+        const int recordedBefore = int(road.recorded.size());
+
+        if (betweenPolls) {
+            road.rig.cable->setPresent(false);
+            road.rig.cable->setPresent(true);
+        } else {
+            road.rig.cable->setPresent(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(road.shown(), 0, kWait);
+            for (qint64 uid : kUids)
+                QVERIFY(road.removed.contains(uid));
+            QVERIFY(!road.rig.communication->getDeviceInitStatus());
+            // Renamed at the fixture while the cable is out: the table must not come
+            // back with the label read before.
+            {
+                std::lock_guard lock(road.rig.bus.mutex());
+                road.rig.bus.find(kUids[0])->device(0).label = QStringLiteral("Renamed");
+            }
+            road.rig.cable->setPresent(true);
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedBefore), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+        QVERIFY(road.controller->isUsbRdmStarted());
+        if (!betweenPolls) {
+            const int last = int(road.recorded.lastIndexOf(kUids[0]));
+            QVERIFY(last >= recordedBefore);
+            QCOMPARE(road.labels.at(last), QStringLiteral("Renamed"));
+        }
+        for (qint64 uid : kUids)
+            QVERIFY(road.removed.contains(uid)); // gone from the table in between
+        // One fresh open of the cable that is there, and its handle is the live one.
+        QCOMPARE(road.opens(), opensBefore + 1);
+        QVERIFY(!road.rig.cable->isOpenHandleStale());
+        QVERIFY(road.rig.cable->rdmMode());
+        // The same discovery thread goes on: no second one was started.
+        QCOMPARE(road.controller->getDiscoveryThread()->workerThread(), discoveryThread);
+        QVERIFY(discoveryThread->isRunning());
+    }
+};
+
+} // namespace tst_RDM_CableUnplugRoad
+
+using tst_RDM_CableUnplugRoad::TestRDM_CableUnplugRoad;
+QTEST_MAIN(TestRDM_CableUnplugRoad)
+#include "tst_RDM_CableUnplugRoad.moc"
