@@ -12,10 +12,15 @@
 
 #include "communication/Communication.h"
 #include "communication/ConnectionSettings.h"
+#include "communication/DfuModel.h"
 #include "hub/RDM_Configuration.h"
 #include "hub/RDM_Controller.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "rdm/records/ModifiedFixture.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/records/SetRDMParameter.h"
+#include "rdm/workers/RDM_ParametersSet.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "QuietConnectionSettings.h"
@@ -32,6 +37,8 @@ struct Road
 {
     SimRig rig{0, RDM_USB_Timings{1, 1}, CableTimings{50, 20}};
     std::unique_ptr<ConnectionSettings> settings = QuietConnectionSettings::make();
+    QTemporaryDir appFolder; // no cable images shipped
+    std::unique_ptr<DfuModel> dfu;
     std::unique_ptr<RDM_Controller> controller;
     QList<qint64> recorded; // UIDs whose records reached the hub, in order
     QList<QString> labels;  // the label of each of those records
@@ -55,14 +62,23 @@ struct Road
         workers.poller.newFixtureWindowMs = 600000;
         controller = std::make_unique<RDM_Controller>(rig.rdm.get(), nullptr, settings.get(), controllerTimings,
                                                       discovery, workers);
+        DfuModel::Environment environment;
+        environment.applicationFolder = appFolder.path();
+        environment.presenceCheck = rig.cable->dfuProbe();
+        dfu = std::make_unique<DfuModel>(environment);
+        Communication *cable = rig.communication.get();
+        dfu->setFirmwareVersionReader([cable] { return DfuModel::readCableVersion(*cable); });
         // The page frame: the cable's presence into the settings, the settings into
-        // the controller.
+        // the controller; a cable found is asked for its firmware version.
         ConnectionSettings *s = settings.get();
-        QObject::connect(rig.communication.get(), &Communication::deviceStatus, s, [s](int status) {
-            if (status == 1)
+        DfuModel *model = dfu.get();
+        QObject::connect(cable, &Communication::deviceStatus, s, [s, model](int status) {
+            if (status == 1) {
                 s->set_USBSTS(true);
-            else if (status == 0)
+            } else if (status == 0) {
                 s->set_USBSTS(false);
+                model->getFWVersion();
+            }
         });
         RDM_Controller *c = controller.get();
         QObject::connect(s, &ConnectionSettings::currentUSBSTSChanged, c,
@@ -119,20 +135,27 @@ private slots:
     void pulledAndPutBack_data()
     {
         QTest::addColumn<bool>("betweenPolls");
-        QTest::newRow("pulled for a while") << false;
-        QTest::newRow("put back between two polls") << true;
+        QTest::addColumn<bool>("otherCable");
+        QTest::newRow("pulled for a while") << false << false;
+        QTest::newRow("put back between two polls") << true << false;
+        QTest::newRow("another cable, after a while") << false << true;
+        QTest::newRow("another cable, between two polls") << true << true;
     }
     void pulledAndPutBack()
     {
         QFETCH(bool, betweenPolls);
+        QFETCH(bool, otherCable);
         Road road;
         QVERIFY(road.open());
+        QCOMPARE(road.dfu->dfuVersion(), QStringLiteral("102"));
         QThread *discoveryThread = road.controller->getDiscoveryThread()->workerThread();
         const int opensBefore = road.opens();
         const int recordedBefore = int(road.recorded.size());
 
         if (betweenPolls) {
             road.rig.cable->setPresent(false);
+            if (otherCable)
+                road.rig.cable->setIds(0x05FC, 0x0500, 0x0231);
             road.rig.cable->setPresent(true);
         } else {
             road.rig.cable->setPresent(false);
@@ -147,12 +170,17 @@ private slots:
                 std::lock_guard lock(road.rig.bus.mutex());
                 road.rig.bus.find(kUids[0])->device(0).label = QStringLiteral("Renamed");
             }
+            if (otherCable)
+                road.rig.cable->setIds(0x05FC, 0x0500, 0x0231);
             road.rig.cable->setPresent(true);
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedBefore), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
         QVERIFY(road.controller->isUsbRdmStarted());
+        // The version shown is the one of the cable that is there.
+        QTRY_COMPARE_WITH_TIMEOUT(road.dfu->dfuVersion(), otherCable ? QStringLiteral("231") : QStringLiteral("102"),
+                                  kWait);
         if (!betweenPolls) {
             const int last = int(road.recorded.lastIndexOf(kUids[0]));
             QVERIFY(last >= recordedBefore);
@@ -167,6 +195,52 @@ private slots:
         // The same discovery thread goes on: no second one was started.
         QCOMPARE(road.controller->getDiscoveryThread()->workerThread(), discoveryThread);
         QVERIFY(discoveryThread->isRunning());
+    }
+
+    // Pulled while one change goes to three fixtures: each fixture's outcome is
+    // reported once, as it happened. Applied only where the fixture holds the new
+    // address; where the change did not arrive, not answered; none shown as set that
+    // was not, and the change ends although the cable stays out.
+    void pulledDuringAChange()
+    {
+        Road road;
+        QVERIFY(road.open());
+        QList<ModifiedFixture> outcomes;
+        QObject::connect(road.hub()->parameterSetter(), &RDM_ParametersSet::sendModifiedFixture,
+                         road.controller.get(), [&outcomes](ModifiedFixture m) { outcomes << m; });
+        constexpr quint16 kAddress = 300;
+        SetRDMParameter change;
+        change.pid = RDM_Pid::held(RDM_Pid::DMX_START_ADDRESS);
+        change.length = 2;
+        change.data[0] = quint8(kAddress >> 8);
+        change.data[1] = quint8(kAddress & 0xFF);
+        for (qint64 uid : kUids)
+            change.addTarget(uid, 0, USB_CABLE);
+        road.rig.cable->setTransferLatencyUs(20000); // room to pull between two fixtures
+        road.hub()->onSetRDMParameter(change);
+        QTRY_VERIFY_WITH_TIMEOUT(!outcomes.isEmpty(), kWait);
+        road.rig.cable->setPresent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), kFixtures, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+
+        int applied = 0;
+        for (qint64 uid : kUids) {
+            const auto it = std::find_if(outcomes.cbegin(), outcomes.cend(),
+                                         [uid](const ModifiedFixture &m) { return m.devUID == uid; });
+            QVERIFY(it != outcomes.cend());
+            const QList<SetRDMParameter> cells = it->modifiedParameters.value(0);
+            QCOMPARE(cells.size(), 1);
+            bool holds = false;
+            {
+                std::lock_guard lock(road.rig.bus.mutex());
+                holds = road.rig.bus.find(uid)->device(0).dmxAddress == kAddress;
+            }
+            QCOMPARE(cells.first().nack, holds ? 0 : 2);
+            applied += holds ? 1 : 0;
+        }
+        QVERIFY(applied >= 1);
+        QTest::qWait(50);
+        QCOMPARE(outcomes.size(), kFixtures); // one outcome each
     }
 };
 
