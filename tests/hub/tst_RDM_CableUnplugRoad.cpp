@@ -242,6 +242,46 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(outcomes.size(), kFixtures); // one outcome each
     }
+
+    // Pulled while the fixtures identify: the identify-off that the stop sends cannot
+    // reach them, and the user is told which fixtures may be left flashing.
+    void pulledWhileIdentifying()
+    {
+        Road road;
+        QVERIFY(road.open());
+        QSignalSpy notTaken(road.hub(), &RDM_Configuration::identifyNotTaken);
+        SetRDMParameter select;
+        select.pid = RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE);
+        select.length = 1;
+        select.data[0] = 1;
+        for (qint64 uid : kUids)
+            select.addTarget(uid, 0, USB_CABLE);
+        road.hub()->onSetRDMParameter(select);
+        road.controller->notifyFixtureIdentifyModeChange(true);
+        auto identifying = [&road] {
+            std::lock_guard lock(road.rig.bus.mutex());
+            int n = 0;
+            for (qint64 uid : kUids)
+                n += road.rig.bus.find(uid)->device(0).identify ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(identifying(), kFixtures, kWait);
+        QCOMPARE(notTaken.size(), 0);
+
+        road.rig.cable->setPresent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!notTaken.isEmpty(), kWait);
+        const QList<QVariant> report = notTaken.last();
+        QCOMPARE(report.at(0).toBool(), false);
+        // Named by UID, in whatever form the table writes it: its twelve hex digits.
+        QStringList named;
+        for (const QVariant &entry : report.at(2).toList())
+            named << entry.toMap().value(QStringLiteral("uid")).toString().toLower().remove(QStringLiteral("0x")).remove(
+                QRegularExpression(QStringLiteral("[^0-9a-f]")));
+        for (qint64 uid : kUids)
+            QVERIFY2(named.contains(QStringLiteral("%1").arg(uid, 12, 16, QLatin1Char('0'))), qPrintable(named.join(',')));
+        QCOMPARE(identifying(), kFixtures); // nothing claims they stopped
+    }
 };
 
 } // namespace tst_RDM_CableUnplugRoad
