@@ -7,6 +7,7 @@
 // program finds it and its fixtures again on its own, on one fresh handle.
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -281,6 +282,27 @@ private slots:
         for (qint64 uid : kUids)
             QVERIFY2(named.contains(QStringLiteral("%1").arg(uid, 12, 16, QLatin1Char('0'))), qPrintable(named.join(',')));
         QCOMPARE(identifying(), kFixtures); // nothing claims they stopped
+    }
+
+    // A cable that stays present but answers every exchange "busy": the fixtures it
+    // no longer lets through leave the table within the check's bounded tries, nothing
+    // is shown as read meanwhile, and once the cable answers again they come back.
+    void cableStaysBusy()
+    {
+        Road road;
+        QVERIFY(road.open());
+        road.rig.cable->queueBusy(std::numeric_limits<int>::max());
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), 0, kWait);
+        for (qint64 uid : kUids)
+            QVERIFY(road.removed.contains(uid));
+        const int recordedWhileBusy = int(road.recorded.size());
+        QTest::qWait(500);
+        QCOMPARE(int(road.recorded.size()), recordedWhileBusy);
+        QVERIFY(road.controller->isUsbRdmStarted());
+
+        road.rig.cable->queueBusy(0);
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedWhileBusy), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
     }
 };
 
