@@ -109,6 +109,55 @@ private slots:
         }
     }
 
+    // A cable pulled and put back (or swapped for another) between two polls, while it
+    // was open: the poll never saw it absent, but the handle held is dead. The loss is
+    // reported and the handle let go; the next poll reports the cable that is there,
+    // which opens as itself and takes transfers.
+    void openCableGoneBetweenTwoPolls_data()
+    {
+        QTest::addColumn<bool>("otherCable");
+        QTest::addColumn<bool>("throughDfu");
+        QTest::newRow("the same cable put back") << false << false;
+        QTest::newRow("another cable put in") << true << false;
+        QTest::newRow("restarted in DFU mode and back") << false << true;
+    }
+    void openCableGoneBetweenTwoPolls()
+    {
+        QFETCH(bool, otherCable);
+        QFETCH(bool, throughDfu);
+        Rig rig;
+        QCOMPARE(rig.facade->deviceInit(), 1);
+        CommunicationThread *poller = rig.facade->cableThread();
+        QSignalSpy device(rig.facade.get(), &Communication::deviceStatus);
+        poller->queryDevice();
+        QCOMPARE(values(device), QList<int>{0});
+
+        if (throughDfu) {
+            rig.cable->setDfuMode(true);
+            rig.cable->setDfuMode(false);
+        } else {
+            rig.cable->setPresent(false);
+            if (otherCable)
+                rig.cable->setIds(0x05FC, 0x0501, 0x0230);
+            rig.cable->setPresent(true);
+        }
+        QVERIFY(rig.cable->isOpenHandleStale());
+        poller->queryDevice();
+        QCOMPARE(values(device), QList<int>{1});
+        QVERIFY(!rig.cable->isOpen());
+        QVERIFY(!rig.facade->isConnected());
+
+        poller->queryDevice();
+        QCOMPARE(values(device), QList<int>{0});
+        rig.facade->closeDevice();
+        QCOMPARE(rig.facade->deviceInit(), 1);
+        QCOMPARE(rig.facade->getConnectedInterfaceType(), otherCable ? 2 : 1);
+        QCOMPARE(rig.facade->getFWVersion(), otherCable ? 0x0230 : 0x0102);
+        uint32_t transferred = 0;
+        QVERIFY(rig.facade->writeControlTransfer(0x40, 0x1C, 1, 0, nullptr, 0, &transferred));
+        QVERIFY(values(device).isEmpty());
+    }
+
     void heldDfuPollProbesNothing()
     {
         Rig rig;

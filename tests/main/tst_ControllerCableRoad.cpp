@@ -383,6 +383,40 @@ private slots:
         QVERIFY(rig.comm->isPresencePollActive());
     }
 
+    // The cable pulled while RDM work uses it and no upload runs (discovery behind the
+    // connection popup on the firmware page): its failed transfers are no update that
+    // failed. The page hears the cable go and come back, and a later upload still
+    // reports its own failure.
+    void failedTransferOutsideAnUploadIsNoUpdateOutcome()
+    {
+        Rig rig;
+        QSignalSpy presence(rig.controller.get(), &Controller::deviceStatus);
+        QCOMPARE(rig.comm->deviceInit(), 1);
+        uint32_t transferred = 0;
+        rig.cable->setPresent(false);
+        QVERIFY(!rig.comm->writeControlTransfer(0x40, 0x1C, 5, 0, nullptr, 0, &transferred));
+        rig.comm->closeDevice();
+        rig.cable->setPresent(true);
+        QCOMPARE(rig.comm->deviceInit(), 1);
+        rig.cable->failTransfers(1);
+        QVERIFY(!rig.comm->writeControlTransfer(0x40, 0x1C, 5, 0, nullptr, 0, &transferred));
+        rig.comm->closeDevice();
+        QTRY_VERIFY_WITH_TIMEOUT(presence.size() >= 2, 10000);
+        QTest::qWait(20);
+        QCOMPARE(rig.statuses, QList<int>{});
+        QList<int> seen;
+        for (const QList<QVariant> &a : std::as_const(presence))
+            seen << a.at(0).toInt();
+        QCOMPARE(seen, (QList<int>{1, 0}));
+
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        rig.cable->faultAtBulk(3, SimulatedCable::BulkFault::Fail);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{5});
+    }
+
     // Boot mode: the boot-mode set-up waits for the user; a cancel there ends the
     // road (the poll resumes, the next update goes); the data asked for before the
     // device was ready follows the set-up.

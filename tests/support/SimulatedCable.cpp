@@ -53,6 +53,7 @@ void SimulatedCable::recordBulk(Record r)
 void SimulatedCable::unplugLocked()
 {
     m_present = false;
+    m_stale = m_open;
     m_pending.clear();
     m_rdm = m_dmx = false;
 }
@@ -75,6 +76,7 @@ int SimulatedCable::open(bool *noDevice)
             *noDevice = true;
     }
     m_open = rc == Ok;
+    m_stale = false;
     record({Open, 0, 0, 0, 0, 0, {}, rc});
     return rc;
 }
@@ -85,12 +87,19 @@ bool SimulatedCable::isOpen() const
     return m_open;
 }
 
+bool SimulatedCable::isOpenHandleStale() const
+{
+    std::lock_guard lock(m_lock);
+    return m_open && m_stale;
+}
+
 void SimulatedCable::close()
 {
     std::lock_guard lock(m_lock);
     if (m_open)
         record({Close, 0, 0, 0, 0, 0, {}, 0});
     m_open = false;
+    m_stale = false;
 }
 
 int SimulatedCable::readDeviceDescriptor(uint8_t *descriptor, int *received)
@@ -98,7 +107,7 @@ int SimulatedCable::readDeviceDescriptor(uint8_t *descriptor, int *received)
     std::lock_guard lock(m_lock);
     *received = 0;
     int rc = Ok;
-    if (!m_open || !m_present)
+    if (!m_open || m_stale || !m_present)
         rc = ErrorNoDevice;
     else if (m_descriptorFails)
         rc = ErrorPipe;
@@ -223,7 +232,7 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
     if (!in && data && length)
         r.data = QByteArray(reinterpret_cast<const char *>(data), length);
 
-    if (!m_open || !m_present || m_dfu) {
+    if (!m_open || m_stale || !m_present || m_dfu) {
         r.result = ErrorNoDevice;
     } else if (request == 0x23 && requestType == 0x40) {
         if (m_failBreaks != 0) {
@@ -321,7 +330,7 @@ int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length
              QByteArray(reinterpret_cast<const char *>(data), int(length)), Ok};
     if (faulted && fault == BulkFault::Unplug)
         unplugLocked();
-    if (!m_open || !m_present || m_dfu)
+    if (!m_open || m_stale || !m_present || m_dfu)
         r.result = ErrorNoDevice;
     else if (pipe != 2 && pipe != 4)
         r.result = ErrorNotFound;
@@ -355,7 +364,7 @@ int SimulatedCable::bulkRead(uint8_t pipe, uint8_t *, uint32_t, uint32_t *transf
     if (transferred)
         *transferred = 0;
     // The cable has no IN pipe with data for the host.
-    const int rc = (!m_open || !m_present || m_dfu) ? ErrorNoDevice : ErrorTimeout;
+    const int rc = (!m_open || m_stale || !m_present || m_dfu) ? ErrorNoDevice : ErrorTimeout;
     record({BulkIn, 0, 0, 0, pipe, 0, {}, rc});
     return rc;
 }
@@ -364,7 +373,7 @@ int SimulatedCable::setAlternateSetting(int setting)
 {
     std::lock_guard lock(m_lock);
     int rc = Ok;
-    if (!m_open || !m_present || m_dfu)
+    if (!m_open || m_stale || !m_present || m_dfu)
         rc = ErrorNoDevice;
     else if (setting < 0 || setting > 3)
         rc = ErrorNotFound;
@@ -391,6 +400,8 @@ void SimulatedCable::setPresent(bool present)
 void SimulatedCable::setDfuMode(bool dfu)
 {
     std::lock_guard lock(m_lock);
+    if (dfu && !m_dfu)
+        m_stale = m_open;
     m_dfu = dfu;
 }
 

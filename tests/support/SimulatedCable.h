@@ -64,6 +64,7 @@ public:
     bool isPresent() override;
     int open(bool *noDevice) override;
     bool isOpen() const override;
+    bool isOpenHandleStale() const override;
     void close() override;
     int readDeviceDescriptor(uint8_t *descriptor, int *received) override;
     int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
@@ -74,9 +75,11 @@ public:
 
     // --- the rig
     void setBus(SimRdmBus *bus);
-    // Unplugging also ends every transfer with "no device" until it is opened again.
+    // Unplugging also ends every transfer with "no device" until it is opened again:
+    // a handle opened before the cable went stays dead when it comes back.
     void setPresent(bool present);
-    // The cable restarted in its firmware-update mode: gone as a cable, found by the DFU check.
+    // The cable restarted in its firmware-update mode: gone as a cable, found by the DFU
+    // check; like an unplug, it leaves an open handle dead.
     void setDfuMode(bool dfu);
     bool isDfuMode() const;
     // The DFU check of the presence poll for this cable.
@@ -143,6 +146,7 @@ private:
     bool m_present = true;
     bool m_dfu = false;
     bool m_open = false;
+    bool m_stale = false; // the open handle belongs to a cable that went away
     bool m_descriptorFails = false;
     uint16_t m_vendor = 0x05FC;
     uint16_t m_product = 0x0500;

@@ -111,6 +111,17 @@ void CommunicationThread::queryDevice()
 {
     LOG_FUNCTION();
     if (m_device->isPresent()) {
+        if (m_device->isOpenHandleStale()) {
+            // The cable went and came back (or another took its place) between two
+            // polls: the handle still held is dead, and the program would go on using
+            // it without ever hearing that the cable went. Report the loss and let the
+            // handle go, so that the cable that is there now is opened anew when the
+            // next poll reports it.
+            LOG_INFO(QStringLiteral("The open cable went away since it was opened; its handle is released"));
+            m_device->close();
+            emit deviceStatus(Disconnected);
+            return;
+        }
         {
             // Under the lock: a probe result the task posts before this is
             // relayed before the 9 below, never after it.

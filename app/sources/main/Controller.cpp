@@ -202,6 +202,14 @@ void Controller::sendStatus(int status)
         LOG_INFO(QStringLiteral("Failure status of a cancelled upload not relayed"));
         return;
     }
+    // With no upload on the road, a failed transfer is the RDM work's (the cable pulled
+    // while discovery or a table read ran): the firmware page would show it as an
+    // update that failed. The cable's presence, which that failure also re-read,
+    // reaches the pages as 0 or 1.
+    if (status == BaseDevice::UpdateFailed && m_road == CableRoad::Idle) {
+        LOG_INFO(QStringLiteral("A failed cable transfer outside an upload is no update outcome; not relayed"));
+        return;
+    }
     // While an upload runs its outcome is reported once, when the family has ended:
     // a failed control transfer does not stop the family, and an "Update Failed"
     // shown at once would be followed by the family's own end.

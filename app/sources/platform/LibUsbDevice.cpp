@@ -96,6 +96,25 @@ bool LibUsbDevice::isOpen() const
     return m_handle != nullptr;
 }
 
+bool LibUsbDevice::isOpenHandleStale() const
+{
+    std::shared_lock lock(m_handleLock);
+    if (!m_handle || !m_context)
+        return false;
+    // The handle keeps its device alive; while that device is attached, the list holds
+    // the very same object. One put back in is a new device (a new address).
+    libusb_device *opened = libusb_get_device(m_handle);
+    libusb_device **list = nullptr;
+    const ssize_t count = libusb_get_device_list(m_context, &list);
+    if (count < 0)
+        return false; // nothing known: the transfers will tell
+    bool attached = false;
+    for (ssize_t i = 0; i < count && !attached; ++i)
+        attached = list[i] == opened;
+    libusb_free_device_list(list, 1);
+    return !attached;
+}
+
 void LibUsbDevice::close()
 {
     std::unique_lock lock(m_handleLock);

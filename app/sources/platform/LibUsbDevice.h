@@ -24,6 +24,7 @@ public:
     bool isPresent() override;
     int open(bool *noDevice) override;
     bool isOpen() const override;
+    bool isOpenHandleStale() const override;
     void close() override;
     int readDeviceDescriptor(uint8_t *descriptor, int *received) override;
     int controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,

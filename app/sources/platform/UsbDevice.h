@@ -38,6 +38,11 @@ public:
     // no cable was found at all (as opposed to one that could not be opened).
     virtual int open(bool *noDevice) = 0;
     virtual bool isOpen() const = 0;
+    // True when a cable is open but the device behind its handle has gone (pulled out,
+    // perhaps put back since, or restarted in another mode): every transfer on that
+    // handle fails until the cable is opened again. isPresent() may already see the
+    // cable that came back.
+    virtual bool isOpenHandleStale() const = 0;
     virtual void close() = 0;
 
     // Reads the 18-byte device descriptor; received gets the byte count.

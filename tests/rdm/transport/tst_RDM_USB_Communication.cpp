@@ -93,6 +93,12 @@ private slots:
         QTest::newRow("PDL claims more than read") << overClaim << 0 << 2 << "cleared";
         QTest::newRow("all zero") << QByteArray() << 0 << 2 << "cleared";
         QTest::newRow("read fails") << good << 1 << -1 << "cleared";
+        // A well-formed reply that another fixture sent (one the cable kept from an
+        // earlier exchange): its value is not the asked fixture's.
+        const QByteArray foreign = SimRdm::frame(0x7FF400000000LL, kFirstUid + 1, 0, 0, 0, 0,
+                                                 SimRdm::GET_COMMAND_RESPONSE, 0x0060, QByteArray("\x01\x02\x03\x04", 4))
+                                       .mid(1);
+        QTest::newRow("another fixture's reply") << foreign << 0 << 2 << "cleared";
     }
     void scriptedReply()
     {

@@ -30,6 +30,12 @@ bool isMarker(const uint8_t *data, uint8_t kind)
 constexpr uint8_t kBusyMarker = 0x10;
 constexpr uint8_t kTimeoutMarker = 0x20;
 
+// All fixtures, or all of one manufacturer: no one fixture's reply is asked for.
+bool isBroadcastUid(int64_t uid)
+{
+    return (uid & 0xFFFFFFFFLL) == 0xFFFFFFFFLL;
+}
+
 QString threadText()
 {
     return QStringLiteral(" thread ") + QString::number(quintptr(QThread::currentThreadId()), 16);
@@ -264,6 +270,7 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     if (!requestBytes(packet, buffer, &length))
         return RDM_Packet::ResultFailed;
     const uint16_t sentPid = packet.heldPid();
+    const int64_t askedUid = packet.destination();
 
     std::lock_guard lock(s_exchangeMutex);
     uint32_t transferred = 0;
@@ -279,7 +286,16 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
                                           &transferred))
         return RDM_Packet::ResultFailed;
 
-    const int result = packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize)));
+    int result = packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize)));
+    if (result == RDM_Packet::ResultSuccess && !isBroadcastUid(askedUid) && packet.source() != askedUid) {
+        // The cable hands over what its line last carried: a reply another fixture sent
+        // (kept from an earlier exchange) would be read as the asked fixture's value.
+        LOG_INFO(QStringLiteral("Reply from another fixture not taken: asked %1, answered by %2")
+                     .arg(askedUid, 12, 16, QLatin1Char('0'))
+                     .arg(packet.source(), 12, 16, QLatin1Char('0')));
+        packet.clear();
+        result = RDM_Packet::ResultBadReply;
+    }
     switch (result) {
     case RDM_Packet::ResultBusy:
         LOG_INFO(QStringLiteral("RDM DMX interface is busy"));
