@@ -353,8 +353,10 @@ private slots:
         QVERIFY(QFile::exists(p.created()));
     }
 
-    // A created package the library index does not take is no creation: the page
-    // hears it failed and the package does not stay in the library without its entry.
+    // A registration whose library index cannot be read is refused before anything is
+    // touched: the index cannot say whether the package file there is one it lists
+    // (the page packs nothing over a package while the index is unreadable), so the
+    // file stays.
     void creationTheIndexRefuses()
     {
         auto handler = handlerAt(m_emulator.endpoint());
@@ -375,9 +377,37 @@ private slots:
                                QStringLiteral("1"), true, false, {QStringLiteral("0101")});
         QVERIFY(QDir().rmdir(index));
         QVERIFY(!had || QFile::rename(index + ".kept", index));
-        QCOMPARE(log.events, QStringList{"error:Error In Creation:Package Creation Error"});
-        QVERIFY(!QFile::exists(p.created()));
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:The library index cannot be read; nothing was changed"});
+        QVERIFY(QFile::exists(p.created()));
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).key, QString());
+        QVERIFY(QFile::remove(p.created()));
+    }
+
+    // The user's package stays when its index cannot be read: registering its name
+    // again is refused, and the package file is not taken out.
+    void unreadableIndexKeepsThePackage()
+    {
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        if (QTest::currentTestFailed())
+            return;
+        const QString index = LibraryPaths::indexFile(Library::Firmware);
+        QFile indexFile(index);
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        const QByteArray kept = indexFile.readAll();
+        indexFile.close();
+        QVERIFY(FileLoader::writeBufToFile(index, kept.left(kept.size() / 2)));
+        PageLog log(handler.get());
+        handler->uploadToLocal(p.key(), QStringLiteral("Ann : again"), p.path(), QStringLiteral("0"),
+                               QStringLiteral("Tovrek RDM"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("1"), true, false, {QStringLiteral("0101")});
+        QVERIFY(FileLoader::writeBufToFile(index, kept));
+        QFile package(p.created());
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QCOMPARE(package.readAll(), p.bytes());
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:The library index cannot be read; nothing was changed"});
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
     }
 
     // A second operation while one runs is refused; the first goes on.

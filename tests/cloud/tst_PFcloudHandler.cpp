@@ -173,6 +173,40 @@ private slots:
         QCOMPARE(status, 404);
     }
 
+    // The user's package stays when its index cannot be read: registering its name
+    // again is refused, and the package file is not taken out.
+    void unreadableIndexKeepsThePackage()
+    {
+        useList(QStringLiteral("PartsFinderEntries_kept.json"));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        if (QTest::currentTestFailed())
+            return;
+        const QString index = LibraryPaths::indexFile(Library::PartsFinder);
+        QFile indexFile(index);
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        const QByteArray kept = indexFile.readAll();
+        indexFile.close();
+        {
+            QFile cut(index);
+            QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            cut.write(kept.left(kept.size() / 2));
+        }
+        PageLog log(h.get());
+        h->uploadToLocal(p.key(), p.path(), QStringLiteral("Ann : again"), {QStringLiteral("1a2b")}, {QStringLiteral("pdf")});
+        {
+            QFile whole(index);
+            QVERIFY(whole.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            whole.write(kept);
+        }
+        QFile package(p.created());
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QCOMPARE(package.readAll(), p.bytes());
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:The library index cannot be read; nothing was changed"});
+        QVERIFY(h->checkIfSamePartsFinderExistAlready(p.key()));
+    }
+
     void cleanupTestCase() { m_emulator.stop(); }
 };
 

@@ -32,7 +32,7 @@ void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entry
 {
     LOG_INFO(" all parameters :- ", name, comments, entryPath, bootmode, manufacturer, isItInCloud);
     const QString head = QStringLiteral("Error In Creation");
-    if (!mayStartLocal(head))
+    if (!mayStartLocal(head) || !indexReadable(head))
         return;
     if (!entry(name).key.isEmpty()) {
         emit error(head, NotFoundText);

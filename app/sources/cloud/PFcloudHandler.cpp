@@ -20,7 +20,7 @@ void PFcloudHandler::uploadToLocal(QString fileName, QString entryPath, QString 
                                    QStringList deviceModelIDs, QStringList payloadsType)
 {
     const QString head = QStringLiteral("Error In Creation");
-    if (!mayStartLocal(head))
+    if (!mayStartLocal(head) || !indexReadable(head))
         return;
     PfToken token;
     token.key = fileName;
