@@ -58,20 +58,31 @@ private slots:
         QCOMPARE(values.softwareNotifyText, read ? QStringLiteral("New & better") : QString());
     }
 
-    // The notification text is taken with the text of the markup inside it. Markup
-    // nested a hundred thousand levels deep in a manifest of under a megabyte must
-    // be read like any other, not take the program down.
+    // The notification text is taken with the text of the markup inside it, however
+    // deep that is nested within the limit for outside XML. A manifest of under a
+    // megabyte nesting it a hundred thousand levels deep is refused whole, the earlier
+    // values kept; it must not take the program down.
+    void manifestNotifyTextNestedDeep_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("4000 levels") << 4000 << true;
+        QTest::newRow("100000 levels") << 100000 << false;
+    }
     void manifestNotifyTextNestedDeep()
     {
-        constexpr int depth = 100000;
+        QFETCH(int, depth);
+        QFETCH(bool, read);
         const QByteArray document = "<Manifest><Revision Version=\"7\" FirmwareEntries_v220Url=\"https://h/c/fw.json\"/>"
                                     "<SoftwareNotifyText>New "
                                     + QByteArray("<b>").repeated(depth) + "and" + QByteArray("</b>").repeated(depth)
                                     + " better</SoftwareNotifyText></Manifest>";
-        QVERIFY(CloudManifest::wellFormed(document));
-        const CloudManifest::Values values = CloudManifest::parse(document, {});
-        QCOMPARE(values.cloudVersion, QStringLiteral("7"));
-        QCOMPARE(values.softwareNotifyText, QStringLiteral("New and better"));
+        QCOMPARE(CloudManifest::wellFormed(document), read);
+        CloudManifest::Values earlier;
+        earlier.cloudVersion = QStringLiteral("6");
+        const CloudManifest::Values values = CloudManifest::parse(document, earlier);
+        QCOMPARE(values.cloudVersion, read ? QStringLiteral("7") : QStringLiteral("6"));
+        QCOMPARE(values.softwareNotifyText, read ? QStringLiteral("New and better") : QString());
     }
 
     void mappingFacts_data()

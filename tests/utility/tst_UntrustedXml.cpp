@@ -60,6 +60,10 @@ private slots:
         QTest::addColumn<QString>("refusal"); // part of the refusal, empty when accepted
         const QString attributes = QStringLiteral("more than 64 attributes");
         const QString namespaces = QStringLiteral("more than 64 namespace declarations");
+        const QString depth = QStringLiteral("nested more than 4096 levels deep");
+        const auto nested = [](int levels, const QByteArray &open = "<e>") {
+            return open.repeated(levels) + QByteArray("</e>").repeated(levels);
+        };
 
         QTest::newRow("plain") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a=1 b=2 -->"
                                              "<GDTF DataVersion=\"1.1\"><FixtureType Name=\"x\"/></GDTF>")
@@ -78,6 +82,26 @@ private slots:
             << "<r>" + QByteArray("<e xmlns=\"u\"/>").repeated(65) + "</r>" << namespaces;
         QTest::newRow("65 names that only start like a declaration")
             << "<r>" + QByteArray("<e xmlnsx=\"u\"/>").repeated(65) + "</r>" << QString();
+        // The parser keeps a record of every open element: a few hundred kilobytes
+        // nested a hundred thousand levels deep cost it tens of megabytes, a
+        // description at its size limit gigabytes.
+        QTest::newRow("4096 levels") << nested(4096) << QString();
+        QTest::newRow("4097 levels") << nested(4097) << depth;
+        QTest::newRow("100000 levels") << nested(100000) << depth;
+        QTest::newRow("100000 levels never closed") << QByteArray("<e>").repeated(100000) << depth;
+        QTest::newRow("100000 siblings") << "<r>" + QByteArray("<e></e><e/>").repeated(50000) + "</r>" << QString();
+        QTest::newRow("4097 levels, \">\" and \"/>\" in values") << nested(4097, "<e a='/>' b=\">\">") << depth;
+        QTest::newRow("4097 levels, end tags in a comment")
+            << "<!-- " + QByteArray("</e>").repeated(5000) + " -->" + nested(4097) << depth;
+        QTest::newRow("4097 levels, end tags in a CDATA section and an instruction")
+            << "<r><![CDATA[" + QByteArray("</e>").repeated(5000) + "]]><?p " + QByteArray("</e>").repeated(5000) + "?>"
+                   + nested(4096) + "</r>"
+            << depth;
+        QTest::newRow("start tags in a comment, a CDATA section and an instruction")
+            << "<r><!--" + QByteArray("<e>").repeated(5000) + "--><![CDATA[" + QByteArray("<e>").repeated(5000)
+                   + "]]><?p " + QByteArray("<e>").repeated(5000) + "?></r>"
+            << QString();
+        QTest::newRow("UTF-16, 4097 levels") << utf16(nested(4097), true) << depth;
         QTest::newRow("UTF-16 without a byte order mark") << utf16(element(65), false) << attributes;
         QTest::newRow("UTF-16 with a byte order mark") << utf16(element(65), true) << attributes;
         QTest::newRow("UTF-16, 64 attributes") << utf16(element(64), true) << QString();

@@ -12,6 +12,135 @@ constexpr qint64 chunkBytes = 64 * 1024;
 // Enough of the start to hold a byte order mark and the XML declaration.
 constexpr qsizetype headBytes = 1024;
 
+// Follows how deep elements are nested, in the same text. Comments, CDATA sections and
+// processing instructions are passed over to their end exactly as the parser does, so
+// an end tag written inside one of them does not hide a level; a ">" inside a quoted
+// attribute value does not end its tag; "<e/>" opens no level.
+class DepthScan
+{
+public:
+    // False once the nesting passes UntrustedXml::MaxDepth.
+    template<typename Char>
+    bool step(Char c)
+    {
+        switch (m_mode) {
+        case Mode::Text:
+            if (c == '<') {
+                m_mode = Mode::Head;
+                m_headSize = 0;
+            }
+            return true;
+        case Mode::Head:
+            return head(c);
+        case Mode::StartTag:
+            if (!quoted(char16_t(c)) && c == '>') {
+                m_mode = Mode::Text;
+                if (m_previous != '/' && ++m_depth > UntrustedXml::MaxDepth)
+                    return false;
+            } else if (m_quote == 0 && c == '<') {
+                // Not well-formed; the parser stops here. Read on as a new tag.
+                m_mode = Mode::Head;
+                m_headSize = 0;
+                return true;
+            }
+            m_previous = char16_t(c);
+            return true;
+        case Mode::EndTag:
+            if (c == '>') {
+                m_mode = Mode::Text;
+                if (m_depth > 0)
+                    --m_depth;
+            }
+            return true;
+        case Mode::Declaration:
+            if (!quoted(char16_t(c)) && c == '>')
+                m_mode = Mode::Text;
+            return true;
+        case Mode::Skip:
+            m_tail[0] = m_tail[1];
+            m_tail[1] = m_tail[2];
+            m_tail[2] = char16_t(c);
+            if (m_tail[2] == '>' && m_tail[1] == m_end[0] && (m_end[1] == 0 || m_tail[0] == m_end[1]))
+                m_mode = Mode::Text;
+            return true;
+        }
+        return true;
+    }
+
+private:
+    enum class Mode { Text, Head, StartTag, EndTag, Declaration, Skip };
+
+    // Follows quoted values in a tag: true for a quote and all that stands between.
+    bool quoted(char16_t c)
+    {
+        if (m_quote != 0) {
+            if (c == m_quote)
+                m_quote = 0;
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            m_quote = c;
+            return true;
+        }
+        return false;
+    }
+
+    // The first characters after "<" tell what it opens.
+    template<typename Char>
+    bool head(Char c)
+    {
+        static constexpr char16_t cdata[] = u"![CDATA[";
+        m_head[m_headSize++] = char16_t(c);
+        const char16_t first = m_head[0];
+        if (first == '/') {
+            m_mode = Mode::EndTag;
+        } else if (first == '?') {
+            skipTo(u'?', 0);
+        } else if (first == '!') {
+            if (m_headSize >= 2 && m_head[1] == '-') {
+                if (m_headSize == 3)
+                    m_head[2] == '-' ? skipTo(u'-', u'-') : declaration();
+            } else if (m_headSize >= 2 && m_head[1] == '[') {
+                if (m_head[m_headSize - 1] != cdata[m_headSize - 1])
+                    declaration();
+                else if (m_headSize == 8)
+                    skipTo(u']', u']');
+            } else if (m_headSize >= 2) {
+                declaration();
+            }
+        } else {
+            m_mode = Mode::StartTag;
+            m_quote = 0;
+            m_previous = 0;
+            return step(c);
+        }
+        return true;
+    }
+    // Skips to "?>" (last = '?', before = 0), "-->" or "]]>", counting the opening's
+    // own characters out: "<!-->" does not end the comment it opens.
+    void skipTo(char16_t last, char16_t before)
+    {
+        m_mode = Mode::Skip;
+        m_end[0] = last;
+        m_end[1] = before;
+        m_tail[0] = m_tail[1] = m_tail[2] = 0;
+    }
+    void declaration()
+    {
+        m_mode = Mode::Declaration;
+        m_quote = 0;
+    }
+
+    Mode m_mode = Mode::Text;
+    char16_t m_head[8] = {};
+    int m_headSize = 0;
+    char16_t m_quote = 0;
+    char16_t m_previous = 0;
+    char16_t m_end[2] = {};
+    char16_t m_tail[3] = {};
+    int m_depth = 0;
+};
+
 // Counts the attributes of each tag and the namespace declarations of the document in
 // decoded text fed to it piece by piece. A tag runs from "<" to the ">" outside quotes;
 // a "<" always starts a new one, as "<" may stand in no attribute value. Comments and
@@ -27,6 +156,10 @@ public:
     {
         for (qsizetype at = 0; at < size && m_refusal.isEmpty(); ++at) {
             const Char c = text[at];
+            if (!m_depth.step(c)) {
+                m_refusal = QStringLiteral("elements nested more than %1 levels deep").arg(UntrustedXml::MaxDepth);
+                return;
+            }
             if (c == '<') {
                 m_inTag = true;
                 m_quote = 0;
@@ -77,6 +210,7 @@ private:
     }
 
     QString m_refusal;
+    DepthScan m_depth;
     bool m_inTag = false;
     char16_t m_quote = 0;
     int m_attributes = 0;

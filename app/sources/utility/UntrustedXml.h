@@ -19,7 +19,10 @@ class QIODevice;
 // with a few hundred thousand attributes, or a few thousand namespace declarations
 // followed by many elements, costs time quadratic in the file's size (minutes for a
 // megabyte). `shapeRefusal` finds such a document in one pass over its bytes, before
-// the parser sees it. Stateless.
+// the parser sees it. It also refuses elements nested deeper than any real file nests
+// them: the parser keeps a record of every open element, some hundred bytes each, so a
+// description of nothing but start tags would cost it hundreds of times its size.
+// Stateless.
 class UntrustedXml
 {
 public:
@@ -28,6 +31,10 @@ public:
     static constexpr int MaxAttributes = 64;
     // Namespace declarations one document may make, all elements together.
     static constexpr int MaxNamespaceDeclarations = 64;
+    // Levels elements may be nested. Real files nest a few dozen (GDTF geometries, the
+    // deepest, stop at 64 below a few wrapping elements, and their reader says so for
+    // deeper ones); the parser's record of this many open elements is under a megabyte.
+    static constexpr int MaxDepth = 4096;
 
     // Reads the next token; a document type declaration raises an error on the reader
     // instead, so none of its entities is ever expanded. Returns the reader's token
@@ -40,7 +47,8 @@ public:
     static bool declaresDocumentType(const QByteArray &document);
 
     // Why the document's shape is refused (an element with more than MaxAttributes
-    // attributes, or more than MaxNamespaceDeclarations namespace declarations), or an
+    // attributes, more than MaxNamespaceDeclarations namespace declarations, or elements
+    // nested more than MaxDepth levels deep), or an
     // empty text when it is not. Reads the text as the parser would decode it: by its
     // byte order mark or first character, and by the encoding its XML declaration
     // names. Linear in the document's size.

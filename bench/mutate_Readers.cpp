@@ -1,0 +1,836 @@
+// A mutation pass over the readers of outside input. Each reader's valid sample inputs
+// (the fuzz corpora and inputs the test builders make) are mutated: bit flips, count
+// and length fields set to 0, 1, max-1, max, truncation, a slice repeated many times,
+// elements, attributes, entities and nesting repeated, numbers in text replaced, zip
+// headers with lying sizes and counts. Every mutant runs in a child process of its own
+// with a deadline; crashes, sanitizer reports, deadlines passed and inputs that take
+// far more time or memory than their seed are reported, and the input kept.
+//
+//   mutate_Readers                       lists the readers
+//   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder]
+//
+// -n: mutants per seed at most; -d: the deadline of one mutant; -o: where findings
+// are kept; -s: the random seed; -r: the source tree, whose fuzz corpora are seeds
+// (default: the current folder). "all" runs every reader.
+//
+// Not a benchmark and not a test: a tool for a developer's audit. Run it from a
+// sanitizer build; the figures are CPU time and peak resident memory of the child.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "GdtfBuilder.h"
+#include "TovrekImageBuilder.h"
+#include "VrennFileBuilder.h"
+#include "cloud/CloudManifest.h"
+#include "cloud/DownloaderPrivate.h"
+#include "cloud/TFcloudHandler.h"
+#include "communication/DfuHandler.h"
+#include "firmware/filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/FileHandlerFactory.h"
+#include "firmware/rdm/Firmware_Upload_Info.h"
+#include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfDescriptionReader.h"
+#include "library/ParseXML.h"
+#include "rdm/transport/RDM_Packet.h"
+#include "standalone/StandAlone_ShowFile.h"
+#include "templates/SettingsTemplateFile.h"
+#include "utility/FileLoader.h"
+#include "utility/FolderCompressor.h"
+
+namespace {
+
+enum class Shape { Binary, Xml, Json, Zip, Text };
+
+struct Reader
+{
+    const char *name;
+    Shape shape;
+    // The seeds: files of these folders below the source tree, and made ones.
+    QStringList corpora;
+    std::function<QList<QByteArray>(const QString &scratch)> made;
+    std::function<void(const QByteArray &input, const QString &dir)> read;
+};
+
+QString &sourceRootSetting()
+{
+    static QString root = QStringLiteral(".");
+    return root;
+}
+
+QString sourceRoot()
+{
+    return sourceRootSetting();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "mutate_Readers";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+void readFamily(const QString &type, const QString &fileName, const QByteArray &input, const QString &dir)
+{
+    const QString path = dir + QLatin1Char('/') + fileName;
+    writeFile(path, input);
+    auto handler = FileHandlerFactory().createFileHandler(type);
+    if (!handler || !handler->parseFirmwareFile(path))
+        return;
+    uint8_t boot[64];
+    handler->getBootModeHeader(boot, sizeof boot);
+    std::vector<uint8_t> out(4096);
+    const int blocks = handler->getBlockCount();
+    for (int b = 0; b < blocks; ++b) {
+        const int length = handler->getBufferLength(b);
+        for (int at = 0; at < length; at += 256)
+            handler->getBufferData(b, at, std::min(256, length - at), out.data(), int(out.size()));
+        handler->getBlockDelay(b);
+    }
+}
+
+QByteArray sampleManifest()
+{
+    return "<?xml version=\"1.0\"?><Manifest><Revision Version=\"7\" FirmwareEntries_v220Url=\"https://h/c/fw.json\" "
+           "FixtureEntries_v220Url=\"https://h/c/fx.json\" FirmwareBasePath=\"fw\" FixtureBasePath=\"fx\"/>"
+           "<SoftwareNotifyText>New &amp; <b>better</b></SoftwareNotifyText></Manifest>";
+}
+
+QList<Reader> readers()
+{
+    QList<Reader> list;
+    list.append({"gdtf_description", Shape::Xml, {"tests/gdtf/fuzz/corpus_gdtf_description"}, {},
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/description.xml", input);
+                     const auto view = GdtfDescriptionReader::readView(dir, "M@F@1");
+                     const QStringList modes =
+                         view.view.modeNames.isEmpty() ? QStringList{QStringLiteral("Mode")} : view.view.modeNames;
+                     GdtfDescriptionReader::readDmxMode(dir, 1, modes);
+                     GdtfDescriptionReader::readRdmLinks(dir + "/description.xml");
+                 }});
+    list.append({"gdtf_archive", Shape::Zip, {},
+                 [](const QString &scratch) {
+                     QList<QByteArray> seeds;
+                     const QByteArray xml = readFile(sourceRoot()
+                                                     + "/tests/gdtf/fuzz/corpus_gdtf_description/"
+                                                       + QDir(sourceRoot() + "/tests/gdtf/fuzz/corpus_gdtf_description")
+                                                             .entryList(QDir::Files, QDir::Name)
+                                                             .value(0));
+                     const QByteArray desc = xml.isEmpty() ? QByteArray("<GDTF><FixtureType Name=\"F\"/></GDTF>") : xml;
+                     const QString a = scratch + "/a.gdtf", b = scratch + "/b.gdtf";
+                     GdtfBuilder().description(desc).file("wheels/gobo1.png", QByteArray(3000, 'g')).write(a);
+                     GdtfBuilder()
+                         .description(desc, GdtfBuilder::Compression::Stored)
+                         .folder("models/")
+                         .file("models/3ds/base.3ds", QByteArray(500, 'm'), GdtfBuilder::Compression::Stored)
+                         .write(b);
+                     seeds << readFile(a) << readFile(b);
+                     return seeds;
+                 },
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/M@F@1.gdtf", input);
+                     const auto result = GdtfArchive::unpack(dir + "/M@F@1.gdtf", dir + "/Converted");
+                     if (result.ok)
+                         GdtfDescriptionReader::readView(result.folder, "M@F@1");
+                 }});
+    list.append({"descriptor", Shape::Xml, {"tests/library/fuzz/corpus_descriptor"}, {},
+                 [](const QByteArray &input, const QString &dir) {
+                     QString path = dir + "/S/F/V/S_F_V.xml";
+                     writeFile(path, input);
+                     ParseXML reader;
+                     reader.readXML(path);
+                     reader.readXMLofPF(path);
+                     reader.extractFwFiles(path);
+                     ParseXML::getAttributeValueInsideXMLFile(QStringLiteral("FirmwareDetails"),
+                                                              QStringLiteral("Series"), path);
+                     ParseXML::getAttributeValueListInsideXMLFile(QStringLiteral("FirmwareFile"),
+                                                                  QStringLiteral("Name"), path);
+                     Firmware_Upload_Info().readDescriptor(input);
+                 }});
+    list.append({"mapping", Shape::Xml, {},
+                 [](const QString &) {
+                     return QList<QByteArray>{"<?xml version=\"1.0\"?><Mapping><K7Model RDMDeviceModelID=\"4660\"/>"
+                                              "<Feature RDMPID=\"1\" FeatureId=\"2\"/><Feature NFCRecord=\"7\"/>"
+                                              "</Mapping>"};
+                 },
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/m.xml", input);
+                     TFcloudHandler::readMappingFacts(dir + "/m.xml");
+                 }});
+    list.append({"manifest", Shape::Xml, {}, [](const QString &) { return QList<QByteArray>{sampleManifest()}; },
+                 [](const QByteArray &input, const QString &) {
+                     if (CloudManifest::wellFormed(input))
+                         CloudManifest::parse(input, {});
+                 }});
+    list.append({"cloud_list", Shape::Json, {},
+                 [](const QString &) {
+                     QJsonObject files;
+                     for (int i = 0; i < 20; ++i)
+                         files.insert(QStringLiteral("S%1_F_1.0.zip").arg(i),
+                                      QStringLiteral("S%1|F|1.0|2024-01-0%2|0x0102|1|CLOUD").arg(i).arg(i % 9 + 1));
+                     QJsonObject fixtures;
+                     fixtures.insert("fixturefiles", files);
+                     fixtures.insert("parametermappingfile", QJsonArray{"a.xml|1", "b.xml|2"});
+                     fixtures.insert("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
+                     QJsonObject firmware;
+                     firmware.insert("firmwarefiles", files);
+                     return QList<QByteArray>{QJsonDocument(fixtures).toJson(), QJsonDocument(firmware).toJson()};
+                 },
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/list.json", input);
+                     QJsonDocument doc;
+                     if (!FileLoader::loadJsonDocument(dir + "/list.json", doc))
+                         return;
+                     for (const char *key : {"firmwarefiles", "fixturefiles", "gdtffiles", "partsfinderfiles"})
+                         DownloaderPrivate::listWellFormed(doc.object(), QLatin1String(key));
+                 }});
+    list.append({"template", Shape::Json, {"tests/templates/data"}, {},
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/M_F_T.json", input);
+                     const QJsonObject document = SettingsTemplateFile::read(dir + "/M_F_T.json");
+                     for (const QString &group : SettingsTemplateFile::groupNames()) {
+                         const QJsonObject g = document.value(group).toObject();
+                         for (auto it = g.begin(); it != g.end(); ++it)
+                             SettingsTemplateFile::parsePid(it.value().toObject().value("PID").toString());
+                     }
+                 }});
+    list.append({"show_file", Shape::Binary, {"tests/standalone/fuzz/corpus_show_file"}, {},
+                 [](const QByteArray &input, const QString &) { StandAlone_ShowFile::parse(input); }});
+    list.append({"fw_vrenn", Shape::Binary, {"tests/firmware/filehandler/fuzz/corpus_vrenn"},
+                 [](const QString &) {
+                     return QList<QByteArray>{VrennFileBuilder::file(
+                         {{1, 2, 0x1000, VrennFileBuilder::data(700, 1)}, {3, 1, 0, VrennFileBuilder::data(40, 2)}})};
+                 },
+                 [](const QByteArray &input, const QString &dir) { readFamily("Vrenn", "fw.bin", input, dir); }});
+    list.append({"fw_tovrek_xu3", Shape::Binary, {},
+                 [](const QString &) {
+                     return QList<QByteArray>{TovrekImageBuilder::image(
+                         {{TovrekImageBuilder::blockBytes(700, 1), 0}, {TovrekImageBuilder::blockBytes(64, 2), 5}})};
+                 },
+                 [](const QByteArray &input, const QString &dir) { readFamily("Tovrek", "fw.XU3", input, dir); }});
+    list.append({"fw_tovrek_mu3", Shape::Binary, {},
+                 [](const QString &) {
+                     return QList<QByteArray>{TovrekImageBuilder::mu3(TovrekImageBuilder::image(
+                         {{TovrekImageBuilder::blockBytes(700, 1), 0}, {TovrekImageBuilder::blockBytes(64, 2), 5}}))};
+                 },
+                 [](const QByteArray &input, const QString &dir) { readFamily("Tovrek", "fw.MU3", input, dir); }});
+    list.append({"fw_dts", Shape::Binary, {"tests/firmware/filehandler/fuzz/corpus_dts"}, {},
+                 [](const QByteArray &input, const QString &dir) { readFamily("DTS", "fw.dts", input, dir); }});
+    for (const char *family : {"GoldenSea", "ZID", "REZ"}) {
+        list.append({family == QLatin1String("GoldenSea") ? "fw_goldensea" : family == QLatin1String("ZID") ? "fw_zid" : "fw_rez",
+                     Shape::Binary, {"tests/firmware/filehandler/fuzz/corpus_packet37"}, {},
+                     [family](const QByteArray &input, const QString &dir) {
+                         readFamily(QLatin1String(family), "fw.bin", input, dir);
+                     }});
+    }
+    list.append({"fw_ablelight", Shape::Binary, {"tests/firmware/filehandler/fuzz/corpus_ablelight"}, {},
+                 [](const QByteArray &input, const QString &dir) { readFamily("AbleLight", "fw.bin", input, dir); }});
+    list.append({"cable_dfu", Shape::Text, {},
+                 [](const QString &) {
+                     QByteArray hex = ":020000040800F2\n";
+                     for (int i = 0; i < 16; ++i)
+                         hex += ":10000000000102030405060708090A0B0C0D0E0F78\n";
+                     hex += ":00000001FF\n";
+                     return QList<QByteArray>{hex};
+                 },
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/cable.hex", input);
+                     DfuHandler::holdsFirmwareData(dir + "/cable.hex");
+                 }});
+    list.append({"package", Shape::Binary, {},
+                 [](const QString &scratch) {
+                     const QString folder = scratch + "/pkgsrc";
+                     writeFile(folder + "/S_F_V.xml", "<root><FirmwareDetails Series=\"S\"/></root>");
+                     writeFile(folder + "/sub/fw.bin", QByteArray(900, 'f'));
+                     writeFile(folder + "/sub/empty.txt", QByteArray());
+                     FolderCompressor compressor;
+                     compressor.packFolderToFile(folder, scratch + "/p.pkg");
+                     return QList<QByteArray>{readFile(scratch + "/p.pkg")};
+                 },
+                 [](const QByteArray &input, const QString &dir) {
+                     writeFile(dir + "/p.pkg", input);
+                     FolderCompressor().unpackFileToFolder(dir + "/p.pkg", dir + "/out");
+                 }});
+    list.append({"archive_listing", Shape::Text, {},
+                 [](const QString &) {
+                     return QList<QByteArray>{"7-Zip [64] 16.02\n\nListing archive: a.zip\n\n--\nPath = a.zip\nType = "
+                                              "zip\n\n----------\nPath = dir\nFolder = +\nSize = 0\n\nPath = dir\\f "
+                                              "1.txt\nFolder = -\nSize = 3\nAttributes = A\n\n"};
+                 },
+                 [](const QByteArray &input, const QString &) {
+                     FolderCompressor::parseListEntries(QString::fromUtf8(input));
+                     FolderCompressor::parseListOutput(QString::fromUtf8(input));
+                 }});
+    list.append({"rdm_reply", Shape::Binary, {"tests/rdm/fuzz/corpus"}, {},
+                 [](const QByteArray &input, const QString &) {
+                     std::vector<uint8_t> copy(input.begin(), input.end());
+                     RDM_Packet packet;
+                     packet.storeReply(copy.empty() ? nullptr : copy.data(), int(copy.size()));
+                 }});
+    return list;
+}
+
+// ---------------------------------------------------------------- mutation
+
+struct Mutant
+{
+    std::function<QByteArray()> make;
+    QByteArray how;
+};
+
+constexpr qsizetype kMaxMutant = 4 * 1024 * 1024;
+
+QByteArray repeatedTo(const QByteArray &piece, qsizetype times)
+{
+    if (piece.isEmpty())
+        return {};
+    times = std::min<qsizetype>(times, kMaxMutant / piece.size());
+    return piece.repeated(times);
+}
+
+void putInt(QByteArray &b, qsizetype at, quint64 value, int width, bool bigEndian)
+{
+    for (int i = 0; i < width && at + i < b.size(); ++i) {
+        const int shift = bigEndian ? 8 * (width - 1 - i) : 8 * i;
+        b[at + i] = char((value >> shift) & 0xFF);
+    }
+}
+
+quint32 getLe(const QByteArray &b, qsizetype at, int width)
+{
+    quint32 v = 0;
+    for (int i = 0; i < width && at + i < b.size(); ++i)
+        v |= quint32(uint8_t(b[at + i])) << (8 * i);
+    return v;
+}
+
+class Mutator
+{
+public:
+    Mutator(const QByteArray &seed, Shape shape, quint32 rngSeed) : m_seed(seed), m_shape(shape), m_rng(rngSeed) {}
+
+    QList<Mutant> all()
+    {
+        truncations();
+        bitFlips();
+        integers();
+        slices();
+        if (m_shape == Shape::Xml || m_shape == Shape::Text || m_shape == Shape::Json)
+            numbersInText();
+        if (m_shape == Shape::Xml)
+            xml();
+        if (m_shape == Shape::Json)
+            json();
+        if (m_shape == Shape::Zip)
+            zip();
+        return m_out;
+    }
+
+private:
+    // Mutants are made when they run: a parent holding them all would make every
+    // child's fork slow and its resident memory large.
+    void add(std::function<QByteArray()> make, const QByteArray &how) { m_out.append({std::move(make), how}); }
+    qsizetype pick(qsizetype n) { return n <= 0 ? 0 : qsizetype(m_rng() % quint64(n)); }
+    QList<qsizetype> positions(int most)
+    {
+        QList<qsizetype> p;
+        if (m_seed.size() <= most) {
+            for (qsizetype i = 0; i < m_seed.size(); ++i)
+                p.append(i);
+        } else {
+            for (int i = 0; i < most; ++i)
+                p.append(pick(m_seed.size()));
+            std::sort(p.begin(), p.end());
+            p.erase(std::unique(p.begin(), p.end()), p.end());
+        }
+        return p;
+    }
+
+    void truncations()
+    {
+        for (qsizetype at : positions(96))
+            add([=, this] { return QByteArray(m_seed.left(at)); }, "truncated at " + QByteArray::number(at));
+    }
+    void bitFlips()
+    {
+        for (qsizetype at : positions(96)) {
+            const int bit = int(pick(8));
+            add([this, at, bit] {
+                QByteArray b = m_seed;
+                b[at] = char(uint8_t(b[at]) ^ (1u << bit));
+                return b;
+            }, "bit " + QByteArray::number(bit) + " flipped at " + QByteArray::number(at));
+        }
+    }
+    void integers()
+    {
+        if (m_shape != Shape::Binary && m_shape != Shape::Zip)
+            return;
+        struct Value { quint64 v; int width; };
+        static const Value values[] = {{0, 1},          {1, 1},           {0x7F, 1},       {0xFF, 1},
+                                       {0, 2},          {1, 2},           {0xFFFE, 2},     {0xFFFF, 2},
+                                       {0x8000, 2},     {0, 4},           {1, 4},          {0x7FFFFFFF, 4},
+                                       {0xFFFFFFFE, 4}, {0xFFFFFFFF, 4},  {0x80000000, 4}, {0x00FFFFFF, 3}};
+        for (qsizetype at : positions(48)) {
+            for (const Value &value : values) {
+                for (bool big : {false, true}) {
+                    if (value.width == 1 && big)
+                        continue;
+                    add([this, at, value, big] {
+                        QByteArray b = m_seed;
+                        putInt(b, at, value.v, value.width, big);
+                        return b;
+                    }, "u" + QByteArray::number(value.width * 8) + (big ? "be " : "le ") + "0x"
+                               + QByteArray::number(value.v, 16) + " at " + QByteArray::number(at));
+                }
+            }
+        }
+    }
+    void slices()
+    {
+        for (int i = 0; i < 24 && !m_seed.isEmpty(); ++i) {
+            const qsizetype at = pick(m_seed.size());
+            const qsizetype length = std::min<qsizetype>(qsizetype(1) << pick(8), m_seed.size() - at);
+            const qsizetype times = i % 2 ? 1000 : 100000;
+            const QByteArray piece = m_seed.mid(at, length);
+            add([=, this] { return QByteArray(m_seed.left(at) + repeatedTo(piece, times) + m_seed.mid(at)); },
+                "slice of " + QByteArray::number(length) + " at " + QByteArray::number(at) + " repeated "
+                    + QByteArray::number(times));
+        }
+    }
+    void numbersInText()
+    {
+        static const QByteArray numbers[] = {"0", "1", "-1", "65535", "65536", "2147483647", "4294967295",
+                                             "99999999999999999999", "1e308", "0x7fffffff", "512", "513"};
+        static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+        QList<QPair<qsizetype, qsizetype>> runs;
+        auto it = digits.globalMatch(QString::fromLatin1(m_seed));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            runs.append({m.capturedStart(), m.capturedLength()});
+        }
+        for (int i = 0; i < 32 && !runs.isEmpty(); ++i) {
+            const auto run = runs[pick(runs.size())];
+            const QByteArray &n = numbers[pick(std::size(numbers))];
+            add([this, run, n] { return QByteArray(m_seed).replace(run.first, run.second, n); }, "number at " + QByteArray::number(run.first) + " set to " + n);
+        }
+    }
+    // Elements (from a start tag to its end or the next tag's end), attributes,
+    // entities, nesting.
+    void xml()
+    {
+        QList<qsizetype> starts;
+        for (qsizetype i = m_seed.indexOf('<'); i >= 0; i = m_seed.indexOf('<', i + 1)) {
+            if (i + 1 < m_seed.size() && QChar::isLetter(uchar(m_seed[i + 1])))
+                starts.append(i);
+        }
+        if (starts.isEmpty())
+            return;
+        for (int i = 0; i < 12; ++i) {
+            const qsizetype at = starts[pick(starts.size())];
+            qsizetype n = at + 1;
+            while (n < m_seed.size() && !QByteArray(" \t\r\n/>").contains(m_seed[n]))
+                ++n;
+            const QByteArray name = m_seed.mid(at + 1, n - at - 1);
+            const qsizetype tagEnd = m_seed.indexOf('>', at);
+            if (tagEnd < 0)
+                continue;
+            const bool selfClosing = m_seed[tagEnd - 1] == '/';
+            qsizetype elementEnd = tagEnd + 1;
+            if (!selfClosing) {
+                const qsizetype close = m_seed.indexOf("</" + name + ">", tagEnd);
+                elementEnd = close < 0 ? tagEnd + 1 : close + name.size() + 3;
+            }
+            const QByteArray element = m_seed.mid(at, elementEnd - at);
+            const qsizetype times = i % 3 == 0 ? 200 : i % 3 == 1 ? 5000 : 50000;
+            add([=, this] { return QByteArray(m_seed.left(at) + repeatedTo(element, times) + m_seed.mid(elementEnd)); },
+                "element <" + name + "> repeated " + QByteArray::number(times));
+            // Nesting: the start tag (made non-empty) repeated, then the closes.
+            const QByteArray open = m_seed.mid(at, tagEnd - at - (selfClosing ? 1 : 0)) + ">";
+            const qsizetype depth = i % 2 ? 2000 : 100000;
+            const QByteArray close = "</" + name + ">";
+            add([=, this] { return QByteArray(m_seed.left(at) + repeatedTo(open, depth) + repeatedTo(close, depth) + m_seed.mid(elementEnd)); },
+                "element <" + name + "> nested " + QByteArray::number(depth));
+            add([=, this] { return QByteArray(m_seed.left(at) + repeatedTo(open, depth)); }, "element <" + name + "> nested unclosed "
+                                                               + QByteArray::number(depth));
+            // Attributes: many distinct ones, and one repeated.
+            QByteArray many;
+            const int count = i % 2 ? 300 : 20000;
+            for (int k = 0; k < count; ++k)
+                many += " x" + QByteArray::number(k) + "=\"" + QByteArray::number(k) + "\"";
+            add([=, this] { return QByteArray(m_seed.left(n) + many + m_seed.mid(n)); }, "<" + name + "> with " + QByteArray::number(count)
+                                                         + " attributes");
+            add([=, this] { return QByteArray(m_seed.left(n) + repeatedTo(" x=\"1\"", count) + m_seed.mid(n)); },
+                "<" + name + "> with one attribute " + QByteArray::number(count) + " times");
+            add([=, this] { return QByteArray(m_seed.left(n) + " v=\"" + QByteArray(1 << 21, 'v') + "\"" + m_seed.mid(n)); },
+                "<" + name + "> with a 2 MB attribute");
+        }
+        // Entities: a declared one referenced many times, and nested expansion.
+        const qsizetype root = starts.first();
+        QByteArray doctype = "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(1000, 'a') + "\"><!ENTITY b \""
+                             + repeatedTo("&a;", 100) + "\"><!ENTITY c \"" + repeatedTo("&b;", 100) + "\">]>";
+        QByteArray withEntities = m_seed;
+        withEntities.insert(root, doctype);
+        const qsizetype quote = withEntities.indexOf('"', root + doctype.size());
+        if (quote >= 0)
+            add([=, this] { return QByteArray(QByteArray(withEntities).insert(quote + 1, "&c;")); }, "entity expanding to 10 MB in an attribute");
+        add([=, this] { return QByteArray(QByteArray(m_seed).insert(root, "<!DOCTYPE r SYSTEM \"file:///dev/zero\">")); }, "external document type");
+        add([=, this] { return QByteArray(QByteArray(m_seed).insert(root, repeatedTo("<!-- c -->", 100000))); }, "100000 comments before the root");
+        add([=, this] { return QByteArray(QByteArray(m_seed).insert(root, repeatedTo("<?pi x?>", 100000))); }, "100000 instructions before the root");
+        add([=, this] { return QByteArray(QByteArray(m_seed).insert(starts.last(), repeatedTo("&amp;", 200000))); }, "200000 character references");
+        add([=, this] { return QByteArray(QByteArray(m_seed).insert(starts.last(), repeatedTo("<![CDATA[x]]>", 100000))); }, "100000 CDATA sections");
+    }
+    void json()
+    {
+        for (qsizetype depth : {qsizetype(500), qsizetype(1100), qsizetype(200000)}) {
+            add([=, this] { return QByteArray(repeatedTo("[", depth) + repeatedTo("]", depth)); }, "array nested " + QByteArray::number(depth));
+            const qsizetype brace = m_seed.indexOf('{', 1);
+            if (brace > 0)
+                add([=, this] {
+                    return QByteArray(m_seed.left(brace) + repeatedTo("{\"a\":", depth) + "1" + repeatedTo("}", depth)
+                                      + m_seed.mid(m_seed.indexOf('}', brace) + 1));
+                }, "object nested " + QByteArray::number(depth) + " inside");
+        }
+        const qsizetype member = m_seed.indexOf('"');
+        const qsizetype lineEnd = m_seed.indexOf('\n', member);
+        if (member >= 0 && lineEnd > member) {
+            const QByteArray line = m_seed.mid(member, lineEnd - member);
+            const QByteArray withComma = line.endsWith(',') ? line : line + ",";
+            for (qsizetype times : {qsizetype(1000), qsizetype(100000)})
+                add([=, this] { return QByteArray(m_seed.left(member) + repeatedTo(withComma, times) + m_seed.mid(member)); },
+                    "first member repeated " + QByteArray::number(times));
+        }
+        QByteArray wide = "{";
+        for (int k = 0; k < 100000; ++k)
+            wide += "\"k" + QByteArray::number(k) + "\":" + QByteArray::number(k) + ",";
+        wide.chop(1);
+        wide += "}";
+        add([wide] { return wide; }, "object of 100000 members");
+        add([=, this] { return QByteArray("{\"s\":\"" + repeatedTo("\\u0041", 500000) + "\"}"); }, "string of 500000 escapes");
+    }
+    // Zip headers: every size, count and offset field of the local headers, central
+    // directory entries and the end record set to lies.
+    void zip()
+    {
+        struct Field { const char *what; int offset; int width; };
+        static const Field local[] = {{"local csize", 18, 4}, {"local usize", 22, 4}, {"local name length", 26, 2},
+                                      {"local extra length", 28, 2}, {"local method", 8, 2}, {"local flags", 6, 2}};
+        static const Field central[] = {{"central csize", 20, 4},       {"central usize", 24, 4},
+                                        {"central name length", 28, 2}, {"central extra length", 30, 2},
+                                        {"central comment length", 32, 2}, {"central local offset", 42, 4},
+                                        {"central method", 10, 2},      {"central external attributes", 38, 4}};
+        static const Field end[] = {{"end entries on disk", 8, 2}, {"end entries", 10, 2}, {"end directory size", 12, 4},
+                                    {"end directory offset", 16, 4}, {"end comment length", 20, 2}};
+        const auto lie = [this](const QByteArray &signature, const Field *fields, size_t count) {
+            for (qsizetype at = m_seed.indexOf(signature); at >= 0; at = m_seed.indexOf(signature, at + 4)) {
+                for (size_t f = 0; f < count; ++f) {
+                    const Field &field = fields[f];
+                    const quint32 actual = getLe(m_seed, at + field.offset, field.width);
+                    const quint32 max = field.width == 2 ? 0xFFFF : 0xFFFFFFFF;
+                    for (quint32 v : {quint32(0), quint32(1), actual - 1, actual + 1, actual * 2, actual * 1000,
+                                      max - 1, max}) {
+                        add([this, at, field, v] {
+                            QByteArray b = m_seed;
+                            putInt(b, at + field.offset, v, field.width, false);
+                            return b;
+                        }, QByteArray(field.what) + " at " + QByteArray::number(at) + " = "
+                                   + QByteArray::number(v));
+                    }
+                }
+                // Truncation inside each header.
+                for (int cut = 1; cut < 46; cut += 4)
+                    add([=, this] { return QByteArray(m_seed.left(at + cut)); }, "cut " + QByteArray::number(cut) + " into header at "
+                                                   + QByteArray::number(at));
+            }
+        };
+        lie("PK\x03\x04", local, std::size(local));
+        lie("PK\x01\x02", central, std::size(central));
+        lie("PK\x05\x06", end, std::size(end));
+        // The central directory's entries repeated with the end record's counts to
+        // match: many entries all naming the same local header.
+        const qsizetype endAt = m_seed.lastIndexOf("PK\x05\x06");
+        const qsizetype dirAt = m_seed.indexOf("PK\x01\x02");
+        if (endAt > dirAt && dirAt > 0) {
+            const QByteArray directory = m_seed.mid(dirAt, endAt - dirAt);
+            const int entries = int(getLe(m_seed, endAt + 10, 2));
+            for (int times : {100, 60000 / std::max(1, entries)}) {
+                const QByteArray repeated = repeatedTo(directory, times);
+                QByteArray endRecord = m_seed.mid(endAt);
+                putInt(endRecord, 8, quint64(entries) * times, 2, false);
+                putInt(endRecord, 10, quint64(entries) * times, 2, false);
+                putInt(endRecord, 12, quint64(repeated.size()), 4, false);
+                add([=, this] { return QByteArray(m_seed.left(dirAt) + repeated + endRecord); },
+                    "central directory repeated " + QByteArray::number(times));
+            }
+        }
+    }
+
+    QByteArray m_seed;
+    Shape m_shape;
+    std::mt19937_64 m_rng;
+    QList<Mutant> m_out;
+};
+
+// ---------------------------------------------------------------- running
+
+// What one input cost, as the worker measured it around the reader's call.
+struct Outcome
+{
+    int status = 0;      // 0, or the worker's wait status when it ended on this input
+    double cpuMs = 0;
+    long rssGrowthKb = 0; // growth of the worker's peak resident memory
+};
+
+struct Record
+{
+    qint32 index;
+    qint32 done;
+    double cpuMs;
+    long rssGrowthKb;
+};
+
+double cpuNow()
+{
+    struct rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3 + u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+}
+
+long peakKb()
+{
+    struct rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Runs inputs first.. in one worker process, in order; a worker that ends on an input
+// (crash, sanitizer report, deadline) is replaced by a new one from the next input.
+// Forking once per input would cost far more than most readings.
+QList<Outcome> runAll(const Reader &reader, const std::function<QByteArray(int)> &input, int count,
+                      const QString &dir, int deadlineSeconds, const QString &stderrPath, QList<QByteArray> *errors)
+{
+    QList<Outcome> outcomes(count);
+    errors->resize(count);
+    int first = 0;
+    while (first < count) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int err = ::open(QFile::encodeName(stderrPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(err, 2);
+            ensureApp();
+            for (int i = first; i < count; ++i) {
+                const QByteArray bytes = input(i);
+                QDir().mkpath(dir);
+                Record start{i, 0, 0, 0};
+                if (write(fds[1], &start, sizeof start) != sizeof start)
+                    _exit(3);
+                const long peak = peakKb();
+                const double cpu = cpuNow();
+                alarm(unsigned(deadlineSeconds));
+                reader.read(bytes, dir);
+                alarm(0);
+                Record end{i, 1, cpuNow() - cpu, peakKb() - peak};
+                QDir(dir).removeRecursively();
+                if (write(fds[1], &end, sizeof end) != sizeof end)
+                    _exit(3);
+            }
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        ::close(fds[1]);
+        int current = -1;
+        Record record;
+        while (read(fds[0], &record, sizeof record) == sizeof record) {
+            if (!record.done) {
+                current = record.index;
+                continue;
+            }
+            outcomes[record.index].cpuMs = record.cpuMs;
+            outcomes[record.index].rssGrowthKb = record.rssGrowthKb;
+            current = -1;
+        }
+        ::close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (current < 0) {
+            if (status != 0) // ended between inputs: no input to blame, none to repeat
+                std::printf("%s: worker ended between inputs (status %d)\n", reader.name, status);
+            break;
+        }
+        outcomes[current].status = status == 0 ? -1 : status;
+        (*errors)[current] = readFile(stderrPath).right(20000);
+        QDir(dir).removeRecursively();
+        first = current + 1;
+    }
+    return outcomes;
+}
+
+QByteArray describe(int status)
+{
+    if (status == -1)
+        return "worker ended with status 0 on this input";
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? QByteArray("deadline passed")
+                                           : "signal " + QByteArray(strsignal(WTERMSIG(status)));
+    if (WEXITSTATUS(status))
+        return "exit " + QByteArray::number(WEXITSTATUS(status));
+    return "ok";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList names;
+    int perSeed = 100000;
+    int deadline = 10;
+    quint32 rngSeed = 1;
+    QString outFolder = QStringLiteral("mutants");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "-n" && i + 1 < argc)
+            perSeed = atoi(argv[++i]);
+        else if (a == "-d" && i + 1 < argc)
+            deadline = atoi(argv[++i]);
+        else if (a == "-o" && i + 1 < argc)
+            outFolder = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "-r" && i + 1 < argc)
+            sourceRootSetting() = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "-s" && i + 1 < argc)
+            rngSeed = quint32(strtoul(argv[++i], nullptr, 10));
+        else
+            names.append(QString::fromLocal8Bit(a));
+    }
+    const QList<Reader> all = readers();
+    if (names.isEmpty()) {
+        for (const Reader &r : all)
+            std::printf("%s\n", r.name);
+        return 0;
+    }
+    QTemporaryDir scratch;
+    QDir().mkpath(outFolder);
+    int findings = 0;
+    for (const Reader &reader : all) {
+        if (!names.contains(QLatin1String(reader.name)) && !names.contains(QStringLiteral("all")))
+            continue;
+        QList<QPair<QString, QByteArray>> seeds;
+        for (const QString &corpus : reader.corpora) {
+            QDirIterator it(sourceRoot() + QLatin1Char('/') + corpus, QDir::Files);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                seeds.append({QFileInfo(path).fileName(), readFile(path)});
+            }
+        }
+        if (reader.made) {
+            const QList<QByteArray> made = reader.made(scratch.path());
+            for (int i = 0; i < made.size(); ++i)
+                seeds.append({QStringLiteral("made%1").arg(i), made[i]});
+        }
+        int run = 0;
+        double worstRatio = 0;
+        QByteArray worst;
+        for (const auto &[seedName, seed] : seeds) {
+            const QString dir = scratch.filePath(QStringLiteral("run"));
+            const QString errPath = scratch.filePath(QStringLiteral("stderr"));
+            Mutator mutator(seed, reader.shape, rngSeed); // the mutants refer to it
+            QList<Mutant> mutants = mutator.all();
+            if (mutants.size() > perSeed) {
+                // Evenly over the list, so that every kind of mutation is run.
+                QList<Mutant> picked;
+                for (int k = 0; k < perSeed; ++k)
+                    picked.append(mutants[qsizetype(double(k) * mutants.size() / perSeed)]);
+                mutants = picked;
+            }
+            // Input 0 is the seed itself, the measure of the others.
+            const auto input = [&](int i) {
+                QByteArray bytes = i == 0 ? seed : mutants[i - 1].make();
+                if (bytes.size() > kMaxMutant)
+                    bytes.truncate(kMaxMutant);
+                return bytes;
+            };
+            QList<QByteArray> errors;
+            const QList<Outcome> outcomes = runAll(reader, input, int(mutants.size()) + 1, dir, deadline, errPath, &errors);
+            const Outcome base = outcomes[0];
+            if (base.status != 0)
+                std::printf("%s: seed %s itself: %s\n", reader.name, qPrintable(seedName), describe(base.status).constData());
+            for (int i = 1; i < outcomes.size(); ++i) {
+                ++run;
+                const Outcome &o = outcomes[i];
+                const Mutant &recipe = mutants[i - 1];
+                const QByteArray bytes = input(i);
+                const double sizeFactor = std::max(1.0, double(bytes.size()) / std::max<qsizetype>(1, seed.size()));
+                const double allowedMs = std::max(500.0, 20 * base.cpuMs * sizeFactor);
+                const long allowedKb = std::max<long>(128 * 1024, long(40 * bytes.size() / 1024));
+                const double ratio = o.cpuMs / std::max(1.0, base.cpuMs * sizeFactor);
+                if (ratio > worstRatio) {
+                    worstRatio = ratio;
+                    worst = seedName.toUtf8() + ": " + recipe.how + " (" + QByteArray::number(bytes.size())
+                            + " bytes, " + QByteArray::number(o.cpuMs, 'f', 0) + " ms)";
+                }
+                QByteArray finding;
+                if (o.status != 0)
+                    finding = describe(o.status);
+                else if (o.cpuMs > allowedMs)
+                    finding = "slow: " + QByteArray::number(o.cpuMs, 'f', 0) + " ms, seed "
+                              + QByteArray::number(base.cpuMs, 'f', 0) + " ms";
+                else if (o.rssGrowthKb > allowedKb)
+                    finding = "memory: +" + QByteArray::number(o.rssGrowthKb / 1024) + " MB";
+                if (finding.isEmpty())
+                    continue;
+                ++findings;
+                const QString stem = outFolder + QStringLiteral("/%1-%2").arg(QLatin1String(reader.name)).arg(run);
+                writeFile(stem + ".bin", bytes);
+                QByteArray report = reader.name + QByteArray(" / ") + seedName.toUtf8() + ": " + recipe.how + " ("
+                                    + QByteArray::number(bytes.size()) + " bytes): " + finding + "\n";
+                writeFile(stem + ".txt", report + errors[i]);
+                std::printf("%s", report.constData());
+                std::fflush(stdout);
+            }
+        }
+        std::printf("%s: %d seeds, %d mutants; largest time per seed time and size: %.1f, %s\n", reader.name,
+                    int(seeds.size()), run, worstRatio, worst.constData());
+        std::fflush(stdout);
+    }
+    return findings ? 1 : 0;
+}
