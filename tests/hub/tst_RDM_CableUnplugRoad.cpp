@@ -54,6 +54,7 @@ struct Road
         RDM_ControllerTimings controllerTimings;
         controllerTimings.stopPauseMs = 1;
         controllerTimings.identifyOffWaitMs = 5000;
+        controllerTimings.cableOpenRetryMs = 50;
         RDM_DiscoveryTimings discovery;
         discovery.firstCycleMs = 10;
         discovery.cableCycleMs = 200;
@@ -302,6 +303,24 @@ private slots:
 
         road.rig.cable->queueBusy(0);
         QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedWhileBusy), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+    }
+
+    // Put back, but the first opens are refused (the system has not yet given the
+    // program its rights to the new device): the presence poll reports the cable only
+    // once, so the program tries the open again by itself, and the fixtures come back.
+    void firstOpensRefusedAfterPutBack()
+    {
+        Road road;
+        QVERIFY(road.open());
+        road.rig.cable->setPresent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), 0, kWait);
+        const int recordedBefore = int(road.recorded.size());
+        road.rig.cable->failOpens(3);
+        road.rig.cable->setPresent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedBefore), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
     }
 };
