@@ -201,8 +201,8 @@ private slots:
 
     // Pulled while one change goes to three fixtures: each fixture's outcome is
     // reported once, as it happened. Applied only where the fixture holds the new
-    // address; where the change did not arrive, not answered; none shown as set that
-    // was not, and the change ends although the cable stays out.
+    // address; where the change or its answer did not arrive, not answered; none shown
+    // as set that was not, and the change ends although the cable stays out.
     void pulledDuringAChange()
     {
         Road road;
@@ -237,8 +237,11 @@ private slots:
                 std::lock_guard lock(road.rig.bus.mutex());
                 holds = road.rig.bus.find(uid)->device(0).dmxAddress == kAddress;
             }
-            QCOMPARE(cells.first().nack, holds ? 0 : 2);
-            applied += holds ? 1 : 0;
+            // Shown as set only where the fixture holds the value; a fixture whose
+            // answer the pull cut off may hold it and still be reported unanswered.
+            const int nack = cells.first().nack;
+            QVERIFY2(nack == 2 || (nack == 0 && holds), qPrintable(QStringLiteral("nack %1, holds %2").arg(nack).arg(holds)));
+            applied += nack == 0 ? 1 : 0;
         }
         QVERIFY(applied >= 1);
         QTest::qWait(50);
