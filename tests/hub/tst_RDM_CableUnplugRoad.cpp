@@ -54,6 +54,7 @@ struct Road
         RDM_ControllerTimings controllerTimings;
         controllerTimings.stopPauseMs = 1;
         controllerTimings.identifyOffWaitMs = 5000;
+        controllerTimings.cableOpenRetryMs = 50;
         RDM_DiscoveryTimings discovery;
         discovery.firstCycleMs = 10;
         discovery.cableCycleMs = 200;
@@ -200,8 +201,8 @@ private slots:
 
     // Pulled while one change goes to three fixtures: each fixture's outcome is
     // reported once, as it happened. Applied only where the fixture holds the new
-    // address; where the change did not arrive, not answered; none shown as set that
-    // was not, and the change ends although the cable stays out.
+    // address; where the change or its answer did not arrive, not answered; none shown
+    // as set that was not, and the change ends although the cable stays out.
     void pulledDuringAChange()
     {
         Road road;
@@ -236,8 +237,11 @@ private slots:
                 std::lock_guard lock(road.rig.bus.mutex());
                 holds = road.rig.bus.find(uid)->device(0).dmxAddress == kAddress;
             }
-            QCOMPARE(cells.first().nack, holds ? 0 : 2);
-            applied += holds ? 1 : 0;
+            // Shown as set only where the fixture holds the value; a fixture whose
+            // answer the pull cut off may hold it and still be reported unanswered.
+            const int nack = cells.first().nack;
+            QVERIFY2(nack == 2 || (nack == 0 && holds), qPrintable(QStringLiteral("nack %1, holds %2").arg(nack).arg(holds)));
+            applied += nack == 0 ? 1 : 0;
         }
         QVERIFY(applied >= 1);
         QTest::qWait(50);
@@ -302,6 +306,24 @@ private slots:
 
         road.rig.cable->queueBusy(0);
         QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedWhileBusy), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+    }
+
+    // Put back, but the first opens are refused (the system has not yet given the
+    // program its rights to the new device): the presence poll reports the cable only
+    // once, so the program tries the open again by itself, and the fixtures come back.
+    void firstOpensRefusedAfterPutBack()
+    {
+        Road road;
+        QVERIFY(road.open());
+        road.rig.cable->setPresent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), 0, kWait);
+        const int recordedBefore = int(road.recorded.size());
+        road.rig.cable->failOpens(3);
+        road.rig.cable->setPresent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedBefore), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
     }
 };

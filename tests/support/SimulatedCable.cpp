@@ -74,6 +74,9 @@ int SimulatedCable::open(bool *noDevice)
         rc = ErrorNotFound;
         if (noDevice)
             *noDevice = true;
+    } else if (m_failOpens > 0) {
+        --m_failOpens;
+        rc = ErrorAccess;
     }
     m_open = rc == Ok;
     m_stale = false;
@@ -449,6 +452,12 @@ void SimulatedCable::failBreaks(int count)
 {
     std::lock_guard lock(m_lock);
     m_failBreaks = count;
+}
+
+void SimulatedCable::failOpens(int count)
+{
+    std::lock_guard lock(m_lock);
+    m_failOpens = count;
 }
 
 void SimulatedCable::queueBusy(int count)

@@ -86,6 +86,9 @@ public:
     std::function<bool()> dfuProbe();
     void setIds(uint16_t vendor, uint16_t product, uint16_t bcdDevice = 0x0102);
     void setDescriptorFails(bool fails);
+    // The next `count` opens of a present cable are refused (access denied), as right
+    // after it is plugged in, before the system has given the program its rights.
+    void failOpens(int count);
     // The next `count` transfers (control and bulk) fail with an I/O error; -1 = until cleared with 0.
     void failTransfers(int count);
     // The next `count` reads (0xC0 requests) fail with an I/O error.
@@ -151,6 +154,7 @@ private:
     uint16_t m_vendor = 0x05FC;
     uint16_t m_product = 0x0500;
     uint16_t m_bcdDevice = 0x0102;
+    int m_failOpens = 0;
     int m_failTransfers = 0;
     int m_failBreaks = 0;
     int m_failReads = 0;

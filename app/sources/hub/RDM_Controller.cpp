@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "hub/RDM_Configuration.h"
 #include "LogMacros.h"
@@ -268,6 +269,8 @@ void RDM_Controller::update_USBConnectionState(bool isConnected, bool isUSBCalle
     LOG_INFO("RDM INIT STS        : ", initStatus);
     LOG_INFO("DEVICE PREV/CUR STS : ", deviceConnected, connected);
     deviceConnected = connected;
+    if (isUSBCalled && connected)
+        m_cableRetriesLeft = m_timings.cableOpenRetries; // each report of the cable may be tried again
     emit emitDeviceConnectionState(isConnected, eth);
     if (connected) {
         startRDM_Protocol(isUSBCalled);
@@ -308,6 +311,8 @@ void RDM_Controller::startRDM_Protocol(bool isUSB)
     if (!transport->getDeviceInitStatus() && !initStatus) {
         if (transport->init_Device() == 0) {
             LOG_INFO(isUSB ? "USB Device Not Connected" : "ETH Device Not Connected");
+            if (isUSB)
+                retryCableStartLater();
             return;
         }
         initStatus = transport->getDeviceInitStatus() != 0;
@@ -322,8 +327,24 @@ void RDM_Controller::startRDM_Protocol(bool isUSB)
         }
         if (started)
             emit emitStartedRDM();
+        else if (isUSB)
+            retryCableStartLater();
     }
     LOG_INFO(QStringLiteral("%1 RDM STARTED  [1]  : ").arg(QLatin1String(name)), started, "\n========");
+}
+
+void RDM_Controller::retryCableStartLater()
+{
+    if (m_cableRetryPending || m_cableRetriesLeft <= 0)
+        return;
+    --m_cableRetriesLeft;
+    m_cableRetryPending = true;
+    LOG_INFO("USB RDM not started with the cable present; trying again in ", m_timings.cableOpenRetryMs, " ms");
+    QTimer::singleShot(m_timings.cableOpenRetryMs, this, [this] {
+        m_cableRetryPending = false;
+        if (isRdmWanted() && m_usbDeviceConnected && !m_usbRdmStarted)
+            startRDM_Protocol(true);
+    });
 }
 
 void RDM_Controller::waitAfterAbort()

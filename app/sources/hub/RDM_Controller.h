@@ -103,6 +103,9 @@ private slots:
 private:
     static bool isRdmPage(int page);
     void waitAfterAbort();
+    // The cable is reported present but could not be opened or switched to RDM: the
+    // start is tried again later (the presence poll reports the cable only once).
+    void retryCableStartLater();
 
     bool m_usbInitStatus = false;
     bool m_ethInitStatus = false;
@@ -133,4 +136,6 @@ private:
     // Stop requests that arrived while a stop was running; they run after it, in order.
     QList<bool> m_deferredStops;
     std::atomic<int> m_stopTasks{0};
+    bool m_cableRetryPending = false;
+    int m_cableRetriesLeft = 0;
 };
