@@ -523,3 +523,56 @@ void SimFixtureModels::installRangeChecks(SimRdmResponder &r)
                                }});
     }
 }
+
+void SimFixtureModels::makeClamping(SimRdmResponder &r)
+{
+    using Reply = SimRdmResponder::Reply;
+    using Handlers = SimRdmResponder::PidHandlers;
+    using P = RDM_Pid;
+    using SimFixtureModelsDetail::readBe16;
+    auto keepGet = [&r](uint16_t pid) { return r.hasPid(pid) ? r.handlersOf(pid).get : SimRdmResponder::Handler(); };
+
+    r.setHandlers(P::DMX_START_ADDRESS,
+                  Handlers{keepGet(P::DMX_START_ADDRESS), [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 2)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               SimSubDevice &d = s.device(q.subDevice);
+                               const int index = qBound(1, int(d.personality), qMax(1, int(d.personalities.size()))) - 1;
+                               const int footprint = d.personalities.isEmpty() ? 1 : qMax(1, int(d.personalities[index].footprint));
+                               d.dmxAddress = uint16_t(qBound(1, int(readBe16(q.data, 0)), qMax(1, 513 - footprint)));
+                               return Reply::ack();
+                           }});
+    r.setHandlers(P::DMX_PERSONALITY,
+                  Handlers{keepGet(P::DMX_PERSONALITY), [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 1)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               SimSubDevice &d = s.device(q.subDevice);
+                               d.personality = uint8_t(qBound(1, int(uint8_t(q.data[0])), qMax(1, int(d.personalities.size()))));
+                               return Reply::ack();
+                           }});
+    r.setHandlers(P::ENDPOINT_TO_UNIVERSE,
+                  Handlers{keepGet(P::ENDPOINT_TO_UNIVERSE), [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() != 4)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               const int universe = qBound(1, int(readBe16(q.data, 2)), kMaxUniverse);
+                               s.device(q.subDevice).values.insert(P::ENDPOINT_TO_UNIVERSE, SimRdm::be16(uint16_t(universe)));
+                               return Reply::ack();
+                           }});
+    for (const Range &range : ranges()) {
+        if (range.pid != P::FIXTURE_ID && range.pid != P::MANUAL_CTC)
+            continue;
+        r.setHandlers(range.pid,
+                      Handlers{keepGet(range.pid), [range](SimRdmResponder &s, const SimRdm::Request &q) {
+                                   if (q.data.size() != range.length)
+                                       return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                   int v = readBe16(q.data, 0);
+                                   if (v != range.alsoAllowed) {
+                                       if (range.pid == P::MANUAL_CTC)
+                                           v = (v + kKelvinStep / 2) / kKelvinStep * kKelvinStep;
+                                       v = qBound(range.min, v, range.max);
+                                   }
+                                   s.device(q.subDevice).values.insert(range.pid, SimRdm::be16(uint16_t(v)));
+                                   return Reply::ack();
+                               }});
+    }
+}

@@ -79,4 +79,14 @@ public:
     };
     static const QList<Range> &ranges();
     static void installRangeChecks(SimRdmResponder &r);
+
+    // A fixture that brings a value into what it can hold and still answers ACK, as many
+    // real fixtures do, instead of refusing it: the DMX start address is pulled down so
+    // that the current mode's footprint ends at channel 512 (and up to 1), a personality
+    // it does not have becomes its last (or first) one, a fixture ID above the range
+    // becomes the range's top, a Manual CTC is rounded to the nearest kKelvinStep (0
+    // stays "DMX controlled") and a universe above kMaxUniverse becomes kMaxUniverse.
+    static constexpr int kKelvinStep = 100;
+    static constexpr int kMaxUniverse = 32768;
+    static void makeClamping(SimRdmResponder &r);
 };

@@ -321,6 +321,7 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         return std::nullopt;
     const Request &q = *parsed;
     m_requestCounts[q.pid] += 1;
+    m_classCounts[uint32_t(q.pid) << 8 | q.commandClass] += 1;
 
     if (activeFault(SimFault::Silent, q.pid))
         return std::nullopt;

@@ -125,6 +125,8 @@ public:
     void setSubDeviceCount(int count);
 
     void setHandlers(uint16_t pid, PidHandlers handlers);
+    // The handlers of a PID it has (check with hasPid first).
+    PidHandlers handlersOf(uint16_t pid) const { return m_handlers.value(pid); }
     void removePid(uint16_t pid);
     bool hasPid(uint16_t pid) const { return m_handlers.contains(pid); }
     // A PID whose value is plain bytes, read and written as a whole.
@@ -150,6 +152,11 @@ public:
     void setMuted(bool muted) { m_muted = muted; }
     // Requests seen per PID (after decoding), faults included.
     int requestCount(uint16_t pid) const { return m_requestCounts.value(pid); }
+    // The same for one command class (GET_COMMAND, SET_COMMAND).
+    int requestCount(uint16_t pid, uint8_t commandClass) const
+    {
+        return m_classCounts.value(uint32_t(pid) << 8 | commandClass);
+    }
 
     // What this fixture puts on the wire for one request frame: nothing when it
     // stays silent (not addressed, broadcast, fault, bad frame).
@@ -170,6 +177,7 @@ private:
     QHash<uint16_t, QByteArray> m_overflow; // the rest of a reply too long for one frame
     QList<SimFault> m_faults;
     QHash<uint16_t, int> m_requestCounts;
+    QHash<uint32_t, int> m_classCounts;  // PID and command class
     bool m_muted = false;
     int m_discoveryPreamble = 7;
 };

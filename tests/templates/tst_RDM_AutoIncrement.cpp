@@ -469,6 +469,58 @@ private slots:
         QCOMPARE(d.label, label.isEmpty() ? labelBefore : label);
     }
 
+    // A fixture that takes a row's value as another one (beyond its range, or an address
+    // its real footprint runs past) and answers ACK: the row is not done, its failure
+    // names the value the fixture holds, and the value's cells read empty.
+    void clampedWriteIsNotDone_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("fixtureId");
+        QTest::addColumn<int>("personality");  // the fixture's mode before the write
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QList<int>>("notTaken");
+        QTest::addColumn<int>("heldAddress");
+        QTest::newRow("fixture ID above the fixture's range")
+            << 101 << 12000 << 2 << "0x7ff440000031: holds Fixture ID 9999 (asked 12000)" << QList<int>{2} << 101;
+        // The run counts with 16 channels; the fixture's mode takes 24.
+        QTest::newRow("address its footprint runs past")
+            << 495 << 7000 << 3 << "0x7ff440000031: holds DMX Start Address 489 (asked 495)" << QList<int>{4, 5}
+            << 489;
+    }
+    void clampedWriteIsNotDone()
+    {
+        QFETCH(int, address);
+        QFETCH(int, fixtureId);
+        QFETCH(int, personality);
+        QFETCH(QString, failure);
+        QFETCH(QList<int>, notTaken);
+        QFETCH(int, heldAddress);
+        const QList<Entry> entries = {{QStringLiteral("DMX Start Address"), QString::number(address), true},
+                                      {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                      {QStringLiteral("Fixture ID"), QString::number(fixtureId), true}};
+        const auto bench = cableRun(entries, 1);
+        QVERIFY(bench);
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+            SimRdmResponder *fixture = bench->rig.find(0x7FF440000031LL);
+            SimFixtureModels::makeClamping(*fixture);
+            fixture->device(0).personality = quint8(personality);
+        }
+        RDM_AutoIncrement &table = *bench->table;
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        const AutoIncrementRow &row = bench->run->autoIncrementRows()[0];
+        QVERIFY(!row.done);
+        QVERIFY(!table.doneStatus());
+        QCOMPARE(row.writeFailure, failure);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0][0].toString(), QStringLiteral("Row 1 not written: ") + failure);
+        QCOMPARE(bench->failedCells(0), notTaken);
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        QCOMPARE(int(bench->rig.find(0x7FF440000031LL)->device(0).dmxAddress), heldAddress);
+    }
+
     // A write cancelled after the fixture took its first entry: the row is not done, and
     // its failure names each entry the fixture was never sent, beside the empty bars.
     void cancelledWriteNamesWhatWasNotSent()

@@ -226,6 +226,31 @@ private slots:
         QCOMPARE(shown, 1);
     }
 
+    // A row reported again keeps the cell selection the user made: the selection (and
+    // the fixtures' identify) goes on, so the cells still show it as selected.
+    void reReportedRowKeepsTheCellSelection()
+    {
+        RDM_FixtureTemplateModel table(nullptr);
+        QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.clickedOnCell({table.index(0, 3), table.index(1, 3)});
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.onModifyParametersReceived(0, makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}}), false);
+        QVERIFY(table.data(table.index(0, 3), 260).toBool());
+        QVERIFY(table.data(table.index(1, 3), 260).toBool());
+        QVERIFY(!table.data(table.index(0, 2), 260).toBool());
+        QList<int> selected = table.selectedCellRows();
+        std::sort(selected.begin(), selected.end());
+        QCOMPARE(selected, (QList<int>{0, 1}));
+        QVERIFY(identifyRecords(records).isEmpty());
+        // A later click elsewhere still takes the marks away from both rows.
+        table.clickedOnCell({table.index(1, 2)});
+        QVERIFY(!table.data(table.index(0, 3), 260).toBool());
+        QVERIFY(!table.data(table.index(1, 3), 260).toBool());
+        QVERIFY(table.data(table.index(1, 2), 260).toBool());
+    }
+
     // A row whose last fixture left takes its tick out of the count the view was told;
     // the tick of a row that stays is kept.
     void leftRowLeavesTheCount()

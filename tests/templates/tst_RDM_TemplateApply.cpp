@@ -202,6 +202,85 @@ private slots:
         QCOMPARE(levels, 2);
     }
 
+    // A fixture that brings a value into its own range or step and still answers ACK:
+    // the run reads the value back and reports what the fixture holds, as not applied
+    // as asked (the run fails), and the change record carries the fixture's value, so
+    // the tables show what the fixture really holds.
+    void clampedValuesAreReportedAsHeld_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("held");  // the fixture's value in the SET's layout
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QByteArray>("getRequest");  // what a GET of the value names
+        const auto be16 = [](int v) { return QByteArray(1, char(v >> 8)) + QByteArray(1, char(v)); };
+        // The first mode takes 16 channels: 510 would run past 512.
+        QTest::newRow("start address, cable")
+            << int(Link::Cable) << "Patch" << "DMX Start Address" << "510" << quint16(P::DMX_START_ADDRESS)
+            << be16(497) << "0x7ff440000021: holds DMX Start Address 497 (asked 510)" << QByteArray();
+        QTest::newRow("start address, Art-Net")
+            << int(Link::ArtNet) << "Patch" << "DMX Start Address" << "510" << quint16(P::DMX_START_ADDRESS)
+            << be16(497) << "0x7ff440000021: holds DMX Start Address 497 (asked 510)" << QByteArray();
+        QTest::newRow("fixture id above its range")
+            << int(Link::Cable) << "Patch" << "Fixture ID" << "12000" << quint16(P::FIXTURE_ID) << be16(9999)
+            << "0x7ff440000021: holds Fixture ID 9999 (asked 12000)" << QByteArray();
+        // Choice 2 is 1050 K; the fixture keeps steps of 100 K.
+        QTest::newRow("manual ctc rounded to its step")
+            << int(Link::Cable) << "Light" << "Manual CTC" << "2" << quint16(P::MANUAL_CTC) << be16(1100)
+            << "0x7ff440000021: holds Manual CTC 1100 (asked 1050)" << QByteArray();
+        // Mode 5 is sent as personality 6; the fixture has three.
+        QTest::newRow("personality it does not have")
+            << int(Link::Cable) << "Patch" << "DMX Mode" << "5" << quint16(P::DMX_PERSONALITY) << QByteArray(1, 3)
+            << "0x7ff440000021: holds DMX Mode 3 (asked 6)" << QByteArray();
+        QTest::newRow("universe above the fixture's")
+            << int(Link::Cable) << "Patch" << "DMX Universe" << "40000" << quint16(P::ENDPOINT_TO_UNIVERSE)
+            << QByteArray::fromHex("00008000") << "0x7ff440000021: holds DMX Universe 32768 (asked 40000)"
+            << QByteArray(2, 0);
+    }
+    void clampedValuesAreReportedAsHeld()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, held);
+        QFETCH(QString, failure);
+        QFETCH(QByteArray, getRequest);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        {
+            // The first fixture clamps; the second takes the value or refuses it as before.
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimFixtureModels::makeClamping(*m_rig->find(kUids[0]));
+        }
+        const QByteArray groupName = group.toLatin1();
+        const QByteArray entryName = name.toLatin1();
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Clamp.json"),
+                                           {{groupName.constData(), entryName.constData(), value}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotAsAsked);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
+        QVERIFY(report.outcomeOf(kUids[1], 0) != TemplateApplyReport::Outcome::NotAsAsked);
+        // The change record of the clamping fixture holds what it holds.
+        QByteArray recorded;
+        for (const ModifiedFixture &m : std::as_const(rec.records))
+            if (m.devUID == kUids[0])
+                for (const SetRDMParameter &c : m.modifiedParameters.value(0))
+                    if (c.pid == P::held(wirePid) && c.nack == 0)
+                        recorded = QByteArray(reinterpret_cast<const char *>(c.data.data()), c.length);
+        QCOMPARE(recorded.left(held.size()), held);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(SimFixtureModels::getData(*m_rig->find(kUids[0]), 0, wirePid, getRequest).left(held.size()), held);
+    }
+
     void refusalsAndSilence_data() { links_data(); }
     void refusalsAndSilence()
     {
@@ -602,7 +681,9 @@ private slots:
         QVERIFY(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).isEmpty());
         for (int i = 0; i < 3; ++i) {
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
-            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), i < abortAfter ? 1 : 0);
+            // One SET; a fixture ID a fixture may clamp is read back once after it.
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first, SimRdm::SET_COMMAND), i < abortAfter ? 1 : 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), (i < abortAfter ? 1 : 0) * (factory ? 1 : 2));
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL), 0);
         }
         // Nothing claims the run was done: no fixture got the whole template.

@@ -194,12 +194,18 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
                           && r.modelText() == rdmParaObj.modelText();
     const quint8 tick = r.selectValue;
     const quint8 enable = r.enableButton;
+    // Nor does it hold the user's cell selection, which goes on (and so does the
+    // identify it switched on): the cells keep their selection marks.
+    QList<int> selectedCells;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (const CellFlags *f = cellFlags(row, c); f && f->selected())
+            selectedCells.append(c);
     r = rdmParaObj;
     r.selectValue = tick;
     r.enableButton = enable;
     for (int c = 0; c < kColumnCount; ++c)
         if (CellFlags *f = cellFlags(row, c)) {
-            f->setSelected(false);
+            f->setSelected(selectedCells.contains(c));
             f->setModified(false);
         }
     emit valueModified(QStringLiteral("Fixture Label"));

@@ -23,6 +23,7 @@
 #include "utility/DocumentsFolder.h"
 #include "rdm/transport/RDM_Links.h"
 #include "rdm/workers/RDM_DeferredSetOutcome.h"
+#include "rdm/workers/RDM_SetReadBack.h"
 
 std::atomic<bool> RDM_TemplateApply::s_abort{false};
 
@@ -571,6 +572,8 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                                     char(sequence->prefixLength())});
             }
             RDM_Packet frame;
+            ModifiedFixture record;
+            record.hasChanges = 0;
             if (!exchange(link, frame, uid, sub, RDM_Packet::SET_COMMAND, heldPid, data, RDM_TemplateApplyDetail::kSetTries)) {
                 // No valid answer: the fixture keeps its value and the run says so.
                 unansweredBy(uid, sub, parameterName(parameter));
@@ -579,6 +582,14 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             const bool nack = frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON;
             if (nack) {
                 refusedBy(uid, sub, parameterName(parameter), RDM_NackReason::text(RDM_NackReason::codeOf(frame)));
+            }
+            // What the fixture holds where it may have taken another value than asked.
+            const Held held = nack || translate ? Held{} : heldAfterSet(*link, frame, uid, sub, heldPid, data, parameter);
+            if (held.unconfirmed) {
+                record.devUID = uid;
+                record.modifiedParameters.insert(sub, {RDM_ChangeConversion::unanswered(parameter.pid)});
+                emit sendModifiedFixture(record);
+                continue;
             }
             if (translate && !nack) {
                 RDM_Packet apply;
@@ -610,8 +621,6 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                     }
                 }
             }
-            ModifiedFixture record;
-            record.hasChanges = 0;
             record.devUID = uid;
             QList<SetRDMParameter> cells;
             if (nack) {
@@ -620,10 +629,12 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             } else if (translate) {
                 cells = RDM_ChangeConversion::ipv4Cells(address, sequence->prefixLength());
             } else {
+                // The fixture's own value where it took another one than asked.
+                const QByteArray value = held.value.value_or(data);
                 SetRDMParameter accepted;
                 accepted.pid = heldPid;
-                accepted.length = quint8(data.size());
-                std::copy(data.cbegin(), data.cend(), accepted.data.begin());
+                accepted.length = quint8(qMin<qsizetype>(value.size(), SetRDMParameter::kDataSize));
+                std::copy_n(value.cbegin(), accepted.length, accepted.data.begin());
                 cells.append(RDM_ChangeConversion::fromAcceptedRequest(accepted).value_or(accepted));
             }
             // Keyed by the sub-device the request addressed.
@@ -635,6 +646,41 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
     }
     m_state.tenRange = false;
     return !cancelled;
+}
+
+RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link, const RDM_Packet &reply, qint64 uid,
+                                                        int subDevice, quint16 heldPid, const QByteArray &asked,
+                                                        const SetRDMParameter &parameter)
+{
+    Held held;
+    // ACK_OVERFLOW is no answer a SET has: whether the fixture took the value is known
+    // only from what it holds.
+    const bool overflow = reply.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
+    const QString name = parameterName(parameter);
+    if (RDM_SetReadBack::applies(heldPid)) {
+        const RDM_SetReadBack::Result back =
+            RDM_SetReadBack::read(link, uid, subDevice, heldPid, asked, RDM_TemplateApplyDetail::kSetTries);
+        if (back.kind == RDM_SetReadBack::Kind::Differs) {
+            held.value = back.held;
+            const QString heldText = RDM_SetReadBack::valueText(heldPid, back.held);
+            const QString askedText = RDM_SetReadBack::valueText(heldPid, asked);
+            m_report.notAsAsked(uid, subDevice, name, heldText, askedText);
+            LOG_WARN("Template entry not applied as asked: ", TemplateApplyReport::fixtureText(uid, subDevice)
+                                                                  + QStringLiteral(" holds ") + name + QLatin1Char(' ')
+                                                                  + heldText + QStringLiteral(" (asked ") + askedText
+                                                                  + QLatin1Char(')'));
+            return held;
+        }
+        if (back.kind == RDM_SetReadBack::Kind::Same)
+            return held;
+        LOG_WARN("Template entry not read back: ", TemplateApplyReport::fixtureText(uid, subDevice), " ", name,
+                 " answered with ", back.why);
+    }
+    if (overflow) {
+        held.unconfirmed = true;
+        unansweredBy(uid, subDevice, name + QStringLiteral(" (answered ACK_OVERFLOW)"));
+    }
+    return held;
 }
 
 bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out,

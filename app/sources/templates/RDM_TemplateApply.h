@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "templates/ApplyFixture.h"
@@ -119,6 +120,16 @@ private:
     // `frame`, false when none came (or the run was aborted meanwhile).
     bool followAckTimer(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint16 heldPid);
     void reportProgress(int percent);
+    // After a SET the fixture accepted (`reply`): the value it holds where that may differ
+    // from the one asked (reported as not applied as asked), or that the acceptance is
+    // unconfirmed (an ACK_OVERFLOW, which a SET does not have, and no value read back).
+    struct Held
+    {
+        std::optional<QByteArray> value;  // set only when it differs from the asked one
+        bool unconfirmed = false;
+    };
+    Held heldAfterSet(RDM_Communication &link, const RDM_Packet &reply, qint64 uid, int subDevice, quint16 heldPid,
+                      const QByteArray &asked, const SetRDMParameter &parameter);
     // Waits for the nodes' answers to the ArtAddresses of fixtures `fixtures` (sent after
     // `mark`, with the port-addresses `asked`) and reports each not taken as refused or
     // unanswered. Cancel ends the wait at once: a universe not confirmed by then is

@@ -39,6 +39,14 @@ void TemplateApplyReport::cancelled(qint64 uid, int subDevice, const QString &pa
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).cancelled, parameter);
 }
 
+void TemplateApplyReport::notAsAsked(qint64 uid, int subDevice, const QString &parameter, const QString &held,
+                                     const QString &asked)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).notAsAsked,
+                                       parameter + QLatin1Char(' ') + held + QStringLiteral(" (asked ") + asked
+                                           + QLatin1Char(')'));
+}
+
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
 {
     Fixture &f = fixture(uid, subDevice);
@@ -46,6 +54,7 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.unanswered.clear();
     f.notSent.clear();
     f.cancelled.clear();
+    f.notAsAsked.clear();
     f.reasons.clear();
 }
 
@@ -58,6 +67,8 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
         return Outcome::Refused;
     if (!f->unanswered.isEmpty())
         return Outcome::NoAnswer;
+    if (!f->notAsAsked.isEmpty())
+        return Outcome::NotAsAsked;
     if (!f->cancelled.isEmpty())
         return Outcome::Cancelled;
     return f->notSent.isEmpty() ? Outcome::Applied : Outcome::NotSent;
@@ -68,7 +79,7 @@ int TemplateApplyReport::failedCount() const
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
                              [](const Fixture &f) {
                                  return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
-                                        || !f.cancelled.isEmpty();
+                                        || !f.cancelled.isEmpty() || !f.notAsAsked.isEmpty();
                              }));
 }
 
@@ -84,6 +95,8 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
         what.append(QStringLiteral("refused ") + refused.join(QStringLiteral(", ")));
     if (!f.unanswered.isEmpty())
         what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
+    if (!f.notAsAsked.isEmpty())
+        what.append(QStringLiteral("holds ") + f.notAsAsked.join(QStringLiteral(", ")));
     if (!f.cancelled.isEmpty())
         what.append(QStringLiteral("cancelled before confirmed ") + f.cancelled.join(QStringLiteral(", ")));
     if (!f.notSent.isEmpty())
@@ -124,7 +137,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}});
     return m_fixtures.last();
 }
 

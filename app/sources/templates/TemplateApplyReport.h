@@ -12,7 +12,7 @@
 class TemplateApplyReport
 {
 public:
-    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled };
+    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled, NotAsAsked };
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
@@ -24,18 +24,22 @@ public:
     // `parameter` went out, but the run was cancelled before the fixture's side confirmed
     // it: whether it took is not known, so it does not count as applied.
     void cancelled(qint64 uid, int subDevice, const QString &parameter);
+    // The fixture accepted `parameter` but holds `held` instead of `asked` (it brought the
+    // value into its own range or step): not applied as the template says.
+    void notAsAsked(qint64 uid, int subDevice, const QString &parameter, const QString &held, const QString &asked);
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
     // Refused when anything was refused, else no answer when anything went unanswered,
-    // else cancelled when a confirmation was cut short, else not sent when anything was
+    // else not as asked when the fixture holds another value than asked, else cancelled when a confirmation was cut short, else not sent when anything was
     // never sent.
     Outcome outcomeOf(qint64 uid, int subDevice) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
     bool allApplied() const { return failedCount() == 0; }
     // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
-    // answer to Fixture ID"; empty when every fixture applied everything.
+    // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
+    // Address 497 (asked 510)"; empty when every fixture applied everything.
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
@@ -56,6 +60,7 @@ private:
         QStringList unanswered;
         QStringList notSent;
         QStringList cancelled;
+        QStringList notAsAsked;  // "DMX Start Address 497 (asked 510)"
         QStringList reasons;  // beside `refused`, empty where none is known
     };
     static QString textOf(const Fixture &f, bool withReasons);

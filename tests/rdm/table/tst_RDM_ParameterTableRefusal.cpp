@@ -199,6 +199,48 @@ private slots:
         QVERIFY(refusalAnnounced(changes, 0, column));
     }
 
+    // A change the fixture accepted but took as another value (it brought it into its
+    // range or step): the cell shows the fixture's value, its pending mark ends, and it
+    // says the edit did not take as asked, with the value held, until a change of it is
+    // taken as asked.
+    void cellSaysWhenNotTakenAsAsked_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<SetRDMParameter>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<SetRDMParameter>("asAsked");
+        QTest::newRow("start address") << int(C::ADDRESS_ID) << taken(P::DMX_START_ADDRESS, QByteArray::fromHex("01f1"))
+                                       << "497" << taken(P::DMX_START_ADDRESS, QByteArray::fromHex("0021"));
+        QTest::newRow("plain number") << int(C::FIXTURE_ID_ID) << taken(P::FIXTURE_ID, QByteArray::fromHex("270f"))
+                                      << "9999" << taken(P::FIXTURE_ID, QByteArray::fromHex("0007"));
+        QTest::newRow("scaled number") << int(C::DISPLAY_LEVEL_ID)
+                                       << taken(P::DISPLAY_LEVEL, QByteArray::fromHex("0032")) << "50"
+                                       << taken(P::DISPLAY_LEVEL, QByteArray::fromHex("0064"));
+        QTest::newRow("mode") << int(C::MODE_ID) << taken(P::DMX_PERSONALITY, QByteArray::fromHex("03"))
+                              << "3: Extended 20ch" << taken(P::DMX_PERSONALITY, QByteArray::fromHex("02"));
+    }
+    void cellSaysWhenNotTakenAsAsked()
+    {
+        QFETCH(int, column);
+        QFETCH(SetRDMParameter, held);
+        QFETCH(QString, shown);
+        QFETCH(SetRDMParameter, asAsked);
+        Model m;
+        m.onNewFixtureParametersReceived(fullRecord(kA, QStringLiteral("One")));
+        QVERIFY(m.setData(m.index(0, column), true, Model::ModifiedRole));
+        QSignalSpy changes(&m, &QAbstractItemModel::dataChanged);
+        held.notAsAsked = 1;
+        m.onModifiedParametersReceived(change(kA, {held}));
+        QCOMPARE(m.cellText(0, column), shown);
+        QVERIFY(!pending(m, 0, column));
+        QCOMPARE(refusal(m, 0, column), QStringLiteral("Not taken as asked: the fixture holds ") + shown);
+        QVERIFY(refusalAnnounced(changes, 0, column));
+
+        m.onModifiedParametersReceived(change(kA, {asAsked}));
+        QVERIFY(m.cellText(0, column) != shown);
+        QCOMPARE(refusal(m, 0, column), QString());
+    }
+
     // A universe edit over Art-Net is the node's to confirm: the cell ends its mark and
     // holds the universe the node states (the new one when it took it, the one it kept
     // otherwise), and says why when the node did not take it. The next universe taken

@@ -8,6 +8,7 @@
 #include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
 #include "ScriptedWorkerTransport.h"
+#include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 
@@ -336,6 +337,77 @@ private slots:
         QCOMPARE(fixture.queuedCount(), 0);
     }
 
+    // A fixture that takes a value into its own range or step and answers ACK (or
+    // ACK_TIMER, then ACK from its queue; or ACK_OVERFLOW, which a SET does not have):
+    // the cell reports what the fixture holds, read back, and says it is not the value
+    // asked; a fixture that holds the asked value gives a plain accepted cell.
+    void acceptedValueIsWhatTheFixtureHolds_data()
+    {
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<int>("answer");  // the SET's response type
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<bool>("notAsAsked");
+        const auto be16 = [](int v) { return QByteArray(1, char(v >> 8)) + QByteArray(1, char(v)); };
+        // The first mode takes 16 channels.
+        QTest::newRow("start address pulled into the patch")
+            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK) << be16(497) << true;
+        QTest::newRow("start address as asked") << quint16(0x00F0) << be16(100) << int(SimRdm::ACK) << be16(100) << false;
+        QTest::newRow("personality it does not have")
+            << quint16(0x00E0) << QByteArray(1, 6) << int(SimRdm::ACK) << QByteArray(1, 3) << true;
+        QTest::newRow("colour temperature rounded to its step")
+            << quint16(0x8339) << be16(1050) << int(SimRdm::ACK) << be16(1100) << true;
+        QTest::newRow("fixture id clamped after ACK_TIMER")
+            << quint16(0x8003) << be16(12000) << int(SimRdm::ACK_TIMER) << be16(9999) << true;
+        QTest::newRow("start address answered ACK_OVERFLOW")
+            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK_OVERFLOW) << be16(497) << true;
+        QTest::newRow("ACK_OVERFLOW, value as asked")
+            << quint16(0x00F0) << be16(100) << int(SimRdm::ACK_OVERFLOW) << be16(100) << false;
+    }
+    void acceptedValueIsWhatTheFixtureHolds()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, cell);
+        QFETCH(bool, notAsAsked);
+        constexpr qint64 kUid = 0x7FF440000051LL;
+        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        SimFixtureModels::makeClamping(fixture);
+        if (answer == SimRdm::ACK_TIMER) {
+            fixture.setAckTimer(wirePid, 1);
+        } else if (answer == SimRdm::ACK_OVERFLOW) {
+            SimRdmResponder::PidHandlers handlers = fixture.handlersOf(wirePid);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdmResponder::Reply reply = set(r, q);
+                reply.responseType = SimRdm::ACK_OVERFLOW;
+                return reply;
+            };
+            fixture.setHandlers(wirePid, handlers);
+        }
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        SetRDMParameter request;
+        request.pid = RDM_Packet::swapPid(wirePid);
+        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+        request.length = quint8(asked.size());
+        request.addTarget(kUid, 0, USB_CABLE);
+        QMetaObject::invokeMethod(
+            &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
+        const ModifiedFixture record = records.first().first().value<ModifiedFixture>();
+        const SetRDMParameter got = record.modifiedParameters.value(0).value(0);
+        QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
+        QCOMPARE(got.nack, 0);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).left(cell.size()), cell);
+        QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(SimFixtureModels::getData(fixture, 0, wirePid).left(cell.size()), cell);
+    }
+
     void acceptedDisplayLevelIsConverted()
     {
         SetRDMParameter request;
@@ -455,6 +527,8 @@ private slots:
         postUniverse();
         settle();
         QCOMPARE(m_artnet->artAddressCalls(), (QList<QPair<qint64, quint16>>{{kUidA, 4}}));
+        // The answer of that edit is queued behind it: it comes before the spy goes.
+        settle();
     }
 
     void identifySelectionAndMode()

@@ -31,6 +31,10 @@ struct SetRDMParameter
     qint32 nack = 0;
     // With nack 1: the reason code the fixture's NACK_REASON gave (0 when it gave none).
     quint16 nackReason = 0;
+    // In a change record with nack 0: 1 when the fixture accepted the SET but holds
+    // another value than the one asked (it brought it into its range or step); the cell
+    // then carries the fixture's value.
+    quint8 notAsAsked = 0;
     QMap<qint64, QList<int>> deviceList;  // UID -> sub-devices (0 = root)
     QMap<qint64, QMap<int, Fixture_ConnectionType>> connectionTypes;
     // Reserved; nothing fills or reads them.

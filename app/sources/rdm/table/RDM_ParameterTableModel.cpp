@@ -1515,10 +1515,15 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     }
     if (flags)
         clearMarks(*flags);
-    noteOutcome(row, column, outcome);
+    noteOutcome(row, column, write && cell.notAsAsked ? notAsAskedText(row, column) : outcome);
     emitCellChanged(row, column, lastColumn);
     if (alsoColumn >= 0)
         emitCellChanged(row, alsoColumn);
+}
+
+QString RDM_ParameterTableModel::notAsAskedText(int row, int column) const
+{
+    return QStringLiteral("Not taken as asked: the fixture holds ") + cellText(row, column);
 }
 
 void RDM_ParameterTableModel::noteOutcome(int row, int column, const QString &outcome)
@@ -1634,7 +1639,8 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
         }
     }
     clearMarks(m_rows[row].personality.flags);
-    noteOutcome(row, A::MODE_ID, RDM_NackReason::outcomeText(cell.nack, cell.nackReason));
+    noteOutcome(row, A::MODE_ID, cell.nack == 0 && cell.notAsAsked ? notAsAskedText(row, A::MODE_ID)
+                                                                   : RDM_NackReason::outcomeText(cell.nack, cell.nackReason));
     emitCellChanged(row, A::MODE_ID);
     emitCellChanged(row, A::LAST_USED_ADDRESS_ID);
 }

@@ -314,6 +314,8 @@ private:
     void applyChange(int row, const SetRDMParameter &cell);
     void applyPersonality(int row, const SetRDMParameter &cell);
     void applyAction(int row, const SetRDMParameter &cell);
+    // What a cell says when the fixture accepted a change but holds another value.
+    QString notAsAskedText(int row, int column) const;
     // The outcome of a change of a cell (RDM_NackReason::outcomeText, "" when taken) is
     // kept for the cell until a later change of it is taken.
     void noteOutcome(int row, int column, const QString &outcome);

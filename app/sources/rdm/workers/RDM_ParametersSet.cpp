@@ -15,6 +15,7 @@
 #include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/workers/RDM_SetReadBack.h"
 #include "utility/RemoveNested.h"
 
 namespace RDM_ParametersSetDetail {
@@ -159,16 +160,26 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                     emitUnanswered(uid, subDevice, request.pid);
                     return;
                 }
-            } else if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK) {
-                if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
-                    emitRefused(uid, subDevice, request.pid, frame);
-                else
-                    emitUnanswered(uid, subDevice, request.pid);  // no answer a SET has
+            } else if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+                emitRefused(uid, subDevice, request.pid, frame);
+                return;
+            } else if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK
+                       && !(frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW
+                            && RDM_SetReadBack::applies(request.pid))) {
+                // No answer a SET has; only what the fixture holds could tell.
+                emitUnanswered(uid, subDevice, request.pid);
                 return;
             }
-            const auto cell = RDM_ChangeConversion::fromAcceptedRequest(request);
+            std::optional<SetRDMParameter> cell = RDM_ChangeConversion::fromAcceptedRequest(request);
             if (!cell)
                 return;
+            if (RDM_SetReadBack::applies(request.pid)) {
+                const bool overflow = frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
+                if (!readBack(*comm, uid, subDevice, request, overflow, *cell)) {
+                    emitUnanswered(uid, subDevice, request.pid);
+                    return;
+                }
+            }
             emitCells(uid, subDevice, {*cell});
             return;
         }
@@ -178,6 +189,37 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
             break; // a reply for another PID: the SET itself was not answered
     }
     emitUnanswered(uid, subDevice, request.pid);
+}
+
+bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request,
+                                 bool overflow, SetRDMParameter &cell)
+{
+    const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
+    const RDM_SetReadBack::Result back =
+        RDM_SetReadBack::read(comm, uid, subDevice, request.pid, asked, kReadBackTries);
+    switch (back.kind) {
+    case RDM_SetReadBack::Kind::Same:
+        return true;
+    case RDM_SetReadBack::Kind::Differs: {
+        LOG_WARN(Q_FUNC_INFO, "not taken as asked", SetDetail::hex(uid), subDevice,
+                 SetDetail::hex(RDM_Packet::swapPid(request.pid)), "holds",
+                 RDM_SetReadBack::valueText(request.pid, back.held), "asked",
+                 RDM_SetReadBack::valueText(request.pid, asked));
+        SetRDMParameter held = request;
+        held.data.fill(0);
+        held.length = quint8(std::min<qsizetype>(back.held.size(), SetRDMParameter::kDataSize));
+        std::copy_n(back.held.cbegin(), held.length, held.data.begin());
+        cell = RDM_ChangeConversion::fromAcceptedRequest(held).value_or(held);
+        cell.notAsAsked = 1;
+        return true;
+    }
+    case RDM_SetReadBack::Kind::Unread:
+        break;
+    }
+    LOG_INFO(Q_FUNC_INFO, "value not read back", SetDetail::hex(uid), subDevice,
+             SetDetail::hex(RDM_Packet::swapPid(request.pid)), back.why);
+    // An ACK stands for the asked value; an ACK_OVERFLOW says nothing without a value.
+    return !overflow;
 }
 
 RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,

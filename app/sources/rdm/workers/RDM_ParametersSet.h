@@ -40,6 +40,8 @@ public:
     using Timings = RDM_ParametersSetTimings;
 
     static constexpr int kMaxTries = 10;
+    // GETs that read back what a fixture holds after it accepted a SET.
+    static constexpr int kReadBackTries = 3;
 
     // The setter moves itself to its own thread, so it takes no parent; `parent` must be
     // null (the owner deletes it).
@@ -124,6 +126,11 @@ private:
     // The SET's ACK_TIMER reply in `reply`: waits for the queued answer (in `reply` after).
     RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                    int connectionType, quint16 heldPid, RDM_Packet &reply);
+    // After an accepted SET of a value the fixture may bring into its own range or step:
+    // `cell` becomes what the fixture holds (marked not as asked when it differs). False
+    // when nothing confirms the value (an ACK_OVERFLOW answer and no value read back).
+    bool readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,
+                  SetRDMParameter &cell);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
     // A SET that got no answer (or could not go out on an aborted link): the cell is
     // reported as not applied, so that the table stops waiting for it.

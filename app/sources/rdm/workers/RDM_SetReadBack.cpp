@@ -1,0 +1,163 @@
+#include "rdm/workers/RDM_SetReadBack.h"
+
+#include <algorithm>
+#include <array>
+
+#include "rdm/records/RDM_ChangeConversion.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
+
+namespace RDM_SetReadBackDetail {
+using P = RDM_Pid;
+
+enum class Layout {
+    Fixed,        // the first bytes of the answer, as many as the SET carried
+    CurrentByte   // byte 0 of the answer (the current personality of current and count)
+};
+
+struct Rule
+{
+    quint16 wirePid;
+    Layout layout;
+    int requestBytes = 0;  // the GET names the item as the SET's first bytes do
+    int shownFrom = 0;     // the value a person reads starts at this byte
+};
+
+// Numbers with a range or a step, and the personality: the values a fixture may take as
+// another one. Choices from a list are refused (NACK) when the fixture lacks them,
+// actions hold no value, and labels are cut to the 32 bytes E1.20 gives them before
+// they are sent.
+constexpr std::array<Rule, 14> kRules = {{
+    {P::DMX_START_ADDRESS, Layout::Fixed},
+    {P::ENDPOINT_TO_UNIVERSE, Layout::Fixed, 2, 2},
+    {P::DMX_PERSONALITY, Layout::CurrentByte},
+    {P::FIXTURE_ID, Layout::Fixed},
+    {P::SHOW_ID, Layout::Fixed},
+    {P::SHOW_KEY, Layout::Fixed},
+    {P::MANUAL_CTC, Layout::Fixed},
+    {P::DISPLAY_LEVEL, Layout::Fixed},
+    {P::DISPLAY_CONTRAST, Layout::Fixed},
+    {P::FIXTURE_LENGTH, Layout::Fixed},
+    {P::PAN_LIMIT_MIN, Layout::Fixed},
+    {P::PAN_LIMIT_MAX, Layout::Fixed},
+    {P::TILT_LIMIT_MIN, Layout::Fixed},
+    {P::TILT_LIMIT_MAX, Layout::Fixed},
+}};
+
+const Rule *ruleFor(quint16 heldPid)
+{
+    const quint16 wire = P::wire(heldPid);
+    const auto it = std::find_if(kRules.cbegin(), kRules.cend(), [wire](const Rule &r) { return r.wirePid == wire; });
+    return it == kRules.cend() ? nullptr : &*it;
+}
+
+QString responseName(quint8 type)
+{
+    switch (type) {
+    case RDM_Packet::RESPONSE_TYPE_ACK_TIMER:
+        return QStringLiteral("ACK_TIMER");
+    case RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW:
+        return QStringLiteral("ACK_OVERFLOW");
+    default:
+        return QStringLiteral("response type %1").arg(type);
+    }
+}
+} // namespace RDM_SetReadBackDetail
+
+bool RDM_SetReadBack::applies(quint16 heldPid)
+{
+    return RDM_SetReadBackDetail::ruleFor(heldPid) != nullptr;
+}
+
+std::optional<QByteArray> RDM_SetReadBack::heldValue(quint16 heldPid, const quint8 *data, int pdl,
+                                                     const QByteArray &asked)
+{
+    using Layout = RDM_SetReadBackDetail::Layout;
+    const RDM_SetReadBackDetail::Rule *rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (!rule || !data || pdl < 0)
+        return std::nullopt;
+    const QByteArray answer(reinterpret_cast<const char *>(data), pdl);
+    switch (rule->layout) {
+    case Layout::Fixed:
+        if (asked.isEmpty() || pdl < asked.size())
+            return std::nullopt;
+        return answer.left(asked.size());
+    case Layout::CurrentByte:
+        if (pdl < 1)
+            return std::nullopt;
+        return answer.left(1);
+    }
+    return std::nullopt;
+}
+
+RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid,
+                                              const QByteArray &asked, int tries)
+{
+    Result result;
+    if (!applies(heldPid)) {
+        result.why = QStringLiteral("no value to read back");
+        return result;
+    }
+    result.why = QStringLiteral("no answer");
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const int requestBytes = std::min<int>(RDM_SetReadBackDetail::ruleFor(heldPid)->requestBytes, asked.size());
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(requestBytes),
+                      reinterpret_cast<const quint8 *>(asked.constData()), quint16(subDevice));
+        const int code = link.send_And_Receive_RDM_Message(frame);
+        if (code != RDM_Packet::ResultSuccess)
+            continue;
+        if (frame.heldPid() != heldPid) {
+            result.why = QStringLiteral("an answer for another parameter");
+            return result;
+        }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+            result.why = QStringLiteral("NACK");
+            return result;
+        }
+        if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK) {
+            // A value this short never needs more than one answer, and a later one
+            // would only say what the fixture holds by then.
+            result.why = RDM_SetReadBackDetail::responseName(frame.responseType());
+            return result;
+        }
+        const std::optional<QByteArray> held = heldValue(heldPid, frame.parameterData(), frame.pdl(), asked);
+        if (!held) {
+            result.why = QStringLiteral("an answer too short");
+            return result;
+        }
+        result.held = *held;
+        result.why.clear();
+        result.kind = *held == asked.left(held->size()) ? Kind::Same : Kind::Differs;
+        return result;
+    }
+    return result;
+}
+
+QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
+{
+    const RDM_SetReadBackDetail::Rule *rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (value.isEmpty())
+        return QString();
+    if (rule && rule->shownFrom > 0) {
+        qint64 number = 0;
+        for (int i = rule->shownFrom; i < std::min<int>(value.size(), rule->shownFrom + 4); ++i)
+            number = number << 8 | quint8(value[i]);
+        return QString::number(number);
+    }
+    SetRDMParameter request;
+    request.pid = heldPid;
+    request.length = quint8(std::min<qsizetype>(value.size(), SetRDMParameter::kDataSize));
+    std::copy_n(value.cbegin(), request.length, request.data.begin());
+    // The value the tables show: display levels as percentages, limits signed.
+    const SetRDMParameter cell = RDM_ChangeConversion::fromAcceptedRequest(request).value_or(request);
+    qint64 number = 0;
+    if (rule && rule->wirePid >= RDM_Pid::PAN_LIMIT_MIN && rule->wirePid <= RDM_Pid::TILT_LIMIT_MAX && cell.length == 4)
+        number = qint32(quint32(cell.data[0]) << 24 | quint32(cell.data[1]) << 16 | quint32(cell.data[2]) << 8
+                        | cell.data[3]);
+    else
+        for (int i = 0; i < std::min<int>(cell.length, 4); ++i)
+            number = number << 8 | cell.data[std::size_t(i)];
+    return QString::number(number);
+}
