@@ -498,6 +498,13 @@ Item {
                 openSubPopup(PR.const_POPUP_CLOUD_SYNC)
         }
     }
+    // A package the user asked for that the cloud worker did not fetch: the user reads
+    // why. A run under way, and an export waiting for it, go on; the last sync stays.
+    function onDownloadRefused(text) {
+        Log.warn("Download refused:", text)
+        errorDialog.dialogBoxContentChange("Failure", PR.const_CLOUD_SYNC_ERROR_HEADING, text, true)
+        errorDialog.show()
+    }
     // A failure the controller or the selection table reports (a snapshot export or
     // import, the GDTF export): the running work is over and the user reads why.
     function onWorkFailed(text) {
@@ -598,6 +605,7 @@ Item {
         }
         function onSyncStatus(message, count, total) { appArea.onCloudSyncStatus(message, count, total) }
         function onError(text) { appArea.onCloudSyncError(text) }
+        function onDownloadRefused(text) { appArea.onDownloadRefused(text) }
     }
     Connections {
         target: appArea.controller

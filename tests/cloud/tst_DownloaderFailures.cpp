@@ -87,6 +87,7 @@ public:
         connect(worker, &DownloaderPrivate::cloudSyncStatus, this,
                 [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
         connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
+        connect(worker, &DownloaderPrivate::downloadRefused, this, [this](QString text) { refusals.append(text); });
         connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
         // As the program's own start would: only once both sync modes are stored.
         if (DownloaderPrivate::syncModesChosen())
@@ -110,10 +111,12 @@ public:
     {
         statuses.clear();
         errors.clear();
+        refusals.clear();
         requests.clear();
     }
     QStringList statuses;
     QStringList errors;
+    QStringList refusals;
     QStringList requests;
 };
 
@@ -456,8 +459,9 @@ private slots:
         }
         recorder.clear();
         emit worker->manualDownload(key);
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 60000);
-        QCOMPARE(recorder.errors, QStringList{"Download not started: " + key + " (" + why + ")"});
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.refusals.isEmpty(), 60000);
+        QCOMPARE(recorder.refusals, QStringList{"Download not started: " + key + " (" + why + ")"});
+        QCOMPARE(recorder.errors, QStringList());
         QCOMPARE(recorder.requests, QStringList());
         QVERIFY(!worker->isSyncInProgress());
     }
@@ -479,8 +483,9 @@ private slots:
         emit worker->newCloudsync();
         QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
         emit worker->manualDownload("S_F_1.9.TovrekFirmware");
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 60000);
-        QCOMPARE(recorder.errors, QStringList{"Download not started: S_F_1.9.TovrekFirmware (another cloud "
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.refusals.isEmpty(), 60000);
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(recorder.refusals, QStringList{"Download not started: S_F_1.9.TovrekFirmware (another cloud "
                                              "synchronization is running; ask again when it has ended)"});
         proxy.release();
         QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 120000));

@@ -82,6 +82,7 @@ public:
         connect(worker, &DownloaderPrivate::cloudSyncStatus, this,
                 [this](QString msg, int count, int total) { statuses.append(QStringLiteral("%1 %2/%3").arg(msg).arg(count).arg(total)); });
         connect(worker, &DownloaderPrivate::error, this, [this](QString text) { errors.append(text); });
+        connect(worker, &DownloaderPrivate::downloadRefused, this, [this](QString text) { refusals.append(text); });
         connect(worker, &DownloaderPrivate::downloadFile, this, [this](QString url) { requests.append(QUrl(url).path()); });
         // As the program's own start would: only once both sync modes are stored.
         if (DownloaderPrivate::syncModesChosen())
@@ -94,7 +95,6 @@ public:
     {
         for (qsizetype i = before; i < errors.size(); ++i)
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
-                && !errors.at(i).startsWith(QLatin1String("Download not started: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
                 return true;
@@ -102,6 +102,7 @@ public:
     }
     QStringList statuses;
     QStringList errors;
+    QStringList refusals;
     QStringList requests;
 };
 
@@ -1356,9 +1357,11 @@ private slots:
         emit worker->manualDownload("S_F_1.9.TovrekFirmware");
         emit worker->manualDownload("unrelated.bin");
         QVERIFY(waitRunEnd(recorder));
-        // The key of no package is refused with its reason; the run goes on.
-        QCOMPARE(recorder.errors,
+        // The key of no package is refused with its reason, as no error of the run,
+        // which goes on.
+        QCOMPARE(recorder.refusals,
                  QStringList{"Download not started: unrelated.bin (not a firmware or parts-finder package)"});
+        QCOMPARE(recorder.errors, QStringList());
         QCOMPARE(recorder.requests, QStringList{"/" + m_emulator.accountName() + "/orbanis/Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware"});
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));

@@ -303,6 +303,26 @@ TestCase {
         dialog.okButtonPressed()
         verify(!dialog.visible)
     }
+    // A refused manual download is shown with its reason; a run under way for an export
+    // goes on (the next list still counts, the export still waits for it) and the
+    // stored last sync is not replaced by the refusal.
+    function test_refused_download_leaves_the_run() {
+        setUpFrame()
+        var dialog = area.errorDialog
+        cfg.m_cloudSynchingForExport = true
+        area.onCloudSyncStatus("Firmware", 1, 3)
+        verify(cfg.isCloudSyncing)
+        var text = "Download not started: S_F_1.9.TovrekFirmware (another cloud synchronization is running; ask again when it has ended)"
+        fx.sync.downloadRefused(text)
+        tryVerify(function() { return dialog.visible }, 5000)
+        compare(dialog.messageText, text)
+        verify(cfg.isCloudSyncing)
+        verify(cfg.m_cloudSynchingForExport)
+        verify(!cfg.isCloudSyncError)
+        compare(SettingsBackend.store["Data/LastCloudSync"], "01.01.2026")
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+    }
     // An identify switch some fixtures did not take names each with its reason, a stale
     // report too; a report that comes while the last is open is added to it; OK closes.
     function test_identify_not_taken_is_shown() {

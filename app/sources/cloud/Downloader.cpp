@@ -42,6 +42,7 @@ Downloader::Downloader(const DownloaderTimings &timings, const CloudEndpoint &en
 {
     // The worker lives on its own thread: every relay below is queued to this one.
     connect(m_private, &DownloaderPrivate::error, this, &Downloader::error);
+    connect(m_private, &DownloaderPrivate::downloadRefused, this, &Downloader::downloadRefused);
     connect(m_private, &DownloaderPrivate::cloudSyncStatus, this, &Downloader::syncStatus);
     connect(m_private, &DownloaderPrivate::downloadProgress, this, &Downloader::downloadProgress);
     connect(m_private, &DownloaderPrivate::cloudSyncChanged, this, &Downloader::cloudSyncChanged);

@@ -76,6 +76,9 @@ signals:
     void hasGdtfSyncChanged();
     void cloudSyncChanged();
     void error(QString errorString);
+    // A package the user asked for that was not fetched, and why. It is no outcome of
+    // a run: a run under way goes on.
+    void downloadRefused(QString text);
     void syncStatus(QString type, int count, int total);
     void isForceSyncChanged(bool isForceSync);
     void displaySoftwareUpdateDialog(QString popupText, QString downloadVersion, QString downloadUrl);

@@ -1229,11 +1229,11 @@ void DownloaderPrivate::onManualDownload(const QString &key)
     else if (key.contains(QLatin1String("TovrekPartsFinder")))
         library = PartsFinder;
     LOG_INFO("Manual download", key, "idle:", !m_busy.load());
-    // A download the user asked for that does not start is said, with why, where the
-    // runs' outcomes are shown: it never just vanishes.
+    // A download the user asked for that does not start is said, with why: it never
+    // just vanishes. It is not a run's error, so a run under way is not ended by it.
     const auto refuse = [this, &key](const QString &why) {
         LOG_WARN("Manual download refused:", key, why);
-        emit error(ManualRefusedText + QStringLiteral("%1 (%2)").arg(key, why));
+        emit downloadRefused(ManualRefusedText + QStringLiteral("%1 (%2)").arg(key, why));
     };
     if (library < 0) {
         refuse(QStringLiteral("not a firmware or parts-finder package"));

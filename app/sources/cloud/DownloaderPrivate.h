@@ -164,6 +164,7 @@ signals:
     void entireCloudsync();
     void newCloudsync();
     void error(QString errorString);
+    void downloadRefused(QString text);
     void downloadFile(QString filepath);
     void cloudSyncStatus(QString msg, int count, int total);
     void downloadProgress(QString fileSize);

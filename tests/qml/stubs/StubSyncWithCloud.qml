@@ -11,6 +11,7 @@ QtObject {
     property bool hasPfSynced: true
     signal cloudSyncChanged()
     signal error(string errorString)
+    signal downloadRefused(string text)
     signal syncStatus(string type, int count, int total)
     signal displaySoftwareUpdateDialog(string popupText, string downloadVersion, string downloadUrl)
     signal downloadProgress(string fileSize)
