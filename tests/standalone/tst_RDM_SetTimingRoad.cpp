@@ -408,7 +408,8 @@ private slots:
         QVERIFY(road.settle());
         QVERIFY(road.settle()); // the live sends the stop queued
         QTRY_VERIFY(!road.timing->timerStatus());
-        QCOMPARE(back.size(), backFirst ? 1 : 0);
+        // The way back is announced on the GUI thread after its job has run.
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), backFirst ? 1 : 0, 60000);
         QVERIFY(road.table->standAloneCommands()->restoreMap().isEmpty());
         for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()})
             QVERIFY(!m->state().manual);
