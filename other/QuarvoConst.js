@@ -261,6 +261,8 @@ var const_READY_FOR_UPDATE = qsTr("Ready for update")
 var const_CABLE_NOT_AVAILABLE = qsTr("Cable Not Available")
 var const_AVAILABLE = qsTr("Available")
 var const_UP_TO_DATE = qsTr("You are up to date")
+// The cable is there but its firmware version could not be read: nothing is claimed.
+var const_CABLE_VERSION_UNKNOWN = "-"
 
 // ---------------------------------------------------------------- import and export texts
 var const_DLG_IMPORT_FIRMWARE = "Select .TovrekFirmware file"

@@ -23,6 +23,9 @@ Rectangle {
             return PR.const_CABLE_NOT_AVAILABLE
         if (cfg.isLatestDFUAvailable)
             return PR.const_AVAILABLE
+        // Up to date only when the cable's version was read and is not older.
+        if (cfg.usbVersion === "")
+            return PR.const_CABLE_VERSION_UNKNOWN
         return PR.const_UP_TO_DATE
     }
     readonly property string leftText: syncing ? "" : PR.const_LAST_CLOUD_SYNC + " " + (cfg ? cfg.lastSync : "")

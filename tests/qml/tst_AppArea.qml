@@ -404,11 +404,11 @@ TestCase {
     // ---------------------------------------------------------------- cable and DFU
     function test_device_status_data() {
         return [
-            { tag: "105 vs 110", cable: "105", latest: "110", usb: "1.05", newest: "1.10", available: true },
-            { tag: "995 vs 1000", cable: "995", latest: "1000", usb: "9.95", newest: "10.00", available: true },
-            { tag: "up to date", cable: "210", latest: "210", usb: "2.10", newest: "2.10", available: false },
-            { tag: "cable newer", cable: "300", latest: "210", usb: "3.00", newest: "2.10", available: false },
-            { tag: "unknown cable", cable: "", latest: "210", usb: "", newest: "2.10", available: false }
+            { tag: "105 vs 110", cable: "105", latest: "110", usb: "1.05", newest: "1.10", available: true, state: "Available" },
+            { tag: "995 vs 1000", cable: "995", latest: "1000", usb: "9.95", newest: "10.00", available: true, state: "Available" },
+            { tag: "up to date", cable: "210", latest: "210", usb: "2.10", newest: "2.10", available: false, state: "You are up to date" },
+            { tag: "cable newer", cable: "300", latest: "210", usb: "3.00", newest: "2.10", available: false, state: "You are up to date" },
+            { tag: "unknown cable", cable: "", latest: "210", usb: "", newest: "2.10", available: false, state: "-" }
         ]
     }
     function test_device_status(data) {
@@ -424,6 +424,8 @@ TestCase {
         compare(cfg.usbVersion, data.usb)
         compare(cfg.latestUsbVersion, data.newest)
         compare(cfg.isLatestDFUAvailable, data.available)
+        // The footer claims up to date only for a version it has read.
+        compare(findChild(loaderOf(ScreenIds.fixtureUpdate).item, "footerCableState").text, data.state)
         fx.controller.deviceStatus(4)
         compare(StandInLog.of("Settings.set_USBSTS"), [true, false], "other states are ignored")
     }
