@@ -60,6 +60,7 @@ QList<Entry> scene()
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12C", true, false},
         {fw + "S_F_1.0.TovrekFirmware.part.old", false, false},
         {fw + "notes.txt.abc123", false, false},
+        {fw + "S_F_1.0.TovrekFirmware.backup", false, false},
         {fw + "S_F_1.0.TovrekFirmware.abc1234", false, false},
         {fw + "readme.part", false, false},
         {fw + "S_F_1.0.TovrekFirmware.part.0a1b2c3.part", false, false},

@@ -12,13 +12,15 @@
 #include "utility/LibraryPaths.h"
 
 namespace LibraryLeftoversDetail {
-// The names of the files this program writes into its library folders.
+// The names of the files this program writes into its library folders. A save-file
+// temporary ends in six random letters and digits; six small letters alone are left,
+// as they may be a name the user gave a copy ("backup").
 const QString WrittenFile = QStringLiteral(R"([^/]+\.(?:TovrekFirmware|TovrekFixture|TovrekPartsFinder|gdtf|xml|json))");
 
 const QRegularExpression &leftoverFile()
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        WrittenFile + QStringLiteral(R"((?:\.part|\.part\.[0-9a-f]{8}\.part|\.[A-Za-z0-9]{6}))")));
+        WrittenFile + QStringLiteral(R"((?:\.part|\.part\.[0-9a-f]{8}\.part|\.(?![a-z]{6}$)[A-Za-z0-9]{6}))")));
     return pattern;
 }
 
