@@ -854,6 +854,38 @@ private slots:
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
     }
 
+    // A GDTF entry that left the cloud but that its index cannot give up (the index
+    // cannot be written): the failure is reported, naming the index, and the entry
+    // keeps its archive and folder, so that what stays listed is still whole.
+    void unwritableGdtfRemovalIsReported()
+    {
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const QString index = LibraryPaths::indexFolder() + "/GDTFEntries.json";
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{"gdtffiles", QJsonObject{{"M@F@V1.gdtf", "/p|4"}}}}));
+        const QString folder = dataPath("Tovrek_GDTFs/Converted/M@F@V1");
+        const QString archive = dataPath("Tovrek_GDTFs/Share/M@F@V1.gdtf");
+        QVERIFY(FileLoader::writeBufToFile(folder + "/description.xml", "<GDTF/>"));
+        QVERIFY(FileLoader::writeBufToFile(archive, "archive"));
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("gdtffiles", {})));
+        QVERIFY(worker.compareMap(cloudPath, index, "gdtffiles", false));
+        QCOMPARE(worker.toRemove(DownloaderPrivate::Gdtf).keys(), QStringList{"M@F@V1.gdtf"});
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        // A folder where the index file belongs: it can be neither read nor written.
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        const bool removed = worker.deleteOldEntries("gdtffiles");
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QVERIFY(!removed);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: GDTFEntries.json");
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(!m_gdtf->calls().contains("unload:M@F@V1"));
+    }
+
     // A GDTF folder that stays even after its rights are cleared: both attempts are
     // logged, and the rest of the removal still happens (the library unloads the file,
     // the key leaves the pending map, the sync goes on).

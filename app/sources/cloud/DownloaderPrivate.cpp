@@ -31,6 +31,7 @@
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
 #include "library/FwFilehandler.h"
+#include "library/LibraryIndexFile.h"
 #include "gdtf/GdtfArchive.h"
 #include "utility/LibraryPaths.h"
 #include "library/PackageFiles.h"
@@ -219,6 +220,12 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     m_retryTimer->setSingleShot(true);
     m_thread = new QThread();
     m_thread->setObjectName(QStringLiteral("CloudDownloader"));
+    // Known from the start, so that no step can take an empty path for an index.
+    const QString cloud = LibraryPaths::indexFolder();
+    for (int i = 0; i < 4; ++i) {
+        m_lib[i].indexPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".json");
+        m_lib[i].copyPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".tmp");
+    }
     moveToThread(m_thread);
     connect(m_thread, &QThread::started, this, &DownloaderPrivate::onStarted);
     if (autoStart && syncModesChosen())
@@ -425,10 +432,6 @@ void DownloaderPrivate::onStarted()
     const QString cloud = LibraryPaths::indexFolder();
     if (!QDir().mkpath(cloud))
         LOG_INFO(" Failed to create path:", cloud);
-    for (int i = 0; i < 4; ++i) {
-        m_lib[i].indexPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".json");
-        m_lib[i].copyPath = cloud + QLatin1Char('/') + QLatin1String(Facts[i].indexBase) + QStringLiteral(".tmp");
-    }
     m_networkManager = new QNetworkAccessManager(this);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     connect(m_syncTimer, &QTimer::timeout, this, &DownloaderPrivate::periodicSync, Qt::QueuedConnection);
@@ -1663,7 +1666,17 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         break;
     case Gdtf:
         for (const QString &key : lib.toRemove.keys()) {
-            deleteEntry(lib.indexPath, key, fileType);
+            // An entry the index still holds (or an index that cannot be read) keeps its
+            // archive and folder: the library must not list a package whose files went.
+            if (!deleteEntry(lib.indexPath, key, fileType)) {
+                QJsonObject index;
+                if (!LibraryIndexFile(lib.indexPath).readSound(index)
+                    || index.value(fileType).toObject().contains(key)) {
+                    LOG_ERROR("GDTF entry could not be taken out of its index, its files are kept:", key);
+                    result = LibraryHandler::Failed;
+                    continue;
+                }
+            }
             // One stem rule for unpack, view, removal and unload; an empty stem would
             // name the whole "Converted" folder and is refused.
             const QString stem = GdtfArchive::folderName(key);
@@ -1690,7 +1703,8 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     lib.toRemove.clear();
     if (result == LibraryHandler::Failed) {
-        reportFailure(StorageText + QFileInfo(LibraryPaths::indexFile(pathLibrary(library))).fileName());
+        reportFailure(StorageText + QFileInfo(library == Gdtf ? lib.indexPath
+                                                              : LibraryPaths::indexFile(pathLibrary(library))).fileName());
         return false;
     }
     return true;
