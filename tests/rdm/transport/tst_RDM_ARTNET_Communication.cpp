@@ -978,6 +978,26 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().keys(), ours.port(0).bus->uids());
     }
 
+    // An adapter without a subnet of its own (a /32 or /31 address): the poll goes to
+    // its a.b.c.255, and the nodes that answer it are taken.
+    void nodeBehindAnAdapterWithoutASubnetIsTaken_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("/32") << QStringLiteral("255.255.255.255");
+        QTest::newRow("/31") << QStringLiteral("255.255.255.254");
+    }
+    void nodeBehindAnAdapterWithoutASubnetIsTaken()
+    {
+        QFETCH(QString, mask);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        rig.settings->set_SUB(mask);
+        SimArtNetNode &node = rig.addNode(57, 2, 0, 0x5452, 1);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QVERIFY(rig.transport->nodePorts().contains(node.address()));
+        QCOMPARE(rig.transport->uidToIp().keys(), node.port(0).bus->uids());
+    }
+
     // Two adapters of the machine in one subnet, the routing table preferring the one not
     // chosen: the link's datagrams still leave through the chosen adapter, and the nodes
     // cabled to the other one (their broadcasts reach the socket too) are not taken.

@@ -585,7 +585,10 @@ bool RDM_ARTNET_Communication::inAdapterSubnet(const QString &sender) const
     const quint32 ip4 = QHostAddress(ip).toIPv4Address(&ipIsV4);
     const quint32 mask4 = QHostAddress(mask).toIPv4Address(&maskIsV4);
     const quint32 sender4 = QHostAddress(sender).toIPv4Address(&senderIsV4);
-    if (!ipIsV4 || !maskIsV4)
+    // Without a subnet of its own (no mask, /31, /32) the poll goes to the address the
+    // old rule gives, and every node that answers it is taken.
+    const quint32 hostBits = ~mask4;
+    if (!ipIsV4 || !maskIsV4 || (hostBits & (hostBits + 1)) != 0 || hostBits < 3)
         return true;
     return senderIsV4 && (sender4 & mask4) == (ip4 & mask4);
 }
