@@ -558,6 +558,13 @@ void SimFixtureModels::makeClamping(SimRdmResponder &r)
                                s.device(q.subDevice).values.insert(P::ENDPOINT_TO_UNIVERSE, SimRdm::be16(uint16_t(universe)));
                                return Reply::ack();
                            }});
+    r.setHandlers(P::DEVICE_LABEL,
+                  Handlers{keepGet(P::DEVICE_LABEL), [](SimRdmResponder &s, const SimRdm::Request &q) {
+                               if (q.data.size() > 32)
+                                   return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                               s.device(q.subDevice).label = QString::fromLatin1(q.data.left(kLabelBytes));
+                               return Reply::ack();
+                           }});
     for (const Range &range : ranges()) {
         if (range.pid != P::FIXTURE_ID && range.pid != P::MANUAL_CTC)
             continue;

@@ -85,8 +85,10 @@ public:
     // that the current mode's footprint ends at channel 512 (and up to 1), a personality
     // it does not have becomes its last (or first) one, a fixture ID above the range
     // becomes the range's top, a Manual CTC is rounded to the nearest kKelvinStep (0
-    // stays "DMX controlled") and a universe above kMaxUniverse becomes kMaxUniverse.
+    // stays "DMX controlled"), a universe above kMaxUniverse becomes kMaxUniverse and a
+    // label keeps its first kLabelBytes bytes.
     static constexpr int kKelvinStep = 100;
+    static constexpr int kLabelBytes = 16;
     static constexpr int kMaxUniverse = 32768;
     static void makeClamping(SimRdmResponder &r);
 };

@@ -235,6 +235,14 @@ private slots:
         QTest::newRow("personality it does not have")
             << int(Link::Cable) << "Patch" << "DMX Mode" << "5" << quint16(P::DMX_PERSONALITY) << QByteArray(1, 3)
             << "0x7ff440000021: holds DMX Mode 3 (asked 6)" << QByteArray();
+        // The fixture keeps 16 bytes of a label and answers ACK.
+        for (const auto &[row, link] : {std::pair{"label cut to its length, cable", Link::Cable},
+                                        std::pair{"label cut to its length, Art-Net", Link::ArtNet}})
+            QTest::newRow(row) << int(link) << "Patch" << "Fixture Label" << "Followspot Stage Left"
+                               << quint16(P::DEVICE_LABEL) << QByteArray("Followspot Stage")
+                               << "0x7ff440000021: holds Fixture Label \"Followspot Stage\" (asked \"Followspot "
+                                  "Stage Left\")"
+                               << QByteArray();
         QTest::newRow("universe above the fixture's")
             << int(Link::Cable) << "Patch" << "DMX Universe" << "40000" << quint16(P::ENDPOINT_TO_UNIVERSE)
             << QByteArray::fromHex("00008000") << "0x7ff440000021: holds DMX Universe 32768 (asked 40000)"
@@ -277,6 +285,8 @@ private slots:
                     if (c.pid == P::held(wirePid) && c.nack == 0)
                         recorded = QByteArray(reinterpret_cast<const char *>(c.data.data()), c.length);
         QCOMPARE(recorded.left(held.size()), held);
+        if (wirePid == P::DEVICE_LABEL)
+            QCOMPARE(recorded, held);  // a text is what it is whole, not its start
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(SimFixtureModels::getData(*m_rig->find(kUids[0]), 0, wirePid, getRequest).left(held.size()), held);
     }
@@ -429,6 +439,45 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->requestCount(P::FIXTURE_ID), 1);
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 0);
+    }
+
+    // Cancel while the run waits on a fixture that never answers the SET: the SET went
+    // out, the cancel came before any answer, so the report says cancelled (not "no
+    // answer"), the SET is not tried again after the cancel, and the fixture not yet
+    // started is reported not sent; the run's text names the cancel, not failures.
+    void cancelWhileAFixtureIsSilent_data() { links_data(); }
+    void cancelWhileAFixtureIsSilent()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 3);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->setHandlers(P::FIXTURE_ID, {{}, [](SimRdmResponder &, const SimRdm::Request &) {
+                                                                    RDM_TemplateApply::requestAbort();
+                                                                    return SimRdmResponder::Reply::noReply();
+                                                                }});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_SilentCancel.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotSent);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Cancelled);
+        QCOMPARE(report.failureTextOf(kUids[1], 0),
+                 QStringLiteral("0x7ff440000022: cancelled before confirmed Fixture ID, not sent Fixture Label"));
+        QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NotSent);
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("Cancelled: 3 of 3 fixtures not done: 0x7ff440000021: not sent Fixture Label; "
+                                "0x7ff440000022: cancelled before confirmed Fixture ID, not sent Fixture Label; "
+                                "0x7ff440000023: not sent Fixture ID, Fixture Label"));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 1);
+        QCOMPARE(m_rig->find(kUids[2])->requestCount(P::FIXTURE_ID), 0);
     }
 
     // Every fixture that took every entry: applied; a run where all did succeeds.
@@ -725,6 +774,61 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\x04\x08", 5));
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[2])), QByteArray("\x0a\x01\x02\x05\x08", 5));
+    }
+
+    // ACK_OVERFLOW is no answer a SET has, and the address steps read nothing back: a
+    // fixture answering one of them so is not reported as having taken the address, the
+    // step after it is not sent, and its change record says unanswered. The fixture
+    // after it takes its address as usual.
+    void overflowToAnAddressStepIsNoProof_data()
+    {
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("applies");  // INTERFACE_APPLY_CONFIGURATION SETs the fixture got
+        QTest::newRow("static address") << quint16(P::IPV4_STATIC_ADDRESS)
+                                        << "0x7ff440000021: no answer to IP Address (answered ACK_OVERFLOW)" << 0;
+        QTest::newRow("apply configuration")
+            << quint16(P::INTERFACE_APPLY_CONFIGURATION)
+            << "0x7ff440000021: no answer to IP Address (apply configuration answered ACK_OVERFLOW)" << 1;
+    }
+    void overflowToAnAddressStepIsNoProof()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QString, failure);
+        QFETCH(int, applies);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *fixture = m_rig->find(kUids[0]);
+            SimRdmResponder::PidHandlers handlers = fixture->handlersOf(wirePid);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdmResponder::Reply reply = set(r, q);
+                reply.responseType = SimRdm::ACK_OVERFLOW;
+                return reply;
+            };
+            fixture->setHandlers(wirePid, handlers);
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpOverflow.json"),
+                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Applied);
+        // No address cell claims the fixture took it: only the unanswered mark.
+        for (const ModifiedFixture &m : std::as_const(rec.records))
+            if (m.devUID == kUids[0])
+                for (const SetRDMParameter &c : m.modifiedParameters.value(0))
+                    QCOMPARE(c.pid, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+        QCOMPARE(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), applies);
+        QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\x04\x08", 5));
     }
 
     void consecutiveAddressesInsideTheSubnet()

@@ -349,8 +349,10 @@ private slots:
         QVERIFY2(at >= 0, qPrintable(log.right(3000)));
         const QString line = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
         // The first fixture took the whole template before the run reached the second.
-        QVERIFY2(line.contains(QStringLiteral("2 of 3 fixtures failed: 0x7ff440000042: no answer to Fixture ID; "
-                                              "0x7ff440000043: not sent Fixture ID")),
+        // The second fixture's SET went out and the cancel came before its answer: it was
+        // cancelled, not silent; the third was never asked. Neither failed.
+        QVERIFY2(line.contains(QStringLiteral("Cancelled: 2 of 3 fixtures not done: 0x7ff440000042: cancelled "
+                                              "before confirmed Fixture ID; 0x7ff440000043: not sent Fixture ID")),
                  qPrintable(line));
         table->clearFixtureUID();
     }

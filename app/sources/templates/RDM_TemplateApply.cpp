@@ -486,6 +486,12 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         LOG_CRITICAL(Q_FUNC_INFO, " failed ", result, " retrying .. ", attempt);
         LOG_CRITICAL(" set pid : 0x", QString::number(heldPid, 16), " get pid : 0x",
                      QString::number(frame.heldPid(), 16));
+        if (abortRequested()) {
+            // The request went out and the user cancelled before an answer came: what
+            // ended the wait is the cancel, and the request is not sent again.
+            m_waitCancelled = true;
+            return false;
+        }
         if (result == RDM_Packet::ResultSuccess)
             break;  // a reply for another parameter: no second try
     }
@@ -583,8 +589,13 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             if (nack) {
                 refusedBy(uid, sub, parameterName(parameter), RDM_NackReason::text(RDM_NackReason::codeOf(frame)));
             }
-            // What the fixture holds where it may have taken another value than asked.
-            const Held held = nack || translate ? Held{} : heldAfterSet(*link, frame, uid, sub, heldPid, data, parameter);
+            // What the fixture holds where it may have taken another value than asked. The
+            // address steps read nothing back: an ACK_OVERFLOW to one leaves it unconfirmed.
+            Held held;
+            if (!nack && translate)
+                held.unconfirmed = unconfirmedByOverflow(frame, uid, sub, parameterName(parameter));
+            else if (!nack)
+                held = heldAfterSet(*link, frame, uid, sub, heldPid, data, parameter);
             if (held.unconfirmed) {
                 record.devUID = uid;
                 record.modifiedParameters.insert(sub, {RDM_ChangeConversion::unanswered(parameter.pid)});
@@ -600,10 +611,16 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                     unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"));
                 else if (apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                     refusedBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), QString());
-                // That fixture keeps its old address; the fixtures after it and the
-                // entries after this one still go out.
+                // That fixture keeps its old address (or uses one nobody confirmed); the
+                // fixtures after it and the entries after this one still go out.
                 if (!applied || apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                     continue;
+                if (unconfirmedByOverflow(apply, uid, sub, parameterName(parameter), QStringLiteral("apply configuration"))) {
+                    record.devUID = uid;
+                    record.modifiedParameters.insert(sub, {RDM_ChangeConversion::unanswered(parameter.pid)});
+                    emit sendModifiedFixture(record);
+                    continue;
+                }
                 LOG_INFO("Updated Parameter in fixture");
                 if (m_state.tenRange) {
                     quint8 current[5] = {};
@@ -653,11 +670,9 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
                                                         const SetRDMParameter &parameter)
 {
     Held held;
-    // ACK_OVERFLOW is no answer a SET has: whether the fixture took the value is known
-    // only from what it holds.
-    const bool overflow = reply.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
     const QString name = parameterName(parameter);
-    if (RDM_SetReadBack::applies(heldPid)) {
+    // A label the fixture cut to its own length is as much not applied as a clamped number.
+    if (RDM_SetReadBack::applies(heldPid) || RDM_SetReadBack::appliesToText(heldPid)) {
         const RDM_SetReadBack::Result back =
             RDM_SetReadBack::read(link, uid, subDevice, heldPid, asked, RDM_TemplateApplyDetail::kSetTries);
         if (back.kind == RDM_SetReadBack::Kind::Differs) {
@@ -676,11 +691,21 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
         LOG_WARN("Template entry not read back: ", TemplateApplyReport::fixtureText(uid, subDevice), " ", name,
                  " answered with ", back.why);
     }
-    if (overflow) {
-        held.unconfirmed = true;
-        unansweredBy(uid, subDevice, name + QStringLiteral(" (answered ACK_OVERFLOW)"));
-    }
+    // ACK_OVERFLOW is no answer a SET has: whether the fixture took the value is known
+    // only from what it holds.
+    held.unconfirmed = unconfirmedByOverflow(reply, uid, subDevice, name);
     return held;
+}
+
+bool RDM_TemplateApply::unconfirmedByOverflow(const RDM_Packet &reply, qint64 uid, int subDevice, const QString &what,
+                                              const QString &step)
+{
+    if (reply.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
+        return false;
+    unansweredBy(uid, subDevice,
+                 what + QStringLiteral(" (") + (step.isEmpty() ? QString() : step + QLatin1Char(' '))
+                     + QStringLiteral("answered ACK_OVERFLOW)"));
+    return true;
 }
 
 bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out,
@@ -694,8 +719,11 @@ bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectio
     RDM_Packet frame;
     for (int attempt = 0; attempt < RDM_TemplateApplyDetail::kAddressReadTries; ++attempt) {
         if (!exchange(link, frame, uid, subDevice, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS),
-                      RDM_TemplateApplyDetail::interfaceOne(), 1))
+                      RDM_TemplateApplyDetail::interfaceOne(), 1)) {
+            if (m_waitCancelled)
+                break;
             continue;
+        }
         if (answered)
             *answered = true;
         if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
@@ -717,13 +745,15 @@ bool RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connection
         RDM_TemplateApplyDetail::interfaceOne() + TemplateParameterEncoding::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
     if (!tookIt(exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND,
                          RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS), data, 1),
-                frame, uid, subDevice, what))
+                frame, uid, subDevice, what)
+        || unconfirmedByOverflow(frame, uid, subDevice, what))
         return false;
     RDM_Packet apply;
     return tookIt(exchange(link, apply, uid, subDevice, RDM_Packet::SET_COMMAND,
                            RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),
                            RDM_TemplateApplyDetail::interfaceOne(), 1),
-                  apply, uid, subDevice, what + QStringLiteral(" (apply configuration)"));
+                  apply, uid, subDevice, what + QStringLiteral(" (apply configuration)"))
+           && !unconfirmedByOverflow(apply, uid, subDevice, what, QStringLiteral("apply configuration"));
 }
 
 bool RDM_TemplateApply::tookIt(bool answered, const RDM_Packet &frame, qint64 uid, int subDevice, const QString &what)

@@ -130,6 +130,11 @@ private:
     };
     Held heldAfterSet(RDM_Communication &link, const RDM_Packet &reply, qint64 uid, int subDevice, quint16 heldPid,
                       const QByteArray &asked, const SetRDMParameter &parameter);
+    // A SET answered ACK_OVERFLOW with nothing read back: no proof the fixture took it.
+    // Reported as unanswered under `what` and the `step` of it (true); false for any
+    // other answer.
+    bool unconfirmedByOverflow(const RDM_Packet &reply, qint64 uid, int subDevice, const QString &what,
+                               const QString &step = QString());
     // Waits for the nodes' answers to the ArtAddresses of fixtures `fixtures` (sent after
     // `mark`, with the port-addresses `asked`) and reports each not taken as refused or
     // unanswered. Cancel ends the wait at once: a universe not confirmed by then is

@@ -114,16 +114,27 @@ QString TemplateApplyReport::failureTextOf(qint64 uid, int subDevice) const
 
 QString TemplateApplyReport::failureText() const
 {
+    // A fixture the cancel kept from the rest of the template did not fail: it is named
+    // apart, under the cancel, with what it did not get.
     QStringList failed;
+    QStringList stopped;
     for (const Fixture &f : m_fixtures) {
         const QString text = textOf(f, false);
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            continue;
+        if (f.refused.isEmpty() && f.unanswered.isEmpty() && f.notAsAsked.isEmpty())
+            stopped.append(text);
+        else
             failed.append(text);
     }
-    if (failed.isEmpty())
-        return {};
-    return QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
-           + failed.join(QStringLiteral("; "));
+    QStringList parts;
+    if (!failed.isEmpty())
+        parts.append(QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
+                     + failed.join(QStringLiteral("; ")));
+    if (!stopped.isEmpty())
+        parts.append(QStringLiteral("Cancelled: %1 of %2 fixtures not done: ").arg(stopped.size()).arg(m_fixtures.size())
+                     + stopped.join(QStringLiteral("; ")));
+    return parts.join(QStringLiteral("; "));
 }
 
 QString TemplateApplyReport::fixtureText(qint64 uid, int subDevice)

@@ -39,7 +39,9 @@ public:
     bool allApplied() const { return failedCount() == 0; }
     // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
     // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
-    // Address 497 (asked 510)"; empty when every fixture applied everything.
+    // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
+    // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
+    // when every fixture applied everything.
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture

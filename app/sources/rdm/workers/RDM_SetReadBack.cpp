@@ -13,7 +13,8 @@ using P = RDM_Pid;
 
 enum class Layout {
     Fixed,        // the first bytes of the answer, as many as the SET carried
-    CurrentByte   // byte 0 of the answer (the current personality of current and count)
+    CurrentByte,  // byte 0 of the answer (the current personality of current and count)
+    Text          // the whole answer, without the zero bytes some fixtures pad it with
 };
 
 struct Rule
@@ -25,9 +26,8 @@ struct Rule
 };
 
 // Numbers with a range or a step, and the personality: the values a fixture may take as
-// another one. Choices from a list are refused (NACK) when the fixture lacks them,
-// actions hold no value, and labels are cut to the 32 bytes E1.20 gives them before
-// they are sent.
+// another one. Choices from a list are refused (NACK) when the fixture lacks them, and
+// actions hold no value.
 constexpr std::array<Rule, 14> kRules = {{
     {P::DMX_START_ADDRESS, Layout::Fixed},
     {P::ENDPOINT_TO_UNIVERSE, Layout::Fixed, 2, 2},
@@ -45,11 +45,34 @@ constexpr std::array<Rule, 14> kRules = {{
     {P::TILT_LIMIT_MAX, Layout::Fixed},
 }};
 
-const Rule *ruleFor(quint16 heldPid)
+// Texts: E1.20 allows 32 bytes, but a fixture with a shorter display or store may keep
+// only the start of one and still answer ACK.
+constexpr std::array<Rule, 4> kTextRules = {{
+    {P::DEVICE_LABEL, Layout::Text},
+    {P::MODULE_MANUFACTURER, Layout::Text},
+    {P::MODULE_MODEL, Layout::Text},
+    {P::MODULE_FIRMWARE, Layout::Text},
+}};
+
+template <std::size_t N>
+const Rule *find(const std::array<Rule, N> &rules, quint16 heldPid)
 {
     const quint16 wire = P::wire(heldPid);
-    const auto it = std::find_if(kRules.cbegin(), kRules.cend(), [wire](const Rule &r) { return r.wirePid == wire; });
-    return it == kRules.cend() ? nullptr : &*it;
+    const auto it = std::find_if(rules.cbegin(), rules.cend(), [wire](const Rule &r) { return r.wirePid == wire; });
+    return it == rules.cend() ? nullptr : &*it;
+}
+
+const Rule *ruleFor(quint16 heldPid)
+{
+    const Rule *rule = find(kRules, heldPid);
+    return rule ? rule : find(kTextRules, heldPid);
+}
+
+QByteArray withoutPadding(QByteArray text)
+{
+    while (text.endsWith('\0'))
+        text.chop(1);
+    return text;
 }
 
 QString responseName(quint8 type)
@@ -67,7 +90,12 @@ QString responseName(quint8 type)
 
 bool RDM_SetReadBack::applies(quint16 heldPid)
 {
-    return RDM_SetReadBackDetail::ruleFor(heldPid) != nullptr;
+    return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kRules, heldPid) != nullptr;
+}
+
+bool RDM_SetReadBack::appliesToText(quint16 heldPid)
+{
+    return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kTextRules, heldPid) != nullptr;
 }
 
 std::optional<QByteArray> RDM_SetReadBack::heldValue(quint16 heldPid, const quint8 *data, int pdl,
@@ -87,6 +115,8 @@ std::optional<QByteArray> RDM_SetReadBack::heldValue(quint16 heldPid, const quin
         if (pdl < 1)
             return std::nullopt;
         return answer.left(1);
+    case Layout::Text:
+        return RDM_SetReadBackDetail::withoutPadding(answer);
     }
     return std::nullopt;
 }
@@ -95,7 +125,7 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
                                               const QByteArray &asked, int tries)
 {
     Result result;
-    if (!applies(heldPid)) {
+    if (!RDM_SetReadBackDetail::ruleFor(heldPid)) {
         result.why = QStringLiteral("no value to read back");
         return result;
     }
@@ -129,7 +159,10 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
         }
         result.held = *held;
         result.why.clear();
-        result.kind = *held == asked.left(held->size()) ? Kind::Same : Kind::Differs;
+        // A text is the same only whole: a fixture that kept the start of it did not.
+        const bool same = appliesToText(heldPid) ? *held == RDM_SetReadBackDetail::withoutPadding(asked)
+                                                 : *held == asked.left(held->size());
+        result.kind = same ? Kind::Same : Kind::Differs;
         return result;
     }
     return result;
@@ -138,6 +171,8 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
 QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
 {
     const RDM_SetReadBackDetail::Rule *rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (rule && rule->layout == RDM_SetReadBackDetail::Layout::Text)
+        return QLatin1Char('"') + QString::fromUtf8(RDM_SetReadBackDetail::withoutPadding(value)) + QLatin1Char('"');
     if (value.isEmpty())
         return QString();
     if (rule && rule->shownFrom > 0) {

@@ -11,8 +11,9 @@ class RDM_Packet;
 
 // What a fixture holds after it accepted a SET. A fixture may bring a value into what
 // it can hold (a DMX start address beyond 512 minus its footprint, a personality it
-// does not have, a number outside its range or between its steps) and still answer ACK; so for the parameters where that can happen the
-// value is read back with a GET, and the SET's own data are only what was asked.
+// does not have, a number outside its range or between its steps, a text longer than it
+// keeps) and still answer ACK; so for the parameters where that can happen the value is
+// read back with a GET, and the SET's own data are only what was asked.
 //
 // PIDs are held (bytes exchanged) as in SetRDMParameter; values are in the SET's
 // layout, so the asked and the held value compare byte for byte.
@@ -31,15 +32,19 @@ public:
         QString why;
     };
 
-    // Whether the value of an accepted SET of the PID is read back.
+    // Whether the value of an accepted SET of the PID is read back: a number or choice.
     static bool applies(quint16 heldPid);
+    // A text a fixture may keep only the start of (a label); read back where the caller
+    // reports what the fixture holds.
+    static bool appliesToText(quint16 heldPid);
     // The held value in the SET's layout from a GET answer's data; nothing when the
     // answer is too short for it. `asked` gives the length of a fixed-size value.
     static std::optional<QByteArray> heldValue(quint16 heldPid, const quint8 *data, int pdl, const QByteArray &asked);
-    // GET of the PID from the fixture (up to `tries` attempts), compared with `asked`.
+    // GET of the PID (either kind) from the fixture (up to `tries` attempts), compared
+    // with `asked`; a text compares whole.
     static Result read(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid, const QByteArray &asked,
                        int tries);
     // The value as a person reads it: a number (display levels as the percentage, pan
-    // and tilt limits signed) or a personality number.
+    // and tilt limits signed), a personality number, or a text in double quotes.
     static QString valueText(quint16 heldPid, const QByteArray &value);
 };
