@@ -243,12 +243,58 @@ private slots:
         QList<int> selected = table.selectedCellRows();
         std::sort(selected.begin(), selected.end());
         QCOMPARE(selected, (QList<int>{0, 1}));
-        QVERIFY(identifyRecords(records).isEmpty());
+        // The fixture that joined the selected row identifies with the others; those
+        // already lit are not asked again.
+        QCOMPARE(identifyRecords(records), (QList<std::pair<qint64, bool>>{{4, true}}));
         // A later click elsewhere still takes the marks away from both rows.
         table.clickedOnCell({table.index(1, 2)});
         QVERIFY(!table.data(table.index(0, 3), 260).toBool());
         QVERIFY(!table.data(table.index(1, 3), 260).toBool());
         QVERIFY(table.data(table.index(1, 2), 260).toBool());
+    }
+
+    // A row reported again with other fixtures while its cells are selected: a fixture
+    // that joined starts to identify, one that left stops unless another selected row
+    // holds it (it moved there); an unselected row changes no fixture's identify.
+    void reReportedRowFollowsIdentify_data()
+    {
+        using Ident = QList<std::pair<qint64, bool>>;
+        QTest::addColumn<int>("row");
+        QTest::addColumn<DetectedFixturesData>("report");
+        QTest::addColumn<Ident>("identify");
+        QTest::newRow("one joins") << 0 << makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}, {5, 0, 2}})
+                                   << Ident{{5, true}};
+        QTest::newRow("one leaves") << 0 << makeRow("Tovrek", "Spot", "A", {{4, 0, 0}}) << Ident{{1, false}};
+        QTest::newRow("one moves into a selected row")
+            << 1 << makeRow("Tovrek", "Spot", "B", {{2, 0, 0}, {4, 0, 0}}) << Ident{{4, true}};
+        QTest::newRow("unselected row") << 2 << makeRow("Tovrek", "Spot", "C", {{3, 0, 0}, {6, 0, 0}}) << Ident{};
+    }
+    void reReportedRowFollowsIdentify()
+    {
+        using Ident = QList<std::pair<qint64, bool>>;
+        QFETCH(int, row);
+        QFETCH(DetectedFixturesData, report);
+        QFETCH(Ident, identify);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "A", {{1, 0, 0}, {4, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "B", {{2, 0, 0}}));
+        table.onNewFixtureParametersReceived(makeRow("Tovrek", "Spot", "C", {{3, 0, 0}}));
+        table.clickedOnCell({table.index(0, 3), table.index(1, 3)});
+        QSignalSpy records(&table, &RDM_FixtureTemplateModel::setRDMParameter);
+        table.onModifyParametersReceived(row, report, false);
+        QCOMPARE(identifyRecords(records), identify);
+        // The request names the link the fixture is reached by.
+        for (const QList<QVariant> &args : records) {
+            const auto r = args[0].value<SetRDMParameter>();
+            const qint64 uid = r.deviceList.firstKey();
+            QCOMPARE(int(r.connectionTypes.value(uid).value(0)), uid == 5 ? 2 : 0);
+        }
+        // Moving out of a selected row into another one keeps it lit.
+        records.clear();
+        if (row == 1) {
+            table.onModifyParametersReceived(0, makeRow("Tovrek", "Spot", "A", {{1, 0, 0}}), false);
+            QVERIFY(identifyRecords(records).isEmpty());
+        }
     }
 
     // A row whose last fixture left takes its tick out of the count the view was told;

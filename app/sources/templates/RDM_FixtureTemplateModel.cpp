@@ -200,6 +200,7 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
     for (int c = 0; c < kColumnCount; ++c)
         if (const CellFlags *f = cellFlags(row, c); f && f->selected())
             selectedCells.append(c);
+    const DetectedFixturesData before = r;
     r = rdmParaObj;
     r.selectValue = tick;
     r.enableButton = enable;
@@ -208,6 +209,8 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
             f->setSelected(selectedCells.contains(c));
             f->setModified(false);
         }
+    if (!selectedCells.isEmpty())
+        followIdentify(row, before);
     emit valueModified(QStringLiteral("Fixture Label"));
     for (int c = 0; c < kColumnCount; ++c)
         emit dataChanged(index(row, c), index(row, c), {FixtureDataRole, SelectionRole, ModifiedRole});
@@ -215,6 +218,36 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
     // checked rows.
     if (!sameKind)
         refreshActiveSelection();
+}
+
+bool RDM_FixtureTemplateModel::heldBySelectedRow(qint64 uid, int subDevice, int except) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (row == except || !m_rows[row].subDeviceMap.value(uid).contains(subDevice))
+            continue;
+        for (int c = 0; c < kColumnCount; ++c)
+            if (const CellFlags *f = cellFlags(row, c); f && f->selected())
+                return true;
+    }
+    return false;
+}
+
+void RDM_FixtureTemplateModel::followIdentify(int row, const DetectedFixturesData &before)
+{
+    // The row's selection lights the fixtures it holds now: one that joined is switched
+    // on, one that left is switched off unless it went to another selected row.
+    const DetectedFixturesData &now = m_rows[row];
+    const auto linkOf = [](const DetectedFixturesData &r, qint64 uid, int sub) {
+        return Fixture_ConnectionType(r.connectionTypeMap.value(uid).value(sub, 0));
+    };
+    for (auto it = now.subDeviceMap.cbegin(); it != now.subDeviceMap.cend(); ++it)
+        for (int sub : it.value())
+            if (!before.subDeviceMap.value(it.key()).contains(sub))
+                sendIdentifyCommand(it.key(), true, linkOf(now, it.key(), sub), ushort(sub));
+    for (auto it = before.subDeviceMap.cbegin(); it != before.subDeviceMap.cend(); ++it)
+        for (int sub : it.value())
+            if (!now.subDeviceMap.value(it.key()).contains(sub) && !heldBySelectedRow(it.key(), sub, row))
+                sendIdentifyCommand(it.key(), false, linkOf(before, it.key(), sub), ushort(sub));
 }
 
 void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFixturesData rdmParaObj,

@@ -152,6 +152,11 @@ private:
     // The row a view-model report names, looked up again by its group when the report
     // asks for it (the rows may have moved); -1 when it names no row.
     int reportedRow(int row, const DetectedFixturesData &key, bool lookUp) const;
+    // Identify for the fixtures that joined or left row `row` (whose cells are selected)
+    // since it held those of `before`.
+    void followIdentify(int row, const DetectedFixturesData &before);
+    // Whether a row other than `except` with a selected cell holds the fixture.
+    bool heldBySelectedRow(qint64 uid, int subDevice, int except) const;
     CellFlags *cellFlags(int row, int column);
     const CellFlags *cellFlags(int row, int column) const;
     bool sameModel(int a, int b) const;
