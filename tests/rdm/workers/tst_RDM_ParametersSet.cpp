@@ -729,6 +729,47 @@ private slots:
             QCOMPARE(call.thread, m_setter->workerThread());
     }
 
+    // The user switches identify on (and a row joins) while the setter is busy, then RDM
+    // stops: the stop's identify-off is queued behind them. The fixtures are not lit
+    // only to be put out a moment later while the stop waits: no identify-on goes out,
+    // the page learns that RDM stopped before it did, and nothing is left lit.
+    void identifyOnQueuedBeforeAStopIsNotSent()
+    {
+        post(identifyAAndB());
+        settle();
+        QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
+        m_usb->hold();
+        SetRDMParameter busy = labelRequest("busy");
+        busy.addTarget(kUidA, 0, USB_CABLE);
+        post(busy);
+        QVERIFY(m_usb->waitUntilHeld(1));
+        postIdentify(true);
+        SetRDMParameter row = identifyRequest(1);
+        row.addTarget(kUidB, 1, ETHERNET_ARTNET);
+        post(row);
+        std::atomic<bool> offDone{false};
+        m_setter->switchIdentifyOffThen([&offDone] { offDone = true; });
+        m_usb->release();
+        QTRY_VERIFY_WITH_TIMEOUT(offDone.load(), 30000);
+        settle();
+        settle();  // a row report is queued behind the rows
+        for (const auto &call : m_usb->calls() + m_artnet->calls())
+            QVERIFY2(call.pid() != kIdentify || call.data() != QByteArray(1, 1),
+                     qPrintable(QString::number(call.uid(), 16)));
+        QVERIFY(!m_setter->isIdentifyEnabled());
+        // The row still joined the selection: a later switch on lights it.
+        QVERIFY(m_setter->identifySelection().value(kUidB).contains(1));
+        QStringList notConfirmed;
+        for (const QList<QVariant> &report : std::as_const(switched)) {
+            QVERIFY(report.at(0).toBool());
+            notConfirmed += describe(report.at(2).value<QList<IdentifyMiss>>());
+        }
+        notConfirmed.sort();
+        QCOMPARE(notConfirmed, (QStringList{QString::number(kUidA, 16) + QStringLiteral("/0 reason 3 nack 0"),
+                                            QString::number(kUidA, 16) + QStringLiteral("/2 reason 3 nack 0"),
+                                            QString::number(kUidB, 16) + QStringLiteral("/0 reason 3 nack 0")}));
+    }
+
     void deletingTheSetterWaitsForTheExchangeUnderWay()
     {
         m_usb->hold();
@@ -839,6 +880,39 @@ private slots:
             QVERIFY(m_recorder->records.isEmpty());
             QCOMPARE(m_recorder->removed, QList<qlonglong>{kUidA});
         }
+    }
+
+    // ACK_OVERFLOW is no answer a SET has, and neither address step reads a value back:
+    // the change is reported unanswered, the cells keep the old address, and after an
+    // unconfirmed address the configuration is not applied.
+    void ipv4StepAnsweredOverflowIsNoProof_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << 1;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 2;
+        QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << 1;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 2;
+    }
+    void ipv4StepAnsweredOverflowIsNoProof()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(quint16, wirePid);
+        QFETCH(int, calls);
+        Transport &link = connectionType == USB_CABLE ? *m_usb : *m_artnet;
+        Transport::Reply overflow = Transport::ack();
+        overflow.responseType = RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
+        link.script(kUidA, wirePid, {overflow});
+        postIpv4Change(connectionType);
+        settle();
+        QCOMPARE(link.calls().size(), calls);
+        QVERIFY(m_recorder->removed.isEmpty());
+        QCOMPARE(m_recorder->records.size(), 1);
+        const auto cells = m_recorder->records.first().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+        QCOMPARE(cells[0].nack, 2);  // unanswered
     }
 
     void ipv4RequestForTwoTargetsRearrangesOnce()

@@ -274,7 +274,8 @@ void RDM_ParametersSet::identifyTarget(qint64 uid, int subDevice, Fixture_Connec
         reportRowSwitches();
     m_rowSwitches.on = on;
     ++m_rowSwitches.targets;
-    if (aborted)
+    // A row switched on while a stop's identify-off waits behind it would only flash.
+    if (aborted || (on && m_identifyOffPending.load() > 0))
         m_rowSwitches.missed.append(IdentifyMiss{uid, subDevice, IdentifyMiss::NotConfirmed});
     else if (auto miss = switchIdentifyOf(uid, subDevice, connectionType, on))
         m_rowSwitches.missed.append(*miss);
@@ -354,6 +355,12 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
             emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
             return;
         }
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW) {
+            // No answer a SET has, and no value is read back here: no proof the fixture
+            // took the step.
+            emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+            return;
+        }
     }
 
     if (isEthernetConnection(connectionType)) {
@@ -369,10 +376,14 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
 void RDM_ParametersSet::switchIdentifyOffThen(std::function<void()> afterwards)
 {
     LOG_FUNCTION();
+    // Counted now, on the caller's thread: an identify-on already queued before this
+    // off must not light the fixtures only for the off to put them out.
+    ++m_identifyOffPending;
     QMetaObject::invokeMethod(
         this,
         [this, afterwards = std::move(afterwards)] {
             onIdentifyCommandReceived(false);
+            --m_identifyOffPending;
             if (afterwards)
                 afterwards();
         },
@@ -395,6 +406,21 @@ void RDM_ParametersSet::onIdentifyCommandReceived(bool isIdentifyEnabled)
 
 void RDM_ParametersSet::switchIdentify(bool isIdentifyEnabled)
 {
+    if (isIdentifyEnabled && m_identifyOffPending.load() > 0) {
+        // A stop's identify-off waits behind this: the mode stays off and the fixtures
+        // dark; the page learns that RDM stopped before the switch went out.
+        QList<IdentifyMiss> missed;
+        {
+            QMutexLocker locker(&m_identifyLock);
+            for (auto it = m_identifyDevices.cbegin(); it != m_identifyDevices.cend(); ++it)
+                for (int subDevice : it.value())
+                    missed.append(IdentifyMiss{it.key(), subDevice, IdentifyMiss::NotConfirmed});
+        }
+        LOG_INFO(Q_FUNC_INFO, "identify on not sent: an identify-off for a stop is queued");
+        if (!m_isIdentifyEnabled.load())
+            emit identifySwitched(true, int(missed.size()), missed);
+        return;
+    }
     clearAbortFlags();
     if (m_isIdentifyEnabled.load() == isIdentifyEnabled)
         return;

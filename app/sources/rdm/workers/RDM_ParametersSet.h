@@ -148,6 +148,8 @@ private:
     QThread *const m_thread = m_worker.thread();
 
     std::atomic<bool> m_isIdentifyEnabled{false};
+    // Identify-offs asked by switchIdentifyOffThen and not yet run on the setter's thread.
+    std::atomic<int> m_identifyOffPending{0};
     mutable QMutex m_identifyLock;  // the maps are written on the setter's thread, read by observers
     QMap<qint64, QList<int>> m_identifyDevices;
     QMap<qint64, QMap<int, Fixture_ConnectionType>> m_identifyConnectionTypes;
