@@ -208,6 +208,43 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("scene count could not be set")), qPrintable(text));
     }
 
+    // A fixture that stores every scene and answers ACK to the scene count, but holds a
+    // smaller count than asked (its own limit): it plays fewer scenes than were stored,
+    // and the capture says so with the count it holds, for it only.
+    void clampedSceneCountIsNamed()
+    {
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("clamp"))));
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            SimRdmResponder::PidHandlers handlers = road.rawFixture->handlersOf(RDM_Pid::PRESET_PLAYBACK_LIMIT);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdm::Request kept = q;
+                if (q.data.size() == 2 && quint8(q.data[1]) > 2 && q.data[0] == 0)
+                    kept.data = QByteArray::fromHex("0002");
+                return set(r, kept);
+            };
+            road.rawFixture->setHandlers(RDM_Pid::PRESET_PLAYBACK_LIMIT, handlers);
+        }
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        std::atomic<bool> captured{false};
+        std::thread capture([&] {
+            road.editor->storeCapturePreset();
+            captured = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
+        capture.join();
+        QCOMPARE(road.rawModel->state().presets.size(), 3);
+        QCOMPARE(int(road.rawModel->state().available), 2);
+        QCOMPARE(int(road.gdtfModel->state().available), 3);
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("It plays 2 scene(s), not the 3 asked.")), qPrintable(text));
+    }
+
     // A fixture unplugged during the capture: the capture ends, names what it could
     // not store, and the fixture leaves the editor on the GUI thread.
     void unpluggedDuringCapture()

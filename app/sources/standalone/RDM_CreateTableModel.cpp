@@ -935,6 +935,13 @@ void RDM_CreateTableModel::storeCapturePreset()
         // The fixture plays only presets it holds: 1 up to the first one missing. Until it
         // takes that limit it plays as many as it played before.
         const bool limitSet = m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
+        // A fixture may take the count as its own largest one and still answer ACK: the
+        // count it plays is the one it holds. Unread, the ACK stands for the asked count.
+        int plays = stored;
+        ushort available = 0;
+        ushort largest = 0;
+        if (limitSet && m_select->getPresetPlaybackLimit(row.devUID.value, available, largest, row.subDevice))
+            plays = available;
         const QString fixtureName = StandAlone_Commands::fixtureText(row);
         if (!kept.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset kept unread", QString::number(row.devUID.value, 16),
@@ -943,18 +950,19 @@ void RDM_CreateTableModel::storeCapturePreset()
                                                   "left as the fixture stores them.")
                                        .arg(kept.join(QStringLiteral(", ")), fixtureName));
         }
-        const QString playing = limitSet ? QStringLiteral("It plays %1 scene(s).").arg(stored)
-                                         : QStringLiteral("Its scene count could not be set to %1: it plays as many "
-                                                          "scene(s) as before.")
-                                               .arg(stored);
+        const QString playing = !limitSet       ? QStringLiteral("Its scene count could not be set to %1: it plays as "
+                                                                 "many scene(s) as before.")
+                                                      .arg(stored)
+                                : plays != stored ? QStringLiteral("It plays %1 scene(s), not the %2 asked.").arg(plays).arg(stored)
+                                                  : QStringLiteral("It plays %1 scene(s).").arg(stored);
         if (!notStored.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset not stored", QString::number(row.devUID.value, 16),
                      row.subDevice, notStored);
             emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be stored in fixture %2. %3")
                                        .arg(notStored.join(QStringLiteral(", ")), fixtureName, playing));
-        } else if (!limitSet) {
+        } else if (!limitSet || plays != stored) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset limit not set", QString::number(row.devUID.value, 16),
-                     row.subDevice, stored);
+                     row.subDevice, stored, plays);
             emit emitFailedMessage(QStringLiteral("Scene(s) stored in fixture %1. %2").arg(fixtureName, playing));
         }
     }
