@@ -107,6 +107,19 @@ class TestStandAloneEditorRoad : public QObject
         return n;
     }
 
+    // Runs the capture on a thread of its own, as the page's job does, and waits for it.
+    static bool captureAll(Road &road)
+    {
+        std::atomic<bool> captured{false};
+        std::thread capture([&road, &captured] {
+            road.editor->storeCapturePreset();
+            captured = true;
+        });
+        const bool done = QTest::qWaitFor([&captured] { return captured.load(); }, 120000);
+        capture.join();
+        return done;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -158,13 +171,7 @@ private slots:
         qInfo() << "live SETs for 200 edits:" << sets;
 
         // Capture: three presets each, byte for byte, and the limit 3.
-        std::atomic<bool> captured{false};
-        std::thread capture([&] {
-            road.editor->storeCapturePreset();
-            captured = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
-        capture.join();
+        QVERIFY(captureAll(road));
         const StandAlone_SceneStore store = road.table->sceneStore();
         for (int row = 0; row < 2; ++row) {
             const RDM_ConfigParameters r = road.table->editorFixtures().at(row);
@@ -192,13 +199,7 @@ private slots:
             road.rawFixture->addFault(SimFault{SimFault::Nack, RDM_Pid::PRESET_PLAYBACK_LIMIT, 0x0006, 0});
         }
         QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
-        std::atomic<bool> captured{false};
-        std::thread capture([&] {
-            road.editor->storeCapturePreset();
-            captured = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
-        capture.join();
+        QVERIFY(captureAll(road));
         QCOMPARE(road.rawModel->state().presets.size(), 3);
         QCOMPARE(road.gdtfModel->state().presets.size(), 3);
         QCOMPARE(int(road.gdtfModel->state().available), 3);
@@ -229,13 +230,7 @@ private slots:
             road.rawFixture->setHandlers(RDM_Pid::PRESET_PLAYBACK_LIMIT, handlers);
         }
         QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
-        std::atomic<bool> captured{false};
-        std::thread capture([&] {
-            road.editor->storeCapturePreset();
-            captured = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(captured.load(), 120000);
-        capture.join();
+        QVERIFY(captureAll(road));
         QCOMPARE(road.rawModel->state().presets.size(), 3);
         QCOMPARE(int(road.rawModel->state().available), 2);
         QCOMPARE(int(road.gdtfModel->state().available), 3);
