@@ -831,6 +831,40 @@ private slots:
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\x04\x08", 5));
     }
 
+    // The move into 10.x.y.z answered ACK_OVERFLOW is no proof either: that fixture is
+    // reported unanswered for the move, and the move is not applied.
+    void overflowToTheTenRangeMoveIsNoProof()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *fixture = m_rig->find(kUids[1]);
+            SimRdmResponder::PidHandlers handlers = fixture->handlersOf(P::IPV4_STATIC_ADDRESS);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdmResponder::Reply reply = set(r, q);
+                if (q.data.size() > 4 && q.data[4] == 10)
+                    reply.responseType = SimRdm::ACK_OVERFLOW;
+                return reply;
+            };
+            fixture->setHandlers(P::IPV4_STATIC_ADDRESS, handlers);
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_TenOverflow.json"),
+                                           {{"Patch", "IP Address Mode", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(run->report().failureTextOf(kUids[1], 0),
+                 QStringLiteral("0x7ff440000022: no answer to IP Address Mode (10.x.y.z address) (answered ACK_OVERFLOW)"));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), 2);
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), 1);
+    }
+
     void consecutiveAddressesInsideTheSubnet()
     {
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
