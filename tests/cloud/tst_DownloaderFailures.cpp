@@ -142,14 +142,16 @@ class TestDownloaderFailures : public QObject
         store().sync();
     }
 
-    void putManifest(const QString &containerUrl)
+    // firmwareList: the firmware list's address, when not the one in the container.
+    void putManifest(const QString &containerUrl, const QString &firmwareList = QString())
     {
         const QString xml = QStringLiteral(
-            "<Quarvo><Revision Version=\"2.1.0\" FirmwareEntries_v220Url=\"%1/lists/FirmwareEntries.json\" "
+            "<Quarvo><Revision Version=\"2.1.0\" FirmwareEntries_v220Url=\"%2\" "
             "FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" "
             "PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" FirmwareBasePath=\"Firmwares\" "
             "FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" GDTFBasePath=\"GDTFs\"/></Quarvo>")
-                                .arg(containerUrl);
+                                .arg(containerUrl, firmwareList.isEmpty() ? containerUrl + "/lists/FirmwareEntries.json"
+                                                                          : firmwareList);
         QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
@@ -207,6 +209,17 @@ class TestDownloaderFailures : public QObject
         QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
         QCOMPARE(fileBytes(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
         QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+    }
+
+    // A new run, asked for now, completes without an error and leaves the library whole.
+    void nextRunCompletes(FailureRecorder &recorder, DownloaderPrivate *worker)
+    {
+        recorder.clear();
+        emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
     }
 
 private slots:
@@ -539,12 +552,7 @@ private slots:
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
 
         QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
-        recorder.clear();
-        emit worker->newCloudsync();
-        QVERIFY(recorder.waitEnd());
-        QCOMPARE(recorder.errors, QStringList());
-        QVERIFY(recorder.complete());
-        verifyLibraryIntact();
+        nextRunCompletes(recorder, worker.get());
     }
 
     // Blobs that state no MD5 (put together from blocks, as other tools upload large
@@ -629,7 +637,8 @@ private slots:
         // The fixture-file list is fetched in full in every mode.
         QTest::newRow("auto-download succeeds") << int(Enums::LOCAL) << "" << false << false << "";
         QTest::newRow("manual mode") << int(Enums::LOCAL) << "manual" << true << false << "";
-        QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << true << "Unable to connect";
+        QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << true
+                                        << "Unable to connect: S_F_1.9.TovrekFirmware";
         QTest::newRow("damaged package") << int(Enums::LOCAL) << "damaged" << true << true << damaged;
         // The copy lies where the cloud copy lands: replaced by the landing alone.
         QTest::newRow("NONE, auto-download succeeds") << int(Enums::NONE) << "" << false << false << "";
@@ -719,17 +728,78 @@ private slots:
         }
     }
 
+    // A server that takes the request and then says nothing more, before its answer
+    // or in the middle of it: once the wait for progress is over the run has ended, as
+    // an error naming the package it was fetching, and the request is given up with
+    // it. Nothing that server sends later carries the ended run on (it would write the
+    // library while the worker counts as idle); the next run goes through whole.
+    void stalledRequestIsGivenUp_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("list never answered") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Hold)
+                                             << "Synchronization Error";
+        QTest::newRow("package never answered") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Hold)
+                                                << "Synchronization Error: S_B_3.0.TovrekFirmware";
+        QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
+                                                   << int(BlobFaultProxy::Fault::StallAnswer)
+                                                   << "Synchronization Error: S_B_3.0.TovrekFirmware";
+    }
+    void stalledRequestIsGivenUp()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, fault);
+        QFETCH(QString, error);
+        // Larger than what a stalled answer lets through.
+        const QByteArray large(64 * 1024, 'b');
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
+                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault(fault)});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList{error});
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        // The worker hangs up: a held request can no longer be answered.
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.openConnections(), 0, 60000);
+        proxy.release();
+        QCOMPARE(proxy.heldCount(), 0);
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
+        if (target.startsWith("S_B")) {
+            QCOMPARE(fileBytes(package), QByteArray("<absent>"));
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
+        }
+
+        nextRunCompletes(recorder, worker.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fileBytes(package), large);
+    }
+
     // The texts tell the causes apart.
     void errorTexts_data()
     {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("error");
         QTest::newRow("no server") << "no server" << "Unable to connect";
+        QTest::newRow("name does not resolve") << "no name" << "Unable to connect";
         QTest::newRow("private container") << "private" << "Cloud access refused";
         QTest::newRow("manifest not XML") << "manifest" << "Cloud manifest malformed";
         QTest::newRow("manifest without lists") << "manifest without lists" << "Cloud manifest malformed";
         QTest::newRow("manifest missing") << "manifest missing" << "Cloud manifest missing";
         QTest::newRow("list missing") << "list missing" << "Cloud list missing: FIRMWARE";
+        // What the emulator itself answers an anonymous read there.
+        QTest::newRow("list in a private container") << "private list" << "Cloud access refused";
+        QTest::newRow("list in a missing container") << "list container missing" << "Cloud access refused";
         QTest::newRow("index folder unwritable") << "storage" << "Storage full or unwritable: FirmwareEntries.tmp";
     }
     void errorTexts()
@@ -746,6 +816,17 @@ private slots:
             const quint16 closed = probe.serverPort();
             probe.close();
             endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/acct").arg(closed)));
+        } else if (cause == "no name") {
+            // A name reserved never to resolve.
+            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://orbanis-cloud.invalid/acct")));
+        } else if (cause == "private list" || cause == "list container missing") {
+            const QString container = cause == "private list" ? "closed" : "nowhere";
+            if (cause == "private list") {
+                QVERIFY(m_emulator.createContainer(container));
+                QVERIFY(m_emulator.putBlob(container, "lists/FirmwareEntries.json", listDocument("firmwarefiles", {})));
+            }
+            const QString service = throughProxy(proxy).serviceUrl().toString();
+            putManifest(endpoint.containerUrl().toString(), service + "/" + container + "/lists/FirmwareEntries.json");
         } else if (cause == "private") {
             // What the emulator answers an anonymous read of a private container.
             proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});

@@ -887,7 +887,8 @@ private slots:
     }
 
     // A GDTF folder that stays even after its rights are cleared: both attempts are
-    // logged, and the rest of the removal still happens (the library unloads the file,
+    // logged, the user is told which (the library would show it again at the next
+    // start), and the rest of the removal still happens (the library unloads the file,
     // the key leaves the pending map, the sync goes on).
     void unremovableGdtfFolder()
     {
@@ -921,9 +922,12 @@ private slots:
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
         QVERIFY(worker.compareMap(cloudPath, localPath, "gdtffiles", false));
         QCOMPARE(worker.toRemove(DownloaderPrivate::Gdtf).keys(), QStringList{"M@F@V1.gdtf"});
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
         QVERIFY(worker.deleteOldEntries("gdtffiles"));
         QVERIFY(worker.toRemove(DownloaderPrivate::Gdtf).isEmpty());
         QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "GDTF folder could not be removed: M@F@V1");
         const QByteArray log = TestLog::since(mark);
         QVERIFY2(log.contains("GDTF deletion failed, clearing permissions and retrying:"), log.constData());
         QVERIFY2(log.contains("Still unable to delete after clearing permissions:"), log.constData());
@@ -945,7 +949,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
         m_reach->change(QNetworkInformation::Reachability::Disconnected);
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
-        QCOMPARE(recorder.errors, QStringList{"Unable to connect"});
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect: S_F_1.10.TovrekFirmware"});
         QVERIFY(!worker->isSyncInProgress());
         proxy.release();
         QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
@@ -1060,17 +1064,19 @@ private slots:
             QTest::addRow("%s 500", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 500 << busy;
             QTest::addRow("%s 503", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 503 << busy;
             QTest::addRow("%s 429", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::Answer) << 429 << busy;
+            // A failure that ends the run during a package names that package.
+            const QString named = package ? QStringLiteral(": S_F_1.10.TovrekFirmware") : QString();
             QTest::addRow("%s redirect", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Cloud answer not from the storage service";
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 302 << "Cloud answer not from the storage service" + named;
             // A proxy's or portal's page in place of the blob.
             QTest::addRow("%s page of another server", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service";
+                << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service" + named;
             QTest::addRow("%s dropped", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect";
+                << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
             QTest::addRow("%s cut", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect";
+                << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect" + named;
             QTest::addRow("%s stalled", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error";
+                << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error" + named;
         }
     }
     void faults()
@@ -1109,7 +1115,7 @@ private slots:
         if (status != 0)
             QCOMPARE(proxy.requests().filter(target).size(),
                      status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
-        if (error.isEmpty() || error.endsWith(QLatin1String(": S_F_1.10.TovrekFirmware"))) {
+        if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))) {
             // A package missing in the cloud (or refused however often asked) is skipped
             // with its error; the others and later lists follow, and the run does not end
             // as complete.

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "GdtfBuilder.h"
+#include "gdtf/GdtfLibrary.h"
 #include "library/LibraryLeftovers.h"
 #include "utility/LibraryPaths.h"
 
@@ -55,7 +57,9 @@ QList<Entry> scene()
         {fwLocal + "S_G_2.0.TovrekFirmware", false, false},
         {fix + "Map 3.xml", false, false},
         {gdtf + "Share/M@F@V1.2.gdtf", false, false},
-        {gdtf + "Share/M@F@V1.2.gdtf.kept", false, false},
+        // a kept archive whose replacement never was unpacked goes back in place
+        // (keptGdtfArchiveIsSettled)
+        {gdtf + "Share/M@F@V1.2.gdtf.kept", false, true},
         {gdtf + "Converted/M@F@V1.2", true, false},
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12C", true, false},
         {fw + "S_F_1.0.TovrekFirmware.part.old", false, false},
@@ -109,7 +113,9 @@ private slots:
             removed += e.leftover;
         }
         QVERIFY(!QFileInfo::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json.Tmp123"));
-        QCOMPARE(outcome.removed.size(), removed);
+        // The kept archive went back in place rather than away.
+        QCOMPARE(outcome.restored, QStringList{data("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")});
+        QCOMPARE(outcome.removed.size(), removed - 1);
     }
 
     // A library whose index is there but cannot be read keeps everything in its folders;
@@ -130,6 +136,68 @@ private slots:
             QVERIFY2(QFileInfo::exists(data(e.path)) != (e.leftover && !firmware), qPrintable(e.path));
         }
         QVERIFY(QFileInfo::exists(index + ".Tmp123"));
+    }
+
+    // A GDTF archive the cloud sync was replacing when the program ended: what the user
+    // had comes back unless the new archive was already unpacked whole. The sync keeps
+    // the old archive aside, puts the new one in place, unpacks it and only then drops
+    // the kept one; an end can come between any two of these steps.
+    void keptGdtfArchiveIsSettled_data()
+    {
+        QTest::addColumn<QString>("step");     // how far the replacement came
+        QTest::addColumn<bool>("newStays");    // the new archive stays; else the old one is back
+        QTest::newRow("old one kept aside") << "kept" << false;
+        QTest::newRow("new one only written aside") << "temporary" << false;
+        QTest::newRow("new one in place") << "placed" << false;
+        QTest::newRow("new one in place, refused") << "refused" << false;
+        QTest::newRow("refused one taken out") << "taken out" << false;
+        QTest::newRow("new one unpacked") << "unpacked" << true;
+    }
+    void keptGdtfArchiveIsSettled()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, newStays);
+        const QString share = data("Tovrek_GDTFs/Share");
+        const QString name = "M@F@V1.2.gdtf";
+        const QString archive = share + "/" + name;
+        const QString kept = archive + ".kept";
+        QVERIFY(QDir().mkpath(share));
+        auto build = [](const QByteArray &fixture) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("a.gdtf");
+            GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"" + fixture + "\"/></GDTF>").write(path);
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray oldArchive = build("Old");
+        const QByteArray newArchive = build("A newer one");
+        QVERIFY(!oldArchive.isEmpty() && !newArchive.isEmpty());
+        GdtfLibrary library;
+        // What the library had: the old archive, unpacked.
+        writeAll(archive, oldArchive);
+        QVERIFY(library.unzipGDTF(name, share));
+        QVERIFY(QFile::copy(archive, kept));
+        if (step == "temporary")
+            writeAll(archive + ".Ab12Cd", newArchive);
+        if (step == "placed" || step == "unpacked")
+            writeAll(archive, newArchive);
+        if (step == "refused")
+            writeAll(archive, "not an archive");
+        if (step == "taken out")
+            QVERIFY(QFile::remove(archive));
+        if (step == "unpacked")
+            QVERIFY(library.unzipGDTF(name, share));
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QVERIFY(!QFileInfo::exists(kept));
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), newStays ? newArchive : oldArchive);
+        QCOMPARE(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(outcome.notRemoved, QStringList());
+        // Put back only where the one in place differs from the kept one.
+        const bool differs = step != "kept" && step != "temporary" && !newStays;
+        QCOMPARE(outcome.restored, differs ? QStringList{archive} : QStringList());
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QSettings>
 
 #include "FakeStorageVolumes.h"
+#include "cloud/Downloader.h"
+#include "gdtf/GdtfLibraryLink.h"
 #include "main/Controller.h"
 #include "main/LibrarySnapshot.h"
 #include "utility/LibraryPaths.h"
@@ -182,6 +184,18 @@ QStringList swapLeftovers()
 }
 } // namespace
 
+// A GDTF library whose reloads end when the test says, in the order they began.
+class HeldReloadLibrary : public GdtfLibraryLink
+{
+public:
+    QStringList begun; // folders of the reloads begun and not yet ended
+    void endNext() { emit reparseFinished(begun.takeFirst()); }
+
+protected:
+    void doUnzipAndReparseGdtf(const QString &folder) override { begun.append(folder); }
+    bool reparseEndsLater() const override { return true; }
+};
+
 class TestLibrarySnapshot : public QObject
 {
     Q_OBJECT
@@ -300,6 +314,50 @@ private slots:
         QCOMPARE(running.text, QStringLiteral("Reading the library"));
         QVERIFY2(running.count < running.total, qPrintable(QStringLiteral("%1/%2").arg(running.count).arg(running.total)));
         relinkPending.takeFirst()();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(progress).last().count, 1, 60000);
+        QCOMPARE(statuses(progress).last().text, QStringLiteral("Reading the library"));
+        QCOMPARE(statuses(progress).last().total, 1);
+    }
+
+    // The program's own reread of the GDTF library (through the sync worker's link):
+    // when another reload was asked for before the import's, that earlier one's end is
+    // not the import's; the progress ends with the import's own reload.
+    void importEndsWithItsOwnReload()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        // Without the sync modes the worker does not start and asks nothing of the link.
+        QSettings(QVSettings::OrganisationName, QVSettings::ApplicationName).remove("firmwarefiles_SyncMode");
+        HeldReloadLibrary gdtf;
+        auto *downloader = new Downloader(DownloaderTimings{}, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/acct")),
+                                          nullptr, &gdtf);
+        controller->setDownloader(downloader);
+        auto restore = qScopeGuard([&] {
+            controller->setDownloader(nullptr);
+            delete downloader;
+        });
+        LibraryEnvironment env;
+        env.librariesSynced = [] { return false; };
+        env.networkReachable = [] { return false; };
+        env.cloudSyncRunning = [] { return false; };
+        env.volumes = std::make_shared<FakeStorageVolumes>();
+        controller->setLibraryEnvironment(env);
+
+        gdtf.unzipAndReparseGdtf("an earlier reload");
+        QSignalSpy progress(controller, &Controller::syncStatus);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(target);
+        QCOMPARE(errors.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gdtf.begun.size(), 2, 60000);
+        QCOMPARE(gdtf.begun.last(), data() + "/Tovrek_GDTFs/Share");
+        gdtf.endNext();
+        QCoreApplication::processEvents();
+        const Seen running = statuses(progress).last();
+        QCOMPARE(running.text, QStringLiteral("Reading the library"));
+        QVERIFY2(running.count < running.total, qPrintable(QStringLiteral("%1/%2").arg(running.count).arg(running.total)));
+        gdtf.endNext();
         QTRY_COMPARE_WITH_TIMEOUT(statuses(progress).last().count, 1, 60000);
         QCOMPARE(statuses(progress).last().text, QStringLiteral("Reading the library"));
         QCOMPARE(statuses(progress).last().total, 1);

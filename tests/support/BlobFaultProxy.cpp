@@ -9,11 +9,20 @@ BlobFaultProxy::BlobFaultProxy(quint16 upstreamPort, QObject *parent) : QObject(
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *client = m_server.nextPendingConnection()) {
             client->setParent(this);
+            m_clients.removeAll(nullptr);
+            m_clients.append(client);
             client->setProperty("buffer", QByteArray());
             connect(client, &QTcpSocket::readyRead, this, [this, client] { onReadyRead(client); });
             connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
         }
     });
+}
+
+int BlobFaultProxy::openConnections() const
+{
+    return int(std::count_if(m_clients.cbegin(), m_clients.cend(), [](const QPointer<QTcpSocket> &client) {
+        return client && client->state() == QAbstractSocket::ConnectedState;
+    }));
 }
 
 bool BlobFaultProxy::listen()

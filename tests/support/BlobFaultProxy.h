@@ -49,6 +49,10 @@ public:
     void release();
     int heldCount() const { return m_held.size(); }
 
+    // Client connections still open (the proxy closes each with its answer; a held
+    // or stalled one stays open until the client hangs up).
+    int openConnections() const;
+
     QStringList requests() const { return m_requests; }
     // The header block of each request, in the same order.
     QByteArrayList requestHeads() const { return m_heads; }
@@ -75,6 +79,7 @@ private:
     void forward(QTcpSocket *client, QByteArray request, Fault fault);
 
     QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_clients;
     quint16 m_upstreamPort;
     QList<Entry> m_rules;
     QList<Held> m_held;

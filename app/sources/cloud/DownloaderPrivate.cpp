@@ -32,11 +32,13 @@
 #include "library/FixtureBasePath.h"
 #include "library/FwFilehandler.h"
 #include "library/LibraryIndexFile.h"
+#include "library/LibraryLeftovers.h"
 #include "gdtf/GdtfArchive.h"
 #include "utility/LibraryPaths.h"
 #include "library/PackageFiles.h"
 #include "library/PfFileHandler.h"
 #include "utility/QVSettings.h"
+#include "utility/SafeFileCopy.h"
 #include "utility/SaveFileCommit.h"
 #include "library/TfFilehandler.h"
 
@@ -73,6 +75,7 @@ const QString ListMissingText = QStringLiteral("Cloud list missing: ");
 const QString StorageText = QStringLiteral("Storage full or unwritable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString GdtfFolderKeptText = QStringLiteral("GDTF folder could not be removed: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
@@ -601,9 +604,16 @@ void DownloaderPrivate::onNetworkLost()
 {
     LOG_INFO("No progress from the cloud in time");
     const bool reachable = !m_network || m_network->reachability();
-    // The request is left to finish; the run may still go on from its answer.
-    resetRunFlags();
-    emit error(reachable ? QStringLiteral("Synchronization Error") : QStringLiteral("Unable to connect"));
+    // The request is given up with the run. Left open, a server that answers at last
+    // would carry on a run already reported as ended, writing the library while the
+    // worker counts as idle (when an import may be replacing that library).
+    endRunWithError(namingPackage(reachable ? QStringLiteral("Synchronization Error") : NoConnectionText));
+}
+
+QString DownloaderPrivate::namingPackage(const QString &text) const
+{
+    // A run that ends during a package names it: the user learns what was not fetched.
+    return m_phase == Phase::Package && !m_phaseKey.isEmpty() ? text + QStringLiteral(": ") + m_phaseKey : text;
 }
 
 void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
@@ -615,6 +625,7 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
         m_syncTimer->start(m_timings.reconnectMs);
         return;
     }
+    const QString text = m_busy.load() ? namingPackage(NoConnectionText) : NoConnectionText;
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
     m_singleListRun = false;
@@ -622,7 +633,7 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
     m_watchdog->stop();
     releaseReply();
     // Told once the run has ended: whoever hears it finds the worker idle.
-    emit error(QStringLiteral("Unable to connect"));
+    emit error(text);
 }
 
 void DownloaderPrivate::loadLocalLibrariesAfterFailure()
@@ -854,7 +865,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             text = ForeignAnswerText;
         else if (fault == AnswerFault::Missing)
             text = phase == Phase::Manifest ? ManifestMissingText : ListMissingText + QLatin1String(Facts[library].status);
-        endRunWithError(text);
+        endRunWithError(code == QNetworkReply::OperationCanceledError ? text : namingPackage(text));
         return;
     }
     if (phase == Phase::Package) {
@@ -871,11 +882,18 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         releaseReply();
         // A GDTF archive is checked only by unpacking it in place: the archive it
         // replaces is kept aside until then, so that a refused one does not cost it.
-        const QString kept = path + QStringLiteral(".kept");
+        // The copy is whole once it has its name (it is written under another and
+        // renamed); the start-up sweep settles one that an end of the program left.
+        // An archive that cannot be kept aside is not replaced.
+        const QString kept = LibraryLeftovers::keptArchive(path);
         if (library == Gdtf) {
             QFile::remove(kept);
-            if (QFileInfo(path).isFile() && !QFile::copy(path, kept))
+            if (QFileInfo(path).isFile() && !SafeFileCopy::copy(path, kept)) {
                 LOG_WARN("The present GDTF archive could not be kept aside:", path);
+                file->cancelWriting();
+                skipPackage(library, key, StorageText + key);
+                return;
+            }
         }
         QString why;
         if (!SaveFileCommit::commit(*file, &why)) {
@@ -1074,7 +1092,7 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         // run, so a corrected one under the same key arrives without a forced sync.
         const QString share = gdtfFolder(QStringLiteral("Share"));
         const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
-        const QString kept = archive + QStringLiteral(".kept");
+        const QString kept = LibraryLeftovers::keptArchive(archive);
         if (!m_gdtf->unzipGDTF(key, share)) {
             // The archive it replaced, if any, comes back: the library keeps what it had.
             if (!archive.isEmpty()) {
@@ -1687,8 +1705,12 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
                 if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
                     && !QDir(folder).removeRecursively()) {
                     LOG_INFO(" GDTF deletion failed, clearing permissions and retrying:", folder);
-                    if (!FileLoader::clearPermissionsRecursively(folder) || !QDir(folder).removeRecursively())
+                    if (!FileLoader::clearPermissionsRecursively(folder) || !QDir(folder).removeRecursively()) {
                         LOG_ERROR("Still unable to delete after clearing permissions:", folder);
+                        // The library would show the file again at the next start: the
+                        // user is told, and the run does not end as complete.
+                        reportFailure(GdtfFolderKeptText + stem);
+                    }
                 }
                 const QString share = gdtfFolder(QStringLiteral("Share"));
                 const QString archive = QDir(share).exists() ? LibraryPaths::resolve(share, QString(), 0, key) : QString();

@@ -229,6 +229,8 @@ private:
     void processNext(int library);
     void finishSync();
     void endRunWithError(const QString &text);
+    // The text with the package the current request fetches, when it fetches one.
+    QString namingPackage(const QString &text) const;
     void releaseReply();
     void resetRunFlags();
     void loadLocalLibrariesAfterFailure();

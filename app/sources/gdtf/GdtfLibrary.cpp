@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
 
@@ -14,10 +13,10 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "utility/FileUrl.h"
 #include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
-#include "utility/SaveFileCommit.h"
 #include "utility/VersionOrder.h"
 #include "utility/StoreIfChanged.h"
 
@@ -63,61 +62,6 @@ QString archiveFor(const QString &folder, const QString &name)
             return file.absoluteFilePath();
     }
     return {};
-}
-
-// What a converted folder was unpacked from: the archive's folder and file name, and
-// the archive's size and modification time as they were before unpacking (a file
-// changed while it was unpacked is thus unpacked again at the next import).
-// A folder without one (from an earlier version, or unpacked elsewhere) is current.
-const QString kStampFile = QStringLiteral("/.archive-stamp");
-constexpr qint64 kStampMaxBytes = 8192;
-
-struct ArchiveStamp
-{
-    QString sourceFolder;  // absolute
-    QString fileName;
-    qint64 size = -1;
-    qint64 modified = -1;  // ms since the epoch
-
-    static ArchiveStamp of(const QString &sourceFolder, const QString &fileName)
-    {
-        const QFileInfo info(sourceFolder + QLatin1Char('/') + fileName);
-        return {QDir(sourceFolder).absolutePath(), fileName, info.size(), info.lastModified().toMSecsSinceEpoch()};
-    }
-
-    bool sameContent(const ArchiveStamp &other) const { return size == other.size && modified == other.modified; }
-};
-
-std::optional<ArchiveStamp> readStamp(const QString &folder)
-{
-    QFile file(folder + kStampFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QStringList lines = QString::fromUtf8(file.read(kStampMaxBytes)).split(QLatin1Char('\n'));
-    if (lines.size() < 4)
-        return std::nullopt;
-    ArchiveStamp stamp;
-    bool sizeOk = false;
-    bool timeOk = false;
-    stamp.sourceFolder = lines.at(0);
-    stamp.fileName = lines.at(1);
-    stamp.size = lines.at(2).toLongLong(&sizeOk);
-    stamp.modified = lines.at(3).toLongLong(&timeOk);
-    if (!sizeOk || !timeOk || !LibraryPaths::isPlainName(stamp.fileName))
-        return std::nullopt;
-    return stamp;
-}
-
-bool writeStamp(const QString &folder, const ArchiveStamp &stamp)
-{
-    QSaveFile file(folder + kStampFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QString text = stamp.sourceFolder + QLatin1Char('\n') + stamp.fileName + QLatin1Char('\n')
-                         + QString::number(stamp.size) + QLatin1Char('\n') + QString::number(stamp.modified)
-                         + QLatin1Char('\n');
-    file.write(text.toUtf8());
-    return SaveFileCommit::commit(file);
 }
 
 // Takes a converted folder out of the listing at once (a hidden name), then deletes it.
@@ -232,14 +176,14 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         return false;
     }
     QMutexLocker lock(&m_unpackLock);
-    const ArchiveStamp stamp = ArchiveStamp::of(sourceDir, fileName);
+    const GdtfArchiveStamp stamp = GdtfArchiveStamp::of(sourceDir, fileName);
     const GdtfArchive::Result result =
         GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
     if (!result.ok)
         LOG_WARN("GDTF unpack refused:", fileName, result.error);
     // Without its stamp the folder still reads whole; it is only not told apart
     // from one of an earlier version.
-    if (result.ok && !writeStamp(result.folder, stamp))
+    if (result.ok && !stamp.write(result.folder))
         LOG_INFO("GDTF archive stamp not written: ", result.folder);
     const QString reason = result.ok ? QString() : result.error;
     QMetaObject::invokeMethod(
@@ -308,10 +252,10 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         QDir(shareFolder()).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks);
     for (const QString &file : cloudArchives)
         cloudFolders.insert(GdtfArchive::folderName(file), file);
-    QHash<QString, ArchiveStamp> stamps;
+    QHash<QString, GdtfArchiveStamp> stamps;
     QStringList fromCloud;
     for (const QString &name : folders) {
-        const std::optional<ArchiveStamp> stamp = readStamp(converted + QLatin1Char('/') + name);
+        const std::optional<GdtfArchiveStamp> stamp = GdtfArchiveStamp::read(converted + QLatin1Char('/') + name);
         if (!stamp || stamp->sourceFolder != source || GdtfArchive::folderName(stamp->fileName) != name)
             continue;
         if (present.contains(stamp->fileName)) {
@@ -333,7 +277,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         }
         const auto stamp = stamps.constFind(folder);
         const bool changed = stamp != stamps.cend() && stamp->fileName == file
-                             && !stamp->sameContent(ArchiveStamp::of(path, file));
+                             && !stamp->sameContent(GdtfArchiveStamp::of(path, file));
         if (!existing.contains(folder) || changed)
             kept.append(file);
     }

@@ -9,6 +9,15 @@
 GdtfLibraryLink::GdtfLibraryLink(QObject *parent)
     : QObject(parent)
 {
+    // Connected first, so that a reload's own end is called before anyone else hears
+    // of it; the n-th end heard is that of the n-th reload begun.
+    connect(this, &GdtfLibraryLink::reparseFinished, this, [this] {
+        if (m_reloadEnds.isEmpty())
+            return;
+        const std::function<void()> ended = m_reloadEnds.dequeue();
+        if (ended)
+            ended();
+    }, Qt::DirectConnection);
 }
 
 bool GdtfLibraryLink::unzipGDTF(const QString &key, const QString &shareFolder)
@@ -33,7 +42,13 @@ void GdtfLibraryLink::handleGDTFView(const QString &stem)
 
 void GdtfLibraryLink::unzipAndReparseGdtf(const QString &userFolder)
 {
-    QMetaObject::invokeMethod(this, [this, userFolder] {
+    unzipAndReparseGdtfThen(userFolder, {});
+}
+
+void GdtfLibraryLink::unzipAndReparseGdtfThen(const QString &userFolder, std::function<void()> ended)
+{
+    QMetaObject::invokeMethod(this, [this, userFolder, ended = std::move(ended)] {
+        m_reloadEnds.enqueue(ended);
         doUnzipAndReparseGdtf(userFolder);
         m_loaded.store(true);
         if (!reparseEndsLater())

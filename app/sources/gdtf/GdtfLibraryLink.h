@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // What the cloud sync asks of the GDTF library of the fixture selection table. The
 // archive is unpacked on the worker's thread (files only); everything that touches the
@@ -29,6 +31,10 @@ public:
     void handleGDTFView(const QString &stem);
     // reparseFinished(userFolder) follows once the library has read the folder.
     void unzipAndReparseGdtf(const QString &userFolder);
+    // The same; ended is then called on the object's thread at the end of this very
+    // reload, not of one asked for earlier (reloads end in the order they were asked
+    // for).
+    void unzipAndReparseGdtfThen(const QString &userFolder, std::function<void()> ended);
     void unloadFile(const QString &stem);
 
 signals:
@@ -49,4 +55,7 @@ protected:
 
 private:
     std::atomic<bool> m_loaded{false};
+    // The ends to call of the reloads begun and not yet ended, in their order (an
+    // empty one for a reload nobody waits on); on the object's thread only.
+    QQueue<std::function<void()>> m_reloadEnds;
 };

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include "LogMacros.h"
+#include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfArchiveStamp.h"
 #include "library/LibraryIndexFile.h"
 #include "utility/LibraryPaths.h"
 
@@ -64,6 +66,39 @@ void sweepFiles(const QString &root, bool recursive, LibraryLeftovers::Outcome &
         remove(entry, outcome);
 }
 
+// The kept copies of GDTF archives the cloud sync was replacing (see the class).
+void settleKeptArchives(LibraryLeftovers::Outcome &outcome)
+{
+    const QString share = gdtfFolder() + QStringLiteral("/Share");
+    const QString converted = gdtfFolder() + QStringLiteral("/Converted");
+    const QFileInfoList kept = QDir(share).entryInfoList({QStringLiteral("*.gdtf.kept")},
+                                                         QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : kept) {
+        const QString keptPath = entry.absoluteFilePath();
+        const QString archive = keptPath.chopped(int(QStringLiteral(".kept").size()));
+        const QString name = QFileInfo(archive).fileName();
+        const QString stem = GdtfArchive::folderName(name);
+        const QFileInfo present(archive);
+        if (present.isFile() && !present.isSymLink() && !stem.isEmpty()
+            && GdtfArchiveStamp::unpackedFrom(converted + QLatin1Char('/') + stem, share, name)) {
+            remove(entry, outcome);
+            continue;
+        }
+        // Removed first, as a rename does not replace: an end in between leaves the kept
+        // copy alone, which the next start puts back.
+        bool cleared = true;
+        if (present.exists() || present.isSymLink())
+            cleared = (present.isFile() || present.isSymLink()) && QFile::remove(archive);
+        if (cleared && QFile::rename(keptPath, archive)) {
+            outcome.restored.append(archive);
+            LOG_INFO("GDTF archive kept aside by an interrupted replacement put back:", archive);
+        } else {
+            outcome.notRemoved.append(keptPath);
+            LOG_WARN("GDTF archive kept aside by an interrupted replacement could not be put back:", keptPath);
+        }
+    }
+}
+
 // Whether the index can be read; an unreadable one is noted in the outcome.
 bool indexReadable(const QString &path, LibraryLeftovers::Outcome &outcome)
 {
@@ -97,6 +132,7 @@ LibraryLeftovers::Outcome LibraryLeftovers::sweep()
         sweepFiles(LibraryPaths::localRoot(library), true, outcome);
         sweepFiles(LibraryPaths::downloadedRoot(library), true, outcome);
     }
+    settleKeptArchives(outcome);
     if (indexReadable(LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json"), outcome)) {
         sweepFiles(gdtfFolder() + QStringLiteral("/User"), false, outcome);
         sweepFiles(gdtfFolder() + QStringLiteral("/Share"), false, outcome);

@@ -15,6 +15,14 @@
 // A library whose index file is there but cannot be read is left as it is: what it
 // holds cannot be told apart from what it lists.
 //
+// A GDTF archive the cloud sync was replacing, kept aside as "<archive>.kept", is
+// settled whatever the index says, as the sync's replacement guarantees: the kept copy
+// is whole (it is copied aside before the new archive is put in place), and it is
+// removed as soon as the new archive has been unpacked whole. A kept copy found here
+// thus goes back in place when the archive is missing or was never unpacked whole
+// (the new one is fetched again by a later run); it is removed only when the converted
+// folder was unpacked from the archive now in place (the end came between the two).
+//
 // Threads: the caller's; nothing else may write the library folders meanwhile.
 class LibraryLeftovers
 {
@@ -24,6 +32,7 @@ public:
         QStringList removed;       // paths
         QStringList notRemoved;    // paths that could not be removed
         QStringList indexUnreadable;  // index files whose libraries were left alone
+        QStringList restored;      // archives whose kept copy was put back in place
     };
 
     // Sweeps the firmware, fixture-file, parts-finder and GDTF folders of the data
@@ -34,4 +43,6 @@ public:
     static bool isLeftoverFile(const QString &name);
     // Whether a folder name in the converted GDTF folder is an unpack's leftover.
     static bool isLeftoverGdtfFolder(const QString &name);
+    // The name the cloud sync gives an archive it keeps aside while replacing it.
+    static QString keptArchive(const QString &archive) { return archive + QStringLiteral(".kept"); }
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
@@ -1419,10 +1420,12 @@ LibraryEnvironment Controller::libraryEnvironment()
                 QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
                 return;
             }
-            GdtfLibraryLink *link = worker->gdtfLibrary();
-            connect(link, &GdtfLibraryLink::reparseFinished, this, [finished](const QString &) { finished(); },
-                    Qt::SingleShotConnection);
-            link->unzipAndReparseGdtf(folder); // queued to the library's thread
+            // Tied to this very reload: another one asked for earlier ends first.
+            const QPointer<Controller> self(this);
+            worker->gdtfLibrary()->unzipAndReparseGdtfThen(folder, [self, finished = std::move(finished)] {
+                if (self)
+                    finished();
+            }); // queued to the library's thread
         };
     }
     if (!env.volumes)
