@@ -27,12 +27,28 @@
 #include "QuietConnectionSettings.h"
 #include "SimFixtureModels.h"
 #include "SimRig.h"
+#include "TestLog.h"
 
 namespace tst_RDM_CableUnplugRoad {
 
 constexpr qint64 kUids[] = {0x7FF4000000A1LL, 0x7FF4000000A2LL, 0x7FF4000000A3LL};
 constexpr int kFixtures = 3;
 constexpr int kWait = 60000;
+// How the cable link failed before the hub goes.
+enum CableFault { Pulled, TransfersFail, StaysBusy, AbsentFromTheStart, OpensRefused };
+
+// One SET of that parameter to every fixture behind the cable.
+SetRDMParameter toEveryFixture(quint16 pid, const QByteArray &data)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Pid::held(pid);
+    request.length = quint8(data.size());
+    for (int i = 0; i < data.size(); ++i)
+        request.data[i] = quint8(data.at(i));
+    for (qint64 uid : kUids)
+        request.addTarget(uid, 0, USB_CABLE);
+    return request;
+}
 
 struct Road
 {
@@ -45,7 +61,7 @@ struct Road
     QList<QString> labels;  // the label of each of those records
     QList<qint64> removed;
 
-    Road()
+    explicit Road(int closeWaitMs = RDM_ConfigurationTimings().closeWaitMs)
     {
         for (int i = 0; i < kFixtures; ++i) {
             std::lock_guard lock(rig.bus.mutex());
@@ -62,6 +78,7 @@ struct Road
         workers.reader.retryIntervalMs = 100;
         workers.poller.pollIntervalMs = 600000;
         workers.poller.newFixtureWindowMs = 600000;
+        workers.closeWaitMs = closeWaitMs;
         controller = std::make_unique<RDM_Controller>(rig.rdm.get(), nullptr, settings.get(), controllerTimings,
                                                       discovery, workers);
         DfuModel::Environment environment;
@@ -307,6 +324,74 @@ private slots:
         road.rig.cable->queueBusy(0);
         QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedWhileBusy), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+    }
+
+    void hubGoesPromptlyAfterTheCableFailed_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("identify");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("pulled, identify on") << int(Pulled) << true << false;
+        QTest::newRow("pulled, change queued") << int(Pulled) << false << true;
+        QTest::newRow("transfers fail, identify on") << int(TransfersFail) << true << false;
+        QTest::newRow("transfers fail, change queued") << int(TransfersFail) << false << true;
+        QTest::newRow("busy, identify on") << int(StaysBusy) << true << false;
+        QTest::newRow("busy, change queued") << int(StaysBusy) << false << true;
+        QTest::newRow("absent from the start") << int(AbsentFromTheStart) << false << false;
+        QTest::newRow("opens refused") << int(OpensRefused) << false << false;
+    }
+    // The page is left (or the program closed) after the cable link failed, with
+    // identify on or a change still queued: nothing can answer any more, so the hub's
+    // close waits for the queued work, the identify-off and the leftovers end as soon
+    // as the work has failed, never at their limit. The close wait is made far longer
+    // than anything here may take: a wait that ran out would show as a close that
+    // took that long, and it logs its warning.
+    void hubGoesPromptlyAfterTheCableFailed()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, identify);
+        QFETCH(bool, change);
+        constexpr int kCloseWaitMs = 300000;
+        QVERIFY(!TestLog::start().isEmpty());
+        Road road(kCloseWaitMs);
+        if (fault == AbsentFromTheStart || fault == OpensRefused) {
+            QSignalSpy presence(road.rig.communication.get(), &Communication::deviceStatus);
+            if (fault == AbsentFromTheStart)
+                road.rig.cable->setPresent(false);
+            else
+                road.rig.cable->failOpens(std::numeric_limits<int>::max());
+            road.controller->updateCurrentPage(Main_PageNames::RDM);
+            QTRY_VERIFY_WITH_TIMEOUT(!presence.isEmpty(), kWait);
+            if (fault == OpensRefused)
+                QTRY_VERIFY_WITH_TIMEOUT(road.rig.cable->records().size() > 1, kWait);
+            QVERIFY(!road.controller->isUsbRdmStarted());
+        } else {
+            QVERIFY(road.open());
+        }
+        if (fault == TransfersFail)
+            road.rig.cable->failTransfers(-1);
+        else if (fault == StaysBusy)
+            road.rig.cable->queueBusy(std::numeric_limits<int>::max());
+        if (identify) {
+            road.hub()->onSetRDMParameter(toEveryFixture(RDM_Pid::IDENTIFY_DEVICE, QByteArray(1, char(1))));
+            road.controller->notifyFixtureIdentifyModeChange(true);
+        }
+        if (fault == Pulled) {
+            road.rig.cable->setPresent(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        }
+        if (change)
+            road.hub()->onSetRDMParameter(toEveryFixture(RDM_Pid::DMX_START_ADDRESS, QByteArray("\x00\x07", 2)));
+
+        const qint64 mark = TestLog::mark();
+        QElapsedTimer closing;
+        closing.start();
+        road.controller.reset();
+        const qint64 took = closing.elapsed();
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(took < kCloseWaitMs, qPrintable(QStringLiteral("the close took %1 ms").arg(took)));
+        QVERIFY2(!log.contains("not finished in time"), log.right(3000).constData());
+        QVERIFY2(!log.contains("identify off not confirmed"), log.right(3000).constData());
     }
 
     // Put back, but the first opens are refused (the system has not yet given the

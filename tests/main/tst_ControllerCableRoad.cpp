@@ -247,6 +247,27 @@ private slots:
         QVERIFY(!QFile::exists(folder + "/small.bin"));
     }
 
+    // Cancelled, and an update of another family asked for at once: it starts with the
+    // cancelled upload's end, on a device of its own; the cancelled one's device goes.
+    void cancelThenAnotherFamilyAtOnce()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.testBoot.unitsReceived() >= 3, 10000);
+        const std::weak_ptr<BaseDevice> cancelledDevice = rig.controller->currentDevice();
+        rig.controller->deleteDevice();
+        rig.packageFiles = {{"A.REZ", bytes(40, 4)}, {"B.REZ", bytes(24, 5)}};
+        QVERIFY(rig.controller->updateFirmware("REZ", rel, Enums::LOCAL));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.statuses.contains(4), 20000);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.cancels.size(), 1);
+        QVERIFY(cancelledDevice.expired());
+        QCOMPARE(rig.testBoot.completeFiles(), (QList<QByteArray>{bytes(40, 4), bytes(24, 5)}));
+    }
+
     // Whether closing the program would cut the upload short, asked by the window
     // before it closes: while the cable road is busy, and no longer once it ended.
     void closingWouldCutTheUpload()
