@@ -142,6 +142,8 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
     // The data stage is the frame from the sub-start code; its second byte is the
     // message length, so a well-formed stage is exactly message length + 1 bytes.
     const bool wellFormed = data.size() >= 2 && data.size() == uint8_t(data[1]) + 1;
+    if (wellFormed && value == kValueWithReply && data.size() > 14)
+        m_lastTransaction = uint8_t(data[14]);
     const bool dataBlock = value == kValueBroadcast && wellFormed && data.size() >= 28 && uint8_t(data[20]) == 0xA2
                            && uint8_t(data[21]) == 0x03;
     const qint64 blockIndex = dataBlock ? qint64(SimRdmDetail_be32(data, 24)) : -1;
@@ -171,8 +173,13 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
             m_pending[value] = SimRdm::be32(m_packetsSent);
     } else if (value == kValueDiscovery) {
         m_pending[value] = answer.silent() || late ? kTimeout : answer.wire;
+    } else if (!m_lateAnswer.isEmpty()) {
+        m_pending[value] = m_lateAnswer;
+        m_lateAnswer.clear();
     } else {
         m_pending[value] = answer.silent() || late ? kTimeout : answer.wire.mid(1);
+        if (late && !answer.silent() && m_lateAnswersKept)
+            m_lateAnswer = answer.wire.mid(1);
     }
     return Ok;
 }
@@ -192,6 +199,16 @@ QByteArray SimulatedCable::vendorIn(uint16_t value)
         out = m_scripted.front();
         m_scripted.pop_front();
         m_pending.erase(value);
+        // From the sub-start code: the message length at 1, the transaction number at 14,
+        // the checksum at message length - 1 and message length.
+        const int length = out.size() >= 2 ? uint8_t(out[1]) : 0;
+        if (m_lastTransaction >= 0 && length >= 24 && out.size() > length && uint8_t(out[0]) == 0x01) {
+            const int delta = m_lastTransaction - uint8_t(out[14]);
+            out[14] = char(m_lastTransaction);
+            const uint16_t sum = uint16_t((uint8_t(out[length - 1]) << 8 | uint8_t(out[length])) + delta);
+            out[length - 1] = char(sum >> 8);
+            out[length] = char(sum & 0xFF);
+        }
     } else if (m_busy > 0 && value != kValueBroadcast) {
         --m_busy;
         out = kBusy; // the answer stays pending
@@ -470,6 +487,14 @@ void SimulatedCable::scriptReply(const QByteArray &inData)
 {
     std::lock_guard lock(m_lock);
     m_scripted.push_back(inData);
+}
+
+void SimulatedCable::setLateAnswersKept(bool kept)
+{
+    std::lock_guard lock(m_lock);
+    m_lateAnswersKept = kept;
+    if (!kept)
+        m_lateAnswer.clear();
 }
 
 void SimulatedCable::setResponseWindowMs(int ms)

@@ -98,9 +98,16 @@ public:
     // The next `count` reply reads answer busy.
     void queueBusy(int count);
     // The next IN read of an RDM value returns these data (padded with zeros to 255 bytes).
+    // An RDM frame among them answers as the fixture that sent it would: it carries the
+    // transaction number of the last request with reply, its checksum moved by as much
+    // (a wrong one stays as wrong).
     void scriptReply(const QByteArray &inData);
     // Answers that come later than this are a time-out for the cable.
     void setResponseWindowMs(int ms);
+    // A late answer to a request with reply is a time-out for its own exchange but stays
+    // on the line: it is what the cable hands over at the next request's read, in place
+    // of that request's own answer (it came in first while the cable listened).
+    void setLateAnswersKept(bool kept);
     // Broadcast firmware data blocks (PID 0xA203): the broadcast status then reports
     // the index of the last block the line carried. `busyPolls` status reads after
     // each block answer busy first (the line is behind); block `lose` never reaches
@@ -160,6 +167,9 @@ private:
     int m_failReads = 0;
     int m_busy = 0;
     int m_responseWindowMs = 3;
+    bool m_lateAnswersKept = false;
+    int m_lastTransaction = -1; // of the last request with reply; -1: none yet
+    QByteArray m_lateAnswer; // from the sub-start code; empty: none on the line
     qint64 m_lastDataBlock = -1;
     int m_statusBusyPolls = 0;
     int m_statusBusyLeft = 0;

@@ -100,6 +100,43 @@ private slots:
         store.removeAll(asked, node);
         QCOMPARE(store.count(), 1);
     }
+
+    // Two answers of a fixture to the same request sent twice differ only by their
+    // transaction numbers: both are kept, and each answers only the request with its
+    // number. A request that states no number takes either; a status reply carries none.
+    void transactionNumberTellsAnswersToTheSameRequestApart()
+    {
+        const qint64 asked = 0x545200000001LL;
+        const QString node = QStringLiteral("10.0.0.2");
+        const auto answer = [&](int number) {
+            ArtNetReplyStore::StoredReply r = replyFrom(asked, node);
+            r.commandClass = 0x21;
+            r.subDevice = 0;
+            r.transactionNumber = number;
+            return r;
+        };
+        const auto requestNumbered = [&](int number) {
+            return ArtNetReplyStore::Request{asked, node, -1, 0x20, 0, number};
+        };
+        ArtNetReplyStore store;
+        ArtNetReplyStore::StoredReply late = answer(4);
+        late.datagram = QByteArray(40, 'o');
+        store.store(0x6000, late);
+        QVERIFY(!store.find(0x6000, requestNumbered(5)));
+        store.store(0x6000, answer(5));
+        QCOMPARE(store.count(), 2);
+        QCOMPARE(store.find(0x6000, requestNumbered(5))->transactionNumber, 5);
+        QCOMPARE(store.find(0x6000, requestNumbered(4))->datagram, QByteArray(40, 'o'));
+        QVERIFY(store.find(0x6000, requestNumbered(-1)));
+        store.remove(0x6000, requestNumbered(5));
+        QVERIFY(!store.find(0x6000, requestNumbered(5)));
+        QVERIFY(store.find(0x6000, requestNumbered(4)));
+
+        ArtNetReplyStore::StoredReply status = answer(-1);
+        status.datagram = QByteArray(24, '\0') + QByteArray("\xFF\xFF\xFF\x20", 4);
+        store.store(0x6000, status);
+        QVERIFY(store.find(0x6000, requestNumbered(9)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestArtNetReplyStore)

@@ -29,6 +29,8 @@ class TestRDM_ARTNET_Communication : public QObject
     static constexpr uint16_t kEchoPid = 0x8123;                       // plain value
     static constexpr uint16_t kHeldEchoPid = RDM_Packet::swapPid(kEchoPid); // as the program holds it
     static constexpr qint64 kOurUid = 0x7FF400000000LL;
+    // How a request is made: an exchange, a batch of one, or sent with its reply read on its own.
+    enum class Asked { Exchange, Batch, SendThenRead };
 
     // Joins worker threads however the test function ends (their exchanges are bounded).
     struct Joiner
@@ -73,14 +75,31 @@ class TestRDM_ARTNET_Communication : public QObject
     }
     // What the frame holds after the echo reply: 0xCC, the reply through its last
     // data byte, sub-device bytes exchanged, zero behind.
-    static QByteArray echoFrame(qint64 uid, uint16_t subDevice)
+    // The transaction number, copied from the request it answers.
+    static QByteArray echoFrame(qint64 uid, uint16_t subDevice, uint8_t transaction)
     {
-        const QByteArray wire = SimRdm::frame(kOurUid, uid, 0, SimRdm::ACK, 0, subDevice, SimRdm::GET_COMMAND_RESPONSE,
+        const QByteArray wire = SimRdm::frame(kOurUid, uid, transaction, SimRdm::ACK, 0, subDevice, SimRdm::GET_COMMAND_RESPONSE,
                                               kEchoPid, SimRdm::uidBytes(uid) + SimRdm::be16(subDevice));
         QByteArray frame(RDM_Packet::kSize, '\0');
         frame.replace(0, wire.size() - 2, wire.left(wire.size() - 2));
         std::swap(frame[18], frame[19]);
         return frame;
+    }
+    static qint64 uidAt(const QByteArray &data, int offset)
+    {
+        qint64 uid = 0;
+        for (int i = 0; i < 6; ++i)
+            uid = uid << 8 | ArtNetPackets::byteAt(data, offset + i);
+        return uid;
+    }
+    // The transaction number of the last ArtRdm `node` took in: what its fixture's answer carries.
+    static uint8_t lastNumberTo(const SimArtNetNode &node)
+    {
+        const QList<SimArtNetNode::Received> received = node.received();
+        for (auto it = received.crbegin(); it != received.crend(); ++it)
+            if (it->opCode == RDM_ARTNET_Communication::kOpRdm)
+                return ArtNetPackets::byteAt(it->data, RDM_ARTNET_Communication::kArtRdmHeader + 14);
+        return 0;
     }
     static RDM_Packet echoRequest(qint64 uid, uint16_t subDevice = 0)
     {
@@ -886,7 +905,7 @@ private slots:
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
         RDM_Packet packet = echoRequest(0x545200000002LL, 1);
         QCOMPARE(exchange(*rig.transport, packet), 0);
-        QCOMPARE(bytesOf(packet), echoFrame(0x545200000002LL, 1));
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000002LL, 1, lastNumberTo(node)));
         QVERIFY(rig.transport->uidToIp().contains(0x545200000004LL));
         QCOMPARE(fixtures.count(), 4); // the changed table lists all four
     }
@@ -1108,7 +1127,7 @@ private:
         if (!absentLog.isEmpty())
             QVERIFY2(!text.contains(absentLog), qPrintable(text));
         if (result == 0)
-            QCOMPARE(bytesOf(packet).toHex(' '), echoFrame(uid, 2).toHex(' '));
+            QCOMPARE(bytesOf(packet).toHex(' '), echoFrame(uid, 2, lastNumberTo(node)).toHex(' '));
         else
             QCOMPARE(bytesOf(packet), QByteArray(RDM_Packet::kSize, '\0'));
 
@@ -1124,7 +1143,7 @@ private:
         QTest::qWait(faultKind == int(SimArtNetFault::Delay) ? faultParam : 0);
         RDM_Packet again = echoRequest(uid, 2);
         QCOMPARE(exchange(*rig.transport, again), 0);
-        QCOMPARE(bytesOf(again), echoFrame(uid, 2));
+        QCOMPARE(bytesOf(again), echoFrame(uid, 2, lastNumberTo(node)));
     }
 
 private slots:
@@ -1160,7 +1179,7 @@ private slots:
         QCOMPARE(exchange(*rig.transport, toUnreachable), int(RDM_Packet::ResultFailed));
         RDM_Packet toOther = echoRequest(0x545200000002LL);
         QCOMPARE(exchange(*rig.transport, toOther), 0);
-        QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0));
+        QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0, lastNumberTo(stays)));
         const int polls = stays.receivedCount(RDM_ARTNET_Communication::kOpPoll);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(stays.receivedCount(RDM_ARTNET_Communication::kOpPoll), polls + 1, 5000);
@@ -1168,7 +1187,7 @@ private slots:
         rig.loop->unreachable.clear();
         RDM_Packet back = echoRequest(0x545200000001LL);
         QCOMPARE(exchange(*rig.transport, back), 0);
-        QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0));
+        QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0, lastNumberTo(unreachable)));
     }
 
     // The firmware upload keeps an Art-Net link of its own and deletes it when the
@@ -1183,7 +1202,7 @@ private slots:
         QVERIFY(!rig.transport->isAborted());
         RDM_Packet packet = echoRequest(0x545200000001LL);
         QCOMPARE(exchange(*rig.transport, packet), 0);
-        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0));
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0, lastNumberTo(*rig.nodes[0])));
     }
 
     // The RDM page's link stops (its abort) while the firmware upload's own link works, or
@@ -1200,7 +1219,7 @@ private slots:
         QVERIFY(!rig.transport->isAborted());
         RDM_Packet packet = echoRequest(0x545200000001LL);
         QCOMPARE(exchange(*rig.transport, packet), 0);
-        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0));
+        QCOMPARE(bytesOf(packet), echoFrame(0x545200000001LL, 0, lastNumberTo(*rig.nodes[0])));
 
         rig.transport->abortOperations();
         other = std::make_unique<RDM_ARTNET_Communication>();
@@ -1305,7 +1324,7 @@ private slots:
 
         RDM_Packet packet = echoRequest(uid);
         QCOMPARE(batch ? batchExchange(*rig.transport, packet) : exchange(*rig.transport, packet), 0);
-        QCOMPARE(bytesOf(packet), echoFrame(uid, 0));
+        QCOMPARE(bytesOf(packet), echoFrame(uid, 0, lastNumberTo(node)));
     }
 
     // The node sends an earlier answer of the fixture again, right before the answer to
@@ -1341,7 +1360,81 @@ private slots:
         node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 0});
         RDM_Packet second = echoRequest(uid);
         QCOMPARE(batch ? batchExchange(*rig.transport, second) : exchange(*rig.transport, second), 0);
-        QCOMPARE(bytesOf(second), echoFrame(uid, 0));
+        QCOMPARE(bytesOf(second), echoFrame(uid, 0, lastNumberTo(node)));
+    }
+
+    // The node sends the answer to the fixture's previous request again, right before the
+    // answer to the next, identical request; meanwhile the user changed the value on the
+    // fixture's own menu. Only the answer that carries the next request's transaction
+    // number answers it: the old value is not shown as the fixture's value now. A queued
+    // message answers under another PID, and still by the number of its request. A request
+    // whose reply is read on its own (a firmware block's acknowledgement) likewise.
+    void earlierAnswerToTheSameRequestIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("how");
+        QTest::newRow("GET, exchange") << false << int(Asked::Exchange);
+        QTest::newRow("GET, batch") << false << int(Asked::Batch);
+        QTest::newRow("GET, send then read") << false << int(Asked::SendThenRead);
+        QTest::newRow("QUEUED_MESSAGE, exchange") << true << int(Asked::Exchange);
+    }
+    void earlierAnswerToTheSameRequestIsNotTaken()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, how);
+        SimArtNetRig rig(RDM_ARTNET_Timings{}, 0, SimArtNetRig::Wire::InProcess);
+        const qint64 uid = 0x545200000001LL;
+        SimArtNetNode &node = rig.addNode(56, 1, 0);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        SimRdmResponder &fixture = *node.port(0).bus->find(uid);
+        // The fixture's DMX start address, asked for directly or handed out as a queued message.
+        const auto holds = [&](uint16_t address) {
+            if (queued)
+                fixture.queueMessage({SimRdm::DMX_START_ADDRESS, 0, SimRdm::GET_COMMAND_RESPONSE, SimRdm::be16(address)});
+            else
+                fixture.device().dmxAddress = address;
+        };
+        const auto ask = [&] {
+            RDM_Packet p;
+            if (queued) {
+                const uint8_t statusType = 0x02; // STATUS_ERROR
+                p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_ARTNET_Communication::kHeldQueuedMessage, 1, &statusType, 0);
+            } else {
+                p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS), 0, nullptr, 0);
+            }
+            return p;
+        };
+        holds(101);
+        RDM_Packet first = ask();
+        QCOMPARE(exchange(*rig.transport, first), 0);
+        QCOMPARE(first.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
+        QCOMPARE(first[24] << 8 | first[25], 101);
+
+        holds(202);
+        node.addFault({SimArtNetFault::Replay, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, 1, 0});
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 0});
+        RDM_Packet second = ask();
+        int result = 99;
+        if (Asked(how) == Asked::SendThenRead) {
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                const bool sent = rig.transport->send_RDM_Message(second, true, {}, Fixture_ConnectionType::ETHERNET);
+                result = sent && rig.transport->recv_RDM_Message(second) ? 0 : -1;
+                done = true;
+            });
+            QDeadlineTimer deadline(15000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+        } else {
+            result = Asked(how) == Asked::Batch ? batchExchange(*rig.transport, second) : exchange(*rig.transport, second);
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(second.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
+        QCOMPARE(second[24] << 8 | second[25], 202);
+        QCOMPARE(second.transactionNumber(), lastNumberTo(node));
+        QVERIFY(second.transactionNumber() != first.transactionNumber());
     }
 
     // Reads of the store without sending.
@@ -1871,6 +1964,7 @@ private slots:
         constexpr int kRounds = 15;
         std::atomic<int> finished{0};
         std::atomic<int> failures{0};
+        std::vector<QList<uint8_t>> answeredNumbers(kThreads); // each thread its own
         std::vector<std::thread> workers;
         for (int t = 0; t < kThreads; ++t) {
             workers.emplace_back([&, t] {
@@ -1879,7 +1973,8 @@ private slots:
                     const uint16_t sub = uint16_t(i % 3);
                     RDM_Packet packet = echoRequest(uid, sub);
                     const int result = rig.transport->send_And_Receive_RDM_Message(packet);
-                    if (result != 0 || bytesOf(packet) != echoFrame(uid, sub))
+                    answeredNumbers[t].append(packet[RDM_Packet::TransactionNumber]);
+                    if (result != 0 || bytesOf(packet) != echoFrame(uid, sub, packet[RDM_Packet::TransactionNumber]))
                         ++failures;
                 }
                 ++finished;
@@ -1891,6 +1986,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished.load() == kThreads, 60000);
         QCOMPARE(failures.load(), 0);
         QCOMPARE(rig.transport->storedReplyCount(), 0);
+        // Every answer carries the number of a request sent to its fixture, and no two
+        // requests shared one.
+        QHash<qint64, QSet<uint8_t>> sentNumbers;
+        for (const SimArtNetNode *node : {&a, &b})
+            for (const SimArtNetNode::Received &r : node->received())
+                if (r.opCode == RDM_ARTNET_Communication::kOpRdm)
+                    sentNumbers[uidAt(r.data, RDM_ARTNET_Communication::kArtRdmHeader + 2)].insert(ArtNetPackets::byteAt(r.data, RDM_ARTNET_Communication::kArtRdmHeader + 14));
+        QSet<uint8_t> all;
+        for (int t = 0; t < kThreads; ++t) {
+            for (uint8_t number : answeredNumbers[t]) {
+                QVERIFY(sentNumbers.value(0x545200000001LL + t).contains(number));
+                all.insert(number);
+            }
+        }
+        QCOMPARE(int(all.size()), kThreads * kRounds);
     }
 };
 

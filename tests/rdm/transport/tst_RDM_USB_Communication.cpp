@@ -42,6 +42,21 @@ private:
         return out;
     }
 
+    // The RDM requests the cable carried (the data stage, from the sub-start code).
+    static QList<QByteArray> requestsSent(const SimulatedCable &cable)
+    {
+        QList<QByteArray> out;
+        for (const auto &r : controls(cable))
+            if (r.requestType == 0x40 && r.request == 0x1C && r.data.size() > 14)
+                out.append(r.data);
+        return out;
+    }
+    static uint8_t lastNumberSent(const SimulatedCable &cable)
+    {
+        const QList<QByteArray> sent = requestsSent(cable);
+        return sent.isEmpty() ? 0 : uint8_t(sent.last()[14]);
+    }
+
     static bool isCleared(const RDM_Packet &p)
     {
         return std::all_of(p.bytes.begin(), p.bytes.end(), [](uint8_t b) { return b == 0; });
@@ -117,7 +132,10 @@ private slots:
         } else {
             QCOMPARE(p[0], 0xCC);
             const int end = 24 + p.pdl();
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(p.data()) + 1, end - 1), inData.left(end - 1));
+            // The fixture copied the request's transaction number into its answer.
+            QByteArray answered = inData;
+            answered[14] = char(lastNumberSent(*rig.cable));
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(p.data()) + 1, end - 1), answered.left(end - 1));
             for (int i = end; i < RDM_Packet::kSize; ++i)
                 QCOMPARE(p[i], 0); // checksum not kept, zero behind
         }
@@ -178,8 +196,11 @@ private slots:
         for (int i = 0; i < pdl; ++i)
             data[i] = char(i);
         RDM_Packet p = request(kFirstUid, 0x8123, RDM_Packet::SET_COMMAND, data);
-        const QByteArray expected(reinterpret_cast<const char *>(p.data()) + 1, sent);
+        RDM_Packet numbered = p;
         rig.rdm->send_And_Receive_RDM_Message(p);
+        // The request as built, with its transaction number and the checksum over it.
+        numbered.stampTransactionNumber(lastNumberSent(*rig.cable));
+        const QByteArray expected(reinterpret_cast<const char *>(numbered.data()) + 1, sent);
         const auto records = controls(*rig.cable);
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].requestType, 0x40);
@@ -189,6 +210,80 @@ private slots:
         QCOMPARE(records[1].requestType, 0xC0);
         QCOMPARE(records[1].value, 5);
         QCOMPARE(records[1].data.size(), 255);
+    }
+
+    // Every request the cable carries, whichever way it is sent, has the next transaction
+    // number (wrapping after 255) and a checksum over it; the fixture's answer carries the
+    // number of the request it answers.
+    void requestsAreNumberedInTurn()
+    {
+        SimRig rig(2);
+        QVERIFY(rig.start());
+        rig.cable->clearRecords();
+        QList<int> answered; // the numbers the exchanges' answers carried
+        for (int i = 0; i < 100; ++i) {
+            RDM_Packet p = request(kFirstUid + i % 2, SimRdm::DEVICE_INFO);
+            QCOMPARE(rig.rdm->send_And_Receive_RDM_Message(p), 0);
+            answered.append(p.transactionNumber());
+            RDM_Packet broadcast = request(0xFFFFFFFFFFFFLL, SimRdm::IDENTIFY_DEVICE, RDM_Packet::SET_COMMAND,
+                                           QByteArray(1, '\0'));
+            QVERIFY(rig.rdm->send_RDM_Message(broadcast, false, {}, 0));
+            RDM_Packet branch = request(0xFFFFFFFFFFFFLL, SimRdm::DISC_UNIQUE_BRANCH, RDM_Packet::DISCOVERY_COMMAND,
+                                        SimRdm::uidBytes(0) + SimRdm::uidBytes(0xFFFFFFFFFFFELL));
+            uint8_t response[255];
+            QVERIFY(rig.rdm->send_And_Receive_Discovery_Message(branch, response));
+        }
+        const QList<QByteArray> sent = requestsSent(*rig.cable);
+        QCOMPARE(sent.size(), 300);
+        for (int i = 0; i < sent.size(); ++i) {
+            const QByteArray &frame = sent.at(i);
+            if (i > 0)
+                QCOMPARE(uint8_t(frame[14]), uint8_t(sent.at(i - 1)[14] + 1));
+            const int length = uint8_t(frame[1]);
+            const uint16_t sum = uint16_t(0xCC + RDM_Packet::checksumOf(reinterpret_cast<const uint8_t *>(frame.constData()),
+                                                                       length - 1));
+            QCOMPARE(uint8_t(frame[length - 1]) << 8 | uint8_t(frame[length]), int(sum));
+        }
+        for (int i = 0; i < answered.size(); ++i)
+            QCOMPARE(answered.at(i), int(uint8_t(sent.at(3 * i)[14])));
+    }
+
+    // The fixture answers a GET late: its exchange times out, but the answer stays on the
+    // cable's line and is what the next read hands over. The user meanwhile changed the
+    // value on the fixture's own menu: the late answer, the old value, is not the answer
+    // to the next GET of the same parameter, on an exchange or on a read of its own (a
+    // firmware block's acknowledgement). The one after gets the value as it is.
+    void lateAnswerToAnEarlierRequestIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("separateRead");
+        QTest::newRow("exchange") << false;
+        QTest::newRow("send, then read") << true;
+    }
+    void lateAnswerToAnEarlierRequestIsNotTaken()
+    {
+        QFETCH(bool, separateRead);
+        SimRig rig;
+        QVERIFY(rig.start());
+        rig.cable->setLateAnswersKept(true);
+        SimRdmResponder &fixture = rig.bus.responder(0);
+        // The value read, -1 when the reply was not taken.
+        const auto readAddress = [&] {
+            RDM_Packet p = request(kFirstUid, SimRdm::DMX_START_ADDRESS);
+            bool taken = false;
+            if (separateRead) {
+                taken = rig.rdm->send_RDM_Message(p, true, {}, 0) && rig.rdm->recv_RDM_Message(p);
+            } else {
+                taken = rig.rdm->send_And_Receive_RDM_Message(p) == RDM_Packet::ResultSuccess;
+            }
+            return taken && p.pdl() == 2 ? p[24] << 8 | p[25] : -1;
+        };
+        fixture.device().dmxAddress = 101;
+        fixture.addFault({SimFault::SlowReply, SimRdm::DMX_START_ADDRESS, 50});
+        QCOMPARE(readAddress(), -1); // timed out
+        fixture.clearFaults();
+        fixture.device().dmxAddress = 202;
+        QCOMPARE(readAddress(), -1); // the late answer to the first request
+        QCOMPARE(readAddress(), 202);
     }
 
     void exchangeWithFixture()

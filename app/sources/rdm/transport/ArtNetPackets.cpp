@@ -195,5 +195,6 @@ std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray 
     // The carried frame lacks its start code: frame offset k is at kArtRdmHeader + k - 1.
     reply.commandClass = byteAt(datagram, kArtRdmHeader + 19);
     reply.subDevice = uint16_t(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 17, 2));
+    reply.transactionNumber = byteAt(datagram, kArtRdmHeader + 14);
     return reply;
 }

@@ -75,6 +75,7 @@ public:
         uint16_t portAddress = 0;
         uint8_t commandClass = 0;
         uint16_t subDevice = 0;
+        uint8_t transactionNumber = 0;
     };
 
     static QByteArray artPoll();

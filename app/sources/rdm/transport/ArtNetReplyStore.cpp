@@ -13,7 +13,7 @@ void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
         for (StoredReply &entry : it.value()) {
             if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender
                 && entry.portAddress == reply.portAddress && entry.commandClass == reply.commandClass
-                && entry.subDevice == reply.subDevice) {
+                && entry.subDevice == reply.subDevice && entry.transactionNumber == reply.transactionNumber) {
                 m_order.remove(entry.arrival);
                 m_order.insert(kept.arrival, key);
                 entry = kept;
@@ -88,7 +88,7 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
         return true;
     const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
     return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
-           && agrees(reply.subDevice, request.subDevice);
+           && agrees(reply.subDevice, request.subDevice) && agrees(reply.transactionNumber, request.transactionNumber);
 }
 
 int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, const Request &request)

@@ -30,12 +30,14 @@ public:
         int portAddress = -1;  // the Net and Address of the node port it came from
         int commandClass = -1; // the reply's command class
         int subDevice = -1;    // the reply's sub-device
+        int transactionNumber = -1; // the number of the request it answers
     };
     // What a reply must carry to answer a request: one from the fixture asked, from the
     // node it was sent to (empty: any node), and, where the request states them (-1: not
     // checked), from the port-address it went to, with the response class of its command
-    // class and its sub-device. A reply from another port, or one to another request of
-    // the fixture (another sub-device, a SET where a GET was asked), answers nothing.
+    // class, its sub-device and its transaction number. A reply from another port, or one
+    // to another request of the fixture (another sub-device, a SET where a GET was asked,
+    // the same request sent earlier), answers nothing.
     struct Request
     {
         qint64 uid = 0;
@@ -43,10 +45,11 @@ public:
         int portAddress = -1;
         int commandClass = -1;
         int subDevice = -1;
+        int transactionNumber = -1;
     };
 
     // Keeps `reply` under `key`, in place of an earlier one that says the same of itself
-    // (responder, node, port, command class and sub-device).
+    // (responder, node, port, command class, sub-device and transaction number).
     void store(uint16_t key, const StoredReply &reply);
 
     // The reply under `key` that answers the request, or nullptr. `asked` and `sentTo`

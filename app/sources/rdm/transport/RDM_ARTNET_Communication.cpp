@@ -17,6 +17,7 @@
 #include "rdm/transport/UdpArtNetSocket.h"
 
 TicketLock RDM_ARTNET_Communication::s_requestMutex;
+std::atomic<uint8_t> RDM_ARTNET_Communication::s_nextTransaction{0};
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
 
@@ -87,12 +88,25 @@ ArtNetReplyStore::Request RDM_ARTNET_Communication::requestFor(const RDM_Packet 
     // sub-device; any other answer repeats the request's sub-device and answers its
     // command class. A request to every sub-device is answered by none in particular.
     const uint16_t subDevice = uint16_t(packet[RDM_Packet::SubDevice] << 8 | packet[RDM_Packet::SubDevice + 1]);
+    // Every answer, a queued message too, carries the number of the request it answers.
+    request.transactionNumber = packet.transactionNumber();
     if (packet.heldPid() != kHeldQueuedMessage) {
         request.commandClass = packet.commandClass();
         if (subDevice != 0xFFFF)
             request.subDevice = subDevice;
     }
     return request;
+}
+
+ArtNetReplyStore::Request RDM_ARTNET_Communication::anyTransaction(ArtNetReplyStore::Request request)
+{
+    request.transactionNumber = -1;
+    return request;
+}
+
+uint8_t RDM_ARTNET_Communication::nextTransactionNumber()
+{
+    return s_nextTransaction.fetch_add(1);
 }
 
 
@@ -522,7 +536,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             return;
         }
         QMutexLocker wait(&s_waitMutex);
-        const StoredReply reply{data, sender, rdm->sourceUid, 0, rdm->portAddress, rdm->commandClass, rdm->subDevice};
+        const StoredReply reply{data,           sender,        rdm->sourceUid,          0,
+                                rdm->portAddress, rdm->commandClass, rdm->subDevice, rdm->transactionNumber};
         if (!deliverToBatch(rdm->heldPid, reply))
             m_replies.store(rdm->heldPid, reply);
         m_replyReady.wakeAll();
@@ -761,7 +776,7 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const Target target = targetFor(asked);
     // A UID no node announced keeps port ID 0, as its default record has no port.
     packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
-    packet.writeChecksum();
+    packet.stampTransactionNumber(nextTransactionNumber());
     QString ip = target.ip;
     if (ip.isEmpty()) {
         ip = broadcastIP();
@@ -775,12 +790,14 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         // reply could otherwise be filed with the batch.
         waitFor(int(qMin<qint64>(batchWaitLeftMs(asked), m_timings.firstWaitMs + m_timings.secondWaitMs)),
                 [&] { return batchWaitLeftMs(asked) == 0; });
-        // A reply left over from an earlier exchange must not answer this one.
+        // A reply left over from an earlier exchange must not answer this one (its number
+        // tells it apart; it goes, so that none pile up).
+        const ArtNetReplyStore::Request leftOver = anyTransaction(expected);
         if (sentKey == kHeldQueuedMessage) {
-            m_replies.removeAll(expected);
+            m_replies.removeAll(leftOver);
         } else {
-            while (m_replies.find(sentKey, expected))
-                m_replies.remove(sentKey, expected);
+            while (m_replies.find(sentKey, leftOver))
+                m_replies.remove(sentKey, leftOver);
         }
     }
     emit emitWrite(ip, artRdm(target.port, packet));
@@ -903,15 +920,16 @@ quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packet
         const Target target = targetFor(asked);
         // A UID no node announced keeps port ID 0, as its default record has no port.
     packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
-        packet.writeChecksum();
+        packet.stampTransactionNumber(nextTransactionNumber());
         const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
         const uint16_t key = packet.heldPid();
         const ArtNetReplyStore::Request expected = requestFor(packet, target);
         {
             // A reply left over from an earlier exchange must not answer this one.
             QMutexLocker wait(&s_waitMutex);
-            while (m_replies.find(key, expected))
-                m_replies.remove(key, expected);
+            const ArtNetReplyStore::Request leftOver = anyTransaction(expected);
+            while (m_replies.find(key, leftOver))
+                m_replies.remove(key, leftOver);
             m_batches[batch].entries.append(BatchEntry{expected, key, BatchEntry::Waiting, {}});
         }
         emit emitWrite(ip, artRdm(target.port, packet));
@@ -985,7 +1003,8 @@ bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
 {
     LOG_FUNCTION();
     const uint16_t key = packet.heldPid();
-    const ArtNetReplyStore::Request request{packet.destination(), QString()}; // from any node
+    ArtNetReplyStore::Request request{packet.destination(), QString()}; // from any node
+    request.transactionNumber = m_awaitedTransaction.load();
     packet.clear();
     QMutexLocker wait(&s_waitMutex);
     return receiveReply(key, request, packet, readLog()) == Received::Frame;
@@ -1121,7 +1140,6 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
 bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                                                 int connectionType)
 {
-    Q_UNUSED(expectReply);
     LOG_FUNCTION();
     QMutexLocker packets(&s_packetMutex);
     const qint64 dest = packet.destination();
@@ -1144,6 +1162,9 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
     }
     QList<uint16_t> sentAddresses;
     QList<uint8_t> usedPorts;
+    int lastNumber = -1;
+    int numbersSent = 0;
+    m_awaitedTransaction.store(-1);
     for (qint64 t : std::as_const(targets)) {
         // A UID no node announced has no port record; its default would be
         // port-address 0, where it would reach whatever fixtures listen there.
@@ -1163,7 +1184,11 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         sentAddresses.append(pa);
         usedPorts.append(rec.port);
         packet[RDM_Packet::PortIdResponseType] = rec.rdmPortId();
-        packet.writeChecksum();
+        lastNumber = nextTransactionNumber();
+        ++numbersSent;
+        packet.stampTransactionNumber(uint8_t(lastNumber));
+        // A reply read on its own answers the one request that asked for it.
+        m_awaitedTransaction.store(expectReply && numbersSent == 1 ? lastNumber : -1);
         QString ip = listMode ? broadcast : ips.value(t);
         if (ip.isEmpty())
             ip = broadcast;

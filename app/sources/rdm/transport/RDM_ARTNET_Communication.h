@@ -202,6 +202,11 @@ private:
     Target targetFor(qint64 uid) const;
     // What a reply to `packet`, sent to `target`, must carry.
     static ArtNetReplyStore::Request requestFor(const RDM_Packet &packet, const Target &target);
+    // The same request answered under any transaction number: what an earlier exchange
+    // left behind for it.
+    static ArtNetReplyStore::Request anyTransaction(ArtNetReplyStore::Request request);
+    // The transaction number of the next request sent, on any link (wraps after 255).
+    static uint8_t nextTransactionNumber();
     // The reported port of `sender` a table of devices is for; expects m_stateMutex held.
     std::optional<ArtNetPortInfo> portFor(const QString &sender, const ArtNetPackets::TodData &tod) const;
     // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
@@ -337,6 +342,12 @@ private:
 
     // One exchange at a time on the link, handed out in the order asked for.
     static TicketLock s_requestMutex;
+    // One sequence of transaction numbers for every link, so that two links asking the
+    // same fixture the same thing never send the same number close together.
+    static std::atomic<uint8_t> s_nextTransaction;
+    // The number of this link's last request sent for a reply that recv_RDM_Message
+    // reads on its own (-1: none, or several requests went out).
+    std::atomic<int> m_awaitedTransaction{-1};
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
     // This link's own: the RDM page's stop ends its exchanges, never those of a firmware

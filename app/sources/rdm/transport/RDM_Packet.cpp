@@ -53,6 +53,12 @@ uint16_t RDM_Packet::heldPid() const
     return pid;
 }
 
+void RDM_Packet::stampTransactionNumber(uint8_t number)
+{
+    bytes[TransactionNumber] = number;
+    writeChecksum();
+}
+
 bool RDM_Packet::setParameterData(const uint8_t *parameterData, int length)
 {
     if (length < 0 || length > kMaxPdl)

@@ -88,6 +88,11 @@ public:
     // PID in its held form (wire bytes in memory order).
     void setHeldPid(uint16_t heldPid);
     uint16_t heldPid() const;
+    uint8_t transactionNumber() const { return bytes[TransactionNumber]; }
+    // Numbers the request for sending and writes the checksum again. A responder copies
+    // the number into its answer, so an answer to an earlier request (late, or sent
+    // again) can be told from the answer to this one.
+    void stampTransactionNumber(uint8_t number);
     uint8_t responseType() const { return bytes[PortIdResponseType]; }
     uint8_t messageCount() const { return bytes[MessageCount]; }
     int pdl() const { return bytes[Pdl]; }

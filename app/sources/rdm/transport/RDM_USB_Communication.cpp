@@ -8,6 +8,7 @@
 #include "communication/Communication.h"
 
 TicketLock RDM_USB_Communication::s_exchangeMutex;
+uint8_t RDM_USB_Communication::s_nextTransaction = 0;
 std::mutex RDM_USB_Communication::s_holdLock;
 std::map<const Communication *, int> RDM_USB_Communication::s_holders;
 
@@ -110,6 +111,28 @@ bool RDM_USB_Communication::requestBytes(const RDM_Packet &packet, uint8_t *out,
     return true;
 }
 
+uint8_t RDM_USB_Communication::numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length)
+{
+    RDM_Packet sent = packet;
+    const uint8_t number = s_nextTransaction++;
+    sent.stampTransactionNumber(number);
+    requestBytes(sent, out, length);
+    return number;
+}
+
+bool RDM_USB_Communication::answersTransaction(RDM_Packet &packet, uint8_t sent)
+{
+    if (packet.transactionNumber() == sent)
+        return true;
+    // The cable hands over what its line last carried: an answer to an earlier request
+    // that came late (or again) would be read as this request's value.
+    LOG_INFO(QStringLiteral("Reply to an earlier request not taken: transaction %1, sent %2")
+                 .arg(packet.transactionNumber())
+                 .arg(sent));
+    packet.clear();
+    return false;
+}
+
 bool RDM_USB_Communication::sendModeRequest(uint8_t request, uint16_t value, uint16_t index)
 {
     using namespace RDM_USB_CommunicationDetail;
@@ -195,6 +218,8 @@ bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectRepl
     const uint16_t heldPid = packet.heldPid();
     {
         std::lock_guard lock(s_exchangeMutex);
+        const uint8_t number = numberedRequestBytes(packet, buffer, &length);
+        m_awaitedTransaction.store(expectReply ? number : -1);
         uint32_t transferred = 0;
         if (isAborted()
             || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, expectReply ? kValueWithReply : kValueBroadcast,
@@ -229,6 +254,9 @@ bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
         return false;
     }
     if (packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize))) != RDM_Packet::ResultSuccess)
+        return false;
+    const int awaited = m_awaitedTransaction.load();
+    if (awaited >= 0 && !answersTransaction(packet, uint8_t(awaited)))
         return false;
     pause(packet.heldPid());
     return true;
@@ -273,6 +301,7 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const int64_t askedUid = packet.destination();
 
     std::lock_guard lock(s_exchangeMutex);
+    const uint8_t number = numberedRequestBytes(packet, buffer, &length);
     uint32_t transferred = 0;
     if (isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueWithReply, 0, buffer, length, &transferred))
@@ -296,6 +325,8 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         packet.clear();
         result = RDM_Packet::ResultBadReply;
     }
+    if (result == RDM_Packet::ResultSuccess && !answersTransaction(packet, number))
+        result = RDM_Packet::ResultBadReply;
     switch (result) {
     case RDM_Packet::ResultBusy:
         LOG_INFO(QStringLiteral("RDM DMX interface is busy"));
@@ -327,7 +358,10 @@ bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packe
     std::memset(response, 0, kTransferSize);
     uint16_t length = 0;
     uint32_t transferred = 0;
-    if (!requestBytes(packet, response, &length) || isAborted()
+    const bool fits = requestBytes(packet, response, &length);
+    if (fits)
+        numberedRequestBytes(packet, response, &length);
+    if (!fits || isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueDiscovery, 0, response, length,
                                           &transferred)) {
         LOG_INFO(QStringLiteral("Not able to send Discovery message, due to USB connection issue."));

@@ -66,6 +66,13 @@ private:
     // Copies frame bytes 1 .. message length + 1 into out; false when they do not
     // fit the cable's data stage (nothing may then be sent).
     static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
+    // The request numbered with the cable's next transaction number, copied into out as
+    // requestBytes copies it (the caller has checked that it fits); the caller's frame
+    // stays as it was. Expects the exchange lock held. Returns the number.
+    static uint8_t numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
+    // Whether a reply read into `packet` answers the request numbered `sent`; a reply to
+    // another request is logged and the frame cleared.
+    static bool answersTransaction(RDM_Packet &packet, uint8_t sent);
     void pause(uint16_t heldPid) const;
     void pauseMs(int ms) const;
     // Every abort request and every clear moves the generation: a late identify-off
@@ -96,6 +103,13 @@ private:
 
     // One exchange at a time on the cable, handed out in the order asked for.
     static TicketLock s_exchangeMutex;
+    // The transaction number of the next request on any cable; under s_exchangeMutex.
+    // One sequence for every link, so that two links asking the same fixture the same
+    // thing never send the same number close together.
+    static uint8_t s_nextTransaction;
+    // The number of this link's last request sent for a reply that recv_RDM_Message
+    // reads on its own (-1: none).
+    std::atomic<int> m_awaitedTransaction{-1};
     static std::mutex s_holdLock;
     static std::map<const Communication *, int> s_holders; // per cable
 
