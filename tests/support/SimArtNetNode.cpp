@@ -87,7 +87,8 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
     return {Personality::ArtNet4, Personality::ArtNet3, Personality::SeveralPorts, Personality::UnaskedTable,
             Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
             Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
-            Personality::TargetedMode};
+            Personality::TargetedMode, Personality::EightPorts, Personality::TodNakFirst,
+            Personality::OwnMaskBroadcast, Personality::NoAddressInReply};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -119,6 +120,16 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "ArtAddress ignored";
     case Personality::FixedAddress:
         return "port-address set by switches";
+    case Personality::EightPorts:
+        return "eight ports, four per reply";
+    case Personality::TodNakFirst:
+        return "TodNak before its table";
+    case Personality::OwnMaskBroadcast:
+        return "replies to its own mask's broadcast address";
+    case Personality::NoAddressInReply:
+        return "poll reply naming 0.0.0.0";
+    case Personality::EightBitAddress:
+        return "8-bit port-addresses only";
     }
     return "";
 }
@@ -183,6 +194,29 @@ void SimArtNetNode::become(Personality personality)
     case Personality::FixedAddress:
         addressHabit = AddressHabit::Fixed;
         addPort(1, 0, 0, 0);
+        break;
+    case Personality::EightPorts:
+        portsPerReply = 4;
+        for (uint8_t i = 0; i < 8; ++i)
+            addPort(uint8_t(1 + i / 4), 0, 3, i);
+        break;
+    case Personality::TodNakFirst:
+        todNaks = 1;
+        addPort(1, 0, 0, 8);
+        break;
+    case Personality::OwnMaskBroadcast:
+        broadcastReplies = true;
+        replyBroadcastAddress = QStringLiteral("127.0.0.255");
+        addPort(1, 0, 0, 9);
+        break;
+    case Personality::NoAddressInReply:
+        reportedAddress = QStringLiteral("0.0.0.0");
+        addPort(1, 0, 0, 10);
+        break;
+    case Personality::EightBitAddress:
+        artNet3 = true;
+        fifteenBitPortAddress = false;
+        addPort(0, 3, 2, 5);
         break;
     }
 }
@@ -269,7 +303,7 @@ QList<int> SimArtNetNode::matchingPorts(uint8_t net, uint8_t address) const
 {
     QList<int> found;
     for (int i = 0; i < m_ports.size(); ++i) {
-        if (m_ports[i].net == net && m_ports[i].addressByte() == address)
+        if ((!fifteenBitPortAddress || m_ports[i].net == net) && m_ports[i].addressByte() == address)
             found.append(i);
     }
     return found;
@@ -305,9 +339,16 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
         if (data.size() < 24 || unaskedTables)
             return;
         const int count = qMin(int(at(data, 23)), int(data.size()) - 24);
-        for (int i = 0; i < count; ++i)
-            for (int index : matchingPorts(at(data, 21), at(data, 24 + i)))
+        for (int i = 0; i < count; ++i) {
+            for (int index : matchingPorts(at(data, 21), at(data, 24 + i))) {
+                if (todNaks > 0) {
+                    --todNaks;
+                    reply(todNak(m_ports[index]), sender);
+                    continue;
+                }
                 sendTod(m_ports[index], sender);
+            }
+        }
         break;
     }
     case 0x8200: // ArtTodControl
@@ -380,9 +421,11 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
                 lines.prepend(i);
     }
     for (int index : std::as_const(lines)) {
-        const Port &p = m_ports[index];
+        Port p = m_ports[index];
         if (p.rdmOff)
             continue;
+        if (!fifteenBitPortAddress)
+            p.net = 0;
         const SimRdmBus::Answer answer = p.bus->handle(frame);
         if (answer.silent() || answer.wire.isEmpty())
             continue;
@@ -428,7 +471,8 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
 {
     using SimArtNetNodeDetail::at;
     const quint16 op = quint16(at(datagram, 8) | at(datagram, 9) << 8);
-    const QString destination = broadcastReplies && op != 0x8300 ? broadcastAddress : to;
+    const QString replyBroadcast = replyBroadcastAddress.isEmpty() ? broadcastAddress : replyBroadcastAddress;
+    const QString destination = broadcastReplies && op != 0x8300 ? replyBroadcast : to;
     int copies = 1;
     QList<QByteArray> before;
     QByteArray replayed;
@@ -547,6 +591,7 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
         p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));
     SimArtNetNodeDetail::putIp(p, 207, named);
     p[211] = char(artNet3 ? 0 : port.bindIndex);
+    p[212] = char(fifteenBitPortAddress ? 0x08 : 0x00); // Status2 bit 3: 15-bit port-addresses
     return p.left(qBound(10, pollReplySize, int(p.size())));
 }
 
@@ -563,7 +608,7 @@ QList<QByteArray> SimArtNetNode::todData(const Port &port) const
         p[12] = 0x01;
         p[13] = char(port.index + 1); // Port 1-4
         p[20] = char(artNet3 ? 0 : port.bindIndex);
-        p[21] = char(port.net);
+        p[21] = char(fifteenBitPortAddress ? port.net : 0);
         p[22] = 0x00; // TodFull
         p[23] = char(port.addressByte());
         p[24] = char(uids.size() >> 8);
@@ -584,6 +629,14 @@ QList<QByteArray> SimArtNetNode::todData(const Port &port) const
     if (tableLastBlockFirst)
         std::reverse(blocks.begin(), blocks.end());
     return blocks;
+}
+
+QByteArray SimArtNetNode::todNak(const Port &port) const
+{
+    QByteArray p = todData(port).value(0).left(28);
+    p[22] = char(0xFF); // TodNak
+    p[24] = p[25] = p[26] = p[27] = 0;
+    return p;
 }
 
 QByteArray SimArtNetNode::artRdmReply(const Port &port, const QByteArray &rdmWire)

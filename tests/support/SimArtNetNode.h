@@ -66,10 +66,18 @@ public:
         RdmOffPort,      // a first port with RDM off (GoodOutputB) that still answers table requests
         ElsewhereAddress, // behind NAT: its ArtPollReply names an IP that is not the one it sends from
         TargetedMode,     // Art-Net 4 at port-address 7, honours an ArtPoll's targeted mode
+        EightPorts,       // Art-Net 4 with eight ports, four per reply (bind indexes 1 and 2)
+        TodNakFirst,      // answers its first table request with TodNak (its own discovery not done)
+        OwnMaskBroadcast, // broadcasts its replies to the broadcast address of its own /24 mask
+        NoAddressInReply, // its ArtPollReply names IP 0.0.0.0
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer
-        FixedAddress    // answers ArtAddress with its ArtPollReply, its port-address unchanged
+        FixedAddress,   // answers ArtAddress with its ArtPollReply, its port-address unchanged
+        // An early node with 8-bit port-addresses only (Status2 bit 3 clear): its byte 18
+        // holds 3, which is no Net; it takes every request as for Net 0 and sends Net 0
+        // (not in personalities(): it cannot take a port-address above 255).
+        EightBitAddress
     };
     // How the node takes an ArtAddress.
     enum class AddressHabit { Takes, Ignores, Fixed };
@@ -153,6 +161,8 @@ public:
     QByteArray pollReply(const Port &port) const;
     QByteArray pollReply(const QList<Port> &ports) const;
     QList<QByteArray> todData(const Port &port) const;
+    // An ArtTodData with TodNak for the port: its table is not available.
+    QByteArray todNak(const Port &port) const;
     // The node's table changed: it sends every port's table unasked, to the broadcast
     // address.
     void announceTables();
@@ -166,6 +176,8 @@ public:
     qint64 mac = 0x0002A1B2C3D4LL;
     QString broadcastAddress = QStringLiteral("127.255.255.255");
     bool broadcastReplies = false;
+    // Where broadcast replies go (empty: broadcastAddress, where the node also listens).
+    QString replyBroadcastAddress;
     int maxUidsPerTod = 200;
     bool tableLastBlockFirst = false; // a table of several blocks goes out last block first
     // The last block of a table of several blocks is as long as the whole table: behind
@@ -180,6 +192,10 @@ public:
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
     int pollReplySpacingMs = 0; // between the ArtPollReplies of one ArtPoll
     QString reportedAddress;    // the IP its ArtPollReply names (empty: its own)
+    // Status2 bit 3 set: 15-bit port-addresses. Clear: the node has 8-bit port-addresses,
+    // takes Net as 0 whatever a request says and sends Net 0 in its tables and answers.
+    bool fifteenBitPortAddress = true;
+    int todNaks = 0;            // table requests still to be answered with TodNak
     // An ArtPoll with Flags bit 5 (targeted mode) is answered only when a port lies
     // within its TargetPortAddressBottom..Top (bytes 16-17 and 14-15, high byte first),
     // each read as 0 when the ArtPoll ends before it, as an Art-Net 4 node does.

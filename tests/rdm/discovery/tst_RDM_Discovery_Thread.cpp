@@ -479,6 +479,8 @@ private slots:
             for (qint64 uid : node.port(i).bus->uids())
                 universeOf.insert(uid, quint16(node.port(i).portAddress() + 1));
         }
+        // A node whose own discovery is not done answers TodNak first: it is asked again.
+        const int naks = node.todNaks;
         QVERIFY(rig.start());
         RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
         SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
@@ -493,8 +495,9 @@ private slots:
             QCOMPARE(record.universe, universeOf.value(uid));
             QCOMPARE(record.longName, QStringLiteral("Sim node 62"));
         }
-        // One request for the node's tables, whatever number of replies it sent.
-        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1);
+        // One request for the node's tables, whatever number of replies it sent, and one
+        // more after each TodNak.
+        QTRY_COMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 1 + naks);
         for (const SimArtNetNode::Received &r : node.received()) {
             if (r.opCode != RDM_ARTNET_Communication::kOpTodRequest)
                 continue;
@@ -503,6 +506,38 @@ private slots:
                 QVERIFY2(!asked.contains(char(off)), "a port with RDM off was asked for its table");
         }
         QCOMPARE(int(added.size()), int(universeOf.size()));
+    }
+
+    // A node restarts with its port moved and another name, or another node takes its
+    // address over: the next poll cycle shows the fixture at its new port-address, with
+    // the name and MAC address the node now answers with.
+    void nodeAfterItsRestart()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(64, SimArtNetNode::Personality::ArtNet4, 1, 0x5452, 0x90);
+        const qint64 uid = node.port(1).bus->uids().first();
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy updates(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE(added.size(), 1);
+        QCOMPARE(d.nodeTable().value(node.address()).longName, QStringLiteral("Sim node 64"));
+
+        node.longName = QStringLiteral("Renamed node");
+        node.mac = 0x0002A1FFFFFFLL;
+        node.port(1).swOut = 6;
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_VERIFY(!updates.isEmpty() && updates.last().at(1).value<ETH_Packet>().longName == node.longName);
+        const ETH_Packet record = updates.last().at(1).value<ETH_Packet>();
+        QCOMPARE(updates.last().at(0).toLongLong(), uid);
+        QCOMPARE(record.MAC, node.mac);
+        QCOMPARE(record.universe, quint16(6 + 1));
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), quint16(6));
+        QCOMPARE(d.nodeTable().value(node.address()).longName, node.longName);
+        QCOMPARE(d.nodeTable().value(node.address()).MAC, node.mac);
+        QCOMPARE(added.size(), 1);
     }
 
     // A table of more than 200 UIDs comes in blocks, here last block first. A block lost

@@ -880,6 +880,122 @@ private slots:
 
     // A node sends its table unasked when it changed: taken while the link is idle, and
     // while an exchange waits for its reply, which still gets its own answer.
+    // The ports an ArtPollReply describes, as nodes of every age fill it: Net counts only
+    // where the node has 15-bit port-addresses (Status2 bit 3); a reply that ends before
+    // Status2 states nothing either way, and its byte 18 stands.
+    void pollReplyPorts_data()
+    {
+        QTest::addColumn<int>("numPorts");
+        QTest::addColumn<int>("status2");
+        QTest::addColumn<int>("replyBytes");
+        QTest::addColumn<int>("ports");
+        QTest::addColumn<int>("net");
+        QTest::newRow("15-bit port-addresses") << 4 << 0x08 << 239 << 4 << 3;
+        QTest::newRow("NumPorts 2 of four typed") << 2 << 0x08 << 239 << 2 << 3;
+        QTest::newRow("8-bit port-addresses: byte 18 is no Net") << 4 << 0x00 << 239 << 4 << 0;
+        QTest::newRow("every other Status2 bit") << 4 << 0xF7 << 239 << 4 << 0;
+        QTest::newRow("reply ending with Status2") << 4 << 0x00 << 213 << 4 << 0;
+        QTest::newRow("reply ending before Status2") << 4 << 0x00 << 212 << 4 << 3;
+    }
+    void pollReplyPorts()
+    {
+        QFETCH(int, numPorts);
+        QFETCH(int, status2);
+        QFETCH(int, replyBytes);
+        QFETCH(int, ports);
+        QFETCH(int, net);
+        SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
+        QList<SimArtNetNode::Port> described;
+        for (uint8_t i = 0; i < 4; ++i)
+            described.append(SimArtNetNode::Port{2, 3, 1, uint8_t(4 + i), {}, {}, i});
+        QByteArray reply = node.pollReply(described);
+        reply[173] = char(numPorts);
+        reply[212] = char(status2);
+        const std::optional<ArtNetPackets::PollReply> parsed = ArtNetPackets::pollReply(reply.left(replyBytes));
+        QVERIFY(parsed);
+        QCOMPARE(parsed->fault, QString());
+        QCOMPARE(int(parsed->ports.size()), ports);
+        for (int i = 0; i < ports; ++i)
+            QCOMPARE(parsed->ports.at(i), (ArtNetPortInfo{2, uint8_t(net), 1, uint8_t(4 + i), uint8_t(i)}));
+    }
+
+    // A node with 8-bit port-addresses only takes every request as for Net 0 and sends
+    // Net 0 in its tables and answers, whatever its reply's byte 18 holds: its fixtures
+    // are found at the port-address the node has, and they answer there.
+    void nodeWithEightBitPortAddresses()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(29, SimArtNetNode::Personality::EightBitAddress, 2);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2, 15000));
+        const QList<qint64> uids = node.port(0).bus->uids();
+        for (qint64 uid : uids)
+            QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), quint16(0x25));
+        RDM_Packet packet = echoRequest(uids.last(), 1);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(bytesOf(packet), echoFrame(uids.last(), 1));
+    }
+
+    // A node whose own discovery is not done answers a table request with TodNak. That
+    // lists no fixture: the port is asked again until its table comes, and a node that
+    // never has one is asked again only a bounded number of times.
+    void tableNotAvailableYet_data()
+    {
+        QTest::addColumn<int>("naks");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("found");
+        QTest::newRow("TodNak once") << 1 << 2 << 2;
+        QTest::newRow("TodNak twice") << 2 << 3 << 2;
+        QTest::newRow("TodNak always") << 1000 << 3 << 0;
+    }
+    void tableNotAvailableYet()
+    {
+        QFETCH(int, naks);
+        QFETCH(int, requests);
+        QFETCH(int, found);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(30, 2);
+        node.todNaks = naks;
+        QVERIFY(rig.start());
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        newLog();
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_VERIFY(polls.count() >= 1);
+        RDM_Packet scratch;
+        QVERIFY(rig.transport->sendArtTodRequest(scratch, node.address(), 1));
+        QString log;
+        if (found > 0) {
+            QTRY_COMPARE(int(rig.transport->uidToIp().size()), found);
+        } else {
+            QTRY_VERIFY((log += newLog()).contains(QStringLiteral("still incomplete after asking again")));
+            QVERIFY(rig.transport->uidToIp().isEmpty());
+        }
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), requests);
+    }
+
+    // A node that works its broadcast address out from its own mask (a /24 where the
+    // adapter has a /8, or a /16) reaches the program; a datagram to another host's
+    // address in the subnet does not.
+    void broadcastOfANodesOwnMaskIsTaken()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(31, 1);
+        QVERIFY(rig.start());
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        const QByteArray reply = node.pollReply(node.port(0));
+        QVERIFY(node.sendRaw(reply, QStringLiteral("127.0.0.200")));
+        QVERIFY(node.sendRaw(reply, QStringLiteral("127.0.0.3")));
+        QVERIFY(node.sendRaw(reply, QStringLiteral("127.0.0.255")));
+        QVERIFY(node.sendRaw(reply, QStringLiteral("127.0.255.255")));
+        node.longName = QStringLiteral("last");
+        QVERIFY(node.sendRaw(node.pollReply(node.port(0)), QStringLiteral("127.0.0.1")));
+        // Datagrams are handled in the order they came: the last one's reply comes last.
+        QTRY_VERIFY(!polls.isEmpty() && polls.last().at(1).toString() == QStringLiteral("last"));
+        QCOMPARE(polls.count(), 3);
+        QVERIFY(rig.transport->nodePorts().contains(node.address()));
+    }
+
     void tablesSentUnasked()
     {
         SimArtNetRig rig(RDM_ARTNET_Timings{}); // the product's waits

@@ -58,6 +58,7 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
     m_missCounts.remove(uid);
     m_universes.remove(uid);
     m_oems.remove(uid);
+    m_nodeNames.remove(uid);
     for (auto it = m_nodes.begin(); it != m_nodes.end();) {
         if (it->UIDs.contains(uid) && it->UIDs.size() == 1) {
             it = m_nodes.erase(it);
@@ -602,15 +603,19 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
         return;
     }
     {
+        // A node that restarted with another name, or another node that took the address
+        // over, is shown as it now is: the root device's reply (bind index 0 or 1) and any
+        // reply with another MAC address name it anew. The replies of its further bind
+        // indexes may name each their own ports and would make the name flap. Its
+        // fixtures and port stay until its tables say otherwise.
         QMutexLocker locker(&m_lock);
-        if (!m_nodes.contains(ip)) {
-            ETH_Packet record;
+        const bool known = m_nodes.contains(ip);
+        ETH_Packet &record = m_nodes[ip];
+        if (!known || portNum <= 1 || record.MAC != mac) {
             record.MAC = mac;
-            record.universe = 0;
             record.OEM = qint16(oem);
             record.longName = longName;
             record.IP = ip;
-            m_nodes.insert(ip, record);
         }
     }
     RDM_Packet frame;
@@ -663,6 +668,11 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
             m_oems[uid] = quint16(record.OEM);
             changed = true;
         }
+        const QPair<qint64, QString> node{record.MAC, record.longName};
+        const auto named = m_nodeNames.constFind(uid);
+        if (named != m_nodeNames.cend() && named.value() != node)
+            changed = true;
+        m_nodeNames[uid] = node;
     }
     // One announcement for one change of the record, whatever field changed.
     if (changed)

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -171,6 +172,8 @@ private:
     QMap<qint64, int> m_missCounts;
     QMap<qint64, quint16> m_universes;
     QMap<qint64, quint16> m_oems;
+    // Per fixture, the MAC address and long name of its node last announced.
+    QMap<qint64, QPair<qint64, QString>> m_nodeNames;
     QMap<QString, QList<qint64>> m_uidsPerIp;
     QMap<QString, ETH_Packet> m_nodes;
     QMap<QString, int> m_aliveCounts;

@@ -121,7 +121,11 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
     reply.mac = ArtNetPacketsDetail::bigEndianAt(datagram, 201, 6);
     reply.oem = quint16(ArtNetPacketsDetail::bigEndianAt(datagram, 20, 2));
 
-    const uint8_t net = byteAt(datagram, 18);
+    // A node that states 8-bit port-addresses only (Status2 bit 3 clear) has the
+    // port-addresses 0-255: it takes and sends Net as 0, and its byte 18 is no Net. A
+    // reply that ends before Status2 states nothing either way: its byte 18 stands.
+    const bool fifteenBit = datagram.size() <= kStatus2 || (byteAt(datagram, kStatus2) & 0x08) != 0;
+    const uint8_t net = fifteenBit ? byteAt(datagram, 18) : 0;
     const uint8_t subNet = byteAt(datagram, 19);
     const int ports = int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2));
     if (ports > 4)
@@ -163,6 +167,7 @@ std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &d
     tod.bindIndex = byteAt(datagram, 20);
     tod.net = byteAt(datagram, 21);
     tod.address = byteAt(datagram, 23);
+    tod.nak = byteAt(datagram, 22) == 0xFF;
     tod.total = int(ArtNetPacketsDetail::bigEndianAt(datagram, 24, 2));
     tod.block = byteAt(datagram, 26);
     tod.count = byteAt(datagram, 27);

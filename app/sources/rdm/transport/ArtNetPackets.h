@@ -27,7 +27,8 @@ public:
     static constexpr int kArtRdmHeader = 24;
 
     // An ArtPollReply: its BindIndex, the output ports it describes (up to four, each
-    // with the reply's Net and Sub-Net), the node's long name (up to its first NUL), its
+    // with the reply's Net and Sub-Net; Net 0 from a node that states 8-bit port-addresses
+    // only), the node's long name (up to its first NUL), its
     // MAC address and its OEM code. Output ports the node marks with RDM disabled
     // (GoodOutputB bit 7) are in `rdmOff`, not in `ports`. `fault` names the first field
     // out of its range (empty: the reply is sane); an insane reply describes no port.
@@ -41,15 +42,16 @@ public:
         quint16 oem = 0;
         QString fault;
     };
-    // An ArtTodData: the port it is for (Port, BindIndex, Net, Address), its block
-    // fields and the UIDs it lists. `uidsComplete` is false when the datagram ends
-    // before the UID count says.
+    // An ArtTodData: the port it is for (Port, BindIndex, Net, Address), whether it is a
+    // table or the node's TodNak (no table available yet), its block fields and the UIDs
+    // it lists. `uidsComplete` is false when the datagram ends before the UID count says.
     struct TodData
     {
         uint8_t portField = 0; // Art-Net 3's physical port 1-4 (0: not given)
         uint8_t bindIndex = 0;
         uint8_t net = 0;
         uint8_t address = 0;
+        bool nak = false; // CommandResponse TodNak
         int total = 0;
         int block = 0;
         int count = 0;
@@ -91,6 +93,8 @@ public:
     static std::optional<quint16> opCode(const QByteArray &datagram);
     // The shortest ArtPollReply taken: through the MAC address (bytes 201-206).
     static constexpr int kMinPollReply = 207;
+    // Status2's byte: bit 3 says whether the node has 15-bit port-addresses.
+    static constexpr int kStatus2 = 212;
     // A reply this long carries GoodOutputB (bytes 213-216); a shorter one says nothing
     // about RDM per port.
     static constexpr int kPollReplyWithGoodOutputB = 217;

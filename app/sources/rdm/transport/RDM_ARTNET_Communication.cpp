@@ -420,7 +420,7 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
         }
         const QHostAddress to = datagram.destinationAddress();
         if (!to.isNull()) {
-            bool ours = false;
+            bool ours = isBroadcastAroundAdapter(to);
             for (const QHostAddress &accepted : std::as_const(m_acceptedDestinations))
                 ours = ours || to.isEqual(accepted, QHostAddress::ConvertV4MappedToIPv4);
             if (!ours) {
@@ -473,6 +473,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         QString fault;
         if (!tod)
             fault = QStringLiteral("too short");
+        else if (tod->nak)
+            ; // lists nothing to check
         else if (tod->count > RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod)
             fault = QStringLiteral("UID count above 200");
         else if (!tod->uidsComplete || !tod->lengthFits(data.size()))
@@ -489,6 +491,15 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         if (!fault.isEmpty()) {
             LOG_DEBUG(QStringLiteral("ArtTodData dropped (") + fault + QStringLiteral("), size="), data.size(),
                       QStringLiteral(" from "), sender);
+            return;
+        }
+        if (tod->nak) {
+            // The node has no table for the port yet (its own discovery still runs): what
+            // it lists is no table, and the port is asked again a moment later.
+            LOG_INFO(QStringLiteral("Table of devices from ") + sender
+                         + QStringLiteral(" not available yet (TodNak), port-address "),
+                     record->portAddress());
+            noteTableBlock(sender, *record, *tod);
             return;
         }
         QList<qint64> uids;
@@ -585,6 +596,28 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
     }
 }
 
+bool RDM_ARTNET_Communication::isBroadcastAroundAdapter(const QHostAddress &to) const
+{
+    if (m_acceptedDestinations.isEmpty())
+        return false;
+    bool toIsV4 = false;
+    bool adapterIsV4 = false;
+    const quint32 to4 = to.toIPv4Address(&toIsV4);
+    const quint32 adapter4 = m_acceptedDestinations.first().toIPv4Address(&adapterIsV4);
+    if (!toIsV4 || !adapterIsV4)
+        return false;
+    // A node works its broadcast address out from its own mask (or its address class),
+    // which need not be the adapter's: the broadcast address of a subnet of /24 or wider
+    // that the adapter's address lies in reaches it. Narrower ones are left out: their
+    // broadcast address may be another adapter's own address on the same interface.
+    for (int hostBitCount = 8; hostBitCount < 32; ++hostBitCount) {
+        const quint32 hostBits = (quint32(1) << hostBitCount) - 1;
+        if ((to4 | hostBits) == to4 && (to4 & ~hostBits) == (adapter4 & ~hostBits))
+            return true;
+    }
+    return false;
+}
+
 bool RDM_ARTNET_Communication::inAdapterSubnet(const QString &sender) const
 {
     QString ip;
@@ -626,23 +659,26 @@ void RDM_ARTNET_Communication::noteTableBlock(const QString &sender, const ArtNe
     }
     const int key = port.key();
     TableInProgress &table = m_tables[sender][key];
-    if (table.cycle != cycle || table.total != tod.total) {
+    // A TodNak holds no table: it begins none, and the first block read after it does.
+    if (table.cycle != cycle || (!tod.nak && table.total != tod.total)) {
         // A new pass, or another table (fixtures came or went): its blocks are read afresh.
         const bool pending = table.checkPending;
         table = TableInProgress{};
         table.checkPending = pending;
         table.cycle = cycle;
-        table.total = tod.total;
+        table.total = tod.nak ? -1 : tod.total;
     }
     // Blocks behind the one that completed the table (the rest of a table sent again)
-    // change nothing.
+    // change nothing, nor does a TodNak behind it.
     if (table.done)
         return;
     table.port = port;
-    table.blocks.insert(tod.block, tod.count);
-    if (table.complete()) {
-        table.done = true;
-        return;
+    if (!tod.nak) {
+        table.blocks.insert(tod.block, tod.count);
+        if (table.complete()) {
+            table.done = true;
+            return;
+        }
     }
     if (table.checkPending)
         return;
@@ -662,12 +698,12 @@ void RDM_ARTNET_Communication::checkTable(const QString &sender, int portKey)
     if (table->done)
         return;
     if (table->asksLeft <= 0) {
-        LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" still lacks a block after asking again"));
+        LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" still incomplete after asking again"));
         table->done = true;
         return;
     }
     --table->asksLeft;
-    LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" lacks a block: asked for again, port-address "),
+    LOG_INFO(QStringLiteral("Table of devices from ") + sender + QStringLiteral(" incomplete: asked for again, port-address "),
              table->port.portAddress());
     table->checkPending = true;
     const ArtNetPortInfo port = table->port;

@@ -214,9 +214,13 @@ private:
     // Whether `sender` lies in the adapter's subnet (any sender while none is bound): a
     // node on another network is not this adapter's, whichever way its datagram came.
     bool inAdapterSubnet(const QString &sender) const;
+    // Whether `to` is the broadcast address of a subnet around the adapter's address (of
+    // any mask from /1 to /24): a node's broadcast to the adapter. GUI thread.
+    bool isBroadcastAroundAdapter(const QHostAddress &to) const;
     // A table block from `sender` for `port` was read. A table whose blocks do not add up
-    // to its UID total a moment after its last block came lost one on the way: the node
-    // is asked for it again, at most kTableAsksAgain times. GUI thread.
+    // to its UID total a moment after its last block came lost one on the way, and a
+    // TodNak (the node has no table yet) brought none: the node is asked for it again, at
+    // most kTableAsksAgain times. GUI thread.
     void noteTableBlock(const QString &sender, const ArtNetPortInfo &port, const ArtNetPackets::TodData &tod);
     void checkTable(const QString &sender, int portKey);
     static bool isRdmPageOrPopup(int page, int popup);
