@@ -934,7 +934,7 @@ private slots:
             QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), quint16(0x25));
         RDM_Packet packet = echoRequest(uids.last(), 1);
         QCOMPARE(exchange(*rig.transport, packet), 0);
-        QCOMPARE(bytesOf(packet), echoFrame(uids.last(), 1));
+        QCOMPARE(bytesOf(packet), echoFrame(uids.last(), 1, lastNumberTo(node)));
     }
 
     // A node whose own discovery is not done answers a table request with TodNak. That
