@@ -1,23 +1,28 @@
 // A mutation pass over the readers of outside input. Each reader's valid sample inputs
 // (the fuzz corpora and inputs the test builders make) are mutated: bit flips, count
 // and length fields set to 0, 1, max-1, max, truncation, a slice repeated many times,
-// elements, attributes, entities and nesting repeated, numbers in text replaced, zip
-// headers with lying sizes and counts. Every mutant runs in a child process of its own
+// elements, attributes, entities and nesting repeated, elements, members and lines
+// removed, doubled, swapped and repeated, values of other types, numbers in text and
+// attributes set to the edges of the integer types, zip headers with lying sizes and
+// counts. Every mutant runs in a child process of its own
 // with a deadline; crashes, sanitizer reports, deadlines passed and inputs that take
 // far more time or memory than their seed are reported, and the input kept.
 //
 //   mutate_Readers                       lists the readers
-//   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder]
+//   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder] [-g]
 //
 // -n: mutants per seed at most; -d: the deadline of one mutant; -o: where findings
 // are kept; -s: the random seed; -r: the source tree, whose fuzz corpora are seeds
-// (default: the current folder). "all" runs every reader.
+// (default: the current folder); -g: instead of mutants, how time and memory grow
+// with pieces of each seed repeated 1,000, 4,000 and 16,000 times. "all" runs every
+// reader.
 //
 // Not a benchmark and not a test: a tool for a developer's audit. Run it from a
 // sanitizer build; the figures are CPU time and peak resident memory of the child.
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -38,6 +43,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ArtNetReceiveHarness.h"
 #include "GdtfBuilder.h"
 #include "TovrekImageBuilder.h"
 #include "VrennFileBuilder.h"
@@ -51,11 +57,14 @@
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "library/ParseXML.h"
+#include "platform/UsbDeviceId.h"
+#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "standalone/StandAlone_ShowFile.h"
 #include "templates/SettingsTemplateFile.h"
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
+#include "utility/QVSettings.h"
 
 namespace {
 
@@ -295,6 +304,68 @@ QList<Reader> readers()
                      FolderCompressor::parseListEntries(QString::fromUtf8(input));
                      FolderCompressor::parseListOutput(QString::fromUtf8(input));
                  }});
+    // Datagrams from anyone on the network. The harness lives as long as the worker:
+    // what one datagram leaves in the transport's maps is there for the next.
+    list.append({"artnet_receive", Shape::Binary, {"tests/rdm/fuzz/corpus_artnet_receive"},
+                 [](const QString &) {
+                     const auto sentBy = [](char sender, const QByteArray &datagram) { return sender + datagram; };
+                     QList<QByteArray> seeds{sentBy('\0', ArtNetReceiveHarness::pollReply()),
+                                             sentBy('\0', ArtNetReceiveHarness::pollReply(207))};
+                     // A table of 201 UIDs: a full block and the last one.
+                     seeds << sentBy('\0', ArtNetReceiveHarness::todData(0, 200, 201, 0x545200000001LL))
+                           << sentBy('\0', ArtNetReceiveHarness::todData(1, 1, 201, 0x5452000000C9LL))
+                           << sentBy('\0', ArtNetReceiveHarness::todData(0, 3, 3, 0x545200000001LL));
+                     return seeds;
+                 },
+                 [](const QByteArray &input, const QString &) {
+                     static ArtNetReceiveHarness harness;
+                     harness.feed(input);
+                 }});
+    // The settings files, as a user's editor or a cut write may leave them: the same
+    // text in the program's store, the column widths' store and the default one.
+    list.append({"settings", Shape::Text, {},
+                 [](const QString &) {
+                     return QList<QByteArray>{
+                         "[General]\nfirmwarefiles_SyncMode=Auto-Download All\npartsfinderfiles_SyncMode=Manual Download Only\n"
+                         "[Cable]\nAdditionalUsbIds=0x1234:0x5678, 0x05FC:0x0501\n"
+                         "[Data]\nLastCloudSync=Mon Jan 1 00:00:00 2024\n"
+                         "[Logging]\nLogLevel=Debug\n[Theme]\nMode=Dark\n[StandAlone]\nType=Percentage\n"
+                         "[connection]\ninterface_key=eth0\n[credentials]\nproduction_key=@ByteArray(abc)\n"
+                         "[column_width]\nRDM_Width-0=120\nRDM_Width-1=2\nRDM_Width-2=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x64)\n"
+                         "SELECT_Width-0=165\nSELECT_Width-1=0\nSELECT_Width-2=400\n"};
+                 },
+                 [](const QByteArray &input, const QString &) {
+                     static const QString home = [] {
+                         const QString folder = QDir::tempPath() + QStringLiteral("/mutate_settings_")
+                                                + QString::number(QCoreApplication::applicationPid());
+                         qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+                         QCoreApplication::setOrganizationName(QStringLiteral("Tovrek"));
+                         return folder;
+                     }();
+                     // A new modification time each time: the settings cache would
+                     // take a file of the same size and time for the one it read.
+                     static int generation = 0;
+                     const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1000000000 + ++generation);
+                     for (const char *file : {"/Pellam/Kordane.conf", "/pellam/orbanis.conf", "/Tovrek/mutate_Readers.conf"}) {
+                         const QString path = home + QLatin1String(file);
+                         writeFile(path, input);
+                         QFile f(path);
+                         if (f.open(QIODevice::ReadWrite))
+                             f.setFileTime(stamp, QFileDevice::FileModificationTime);
+                     }
+                     QVSettings settings;
+                     for (const char *key : {"firmwarefiles_SyncMode", "Data/LastCloudSync", "Logging/LogLevel", "Theme/Mode"})
+                         settings.value(QLatin1String(key)).toString();
+                     UsbDeviceId::cableIds();
+                     for (const char *prefix : {"RDM_Width-", "SELECT_Width-"}) {
+                         ColumnWidthStore widths(QLatin1String(prefix), QList<int>(99, 100), {0, 1, 2});
+                         widths.totalWidth();
+                         for (int column = 0; column < 99; ++column)
+                             widths.width(column);
+                         widths.totalWidth();
+                     }
+                     QDir(home).removeRecursively();
+                 }});
     list.append({"rdm_reply", Shape::Binary, {"tests/rdm/fuzz/corpus"}, {},
                  [](const QByteArray &input, const QString &) {
                      std::vector<uint8_t> copy(input.begin(), input.end());
@@ -351,10 +422,16 @@ public:
         slices();
         if (m_shape == Shape::Xml || m_shape == Shape::Text || m_shape == Shape::Json)
             numbersInText();
-        if (m_shape == Shape::Xml)
+        if (m_shape == Shape::Text)
+            lines();
+        if (m_shape == Shape::Xml) {
             xml();
-        if (m_shape == Shape::Json)
+            xmlStructure();
+        }
+        if (m_shape == Shape::Json) {
             json();
+            jsonStructure();
+        }
         if (m_shape == Shape::Zip)
             zip();
         return m_out;
@@ -462,10 +539,8 @@ private:
             return;
         for (int i = 0; i < 12; ++i) {
             const qsizetype at = starts[pick(starts.size())];
-            qsizetype n = at + 1;
-            while (n < m_seed.size() && !QByteArray(" \t\r\n/>").contains(m_seed[n]))
-                ++n;
-            const QByteArray name = m_seed.mid(at + 1, n - at - 1);
+            qsizetype n = 0;
+            const QByteArray name = tagName(at, &n);
             const qsizetype tagEnd = m_seed.indexOf('>', at);
             if (tagEnd < 0)
                 continue;
@@ -541,6 +616,269 @@ private:
         wide += "}";
         add([wide] { return wide; }, "object of 100000 members");
         add([=, this] { return QByteArray("{\"s\":\"" + repeatedTo("\\u0041", 500000) + "\"}"); }, "string of 500000 escapes");
+    }
+    // Every element (up to 200, evenly over the document) removed, doubled, swapped
+    // with the element that follows it and repeated; every number an attribute holds
+    // (up to 200) set to the edges of the integer types.
+    // The name of the tag that starts at `at` ('<'); *nameEnd: the index behind it.
+    QByteArray tagName(qsizetype at, qsizetype *nameEnd = nullptr) const
+    {
+        qsizetype n = at + 1;
+        while (n < m_seed.size() && !QByteArray(" \t\r\n/>").contains(m_seed[n]))
+            ++n;
+        if (nameEnd)
+            *nameEnd = n;
+        return m_seed.mid(at + 1, n - at - 1);
+    }
+    struct Element { qsizetype at, end; QByteArray name; };
+    // The elements of an XML seed, from start tag to their close.
+    QList<Element> elements() const
+    {
+        QList<Element> elements;
+        for (qsizetype at = m_seed.indexOf('<'); at >= 0; at = m_seed.indexOf('<', at + 1)) {
+            if (at + 1 >= m_seed.size() || !QChar::isLetter(uchar(m_seed[at + 1])))
+                continue;
+            const QByteArray name = tagName(at);
+            const qsizetype tagEnd = m_seed.indexOf('>', at);
+            if (tagEnd < 0)
+                break;
+            qsizetype end = tagEnd + 1;
+            if (m_seed[tagEnd - 1] != '/') {
+                // The matching close, counting nested elements of the same name.
+                int depth = 1;
+                qsizetype scan = tagEnd + 1;
+                while (depth > 0) {
+                    const qsizetype open = m_seed.indexOf("<" + name, scan);
+                    const qsizetype close = m_seed.indexOf("</" + name + ">", scan);
+                    if (close < 0)
+                        break;
+                    if (open >= 0 && open < close) {
+                        const qsizetype openEnd = m_seed.indexOf('>', open);
+                        depth += openEnd > 0 && m_seed[openEnd - 1] != '/' ? 1 : 0;
+                        scan = open + 1;
+                    } else {
+                        --depth;
+                        scan = close + name.size() + 3;
+                    }
+                }
+                end = depth == 0 ? scan : tagEnd + 1;
+            }
+            elements.append({at, end, name});
+        }
+        return elements;
+    }
+    void xmlStructure()
+    {
+        const QList<Element> elements = this->elements();
+        const qsizetype step = std::max<qsizetype>(1, elements.size() / 200);
+        for (qsizetype i = 0; i < elements.size(); i += step) {
+            const Element e = elements[i];
+            const QByteArray element = m_seed.mid(e.at, e.end - e.at);
+            const QByteArray where = "<" + e.name + "> at " + QByteArray::number(e.at);
+            add([=, this] { return QByteArray(m_seed.left(e.at) + m_seed.mid(e.end)); }, where + " removed");
+            add([=, this] { return QByteArray(m_seed.left(e.end) + element + m_seed.mid(e.end)); }, where + " doubled");
+            add([=, this] { return QByteArray(m_seed.left(e.at) + repeatedTo(element, 100000) + m_seed.mid(e.end)); },
+                where + " repeated 100000");
+            qsizetype next = e.end;
+            while (next < m_seed.size() && QByteArray(" \t\r\n").contains(m_seed[next]))
+                ++next;
+            const auto following = std::find_if(elements.begin(), elements.end(),
+                                                 [next](const Element &o) { return o.at == next; });
+            if (following != elements.end()) {
+                const Element f = *following;
+                add([=, this] {
+                    return QByteArray(m_seed.left(e.at) + m_seed.mid(f.at, f.end - f.at) + m_seed.mid(e.end, f.at - e.end)
+                                      + element + m_seed.mid(f.end));
+                }, where + " swapped with <" + f.name + ">");
+            }
+        }
+        static const QRegularExpression numeric(QStringLiteral("=\"(-?[0-9]+)\""));
+        QList<QPair<qsizetype, qsizetype>> values;
+        auto it = numeric.globalMatch(QString::fromLatin1(m_seed));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            values.append({m.capturedStart(1), m.capturedLength(1)});
+        }
+        static const QByteArray edges[] = {"2147483647", "2147483648", "4294967295", "4294967296", "-1",
+                                           "-2147483649", "18446744073709551616"};
+        const qsizetype every = std::max<qsizetype>(1, values.size() / 200);
+        for (qsizetype i = 0; i < values.size(); i += every) {
+            const auto v = values[i];
+            for (const QByteArray &edge : edges)
+                add([this, v, edge] { return QByteArray(m_seed).replace(v.first, v.second, edge); },
+                    "attribute number at " + QByteArray::number(v.first) + " set to " + edge);
+        }
+    }
+    // Every member (up to 200, evenly over the document) removed, doubled (the same
+    // name twice), repeated under new names, and its value replaced by a value of each
+    // other type; every string that holds a number set to the edges of the integer types.
+    struct Member { qsizetype at, valueAt, end; };
+    // The members of a JSON seed, nested ones too: name, colon and value.
+    QList<Member> members() const
+    {
+        QList<Member> members;
+        // A member: a string, then a colon; its value ends at the comma or closing
+        // bracket of its own depth.
+        const auto stringEnd = [this](qsizetype at) {
+            for (qsizetype i = at + 1; i < m_seed.size(); ++i) {
+                if (m_seed[i] == '\\')
+                    ++i;
+                else if (m_seed[i] == '"')
+                    return i + 1;
+            }
+            return m_seed.size();
+        };
+        for (qsizetype i = 0; i < m_seed.size(); ++i) {
+            if (m_seed[i] != '"')
+                continue;
+            const qsizetype keyEnd = stringEnd(i);
+            qsizetype colon = keyEnd;
+            while (colon < m_seed.size() && QByteArray(" \t\r\n").contains(m_seed[colon]))
+                ++colon;
+            if (colon >= m_seed.size() || m_seed[colon] != ':') {
+                i = keyEnd - 1;
+                continue;
+            }
+            qsizetype valueAt = colon + 1;
+            while (valueAt < m_seed.size() && QByteArray(" \t\r\n").contains(m_seed[valueAt]))
+                ++valueAt;
+            int depth = 0;
+            qsizetype end = valueAt;
+            for (; end < m_seed.size(); ++end) {
+                const char c = m_seed[end];
+                if (c == '"') {
+                    end = stringEnd(end) - 1;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                } else if (c == ',' && depth == 0) {
+                    break;
+                }
+            }
+            members.append({i, valueAt, end});
+            i = keyEnd - 1; // members nested in the value are members too
+        }
+        return members;
+    }
+    void jsonStructure()
+    {
+        const QList<Member> members = this->members();
+        const qsizetype step = std::max<qsizetype>(1, members.size() / 200);
+        static const QByteArray others[] = {"null", "true", "-1", "1e308", "\"\"", "[]", "{}", "\"x\""};
+        for (qsizetype k = 0; k < members.size(); k += step) {
+            const Member m = members[k];
+            const QByteArray member = m_seed.mid(m.at, m.end - m.at);
+            const QByteArray where = "member at " + QByteArray::number(m.at);
+            // Removed with the comma before it, or after it for a first member.
+            add([=, this] {
+                QByteArray b = m_seed;
+                qsizetype from = m.at, to = m.end;
+                qsizetype before = from - 1;
+                while (before >= 0 && QByteArray(" \t\r\n").contains(b[before]))
+                    --before;
+                if (before >= 0 && b[before] == ',')
+                    from = before;
+                else if (to < b.size() && b[to] == ',')
+                    ++to;
+                return b.remove(from, to - from);
+            }, where + " removed");
+            add([=, this] { return QByteArray(m_seed.left(m.end) + "," + member + m_seed.mid(m.end)); }, where + " doubled");
+            const QByteArray value = m_seed.mid(m.valueAt, m.end - m.valueAt);
+            add([=, this] {
+                QByteArray many;
+                for (int n = 0; n < 100000 && many.size() < kMaxMutant; ++n)
+                    many += ",\"m" + QByteArray::number(n) + "\":" + value;
+                return QByteArray(m_seed.left(m.end) + many + m_seed.mid(m.end));
+            }, where + " repeated 100000 under new names");
+            for (const QByteArray &other : others)
+                add([=, this] { return QByteArray(m_seed.left(m.valueAt) + other + m_seed.mid(m.end)); },
+                    where + " value set to " + other);
+        }
+        static const QRegularExpression numberString(QStringLiteral("\"(-?(0x)?[0-9A-Fa-f]+)\""));
+        QList<QPair<qsizetype, qsizetype>> numbers;
+        auto it = numberString.globalMatch(QString::fromLatin1(m_seed));
+        while (it.hasNext()) {
+            const auto match = it.next();
+            if (match.captured(1).contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                numbers.append({match.capturedStart(1), match.capturedLength(1)});
+        }
+        static const QByteArray edges[] = {"0xFFFFFFFF", "0x10000", "0xFFFF", "-1", "4294967296", "99999999999999999999"};
+        const qsizetype every = std::max<qsizetype>(1, numbers.size() / 200);
+        for (qsizetype i = 0; i < numbers.size(); i += every) {
+            const auto v = numbers[i];
+            for (const QByteArray &edge : edges)
+                add([this, v, edge] { return QByteArray(m_seed).replace(v.first, v.second, edge); },
+                    "number in a string at " + QByteArray::number(v.first) + " set to " + edge);
+        }
+    }
+public:
+    // For the growth measure: up to 8 pieces of the seed (elements, members, lines or
+    // slices), each repeated `times` times in place.
+    QList<Mutant> grown(qsizetype times)
+    {
+        QList<QPair<qsizetype, qsizetype>> spans;
+        QByteArray separator;
+        if (m_shape == Shape::Xml) {
+            for (const Element &e : elements())
+                spans.append({e.at, e.end});
+        } else if (m_shape == Shape::Json) {
+            for (const Member &m : members())
+                spans.append({m.at, m.end});
+            separator = ",";
+        } else if (m_shape == Shape::Text) {
+            for (qsizetype at = 0; at < m_seed.size();) {
+                const qsizetype end = m_seed.indexOf('\n', at);
+                spans.append({at, end < 0 ? m_seed.size() : end + 1});
+                at = spans.last().second;
+            }
+        } else {
+            for (int k = 0; k < 8 && m_seed.size() > 16; ++k) {
+                const qsizetype at = m_seed.size() * k / 8;
+                spans.append({at, std::min(m_seed.size(), at + 16)});
+            }
+        }
+        QList<Mutant> out;
+        const qsizetype step = std::max<qsizetype>(1, spans.size() / 8);
+        for (qsizetype i = 0; i < spans.size(); i += step) {
+            const auto [at, end] = spans[i];
+            const QByteArray piece = m_seed.mid(at, end - at) + separator;
+            out.append({[=, this] { return QByteArray(m_seed.left(end) + separator + repeatedTo(piece, times - 1).chopped(separator.size()) + m_seed.mid(end)); },
+                        "piece at " + QByteArray::number(at) + " (" + QByteArray::number(end - at) + " bytes) x"
+                            + QByteArray::number(times)});
+        }
+        return out;
+    }
+
+private:
+    // Lines of a text file removed, doubled, swapped with the next, repeated.
+    void lines()
+    {
+        QList<QPair<qsizetype, qsizetype>> spans;
+        for (qsizetype at = 0; at < m_seed.size();) {
+            qsizetype end = m_seed.indexOf('\n', at);
+            end = end < 0 ? m_seed.size() : end + 1;
+            spans.append({at, end});
+            at = end;
+        }
+        const qsizetype step = std::max<qsizetype>(1, spans.size() / 200);
+        for (qsizetype i = 0; i < spans.size(); i += step) {
+            const auto [at, end] = spans[i];
+            const QByteArray line = m_seed.mid(at, end - at);
+            const QByteArray where = "line " + QByteArray::number(i);
+            add([=, this] { return QByteArray(m_seed.left(at) + m_seed.mid(end)); }, where + " removed");
+            add([=, this] { return QByteArray(m_seed.left(end) + line + m_seed.mid(end)); }, where + " doubled");
+            add([=, this] { return QByteArray(m_seed.left(at) + repeatedTo(line, 100000) + m_seed.mid(end)); },
+                where + " repeated 100000");
+            if (i + 1 < spans.size()) {
+                const auto [nextAt, nextEnd] = spans[i + 1];
+                add([=, this] {
+                    return QByteArray(m_seed.left(at) + m_seed.mid(nextAt, nextEnd - nextAt) + line + m_seed.mid(nextEnd));
+                }, where + " swapped with the next");
+            }
+        }
     }
     // Zip headers: every size, count and offset field of the local headers, central
     // directory entries and the end record set to lies.
@@ -718,6 +1056,70 @@ QByteArray describe(int status)
     return "ok";
 }
 
+// How time and memory grow with the input: each seed's pieces repeated 1,000, 4,000
+// and 16,000 times. A reader linear in its input takes about 16 times the time and
+// memory at 16,000 as at 1,000; one that takes far more is reported. Returns the
+// number of pieces reported.
+int measureGrowth(const Reader &reader, const QList<QPair<QString, QByteArray>> &seeds, const QString &scratch,
+                  int deadlineSeconds)
+{
+    static const qsizetype times[] = {1000, 4000, 16000};
+    int reported = 0;
+    double worst = 0;
+    QByteArray worstWhat;
+    for (const auto &[seedName, seed] : seeds) {
+        Mutator mutator(seed, reader.shape, 1);
+        QList<QList<Mutant>> recipes;
+        for (qsizetype t : times)
+            recipes.append(mutator.grown(t));
+        const qsizetype pieces = recipes.first().size();
+        if (pieces == 0)
+            continue;
+        const auto input = [&](int i) {
+            QByteArray bytes = recipes[i / pieces][i % pieces].make();
+            if (bytes.size() > kMaxMutant)
+                bytes.truncate(kMaxMutant);
+            return bytes;
+        };
+        QList<QByteArray> errors;
+        const int count = int(pieces * std::size(times));
+        const QList<Outcome> outcomes = runAll(reader, input, count, scratch + "/run", deadlineSeconds * 10,
+                                               scratch + "/stderr", &errors);
+        for (qsizetype p = 0; p < pieces; ++p) {
+            const Outcome &small = outcomes[p];
+            const Outcome &large = outcomes[p + pieces * (std::size(times) - 1)];
+            const qsizetype largeSize = input(int(p + pieces * (std::size(times) - 1))).size();
+            const double sizeRatio = double(largeSize) / std::max<qsizetype>(1, input(int(p)).size());
+            // Times below a few milliseconds are noise: the floor keeps them out.
+            const double timeRatio = std::max(5.0, large.cpuMs) / std::max(5.0, small.cpuMs);
+            const double growthPerSize = timeRatio / std::max(1.0, sizeRatio);
+            const QByteArray what = seedName.toUtf8() + ": " + recipes.last()[p].how + " ("
+                                    + QByteArray::number(small.cpuMs, 'f', 1) + " -> "
+                                    + QByteArray::number(large.cpuMs, 'f', 1) + " ms, size x"
+                                    + QByteArray::number(sizeRatio, 'f', 1) + ", memory +"
+                                    + QByteArray::number(large.rssGrowthKb / 1024) + " MB)";
+            if (growthPerSize > worst) {
+                worst = growthPerSize;
+                worstWhat = what;
+            }
+            QByteArray finding;
+            if (small.status != 0 || large.status != 0)
+                finding = describe(large.status != 0 ? large.status : small.status);
+            else if (growthPerSize > 4 && large.cpuMs > 200)
+                finding = "time grows faster than the input";
+            else if (large.rssGrowthKb > std::max<long>(128 * 1024, long(40 * largeSize / 1024)))
+                finding = "memory: more than 40 times the input";
+            if (finding.isEmpty())
+                continue;
+            ++reported;
+            std::printf("%s / %s: %s\n", reader.name, what.constData(), finding.constData());
+        }
+    }
+    std::printf("%s: growth, largest time ratio per size ratio %.1f: %s\n", reader.name, worst, worstWhat.constData());
+    std::fflush(stdout);
+    return reported;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -727,6 +1129,7 @@ int main(int argc, char **argv)
     int deadline = 10;
     quint32 rngSeed = 1;
     QString outFolder = QStringLiteral("mutants");
+    bool growth = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "-n" && i + 1 < argc)
@@ -737,6 +1140,8 @@ int main(int argc, char **argv)
             outFolder = QString::fromLocal8Bit(argv[++i]);
         else if (a == "-r" && i + 1 < argc)
             sourceRootSetting() = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "-g")
+            growth = true;
         else if (a == "-s" && i + 1 < argc)
             rngSeed = quint32(strtoul(argv[++i], nullptr, 10));
         else
@@ -766,6 +1171,10 @@ int main(int argc, char **argv)
             const QList<QByteArray> made = reader.made(scratch.path());
             for (int i = 0; i < made.size(); ++i)
                 seeds.append({QStringLiteral("made%1").arg(i), made[i]});
+        }
+        if (growth) {
+            findings += measureGrowth(reader, seeds, scratch.path(), deadline);
+            continue;
         }
         int run = 0;
         double worstRatio = 0;

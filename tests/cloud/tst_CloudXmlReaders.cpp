@@ -95,6 +95,16 @@ private slots:
         QTest::newRow("declaration") << kBomb + kMapping << QString() << 0u << false;
         QTest::newRow("5000 attributes on one element") << widened(kMapping, "Mapping", 5000) << QString() << 0u << false;
         QTest::newRow("5000 namespace declarations on one element") << widened(kMapping, "Mapping", 5000, "xmlns:a") << QString() << 0u << false;
+        // A device model ID is 16 bits: a number outside them names no fixture's model
+        // and is read as no ID, as text that is no number is.
+        const auto withModel = [](const QByteArray &id) {
+            return QByteArray(kMapping).replace("\"4660\"", "\"" + id + "\"");
+        };
+        QTest::newRow("model 65535") << withModel("65535") << QStringLiteral("0XFFFF") << 1u << true;
+        QTest::newRow("model 65536") << withModel("65536") << QString() << 1u << true;
+        QTest::newRow("model -1") << withModel("-1") << QString() << 1u << true;
+        QTest::newRow("model 2147483648") << withModel("2147483648") << QString() << 1u << true;
+        QTest::newRow("model not a number") << withModel("12ab") << QString() << 1u << true;
         QTest::newRow("cut off after the model") << kMapping.left(kMapping.indexOf("RDMPID") + 4) << QString() << 0u << false;
     }
     void mappingFacts()

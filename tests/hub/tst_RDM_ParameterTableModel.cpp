@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "hub/RDM_MetaTypes.h"
@@ -298,6 +299,11 @@ private slots:
         QCOMPARE(widthStore().value(widthKey(5)).toInt(), 50);
         model.setColumnWidth(QStringLiteral("Patch"), 6, -20);
         QCOMPARE(model.getColumnWidth(QStringLiteral("UCM"), 6), 50);
+
+        // A width from a hand-edited file beyond any screen is taken as the widest.
+        widthStore().setValue(widthKey(7), 2147483647);
+        QCOMPARE(model.getColumnWidth(QStringLiteral("Patch"), 7), ColumnWidthStore::kMaximumWidth);
+        QCOMPARE(widthStore().value(widthKey(7)).toInt(), ColumnWidthStore::kMaximumWidth);
 
         widthStore().setValue(widthKey(14), 0);
         QCOMPARE(model.getColumnWidth(QStringLiteral("Patch"), 14), 161);

@@ -47,6 +47,23 @@ private slots:
         QSettings().remove("Cable/AdditionalUsbIds");
     }
 
+    // The setting may have been edited by hand or by a script gone wrong: a long list
+    // gives the first distinct IDs up to the limit, not a cable search per entry.
+    void cableIdsSettingIsBounded()
+    {
+        QStringList texts;
+        for (int i = 0; i < 2000; ++i)
+            texts.append(QStringLiteral("%1:%2").arg(0x1000 + i / 0x8000, 4, 16, QLatin1Char('0')).arg(i % 0x8000, 4, 16, QLatin1Char('0')));
+        texts.prepend(QStringLiteral("1000:0000")); // a repeat of the first
+        QSettings().setValue("Cable/AdditionalUsbIds", texts);
+        const QList<UsbDeviceId> ids = UsbDeviceId::cableIds();
+        QSettings().remove("Cable/AdditionalUsbIds");
+        QCOMPARE(ids.size(), 1 + UsbDeviceId::kMaxAdditionalIds);
+        QCOMPARE(ids[0], (UsbDeviceId{UsbDeviceId::kCableVendor, UsbDeviceId::kCableProduct}));
+        for (int i = 0; i < UsbDeviceId::kMaxAdditionalIds; ++i)
+            QCOMPARE(ids[1 + i], (UsbDeviceId{0x1000, uint16_t(i)}));
+    }
+
     void noCableAttached()
     {
         LibUsbDevice device({{0xFFFF, 0xFFFE}});

@@ -81,7 +81,9 @@ TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &pat
             modelSeen = true;
             bool ok = false;
             const int id = attributes.value(QLatin1String("RDMDeviceModelID")).toInt(&ok);
-            if (ok)
+            // A device model ID is 16 bits; any other number would be written as a text
+            // that names no fixture's model (or as a sign and digits).
+            if (ok && id >= 0 && id <= 0xFFFF)
                 facts.deviceModelID = QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0')).toUpper();
         } else if (xml.name() == QLatin1String("Feature")) {
             if (!attributes.value(QLatin1String("RDMPID")).isEmpty())

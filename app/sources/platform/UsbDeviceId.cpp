@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "LogMacros.h"
+
 UsbDeviceId UsbDeviceId::parse(const QString &text, bool *ok)
 {
     *ok = false;
@@ -26,11 +28,15 @@ QList<UsbDeviceId> UsbDeviceId::cableIds()
 {
     QList<UsbDeviceId> ids{{kCableVendor, kCableProduct}};
     const QStringList extra = QSettings().value(QStringLiteral("Cable/AdditionalUsbIds")).toStringList();
-    for (const QString &text : extra) {
+    qsizetype read = 0;
+    for (; read < extra.size() && ids.size() <= kMaxAdditionalIds; ++read) {
         bool ok = false;
-        const UsbDeviceId id = parse(text, &ok);
+        const UsbDeviceId id = parse(extra[read], &ok);
         if (ok && !ids.contains(id))
             ids.append(id);
     }
+    if (read < extra.size())
+        LOG_INFO(QStringLiteral("Cable/AdditionalUsbIds: ") + QString::number(extra.size() - read)
+                 + QStringLiteral(" entries ignored, more than ") + QString::number(kMaxAdditionalIds) + QStringLiteral(" IDs"));
     return ids;
 }

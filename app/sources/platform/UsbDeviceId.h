@@ -19,6 +19,10 @@ struct UsbDeviceId
 
     // "05fc:0501" → {0x05FC, 0x0501}; ok is false for anything else.
     static UsbDeviceId parse(const QString &text, bool *ok);
-    // The maker's cable, then the valid IDs of the setting.
+    // Further IDs the setting may add: every search for the cable tries each ID in
+    // turn, so a setting of thousands would stall each search.
+    static constexpr int kMaxAdditionalIds = 16;
+    // The maker's cable, then the valid IDs of the setting, each once, at most
+    // kMaxAdditionalIds of them (the rest is logged as ignored).
     static QList<UsbDeviceId> cableIds();
 };

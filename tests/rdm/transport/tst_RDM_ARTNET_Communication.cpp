@@ -284,6 +284,14 @@ private slots:
         QTest::newRow("ArtRdm 45 bytes") << rdm.left(45) << from << 0 << 0 << 0 << -1 << "";
         QTest::newRow("ArtRdm 46 bytes") << rdm.left(46) << from << 0 << 0 << 1 << -1 << "";
         QTest::newRow("ArtRdm from our own address") << rdm << QStringLiteral("127.0.0.1") << 0 << 0 << 0 << -1 << "";
+        // The OpCode alone does not make an Art-Net packet: without the ID in front, the
+        // datagram is anyone's traffic on the port, never a fixture's reply.
+        QByteArray foreign = rdm;
+        foreign.replace(0, 8, QByteArray("Art-Nxt\0", 8));
+        QTest::newRow("ArtRdm without the Art-Net ID") << foreign << from << 0 << 0 << 0 << -1 << "";
+        QByteArray unterminated = rdm;
+        unterminated[7] = ' ';
+        QTest::newRow("ArtRdm with an unterminated ID") << unterminated << from << 0 << 0 << 0 << -1 << "";
     }
     void parser()
     {

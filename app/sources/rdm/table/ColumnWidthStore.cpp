@@ -2,6 +2,11 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
+
+#include "LogMacros.h"
+
 namespace ColumnWidthStoreDetail {
 QSettings widthSettings()
 {
@@ -21,6 +26,13 @@ ColumnWidthStore::ColumnWidthStore(const QString &keyPrefix, const QList<int> &d
         m_widths.insert(column, defaultWidths.at(column));
 }
 
+int ColumnWidthStore::storedWidth(const QVariant &stored)
+{
+    bool ok = false;
+    const qlonglong value = stored.toLongLong(&ok);
+    return ok ? int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : 0;
+}
+
 QString ColumnWidthStore::key(int column) const
 {
     return m_prefix + QString::number(column);
@@ -34,12 +46,17 @@ int ColumnWidthStore::width(int column) const
     store.beginGroup(kWidthGroup);
     if (!store.contains(key(column)))
         return m_widths.value(column, 0);
-    const int stored = store.value(key(column)).toInt();
+    const int stored = storedWidth(store.value(key(column)));
     if (stored == 0)
         store.setValue(key(column), m_widths.value(column, 0));
     else if (stored < kMinimumWidth)
         store.setValue(key(column), kMinimumWidth);
-    const int result = store.value(key(column)).toInt();
+    else if (stored > kMaximumWidth) {
+        LOG_INFO(QStringLiteral("Stored column width ignored, wider than a screen: ") + key(column)
+                 + QStringLiteral(" = ") + QString::number(stored));
+        store.setValue(key(column), kMaximumWidth);
+    }
+    const int result = storedWidth(store.value(key(column)));
     store.sync();
     return result;
 }
@@ -63,7 +80,7 @@ int ColumnWidthStore::totalWidth() const
     store.beginGroup(kWidthGroup);
     int total = 0;
     for (int column = 0; column < columnCount(); ++column)
-        total += store.contains(key(column)) ? store.value(key(column)).toInt() : m_widths.value(column, 0);
+        total += store.contains(key(column)) ? boundedForTotal(storedWidth(store.value(key(column)))) : m_widths.value(column, 0);
     return total;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 // The user's column widths of one table: the table's default widths in memory and
 // the widths the user dragged, kept in the per-user settings (organisation "pellam",
@@ -10,12 +11,21 @@
 // table's key prefix and the column number). The settings are opened for each call
 // and never held open. Tables that share a prefix share their stored widths.
 //
-// A stored width of 0 reads as the default and one below 50 as 50 (both written
-// back); the total counts the stored widths as they are.
+// A stored width of 0 reads as the default, one below 50 as 50 and one above
+// kMaximumWidth as kMaximumWidth (all written back). The settings file may have been
+// edited by hand: the total counts each stored width within 0 .. kMaximumWidth, so
+// that no number in the file makes the sum overflow.
 class ColumnWidthStore
 {
 public:
     static constexpr int kMinimumWidth = 50;
+    // Wider than any screen the program runs on.
+    static constexpr int kMaximumWidth = 10000;
+    // The number a stored width holds, read whole (a conversion to int would cut a
+    // number beyond int to its low bits) and held within int; 0 for no number.
+    static int storedWidth(const QVariant &stored);
+    // A stored width as a column's width counts in a table's total.
+    static int boundedForTotal(int stored) { return stored < 0 ? 0 : stored > kMaximumWidth ? kMaximumWidth : stored; }
 
     ColumnWidthStore(const QString &keyPrefix, const QList<int> &defaultWidths, const QList<int> &columnOrder);
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include "rdm/table/ColumnWidthStore.h"
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
@@ -387,12 +388,17 @@ int RDM_ParameterTableModel::getColumnWidth(const QString &tabName, int column)
     const QString key = widthKey(column);
     if (!store.contains(key))
         return m_widths.value(column, 0);
-    const int stored = store.value(key).toInt();
+    const int stored = ColumnWidthStore::storedWidth(store.value(key));
     if (stored == 0)
         store.setValue(key, m_widths.value(column, 0));
     else if (stored < kMinStoredWidth)
         store.setValue(key, kMinStoredWidth);
-    return store.value(key).toInt();
+    else if (stored > ColumnWidthStore::kMaximumWidth) {
+        LOG_INFO(QStringLiteral("Stored column width ignored, wider than a screen: ") + key + QStringLiteral(" = ")
+                 + QString::number(stored));
+        store.setValue(key, ColumnWidthStore::kMaximumWidth);
+    }
+    return ColumnWidthStore::storedWidth(store.value(key));
 }
 
 void RDM_ParameterTableModel::setColumnWidth(const QString &tabName, int column, int width)

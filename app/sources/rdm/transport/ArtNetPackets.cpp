@@ -191,7 +191,7 @@ bool ArtNetPackets::TodData::lengthFits(qsizetype size) const
 
 std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray &datagram)
 {
-    if (datagram.size() < 46)
+    if (datagram.size() < 46 || !datagram.startsWith(ArtNetPacketsDetail::artNetId))
         return std::nullopt;
     RdmReply reply;
     reply.heldPid = uint16_t(byteAt(datagram, 45) << 8 | byteAt(datagram, 44));

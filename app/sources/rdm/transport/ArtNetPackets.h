@@ -102,7 +102,7 @@ public:
     static std::optional<PollReply> pollReply(const QByteArray &datagram);
     // Nothing below 28 bytes or without the Art-Net ID.
     static std::optional<TodData> todData(const QByteArray &datagram);
-    // Nothing below 46 bytes (header, the RDM frame up to its PID).
+    // Nothing below 46 bytes (header, the RDM frame up to its PID) or without the Art-Net ID.
     static std::optional<RdmReply> rdmReply(const QByteArray &datagram);
 
     // The byte at `index`, 0 outside the datagram.

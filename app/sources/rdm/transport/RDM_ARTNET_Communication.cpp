@@ -543,7 +543,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             return;
         const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
         if (!rdm) {
-            LOG_DEBUG(QStringLiteral("ArtRdm packet too short, dropped, size="), data.size());
+            LOG_DEBUG(QStringLiteral("ArtRdm packet too short or without the Art-Net ID, dropped, size="), data.size());
             return;
         }
         QMutexLocker wait(&s_waitMutex);

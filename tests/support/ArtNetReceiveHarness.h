@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class QCoreApplication;
+class SimArtNetRig;
+
+// The Art-Net receive path fed one datagram at a time, as the fuzz target and the
+// mutation pass use it: a transport on a simulated rig (nothing on the network) with
+// waits of zero. An input's byte 0 picks the sender (odd: the transport's own
+// address, else a node on its subnet), the rest is the datagram. Before each input
+// the node reports one port (net 0, sub-net 0, universe 0, bind index 1) in a sane
+// ArtPollReply, so that a table of devices for that port gets past the port check.
+// After the datagram, a stored reply under the PID the datagram names is read as a
+// broadcast's answer and as a fixture's, and the UIDs taken are dropped again.
+class ArtNetReceiveHarness
+{
+public:
+    ArtNetReceiveHarness();
+    ~ArtNetReceiveHarness();
+
+    void feed(const QByteArray &input);
+
+    // A whole ArtPollReply of the given length (at least 207 bytes) for one output port
+    // at universe `universe` with RDM on.
+    static QByteArray pollReply(int length = 239, uint8_t universe = 0);
+    // One block of a table of devices for port-address `universe`, listing `count`
+    // UIDs from `firstUid` on, in a table of `total` UIDs.
+    static QByteArray todData(int block, int count, int total, qint64 firstUid, uint8_t universe = 0);
+
+private:
+    std::unique_ptr<QCoreApplication> m_app;
+    std::unique_ptr<SimArtNetRig> m_rig;
+};
