@@ -50,6 +50,10 @@ bool SimArtNetLoopSocket::bindAnyIPv4(quint16)
 
 QNetworkDatagram SimArtNetLoopSocket::receiveDatagram()
 {
+    if (flood > 0) {
+        --flood;
+        return floodDatagram;
+    }
     return m_pending.isEmpty() ? QNetworkDatagram() : m_pending.takeFirst();
 }
 

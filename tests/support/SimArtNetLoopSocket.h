@@ -34,7 +34,7 @@ public:
     QString errorString() const override { return {}; }
     QAbstractSocket::SocketState state() const override { return m_state; }
     void close() override { m_state = QAbstractSocket::UnconnectedState; }
-    bool hasPendingDatagrams() const override { return !m_pending.isEmpty(); }
+    bool hasPendingDatagrams() const override { return flood > 0 || !m_pending.isEmpty(); }
     QNetworkDatagram receiveDatagram() override;
     qint64 writeDatagram(const QNetworkDatagram &datagram) override;
 
@@ -52,6 +52,10 @@ public:
     // address it has no route to ("Network is unreachable").
     QSet<QString> unreachable;
     int routedInterface = 0;
+    // A busy network: `flood` more copies of `floodDatagram` are there to read at once,
+    // before anything delivered, however fast they are read.
+    int flood = 0;
+    QNetworkDatagram floodDatagram;
 
 private:
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;

@@ -253,6 +253,35 @@ private slots:
 
     // ------------------------------------------------------------ receive path
 
+    // A network that keeps datagrams coming as fast as they are read (a console's ArtDmx
+    // on many universes, a flood) must not hold the program in its read loop: timers and
+    // the user's clicks get their turn between bursts, and a node's reply after the flood
+    // is still taken.
+    void floodOfDatagramsLeavesTheEventLoopItsTurn()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(rig.start());
+        QVERIFY(rig.loop);
+        const QString from = QStringLiteral("127.0.0.9");
+        QNetworkDatagram dmx(QByteArray("Art-Net\0\x00\x50\x00\x0E", 12));
+        dmx.setSender(QHostAddress(from), 6454);
+        rig.loop->floodDatagram = dmx;
+        const int total = 20000;
+        rig.loop->flood = total;
+        int leftWhenTheLoopRan = -1;
+        QTimer::singleShot(0, rig.transport.get(), [&] { leftWhenTheLoopRan = rig.loop->flood; });
+        emit rig.loop->readyRead();
+        QTRY_VERIFY_WITH_TIMEOUT(leftWhenTheLoopRan >= 0, 60000);
+        QVERIFY2(leftWhenTheLoopRan > 0, "the whole flood was read before the event loop ran");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.loop->flood, 0, 120000);
+
+        QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        SimArtNetNode node(from, 1);
+        SimArtNetNode::Port port{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}};
+        rig.loop->deliver(node.pollReply(port), from);
+        QTRY_COMPARE_WITH_TIMEOUT(polls.count(), 1, 60000);
+    }
+
     void parser_data()
     {
         QTest::addColumn<QByteArray>("datagram");

@@ -410,7 +410,17 @@ bool RDM_ARTNET_Communication::probe()
 void RDM_ARTNET_Communication::processPendingDatagrams()
 {
     LOG_FUNCTION();
+    // A busy network (a console's ArtDmx on many universes, a flood) can keep datagrams
+    // coming as fast as they are read: a burst is read, then the event loop gets its turn
+    // (timers, the user's clicks, the burst's own handling) before the next one, so the
+    // loop always ends and the queue of unhandled datagrams stays one burst long.
+    constexpr int kBurst = 256;
+    int read = 0;
     while (m_socket && m_socket->hasPendingDatagrams()) {
+        if (read++ == kBurst) {
+            QMetaObject::invokeMethod(this, &RDM_ARTNET_Communication::processPendingDatagrams, Qt::QueuedConnection);
+            return;
+        }
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
         if (!datagram.isValid())
             break;
