@@ -11,12 +11,12 @@
 #include <cctype>
 #include <memory>
 
+#include "library/GdtfArchiveStamp.h"
 #include "utility/LibraryPaths.h"
 #include "LogMacros.h"
 
 namespace GdtfArchiveDetail {
 
-const QLatin1String archiveSuffix(".gdtf");
 const QLatin1String descriptionName("description.xml");
 constexpr qint64 chunkBytes = 64 * 1024;
 
@@ -191,14 +191,7 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
 
 QString GdtfArchive::folderName(const QString &archiveFileName)
 {
-    using namespace GdtfArchiveDetail;
-    if (!archiveFileName.endsWith(archiveSuffix, Qt::CaseInsensitive))
-        return {};
-    const QString name = archiveFileName.chopped(archiveSuffix.size());
-    // A leading "." would hide the folder from the library's listing.
-    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')))
-        return {};
-    return name;
+    return GdtfArchiveStamp::convertedFolderName(archiveFileName);
 }
 
 QString GdtfArchive::safeEntryPath(const QByteArray &entryName)

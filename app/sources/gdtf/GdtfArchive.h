@@ -29,10 +29,8 @@ public:
     static Result unpack(const QString &archivePath, const QString &convertedFolder,
                          const GdtfLimits &limits = {});
 
-    // The converted folder's name for an archive file name: the name without its
-    // final ".gdtf" (any letter case), so "Maker@Fixture@1.2.gdtf" and
-    // "Maker@Fixture@1.3.gdtf" get folders of their own. Empty for a name that does
-    // not end in ".gdtf" or that would not be a plain folder name.
+    // The converted folder's name for an archive file name (GdtfArchiveStamp's rule,
+    // which the library's start-up sweep shares).
     static QString folderName(const QString &archiveFileName);
 
     // The relative path an entry name stands for, its parts joined by "/"; empty when

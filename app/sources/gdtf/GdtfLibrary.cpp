@@ -13,7 +13,7 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "utility/FileUrl.h"
 #include "gdtf/GdtfArchive.h"
-#include "gdtf/GdtfArchiveStamp.h"
+#include "library/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"

@@ -8,8 +8,7 @@
 #include <QRegularExpression>
 
 #include "LogMacros.h"
-#include "gdtf/GdtfArchive.h"
-#include "gdtf/GdtfArchiveStamp.h"
+#include "library/GdtfArchiveStamp.h"
 #include "library/LibraryIndexFile.h"
 #include "utility/LibraryPaths.h"
 
@@ -77,7 +76,7 @@ void settleKeptArchives(LibraryLeftovers::Outcome &outcome)
         const QString keptPath = entry.absoluteFilePath();
         const QString archive = keptPath.chopped(int(QStringLiteral(".kept").size()));
         const QString name = QFileInfo(archive).fileName();
-        const QString stem = GdtfArchive::folderName(name);
+        const QString stem = GdtfArchiveStamp::convertedFolderName(name);
         const QFileInfo present(archive);
         if (present.isFile() && !present.isSymLink() && !stem.isEmpty()
             && GdtfArchiveStamp::unpackedFrom(converted + QLatin1Char('/') + stem, share, name)) {

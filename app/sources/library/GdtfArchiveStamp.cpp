@@ -1,4 +1,4 @@
-#include "gdtf/GdtfArchiveStamp.h"
+#include "library/GdtfArchiveStamp.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,4 +60,16 @@ bool GdtfArchiveStamp::unpackedFrom(const QString &folder, const QString &source
         return false;
     const GdtfArchiveStamp now = of(sourceFolder, fileName);
     return stamp->sourceFolder == now.sourceFolder && stamp->fileName == fileName && stamp->sameContent(now);
+}
+
+QString GdtfArchiveStamp::convertedFolderName(const QString &archiveFileName)
+{
+    static const QLatin1String archiveSuffix(".gdtf");
+    if (!archiveFileName.endsWith(archiveSuffix, Qt::CaseInsensitive))
+        return {};
+    const QString name = archiveFileName.chopped(archiveSuffix.size());
+    // A leading "." would hide the folder from the library's listing.
+    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')))
+        return {};
+    return name;
 }

@@ -25,6 +25,11 @@ public:
     bool write(const QString &folder) const;
 
     bool sameContent(const GdtfArchiveStamp &other) const { return size == other.size && modified == other.modified; }
+    // The converted folder's name for an archive file name: the name without its
+    // final ".gdtf" (any letter case), so "Maker@Fixture@1.2.gdtf" and
+    // "Maker@Fixture@1.3.gdtf" get folders of their own. Empty for a name that does
+    // not end in ".gdtf" or that would not be a plain folder name.
+    static QString convertedFolderName(const QString &archiveFileName);
     // Whether folder holds the unpacked content of the archive as it is now.
     static bool unpackedFrom(const QString &folder, const QString &sourceFolder, const QString &fileName);
 };
