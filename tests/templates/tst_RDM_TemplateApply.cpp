@@ -128,6 +128,21 @@ private:
                                                        m_folder.path(), QStringLiteral("Spot"), file);
         return run;
     }
+    // Runs the template on the fixtures until it reports its end (or the wait runs out:
+    // the caller's check of the completion count then fails).
+    struct FinishedRun
+    {
+        std::unique_ptr<RDM_TemplateApply> run;
+        std::unique_ptr<RunRecorder> rec;
+    };
+    FinishedRun runToEnd(const QList<ApplyFixture> &fixtures, const QString &file)
+    {
+        FinishedRun out{makeRun(fixtures, file), nullptr};
+        out.rec = std::make_unique<RunRecorder>(*out.run);
+        out.run->startThread();
+        static_cast<void>(QTest::qWaitFor([&out] { return out.rec->completions > 0; }, kWait));
+        return out;
+    }
     QByteArray simValue(qint64 uid, int sub, quint16 wirePid)
     {
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
@@ -167,11 +182,9 @@ private slots:
                                             {"Patch", "Pan Invert", QStringLiteral("1")},
                                             {"Light", "Manual CTC", QStringLiteral("1")},
                                             {"Display", "Display Level", QStringLiteral("100")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
         for (qint64 uid : {kUids[0], kUids[1]}) {
             for (int sub : {0, 1}) {
                 QCOMPARE(simDevice(uid, sub).label, QStringLiteral("Front"));
@@ -183,16 +196,16 @@ private slots:
             QCOMPARE(simValue(uid, 0, P::DISPLAY_LEVEL), QByteArray(1, char(255)));
         }
         // One change record per fixture and sub-device, keyed by the sub-device addressed.
-        const auto labels = rec.cellsOf(P::held(P::DEVICE_LABEL));
+        const auto labels = rec->cellsOf(P::held(P::DEVICE_LABEL));
         QCOMPARE(labels.size(), 4);
         for (const auto &[uid, key, refused] : labels) {
             QVERIFY(key == 0 || key == 1);
             QVERIFY(!refused);
         }
-        QCOMPARE(rec.percents.last(), 100);
+        QCOMPARE(rec->percents.last(), 100);
         // The display level comes back as the percentage, with the length it has.
         int levels = 0;
-        for (const ModifiedFixture &m : std::as_const(rec.records))
+        for (const ModifiedFixture &m : std::as_const(rec->records))
             for (const SetRDMParameter &c : m.modifiedParameters.value(0))
                 if (c.pid == P::held(P::DISPLAY_LEVEL)) {
                     ++levels;
@@ -268,18 +281,16 @@ private slots:
         const QByteArray entryName = name.toLatin1();
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Clamp.json"),
                                            {{groupName.constData(), entryName.constData(), value}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotAsAsked);
         QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
         QVERIFY(report.outcomeOf(kUids[1], 0) != TemplateApplyReport::Outcome::NotAsAsked);
         // The change record of the clamping fixture holds what it holds.
         QByteArray recorded;
-        for (const ModifiedFixture &m : std::as_const(rec.records))
+        for (const ModifiedFixture &m : std::as_const(rec->records))
             if (m.devUID == kUids[0])
                 for (const SetRDMParameter &c : m.modifiedParameters.value(0))
                     if (c.pid == P::held(wirePid) && c.nack == 0)
@@ -305,12 +316,10 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ids.json"),
                                            {{"Patch", "Fixture ID", QStringLiteral("10000")}});
         const QByteArray before = simValue(kUids[0], 0, P::FIXTURE_ID);
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         // A refusal and a silent fixture are what happened: the run failed, per fixture.
-        QVERIFY(!rec.result);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.fixtureCount(), 2);
         QCOMPARE(report.failedCount(), 2);
@@ -325,7 +334,7 @@ private slots:
         // the program itself refused nothing: the fixtures did
         QVERIFY(run->refusals().isEmpty());
         QCOMPARE(simValue(kUids[0], 0, P::FIXTURE_ID), before);
-        const auto ids = rec.cellsOf(P::held(P::FIXTURE_ID));
+        const auto ids = rec->cellsOf(P::held(P::FIXTURE_ID));
         QCOMPARE(ids.size(), 1);
         QCOMPARE(std::get<0>(ids[0]), kUids[0]);
         QVERIFY(std::get<2>(ids[0]));
@@ -427,11 +436,9 @@ private slots:
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_LaterCancel.json"),
                                            {{"Patch", "Fixture ID", QStringLiteral("42")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Cancelled);
         QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: cancelled before confirmed Fixture ID"));
@@ -460,11 +467,9 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_SilentCancel.json"),
                                            {{"Patch", "Fixture ID", QStringLiteral("42")},
                                             {"Patch", "Fixture Label", QStringLiteral("Late")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotSent);
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Cancelled);
@@ -486,11 +491,9 @@ private slots:
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2, 1);
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Fine.json"),
                                            {{"Patch", "Fixture ID", QStringLiteral("7")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
         QCOMPARE(run->report().fixtureCount(), 4);
         QVERIFY(run->report().allApplied());
         QCOMPARE(run->report().failureText(), QString());
@@ -507,11 +510,9 @@ private slots:
             m_rig->find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
@@ -527,14 +528,12 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Bad.json"),
                                            {{"Patch", "Fixture ID", QStringLiteral("70000")},
                                             {"Patch", "Fixture Label", QStringLiteral("Kept")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         // Nothing wrapped was sent; the other entries still went; the run says it failed.
-        QVERIFY(!rec.result);
+        QVERIFY(!rec->result);
         QCOMPARE(run->refusals().size(), 1);
-        QVERIFY(rec.cellsOf(P::held(P::FIXTURE_ID)).isEmpty());
+        QVERIFY(rec->cellsOf(P::held(P::FIXTURE_ID)).isEmpty());
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->requestCount(P::FIXTURE_ID), 0);
         QCOMPARE(m_rig->find(kUids[0])->device(0).label, QStringLiteral("Kept"));
@@ -568,11 +567,9 @@ private slots:
                                            {{"Power", entryName.constData(), position},
                                             {"Patch", "Fixture Label", QStringLiteral("Kept")}});
         const QByteArray before[] = {simValue(kUids[0], 0, quint16(wirePid)), simValue(kUids[1], 0, quint16(wirePid))};
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        const auto cells = rec.cellsOf(P::held(quint16(wirePid)));
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        const auto cells = rec->cellsOf(P::held(quint16(wirePid)));
         for (int i : {0, 1}) {
             const qint64 uid = kUids[i];
             QCOMPARE(simDevice(uid, 0).label, QStringLiteral("Kept"));
@@ -585,7 +582,7 @@ private slots:
             }
         }
         if (sent.isEmpty()) {
-            QVERIFY(!rec.result);
+            QVERIFY(!rec->result);
             QCOMPARE(run->refusals().size(), 1);
             QVERIFY2(run->refusals().first().contains(name), qPrintable(run->refusals().first()));
             QVERIFY(cells.isEmpty());
@@ -596,7 +593,7 @@ private slots:
             for (qint64 uid : {kUids[0], kUids[1]})
                 QCOMPARE(m_rig->find(uid)->requestCount(quint16(wirePid)), 0);
         } else {
-            QVERIFY(rec.result);
+            QVERIFY(rec->result);
             QCOMPARE(cells.size(), 2);
         }
     }
@@ -607,18 +604,16 @@ private slots:
         QFETCH(int, link);
         const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Factory Default.json"), {});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
         for (qint64 uid : {kUids[0], kUids[1]}) {
             QCOMPARE(simValue(uid, 0, P::FACTORY_DEFAULTS), QByteArray(1, 1));
             QCOMPARE(simDevice(uid, 0).label, QString());
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
             QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(uid)), QByteArray(5, 0));
         }
-        QCOMPARE(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
+        QCOMPARE(rec->cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
     }
 
     // A fixture whose link is not there (found over Art-Net, the run holding only the
@@ -630,15 +625,13 @@ private slots:
         fixtures[1].connectionType = ETHERNET_ARTNET;
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_NoLink.json"),
                                            {{"Patch", "Fixture Label", QStringLiteral("Reached")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         QCOMPARE(simDevice(kUids[0], 0).label, QStringLiteral("Reached"));
         QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
         QVERIFY(simDevice(kUids[1], 0).label != QStringLiteral("Reached"));
         QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
-        QVERIFY(!rec.result);
+        QVERIFY(!rec->result);
         QVERIFY2(run->report().failureText().contains(QStringLiteral("0x7ff440000022")), qPrintable(run->report().failureText()));
     }
 
@@ -664,14 +657,12 @@ private slots:
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_TenRange.json"),
                                            {{"Patch", "IP Address Mode", QStringLiteral("1")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
         QCOMPARE(simValue(kUids[0], 0, P::IPV4_STATIC_ADDRESS).left(1).toHex(), QByteArray("0a"));
         QCOMPARE(int(run->report().outcomeOf(kUids[1], 0)), outcome);
-        QCOMPARE(rec.result, fault < 0);
+        QCOMPARE(rec->result, fault < 0);
         if (fault >= 0) {
             QVERIFY(simValue(kUids[1], 0, P::IPV4_STATIC_ADDRESS).left(1).toHex() != QByteArray("0a"));
             QVERIFY2(run->report().failureText().contains(QStringLiteral("10.x.y.z")), qPrintable(run->report().failureText()));
@@ -759,11 +750,9 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpThenPan.json"),
                                            {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")},
                                             {"Patch", "Pan Invert", QStringLiteral("1")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
         QCOMPARE(report.failedCount(), 1);
@@ -811,21 +800,19 @@ private slots:
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpOverflow.json"),
                                            {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NoAnswer);
         QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Applied);
         // No address cell claims the fixture took it: only the unanswered mark.
-        for (const ModifiedFixture &m : std::as_const(rec.records))
+        for (const ModifiedFixture &m : std::as_const(rec->records))
             if (m.devUID == kUids[0])
                 for (const SetRDMParameter &c : m.modifiedParameters.value(0))
                     QCOMPARE(c.pid, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
-        QCOMPARE(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
+        QCOMPARE(rec->cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).size(), 2);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), applies);
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\x04\x08", 5));
@@ -851,11 +838,9 @@ private slots:
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_TenOverflow.json"),
                                            {{"Patch", "IP Address Mode", QStringLiteral("1")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(!rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
         QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
         QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
         QCOMPARE(run->report().failureTextOf(kUids[1], 0),
@@ -870,17 +855,15 @@ private slots:
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ip.json"),
                                            {{"Patch", "IP Address", QStringLiteral("10.1.2.253.24")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[0])), QByteArray("\x0a\x01\x02\xfd\x18", 5));
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[1])), QByteArray("\x0a\x01\x02\xfe\x18", 5));
         // The third would be the broadcast address: refused, its address kept, the run failed.
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[2])), QByteArray("\x0a\x00\x00\x03\x08", 5));
         QCOMPARE(m_rig->find(kUids[2])->requestCount(P::IPV4_STATIC_ADDRESS), 0);
-        QVERIFY(!rec.result);
+        QVERIFY(!rec->result);
     }
 
     void universeByLink_data() { links_data(); }
@@ -890,11 +873,9 @@ private slots:
         const QList<ApplyFixture> fixtures = startRig(Link(link), 1);
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Uni.json"),
                                            {{"Patch", "DMX Universe", QStringLiteral("5")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
-        QVERIFY(rec.result);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         if (Link(link) == Link::ArtNet) {
             QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
@@ -938,13 +919,11 @@ private slots:
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Uni.json"),
                                            {{"Patch", "DMX Universe", QStringLiteral("5")},
                                             {"Patch", "Pan Invert", QStringLiteral("1")}});
-        auto run = makeRun(fixtures, file);
-        RunRecorder rec(*run);
-        run->startThread();
-        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
         const TemplateApplyReport report = run->report();
         QCOMPARE(int(report.outcomeOf(kUids[0], 0)), outcome);
-        QCOMPARE(rec.result, outcome == int(TemplateApplyReport::Outcome::Applied));
+        QCOMPARE(rec->result, outcome == int(TemplateApplyReport::Outcome::Applied));
         QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
         const SimArtNetNode::Port &port = m_rig->node->port(m_rig->node->portCount() - 1);
         QCOMPARE(int(port.portAddress()), portAddress);
