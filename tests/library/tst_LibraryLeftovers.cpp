@@ -183,8 +183,10 @@ private slots:
             {fix + "Map 3.xml", false},
             {pf + "R/P/C/R_P_C.TovrekPartsFinder", false},
             {pf + "R/P/D/R_P_D.TovrekPartsFinder", true},
-            // the user's own packages are never the sync's
+            // the user's own packages are never the sync's; the cloud's copy of the same
+            // key, landed in the downloaded folder and not recorded, is
             {"Package/" + fw + "S/L/1.0/S_L_1.0.TovrekFirmware", false},
+            {fw + "S/L/1.0/S_L_1.0.TovrekFirmware", true},
         };
         for (const Case &c : cases)
             writeAll(data(c.path), "bytes");

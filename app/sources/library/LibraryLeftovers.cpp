@@ -124,8 +124,11 @@ void sweepUnlistedDownloads(LibraryPaths::Library library, const QString &indexP
         const QJsonValue entryValue = list.value(key);
         if (entryValue.isString()) {
             const IndexEntryFields fields(entryValue.toString());
-            const bool inCloudOnly = fields.signedAt(facts.sourceField, -1) == Enums::CLOUD;
-            if (!inCloudOnly && LibraryPaths::entryNames(fields.text(0), facts.pathNames) == names.mid(0, facts.pathNames))
+            const qint32 source = fields.signedAt(facts.sourceField, -1);
+            // A LOCAL entry's file lies in the local folder: a copy here is the cloud's,
+            // landed over the user's package and not yet recorded.
+            const bool here = source != Enums::CLOUD && source != Enums::LOCAL;
+            if (here && LibraryPaths::entryNames(fields.text(0), facts.pathNames) == names.mid(0, facts.pathNames))
                 continue; // listed at this place
         } else if (!entryValue.isUndefined()) {
             continue; // an entry this sweep cannot read: left to the library

@@ -16,7 +16,8 @@
 //   in the index when the program ended (the sync records the packages of a library
 //   together, after they have landed): a file of the library's package form
 //   ("<names of the entry path>/<key><package suffix>" below the downloaded folder)
-//   that the index does not list at that place, or lists as still in the cloud. It is
+//   that the index does not list at that place, or lists as still in the cloud or as
+//   the user's local package (whose file lies in the local folder). It is
 //   a copy of a blob the cloud still holds, and the next sync fetches it again. A
 //   library whose index file is absent or holds no list keeps its downloaded folder
 //   as it is: nothing there can be told to be unlisted.
