@@ -67,6 +67,17 @@ QJsonObject indexDocument(const QString &file)
     FileLoader::loadJsonObject(LibraryPaths::indexFolder() + QLatin1Char('/') + file, root);
     return root;
 }
+// The lines under the text that ends a run that did not complete: one per library.
+QString outcomeLines(const QStringList &lines)
+{
+    return "\n" + lines.join('\n');
+}
+// What a run brings in of the libraries of putCloud when nothing fails there.
+const QString FirmwareIn = QStringLiteral("FIRMWARE: 2/2 brought in");
+const QString FixtureIn = QStringLiteral("FIXTURE: 2/2 brought in");
+const QString GdtfIn = QStringLiteral("GDTF: 1/1 brought in");
+const QString PartsFinderIn = QStringLiteral("PARTSFINDER: 1/1 brought in");
+const QStringList NotReached{"FIXTURE: not reached", "GDTF: not reached", "PARTSFINDER: not reached"};
 int sourceOf(const QString &file, const QString &listKey, const QString &key)
 {
     const QJsonObject list = indexDocument(file).value(listKey).toObject();
@@ -302,7 +313,11 @@ private slots:
         emit worker->newCloudsync();
         QVERIFY(recorder.waitEnd());
         QVERIFY2(recorder.errors.contains(error), qPrintable(recorder.errors.join(" / ")));
-        QCOMPARE(recorder.errors.last(), Incomplete + error);
+        // The refused list's library fetched nothing; the others had nothing new.
+        QStringList lines;
+        for (const QString &name : QStringList{"FIRMWARE", "FIXTURE", "GDTF", "PARTSFINDER"})
+            lines.append(name + (error.endsWith(name) ? ": list not taken in, nothing fetched" : ": 0/0 brought in"));
+        QCOMPARE(recorder.errors.last(), Incomplete + error + outcomeLines(lines));
         QVERIFY(!recorder.complete());
         verifyLibraryIntact();
         // The run went on past the list: the last list was asked for.
@@ -348,7 +363,9 @@ private slots:
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), -1);
             return;
         }
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_G_2.0.TovrekFirmware",
+                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
         QVERIFY(!recorder.complete());
         QVERIFY(QDir(outside.path()).isEmpty());
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::CLOUD));
@@ -423,7 +440,9 @@ private slots:
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         const QString error = "Package missing in the cloud: S_A_1.0.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({"FIRMWARE: 2/3 brought in; failed: S_A_1.0.TovrekFirmware",
+                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
         QVERIFY(!recorder.complete());
         verifyLibraryIntact();
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_A_1.0.TovrekFirmware"), int(Enums::CLOUD));
@@ -522,7 +541,9 @@ private slots:
         emit worker->manualDownload("S_A_1.0.TovrekFirmware");
         QVERIFY(recorder.waitEnd());
         const QString error = "Package missing in the cloud: S_A_1.0.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        // A download the user asked for speaks of its own library only.
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({"FIRMWARE: 0/1 brought in; failed: S_A_1.0.TovrekFirmware"})}));
         QVERIFY(!recorder.complete());
         QVERIFY(!recorder.statuses.contains("FIRMWARE 1/1"));
         QCOMPARE(store().value("Data/LastCloudSync").toString(), lastSync);
@@ -540,7 +561,9 @@ private slots:
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         const QString error = "Package damaged in the cloud: S_F_1.9.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_F_1.9.TovrekFirmware",
+                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
         QVERIFY(!recorder.complete());
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("<absent>"));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
@@ -583,7 +606,9 @@ private slots:
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         const QString error = "GDTF archive refused: M@F@V1.2.gdtf";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({FirmwareIn, FixtureIn, "GDTF: 0/1 brought in; failed: M@F@V1.2.gdtf",
+                                                                          PartsFinderIn})}));
         QVERIFY(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString() != "/any|2");
         QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
         QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
@@ -615,7 +640,9 @@ private slots:
         emit worker->entireCloudsync();
         QVERIFY(recorder.waitEnd());
         const QString error = "GDTF archive refused: M@F@V1.2.gdtf";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                          + outcomeLines({FirmwareIn, FixtureIn, "GDTF: 0/1 brought in; failed: M@F@V1.2.gdtf",
+                                                                          PartsFinderIn})}));
         QCOMPARE(fileBytes(archive), good);
         QCOMPARE(QDir(dataPath("Tovrek_GDTFs/Share")).entryList(QDir::Files | QDir::Hidden), QStringList{"M@F@V1.2.gdtf"});
         QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
@@ -633,12 +660,17 @@ private slots:
         QTest::addColumn<bool>("firmwareKept");
         QTest::addColumn<bool>("mappingKept");
         QTest::addColumn<QString>("error"); // empty: the run completes
-        const QString damaged = Incomplete + "Package damaged in the cloud: S_F_1.9.TovrekFirmware and 1 more";
+        const QString damaged = Incomplete + "Package damaged in the cloud: S_F_1.9.TovrekFirmware and 1 more"
+            + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_F_1.9.TovrekFirmware",
+                            "FIXTURE: 1/2 brought in; failed: Map.xml", GdtfIn, PartsFinderIn});
         // The fixture-file list is fetched in full in every mode.
         QTest::newRow("auto-download succeeds") << int(Enums::LOCAL) << "" << false << false << "";
         QTest::newRow("manual mode") << int(Enums::LOCAL) << "manual" << true << false << "";
         QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << true
-                                        << "Unable to connect: S_F_1.9.TovrekFirmware";
+                                        << "Unable to connect: S_F_1.9.TovrekFirmware"
+                                               + outcomeLines(QStringList{"FIRMWARE: 0/2 brought in; failed: S_F_1.9.TovrekFirmware; "
+                                                                          "not reached: S_G_2.0.TovrekFirmware"}
+                                                              + NotReached);
         QTest::newRow("damaged package") << int(Enums::LOCAL) << "damaged" << true << true << damaged;
         // The copy lies where the cloud copy lands: replaced by the landing alone.
         QTest::newRow("NONE, auto-download succeeds") << int(Enums::NONE) << "" << false << false << "";
@@ -739,12 +771,15 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
         QTest::newRow("list never answered") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Hold)
-                                             << "Synchronization Error";
+                                             << "Synchronization Error" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
+        const QString cut = outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: S_B_3.0.TovrekFirmware; "
+                                                     "not reached: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware"}
+                                         + NotReached);
         QTest::newRow("package never answered") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Hold)
-                                                << "Synchronization Error: S_B_3.0.TovrekFirmware";
+                                                << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
         QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
                                                    << int(BlobFaultProxy::Fault::StallAnswer)
-                                                   << "Synchronization Error: S_B_3.0.TovrekFirmware";
+                                                   << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
     }
     void stalledRequestIsGivenUp()
     {

@@ -63,6 +63,19 @@ QJsonObject indexList(const QString &file, const QString &listKey)
     FileLoader::loadJsonObject(LibraryPaths::indexFolder() + QLatin1Char('/') + file, root);
     return root.value(listKey).toObject();
 }
+// The lines under the text that ends a run that did not complete: one per library.
+QString outcomeLines(const QString &firmware, const QString &fixture = "FIXTURE: not reached",
+                     const QString &gdtf = "GDTF: not reached", const QString &partsFinder = "PARTSFINDER: not reached")
+{
+    return "\n" + QStringList{firmware, fixture, gdtf, partsFinder}.join('\n');
+}
+// The cloud of putCloud, cut at its first firmware package.
+const QString CutAtFirstPackage = outcomeLines("FIRMWARE: 0/3 brought in; failed: S_F_1.10.TovrekFirmware; "
+                                               "not reached: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware");
+// The cloud of putCloud, whole but for its first firmware package.
+const QString AllButFirstPackage = outcomeLines("FIRMWARE: 2/3 brought in; failed: S_F_1.10.TovrekFirmware",
+                                                "FIXTURE: 2/2 brought in", "GDTF: 1/1 brought in",
+                                                "PARTSFINDER: 1/1 brought in");
 int sourceOf(const QString &file, const QString &listKey, const QString &key)
 {
     const QJsonObject list = indexList(file, listKey);
@@ -934,6 +947,64 @@ private slots:
         QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1"));
     }
 
+    // A run cut part-way through a library ends with what it did, library by library:
+    // how many packages were brought in, which failed (one earlier in the run, the one
+    // cut) and which were never reached. The log names the same.
+    void cutRunEndsWithEveryLibrarysOutcome_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("headline");
+        QTest::newRow("network lost") << "network" << "Unable to connect: S_G_2.0.TovrekFirmware";
+        QTest::newRow("stalled") << "stall" << "Synchronization Error: S_G_2.0.TovrekFirmware";
+        QTest::newRow("refused") << "refused" << "Cloud access refused: S_G_2.0.TovrekFirmware";
+        QTest::newRow("stopped") << "stop" << "CANCELLED";
+    }
+    void cutRunEndsWithEveryLibrarysOutcome()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, headline);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        // Fetched in key order: 1.10 comes in, 1.9 is missing, 2.0 is where the run ends.
+        proxy.addRule({"GET", "S_F_1.9.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 404, "BlobNotFound"});
+        if (end == "stall")
+            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
+        else if (end == "refused")
+            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});
+        else
+            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        if (end == "network" || end == "stop") {
+            QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+            if (end == "network")
+                m_reach->change(QNetworkInformation::Reachability::Disconnected);
+            else
+                emit worker->stopCloudsync();
+        }
+        QVERIFY(waitRunEnd(recorder, 1));
+        const QString missing = "Package missing in the cloud: S_F_1.9.TovrekFirmware";
+        const QString outcome = outcomeLines("FIRMWARE: 1/3 brought in; failed: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware");
+        QCOMPARE(recorder.errors, (QStringList{missing, headline + outcome}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        // The last count shown for the cut library is not its total.
+        const QStringList counts = recorder.statuses.filter(QRegularExpression("^FIRMWARE "));
+        QVERIFY(!counts.isEmpty());
+        QVERIFY2(counts.last() != "FIRMWARE 2/3" && counts.last() != "FIRMWARE 3/3", qPrintable(counts.join(", ")));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::DOWNLOADED));
+        const QByteArray log = TestLog::since(mark);
+        for (const QString &line : outcome.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(log.contains("Cloud sync outcome: " + line.toUtf8()), log.constData());
+        proxy.release();
+    }
+
     // The network goes during a package and comes back: the run ends, a new one starts.
     void reachabilityLostAndBack()
     {
@@ -949,7 +1020,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
         m_reach->change(QNetworkInformation::Reachability::Disconnected);
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
-        QCOMPARE(recorder.errors, QStringList{"Unable to connect: S_F_1.10.TovrekFirmware"});
+        QCOMPARE(recorder.errors, QStringList{"Unable to connect: S_F_1.10.TovrekFirmware" + CutAtFirstPackage});
         QVERIFY(!worker->isSyncInProgress());
         proxy.release();
         QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
@@ -1120,7 +1191,7 @@ private slots:
             // with its error; the others and later lists follow, and the run does not end
             // as complete.
             const QString missing = error.isEmpty() ? "Package missing in the cloud: S_F_1.10.TovrekFirmware" : error;
-            QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing}));
+            QCOMPARE(recorder.errors, (QStringList{missing, "Synchronization Incomplete: " + missing + AllButFirstPackage}));
             QVERIFY(!recorder.complete());
             QCOMPARE(fileBytes(package), QByteArray("good old copy"));
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::CLOUD));
@@ -1129,7 +1200,8 @@ private slots:
             QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
             return;
         }
-        QCOMPARE(recorder.errors.value(0), error);
+        // A run cut at the package ends with what it did per library.
+        QCOMPARE(recorder.errors.value(0), target.endsWith(".TovrekFirmware") ? error + CutAtFirstPackage : error);
         QVERIFY(!worker->isSyncInProgress());
         QVERIFY(!recorder.complete());
         QCOMPARE(fileBytes(package), QByteArray("good old copy"));
@@ -1251,7 +1323,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return TestLog::since(mark).contains("Cloud busy, asking again in"); }, 60000));
         emit worker->stopCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
-        QCOMPARE(recorder.errors, QStringList{"CANCELLED"});
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED" + CutAtFirstPackage});
         QVERIFY(!worker->isSyncInProgress());
         QVERIFY(!recorder.complete());
         QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
@@ -1274,7 +1346,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
         emit worker->stopCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
-        QCOMPARE(recorder.errors, QStringList{"CANCELLED"});
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED" + CutAtFirstPackage});
         proxy.release();
         const int made = recorder.requests.size();
         QTest::qWait(500);
@@ -1466,7 +1538,10 @@ private slots:
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
         const QString failure = "Storage full or unwritable: S_F_1.9.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{failure, "Synchronization Incomplete: " + failure}));
+        QCOMPARE(recorder.errors, (QStringList{failure, "Synchronization Incomplete: " + failure
+                                                              + outcomeLines("FIRMWARE: 2/3 brought in; failed: S_F_1.9.TovrekFirmware",
+                                                                             "FIXTURE: 2/2 brought in", "GDTF: 1/1 brought in",
+                                                                             "PARTSFINDER: 1/1 brought in")}));
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));

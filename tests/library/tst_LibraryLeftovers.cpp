@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "GdtfBuilder.h"
 #include "gdtf/GdtfLibrary.h"
 #include "library/LibraryLeftovers.h"
@@ -136,6 +139,94 @@ private slots:
             QVERIFY2(QFileInfo::exists(data(e.path)) != (e.leftover && !firmware), qPrintable(e.path));
         }
         QVERIFY(QFileInfo::exists(index + ".Tmp123"));
+    }
+
+    // Packages the cloud sync had stored but not yet recorded when the program ended
+    // (it records a library's packages together, once they have landed) go; whatever
+    // the index lists at its place, the user's own packages and every other file stay.
+    void unlistedDownloadsAreSwept_data()
+    {
+        QTest::addColumn<QString>("index"); // "listed", "absent", "no list"
+        QTest::newRow("index lists the library") << "listed";
+        QTest::newRow("no index: nothing can be told unlisted") << "absent";
+        QTest::newRow("index without its list") << "no list";
+    }
+    void unlistedDownloadsAreSwept()
+    {
+        QFETCH(QString, index);
+        const QString fw = "Tovrek_Firmwares/";
+        const QString fix = "Tovrek_Fixtures/";
+        const QString pf = "Tovrek_PartsFinders/";
+        struct Case {
+            QString path;
+            bool unlisted; // removed when the index lists its library
+        };
+        const QList<Case> cases{
+            // recorded as downloaded, or the user's copy (NONE) at its place: stays
+            {fw + "S/F/1.0/S_F_1.0.TovrekFirmware", false},
+            {fw + "S/U/1.0/S_U_1.0.TovrekFirmware", false},
+            // an entry marked deleted is the library's to settle
+            {fw + "S/D/1.0/S_D_1.0.TovrekFirmware", false},
+            // landed, the index still says it is in the cloud only
+            {fw + "S/F/1.1/S_F_1.1.TovrekFirmware", true},
+            // landed, its entry not even merged
+            {fw + "S/N/3.0/S_N_3.0.TovrekFirmware", true},
+            // recorded elsewhere: the copy at this place is not the listed one
+            {fw + "S/F/9.9/S_F_1.0.TovrekFirmware", true},
+            // not of the sync's form: another depth, another ending, no key
+            {fw + "S/F/S_F_2.0.TovrekFirmware", false},
+            {fw + "S/F/1.0/extra/S_F_3.0.TovrekFirmware", false},
+            {fw + "S/F/1.0/notes.txt", false},
+            {fw + "S/F/1.0/.TovrekFirmware", false},
+            {fix + "S/F/F_1.0.TovrekFixture", false},
+            {fix + "S/F/F_1.1.TovrekFixture", true},
+            {fix + "Map 3.xml", false},
+            {pf + "R/P/C/R_P_C.TovrekPartsFinder", false},
+            {pf + "R/P/D/R_P_D.TovrekPartsFinder", true},
+            // the user's own packages are never the sync's; the cloud's copy of the same
+            // key, landed in the downloaded folder and not recorded, is
+            {"Package/" + fw + "S/L/1.0/S_L_1.0.TovrekFirmware", false},
+            {fw + "S/L/1.0/S_L_1.0.TovrekFirmware", true},
+        };
+        for (const Case &c : cases)
+            writeAll(data(c.path), "bytes");
+        const auto fwEntry = [](const QString &path, int source) {
+            return path + QStringLiteral("|note|0|Tovrek|%1|0|0|0|0|0x0101").arg(source);
+        };
+        const QJsonObject fwList{{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", Enums::DOWNLOADED)},
+                                 {"S_U_1.0.TovrekFirmware", fwEntry("/S/U/1.0", Enums::NONE)},
+                                 {"S_D_1.0.TovrekFirmware", fwEntry("/S/D/1.0", Enums::DELETED)},
+                                 {"S_F_1.1.TovrekFirmware", fwEntry("/S/F/1.1", Enums::CLOUD)},
+                                 {"S_L_1.0.TovrekFirmware", fwEntry("/S/L/1.0", Enums::LOCAL)}};
+        const QJsonObject fixList{{"F_1.0.TovrekFixture", "/S/F|2|0x0101|0|0|0"},
+                                  {"F_1.1.TovrekFixture", "/S/F|1|0x0101|0|0|0"}};
+        const QJsonObject pfList{{"R_P_C.TovrekPartsFinder", "/R/P/C|author|0x0101|bin|2"},
+                                 {"R_P_D.TovrekPartsFinder", "/R/P/D|author|0x0101|bin|1"}};
+        const QList<QPair<Library, QPair<QString, QJsonObject>>> lists{{Library::Firmware, {"firmwarefiles", fwList}},
+                                                                       {Library::Fixture, {"fixturefiles", fixList}},
+                                                                       {Library::PartsFinder, {"partsfinderfiles", pfList}}};
+        for (const auto &list : lists) {
+            if (index == "absent")
+                continue;
+            const QJsonObject root = index == "listed" ? QJsonObject{{list.second.first, list.second.second}}
+                                                       : QJsonObject{{"other", QJsonObject()}};
+            writeAll(LibraryPaths::indexFile(list.first), QJsonDocument(root).toJson());
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QStringList expected;
+        for (const Case &c : cases) {
+            const bool gone = index == "listed" && c.unlisted;
+            QVERIFY2(QFileInfo::exists(data(c.path)) != gone, qPrintable(c.path));
+            if (gone)
+                expected.append(QFileInfo(data(c.path)).absoluteFilePath());
+        }
+        QStringList removed = outcome.removed;
+        removed.sort();
+        expected.sort();
+        QCOMPARE(removed, expected);
     }
 
     // A GDTF archive the cloud sync was replacing when the program ended: what the user

@@ -6,10 +6,12 @@
 #include <QSettings>
 
 #include "FakeStorageVolumes.h"
+#include "TestLog.h"
 #include "cloud/Downloader.h"
 #include "gdtf/GdtfLibraryLink.h"
 #include "main/Controller.h"
 #include "main/LibrarySnapshot.h"
+#include "main/ProgramClose.h"
 #include "utility/LibraryPaths.h"
 #include "utility/QVSettings.h"
 
@@ -611,6 +613,73 @@ private slots:
         QVERIFY(!controller->isSnapshotTaskRunning());
         QCOMPARE(exportSnapshot(out.filePath("d.TovrekCloudSnapshot")), QString());
         QVERIFY(QFileInfo::exists(out.filePath("d.TovrekCloudSnapshot")));
+    }
+
+    // Closing the program while a snapshot import runs: the close waits for it, within
+    // its bound, so the library is the whole old one or the whole imported one; a task
+    // that outlasts the bound is named in the log, and it had changed nothing yet.
+    void closeWaitsForASnapshotImport()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("a.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        const QMap<QString, QByteArray> imported = snapshotPart(libraryState());
+        write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "changed");
+        const QMap<QString, QByteArray> before = libraryState();
+        // The import's pool task is held inside its free-space question.
+        QSemaphore entered, release;
+        environment([&] {
+            entered.release();
+            release.acquire();
+            return quint64(1) << 40;
+        });
+        TestLog::start();
+        qint64 mark = TestLog::mark();
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importAll(QUrl::fromLocalFile(target).toString());
+        QVERIFY(entered.tryAcquire(1, 30000));
+        // A close whose bound ends first returns, says so, and the library is untouched.
+        ProgramClose(controller, nullptr, 100).finish();
+        QVERIFY2(TestLog::since(mark).contains("Closing: the library snapshot task did not end in time"),
+                 TestLog::since(mark).constData());
+        QVERIFY(controller->isSnapshotTaskRunning());
+        QCOMPARE(libraryState(), before);
+        // A close with room to wait: the task, let go while the close waits, ends whole.
+        mark = TestLog::mark();
+        QTimer::singleShot(0, controller, [&release] { release.release(); });
+        ProgramClose(controller, nullptr, 120000).finish();
+        QVERIFY(!controller->isSnapshotTaskRunning());
+        QVERIFY2(!TestLog::since(mark).contains("did not end in time"), TestLog::since(mark).constData());
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(snapshotPart(libraryState()), imported);
+        QCOMPARE(swapLeftovers(), QStringList());
+        environment();
+    }
+
+    // Closing the program while a snapshot export runs: the close waits for it, and the
+    // file the user had under that name is replaced by a whole snapshot, never a cut one.
+    void closeWaitsForASnapshotExport()
+    {
+        makeLibrary();
+        const QMap<QString, QByteArray> library = snapshotPart(libraryState());
+        QTemporaryDir out;
+        const QString target = out.filePath("a.TovrekCloudSnapshot");
+        write(target, "the snapshot the user had");
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportAll(QUrl::fromLocalFile(target).toString());
+        ProgramClose(controller, nullptr, 120000).finish();
+        QVERIFY(!controller->isSnapshotTaskRunning());
+        QVERIFY2(!TestLog::since(mark).contains("did not end in time"), TestLog::since(mark).constData());
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.TovrekCloudSnapshot"});
+        // What is there now is a whole snapshot of the library.
+        write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "changed");
+        controller->importSnapShot(target);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(snapshotPart(libraryState()), library);
     }
 
     void exportWithoutRoomLeavesNoFile()

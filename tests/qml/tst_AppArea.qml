@@ -931,6 +931,32 @@ TestCase {
         }
     }
 
+    // A run's end text says per library what came in: more lines than the window holds
+    // stay above the OK button and scroll, never over it.
+    function test_cloudSyncErrorOfManyLinesScrolls() {
+        setUpFrame()
+        var lines = ["Unable to connect: S_G_2.0.TovrekFirmware"]
+        for (var i = 0; i < 12; ++i)
+            lines.push("FIRMWARE: 1/3 brought in; failed: A_" + i + ".TovrekFirmware; not reached: B_" + i + ".TovrekFirmware")
+        cfg.lastSync = lines.join("\n")
+        cfg.isCloudSyncError = true
+        cfg.isCloudSyncing = false
+        area.openSubPopup(PR.const_POPUP_CLOUD_SYNC)
+        var popup = area.subPopupLoaderItem.item
+        var scroll = findChild(popup, "cloudSyncErrorScroll")
+        var ok = findChild(popup, "cloudSyncErrorOk")
+        verify(scroll !== null)
+        compare(findChild(popup, "cloudSyncErrorText").text, cfg.lastSync)
+        tryVerify(function() { return scroll.height > 0 && scroll.contentHeight > scroll.height })
+        var bottom = scroll.mapToItem(popup, 0, scroll.height).y
+        var okTop = ok.mapToItem(popup, 0, 0).y
+        verify(bottom <= okTop, bottom + " > " + okTop)
+        scroll.contentY = scroll.contentHeight - scroll.height
+        verify(scroll.contentY > 0)
+        mouseClick(ok)
+        compare(String(area.subPopupLoaderItem.source), "")
+    }
+
     // "Synchronization Complete" after an export's run: one file dialog, whether the
     // countdown ends or its button is pressed first; the windows go.
     function test_export_countdown_data() {

@@ -17,6 +17,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QSet>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSslConfiguration>
@@ -40,6 +41,7 @@
 #include "utility/QVSettings.h"
 #include "utility/SafeFileCopy.h"
 #include "utility/SaveFileCommit.h"
+#include "library/LibraryIndexFacts.h"
 #include "library/TfFilehandler.h"
 
 namespace DownloaderPrivateDetail {
@@ -212,6 +214,8 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     , m_endpoint(endpoint)
     , m_network(network)
     , m_gdtf(gdtf)
+    , m_outcome({QLatin1String(DownloaderPrivateDetail::Facts[0].status), QLatin1String(DownloaderPrivateDetail::Facts[1].status),
+                 QLatin1String(DownloaderPrivateDetail::Facts[2].status), QLatin1String(DownloaderPrivateDetail::Facts[3].status)})
 {
     Q_ASSERT(m_gdtf);
     for (auto &flag : m_hasSynced)
@@ -319,9 +323,11 @@ QString DownloaderPrivate::listKey(Library library)
 
 int DownloaderPrivate::fileSourceField(const QString &listKey)
 {
-    if (listKey == QLatin1String("firmwarefiles") || listKey == QLatin1String("partsfinderfiles"))
-        return 4;
-    if (listKey == QLatin1String("fixturefiles") || listKey == QLatin1String("gdtffiles"))
+    using Library = LibraryPaths::Library;
+    for (const Library library : {Library::Firmware, Library::Fixture, Library::PartsFinder})
+        if (listKey == LibraryIndexFacts::of(library).listKey)
+            return LibraryIndexFacts::of(library).sourceField;
+    if (listKey == QLatin1String("gdtffiles"))
         return 1;
     return -1;
 }
@@ -514,6 +520,7 @@ void DownloaderPrivate::periodicSync()
     if (!m_busy.load()) {
         m_busy.store(true);
         m_runFailures.clear();
+        m_outcome.clear();
         emit cloudSyncStatus(QStringLiteral("Checking for Updates..."), -1, -1);
         // A stop ends the run it met; this run is a new one.
         m_stopRequested = false;
@@ -591,13 +598,16 @@ void DownloaderPrivate::onStopCloudsync()
     LOG_INFO("Stop cloud sync");
     // A request waiting to be sent again is in flight too.
     const bool cancelled = !m_reply.isNull() || m_retryTimer->isActive();
+    if (cancelled)
+        noteCut();
     restartRun(true);
+    const QString text = cancelled ? endText(QStringLiteral("CANCELLED")) : QString();
     for (LibraryState &lib : m_lib) {
         lib.toDownload.clear();
         lib.toRemove.clear();
     }
     if (cancelled)
-        emit error(QStringLiteral("CANCELLED"));
+        emit error(text);
 }
 
 void DownloaderPrivate::onNetworkLost()
@@ -625,9 +635,14 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
         m_syncTimer->start(m_timings.reconnectMs);
         return;
     }
-    const QString text = m_busy.load() ? namingPackage(NoConnectionText) : NoConnectionText;
+    const bool busy = m_busy.load();
+    QString text = busy ? namingPackage(NoConnectionText) : NoConnectionText;
+    if (busy)
+        noteCut();
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
+    if (busy)
+        text = endText(text);
     m_singleListRun = false;
     m_syncTimer->stop();
     m_watchdog->stop();
@@ -648,11 +663,48 @@ void DownloaderPrivate::loadLocalLibrariesAfterFailure()
 void DownloaderPrivate::endRunWithError(const QString &text)
 {
     m_watchdog->stop();
+    noteCut();
     releaseReply();
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
     m_singleListRun = false;
-    emit error(text);
+    emit error(endText(text));
+}
+
+void DownloaderPrivate::noteCut()
+{
+    if (m_phase == Phase::Package && !m_phaseKey.isEmpty())
+        m_outcome.failed(m_phaseLibrary, m_phaseKey);
+}
+
+std::array<QStringList, SyncRunOutcome::Libraries> DownloaderPrivate::waitingKeys() const
+{
+    std::array<QStringList, SyncRunOutcome::Libraries> waiting;
+    for (int library = 0; library < SyncRunOutcome::Libraries; ++library)
+        waiting[library] = m_lib[library].toDownload.keys();
+    return waiting;
+}
+
+void DownloaderPrivate::logOutcome()
+{
+    if (!m_outcome.anyReached())
+        return;
+    for (const QString &line : m_outcome.lines(waitingKeys(), -1))
+        LOG_INFO(QStringLiteral("Cloud sync outcome: ") + line);
+}
+
+QString DownloaderPrivate::endText(const QString &headline)
+{
+    if (!m_outcome.anyReached())
+        return headline;
+    logOutcome();
+    return headline + QLatin1Char('\n') + m_outcome.lines(waitingKeys(), SyncRunOutcome::NamedAtMost).join(QLatin1Char('\n'));
+}
+
+bool DownloaderPrivate::manualMode(int library) const
+{
+    return (library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::MANUAL)
+        || (library == PartsFinder && m_pfSyncMode == Enums::PfCloudSyncMode::MANUAL);
 }
 
 void DownloaderPrivate::finishSync()
@@ -670,9 +722,10 @@ void DownloaderPrivate::finishSync()
         if (m_runFailures.size() > 1)
             text += QStringLiteral(" and %1 more").arg(m_runFailures.size() - 1);
         m_runFailures.clear();
-        emit error(text);
+        emit error(endText(text));
         return;
     }
+    logOutcome();
     QSettings(QString::fromLatin1(QVSettings::OrganisationName), QString::fromLatin1(QVSettings::ApplicationName))
         .setValue(QStringLiteral("Data/LastCloudSync"), QDateTime::currentDateTimeUtc().toString(Qt::TextDate));
     emit cloudSyncChanged();
@@ -961,20 +1014,29 @@ void DownloaderPrivate::listArrived(int library)
         LOG_CRITICAL("Cloud list refused:", key, parseError.errorString());
         QFile::remove(lib.copyPath);
         reportFailure(ListMalformedText + QLatin1String(Facts[library].status));
+        m_outcome.listFailed(library);
         m_addCount = 0;
     } else if (!FileLoader::writeBufToFile(lib.copyPath, m_buffer)) {
         LOG_CRITICAL(" Failed to write", Facts[library].shortName, "tmp file : ", lib.copyPath);
         reportFailure(StorageText + QFileInfo(lib.copyPath).fileName());
+        m_outcome.listFailed(library);
         m_addCount = 0;
     } else if (!mergeCloudAndLocalFiles(lib.copyPath, lib.indexPath, key)) {
         LOG_CRITICAL("Merge failed for", key);
         reportFailure(StorageText + QFileInfo(lib.indexPath).fileName());
+        m_outcome.listFailed(library);
         m_addCount = 0;
     } else if (!compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
         LOG_CRITICAL("Comparison failed for", key);
+        // A library in manual mode fetches nothing by design; that is no failure.
+        if (manualMode(library))
+            m_outcome.fetching(library, {});
+        else
+            m_outcome.listFailed(library);
         m_addCount = 0;
     } else {
         deleteOldEntries(key);
+        m_outcome.fetching(library, lib.toDownload.keys());
         m_addCount = int(lib.toDownload.size());
         LOG_INFO(" add count : ", key, m_addCount);
     }
@@ -1037,6 +1099,7 @@ void DownloaderPrivate::processNext(int library)
         file.reset();
         lib.toDownload.remove(key);
         ++m_failedInList;
+        m_outcome.failed(library, key);
         reportFailure(StorageText + key);
     }
     if (lib.toDownload.isEmpty()) {
@@ -1072,6 +1135,7 @@ void DownloaderPrivate::skipPackage(int library, const QString &key, const QStri
     LOG_WARN("Package skipped:", key);
     m_lib[library].toDownload.remove(key);
     ++m_failedInList;
+    m_outcome.failed(library, key);
     reportFailure(failure);
     processNext(library);
 }
@@ -1167,8 +1231,17 @@ int DownloaderPrivate::registerLanded(int library)
     }
     }
     if (!written) {
+        for (auto it = landed.cbegin(); it != landed.cend(); ++it)
+            m_outcome.failed(library, it.key());
         reportFailure(StorageText + QFileInfo(m_lib[library].indexPath).fileName());
         return int(landed.size());
+    }
+    const QSet<QString> refusedKeys(refused.cbegin(), refused.cend());
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+        if (refusedKeys.contains(it.key()))
+            m_outcome.failed(library, it.key());
+        else
+            m_outcome.broughtIn(library, it.key());
     }
     for (const QString &key : std::as_const(refused))
         reportFailure(StorageText + key);
@@ -1282,6 +1355,7 @@ void DownloaderPrivate::onManualDownload(const QString &key)
             return;
         }
         lib.toDownload.insert(key, known.value(key));
+        m_outcome.added(library, key);
         ++m_addCount;
         return;
     }
@@ -1296,6 +1370,8 @@ void DownloaderPrivate::onManualDownload(const QString &key)
     m_stopRequested = false;
     m_busy.store(true);
     m_runFailures.clear();
+    m_outcome.clear(false);
+    m_outcome.fetching(library, {key});
     m_failedInList = 0;
     m_singleListRun = true;
     for (LibraryState &each : m_lib)
@@ -1519,8 +1595,7 @@ bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &
         LOG_ERROR("Cloud list malformed, nothing compared:", fileType);
         return false;
     }
-    if ((library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::MANUAL)
-        || (library == PartsFinder && m_pfSyncMode == Enums::PfCloudSyncMode::MANUAL)) {
+    if (manualMode(library)) {
         LOG_ERROR("Manual Cloud Sync selected. Skipping downloads for", fileType);
         return false;
     }

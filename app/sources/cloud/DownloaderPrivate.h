@@ -22,6 +22,7 @@
 #include "cloud/CloudManifest.h"
 #include "cloud/DownloaderTimings.h"
 #include "cloud/GDTFToken.h"
+#include "cloud/SyncRunOutcome.h"
 #include "utility/Enums.h"
 #include "library/FixToken.h"
 #include "library/FwToken.h"
@@ -229,6 +230,19 @@ private:
     void processNext(int library);
     void finishSync();
     void endRunWithError(const QString &text);
+    // A run ending now: the package whose request is in flight counts as failed.
+    // Call before the reply is released.
+    void noteCut();
+    // The text that ends a run that did not complete: the headline and, when the run
+    // reached any library, one line per library of what it brought in, what failed and
+    // what it never reached. The lines are logged with every name. Call once the landed
+    // packages are registered.
+    QString endText(const QString &headline);
+    // The run's outcome lines, every name, into the log.
+    void logOutcome();
+    // The keys each library still has to fetch.
+    std::array<QStringList, SyncRunOutcome::Libraries> waitingKeys() const;
+    bool manualMode(int library) const;
     // The text with the package the current request fetches, when it fetches one.
     QString namingPackage(const QString &text) const;
     void releaseReply();
@@ -282,6 +296,7 @@ private:
     int m_addCount = 0;
     int m_failedInList = 0; // packages of the current list given up in this run
     QStringList m_runFailures;
+    SyncRunOutcome m_outcome;
     std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry
     // Keys the cloud lists over a package the user has (LOCAL or NONE), from the last
     // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.

@@ -15,6 +15,7 @@ struct LibraryIndexFacts
     QString entryWord;        // "firmware": "Refused firmware entry: ..."
     QString entryLogName;     // "fwEntry": "fwEntry value is not a string"
     int pathNames = 0;        // names in an entry path
+    int sourceField = 0;      // the entry field that holds the file source
     bool marksDeleted = false;            // removing a CLOUD/DOWNLOADED/DELETED entry marks it DELETED
     bool requiresTokenKey = false;        // an entry whose token has no key is refused
     bool keepsTreeWithoutList = false;    // an index without listKey leaves the tree as it was

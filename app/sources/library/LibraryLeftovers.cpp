@@ -9,6 +9,8 @@
 
 #include "LogMacros.h"
 #include "library/GdtfArchiveStamp.h"
+#include "library/IndexEntryFields.h"
+#include "library/LibraryIndexFacts.h"
 #include "library/LibraryIndexFile.h"
 #include "utility/LibraryPaths.h"
 
@@ -98,11 +100,52 @@ void settleKeptArchives(LibraryLeftovers::Outcome &outcome)
     }
 }
 
+// The packages the cloud sync stored below the library's downloaded folder and never
+// recorded (see the class). index: the library's index as read.
+void sweepUnlistedDownloads(LibraryPaths::Library library, const QString &indexPath, const QJsonObject &index,
+                            LibraryLeftovers::Outcome &outcome)
+{
+    const LibraryIndexFacts &facts = LibraryIndexFacts::of(library);
+    const QString root = QDir::cleanPath(LibraryPaths::downloadedRoot(library));
+    const QJsonValue listValue = index.value(facts.listKey);
+    if (!QFileInfo::exists(indexPath) || !listValue.isObject() || !QFileInfo(root).isDir())
+        return;
+    const QJsonObject list = listValue.toObject();
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QList<QFileInfo> found;
+    while (it.hasNext()) {
+        it.next();
+        const QString key = it.fileName();
+        if (!key.endsWith(facts.keySuffix) || key.size() == facts.keySuffix.size())
+            continue;
+        const QStringList names = QDir(root).relativeFilePath(it.filePath()).split(QLatin1Char('/'));
+        if (names.size() != facts.pathNames + 1)
+            continue; // not where the sync puts a package
+        const QJsonValue entryValue = list.value(key);
+        if (entryValue.isString()) {
+            const IndexEntryFields fields(entryValue.toString());
+            const qint32 source = fields.signedAt(facts.sourceField, -1);
+            // A LOCAL entry's file lies in the local folder: a copy here is the cloud's,
+            // landed over the user's package and not yet recorded.
+            const bool here = source != Enums::CLOUD && source != Enums::LOCAL;
+            if (here && LibraryPaths::entryNames(fields.text(0), facts.pathNames) == names.mid(0, facts.pathNames))
+                continue; // listed at this place
+        } else if (!entryValue.isUndefined()) {
+            continue; // an entry this sweep cannot read: left to the library
+        }
+        found.append(it.fileInfo());
+    }
+    for (const QFileInfo &entry : std::as_const(found))
+        remove(entry, outcome);
+}
+
 // Whether the index can be read; an unreadable one is noted in the outcome.
-bool indexReadable(const QString &path, LibraryLeftovers::Outcome &outcome)
+bool indexReadable(const QString &path, LibraryLeftovers::Outcome &outcome, QJsonObject *read = nullptr)
 {
     QJsonObject index;
-    if (LibraryIndexFile(path).readSound(index))
+    if (read)
+        *read = QJsonObject();
+    if (LibraryIndexFile(path).readSound(read ? *read : index))
         return true;
     outcome.indexUnreadable.append(path);
     LOG_WARN("Leftovers not swept, the library index cannot be read:", path);
@@ -126,10 +169,12 @@ LibraryLeftovers::Outcome LibraryLeftovers::sweep()
     Outcome outcome;
     using Library = LibraryPaths::Library;
     for (const Library library : {Library::Firmware, Library::Fixture, Library::PartsFinder}) {
-        if (!indexReadable(LibraryPaths::indexFile(library), outcome))
+        QJsonObject index;
+        if (!indexReadable(LibraryPaths::indexFile(library), outcome, &index))
             continue;
         sweepFiles(LibraryPaths::localRoot(library), true, outcome);
         sweepFiles(LibraryPaths::downloadedRoot(library), true, outcome);
+        sweepUnlistedDownloads(library, LibraryPaths::indexFile(library), index, outcome);
     }
     settleKeptArchives(outcome);
     if (indexReadable(LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json"), outcome)) {

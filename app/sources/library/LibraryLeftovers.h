@@ -12,6 +12,15 @@
 //   - a GDTF unpack's working and set-aside folders in the converted folder:
 //     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>".
 // Only names of exactly these forms are touched, never anything else in those folders.
+// - a package the cloud sync stored in its downloaded folder but had not yet recorded
+//   in the index when the program ended (the sync records the packages of a library
+//   together, after they have landed): a file of the library's package form
+//   ("<names of the entry path>/<key><package suffix>" below the downloaded folder)
+//   that the index does not list at that place, or lists as still in the cloud or as
+//   the user's local package (whose file lies in the local folder). It is
+//   a copy of a blob the cloud still holds, and the next sync fetches it again. A
+//   library whose index file is absent or holds no list keeps its downloaded folder
+//   as it is: nothing there can be told to be unlisted.
 // A library whose index file is there but cannot be read is left as it is: what it
 // holds cannot be told apart from what it lists.
 //

@@ -67,19 +67,34 @@ Item {
                 width: 32 * popup.scaleX
                 height: 32 * popup.scaleY
             }
-            Text {
-                objectName: "cloudSyncErrorText"
+            // A run that ended part-way says per library what came in, what failed and
+            // what was not reached: more lines than the box holds, so they scroll.
+            Flickable {
+                objectName: "cloudSyncErrorScroll"
                 anchors.left: errorIcon.right
                 anchors.leftMargin: 10 * popup.scaleX
                 anchors.right: parent.right
-                anchors.verticalCenter: errorIcon.verticalCenter
-                text: popup.cfg ? popup.cfg.lastSync : ""
-                wrapMode: Text.WordWrap
-                color: ThemeHandler.popupText_color
-                font.family: PR.const_FONT_FAMILY
-                font.pixelSize: Number(PR.const_FONT_SIZE_13) * popup.scaleY
+                anchors.top: parent.top
+                anchors.bottom: errorOk.top
+                anchors.bottomMargin: 6 * popup.scaleY
+                clip: true
+                contentWidth: width
+                contentHeight: errorText.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Text {
+                    id: errorText
+                    objectName: "cloudSyncErrorText"
+                    width: parent.width
+                    text: popup.cfg ? popup.cfg.lastSync : ""
+                    wrapMode: Text.WordWrap
+                    color: ThemeHandler.popupText_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: Number(PR.const_FONT_SIZE_13) * popup.scaleY
+                }
             }
             TovrekButton {
+                id: errorOk
                 objectName: "cloudSyncErrorOk"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
