@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Quarvo.theme 1.0
 import "../Components"
+import "../Views/Common" as Common
 import "../../other/QuarvoConst.js" as PR
 
 // The stand-alone page: the fixture filter pane on the left and three views that
@@ -53,17 +54,22 @@ Rectangle {
     color: ThemeHandler.pallete_color2
 
 
-    // Both highlight states off, as the filter menu would switch them off.
+    // Both highlight states off through the filter menu's own action, which ends the
+    // identify mode with them: a highlight shown off must not leave the controller
+    // identifying. Without the pane (it did not load) the flags go off here alike.
     function highlightsOff() {
         if (!cfg)
             return
-        if (cfg.isHighlightAll) {
-            cfg.isHighlightAll = false
-            if (selectTable)
-                selectTable.highlightFixture(true, false)
+        var pane = filterPane.item as Common.ConfigFilterPane
+        if (pane) {
+            pane.highlightsOff()
+            return
         }
-        if (cfg.isHighlight)
-            cfg.isHighlight = false
+        if (cfg.isHighlightAll && selectTable)
+            selectTable.highlightFixture(true, false)
+        cfg.isHighlight = false
+        cfg.isHighlightAll = false
+        cfg.qRDM_FixtureIdentify = false
     }
     // 1 the selection view, 2 the scene editor, 3 the show loading
     function showView(which) {

@@ -6,6 +6,7 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
 #include "RdmRecordBuilder.h"
 
 using Model = RDM_ParameterTableModel;
@@ -271,6 +272,55 @@ private slots:
         QCOMPARE(model.selfTestActions(), 4);
         model.prepareSelfTestList(7);
         QCOMPARE(model.selfTestList(), QStringList{});
+    }
+
+    // The action panel shows the state each action control stands for; a fixture that
+    // takes the action announces the new state, even when the fixture on display is
+    // the same one (the panel only redraws on the announcement), and a refusal leaves
+    // the state as the fixture holds it.
+    void takenActionIsAnnounced_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("self test") << int(RDM_Pid::PERFORM_SELFTEST) << QByteArray("selfTestActions") << QVariant(0)
+                                   << QVariant(2);
+        QTest::newRow("fan clean") << int(RDM_Pid::FAN_CLEAN) << QByteArray("fanCleanSTS") << QVariant(false)
+                                   << QVariant(true);
+        QTest::newRow("outdoor action") << int(RDM_Pid::OUTDOOR_ACTION) << QByteArray("outdoorActions")
+                                        << QVariant(QStringLiteral("Stop")) << QVariant(QStringLiteral("Dry Off"));
+    }
+    void takenActionIsAnnounced()
+    {
+        QFETCH(int, pid);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        Model model;
+        model.onNewFixtureParametersReceived(fixture(kUid, everything()));
+        model.setSupportedActions(0);
+        const QMetaProperty shown = model.metaObject()->property(model.metaObject()->indexOfProperty(property));
+        QVERIFY(shown.isValid() && shown.hasNotifySignal());
+        QCOMPARE(shown.read(&model), before);
+
+        QSignalSpy announced(&model, shown.notifySignal());
+        auto report = [&](qint32 nack) {
+            ModifiedFixture change;
+            change.devUID = kUid;
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(quint16(pid));
+            cell.nack = nack;
+            cell.length = nack == 0 ? 1 : 0;
+            cell.data[0] = nack == 0 ? 2 : 0;
+            change.modifiedParameters[0] = {cell};
+            model.onModifiedParametersReceived(change);
+        };
+        report(1);
+        QCOMPARE(shown.read(&model), before);
+        report(0);
+        QCOMPARE(shown.read(&model), after);
+        QVERIFY2(announced.count() >= 1, "the new state was not announced");
     }
 
     void statusTable()

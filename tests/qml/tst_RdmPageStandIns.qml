@@ -194,6 +194,56 @@ TestCase {
         compare(StandInLog.of("ParameterTable.actionChanged"), [[5, 3]])
     }
 
+    // An action control shows the fixtures' state as the table model holds it, not the
+    // user's wish: a fixture that refuses leaves the control where it was, and the
+    // control moves only when the fixtures report the new state.
+    function test_action_controls_show_what_the_fixtures_took() {
+        table.supportedActions = [6]
+        var fan = null
+        tryVerify(function() { fan = find(find(page, "rdmAction6"), "rdmActionControl"); return fan !== null })
+        verify(!fan.checked)
+        mouseClick(fan)
+        compare(StandInLog.of("ParameterTable.actionChanged"), [[6, true]])
+        verify(!fan.checked, "the switch shows fan clean on before any fixture took it")
+        table.fanCleanSTS = true
+        verify(fan.checked)
+        mouseClick(fan)
+        compare(StandInLog.of("ParameterTable.actionChanged"), [[6, true], [6, false]])
+        verify(fan.checked, "the switch shows fan clean off before any fixture took it")
+        table.fanCleanSTS = false
+        verify(!fan.checked)
+    }
+    function test_list_actions_show_what_the_fixtures_took_data() {
+        return [
+            { tag: "outdoor", action: 5, before: 2, picked: 3 },
+            { tag: "self test", action: 7, before: 1, picked: 2 },
+        ]
+    }
+    function test_list_actions_show_what_the_fixtures_took(data) {
+        table.selfTestList = ["Off", "Pan", "Tilt"]
+        table.selfTestActions = 1
+        table.outdoorActions = "Dry Off"
+        table.supportedActions = [data.action]
+        var box = null
+        tryVerify(function() { box = find(find(page, "rdmAction" + data.action), "rdmActionControl"); return box !== null })
+        compare(box.currentIndex, data.before)
+        // the user's pick, through the opened list
+        box.popup.open()
+        tryVerify(function() { return box.popup.opened })
+        var entry = null
+        tryVerify(function() { entry = box.popup.contentItem.itemAtIndex(data.picked); return entry !== null })
+        mouseClick(entry)
+        tryVerify(function() { return !box.popup.visible })
+        compare(StandInLog.of("ParameterTable.actionChanged"), [[data.action, data.picked]])
+        compare(box.currentIndex, data.before, "the list shows the pick before any fixture took it")
+        // the fixtures report the new state
+        if (data.action === 5)
+            table.outdoorActions = cfg.outdoorList[data.picked]
+        else
+            table.selfTestActions = data.picked
+        compare(box.currentIndex, data.picked)
+    }
+
     function test_sensor_icons_data() {
         return [
             { tag: "time orange", type: "TIME", state: "orange", icon: "second_orange.svg" },

@@ -296,6 +296,36 @@ TestCase {
         verify(!cfg.isHighlight)
         compare(StandInLog.of("selectTableModel.highlightFixture"), [[true, false]])
     }
+    // A highlight the user switched on through the filter menu goes off with a view
+    // switch (or the RDM page's entry) the way the menu switches it off: the identify
+    // mode the controller was told ends with it, so the next click switches both on
+    // together again.
+    function test_switched_off_highlights_end_the_identify_mode_data() {
+        return [
+            { tag: "highlight, view switch", menu: "clickHighlight", off: function () { page.createLookClicked() } },
+            { tag: "highlight all, view switch", menu: "clickHighlightAll", off: function () { page.editLookClicked() } },
+            { tag: "highlight, rdm page entered", menu: "clickHighlight", off: function () { rdm.rdmPageEntered() } },
+            { tag: "highlight all, rdm page entered", menu: "clickHighlightAll",
+              off: function () { rdm.rdmPageEntered() } }
+        ]
+    }
+    function test_switched_off_highlights_end_the_identify_mode(data) {
+        setUpPage()
+        var pane = page.filterPane.item
+        verify(pane !== null)
+        pane[data.menu]()
+        verify(cfg.isHighlight || cfg.isHighlightAll)
+        verify(cfg.qRDM_FixtureIdentify)
+        data.off()
+        verify(!cfg.isHighlight && !cfg.isHighlightAll)
+        verify(!cfg.qRDM_FixtureIdentify, "the identify mode stays on with both highlights shown off")
+        var told = StandInLog.of("RDM_ControllerObj.notifyFixtureIdentifyModeChange")
+        compare(told[told.length - 1], false)
+        // the next click switches the highlight and the identify mode on together
+        pane.clickHighlight()
+        verify(cfg.isHighlight)
+        verify(cfg.qRDM_FixtureIdentify)
+    }
     function test_becoming_visible_refreshes_live_values() {
         setUpPage()
         page.visible = false

@@ -98,12 +98,18 @@ Item {
         cfg.isHighlightAll = !cfg.isHighlightAll
         highlightAllToggled(cfg.isHighlightAll)
     }
-    // Both highlights off, through the menu's own actions.
+    // Both highlights off, and the identify mode with them (it is on exactly while one
+    // of them is). Set directly rather than by clicks: the clicks switch each other off
+    // first, which would never end with both flags set.
     function highlightsOff() {
-        if (cfg && cfg.isHighlightAll)
-            clickHighlightAll()
-        if (cfg && cfg.isHighlight)
-            clickHighlight()
+        if (!cfg || (!cfg.isHighlight && !cfg.isHighlightAll))
+            return
+        var allWasOn = cfg.isHighlightAll
+        cfg.isHighlight = false
+        cfg.isHighlightAll = false
+        cfg.qRDM_FixtureIdentify = false
+        if (allWasOn)
+            highlightAllToggled(false)
     }
 
     // A switch-on that no fixture took leaves no highlight claiming it did (the frame

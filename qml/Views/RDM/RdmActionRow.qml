@@ -7,7 +7,8 @@ import "../../../other/QuarvoConst.js" as PR
 // and self-test actions pick an entry from a list, the resets press "OK", the fan
 // clean is a switch; every control calls the table model's `actionChanged`. The name
 // turns to the refusal colour, its tip saying which fixtures and why, while fixtures
-// have not taken the action.
+// have not taken the action. Each control shows the state the fixtures report, not the
+// user's last pick: a refused pick must not look taken.
 Item {
     id: row
     property var rdmPage: null
@@ -68,8 +69,14 @@ Item {
         ComboBox {
             objectName: "rdmActionControl"
             model: row.cfg ? row.cfg.outdoorList : []
-            currentIndex: (row.cfg && row.tableModel) ? row.cfg.outdoorList.indexOf(row.tableModel.outdoorActions) : -1
-            onActivated: function(index) { row.rdmPage.runAction(row.action, index) }
+            function heldIndex() {
+                return (row.cfg && row.tableModel) ? row.cfg.outdoorList.indexOf(row.tableModel.outdoorActions) : -1
+            }
+            currentIndex: heldIndex()
+            onActivated: function(index) {
+                row.rdmPage.runAction(row.action, index)
+                currentIndex = Qt.binding(heldIndex)
+            }
         }
     }
     Component {
@@ -77,16 +84,22 @@ Item {
         ComboBox {
             objectName: "rdmActionControl"
             model: row.tableModel ? row.tableModel.selfTestList : []
-            currentIndex: row.tableModel ? row.tableModel.selfTestActions : -1
-            onActivated: function(index) { row.rdmPage.runAction(row.action, index) }
+            function heldIndex() { return row.tableModel ? row.tableModel.selfTestActions : -1 }
+            currentIndex: heldIndex()
+            onActivated: function(index) {
+                row.rdmPage.runAction(row.action, index)
+                currentIndex = Qt.binding(heldIndex)
+            }
         }
     }
     Component {
         id: fanSwitch
         Switch {
             objectName: "rdmActionControl"
+            // a click asks; the switch moves when the fixtures report the new state
+            checkable: false
             checked: row.tableModel !== null && row.tableModel.fanCleanSTS === true
-            onClicked: row.rdmPage.runAction(row.action, checked)
+            onClicked: row.rdmPage.runAction(row.action, !checked)
         }
     }
     Component {

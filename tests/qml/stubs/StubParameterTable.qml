@@ -16,6 +16,8 @@ ListModel {
     property bool fanCleanSTS: false
     property var selfTestList: []
     signal modeListAvailabilityChanged()
+    signal actionRefusalsChanged()
+    signal exportStatus(string sts)
     property int selfTestActions: 0
     function valueChanged(row, column, variantData) {
         StandInLog.record("ParameterTable.valueChanged", [row, column, variantData])
@@ -23,6 +25,8 @@ ListModel {
     function actionChanged(action, variantData) {
         StandInLog.record("ParameterTable.actionChanged", [action, variantData])
     }
+    // which fixtures did not take an action, and why; none here
+    function actionRefusal(action) { return "" }
     function fetchFixtureSensorData() { StandInLog.record("ParameterTable.fetchFixtureSensorData", true) }
     function clearSensorsData() { StandInLog.record("ParameterTable.clearSensorsData", true) }
     function stopFixtureSensorData() { StandInLog.record("ParameterTable.stopFixtureSensorData", true) }

@@ -1149,9 +1149,12 @@ void RDM_ParameterTableModel::setEnablePanTiltSts(int row, const QString &sts)
     emit enableStatusChanged();
 }
 
+// Announced even for the same row: its fixture may have taken another self test, and the
+// page's list shows only what the fixtures report.
 void RDM_ParameterTableModel::setSelfTestActions(int row)
 {
-    storeIfChanged(this, m_selfTestActionRow, row, &RDM_ParameterTableModel::selfTestActionsChanged);
+    m_selfTestActionRow = row;
+    emit selfTestActionsChanged();
 }
 
 // ------------------------------------------------------------------ updates
