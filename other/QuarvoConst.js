@@ -730,6 +730,7 @@ var const_PFA_NICK_DOWNLOAD = "DOWNLOAD"
 var const_PFA_NICK_DELETE_QUESTION = "DeleteComponent"
 var const_PFA_NOT_DOWNLOADED = qsTr("Component not downloaded from Cloud")
 var const_PFA_LOG_EXISTS = "Created Package ALready exist ---------->>>"
+var const_PFA_EXISTS = qsTr("This package is already in the library: ")
 
 // RDM table editors: the option texts of the table's choice columns, in stored-value order
 var const_RDM_OFF_ON = ["Off", "On"]

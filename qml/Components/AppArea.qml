@@ -400,7 +400,7 @@ Item {
             navigatePage(ScreenIds.fileManagement)
             return
         }
-        if (controller && controller.searchObj && controller.searchObj.isSearchActive)
+        if (controller && controller.searchObj && controller.searchObj.isSearchActive())
             cfg.resetFirmwareSearchIfActive()
         navigatePage(ScreenIds.password)
     }

@@ -202,6 +202,8 @@ Rectangle {
         var key = rangeName + "_" + fixture + "_" + component + PR.const_PFA_SUFFIX
         if (handlerObject.checkIfSamePartsFinderExistAlready(key)) {
             Log.info(PR.const_PFA_LOG_EXISTS)
+            // nothing is made: the administrator reads why, and the package stays as it is
+            showError(PR.const_FWA_CREATE_FAILED_HEAD, PR.const_PFA_EXISTS + key)
             return
         }
         if (!xmlParse)

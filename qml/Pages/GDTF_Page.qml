@@ -49,6 +49,14 @@ Rectangle {
     function dpX(value) { return value * scaleX }
     function dpY(value) { return value * scaleY }
     function shown(value) { return (value === undefined || value === null) ? "" : String(value) }
+    // One list of a wheel's slots; a binding that calls this is renewed whenever the
+    // chosen file's wheels change (reading `wheelsName` makes it depend on them).
+    function wheelSlots(table, list, wheel) {
+        if (!table)
+            return []
+        table.wheelsName
+        return table[list](wheel)
+    }
 
     // ------------------------------------------------------------ the library
     function search(text) {
@@ -106,12 +114,13 @@ Rectangle {
                                                false, false, false, false, false, "", "", false, false, false, false,
                                                false)
         exportAllDialog.showProgress = true
-        exportAllDialog.progressValue = percent / 100
+        // the dialog's bar runs from 0 to 100, as the controller's percent does
+        exportAllDialog.progressValue = percent
         if (!exportAllDialog.visible)
             exportAllDialog.show()
     }
     function exportAllDone() {
-        exportAllDialog.progressValue = 1
+        exportAllDialog.progressValue = 100
         exportAllDialog.close()
         if (exportAllFailed) {
             exportAllFailed = false
@@ -625,10 +634,12 @@ Rectangle {
                     id: wheelRow
                     required property int index
                     required property var modelData
-                    // read again on every selection (the list model changes with it)
-                    readonly property var slotNames: page.selectTable ? page.selectTable.wheelSlotsName(index) : []
-                    readonly property var slotImages: page.selectTable ? page.selectTable.wheelSlotsImage(index) : []
-                    readonly property var slotColours: page.selectTable ? page.selectTable.wheelSlotsColor(index) : []
+                    // Read again on every selection. Another file whose wheels carry the
+                    // same names keeps these rows (the list of names is equal), so the
+                    // slots follow the wheels' change signal, not the rows.
+                    readonly property var slotNames: page.wheelSlots(page.selectTable, "wheelSlotsName", index)
+                    readonly property var slotImages: page.wheelSlots(page.selectTable, "wheelSlotsImage", index)
+                    readonly property var slotColours: page.wheelSlots(page.selectTable, "wheelSlotsColor", index)
                     width: wheelView.width
                     spacing: page.dpY(4)
                     Text {

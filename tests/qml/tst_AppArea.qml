@@ -38,6 +38,14 @@ TestCase {
     Component { id: splashComponent; StubSplash {} }
     Component { id: firstStartComponent; Popups.TovrekCloudSync_IntialLaunchPopup { width: 400; height: 250 } }
     SignalSpy { id: resetSearchSpy; signalName: "resetFirmwareSearchIfActive" }
+    // the firmware library's search as the controller offers it: asked, not read
+    Component {
+        id: searchComponent
+        QtObject {
+            property bool active: false
+            function isSearchActive() { return active }
+        }
+    }
 
     property var fx: ({})
     property var cfg: null
@@ -197,6 +205,20 @@ TestCase {
         compare(cfg.currentPage, ScreenIds.fileManagement)
         compare(lastPage(), PageNames.ADMIN)
         verify(!loaderOf(ScreenIds.password).visible)
+    }
+    // The shortcut asks the firmware search whether it is active; only an active one
+    // is reset before the login page shows.
+    function test_admin_shortcut_resets_only_an_active_search() {
+        setUpFrame()
+        var search = createTemporaryObject(searchComponent, testCase)
+        fx.controller.searchObj = search
+        resetSearchSpy.target = cfg
+        resetSearchSpy.clear()
+        area.adminShortcut()
+        compare(resetSearchSpy.count, 0, "no search is active")
+        search.active = true
+        area.adminShortcut()
+        compare(resetSearchSpy.count, 1)
     }
     // Administrator login: the overlay from the shortcut signs in through the
     // application's check, closes, opens screen 8; the shortcut then goes there directly.

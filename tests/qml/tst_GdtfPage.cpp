@@ -29,12 +29,15 @@
 
 namespace {
 // One mode with two channels, a wheel with an image slot and a colour slot.
-QByteArray gdtfDescription(const QString &typeName, const QString &model, bool wheels)
+// A wheel of its own may be given instead.
+QByteArray gdtfDescription(const QString &typeName, const QString &model, bool wheels,
+                           const QString &ownWheel = QString())
 {
     const QString wheelText =
-        wheels ? QStringLiteral("<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" "
-                                "MediaFileName=\"open\"/><Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>")
-               : QString();
+        !ownWheel.isEmpty() ? ownWheel
+        : wheels ? QStringLiteral("<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" "
+                                  "MediaFileName=\"open\"/><Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>")
+                 : QString();
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
                "<FixtureType Name=\"%1\" Manufacturer=\"Maker\"><Wheels>%3</Wheels>"
@@ -323,7 +326,12 @@ private slots:
         emit Controller::getInstance()->filesExportedMessage(40, QStringLiteral("Exporting Spot"));
         QTRY_VERIFY(prop("progressDialog")->property("visible").toBool());
         QCOMPARE(prop("progressDialog")->property("messageText").toString(), QString("Exporting Spot"));
-        QCOMPARE(prop("progressDialog")->property("progressValue").toDouble(), 0.4);
+        // the bar shows the controller's percent: 40 of 100
+        QObject *bar = prop("progressDialog")->findChild<QObject *>(QStringLiteral("dialogProgress"));
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->property("position").toDouble(), 0.4);
+        emit Controller::getInstance()->filesExportedMessage(90, QStringLiteral("Exporting Wash"));
+        QTRY_COMPARE(bar->property("position").toDouble(), 0.9);
         emit Controller::getInstance()->allFilesExported();
         QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
         QCOMPARE(prop("statusDialog")->property("headingText").toString(), QString("All Files Exported"));
@@ -352,6 +360,38 @@ private slots:
         emit Controller::getInstance()->filesExportedMessage(10, QStringLiteral("Exporting Wash"));
         QVERIFY(!prop("progressDialog")->property("visible").toBool());
         m_page->setProperty("visible", true);
+    }
+
+    // Two files whose wheels carry the same names but other slots: choosing the other
+    // file shows its slots, not those of the file chosen before.
+    void wheelsOfTheSameNameFollowTheChosenFile()
+    {
+        writeArchive("Maker@Cyc@1.gdtf", gdtfDescription("Cyc", "0xE7", true), true);
+        writeArchive("Maker@Cyc@2.gdtf",
+                     gdtfDescription("Cyc", "0xE7", true,
+                                     "<Wheel Name=\"Gobo\"><Slot Name=\"Blue\" Color=\"0.15,0.06,7.22\"/>"
+                                     "<Slot Name=\"Green\" Color=\"0.3,0.6,71.52\"/>"
+                                     "<Slot Name=\"Amber\" Color=\"0.55,0.42,50\"/></Wheel>"),
+                     false);
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_VERIFY(list("rangeList").contains("Cyc"));
+        QVERIFY(call("rangeClicked", {int(list("rangeList").indexOf("Cyc"))}));
+        QCOMPARE(list("versionList"), QStringList({"1", "2"}));
+        const auto slotNames = [this] {
+            QStringList names;
+            for (QQuickItem *slot : itemsNamed(rootItem(), "gdtfSlot"))
+                names << slot->property("slotName").toString();
+            return names;
+        };
+        QTRY_COMPARE(slotNames(), QStringList({"Open", "Red"}));
+        QVERIFY(QMetaObject::invokeMethod(m_page, "versionClicked", Q_ARG(QVariant, 1)));
+        QCOMPARE(list("wheelNames"), QStringList({"Gobo"}));
+        QTRY_COMPARE(slotNames(), QStringList({"Blue", "Green", "Amber"}));
+        QCOMPARE(itemsNamed(rootItem(), "gdtfSlotImage").size(), 0);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "versionClicked", Q_ARG(QVariant, 0)));
+        QTRY_COMPARE(slotNames(), QStringList({"Open", "Red"}));
+        QCOMPARE(itemsNamed(rootItem(), "gdtfSlotImage").size(), 1);
     }
 };
 

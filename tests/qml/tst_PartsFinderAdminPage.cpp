@@ -217,6 +217,26 @@ private slots:
                  QStringLiteral("0x1A2B"));
     }
 
+    // A package of the same name already in the library: nothing is made, and the
+    // page says why instead of leaving CREATE without any answer.
+    void createOfAnExistingPackageIsRefusedVisibly()
+    {
+        const PfToken before = PfFileHandler::getInstance()->getPfToken("Spot_Beam_Lens.TovrekPartsFinder");
+        QVERIFY(!before.key.isEmpty());
+        fillForm("Beam", "Lens");
+        QVERIFY(prop("createEnabled").toBool());
+        call("create");
+        QTRY_VERIFY(dialog()->property("visible").toBool());
+        QCOMPARE(dialog()->property("nickname").toString(), QStringLiteral("AdminError"));
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Creation"));
+        QVERIFY2(dialog()->property("messageText").toString().contains("Spot_Beam_Lens.TovrekPartsFinder"),
+                 qPrintable(dialog()->property("messageText").toString()));
+        QVERIFY(dialog()->property("showWarningImage").toBool());
+        const PfToken after = PfFileHandler::getInstance()->getPfToken("Spot_Beam_Lens.TovrekPartsFinder");
+        QCOMPARE(after.authorAndComment, before.authorAndComment);
+        QCOMPARE(after.payloadType, before.payloadType);
+    }
+
     // The handler's refusal is shown (head, message, OK, warning) instead of leaving
     // "Upload In Progress" for good.
     void uploadErrorIsShown()

@@ -6,6 +6,8 @@ QtObject {
     property bool authenticate: false
     property string authenticateLevel: ""
     property int fwFilesCount: 0
+    // the firmware library's search; none unless a test gives one
+    property var searchObj: null
     signal cloudSyncChanged()
     signal syncStatus(string type, int count, int total)
     signal error(string errorString)
