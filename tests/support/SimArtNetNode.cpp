@@ -130,6 +130,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "poll reply naming 0.0.0.0";
     case Personality::EightBitAddress:
         return "8-bit port-addresses only";
+    case Personality::EarlyShortReply:
+        return "poll reply ending before Status2, byte 18 not a Net";
     }
     return "";
 }
@@ -165,6 +167,7 @@ void SimArtNetNode::become(Personality personality)
     case Personality::ShortReply:
         artNet3 = true;
         pollReplySize = 207;
+        fifteenBitPortAddress = false; // older than Status2, so older than Net
         addPort(0, 0, 0, 3);
         break;
     case Personality::HighPortAddress:
@@ -217,6 +220,12 @@ void SimArtNetNode::become(Personality personality)
         artNet3 = true;
         fifteenBitPortAddress = false;
         addPort(0, 3, 2, 5);
+        break;
+    case Personality::EarlyShortReply:
+        artNet3 = true;
+        fifteenBitPortAddress = false;
+        pollReplySize = 207;
+        addPort(0, 0x93, 2, 5);
         break;
     }
 }

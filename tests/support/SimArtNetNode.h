@@ -60,7 +60,8 @@ public:
         SeveralPorts, // Art-Net 3 style, four ports in one reply (port-addresses 1-4), Port 1-4
         UnaskedTable, // sends its table after its poll reply and answers no ArtTodRequest
         SmallBuffer,  // Art-Net 3 style; holds few ArtRdm requests while its line is busy, drops the rest
-        ShortReply,   // an early-version node: its ArtPollReply ends after the MAC address (207 bytes)
+        ShortReply,   // an early-version node: its ArtPollReply ends after the MAC address (207 bytes),
+                      // and it has 8-bit port-addresses
         HighPortAddress, // Art-Net 4, its port at a 15-bit port-address with Net and Sub-Net not 0
         ManyBindIndexes, // Art-Net 4 with six ports, one ArtPollReply per bind index
         RdmOffPort,      // a first port with RDM off (GoodOutputB) that still answers table requests
@@ -77,7 +78,10 @@ public:
         // An early node with 8-bit port-addresses only (Status2 bit 3 clear): its byte 18
         // holds 3, which is no Net; it takes every request as for Net 0 and sends Net 0
         // (not in personalities(): it cannot take a port-address above 255).
-        EightBitAddress
+        EightBitAddress,
+        // An older node yet: its ArtPollReply ends after the MAC address, before Status2,
+        // and its byte 18 holds 0x93, which is no Net; otherwise like EightBitAddress.
+        EarlyShortReply
     };
     // How the node takes an ArtAddress.
     enum class AddressHabit { Takes, Ignores, Fixed };

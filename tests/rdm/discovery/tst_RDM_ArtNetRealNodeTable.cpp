@@ -5,7 +5,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
@@ -14,6 +16,7 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "rdm/transport/ConnectionLinkSettings.h"
+#include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 
@@ -109,6 +112,36 @@ private slots:
         QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
         QCOMPARE(packet.source(), m_listed.last());
         QCOMPARE(packet.heldPid(), RDM_Packet::swapPid(kDeviceInfo));
+    }
+
+    // A request whose reply is read on its own (a firmware block's acknowledgement): the
+    // node's answer carries the request's own transaction number and comes after the
+    // request went out, so it is taken, request after request (the numbers go round).
+    void replyReadOnItsOwnIsTaken()
+    {
+        const qint64 uid = m_listed.first();
+        QVERIFY(m_transport->uidToIp().contains(uid));
+        for (int i = 0; i < 3; ++i) {
+            RDM_Packet request;
+            request.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+            RDM_Packet reply;
+            reply.prepare(0xFFFFFFFFFFFFLL, 0, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+            std::atomic<bool> done{false};
+            bool taken = false;
+            std::thread worker([&] {
+                taken = m_transport->send_RDM_Message(request, true, m_listed, ETHERNET)
+                        && m_transport->recv_RDM_Message(reply);
+                done = true;
+            });
+            QDeadlineTimer deadline(60000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+            QVERIFY(taken);
+            QCOMPARE(reply.source(), uid);
+            QCOMPARE(reply.heldPid(), RDM_Packet::swapPid(kDeviceInfo));
+            QCOMPARE(reply.transactionNumber(), request.transactionNumber());
+        }
     }
 };
 

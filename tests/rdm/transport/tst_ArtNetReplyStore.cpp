@@ -137,6 +137,42 @@ private slots:
         store.store(0x6000, status);
         QVERIFY(store.find(0x6000, requestNumbered(9)));
     }
+
+    // A request sent as copies (one per port-address) is answered under the number of any
+    // copy, and by no other; a reply stored before the request went out answers none,
+    // even with the request's number (numbers come round after 256 requests), nor does a
+    // status reply kept from before.
+    void copiesAndArrivalDecideWhatAnswers()
+    {
+        const qint64 asked = 0x545200000001LL;
+        const auto numbered = [&](int number) {
+            ArtNetReplyStore::StoredReply r = replyFrom(asked);
+            r.transactionNumber = number;
+            return r;
+        };
+        const auto copies = [&](std::initializer_list<int> numbers, quint64 after) {
+            ArtNetReplyStore::Request request{0xFFFFFFFFFFFFLL, QString()};
+            for (int n : numbers)
+                request.oneOfTransactions.set(size_t(n));
+            request.storedAfter = after;
+            return request;
+        };
+        ArtNetReplyStore store;
+        store.store(0x6000, numbered(5));
+        ArtNetReplyStore::StoredReply status = numbered(-1);
+        status.datagram = QByteArray(24, '\0') + QByteArray("\xFF\xFF\xFF\x20", 4);
+        store.store(0x7000, status);
+        QVERIFY(!store.find(0x6000, copies({6, 7}, 0)));
+        QVERIFY(store.find(0x6000, copies({4, 5}, 0)));
+        QVERIFY(store.find(0x7000, copies({4, 5}, 0)));
+
+        const quint64 sent = store.lastArrival();
+        QVERIFY(!store.find(0x6000, copies({5}, sent)));
+        QVERIFY(!store.find(0x7000, copies({5}, sent)));
+        store.store(0x6000, numbered(5)); // the same answer again, after the request went out
+        QVERIFY(store.find(0x6000, copies({5}, sent)));
+        QVERIFY(!store.find(0x6000, copies({6}, sent)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestArtNetReplyStore)

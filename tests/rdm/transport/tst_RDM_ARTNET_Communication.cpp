@@ -393,7 +393,8 @@ private slots:
         QByteArray over = with(tod200, 27, 201) + QByteArray(6, '\x01');
         over = with(over, 24, 1);
         QTest::newRow("count above 200") << with(over, 25, 201 - 256) << from << 0;
-        QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 240 - 256) << from << 0;
+        // Block 1 follows a block of at least one UID: its 50 UIDs lie beyond a total of 50.
+        QTest::newRow("block beyond the total") << with(blocks.at(1), 25, 50) << from << 0;
         // A real node sends the last block of a long table as long as the whole table.
         const QByteArray leftovers = tod200.mid(28 + 6 * 50, 6 * 150) + QByteArray(6 * 50, '\0');
         QTest::newRow("last block as long as the whole table") << blocks.at(1) + leftovers << from << 50;
@@ -919,24 +920,29 @@ private slots:
     // while an exchange waits for its reply, which still gets its own answer.
     // The ports an ArtPollReply describes, as nodes of every age fill it: Net counts only
     // where the node has 15-bit port-addresses (Status2 bit 3); a reply that ends before
-    // Status2 states nothing either way, and its byte 18 stands.
+    // Status2 comes from a node older than those: its Status2 counts as zero, and its byte
+    // 18, whatever it holds, is no Net.
     void pollReplyPorts_data()
     {
         QTest::addColumn<int>("numPorts");
+        QTest::addColumn<int>("byte18");
         QTest::addColumn<int>("status2");
         QTest::addColumn<int>("replyBytes");
         QTest::addColumn<int>("ports");
         QTest::addColumn<int>("net");
-        QTest::newRow("15-bit port-addresses") << 4 << 0x08 << 239 << 4 << 3;
-        QTest::newRow("NumPorts 2 of four typed") << 2 << 0x08 << 239 << 2 << 3;
-        QTest::newRow("8-bit port-addresses: byte 18 is no Net") << 4 << 0x00 << 239 << 4 << 0;
-        QTest::newRow("every other Status2 bit") << 4 << 0xF7 << 239 << 4 << 0;
-        QTest::newRow("reply ending with Status2") << 4 << 0x00 << 213 << 4 << 0;
-        QTest::newRow("reply ending before Status2") << 4 << 0x00 << 212 << 4 << 3;
+        QTest::newRow("15-bit port-addresses") << 4 << 3 << 0x08 << 239 << 4 << 3;
+        QTest::newRow("NumPorts 2 of four typed") << 2 << 3 << 0x08 << 239 << 2 << 3;
+        QTest::newRow("8-bit port-addresses: byte 18 is no Net") << 4 << 3 << 0x00 << 239 << 4 << 0;
+        QTest::newRow("8-bit port-addresses, byte 18 above 127") << 4 << 0x93 << 0x00 << 239 << 4 << 0;
+        QTest::newRow("every other Status2 bit") << 4 << 3 << 0xF7 << 239 << 4 << 0;
+        QTest::newRow("reply ending with Status2") << 4 << 3 << 0x00 << 213 << 4 << 0;
+        QTest::newRow("reply ending before Status2") << 4 << 3 << 0x08 << 212 << 4 << 0;
+        QTest::newRow("reply ending before Status2, byte 18 above 127") << 4 << 0x93 << 0x08 << 212 << 4 << 0;
     }
     void pollReplyPorts()
     {
         QFETCH(int, numPorts);
+        QFETCH(int, byte18);
         QFETCH(int, status2);
         QFETCH(int, replyBytes);
         QFETCH(int, ports);
@@ -946,6 +952,7 @@ private slots:
         for (uint8_t i = 0; i < 4; ++i)
             described.append(SimArtNetNode::Port{2, 3, 1, uint8_t(4 + i), {}, {}, i});
         QByteArray reply = node.pollReply(described);
+        reply[18] = char(byte18);
         reply[173] = char(numPorts);
         reply[212] = char(status2);
         const std::optional<ArtNetPackets::PollReply> parsed = ArtNetPackets::pollReply(reply.left(replyBytes));
@@ -958,11 +965,26 @@ private slots:
 
     // A node with 8-bit port-addresses only takes every request as for Net 0 and sends
     // Net 0 in its tables and answers, whatever its reply's byte 18 holds: its fixtures
-    // are found at the port-address the node has, and they answer there.
+    // are found at the port-address the node has, and they answer there. An early node
+    // says so by Status2 bit 3 clear, or by a reply that ends before Status2.
+    void nodeWithEightBitPortAddresses_data()
+    {
+        QTest::addColumn<int>("personality");
+        QTest::addColumn<int>("byte18");
+        for (auto personality : {SimArtNetNode::Personality::EightBitAddress, SimArtNetNode::Personality::EarlyShortReply})
+            QTest::newRow(SimArtNetNode::nameOf(personality)) << int(personality) << 0;
+        // Byte 18 within the range of a Net, in a reply that ends before Status2.
+        QTest::newRow("poll reply ending before Status2, byte 18 of 3")
+            << int(SimArtNetNode::Personality::EarlyShortReply) << 3;
+    }
     void nodeWithEightBitPortAddresses()
     {
+        QFETCH(int, personality);
+        QFETCH(int, byte18);
         SimArtNetRig rig;
-        SimArtNetNode &node = rig.addNode(29, SimArtNetNode::Personality::EightBitAddress, 2);
+        SimArtNetNode &node = rig.addNode(29, SimArtNetNode::Personality(personality), 2);
+        if (byte18 != 0)
+            node.port(0).net = uint8_t(byte18); // only its reply's byte 18: the node takes Net as 0
         installEcho(*node.port(0).bus);
         QVERIFY(rig.start());
         QVERIFY(rig.discover(2, 15000));
@@ -1063,25 +1085,32 @@ private slots:
         QCOMPARE(fixtures.count(), 4); // the changed table lists all four
     }
 
-    // A long table arrives in blocks of 200, each sent the way some real node sends it:
-    // every fixture is found, on its port.
+    // A long table arrives in blocks (of 200, or fewer where a node's buffer is small),
+    // each sent the way some real node sends it: every fixture is found, on its port.
     void longTableInBlocks_data()
     {
+        QTest::addColumn<int>("perBlock");
         QTest::addColumn<bool>("lastBlockFirst");
         QTest::addColumn<bool>("lastBlockCountsWholeTable");
-        QTest::newRow("in order") << false << false;
-        QTest::newRow("last block first") << true << false;
-        QTest::newRow("last block as long as the whole table") << false << true;
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("in order") << 200 << false << false << 3;
+        QTest::newRow("last block first") << 200 << true << false << 3;
+        QTest::newRow("last block as long as the whole table") << 200 << false << true << 3;
+        QTest::newRow("blocks of 64") << 64 << false << false << 8;
+        QTest::newRow("blocks of 64, last block first") << 64 << true << false << 8;
     }
     void longTableInBlocks()
     {
+        QFETCH(int, perBlock);
         QFETCH(bool, lastBlockFirst);
         QFETCH(bool, lastBlockCountsWholeTable);
+        QFETCH(int, blocks);
         SimArtNetRig rig;
         SimArtNetNode &node = rig.addNode(29, 450, 4);
+        node.maxUidsPerTod = perBlock;
         node.tableLastBlockFirst = lastBlockFirst;
         node.lastBlockCountsWholeTable = lastBlockCountsWholeTable;
-        QCOMPARE(node.todData(node.port(0)).size(), 3);
+        QCOMPARE(node.todData(node.port(0)).size(), blocks);
         QVERIFY(rig.start());
         QVERIFY(rig.discover(450));
         const QMap<qint64, ArtNetPortInfo> ports = rig.transport->uidToPort();
@@ -1590,6 +1619,86 @@ private slots:
         QVERIFY(second.transactionNumber() != first.transactionNumber());
     }
 
+    // A request whose reply is read on its own (a firmware block's acknowledgement) is
+    // answered only by a reply that came after it went out, under the number of a copy
+    // sent for it. The node sent the answer to an earlier request of the same kind once
+    // more, late; the new request goes unanswered. That answer is not taken for it: not
+    // when the request went out as copies to every port-address of a list (its fixture
+    // in no node's table), nor when 255 requests in between brought the numbers round to
+    // that answer's own. A fixture that does answer still has its answer taken.
+    void replyReadOnItsOwnIsTheRequestsOwn_data()
+    {
+        QTest::addColumn<bool>("copies");
+        QTest::addColumn<int>("between");
+        QTest::newRow("one request") << false << 0;
+        QTest::newRow("copies to two port-addresses") << true << 0;
+        QTest::newRow("one request, numbers come round") << false << 255;
+    }
+    void replyReadOnItsOwnIsTheRequestsOwn()
+    {
+        QFETCH(bool, copies);
+        QFETCH(int, between);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &a = rig.addNode(61, 1, 0);
+        SimArtNetNode &b = rig.addNode(62, 1, 1, 0x5452, 2);
+        installEcho(*a.port(0).bus);
+        installEcho(*b.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 uid = 0x545200000001LL;
+        const QList<qint64> listed = rig.transport->uidToIp().keys();
+        RDM_Packet first = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, first), 0);
+        const uint8_t answered = lastNumberTo(a);
+        const QByteArray again = SimRdm::frame(kOurUid, uid, answered, SimRdm::ACK, 0, 0, SimRdm::GET_COMMAND_RESPONSE,
+                                               kEchoPid, SimRdm::uidBytes(uid) + SimRdm::be16(0));
+        rig.transport->handleDatagram(SimArtNetNode::artRdmReply(a.port(0), again.mid(1)), a.address());
+        QCOMPARE(rig.transport->storedReplyCount(), 1);
+        for (int i = 0; i < between; ++i) {
+            RDM_Packet identify;
+            identify.prepare(0xFFFFFFFFFFFFLL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 0,
+                             nullptr, 0);
+            QVERIFY(rig.transport->send_RDM_Message(identify, false, {listed.last()}, ETHERNET));
+        }
+        // Copies go to a fixture no table lists yet (none answers); one request goes to
+        // the listed fixture, whose node drops it.
+        const qint64 asked = copies ? 0x545200000077LL : uid;
+        if (!copies)
+            a.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, 1, 0});
+        // The request sent and its reply read on a worker thread; the reply's frame, empty
+        // when none was taken.
+        const auto sendThenRead = [&] {
+            RDM_Packet request = echoRequest(asked);
+            RDM_Packet reply = echoRequest(0xFFFFFFFFFFFFLL);
+            std::atomic<bool> done{false};
+            bool taken = false;
+            std::thread worker([&] {
+                taken = rig.transport->send_RDM_Message(request, true, listed, ETHERNET)
+                        && rig.transport->recv_RDM_Message(reply);
+                done = true;
+            });
+            QDeadlineTimer deadline(15000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+            return taken ? bytesOf(reply) : QByteArray();
+        };
+        QCOMPARE(sendThenRead(), QByteArray());
+        if (between > 0)
+            QCOMPARE(lastNumberTo(a), answered); // the numbers came round
+        if (copies) {
+            a.port(0).bus->add(asked);
+            installEcho(*a.port(0).bus);
+        }
+        const QByteArray answer = sendThenRead();
+        // The number of the copy for a's port (both nodes hear every copy).
+        uint8_t number = 0;
+        for (const SimArtNetNode::Received &r : a.received())
+            if (r.opCode == RDM_ARTNET_Communication::kOpRdm && ArtNetPackets::byteAt(r.data, 23) == a.port(0).addressByte())
+                number = ArtNetPackets::byteAt(r.data, RDM_ARTNET_Communication::kArtRdmHeader + 14);
+        QCOMPARE(answer, echoFrame(asked, 0, number));
+    }
+
     // Reads of the store without sending.
     void recvRdmMessage_data()
     {
@@ -1776,7 +1885,9 @@ private slots:
         QVERIFY(rig.discover(1));
         const qint64 uid = rig.transport->uidToIp().firstKey();
         const ArtNetPortInfo before = rig.transport->uidToPort().value(uid);
-        const quint16 wanted = quint16((before.portAddress() + 0x0123) & 0x7FFF);
+        // A node with 8-bit port-addresses is asked for one it can have.
+        const quint16 wanted = node.fifteenBitPortAddress ? quint16((before.portAddress() + 0x0123) & 0x7FFF)
+                                                          : quint16((before.portAddress() + 0x23) & 0xFF);
         QList<RDM_Communication::PortAddressAnswer> answers;
         RDM_Communication::PortAddressWait wait;
         std::atomic<bool> done{false};

@@ -252,16 +252,22 @@ private slots:
     // cable's line and is what the next read hands over. The user meanwhile changed the
     // value on the fixture's own menu: the late answer, the old value, is not the answer
     // to the next GET of the same parameter, on an exchange or on a read of its own (a
-    // firmware block's acknowledgement). The one after gets the value as it is.
+    // firmware block's acknowledgement). The one after gets the value as it is. Between
+    // the two GETs go requests without reply (broadcasts, a discovery's branches); 255 of
+    // them bring the transaction numbers round to the late answer's own.
     void lateAnswerToAnEarlierRequestIsNotTaken_data()
     {
         QTest::addColumn<bool>("separateRead");
-        QTest::newRow("exchange") << false;
-        QTest::newRow("send, then read") << true;
+        QTest::addColumn<int>("between");
+        for (int between : {0, 1, 255}) {
+            QTest::addRow("exchange, %d between", between) << false << between;
+            QTest::addRow("send, then read, %d between", between) << true << between;
+        }
     }
     void lateAnswerToAnEarlierRequestIsNotTaken()
     {
         QFETCH(bool, separateRead);
+        QFETCH(int, between);
         SimRig rig;
         QVERIFY(rig.start());
         rig.cable->setLateAnswersKept(true);
@@ -282,6 +288,11 @@ private slots:
         QCOMPARE(readAddress(), -1); // timed out
         fixture.clearFaults();
         fixture.device().dmxAddress = 202;
+        for (int i = 0; i < between; ++i) {
+            RDM_Packet broadcast = request(0xFFFFFFFFFFFFLL, SimRdm::IDENTIFY_DEVICE, RDM_Packet::SET_COMMAND,
+                                           QByteArray(1, '\0'));
+            QVERIFY(rig.rdm->send_RDM_Message(broadcast, false, {}, 0));
+        }
         QCOMPARE(readAddress(), -1); // the late answer to the first request
         QCOMPARE(readAddress(), 202);
     }

@@ -123,8 +123,10 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
 
     // A node that states 8-bit port-addresses only (Status2 bit 3 clear) has the
     // port-addresses 0-255: it takes and sends Net as 0, and its byte 18 is no Net. A
-    // reply that ends before Status2 states nothing either way: its byte 18 stands.
-    const bool fifteenBit = datagram.size() <= kStatus2 || (byteAt(datagram, kStatus2) & 0x08) != 0;
+    // reply that ends before Status2 comes from a node older than 15-bit port-addresses:
+    // its missing Status2 counts as zero like every missing field, and whatever its byte
+    // 18 holds (early nodes leave anything there) is no Net either.
+    const bool fifteenBit = (byteAt(datagram, kStatus2) & 0x08) != 0;
     const uint8_t net = fifteenBit ? byteAt(datagram, 18) : 0;
     const uint8_t subNet = byteAt(datagram, 19);
     const int ports = int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2));

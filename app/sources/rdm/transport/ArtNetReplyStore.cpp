@@ -82,13 +82,20 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
     // its port are all it tells.
     const bool fromNodeAsked = request.sentTo.isEmpty() || reply.sender == request.sentTo;
     const auto agrees = [](int carried, int asked) { return asked < 0 || carried < 0 || carried == asked; };
-    if (!fromNodeAsked || !agrees(reply.portAddress, request.portAddress))
+    // A reply kept from before the request went out answers an earlier one, even where
+    // its number has come round again.
+    const bool storedBefore = request.storedAfter > 0 && reply.arrival <= request.storedAfter;
+    if (!fromNodeAsked || !agrees(reply.portAddress, request.portAddress) || storedBefore)
         return false;
     if (isStatusReply(reply.datagram))
         return true;
     const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
+    const bool oneOfCopies = request.transactionNumber >= 0 || request.oneOfTransactions.none()
+                             || reply.transactionNumber < 0
+                             || request.oneOfTransactions.test(size_t(reply.transactionNumber & 0xFF));
     return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
-           && agrees(reply.subDevice, request.subDevice) && agrees(reply.transactionNumber, request.transactionNumber);
+           && agrees(reply.subDevice, request.subDevice) && agrees(reply.transactionNumber, request.transactionNumber)
+           && oneOfCopies;
 }
 
 int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, const Request &request)

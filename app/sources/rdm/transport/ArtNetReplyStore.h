@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include <bitset>
 #include <cstdint>
 
 // The ArtRdm replies received and not yet read, by PID (held form), at most one per
@@ -37,7 +38,10 @@ public:
     // checked), from the port-address it went to, with the response class of its command
     // class, its sub-device and its transaction number. A reply from another port, or one
     // to another request of the fixture (another sub-device, a SET where a GET was asked,
-    // the same request sent earlier), answers nothing.
+    // the same request sent earlier), answers nothing. A request sent as several copies
+    // (one per port-address) is answered under the number of any copy; and a reply stored
+    // before the request went out answers another request, whatever number it carries
+    // (numbers come round again after 256 requests).
     struct Request
     {
         qint64 uid = 0;
@@ -46,6 +50,11 @@ public:
         int commandClass = -1;
         int subDevice = -1;
         int transactionNumber = -1;
+        // With transactionNumber -1: the numbers of the copies sent (none set: not checked).
+        std::bitset<256> oneOfTransactions{};
+        // Only replies stored after this mark (lastArrival() when the request went out; 0:
+        // any).
+        quint64 storedAfter = 0;
     };
 
     // Keeps `reply` under `key`, in place of an earlier one that says the same of itself
@@ -75,6 +84,9 @@ public:
     int smallestKeyFrom(const Request &request) const;
     int smallestKeyFrom(qint64 asked, const QString &sentTo) const { return smallestKeyFrom(Request{asked, sentTo}); }
     int count() const;
+    // The mark of the last reply stored so far: a request sent now is answered only by
+    // replies stored behind it.
+    quint64 lastArrival() const { return m_arrivals; }
 
     // Whether a reply from `source` answers a request to `asked` (all-call and
     // manufacturer broadcasts included).

@@ -489,7 +489,9 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             fault = QStringLiteral("UID count above 200");
         else if (!tod->uidsComplete || !tod->lengthFits(data.size()))
             fault = QStringLiteral("length does not match its UID count");
-        else if (tod->block * RDM_ARTNET_CommunicationDetail::kMaxUidsPerTod + tod->count > tod->total)
+        // Blocks hold up to 200 UIDs, fewer where a node's buffer is small: a block
+        // follows as many blocks as its number, each of one UID at the least.
+        else if (tod->block + tod->count > tod->total)
             fault = QStringLiteral("block beyond its UID total");
         std::optional<ArtNetPortInfo> record;
         if (fault.isEmpty()) {
@@ -1050,9 +1052,10 @@ bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
     LOG_FUNCTION();
     const uint16_t key = packet.heldPid();
     ArtNetReplyStore::Request request{packet.destination(), QString()}; // from any node
-    request.transactionNumber = m_awaitedTransaction.load();
     packet.clear();
     QMutexLocker wait(&s_waitMutex);
+    request.oneOfTransactions = m_awaitedTransactions;
+    request.storedAfter = m_awaitedAfter;
     return receiveReply(key, request, packet, readLog()) == Received::Frame;
 }
 
@@ -1208,9 +1211,13 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
     }
     QList<uint16_t> sentAddresses;
     QList<uint8_t> usedPorts;
-    int lastNumber = -1;
-    int numbersSent = 0;
-    m_awaitedTransaction.store(-1);
+    {
+        // A reply read on its own answers one of the copies about to go out: none kept
+        // from before them, whatever number it carries.
+        QMutexLocker wait(&s_waitMutex);
+        m_awaitedTransactions.reset();
+        m_awaitedAfter = m_replies.lastArrival();
+    }
     for (qint64 t : std::as_const(targets)) {
         // A UID no node announced has no port record; its default would be
         // port-address 0, where it would reach whatever fixtures listen there.
@@ -1230,11 +1237,12 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         sentAddresses.append(pa);
         usedPorts.append(rec.port);
         packet[RDM_Packet::PortIdResponseType] = rec.rdmPortId();
-        lastNumber = nextTransactionNumber();
-        ++numbersSent;
-        packet.stampTransactionNumber(uint8_t(lastNumber));
-        // A reply read on its own answers the one request that asked for it.
-        m_awaitedTransaction.store(expectReply && numbersSent == 1 ? lastNumber : -1);
+        const uint8_t number = nextTransactionNumber();
+        packet.stampTransactionNumber(number);
+        if (expectReply) {
+            QMutexLocker wait(&s_waitMutex);
+            m_awaitedTransactions.set(number);
+        }
         QString ip = listMode ? broadcast : ips.value(t);
         if (ip.isEmpty())
             ip = broadcast;

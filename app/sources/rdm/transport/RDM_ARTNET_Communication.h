@@ -15,6 +15,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -349,9 +350,11 @@ private:
     // One sequence of transaction numbers for every link, so that two links asking the
     // same fixture the same thing never send the same number close together.
     static std::atomic<uint8_t> s_nextTransaction;
-    // The number of this link's last request sent for a reply that recv_RDM_Message
-    // reads on its own (-1: none, or several requests went out).
-    std::atomic<int> m_awaitedTransaction{-1};
+    // What a reply that recv_RDM_Message reads on its own must carry: the number of one
+    // of the copies this link's last send_RDM_Message sent for a reply (none: the send
+    // wanted none), and arrival after that send began. Guarded by s_waitMutex.
+    std::bitset<256> m_awaitedTransactions;
+    quint64 m_awaitedAfter = 0;
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
     // This link's own: the RDM page's stop ends its exchanges, never those of a firmware

@@ -9,6 +9,7 @@
 
 TicketLock RDM_USB_Communication::s_exchangeMutex;
 uint8_t RDM_USB_Communication::s_nextTransaction = 0;
+std::bitset<256> RDM_USB_Communication::s_numbersOnTheLine;
 std::mutex RDM_USB_Communication::s_holdLock;
 std::map<const Communication *, int> RDM_USB_Communication::s_holders;
 
@@ -111,10 +112,18 @@ bool RDM_USB_Communication::requestBytes(const RDM_Packet &packet, uint8_t *out,
     return true;
 }
 
-uint8_t RDM_USB_Communication::numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length)
+uint8_t RDM_USB_Communication::numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length,
+                                                    bool withReply)
 {
     RDM_Packet sent = packet;
-    const uint8_t number = s_nextTransaction++;
+    // A line that left every number's answer unread holds nothing worth passing over.
+    if (s_numbersOnTheLine.all())
+        s_numbersOnTheLine.reset();
+    uint8_t number = s_nextTransaction++;
+    while (s_numbersOnTheLine.test(number))
+        number = s_nextTransaction++;
+    if (withReply)
+        s_numbersOnTheLine.set(number);
     sent.stampTransactionNumber(number);
     requestBytes(sent, out, length);
     return number;
@@ -122,8 +131,11 @@ uint8_t RDM_USB_Communication::numberedRequestBytes(const RDM_Packet &packet, ui
 
 bool RDM_USB_Communication::answersTransaction(RDM_Packet &packet, uint8_t sent)
 {
-    if (packet.transactionNumber() == sent)
+    if (packet.transactionNumber() == sent) {
+        // The line handed over the answer to the last request: nothing older waits on it.
+        s_numbersOnTheLine.reset();
         return true;
+    }
     // The cable hands over what its line last carried: an answer to an earlier request
     // that came late (or again) would be read as this request's value.
     LOG_INFO(QStringLiteral("Reply to an earlier request not taken: transaction %1, sent %2")
@@ -218,7 +230,7 @@ bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectRepl
     const uint16_t heldPid = packet.heldPid();
     {
         std::lock_guard lock(s_exchangeMutex);
-        const uint8_t number = numberedRequestBytes(packet, buffer, &length);
+        const uint8_t number = numberedRequestBytes(packet, buffer, &length, expectReply);
         m_awaitedTransaction.store(expectReply ? number : -1);
         uint32_t transferred = 0;
         if (isAborted()
@@ -301,7 +313,7 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const int64_t askedUid = packet.destination();
 
     std::lock_guard lock(s_exchangeMutex);
-    const uint8_t number = numberedRequestBytes(packet, buffer, &length);
+    const uint8_t number = numberedRequestBytes(packet, buffer, &length, true);
     uint32_t transferred = 0;
     if (isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueWithReply, 0, buffer, length, &transferred))
@@ -360,7 +372,7 @@ bool RDM_USB_Communication::send_And_Receive_Discovery_Message(RDM_Packet &packe
     uint32_t transferred = 0;
     const bool fits = requestBytes(packet, response, &length);
     if (fits)
-        numberedRequestBytes(packet, response, &length);
+        numberedRequestBytes(packet, response, &length, false);
     if (!fits || isAborted()
         || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, kValueDiscovery, 0, response, length,
                                           &transferred)) {

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,12 +67,14 @@ private:
     // Copies frame bytes 1 .. message length + 1 into out; false when they do not
     // fit the cable's data stage (nothing may then be sent).
     static bool requestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
-    // The request numbered with the cable's next transaction number, copied into out as
-    // requestBytes copies it (the caller has checked that it fits); the caller's frame
-    // stays as it was. Expects the exchange lock held. Returns the number.
-    static uint8_t numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length);
+    // The request numbered with the cable's next transaction number that no answer still
+    // on the line may carry, copied into out as requestBytes copies it (the caller has
+    // checked that it fits); the caller's frame stays as it was. withReply: the request
+    // asks for an answer, which may stay on the line unread. Expects the exchange lock
+    // held. Returns the number.
+    static uint8_t numberedRequestBytes(const RDM_Packet &packet, uint8_t *out, uint16_t *length, bool withReply);
     // Whether a reply read into `packet` answers the request numbered `sent`; a reply to
-    // another request is logged and the frame cleared.
+    // another request is logged and the frame cleared. Expects the exchange lock held.
     static bool answersTransaction(RDM_Packet &packet, uint8_t sent);
     void pause(uint16_t heldPid) const;
     void pauseMs(int ms) const;
@@ -107,6 +110,12 @@ private:
     // One sequence for every link, so that two links asking the same fixture the same
     // thing never send the same number close together.
     static uint8_t s_nextTransaction;
+    // The numbers of requests with reply sent since the cable last handed over the answer
+    // to the request just sent: an answer to any of them may still wait on the line (a
+    // late one), to be handed over at a later read. Numbers come round after 256
+    // requests; one of these coming round again would make such an answer look like the
+    // new request's own, so they are passed over. Under s_exchangeMutex.
+    static std::bitset<256> s_numbersOnTheLine;
     // The number of this link's last request sent for a reply that recv_RDM_Message
     // reads on its own (-1: none).
     std::atomic<int> m_awaitedTransaction{-1};
