@@ -1,7 +1,8 @@
 // Show files: reading a 1000-fixture show (24 channels, 30 scenes each) against a
 // plain read of the same bytes, so the ratio is the reader's own cost; the selection
 // table's read, which adds the model lookup over 200 discovered fixtures; and
-// building the same show's bytes; and the heap a hostile show makes the reader keep.
+// building the same show's bytes; the heap a hostile show makes the reader keep; and
+// linking a show of many models.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_ShowFile.h"
+#include "standalone/StandAlone_ShowLinker.h"
 #include "RdmRecordBuilder.h"
 #include "utility/DocumentsFolder.h"
 
@@ -177,6 +179,24 @@ static void BM_HostileShowHeap(benchmark::State &state)
     state.counters["fixtures"] = fixtures;
 }
 BENCHMARK(BM_HostileShowHeap)->ArgName("shared")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Linking a show of N fixtures, each of a model of its own, to a rig of one fixture:
+// the time should grow with N as N does (the fitted complexity says which way).
+static void BM_LinkManyModels(benchmark::State &state)
+{
+    QList<StandAlone_ShowFixture> show(state.range(0));
+    for (qsizetype i = 0; i < show.size(); ++i) {
+        show[i].deviceModelId = quint16(i + 1);
+        show[i].fixtureId = quint16(i + 1);
+    }
+    RDM_ConfigParameters fixture = RdmRecordBuilder(0x545200000001LL);
+    fixture.deviceModelId.setRead(0);
+    const QList<RDM_ConfigParameters> rig{fixture};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StandAlone_ShowLinker::checkForAutoLink(show, rig));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LinkManyModels)->RangeMultiplier(4)->Range(1024, 65535)->Complexity()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -4,12 +4,15 @@
 // elements, attributes, entities and nesting repeated, elements, members and lines
 // removed, doubled, swapped and repeated, values of other types, numbers in text and
 // attributes set to the edges of the integer types, zip headers with lying sizes and
-// counts. Every mutant runs in a child process of its own
+// counts, show-file chunks repeated (as copies and as fixtures of models of their
+// own) and their counts set to edges, floods of Art-Net datagrams from many nodes, for
+// many ports and listing many UIDs. Every mutant runs in a child process of its own
 // with a deadline; crashes, sanitizer reports, deadlines passed and inputs that take
 // far more time or memory than their seed are reported, and the input kept.
 //
 //   mutate_Readers                       lists the readers
 //   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder] [-g]
+//   mutate_Readers <reader> -f input [-f input]...   reads kept inputs, with their cost
 //
 // -n: mutants per seed at most; -d: the deadline of one mutant; -o: where findings
 // are kept; -s: the random seed; -r: the source tree, whose fuzz corpora are seeds
@@ -45,6 +48,7 @@
 
 #include "ArtNetReceiveHarness.h"
 #include "GdtfBuilder.h"
+#include "RdmRecordBuilder.h"
 #include "TovrekImageBuilder.h"
 #include "VrennFileBuilder.h"
 #include "cloud/CloudManifest.h"
@@ -59,16 +63,25 @@
 #include "library/ParseXML.h"
 #include "platform/UsbDeviceId.h"
 #include "rdm/table/ColumnWidthStore.h"
+#include "rdm/transport/ArtNetPackets.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "standalone/StandAlone_ShowFile.h"
+#include "standalone/StandAlone_ShowLinker.h"
+#include "standalone/StandAlone_ShowModelLookup.h"
+#include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateParameterEncoding.h"
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
+#include "utility/AppConstants.h"
 #include "utility/QVSettings.h"
 
 namespace {
 
-enum class Shape { Binary, Xml, Json, Zip, Text };
+// Show: a signature, then chunks of a type byte, a 16-bit big-endian length and the
+// payload. Datagrams: records of a 16-bit sender number, a 16-bit length and the
+// datagram, as the Art-Net flood reader takes them.
+enum class Shape { Binary, Xml, Json, Zip, Text, Show, Datagrams };
 
 struct Reader
 {
@@ -138,6 +151,9 @@ QByteArray sampleManifest()
            "FixtureEntries_v220Url=\"https://h/c/fx.json\" FirmwareBasePath=\"fw\" FixtureBasePath=\"fx\"/>"
            "<SoftwareNotifyText>New &amp; <b>better</b></SoftwareNotifyText></Manifest>";
 }
+
+// A record of a flood (below, with the mutations).
+QByteArray floodRecord(quint16 sender, const QByteArray &datagram);
 
 QList<Reader> readers()
 {
@@ -236,9 +252,35 @@ QList<Reader> readers()
                          for (auto it = g.begin(); it != g.end(); ++it)
                              SettingsTemplateFile::parsePid(it.value().toObject().value("PID").toString());
                      }
+                     // The applier's way: its list of entries, their requests and the
+                     // auto-increment table for three fixtures, nothing sent.
+                     RDM_TemplateApply run(nullptr, nullptr,
+                                           {ApplyFixture{USB_CABLE, 0x545200000001LL, 0}, ApplyFixture{USB_CABLE, 0x545200000002LL, 0},
+                                            ApplyFixture{USB_CABLE, 0x545200000003LL, 0}},
+                                           QStringList{QStringLiteral("Mode 1")}, 16, dir, QStringLiteral("Model"),
+                                           QStringLiteral("M_F_T.json"));
+                     if (!run.collectApplyAndSupportedParametersByFixtureModel())
+                         return;
+                     TemplateParameterEncoding::State state;
+                     for (const ApplyParameter &entry : run.applyList())
+                         TemplateParameterEncoding::encode(entry, state, true);
+                     if (run.autoIncrementFlag())
+                         run.generateAutoTable();
                  }});
-    list.append({"show_file", Shape::Binary, {"tests/standalone/fuzz/corpus_show_file"}, {},
-                 [](const QByteArray &input, const QString &) { StandAlone_ShowFile::parse(input); }});
+    // A show as the load path takes it: read, its models named from the rig, and
+    // linked to the rig (one fixture of model 1, fixture ID 1).
+    list.append({"show_file", Shape::Show, {"tests/standalone/fuzz/corpus_show_file"}, {},
+                 [](const QByteArray &input, const QString &) {
+                     StandAlone_ShowFile::ReadResult show = StandAlone_ShowFile::parse(input);
+                     RDM_ConfigParameters fixture = RdmRecordBuilder(0x545200000001LL);
+                     fixture.deviceModelId.setRead(1);
+                     fixture.fixtureId.setRead(1);
+                     const QList<RDM_ConfigParameters> rig{fixture};
+                     for (StandAlone_ShowFixture &f : show.fixtures)
+                         StandAlone_ShowModelLookup::apply(f, rig, {});
+                     StandAlone_ShowLinker::checkForAutoLink(show.fixtures, rig);
+                     StandAlone_ShowLinker::linkMap(show.fixtures, int(rig.size()));
+                 }});
     list.append({"fw_vrenn", Shape::Binary, {"tests/firmware/filehandler/fuzz/corpus_vrenn"},
                  [](const QString &) {
                      return QList<QByteArray>{VrennFileBuilder::file(
@@ -320,6 +362,28 @@ QList<Reader> readers()
                  [](const QByteArray &input, const QString &) {
                      static ArtNetReceiveHarness harness;
                      harness.feed(input);
+                 }});
+    // Floods of datagrams from many nodes: each input on a transport of its own, so that
+    // what it measures is what its own datagrams build up.
+    list.append({"artnet_flood", Shape::Datagrams, {},
+                 [](const QString &) {
+                     QByteArray flood = floodRecord(0, ArtNetReceiveHarness::pollReply())
+                                        + floodRecord(0, ArtNetReceiveHarness::todData(0, 200, 201, 0x545200000001LL))
+                                        + floodRecord(1, ArtNetReceiveHarness::pollReply(239, 1))
+                                        + floodRecord(1, ArtNetReceiveHarness::todData(0, 3, 3, 0x545300000001LL, 1));
+                     // The ArtRdm replies of the receive corpus, from the first node.
+                     QDirIterator it(sourceRoot() + QStringLiteral("/tests/rdm/fuzz/corpus_artnet_receive"), QDir::Files);
+                     while (it.hasNext()) {
+                         const QByteArray input = readFile(it.next());
+                         const QByteArray datagram = input.mid(1);
+                         if (ArtNetPackets::opCode(datagram) == ArtNetPackets::kOpRdm)
+                             flood += floodRecord(0, datagram);
+                     }
+                     return QList<QByteArray>{flood};
+                 },
+                 [](const QByteArray &input, const QString &) {
+                     ArtNetReceiveHarness harness;
+                     harness.feedFlood(input);
                  }});
     // The settings files, as a user's editor or a cut write may leave them: the same
     // text in the program's store, the column widths' store and the default one.
@@ -409,6 +473,151 @@ quint32 getLe(const QByteArray &b, qsizetype at, int width)
     return v;
 }
 
+// ---------------------------------------------------------------- show files and floods
+
+// The chunks of a show file: from the type byte to the end of the payload its length
+// gives (or of the file).
+struct Chunk
+{
+    qsizetype at, end;
+    quint8 type;
+};
+
+QList<Chunk> showChunks(const QByteArray &show)
+{
+    QList<Chunk> out;
+    if (!show.startsWith(SIGNATURE_STAND_ALONE_SHOW))
+        return out;
+    for (qsizetype at = SIGNATURE_STAND_ALONE_SHOW.size(); show.size() - at >= 3;) {
+        const qsizetype length = qsizetype(uint8_t(show[at + 1])) << 8 | uint8_t(show[at + 2]);
+        const qsizetype end = std::min(show.size(), at + 3 + length);
+        out.append({at, end, quint8(show[at])});
+        at = end;
+    }
+    return out;
+}
+
+QByteArray showChunk(quint8 type, const QByteArray &payload)
+{
+    QByteArray out(3, '\0');
+    out[0] = char(type);
+    putInt(out, 1, quint64(payload.size()), 2, true);
+    return out + payload;
+}
+
+// A fixture chunk of `scenes` scenes of `channels` channels.
+QByteArray showFixture(quint16 fixtureId, quint16 model, int channels, int scenes)
+{
+    QByteArray payload(7, '\0');
+    putInt(payload, 0, fixtureId, 2, true);
+    putInt(payload, 2, model, 2, true);
+    payload[5] = 1;                         // mode
+    payload[6] = char(channels);
+    return showChunk(2, payload + QByteArray(qsizetype(channels) * scenes, '\x7F'));
+}
+
+// A show's start: signature, name and a scene list of `scenes` scenes.
+QByteArray showStart(int scenes)
+{
+    QByteArray times(1 + 4 * scenes, '\x01');
+    times[0] = char(scenes);
+    return SIGNATURE_STAND_ALONE_SHOW + showChunk(0, "Show") + showChunk(1, times);
+}
+
+// `times` copies of a chunk; fixture chunks each under fixture ID and model i + 1, so
+// that the copies are fixtures of their own, as a real show's are.
+QByteArray renumberedChunks(const QByteArray &chunk, qsizetype times)
+{
+    if (chunk.isEmpty())
+        return {};
+    times = std::min<qsizetype>(times, kMaxMutant / chunk.size());
+    QByteArray out;
+    out.reserve(chunk.size() * times);
+    for (qsizetype i = 0; i < times; ++i) {
+        out += chunk;
+        if (chunk.size() >= 7 && chunk[0] == 2) {
+            putInt(out, out.size() - chunk.size() + 3, quint64(i + 1), 2, true);
+            putInt(out, out.size() - chunk.size() + 5, quint64(i + 1), 2, true);
+        }
+    }
+    return out;
+}
+
+// A flood's records: a 16-bit sender number, a 16-bit length, the datagram.
+struct FloodRecord
+{
+    qsizetype at, end;
+};
+
+QList<FloodRecord> floodRecords(const QByteArray &flood)
+{
+    QList<FloodRecord> out;
+    for (qsizetype at = 0; flood.size() - at >= 4;) {
+        const qsizetype length = qsizetype(uint8_t(flood[at + 2])) << 8 | uint8_t(flood[at + 3]);
+        const qsizetype end = std::min(flood.size(), at + 4 + length);
+        out.append({at, end});
+        at = end;
+    }
+    return out;
+}
+
+QByteArray floodRecord(quint16 sender, const QByteArray &datagram)
+{
+    QByteArray out(4, '\0');
+    putInt(out, 0, sender, 2, true);
+    putInt(out, 2, quint64(datagram.size()), 2, true);
+    return out + datagram.left(0xFFFF);
+}
+
+// How a flood's record is varied from copy to copy.
+enum class Vary { Sender, Port, Uids };
+
+// Copy i of a record: sent by another node, or (an ArtPollReply) for another port
+// (bind index, universe, sub-net, net), or (an ArtTodData) listing other UIDs.
+QByteArray variedRecord(QByteArray record, qsizetype i, Vary vary)
+{
+    if (record.size() < 4)
+        return record;
+    const quint16 opCode = record.size() >= 14 ? quint16(uint8_t(record[12]) | uint8_t(record[13]) << 8) : 0;
+    switch (vary) {
+    case Vary::Sender:
+        putInt(record, 0, quint64((uint8_t(record[0]) << 8 | uint8_t(record[1])) + i) & 0xFFFF, 2, true);
+        break;
+    case Vary::Port:
+        if (opCode == ArtNetPackets::kOpPollReply && record.size() > 4 + 211) {
+            record[4 + 211] = char(1 + i % 255);         // BindIndex
+            record[4 + 190] = char((i / 255) % 16);      // SwOut[0]
+            record[4 + 19] = char((i / 255 / 16) % 16);  // SubSwitch
+            record[4 + 18] = char((i / 255 / 256) % 128); // NetSwitch
+        }
+        break;
+    case Vary::Uids:
+        if (opCode == ArtNetPackets::kOpTodData && record.size() >= 4 + 28) {
+            const int count = uint8_t(record[4 + 27]);
+            for (int u = 0; u < count && 4 + 28 + 6 * u + 6 <= record.size(); ++u) {
+                quint64 uid = 0;
+                for (int b = 0; b < 6; ++b)
+                    uid = uid << 8 | uint8_t(record[4 + 28 + 6 * u + b]);
+                putInt(record, 4 + 28 + 6 * u, uid + quint64(i) * quint64(std::max(1, count)), 6, true);
+            }
+        }
+        break;
+    }
+    return record;
+}
+
+QByteArray variedRecords(const QByteArray &record, qsizetype times, Vary vary)
+{
+    if (record.isEmpty())
+        return {};
+    times = std::min<qsizetype>(times, kMaxMutant / record.size());
+    QByteArray out;
+    out.reserve(record.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        out += variedRecord(record, i, vary);
+    return out;
+}
+
 class Mutator
 {
 public:
@@ -434,6 +643,10 @@ public:
         }
         if (m_shape == Shape::Zip)
             zip();
+        if (m_shape == Shape::Show)
+            chunkMutations();
+        if (m_shape == Shape::Datagrams)
+            datagrams();
         return m_out;
     }
 
@@ -475,7 +688,7 @@ private:
     }
     void integers()
     {
-        if (m_shape != Shape::Binary && m_shape != Shape::Zip)
+        if (m_shape != Shape::Binary && m_shape != Shape::Zip && m_shape != Shape::Show)
             return;
         struct Value { quint64 v; int width; };
         static const Value values[] = {{0, 1},          {1, 1},           {0x7F, 1},       {0xFF, 1},
@@ -692,6 +905,23 @@ private:
                 }, where + " swapped with <" + f.name + ">");
             }
         }
+        // Every element name (up to 64) nested in itself, a few levels and very deep:
+        // the start tag repeated, then as many closes.
+        QList<QByteArray> nestedNames;
+        for (const Element &e : elements) {
+            if (nestedNames.contains(e.name) || nestedNames.size() >= 64)
+                continue;
+            nestedNames.append(e.name);
+            const qsizetype tagEnd = m_seed.indexOf('>', e.at);
+            if (tagEnd < 0)
+                continue;
+            const bool selfClosing = m_seed[tagEnd - 1] == '/';
+            const QByteArray open = m_seed.mid(e.at, tagEnd - e.at - (selfClosing ? 1 : 0)) + ">";
+            const QByteArray close = "</" + e.name + ">";
+            for (qsizetype depth : {qsizetype(70), qsizetype(3000), qsizetype(100000)})
+                add([=, this] { return QByteArray(m_seed.left(e.at) + repeatedTo(open, depth) + repeatedTo(close, depth) + m_seed.mid(e.end)); },
+                    "<" + e.name + "> at " + QByteArray::number(e.at) + " nested " + QByteArray::number(depth));
+        }
         static const QRegularExpression numeric(QStringLiteral("=\"(-?[0-9]+)\""));
         QList<QPair<qsizetype, qsizetype>> values;
         auto it = numeric.globalMatch(QString::fromLatin1(m_seed));
@@ -814,6 +1044,84 @@ private:
                     "number in a string at " + QByteArray::number(v.first) + " set to " + edge);
         }
     }
+    // Show files: every chunk (up to 200) removed, doubled, repeated (as copies and as
+    // fixtures of their own), swapped with the next; its length, scene count, label
+    // length and channel count set to edges; and shows as large as the format allows.
+    void chunkMutations()
+    {
+        const QList<Chunk> chunks = ::showChunks(m_seed);
+        const qsizetype step = std::max<qsizetype>(1, chunks.size() / 200);
+        bool fixtures = false;
+        for (qsizetype i = 0; i < chunks.size(); i += step) {
+            const Chunk c = chunks[i];
+            const QByteArray chunk = m_seed.mid(c.at, c.end - c.at);
+            const QByteArray where = "chunk " + QByteArray::number(c.type) + " at " + QByteArray::number(c.at);
+            add([=, this] { return QByteArray(m_seed.left(c.at) + m_seed.mid(c.end)); }, where + " removed");
+            add([=, this] { return QByteArray(m_seed.left(c.end) + chunk + m_seed.mid(c.end)); }, where + " doubled");
+            add([=, this] { return QByteArray(m_seed.left(c.at) + repeatedTo(chunk, 100000) + m_seed.mid(c.end)); },
+                where + " repeated 100000");
+            if (c.type == StandAlone_ShowFile::FixtureChunk) {
+                fixtures = true;
+                add([=, this] { return QByteArray(m_seed.left(c.at) + renumberedChunks(chunk, 100000) + m_seed.mid(c.end)); },
+                    where + " repeated 100000 under new IDs and models");
+            }
+            if (i + 1 < chunks.size()) {
+                const Chunk n = chunks[i + 1];
+                add([=, this] { return QByteArray(m_seed.left(c.at) + m_seed.mid(n.at, n.end - n.at) + chunk + m_seed.mid(n.end)); },
+                    where + " swapped with the next");
+            }
+            const auto field = [&](qsizetype at, int width, std::initializer_list<quint32> values, const char *what) {
+                if (at + width > c.end)
+                    return;
+                for (quint32 v : values)
+                    add([this, at, width, v] {
+                        QByteArray b = m_seed;
+                        putInt(b, at, v, width, true);
+                        return b;
+                    }, where + " " + what + " = " + QByteArray::number(v));
+            };
+            const quint32 length = quint32(c.end - c.at - 3);
+            field(c.at + 1, 2, {0u, 1u, length - 1, length + 1, 0xFFFEu, 0xFFFFu}, "length");
+            if (c.type == StandAlone_ShowFile::ScreenInfoChunk)
+                field(c.at + 3, 1, {0u, 1u, 254u, 255u}, "scene count");
+            if (c.type == StandAlone_ShowFile::FixtureChunk) {
+                field(c.at + 7, 1, {0u, 32u, 33u, 255u}, "label length");
+                const qsizetype labelBytes = c.at + 7 < c.end ? uint8_t(m_seed[c.at + 7]) : 0;
+                field(c.at + 9 + labelBytes, 1, {0u, 1u, 2u, 223u, 224u, 255u}, "channel count");
+            }
+        }
+        if (!fixtures)
+            return;
+        // Every field consistent: 255 scenes, fixtures of 223 channels up to the
+        // mutant's size; and 70,000 fixtures of no scenes, each of its own model.
+        add([] { return QByteArray(showStart(255) + renumberedChunks(showFixture(1, 1, 223, 255), 100000)); },
+            "255 scenes, fixtures of 223 channels up to the size limit");
+        add([] { return QByteArray(showStart(0) + renumberedChunks(showFixture(1, 1, 1, 0), 70000)); },
+            "70000 fixtures of no scenes, each of its own model");
+        add([] { return QByteArray(showStart(0) + repeatedTo(showFixture(1, 1, 1, 0), 70000)); },
+            "70000 fixtures of no scenes, one ID and model");
+    }
+    // Floods of datagrams: every record (up to 200) removed, doubled, and repeated
+    // 100000 times as it is, from new senders, for new ports and with new UIDs.
+    void datagrams()
+    {
+        const QList<FloodRecord> records = floodRecords(m_seed);
+        const qsizetype step = std::max<qsizetype>(1, records.size() / 200);
+        for (qsizetype i = 0; i < records.size(); i += step) {
+            const FloodRecord r = records[i];
+            const QByteArray record = m_seed.mid(r.at, r.end - r.at);
+            const QByteArray where = "record at " + QByteArray::number(r.at);
+            add([=, this] { return QByteArray(m_seed.left(r.at) + m_seed.mid(r.end)); }, where + " removed");
+            add([=, this] { return QByteArray(m_seed.left(r.end) + record + m_seed.mid(r.end)); }, where + " doubled");
+            add([=, this] { return QByteArray(m_seed.left(r.at) + repeatedTo(record, 100000) + m_seed.mid(r.end)); },
+                where + " repeated 100000");
+            for (const auto &[vary, what] : {std::pair{Vary::Sender, "from new senders"}, std::pair{Vary::Port, "for new ports"},
+                                             std::pair{Vary::Uids, "with new UIDs"}})
+                add([=, this] { return QByteArray(m_seed.left(r.at) + variedRecords(record, 100000, vary) + m_seed.mid(r.end)); },
+                    where + " repeated 100000 " + what);
+        }
+    }
+
 public:
     // For the growth measure: up to 8 pieces of the seed (elements, members, lines or
     // slices), each repeated `times` times in place.
@@ -834,6 +1142,12 @@ public:
                 spans.append({at, end < 0 ? m_seed.size() : end + 1});
                 at = spans.last().second;
             }
+        } else if (m_shape == Shape::Show) {
+            for (const Chunk &c : showChunks(m_seed))
+                spans.append({c.at, c.end});
+        } else if (m_shape == Shape::Datagrams) {
+            for (const FloodRecord &r : floodRecords(m_seed))
+                spans.append({r.at, r.end});
         } else {
             for (int k = 0; k < 8 && m_seed.size() > 16; ++k) {
                 const qsizetype at = m_seed.size() * k / 8;
@@ -845,9 +1159,31 @@ public:
         for (qsizetype i = 0; i < spans.size(); i += step) {
             const auto [at, end] = spans[i];
             const QByteArray piece = m_seed.mid(at, end - at) + separator;
-            out.append({[=, this] { return QByteArray(m_seed.left(end) + separator + repeatedTo(piece, times - 1).chopped(separator.size()) + m_seed.mid(end)); },
-                        "piece at " + QByteArray::number(at) + " (" + QByteArray::number(end - at) + " bytes) x"
-                            + QByteArray::number(times)});
+            const QByteArray how = "piece at " + QByteArray::number(at) + " (" + QByteArray::number(end - at) + " bytes) x"
+                                   + QByteArray::number(times);
+            if (m_shape == Shape::Show) {
+                // A show's fixtures are fixtures of their own, as a real show's are.
+                out.append({[=, this] { return QByteArray(m_seed.left(at) + renumberedChunks(piece, times) + m_seed.mid(end)); }, how});
+            } else if (m_shape == Shape::Datagrams) {
+                // A flood builds state only as it varies: many nodes, many ports, many UIDs.
+                for (const auto &[vary, what] : {std::pair{Vary::Sender, " from new senders"}, std::pair{Vary::Port, " for new ports"},
+                                                 std::pair{Vary::Uids, " with new UIDs"}})
+                    out.append({[=, this] { return QByteArray(m_seed.left(at) + variedRecords(piece, times, vary) + m_seed.mid(end)); },
+                                how + what});
+            } else {
+                out.append({[=, this] { return QByteArray(m_seed.left(end) + separator + repeatedTo(piece, times - 1).chopped(separator.size()) + m_seed.mid(end)); },
+                            how});
+                // A member under new names: an object of as many members.
+                const qsizetype keyEnd = m_shape == Shape::Json ? piece.indexOf('"', 1) : -1;
+                if (keyEnd > 0)
+                    out.append({[=, this] {
+                                    QByteArray many;
+                                    for (qsizetype k = 1; k < times && many.size() < kMaxMutant; ++k)
+                                        many += "," + piece.left(keyEnd) + "#" + QByteArray::number(k) + piece.mid(keyEnd).chopped(separator.size());
+                                    return QByteArray(m_seed.left(end) + many + m_seed.mid(end));
+                                },
+                                how + " under new names"});
+            }
         }
         return out;
     }
@@ -1130,6 +1466,7 @@ int main(int argc, char **argv)
     quint32 rngSeed = 1;
     QString outFolder = QStringLiteral("mutants");
     bool growth = false;
+    QStringList replay;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "-n" && i + 1 < argc)
@@ -1142,6 +1479,8 @@ int main(int argc, char **argv)
             sourceRootSetting() = QString::fromLocal8Bit(argv[++i]);
         else if (a == "-g")
             growth = true;
+        else if (a == "-f" && i + 1 < argc)
+            replay.append(QString::fromLocal8Bit(argv[++i]));
         else if (a == "-s" && i + 1 < argc)
             rngSeed = quint32(strtoul(argv[++i], nullptr, 10));
         else
@@ -1154,6 +1493,24 @@ int main(int argc, char **argv)
         return 0;
     }
     QTemporaryDir scratch;
+    if (!replay.isEmpty()) {
+        // Kept inputs read again in this process, one after another, with their cost.
+        ensureApp();
+        for (const Reader &reader : all) {
+            if (!names.contains(QLatin1String(reader.name)))
+                continue;
+            for (const QString &path : std::as_const(replay)) {
+                const QByteArray bytes = readFile(path);
+                const long peak = peakKb();
+                const double cpu = cpuNow();
+                reader.read(bytes, scratch.filePath(QStringLiteral("run")));
+                std::printf("%s / %s: %lld bytes, %.1f ms, peak memory +%ld MB\n", reader.name, qPrintable(path),
+                            static_cast<long long>(bytes.size()), cpuNow() - cpu, (peakKb() - peak) / 1024);
+                QDir(scratch.filePath(QStringLiteral("run"))).removeRecursively();
+            }
+        }
+        return 0;
+    }
     QDir().mkpath(outFolder);
     int findings = 0;
     for (const Reader &reader : all) {

@@ -1,6 +1,9 @@
 #include "ArtNetReceiveHarness.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+
+#include <algorithm>
 
 #include "SimArtNetRig.h"
 #include "rdm/transport/ArtNetPackets.h"
@@ -95,4 +98,19 @@ void ArtNetReceiveHarness::feed(const QByteArray &input)
     const auto uids = transport.uidToIp().keys();
     for (qint64 uid : uids)
         transport.onRemovedFixtureFromList(uid);
+}
+
+void ArtNetReceiveHarness::feedFlood(const QByteArray &input)
+{
+    RDM_ARTNET_Communication &transport = *m_rig->transport;
+    const quint32 firstNode = QHostAddress(QStringLiteral("127.0.0.2")).toIPv4Address();
+    for (qsizetype at = 0; input.size() - at >= 4;) {
+        const quint32 node = quint32(uint8_t(input[at])) << 8 | uint8_t(input[at + 1]);
+        const qsizetype length = qsizetype(uint8_t(input[at + 2])) << 8 | uint8_t(input[at + 3]);
+        const qsizetype size = std::min(length, input.size() - at - 4);
+        // An exact copy: any read past its end is caught by the sanitizers.
+        const QByteArray datagram(input.constData() + at + 4, size);
+        transport.handleDatagram(datagram, QHostAddress(firstNode + node).toString());
+        at += 4 + size;
+    }
 }

@@ -22,6 +22,11 @@ public:
     ~ArtNetReceiveHarness();
 
     void feed(const QByteArray &input);
+    // A flood: datagrams handled in order, with nothing read or dropped between them,
+    // so that what they leave in the transport's maps builds up as a network's would.
+    // The input is a run of records: a 16-bit big-endian sender number n (the node at
+    // 127.0.0.2 + n), a 16-bit big-endian length and the datagram (cut at the input's end).
+    void feedFlood(const QByteArray &input);
 
     // A whole ArtPollReply of the given length (at least 207 bytes) for one output port
     // at universe `universe` with RDM on.

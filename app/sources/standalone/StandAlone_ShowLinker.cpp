@@ -10,8 +10,15 @@ bool StandAlone_ShowLinker::checkForAutoLink(QList<StandAlone_ShowFixture> &show
 {
     if (show.size() < editor.size())
         return false;
-    // Stage 1: model and fixture ID.
-    QMap<quint16, QList<QPair<int, int>>> candidates;  // model -> (editor row, show row)
+    // Stage 1: model and fixture ID. Per model only the number of (editor row, show
+    // row) pairs and the first pair are kept: stage 2 asks for exactly one, and a show
+    // of many fixtures of one model next to a rig of many would otherwise hold every pair.
+    struct Candidates
+    {
+        qint64 pairs = 0;
+        QPair<int, int> first; // (editor row, show row)
+    };
+    QMap<quint16, Candidates> candidates;
     QMap<QPair<quint16, quint16>, int> byId;           // (model, fixture ID) -> pairs seen
     int matches = 0;
     for (int s = 0; s < show.size(); ++s) {
@@ -19,7 +26,9 @@ bool StandAlone_ShowLinker::checkForAutoLink(QList<StandAlone_ShowFixture> &show
             const quint16 model = editor.at(e).deviceModelId.value;
             if (model != show.at(s).deviceModelId)
                 continue;
-            candidates[model].append({e, s});
+            Candidates &pairs = candidates[model];
+            if (pairs.pairs++ == 0)
+                pairs.first = {e, s};
             if (editor.at(e).fixtureId.value != show.at(s).fixtureId)
                 continue;
             if (++byId[{model, show.at(s).fixtureId}] >= 2)
@@ -30,21 +39,23 @@ bool StandAlone_ShowLinker::checkForAutoLink(QList<StandAlone_ShowFixture> &show
     }
     if (matches == editor.size() && matches == show.size())
         return true;
-    // Stage 2: model alone, each model once on both sides.
+    // Stage 2: model alone, each model once on both sides. The show's models are found
+    // by sorting, not by a search per fixture: a show may hold 65535 fixtures of as many
+    // models.
     QList<quint16> models;
-    for (const StandAlone_ShowFixture &f : std::as_const(show)) {
-        if (!models.contains(f.deviceModelId))
-            models.append(f.deviceModelId);
-    }
+    models.reserve(show.size());
+    for (const StandAlone_ShowFixture &f : std::as_const(show))
+        models.append(f.deviceModelId);
     std::sort(models.begin(), models.end());
+    models.erase(std::unique(models.begin(), models.end()), models.end());
     bool all = true;
     for (quint16 model : std::as_const(models)) {
-        const QList<QPair<int, int>> pairs = candidates.value(model);
-        if (pairs.size() != 1) {
+        const Candidates pairs = candidates.value(model);
+        if (pairs.pairs != 1) {
             all = false;
             continue;
         }
-        show[pairs.first().second].linkedRow = pairs.first().first;
+        show[pairs.first.second].linkedRow = pairs.first.first;
     }
     return all;
 }
