@@ -44,6 +44,38 @@ private:
     };
 
 private slots:
+    // What the cable hands a test thread is that thread's own: a list sharing its buffer
+    // with the cable's would be copied out (detached) by the test's first non-const
+    // access, outside the cable's lock, while the worker thread of an upload appends to
+    // the cable's list under it.
+    void readingsOwnTheirStorage()
+    {
+        SimulatedCable cable;
+        bool none = false;
+        cable.open(&none);
+        uint32_t done = 0;
+        QCOMPARE(cable.controlTransfer(0x40, 0x17, 0, 0x2000, nullptr, 0, &done), 0);
+        uint8_t settings[9] = {0x00, 0x01, 0xE8, 0x48, 0, 0, 8, 0, 0x1E};
+        QCOMPARE(cable.controlTransfer(0x40, 0x20, 0, 0, settings, 9, &done), 0);
+        uint8_t brk[3] = {1, 2, 3};
+        QCOMPARE(cable.controlTransfer(0x40, 0x23, 0, 7, brk, 3, &done), 0);
+        const QByteArray data("\x01\x02\x03", 3);
+        QCOMPARE(cable.bulkWrite(2, reinterpret_cast<const uint8_t *>(data.constData()), 3, &done), 0);
+
+        const auto records = cable.records();
+        const auto words = cable.controlWords();
+        const auto lines = cable.lineSettings();
+        const auto breaks = cable.breakIndexes();
+        const QByteArray bulk = cable.bulkData();
+        QVERIFY(!records.isEmpty() && !words.isEmpty() && !lines.isEmpty() && !breaks.isEmpty());
+        QCOMPARE(bulk, data);
+        QVERIFY(records.isDetached());
+        QVERIFY(words.isDetached());
+        QVERIFY(lines.isDetached());
+        QVERIFY(breaks.isDetached());
+        QVERIFY(bulk.isDetached());
+    }
+
     void controlWordsAndLineSettings()
     {
         Rig rig;

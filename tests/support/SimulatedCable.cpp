@@ -20,6 +20,14 @@ inline uint32_t SimRdmDetail_be32(const QByteArray &d, int at)
     return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8
            | uint8_t(d[at + 3]);
 }
+// A copy with a buffer of its own, made under the cable's lock: a shared copy would be
+// detached by the reader's first non-const access, outside the lock, while the thread
+// using the cable appends to the original.
+template <typename T>
+QList<T> ownCopy(const QList<T> &list)
+{
+    return QList<T>(list.cbegin(), list.cend());
+}
 } // namespace SimulatedCableDetail
 
 using namespace SimulatedCableDetail;
@@ -535,19 +543,19 @@ void SimulatedCable::setBulkWireTime(std::chrono::nanoseconds perByte)
 QList<QPair<uint16_t, uint16_t>> SimulatedCable::controlWords() const
 {
     std::lock_guard lock(m_lock);
-    return m_controlWords;
+    return ownCopy(m_controlWords);
 }
 
 QList<SimBootloader::LineSettings> SimulatedCable::lineSettings() const
 {
     std::lock_guard lock(m_lock);
-    return m_lineSettings;
+    return ownCopy(m_lineSettings);
 }
 
 QList<uint16_t> SimulatedCable::breakIndexes() const
 {
     std::lock_guard lock(m_lock);
-    return m_breakIndexes;
+    return ownCopy(m_breakIndexes);
 }
 
 int SimulatedCable::bulkTransfers() const
@@ -559,7 +567,7 @@ int SimulatedCable::bulkTransfers() const
 QList<SimulatedCable::Record> SimulatedCable::records() const
 {
     std::lock_guard lock(m_lock);
-    return m_records;
+    return ownCopy(m_records);
 }
 
 void SimulatedCable::clearRecords()
@@ -607,5 +615,5 @@ uint32_t SimulatedCable::packetsSent() const
 QByteArray SimulatedCable::bulkData() const
 {
     std::lock_guard lock(m_lock);
-    return m_bulk;
+    return QByteArray(m_bulk.constData(), m_bulk.size());
 }

@@ -40,6 +40,10 @@ export no_proxy="localhost,127.0.0.1,::1"
 # Qt and fontconfig keep caches alive until exit; leak reports from them are noise.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# The thread-sanitized build (ORBANIS_TSAN): reports wholly inside Qt and glib, which are
+# not built with the sanitizer, are suppressed by the file beside this script.
+support=$(cd "$(dirname "$0")" && pwd)
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$support/tsan.supp:second_deadlock_stack=1:die_after_fork=0}"
 "$@"
 rc=$?
 rm -rf "$root"

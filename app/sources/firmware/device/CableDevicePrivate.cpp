@@ -80,6 +80,9 @@ void CableDevicePrivate::shutdown()
     m_cable->exitThread(true);
     m_thread->quit();
     m_thread->wait();
+    // Pairs with the store at the thread's end: what the worker did there is seen here,
+    // also by the thread sanitizer, which cannot see the lock inside wait().
+    (void)m_threadEnded.load(std::memory_order_acquire);
     m_handler.reset();
     m_frame = {};
     delete m_thread;
@@ -105,6 +108,8 @@ void CableDevicePrivate::onStarted()
 void CableDevicePrivate::onFinished()
 {
     LOG_INFO(QStringLiteral("void __cdecl %1::onFinished(void)").arg(className()));
+    // The worker's last act on its thread (see shutdown()).
+    m_threadEnded.store(true, std::memory_order_release);
 }
 
 void CableDevicePrivate::onReadData(QStringList filePaths, quint64 generation)

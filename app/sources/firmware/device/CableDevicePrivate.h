@@ -161,6 +161,7 @@ private:
     QElapsedTimer m_clock;
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_quitting{false};
+    std::atomic<bool> m_threadEnded{false}; // set by the thread's last slot, read after the join
     bool m_shutDown = false;
 
     QStringList m_files;
