@@ -493,6 +493,22 @@ TestCase {
         tryCompare(view.dialog, "visible", false)
     }
 
+    // The saving bar shows how far the save has come: the editor counts in percent,
+    // as the bar does.
+    function test_savingProgressShowsThePercent() {
+        setUpView()
+        editor.emitSceneSavingMessage("Open", 0)
+        editor.emitSceneSavingMessage(" ( 2 / 4 )", 50)
+        var bar = findChild(view.dialog, "dialogProgress")
+        verify(bar)
+        verify(bar.visible)
+        tryCompare(bar, "position", 0.5)
+        editor.emitSceneSavingMessage(" ( 3 / 4 )", 75)
+        tryCompare(bar, "position", 0.75)
+        editor.emitSceneSavingMessage(" Completed ", 0)
+        tryCompare(view.dialog, "visible", false)
+    }
+
     function test_autoAssignSuccessIsSilent() {
         setUpView()
         timing.autoAssignResponse(1)

@@ -417,7 +417,8 @@ Item {
                 statusDialog.close()
             } else {
                 statusDialog.messageText = PR.const_SA_SAVING_TEXT + text
-                statusDialog.progressValue = perc / 100
+                // the editor counts in percent, as the dialog's bar does
+                statusDialog.progressValue = perc
             }
         }
         function onEmitDisconnectMessage(text) {
