@@ -255,6 +255,9 @@ private slots:
                                       qPrintable(what), kWait);
             QTRY_VERIFY2_WITH_TIMEOUT(!road.marked(row, e.column), qPrintable(what), kWait);
             QVERIFY2(road.table->cellText(row, e.column) != before, qPrintable(what + " still " + before));
+            // A fixture that holds what it took is not reported otherwise.
+            const QString outcome = road.table->data(road.table->index(row, e.column), Model::RefusalRole).toString();
+            QVERIFY2(outcome.isEmpty(), qPrintable(what + ": " + outcome));
             compared.append(e.column);
         }
         // The two scaled columns as the fixture holds them: 60 % is raw 141, which
@@ -383,6 +386,40 @@ private slots:
 
         edit(QStringLiteral("Taken"), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::LABEL_ID), QStringLiteral("Taken"), kWait);
+        QCOMPARE(refusal(), QString());
+    }
+
+    // A fixture that keeps only the start of a long label still answers ACK: the cell
+    // shows the label the fixture holds and says that it is not the one asked, and the
+    // fixture's template row follows the label it holds. A label it keeps whole is
+    // shown plainly.
+    void shortenedLabelShowsWhatTheFixtureHolds_data() { links(); }
+    void shortenedLabelShowsWhatTheFixtureHolds()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        SimFixtureModels::makeClamping(*road.rig.find(kThird));
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kThird);
+        auto refusal = [&] { return road.table->data(road.table->index(row, C::LABEL_ID), Model::RefusalRole).toString(); };
+        const QString asked = QStringLiteral("Truss 2 left spot 12");
+        const QString held = asked.left(SimFixtureModels::kLabelBytes);
+        QVERIFY(asked.size() > SimFixtureModels::kLabelBytes);
+
+        road.select(C::LABEL_ID, {row});
+        road.table->valueChanged(row, C::LABEL_ID, asked);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(row, C::LABEL_ID), kWait);
+        QCOMPARE(road.simLabel(kThird, 0), held);
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), held);
+        QCOMPARE(refusal(), QStringLiteral("Not taken as asked: the fixture holds ") + held);
+        QVERIFY(road.hub->getParameterVM()->labelList().contains(held));
+        QVERIFY(!road.hub->getParameterVM()->labelList().contains(asked));
+
+        road.select(C::LABEL_ID, {row});
+        road.table->valueChanged(row, C::LABEL_ID, QStringLiteral("Spot 12"));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.marked(row, C::LABEL_ID), kWait);
+        QCOMPARE(road.table->cellText(row, C::LABEL_ID), QStringLiteral("Spot 12"));
         QCOMPARE(refusal(), QString());
     }
 

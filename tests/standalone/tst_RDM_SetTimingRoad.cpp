@@ -11,6 +11,7 @@
 #include "standalone/StandAlone_Commands.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/workers/RDM_ParametersSet.h"
@@ -122,6 +123,12 @@ class TestRDM_SetTimingRoad : public QObject
             std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
             (link == SimLinkRig::Link::Cable ? cableFixture : netFixture)
                 ->addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
+        }
+        // From now on the fixture answers ACK to a SET of `pid` and keeps what it holds.
+        void ignore(SimLinkRig::Link link, quint16 pid)
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
+            SimFixtureModels::makeIgnoring(*(link == SimLinkRig::Link::Cable ? cableFixture : netFixture), pid);
         }
         // Leaves the view by the way back; the selection page's failure messages on the way,
         // or nothing when the way back did not end.
@@ -313,23 +320,31 @@ private slots:
         QVERIFY2(!order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
     }
 
-    // A fixture that refuses a step of the show's start does not play the show once the
-    // cable is gone: it is named before the page says to disconnect; the other is not.
+    // A fixture that refuses a step of the show's start, or answers ACK to a mode and
+    // keeps another one, does not play the show once the cable is gone: it is named
+    // before the page says to disconnect; the other is not.
     void refusedShowStartIsNamed_data()
     {
         QTest::addColumn<quint16>("refusedPid");
-        QTest::newRow("preset playback") << quint16(RDM_Pid::PRESET_PLAYBACK);
-        QTest::newRow("DMX lost mode") << kDmxLostMode;
-        QTest::newRow("stand-alone mode") << kStandAloneMode;
+        QTest::addColumn<bool>("ignored");
+        QTest::newRow("preset playback") << quint16(RDM_Pid::PRESET_PLAYBACK) << false;
+        QTest::newRow("DMX lost mode") << kDmxLostMode << false;
+        QTest::newRow("stand-alone mode") << kStandAloneMode << false;
+        QTest::newRow("DMX lost mode kept") << kDmxLostMode << true;
+        QTest::newRow("stand-alone mode kept") << kStandAloneMode << true;
     }
     void refusedShowStartIsNamed()
     {
         QFETCH(quint16, refusedPid);
+        QFETCH(bool, ignored);
         QList<QString> order; // outlives the road, whose editor reports into it
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        road.refuse(SimLinkRig::Link::Cable, refusedPid);
+        if (ignored)
+            road.ignore(SimLinkRig::Link::Cable, refusedPid);
+        else
+            road.refuse(SimLinkRig::Link::Cable, refusedPid);
         road.recordShowMessages(this, order);
         road.timing->startShow();
         QVERIFY(road.settle());
@@ -346,17 +361,27 @@ private slots:
     void refusedResetOnLeavingIsNamed_data()
     {
         QTest::addColumn<quint16>("refusedPid");
-        QTest::newRow("DMX lost mode") << kDmxLostMode;
-        QTest::newRow("stand-alone mode") << kStandAloneMode;
-        QTest::newRow("manual output") << quint16(RDM_Pid::MANUAL_MODE);
+        QTest::addColumn<bool>("ignored");  // ACK, and the mode programming set is kept
+        QTest::newRow("DMX lost mode") << kDmxLostMode << false;
+        QTest::newRow("stand-alone mode") << kStandAloneMode << false;
+        QTest::newRow("manual output") << quint16(RDM_Pid::MANUAL_MODE) << false;
+        QTest::newRow("DMX lost mode kept") << kDmxLostMode << true;
+        QTest::newRow("stand-alone mode kept") << kStandAloneMode << true;
     }
     void refusedResetOnLeavingIsNamed()
     {
         QFETCH(quint16, refusedPid);
+        QFETCH(bool, ignored);
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        road.refuse(SimLinkRig::Link::Cable, refusedPid);
+        if (ignored) {
+            // The modes programming set, which the fixture then keeps.
+            road.cable->setModes(0, 2);
+            road.ignore(SimLinkRig::Link::Cable, refusedPid);
+        } else {
+            road.refuse(SimLinkRig::Link::Cable, refusedPid);
+        }
         const std::optional<QStringList> left = road.leave();
         QVERIFY2(left, "the way back did not end");
         const QStringList &messages = *left;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "standalone/RDM_SelectTableModel.h"
@@ -90,6 +91,20 @@ class TestStandAloneEditorRoad : public QObject
             return RDM_CreateTableModel::liveBlock(scene.channels, [this, row](int k) {
                        return editor->isFineIndex(k, row);
                    }).mid(1);
+        }
+        // From now on the raw fixture takes a SET of `pid` as `rewrite` makes its data,
+        // and answers as it would to that.
+        void rewriteRawSet(quint16 pid, std::function<QByteArray(const QByteArray &)> rewrite)
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.busOf(rawLink).mutex());
+            SimRdmResponder::PidHandlers handlers = rawFixture->handlersOf(pid);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set, rewrite](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdm::Request kept = q;
+                kept.data = rewrite(q.data);
+                return set(r, kept);
+            };
+            rawFixture->setHandlers(pid, handlers);
         }
         void tick(int row)
         {
@@ -217,18 +232,9 @@ private slots:
         Road road;
         QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("clamp"))));
         QVERIFY(road.settle());
-        {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
-            SimRdmResponder::PidHandlers handlers = road.rawFixture->handlersOf(RDM_Pid::PRESET_PLAYBACK_LIMIT);
-            const SimRdmResponder::Handler set = handlers.set;
-            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
-                SimRdm::Request kept = q;
-                if (q.data.size() == 2 && quint8(q.data[1]) > 2 && q.data[0] == 0)
-                    kept.data = QByteArray::fromHex("0002");
-                return set(r, kept);
-            };
-            road.rawFixture->setHandlers(RDM_Pid::PRESET_PLAYBACK_LIMIT, handlers);
-        }
+        road.rewriteRawSet(RDM_Pid::PRESET_PLAYBACK_LIMIT, [](const QByteArray &data) {
+            return data.size() == 2 && quint8(data[1]) > 2 && data[0] == 0 ? QByteArray::fromHex("0002") : data;
+        });
         QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
         QVERIFY(captureAll(road));
         QCOMPARE(road.rawModel->state().presets.size(), 3);
@@ -238,6 +244,44 @@ private slots:
         const QString text = failed.first().first().toString();
         QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("It plays 2 scene(s), not the 3 asked.")), qPrintable(text));
+    }
+
+    // A fixture that keeps a fade within its own range and answers ACK to the capture:
+    // each preset is read back once, and the capture names the times the fixture holds
+    // against the ones asked, for that fixture only. A fixture that cannot give a
+    // preset back leaves the ACK standing.
+    void presetTimesHeldOtherwiseAreNamed()
+    {
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("times"))));
+        QVERIFY(road.settle());
+        // The raw fixture fades up in 3.0 s at most; the GDTF fixture gives scene 3 back
+        // to nobody.
+        road.rewriteRawSet(RDM_Pid::CAPTURE_PRESET, [](QByteArray data) {
+            if (data.size() >= 8 && (quint8(data[2]) << 8 | quint8(data[3])) > 30)
+                data.replace(2, 2, QByteArray::fromHex("001e"));
+            return data;
+        });
+        road.gdtfModel->failPresetRead(3, false);
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        QVERIFY(captureAll(road));
+        QCOMPARE(road.rawModel->state().presets.size(), 3);
+        QCOMPARE(road.gdtfModel->state().presets.size(), 3);
+        for (const SimStandAloneModel *model : {road.rawModel.get(), road.gdtfModel.get()}) {
+            int reads = 0;
+            for (const SimStandAloneModel::Command &c : model->state().log)
+                reads += c.pid == RDM_Pid::CAPTURE_PRESET && c.commandClass == 0x20 ? 1 : 0;
+            QCOMPARE(reads, 3);
+        }
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kGdtf, 16)), qPrintable(text));
+        for (int scene = 1; scene <= 3; ++scene)
+            QVERIFY2(text.contains(QStringLiteral("scene %1 up fade 3.0 s (asked 5.0 s)").arg(scene)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("down fade")) && !text.contains(QStringLiteral("wait"))
+                     && !text.contains(QStringLiteral("channel values")),
+                 qPrintable(text));
     }
 
     // A fixture unplugged during the capture: the capture ends, names what it could

@@ -315,15 +315,64 @@ private slots:
         m_commands->restoreFixtureStates();
         QVERIFY(m_commands->restoreMap().isEmpty());
         QCOMPARE(pending, (QList<QPair<qlonglong, ushort>>{{kUid + 1, 0}}));
+        // Each mode set is read back once, right after its SET.
         QList<std::tuple<qint64, int, quint16, QByteArray>> sent;
-        for (const auto &call : m_usb->calls())
+        const auto calls = m_usb->calls();
+        for (int i = 0; i < calls.size(); ++i) {
+            const auto &call = calls.at(i);
+            if (call.request.commandClass() != RDM_Packet::SET_COMMAND)
+                continue;
             sent.append({call.uid(), call.subDevice(), call.pid(), call.data()});
+            QVERIFY(i + 1 < calls.size());
+            QCOMPARE(int(calls.at(i + 1).request.commandClass()), int(RDM_Packet::GET_COMMAND));
+            QCOMPARE(calls.at(i + 1).pid(), call.pid());
+            QCOMPARE(calls.at(i + 1).uid(), call.uid());
+            QCOMPARE(calls.at(i + 1).subDevice(), call.subDevice());
+        }
+        QCOMPARE(calls.size(), 2 * sent.size());
         const QList<std::tuple<qint64, int, quint16, QByteArray>> expected{
             {kUid, 0, P::DMX_LOST_MODE, QByteArray(1, 3)},
             {kUid, 1, P::STAND_ALONE_MODE, QByteArray(1, 2)},
             {kUid + 1, 0, P::DMX_LOST_MODE, QByteArray(1, 2)},
             {kUid + 1, 0, P::STAND_ALONE_MODE, QByteArray(1, 1)}};
         QCOMPARE(sent, expected);
+    }
+
+    // A fixture that answers ACK to a mode put back but keeps another one is named as
+    // not restored; one that holds it, or gives no value back, is restored.
+    void restoreNamesAModeTheFixtureKeeps_data()
+    {
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<QList<Reply>>("readBack");
+        QTest::addColumn<bool>("restored");
+        for (quint16 pid : {quint16(P::DMX_LOST_MODE), quint16(P::STAND_ALONE_MODE)}) {
+            const QByteArray name = pid == P::DMX_LOST_MODE ? "DMX lost mode" : "stand-alone mode";
+            QTest::addRow("%s held", name.constData())
+                << pid << QList<Reply>{ScriptedWorkerTransport::ack(QByteArray(1, 2))} << true;
+            QTest::addRow("%s kept at another", name.constData())
+                << pid << QList<Reply>{ScriptedWorkerTransport::ack(QByteArray(1, 0))} << false;
+            QTest::addRow("%s not given back", name.constData())
+                << pid << QList<Reply>{ScriptedWorkerTransport::nack(P::NR_UNKNOWN_PID)} << true;
+        }
+    }
+    void restoreNamesAModeTheFixtureKeeps()
+    {
+        QFETCH(quint16, pid);
+        QFETCH(QList<Reply>, readBack);
+        QFETCH(bool, restored);
+        RDM_ConfigParameters r;
+        r.devUID.value = kUid;
+        r.dmxLostMode.setRead(2);
+        r.standAloneMode.setRead(2);
+        m_usb->setDefaultReply(ScriptedWorkerTransport::ack(QByteArray(1, 2)));
+        m_usb->script(kUid, pid, {ScriptedWorkerTransport::ack()}, RDM_Packet::SET_COMMAND);
+        m_usb->script(kUid, pid, readBack, RDM_Packet::GET_COMMAND);
+        m_commands->saveFixtureStates({r});
+        const QList<QPair<qlonglong, ushort>> notRestored = m_commands->restoreFixtureStates();
+        using Keys = QList<QPair<qlonglong, ushort>>;
+        const Keys expected = restored ? Keys() : Keys{{kUid, 0}};
+        QCOMPARE(notRestored, expected);
+        QCOMPARE(m_usb->calls().size(), 4);
     }
 
     // On both simulated links against a stand-alone fixture: live output shows, three

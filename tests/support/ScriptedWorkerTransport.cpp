@@ -73,6 +73,12 @@ void ScriptedWorkerTransport::setDefaultReply(const Reply &reply)
     m_default = reply;
 }
 
+void ScriptedWorkerTransport::keepSetValues()
+{
+    std::lock_guard guard(m_lock);
+    m_keepSetValues = true;
+}
+
 bool ScriptedWorkerTransport::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                                                int connectionType)
 {
@@ -141,6 +147,14 @@ bool ScriptedWorkerTransport::waitUntilHeld(int count, int timeoutMs)
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_waiting >= count; });
 }
 
+bool ScriptedWorkerTransport::isScripted(qint64 uid, quint16 wirePid, quint8 commandClass) const
+{
+    for (quint8 cc : {commandClass, quint8(0)})
+        if (!m_replies.value(Key(uid, wirePid, cc)).isEmpty())
+            return true;
+    return false;
+}
+
 ScriptedWorkerTransport::Reply ScriptedWorkerTransport::nextReply(qint64 uid, quint16 wirePid, quint8 commandClass)
 {
     for (quint8 cc : {commandClass, quint8(0)}) {
@@ -197,11 +211,22 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
         }
         const quint16 wirePid = RDM_Packet::swapPid(request.heldPid());
         responder = m_responders.value(qMakePair(request.destination(), wirePid));
-        if (!responder)
+        const std::tuple<qint64, int, quint16> held{request.destination(), request.subDevice(), wirePid};
+        if (!responder && m_keepSetValues && request.commandClass() == RDM_Packet::GET_COMMAND
+            && !isScripted(request.destination(), wirePid, request.commandClass()) && m_setValues.contains(held))
+            reply = ack(m_setValues.value(held));
+        else if (!responder)
             reply = nextReply(request.destination(), wirePid, request.commandClass());
     }
     if (responder)
         reply = responder(request);
+    if (request.commandClass() == RDM_Packet::SET_COMMAND && reply.result == RDM_Packet::ResultSuccess
+        && reply.responseType == RDM_Packet::RESPONSE_TYPE_ACK) {
+        std::lock_guard guard(m_lock);
+        if (m_keepSetValues)
+            m_setValues.insert({request.destination(), request.subDevice(), RDM_Packet::swapPid(request.heldPid())},
+                               QByteArray(reinterpret_cast<const char *>(request.parameterData()), request.pdl()));
+    }
     if (reply.result != RDM_Packet::ResultSuccess) {
         packet.clear();
         return reply.result;

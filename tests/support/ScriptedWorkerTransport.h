@@ -64,6 +64,10 @@ public:
     void respond(qint64 uid, quint16 wirePid, std::function<Reply(const RDM_Packet &request)> responder);
     // The reply to anything not scripted (at first a response time-out, result 3).
     void setDefaultReply(const Reply &reply);
+    // A fixture that holds what it takes: a GET with nothing scripted or responding for
+    // it answers ACK with the data of the last SET of the PID to that fixture and
+    // sub-device that was answered ACK (the default reply while there is none). Off at first.
+    void keepSetValues();
 
     QList<Call> calls() const;
     // The frames sent without a reply read (send_RDM_Message), with its arguments.
@@ -109,6 +113,7 @@ public:
 private:
     using Key = std::tuple<qint64, quint16, quint8>;
     Reply nextReply(qint64 uid, quint16 wirePid, quint8 commandClass);
+    bool isScripted(qint64 uid, quint16 wirePid, quint8 commandClass) const;
     void store(RDM_Packet &packet, const Reply &reply, const RDM_Packet &request) const;
 
     const Link m_link;
@@ -117,6 +122,8 @@ private:
     QMap<Key, QList<Reply>> m_replies;
     QMap<QPair<qint64, quint16>, std::function<Reply(const RDM_Packet &)>> m_responders;
     Reply m_default;
+    bool m_keepSetValues = false;
+    QMap<std::tuple<qint64, int, quint16>, QByteArray> m_setValues;
     QList<Call> m_calls;
     QList<Broadcast> m_broadcasts;
     QList<QPair<qint64, quint16>> m_artAddresses;

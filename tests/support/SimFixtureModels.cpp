@@ -583,3 +583,10 @@ void SimFixtureModels::makeClamping(SimRdmResponder &r)
                                }});
     }
 }
+
+void SimFixtureModels::makeIgnoring(SimRdmResponder &r, uint16_t pid)
+{
+    SimRdmResponder::PidHandlers handlers = r.hasPid(pid) ? r.handlersOf(pid) : SimRdmResponder::PidHandlers();
+    handlers.set = [](SimRdmResponder &, const SimRdm::Request &) { return SimRdmResponder::Reply::ack(); };
+    r.setHandlers(pid, handlers);
+}

@@ -91,4 +91,7 @@ public:
     static constexpr int kLabelBytes = 16;
     static constexpr int kMaxUniverse = 32768;
     static void makeClamping(SimRdmResponder &r);
+    // A fixture that answers ACK to a SET of `pid` (any value, any length) and keeps
+    // the value it held, as a fixture without the feature behind a choice may.
+    static void makeIgnoring(SimRdmResponder &r, uint16_t pid);
 };

@@ -62,6 +62,40 @@ void createPutBe16(QByteArray &b, int at, int value)
     b[at] = char(v >> 8);
     b[at + 1] = char(v & 0xFF);
 }
+
+// A time of a preset header (tenths of a second) as a person reads it: "2.5 s".
+QString createTimeText(const QByteArray &preset, int at)
+{
+    const int tenths = quint8(preset[at]) << 8 | quint8(preset[at + 1]);
+    return QStringLiteral("%1.%2 s").arg(tenths / 10).arg(tenths % 10);
+}
+
+// What a fixture holds of a preset it accepted, where it is not what was asked: each
+// time it keeps at another value (rounded to its own step, held within its own range),
+// and whether it holds other channel values. Empty when it holds the preset as asked,
+// and when its answer is no preset of that scene (too short, another scene), which
+// tells nothing: the ACK stands.
+QString createPresetDifference(const QByteArray &asked, const QByteArray &held)
+{
+    if (held.size() < 8 || held.left(2) != asked.left(2))
+        return QString();
+    struct Time
+    {
+        int at;
+        const char *name;
+    };
+    QStringList differs;
+    for (const Time &time : {Time{2, "up fade"}, Time{4, "down fade"}, Time{6, "wait"}}) {
+        if (held.mid(time.at, 2) != asked.mid(time.at, 2))
+            differs.append(QStringLiteral("%1 %2 (asked %3)")
+                               .arg(QLatin1String(time.name), createTimeText(held, time.at),
+                                    createTimeText(asked, time.at)));
+    }
+    // Channels past the ones sent, which a fixture may add, are not compared.
+    if (held.mid(8, asked.size() - 8) != asked.mid(8))
+        differs.append(QStringLiteral("other channel values"));
+    return differs.join(QStringLiteral(", "));
+}
 } // namespace RDM_CreateTableModelDetail
 
 using namespace RDM_CreateTableModelDetail;
@@ -900,6 +934,7 @@ void RDM_CreateTableModel::storeCapturePreset()
         };
         QStringList notStored;
         QStringList kept;
+        QStringList heldOtherwise;  // "scene 2 up fade 3.0 s (asked 2.5 s)"
         int stored = 0; // presets 1..stored are in the fixture
         for (int g = 0; g < S; ++g) {
             if (g >= scenes.size()) {
@@ -929,6 +964,18 @@ void RDM_CreateTableModel::storeCapturePreset()
                 ++stored;
             else if (!ok)
                 notStored.append(QString::number(g + 1));
+            // A fixture may round a time to its own step or hold it within its own range
+            // and still answer ACK: the preset it holds says what it plays.
+            if (ok) {
+                const std::optional<QByteArray> held =
+                    m_select->capturedPreset(row.devUID.value, ushort(g + 1), row.subDevice);
+                const QString difference = held ? createPresetDifference(block, *held) : QString();
+                if (!held)
+                    LOG_INFO("RDM_CreateTableModel::storeCapturePreset preset not read back",
+                             QString::number(row.devUID.value, 16), row.subDevice, g + 1);
+                else if (!difference.isEmpty())
+                    heldOtherwise.append(QStringLiteral("scene %1 %2").arg(g + 1).arg(difference));
+            }
             const int done = e * S + g;
             emit emitSceneSavingMessage(QStringLiteral(" ( %1 / %2 )").arg(done).arg(S * R), done * 100 / (S * R));
         }
@@ -943,6 +990,12 @@ void RDM_CreateTableModel::storeCapturePreset()
         if (limitSet && m_select->getPresetPlaybackLimit(row.devUID.value, available, largest, row.subDevice))
             plays = available;
         const QString fixtureName = StandAlone_Commands::fixtureText(row);
+        if (!heldOtherwise.isEmpty()) {
+            LOG_INFO("RDM_CreateTableModel::storeCapturePreset held otherwise", QString::number(row.devUID.value, 16),
+                     row.subDevice, heldOtherwise);
+            emit emitFailedMessage(QStringLiteral("Fixture %1 holds its scene(s) otherwise than asked: %2.")
+                                       .arg(fixtureName, heldOtherwise.join(QStringLiteral("; "))));
+        }
         if (!kept.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset kept unread", QString::number(row.devUID.value, 16),
                      row.subDevice, kept);

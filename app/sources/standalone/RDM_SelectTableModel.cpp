@@ -1377,6 +1377,11 @@ bool RDM_SelectTableModel::setCapturePreset(qlonglong devUID, uchar size, uchar 
     return m_commands->setCapturePreset(devUID, size, chVal, subDev);
 }
 
+std::optional<QByteArray> RDM_SelectTableModel::capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev)
+{
+    return m_commands->capturedPreset(devUID, sceneNo, subDev);
+}
+
 bool RDM_SelectTableModel::setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev)
 {
     return m_commands->setPresetPlaybackLimit(devUID, playback, subDev);

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Scene editor
 #include <QRecursiveMutex>
@@ -382,6 +383,7 @@ public slots:
     // The stand-alone commands the editor uses (the rest through standAloneCommands()).
     bool setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
     bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    std::optional<QByteArray> capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev = 0);
     bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);
     bool getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback, ushort subDev = 0);
     // Show files: reads a show of the shows folder (its file name, or the name without

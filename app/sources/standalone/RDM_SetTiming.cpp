@@ -917,8 +917,10 @@ void RDM_SetTiming::startShowThread()
     }
     if (master < 0)
         master = 0;
-    const bool hostSynchronized =
-        commands->setSynchronized(fixtures.at(master).devUID.value, 1, fixtures.at(master).subDevice);
+    // A fixture may answer ACK to a mode and keep another one: each mode is read back.
+    const RDM_ConfigParameters &host = fixtures.at(master);
+    const bool hostSynchronized = commands->holdsMode(commands->setSynchronized(host.devUID.value, 1, host.subDevice),
+                                                      RDM_Pid::STAND_ALONE_MODE, host.devUID.value, host.subDevice, 1);
     // A fixture that refused any step does not play the show once the cable is gone.
     QStringList notStarted;
     // The Art-Net fixtures sent universe 1 (port-address 0), each once, to be confirmed
@@ -935,11 +937,15 @@ void RDM_SetTiming::startShowThread()
             universeAsked.append(asked);
             universeFixtures.append(StandAlone_Commands::fixtureText(r));
         }
-        bool started = j == master ? hostSynchronized : commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+        bool started = j == master ? hostSynchronized
+                                   : commands->holdsMode(commands->setSynchronized(r.devUID.value, 2, r.subDevice),
+                                                         RDM_Pid::STAND_ALONE_MODE, r.devUID.value, r.subDevice, 2);
         started = setTimingManual(commands, r, false) && started;
         uchar all[3] = {0xFF, 0xFF, 0xFF}; // every preset in sequence, full level
         started = commands->setPresetPlayback(r.devUID.value, 3, all, r.subDevice) && started;
-        started = commands->setOffline(r.devUID.value, 0, r.subDevice) && started;
+        started = commands->holdsMode(commands->setOffline(r.devUID.value, 0, r.subDevice), RDM_Pid::DMX_LOST_MODE,
+                                      r.devUID.value, r.subDevice, 0)
+                  && started;
         if (!started)
             notStarted.append(StandAlone_Commands::fixtureText(r));
     }

@@ -140,15 +140,25 @@ bool StandAlone_Commands::setManualMode(qlonglong devUID, uchar size, uchar *chV
 
 bool StandAlone_Commands::getCapturePreset(qlonglong devUID, ushort sceneNo, uchar *chVal, ushort subDev)
 {
+    const std::optional<QByteArray> preset = capturedPreset(devUID, sceneNo, subDev);
+    if (!preset)
+        return false;
+    if (chVal)
+        std::copy(preset->cbegin(), preset->cend(), chVal);
+    return true;
+}
+
+std::optional<QByteArray> StandAlone_Commands::capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev)
+{
     static const Command c{"getCapturePreset", RDM_Pid::CAPTURE_PRESET, RDM_Packet::GET_COMMAND, kTries,
                            FailureLog::Error};
     const QByteArray data = SAC::be16Bytes(sceneNo);
     RDM_Packet reply;
     if (!request(c, devUID, subDev, data, reply))
-        return false;
+        return std::nullopt;
     LOG_INFO("getCapturePreset IsNACK ", reply.responseType(), reply.pdl());
-    SAC::deliver(reply, chVal);
-    return true;
+    // At most what a caller's buffer holds, as every delivery.
+    return QByteArray(reinterpret_cast<const char *>(reply.parameterData()), std::min(reply.pdl(), kValueBufferSize));
 }
 
 bool StandAlone_Commands::getPresetPlaybackLimit(qlonglong devUID, ushort &availablePlayback, ushort &maxPlayback,
@@ -258,15 +268,34 @@ QList<QPair<qlonglong, ushort>> StandAlone_Commands::restoreFixtureStates()
         const auto [uid, subDev] = it.key();
         bool restored = true;
         if (it->dmxLostMode)
-            restored = setOffline(uid, *it->dmxLostMode, subDev);
+            restored = holdsMode(setOffline(uid, *it->dmxLostMode, subDev), RDM_Pid::DMX_LOST_MODE, uid, subDev,
+                                 *it->dmxLostMode);
         if (it->standAloneMode)
-            restored = setSynchronized(uid, *it->standAloneMode, subDev) && restored;
+            restored = holdsMode(setSynchronized(uid, *it->standAloneMode, subDev), RDM_Pid::STAND_ALONE_MODE, uid,
+                                 subDev, *it->standAloneMode)
+                       && restored;
         if (!restored)
             notRestored.append(it.key());
         QMutexLocker lock(&m_lock);
         m_restore.remove(it.key());
     }
     return notRestored;
+}
+
+bool StandAlone_Commands::holdsMode(bool accepted, quint16 pid, qlonglong devUID, ushort subDev, quint8 mode)
+{
+    if (!accepted)
+        return false;
+    const Command get{"holdsMode", pid, RDM_Packet::GET_COMMAND, kReadBackTries, FailureLog::None};
+    RDM_Packet reply;
+    if (!request(get, devUID, subDev, {}, reply) || reply.pdl() < 1) {
+        LOG_INFO("holdsMode not read back", SAC::hex(devUID), subDev, SAC::hex(pid));
+        return true;
+    }
+    const quint8 held = reply.parameterData()[0];
+    if (held != mode)
+        LOG_WARN("holdsMode", SAC::hex(devUID), subDev, SAC::hex(pid), "holds", held, "asked", mode);
+    return held == mode;
 }
 
 int StandAlone_Commands::pplResendCount() const

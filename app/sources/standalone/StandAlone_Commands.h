@@ -41,6 +41,7 @@ public:
     static constexpr int kValueBufferSize = 231;
     static constexpr int kTries = 10;
     static constexpr int kLimitTries = 2; // the preset playback limit SET
+    static constexpr int kReadBackTries = 3; // the GET of a mode put back
 
     // The connection type of the selection table's row for a fixture (the first row of
     // the UID when subDev is 0), or nothing when no row matches.
@@ -68,6 +69,10 @@ public:
     void saveFixtureStates(const QList<RDM_ConfigParameters> &rows);
     RestoreMap restoreMap() const;
     int pplResendCount() const;
+    // After a mode SET (`accepted` its outcome): whether the fixture holds `mode` of the
+    // one-byte parameter `pid` (wire value), read back once. A fixture may answer ACK and
+    // keep another mode; one that gives no value back leaves the ACK standing.
+    bool holdsMode(bool accepted, quint16 pid, qlonglong devUID, ushort subDev, quint8 mode);
 
 public slots:
     // Each returns whether an ACK came (the GETs: and their data was delivered). The
@@ -84,8 +89,12 @@ public slots:
     // Sent once, no reply read; true when the transport took it.
     bool broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size, uchar *chVal,
                                  ushort subDev, Fixture_ConnectionType connectionType);
+    // The preset `sceneNo` as the fixture holds it (GET CAPTURE_PRESET): the reply's
+    // data, header and channel values; nothing when no reply was accepted.
+    std::optional<QByteArray> capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev = 0);
     // Puts every saved mode back (DMX lost mode, then stand-alone mode) and empties the map.
-    // Returns the fixtures (UID, sub-device) that refused or did not answer a restore.
+    // Returns the fixtures (UID, sub-device) that refused or did not answer a restore, or
+    // that answered ACK and hold another mode (each mode accepted is read back once).
     // Each entry leaves the map only once its fixture has been tried, so that what the
     // map still holds while a restore runs is what is not restored yet.
     QList<QPair<qlonglong, ushort>> restoreFixtureStates();

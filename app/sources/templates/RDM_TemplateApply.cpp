@@ -672,7 +672,7 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
     Held held;
     const QString name = parameterName(parameter);
     // A label the fixture cut to its own length is as much not applied as a clamped number.
-    if (RDM_SetReadBack::applies(heldPid) || RDM_SetReadBack::appliesToText(heldPid)) {
+    if (RDM_SetReadBack::applies(heldPid)) {
         const RDM_SetReadBack::Result back =
             RDM_SetReadBack::read(link, uid, subDevice, heldPid, asked, RDM_TemplateApplyDetail::kSetTries);
         if (back.kind == RDM_SetReadBack::Kind::Differs) {

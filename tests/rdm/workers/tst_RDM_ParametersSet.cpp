@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_Pid.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
@@ -43,6 +44,18 @@ SetRDMParameter identifyRequest(quint8 value)
     request.length = 1;
     return request;
 }
+
+// The requests of one command class a transport took, in order.
+QList<Transport::Call> callsOf(const Transport &link, quint8 commandClass)
+{
+    QList<Transport::Call> of;
+    for (const Transport::Call &call : link.calls())
+        if (call.request.commandClass() == commandClass)
+            of.append(call);
+    return of;
+}
+QList<Transport::Call> setsOf(const Transport &link) { return callsOf(link, RDM_Packet::SET_COMMAND); }
+QList<Transport::Call> getsOf(const Transport &link) { return callsOf(link, RDM_Packet::GET_COMMAND); }
 
 // One line per fixture that missed a switch, for readable comparisons.
 QStringList describe(const QList<IdentifyMiss> &missed)
@@ -160,6 +173,9 @@ private slots:
         m_artnet = std::make_unique<Transport>(Transport::Link::ArtNet);
         m_usb->setDefaultReply(Transport::ack());
         m_artnet->setDefaultReply(Transport::ack());
+        // The fixtures hold what they take: a label read back is the one set.
+        m_usb->keepSetValues();
+        m_artnet->keepSetValues();
         makeSetter(m_usb.get(), quickTimings());
     }
 
@@ -182,9 +198,22 @@ private slots:
         post(request);
         settle();
 
-        const auto calls = m_usb->calls();
+        const auto calls = setsOf(*m_usb);
         QCOMPARE(calls.size(), 3);
         const QList<QPair<qint64, int>> expected{{kUidA, 0}, {kUidA, 1}, {kUidB, 0}};
+        // Each accepted label is read back once, from the fixture that took it, before
+        // the next fixture is asked.
+        const auto all = m_usb->calls();
+        QCOMPARE(all.size(), 6);
+        for (int i = 0; i < 3; ++i) {
+            const Transport::Call &get = all.at(2 * i + 1);
+            QCOMPARE(all.at(2 * i).request.commandClass(), quint8(RDM_Packet::SET_COMMAND));
+            QCOMPARE(get.request.commandClass(), quint8(RDM_Packet::GET_COMMAND));
+            QCOMPARE(get.pid(), kDeviceLabel);
+            QCOMPARE(get.uid(), expected[i].first);
+            QCOMPARE(get.subDevice(), expected[i].second);
+            QCOMPARE(get.data(), QByteArray());
+        }
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(calls[i].uid(), expected[i].first);
             QCOMPARE(calls[i].subDevice(), expected[i].second);
@@ -233,13 +262,19 @@ private slots:
         QFETCH(int, expectedTries);
         QFETCH(int, expectedRecords);
         QFETCH(int, expectedNack);
-        m_usb->script(kUidA, kDeviceLabel, replies);
+        m_usb->script(kUidA, kDeviceLabel, replies, RDM_Packet::SET_COMMAND);
         SetRDMParameter request = labelRequest("Spot");
         request.addTarget(kUidA, 0, USB_CABLE);
         post(request);
         settle();
 
-        QCOMPARE(m_usb->callCount(), expectedTries);
+        // Only a label the fixture took is read back, once; the other exchanges are the
+        // SET's tries and the asks for its queued answer.
+        int labelReads = 0;
+        for (const Transport::Call &get : getsOf(*m_usb))
+            labelReads += get.pid() == kDeviceLabel ? 1 : 0;
+        QCOMPARE(labelReads, expectedNack ? 0 : 1);
+        QCOMPARE(m_usb->callCount() - labelReads, expectedTries);
         QCOMPARE(m_recorder->records.size(), expectedRecords);
         if (expectedRecords == 0)
             return;
@@ -281,7 +316,8 @@ private slots:
         constexpr quint16 kQueuedMessage = 0x0020;
 
         FakeRdmFixture fixture(kUidA);
-        fixture.setReply(0, kDeviceLabel, {});
+        // It holds the label once it took it: the read-back finds it.
+        fixture.setReply(0, kDeviceLabel, QByteArray("Spot"));
         fixture.deferSet(0, kDeviceLabel, deferred, abortWhileWaiting ? 600 : 1, emptyAsksBefore, 0x0006);
         if (otherPidQueued)
             fixture.queueMessage(0, 0x00F0, QByteArray::fromHex("002A"));
@@ -337,10 +373,11 @@ private slots:
         QCOMPARE(fixture.queuedCount(), 0);
     }
 
-    // A fixture that takes a value into its own range or step and answers ACK (or
-    // ACK_TIMER, then ACK from its queue; or ACK_OVERFLOW, which a SET does not have):
-    // the cell reports what the fixture holds, read back, and says it is not the value
-    // asked; a fixture that holds the asked value gives a plain accepted cell.
+    // A fixture that takes a value into its own range or step, keeps the start of a
+    // label, or ignores a choice, a counter or an output and answers ACK (or ACK_TIMER,
+    // then ACK from its queue; or ACK_OVERFLOW, which a SET does not have): the cell
+    // reports what the fixture holds, read back, and says it is not the value asked; a
+    // fixture that holds the asked value gives a plain accepted cell.
     void acceptedValueIsWhatTheFixtureHolds_data()
     {
         QTest::addColumn<quint16>("wirePid");
@@ -348,21 +385,35 @@ private slots:
         QTest::addColumn<int>("answer");  // the SET's response type
         QTest::addColumn<QByteArray>("cell");
         QTest::addColumn<bool>("notAsAsked");
+        QTest::addColumn<bool>("ignores");  // the fixture keeps its value: `cell` is unused
         const auto be16 = [](int v) { return QByteArray(1, char(v >> 8)) + QByteArray(1, char(v)); };
         // The first mode takes 16 channels.
         QTest::newRow("start address pulled into the patch")
-            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK) << be16(497) << true;
-        QTest::newRow("start address as asked") << quint16(0x00F0) << be16(100) << int(SimRdm::ACK) << be16(100) << false;
+            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK) << be16(497) << true << false;
+        QTest::newRow("start address as asked") << quint16(0x00F0) << be16(100) << int(SimRdm::ACK) << be16(100) << false << false;
         QTest::newRow("personality it does not have")
-            << quint16(0x00E0) << QByteArray(1, 6) << int(SimRdm::ACK) << QByteArray(1, 3) << true;
+            << quint16(0x00E0) << QByteArray(1, 6) << int(SimRdm::ACK) << QByteArray(1, 3) << true << false;
         QTest::newRow("colour temperature rounded to its step")
-            << quint16(0x8339) << be16(1050) << int(SimRdm::ACK) << be16(1100) << true;
+            << quint16(0x8339) << be16(1050) << int(SimRdm::ACK) << be16(1100) << true << false;
         QTest::newRow("fixture id clamped after ACK_TIMER")
-            << quint16(0x8003) << be16(12000) << int(SimRdm::ACK_TIMER) << be16(9999) << true;
+            << quint16(0x8003) << be16(12000) << int(SimRdm::ACK_TIMER) << be16(9999) << true << false;
         QTest::newRow("start address answered ACK_OVERFLOW")
-            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK_OVERFLOW) << be16(497) << true;
+            << quint16(0x00F0) << be16(510) << int(SimRdm::ACK_OVERFLOW) << be16(497) << true << false;
         QTest::newRow("ACK_OVERFLOW, value as asked")
-            << quint16(0x00F0) << be16(100) << int(SimRdm::ACK_OVERFLOW) << be16(100) << false;
+            << quint16(0x00F0) << be16(100) << int(SimRdm::ACK_OVERFLOW) << be16(100) << false << false;
+        const QByteArray label("Truss 2 left, spot 12");
+        QTest::newRow("label shortened") << kDeviceLabel << label << int(SimRdm::ACK)
+                                         << label.left(SimFixtureModels::kLabelBytes) << true << false;
+        QTest::newRow("label kept whole")
+            << kDeviceLabel << QByteArray("Spot 12") << int(SimRdm::ACK) << QByteArray("Spot 12") << false << false;
+        QTest::newRow("label shortened after ACK_TIMER") << kDeviceLabel << label << int(SimRdm::ACK_TIMER)
+                                                         << label.left(SimFixtureModels::kLabelBytes) << true << false;
+        QTest::newRow("choice ignored")
+            << quint16(RDM_Pid::COLOR_MODE) << QByteArray(1, 3) << int(SimRdm::ACK) << QByteArray() << true << true;
+        QTest::newRow("counter ignored") << quint16(RDM_Pid::DEVICE_HOURS) << QByteArray::fromHex("0001E240")
+                                         << int(SimRdm::ACK) << QByteArray() << true << true;
+        QTest::newRow("DC output ignored") << quint16(RDM_Pid::DC_OUTPUT) << QByteArray::fromHex("0201")
+                                           << int(SimRdm::ACK) << QByteArray() << true << true;
     }
     void acceptedValueIsWhatTheFixtureHolds()
     {
@@ -371,10 +422,19 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QByteArray, cell);
         QFETCH(bool, notAsAsked);
+        QFETCH(bool, ignores);
         constexpr qint64 kUid = 0x7FF440000051LL;
         SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
         SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
         SimFixtureModels::makeClamping(fixture);
+        // A GET of a DC output names the output, as the SET's first byte does.
+        const QByteArray item = wirePid == RDM_Pid::DC_OUTPUT ? asked.left(1) : QByteArray();
+        if (ignores) {
+            SimFixtureModels::makeIgnoring(fixture, wirePid);
+            cell = SimFixtureModels::getData(fixture, 0, wirePid, item).left(asked.size());
+            QCOMPARE(cell.size(), asked.size());
+            QVERIFY(cell != asked);
+        }
         if (answer == SimRdm::ACK_TIMER) {
             fixture.setAckTimer(wirePid, 1);
         } else if (answer == SimRdm::ACK_OVERFLOW) {
@@ -403,9 +463,11 @@ private slots:
         QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
         QCOMPARE(got.nack, 0);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).left(cell.size()), cell);
+        if (wirePid == kDeviceLabel)
+            QCOMPARE(int(got.length), cell.size());
         QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QCOMPARE(SimFixtureModels::getData(fixture, 0, wirePid).left(cell.size()), cell);
+        QCOMPARE(SimFixtureModels::getData(fixture, 0, wirePid, item).left(cell.size()), cell);
     }
 
     void acceptedDisplayLevelIsConverted()
@@ -434,7 +496,7 @@ private slots:
         post(request);
         settle();
         QCOMPARE(m_usb->callCount(), 0);
-        QCOMPARE(m_artnet->callCount(), 1);
+        QCOMPARE(setsOf(*m_artnet).size(), 1);
         QCOMPARE(m_artnet->calls().first().uid(), kUidA);
         QCOMPARE(m_recorder->records.size(), 1);
         QCOMPARE(m_recorder->records.first().devUID, kUidA);
@@ -447,7 +509,7 @@ private slots:
         request.addTarget(kUidA, 0, ETHERNET_ARTNET);
         post(request);
         settle();
-        QCOMPARE(m_artnet->callCount(), 1);
+        QCOMPARE(setsOf(*m_artnet).size(), 1);
         QCOMPARE(m_recorder->records.size(), 1);
     }
 
@@ -466,7 +528,7 @@ private slots:
         m_setter->onAbortOperation(false);
         m_usb->release();
         settle();
-        QCOMPARE(m_artnet->callCount(), 0);
+        QCOMPARE(setsOf(*m_artnet).size(), 0);
         // The target the abort kept from its fixture is reported as not answered.
         QCOMPARE(m_recorder->records.size(), 2);
         QCOMPARE(m_recorder->records.at(0).devUID, kUidB);
@@ -477,7 +539,7 @@ private slots:
         // The next request after the abort goes out again.
         post(waiting);
         settle();
-        QCOMPARE(m_artnet->callCount(), 1);
+        QCOMPARE(setsOf(*m_artnet).size(), 1);
     }
 
     // A universe change waiting in the queue when RDM stops holds like a SET: no ArtAddress
@@ -787,7 +849,7 @@ private slots:
         m_usb->release();
         deleter.join();
         QVERIFY(deleted.load());
-        QCOMPARE(m_usb->callCount(), 1);
+        QCOMPARE(setsOf(*m_usb).size(), 1);
     }
 
     void ipv4Change_data()

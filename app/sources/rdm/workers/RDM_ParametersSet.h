@@ -126,7 +126,8 @@ private:
     // The SET's ACK_TIMER reply in `reply`: waits for the queued answer (in `reply` after).
     RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                    int connectionType, quint16 heldPid, RDM_Packet &reply);
-    // After an accepted SET of a value the fixture may bring into its own range or step:
+    // After an accepted SET of a value the fixture may keep at another one (brought into
+    // its range or step, a choice it lacks, a text it shortens, a value it ignores):
     // `cell` becomes what the fixture holds (marked not as asked when it differs). False
     // when nothing confirms the value (an ACK_OVERFLOW answer and no value read back).
     bool readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,

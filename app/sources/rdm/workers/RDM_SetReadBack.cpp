@@ -4,6 +4,7 @@
 #include <array>
 
 #include "rdm/records/RDM_ChangeConversion.h"
+#include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
@@ -25,24 +26,12 @@ struct Rule
     int shownFrom = 0;     // the value a person reads starts at this byte
 };
 
-// Numbers with a range or a step, and the personality: the values a fixture may take as
-// another one. Choices from a list are refused (NACK) when the fixture lacks them, and
-// actions hold no value.
-constexpr std::array<Rule, 14> kRules = {{
-    {P::DMX_START_ADDRESS, Layout::Fixed},
+// Values whose layout is not "the first bytes of the answer, as many as the SET
+// carried": an item the GET names, the personality with its count.
+constexpr std::array<Rule, 3> kShapedRules = {{
     {P::ENDPOINT_TO_UNIVERSE, Layout::Fixed, 2, 2},
+    {P::DC_OUTPUT, Layout::Fixed, 1, 1},
     {P::DMX_PERSONALITY, Layout::CurrentByte},
-    {P::FIXTURE_ID, Layout::Fixed},
-    {P::SHOW_ID, Layout::Fixed},
-    {P::SHOW_KEY, Layout::Fixed},
-    {P::MANUAL_CTC, Layout::Fixed},
-    {P::DISPLAY_LEVEL, Layout::Fixed},
-    {P::DISPLAY_CONTRAST, Layout::Fixed},
-    {P::FIXTURE_LENGTH, Layout::Fixed},
-    {P::PAN_LIMIT_MIN, Layout::Fixed},
-    {P::PAN_LIMIT_MAX, Layout::Fixed},
-    {P::TILT_LIMIT_MIN, Layout::Fixed},
-    {P::TILT_LIMIT_MAX, Layout::Fixed},
 }};
 
 // Texts: E1.20 allows 32 bytes, but a fixture with a shorter display or store may keep
@@ -54,18 +43,42 @@ constexpr std::array<Rule, 4> kTextRules = {{
     {P::MODULE_FIRMWARE, Layout::Text},
 }};
 
+// Setters that hold no value to compare: actions (a GET of them tells something else,
+// such as whether the fixture is at its defaults or runs a test), and states the fixture
+// moves on by itself (a lamp asked on strikes first, a fixture asked off may stop
+// answering), which read back at once would show a step on the way as a refusal.
+constexpr std::array<quint16, 7> kNoValue = {P::FACTORY_DEFAULTS, P::PERFORM_SELFTEST, P::OUTDOOR_ACTION,
+                                             P::FAN_CLEAN,        P::LAMP_STATE,       P::POWER_STATE,
+                                             P::UCM_CONNECTION_STATE};
+
 template <std::size_t N>
-const Rule *find(const std::array<Rule, N> &rules, quint16 heldPid)
+const Rule *find(const std::array<Rule, N> &rules, quint16 wire)
 {
-    const quint16 wire = P::wire(heldPid);
     const auto it = std::find_if(rules.cbegin(), rules.cend(), [wire](const Rule &r) { return r.wirePid == wire; });
     return it == rules.cend() ? nullptr : &*it;
 }
 
-const Rule *ruleFor(quint16 heldPid)
+// Every value a fixture may keep at another one and still answer ACK: numbers with a
+// range or a step, choices from a list (a fixture may keep its own for one it lacks),
+// counters, the personality, texts. Any other number or choice the setter reports is
+// read back as the first bytes of the answer.
+std::optional<Rule> ruleFor(quint16 heldPid)
 {
-    const Rule *rule = find(kRules, heldPid);
-    return rule ? rule : find(kTextRules, heldPid);
+    const quint16 wire = P::wire(heldPid);
+    if (const Rule *text = find(kTextRules, wire))
+        return *text;
+    if (const Rule *shaped = find(kShapedRules, wire))
+        return *shaped;
+    if (std::find(kNoValue.cbegin(), kNoValue.cend(), wire) != kNoValue.cend())
+        return std::nullopt;
+    using CatalogLayout = RDM_ParameterCatalog::Layout;
+    const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(wire);
+    if (!entry || !entry->reportedBySetter())
+        return std::nullopt;
+    if (entry->layout != CatalogLayout::Byte && entry->layout != CatalogLayout::Word
+        && entry->layout != CatalogLayout::DWord)
+        return std::nullopt;
+    return Rule{wire, Layout::Fixed};
 }
 
 QByteArray withoutPadding(QByteArray text)
@@ -90,19 +103,19 @@ QString responseName(quint8 type)
 
 bool RDM_SetReadBack::applies(quint16 heldPid)
 {
-    return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kRules, heldPid) != nullptr;
+    return RDM_SetReadBackDetail::ruleFor(heldPid).has_value();
 }
 
 bool RDM_SetReadBack::appliesToText(quint16 heldPid)
 {
-    return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kTextRules, heldPid) != nullptr;
+    return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kTextRules, RDM_Pid::wire(heldPid)) != nullptr;
 }
 
 std::optional<QByteArray> RDM_SetReadBack::heldValue(quint16 heldPid, const quint8 *data, int pdl,
                                                      const QByteArray &asked)
 {
     using Layout = RDM_SetReadBackDetail::Layout;
-    const RDM_SetReadBackDetail::Rule *rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
     if (!rule || !data || pdl < 0)
         return std::nullopt;
     const QByteArray answer(reinterpret_cast<const char *>(data), pdl);
@@ -125,13 +138,14 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
                                               const QByteArray &asked, int tries)
 {
     Result result;
-    if (!RDM_SetReadBackDetail::ruleFor(heldPid)) {
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (!rule) {
         result.why = QStringLiteral("no value to read back");
         return result;
     }
     result.why = QStringLiteral("no answer");
+    const int requestBytes = std::min<int>(rule->requestBytes, asked.size());
     for (int attempt = 0; attempt < tries; ++attempt) {
-        const int requestBytes = std::min<int>(RDM_SetReadBackDetail::ruleFor(heldPid)->requestBytes, asked.size());
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(requestBytes),
                       reinterpret_cast<const quint8 *>(asked.constData()), quint16(subDevice));
@@ -170,7 +184,7 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
 
 QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
 {
-    const RDM_SetReadBackDetail::Rule *rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
     if (rule && rule->layout == RDM_SetReadBackDetail::Layout::Text)
         return QLatin1Char('"') + QString::fromUtf8(RDM_SetReadBackDetail::withoutPadding(value)) + QLatin1Char('"');
     if (value.isEmpty())

@@ -10,10 +10,11 @@ class RDM_Communication;
 class RDM_Packet;
 
 // What a fixture holds after it accepted a SET. A fixture may bring a value into what
-// it can hold (a DMX start address beyond 512 minus its footprint, a personality it
-// does not have, a number outside its range or between its steps, a text longer than it
-// keeps) and still answer ACK; so for the parameters where that can happen the value is
-// read back with a GET, and the SET's own data are only what was asked.
+// it can hold (a DMX start address beyond 512 minus its footprint, a personality or a
+// choice it does not have, a number outside its range or between its steps, a text
+// longer than it keeps), or ignore it, and still answer ACK; so for the parameters
+// where that can happen the value is read back with one GET, and the SET's own data are
+// only what was asked.
 //
 // PIDs are held (bytes exchanged) as in SetRDMParameter; values are in the SET's
 // layout, so the asked and the held value compare byte for byte.
@@ -32,10 +33,11 @@ public:
         QString why;
     };
 
-    // Whether the value of an accepted SET of the PID is read back: a number or choice.
+    // Whether the value of an accepted SET of the PID is read back: a number, a choice,
+    // a counter, the personality or a text; not an action or a state the fixture moves
+    // on by itself.
     static bool applies(quint16 heldPid);
-    // A text a fixture may keep only the start of (a label); read back where the caller
-    // reports what the fixture holds.
+    // A text a fixture may keep only the start of (a label): the same only whole.
     static bool appliesToText(quint16 heldPid);
     // The held value in the SET's layout from a GET answer's data; nothing when the
     // answer is too short for it. `asked` gives the length of a fixed-size value.
