@@ -22,6 +22,10 @@
 //
 // Not a benchmark and not a test: a tool for a developer's audit. Run it from a
 // sanitizer build; the figures are CPU time and peak resident memory of the child.
+// The address sanitizer keeps freed memory aside (256 MB by default) before reusing it:
+// an input that allocates and frees much then shows that much more memory and time, and
+// passes the deadline on a busy machine. Read such inputs again with -f and with
+// ASAN_OPTIONS=quarantine_size_mb=0 before taking them for findings.
 
 #include <QByteArray>
 #include <QCoreApplication>
