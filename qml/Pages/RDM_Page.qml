@@ -773,7 +773,9 @@ Rectangle {
     }
 
     TovrekPageFooter {
-        anchors.left: parent.left
+        objectName: "rdmPageFooter"
+        // beside the left column, which runs to the page's foot
+        anchors.left: leftColumn.right
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         globalConfig: page.cfg

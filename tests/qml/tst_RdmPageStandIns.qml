@@ -110,6 +110,17 @@ TestCase {
         compare(page.tableStateText, "No fixtures matching current fixture filter")
     }
 
+    // The footer stands beside the left column, as wide as the table above it: under
+    // the column it would cover the column's last row.
+    function test_footer_beside_the_left_column() {
+        var column = find(page, "rdmLeftColumn")
+        var footer = find(page, "rdmPageFooter")
+        verify(column && footer)
+        compare(footer.x, column.x + column.width)
+        compare(footer.x + footer.width, page.width)
+        compare(footer.y + footer.height, page.height)
+    }
+
     function test_filter_clicks_call_filterRow() {
         vm.connectionList = ["Tovrek Orbanis Cable", "Ethernet"]
         vm.labelList = ["Spot 1"]
