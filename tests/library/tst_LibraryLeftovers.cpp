@@ -75,6 +75,16 @@ QList<Entry> scene()
     };
 }
 
+// The bytes of a GDTF archive whose fixture type has that name.
+QByteArray gdtfArchive(const QByteArray &fixture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.gdtf");
+    GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"" + fixture + "\"/></GDTF>").write(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void lay(const QList<Entry> &entries)
 {
     for (const Entry &e : entries) {
@@ -253,15 +263,8 @@ private slots:
         const QString archive = share + "/" + name;
         const QString kept = archive + ".kept";
         QVERIFY(QDir().mkpath(share));
-        auto build = [](const QByteArray &fixture) {
-            QTemporaryDir dir;
-            const QString path = dir.filePath("a.gdtf");
-            GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"" + fixture + "\"/></GDTF>").write(path);
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        const QByteArray oldArchive = build("Old");
-        const QByteArray newArchive = build("A newer one");
+        const QByteArray oldArchive = gdtfArchive("Old");
+        const QByteArray newArchive = gdtfArchive("A newer one");
         QVERIFY(!oldArchive.isEmpty() && !newArchive.isEmpty());
         GdtfLibrary library;
         // What the library had: the old archive, unpacked.
@@ -289,6 +292,112 @@ private slots:
         // Put back only where the one in place differs from the kept one.
         const bool differs = step != "kept" && step != "temporary" && !newStays;
         QCOMPARE(outcome.restored, differs ? QStringList{archive} : QStringList());
+    }
+
+    // GDTF archives the cloud sync had put in place, and perhaps unpacked, but not yet
+    // recorded when the program ended: they go with the folders unpacked from them, so
+    // that the GDTF page shows no fixture the index does not hold and the next sync
+    // fetches them whole. What the index records, what it marks for removal, an entry
+    // this sweep cannot read and the user's own archive of a name stay.
+    void unrecordedGdtfArchivesAreSwept_data()
+    {
+        QTest::addColumn<QString>("index"); // "listed", "absent", "no list"
+        QTest::newRow("index lists the library") << "listed";
+        QTest::newRow("no index: nothing can be told unlisted") << "absent";
+        QTest::newRow("index without its list") << "no list";
+    }
+    void unrecordedGdtfArchivesAreSwept()
+    {
+        QFETCH(QString, index);
+        const QString share = data("Tovrek_GDTFs/Share");
+        const QString user = data("Tovrek_GDTFs/User");
+        const QString converted = data("Tovrek_GDTFs/Converted/");
+        struct Case {
+            QString name;
+            QJsonValue entry;   // undefined: not listed
+            bool unpacked;      // its converted folder stands, unpacked from the "Share" archive
+            bool unrecorded;    // removed, with that folder, when the index lists the library
+        };
+        const QList<Case> cases{
+            {"A@Recorded@1.gdtf", "/a|2", true, false},
+            {"B@Merged@1.gdtf", "/b|1", false, true},
+            {"C@Merged@1.gdtf", "/c|1", true, true},
+            {"D@New@1.gdtf", QJsonValue(QJsonValue::Undefined), true, true},
+            {"E@Deleted@1.gdtf", "/e|4", true, false},
+            {"G@Odd@1.gdtf", 5, true, false},
+            {"F@Mine@1.gdtf", QJsonValue(QJsonValue::Undefined), false, true},
+        };
+        GdtfLibrary library;
+        QJsonObject list;
+        for (const Case &c : cases) {
+            writeAll(share + "/" + c.name, gdtfArchive(c.name.toUtf8()));
+            if (c.unpacked)
+                QVERIFY(library.unzipGDTF(c.name, share));
+            if (!c.entry.isUndefined())
+                list.insert(c.name, c.entry);
+        }
+        // The user's own archive of F's name, unpacked from the user's folder.
+        writeAll(user + "/F@Mine@1.gdtf", gdtfArchive("mine"));
+        QVERIFY(library.unzipGDTF("F@Mine@1.gdtf", user));
+        const QString indexPath = LibraryPaths::indexFolder() + "/GDTFEntries.json";
+        if (index != "absent")
+            writeAll(indexPath, QJsonDocument(index == "listed" ? QJsonObject{{"gdtffiles", list}}
+                                                                : QJsonObject{{"other", QJsonObject()}})
+                                    .toJson());
+        if (QTest::currentTestFailed())
+            return;
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QStringList expected;
+        for (const Case &c : cases) {
+            const bool gone = index == "listed" && c.unrecorded;
+            const QString archive = share + "/" + c.name;
+            const QString folder = converted + c.name.chopped(5);
+            QVERIFY2(QFileInfo::exists(archive) != gone, qPrintable(c.name));
+            if (c.unpacked)
+                QVERIFY2(QFileInfo::exists(folder) != gone, qPrintable(c.name));
+            if (gone)
+                expected << archive << (c.unpacked ? QStringList{folder} : QStringList());
+        }
+        QVERIFY(QFileInfo::exists(user + "/F@Mine@1.gdtf"));
+        QVERIFY(QFileInfo::exists(converted + "F@Mine@1/description.xml"));
+        QStringList removed = outcome.removed;
+        removed.sort();
+        expected.sort();
+        QCOMPARE(removed, expected);
+    }
+
+    // An unpack moves the folder it replaces aside before it moves the new one in: an end
+    // between the two leaves no folder in place, and the set-aside one goes back rather
+    // than away (the library keeps what it showed). With a folder in place it is a
+    // leftover.
+    void setAsideGdtfFolderGoesBack_data()
+    {
+        QTest::addColumn<bool>("placeTaken");
+        QTest::newRow("nothing in its place") << false;
+        QTest::newRow("the new folder in its place") << true;
+    }
+    void setAsideGdtfFolderGoesBack()
+    {
+        QFETCH(bool, placeTaken);
+        const QString place = data("Tovrek_GDTFs/Converted/M@F@V1.2");
+        const QString aside = data("Tovrek_GDTFs/Converted/.M@F@V1.2.old-xYz789");
+        const QString working = data("Tovrek_GDTFs/Converted/.M@F@V1.2.unpack-Ab12Cd");
+        writeAll(aside + "/description.xml", "old");
+        writeAll(working + "/description.xml", "new");
+        if (placeTaken)
+            writeAll(place + "/description.xml", "new");
+        if (QTest::currentTestFailed())
+            return;
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QVERIFY(!QFileInfo::exists(aside));
+        QVERIFY(!QFileInfo::exists(working));
+        QFile description(place + "/description.xml");
+        QVERIFY(description.open(QIODevice::ReadOnly));
+        QCOMPARE(description.readAll(), placeTaken ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(outcome.restored, placeTaken ? QStringList() : QStringList{place});
     }
 };
 

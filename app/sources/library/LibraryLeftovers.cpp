@@ -18,6 +18,9 @@ namespace LibraryLeftoversDetail {
 // The names of the files this program writes into its library folders. A save-file
 // temporary ends in six random letters and digits; six small letters alone are left,
 // as they may be a name the user gave a copy ("backup").
+// The field of a GDTF index entry that holds its file source.
+const int GdtfSourceField = 1;
+
 const QString WrittenFile = QStringLiteral(R"([^/]+\.(?:TovrekFirmware|TovrekFixture|TovrekPartsFinder|gdtf|xml|json))");
 
 const QRegularExpression &leftoverFile()
@@ -31,6 +34,14 @@ const QRegularExpression &leftoverGdtfFolder()
 {
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:unpack|old)-[A-Za-z0-9]{6})")));
+    return pattern;
+}
+
+// An unpack's set-aside folder; the name of the folder it stood for is the first group.
+const QRegularExpression &setAsideGdtfFolder()
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.([^/]+)\.old-[A-Za-z0-9]{6})")));
     return pattern;
 }
 
@@ -100,6 +111,18 @@ void settleKeptArchives(LibraryLeftovers::Outcome &outcome)
     }
 }
 
+// Whether an entry of an index list (absent: undefined) leaves a file of the cloud sync
+// that lies at its place to the library: recorded there, or an entry this sweep cannot
+// read. One still in the cloud only, or the user's local package (whose file lies in the
+// local folder), does not: the file is a landing the sync had not yet recorded.
+bool leftToLibrary(const QJsonValue &entryValue, int sourceField)
+{
+    if (!entryValue.isString())
+        return !entryValue.isUndefined();
+    const qint32 source = IndexEntryFields(entryValue.toString()).signedAt(sourceField, -1);
+    return source != Enums::CLOUD && source != Enums::LOCAL;
+}
+
 // The packages the cloud sync stored below the library's downloaded folder and never
 // recorded (see the class). index: the library's index as read.
 void sweepUnlistedDownloads(LibraryPaths::Library library, const QString &indexPath, const QJsonObject &index,
@@ -122,21 +145,75 @@ void sweepUnlistedDownloads(LibraryPaths::Library library, const QString &indexP
         if (names.size() != facts.pathNames + 1)
             continue; // not where the sync puts a package
         const QJsonValue entryValue = list.value(key);
-        if (entryValue.isString()) {
-            const IndexEntryFields fields(entryValue.toString());
-            const qint32 source = fields.signedAt(facts.sourceField, -1);
-            // A LOCAL entry's file lies in the local folder: a copy here is the cloud's,
-            // landed over the user's package and not yet recorded.
-            const bool here = source != Enums::CLOUD && source != Enums::LOCAL;
-            if (here && LibraryPaths::entryNames(fields.text(0), facts.pathNames) == names.mid(0, facts.pathNames))
-                continue; // listed at this place
-        } else if (!entryValue.isUndefined()) {
-            continue; // an entry this sweep cannot read: left to the library
-        }
+        if (leftToLibrary(entryValue, facts.sourceField)
+            && (!entryValue.isString()
+                || LibraryPaths::entryNames(IndexEntryFields(entryValue.toString()).text(0), facts.pathNames)
+                       == names.mid(0, facts.pathNames)))
+            continue; // listed at this place, or an entry this sweep cannot read
         found.append(it.fileInfo());
     }
     for (const QFileInfo &entry : std::as_const(found))
         remove(entry, outcome);
+}
+
+// The GDTF archives the cloud sync had put in place but not recorded when the program
+// ended (it records them with the rest of the list, after each one is unpacked): a
+// "Share" archive that the index does not list as landed. Such an archive is a copy
+// of a blob the cloud still holds, and the next sync fetches and unpacks it again; left
+// here, its converted folder would show a fixture the library does not record (one the
+// cloud may since have removed), and the sync would still fetch it as new. The
+// converted folder unpacked from it goes first, so that an end in between leaves the
+// archive for the next start. A converted folder of the user's own archive of that name
+// stays. An index that is absent or holds no list keeps the folder as it is.
+void sweepUnrecordedArchives(const QString &indexPath, const QJsonObject &index, LibraryLeftovers::Outcome &outcome)
+{
+    const QString share = gdtfFolder() + QStringLiteral("/Share");
+    const QJsonValue listValue = index.value(QStringLiteral("gdtffiles"));
+    if (!QFileInfo::exists(indexPath) || !listValue.isObject() || !QFileInfo(share).isDir())
+        return;
+    const QJsonObject list = listValue.toObject();
+    const QString converted = gdtfFolder() + QStringLiteral("/Converted");
+    const QString source = QDir(share).absolutePath();
+    const QFileInfoList archives = QDir(share).entryInfoList({QStringLiteral("*.gdtf")},
+                                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &archive : archives) {
+        const QString name = archive.fileName();
+        if (leftToLibrary(list.value(name), GdtfSourceField))
+            continue;
+        const QString stem = GdtfArchiveStamp::convertedFolderName(name);
+        const QFileInfo folder(converted + QLatin1Char('/') + stem);
+        if (!stem.isEmpty() && folder.isDir() && !folder.isSymLink()) {
+            const std::optional<GdtfArchiveStamp> stamp = GdtfArchiveStamp::read(folder.absoluteFilePath());
+            if (stamp && stamp->sourceFolder == source && stamp->fileName == name) {
+                remove(folder, outcome);
+                if (QFileInfo::exists(folder.absoluteFilePath()))
+                    continue; // the archive stays while its folder does
+            }
+        }
+        remove(archive, outcome);
+    }
+}
+
+// An unpack's set-aside folder holds the whole folder it replaced: when the end came
+// before the new one took its place, it goes back, so that the library keeps what it
+// showed; otherwise it is a leftover.
+void settleSetAsideFolder(const QFileInfo &folder, LibraryLeftovers::Outcome &outcome)
+{
+    const QRegularExpressionMatch match = setAsideGdtfFolder().match(folder.fileName());
+    const QString name = match.captured(1);
+    const QString place = folder.absolutePath() + QLatin1Char('/') + name;
+    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')) || QFileInfo::exists(place)
+        || QFileInfo(place).isSymLink()) {
+        remove(folder, outcome);
+        return;
+    }
+    if (QDir().rename(folder.absoluteFilePath(), place)) {
+        outcome.restored.append(place);
+        LOG_INFO("GDTF folder set aside by an interrupted unpack put back:", place);
+    } else {
+        outcome.notRemoved.append(folder.absoluteFilePath());
+        LOG_WARN("GDTF folder set aside by an interrupted unpack could not be put back:", folder.absoluteFilePath());
+    }
 }
 
 // Whether the index can be read; an unreadable one is noted in the outcome.
@@ -177,16 +254,24 @@ LibraryLeftovers::Outcome LibraryLeftovers::sweep()
         sweepUnlistedDownloads(library, LibraryPaths::indexFile(library), index, outcome);
     }
     settleKeptArchives(outcome);
-    if (indexReadable(LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json"), outcome)) {
+    const QString gdtfIndex = LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json");
+    QJsonObject gdtfEntries;
+    if (indexReadable(gdtfIndex, outcome, &gdtfEntries)) {
         sweepFiles(gdtfFolder() + QStringLiteral("/User"), false, outcome);
         sweepFiles(gdtfFolder() + QStringLiteral("/Share"), false, outcome);
         const QString converted = gdtfFolder() + QStringLiteral("/Converted");
         const QFileInfoList folders =
             QDir(converted).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        // Working folders first: a set-aside folder may then go back to its place.
         for (const QFileInfo &folder : folders) {
-            if (isLeftoverGdtfFolder(folder.fileName()))
+            if (isLeftoverGdtfFolder(folder.fileName()) && !setAsideGdtfFolder().match(folder.fileName()).hasMatch())
                 remove(folder, outcome);
         }
+        for (const QFileInfo &folder : folders) {
+            if (setAsideGdtfFolder().match(folder.fileName()).hasMatch())
+                settleSetAsideFolder(folder, outcome);
+        }
+        sweepUnrecordedArchives(gdtfIndex, gdtfEntries, outcome);
     }
     // An index's own save-file temporary goes only while that index can be read.
     static const QRegularExpression indexTemporary(QRegularExpression::anchoredPattern(

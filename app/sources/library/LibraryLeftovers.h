@@ -11,6 +11,9 @@
 //     archive, a mapping file, an index): "<file>.<6 letters or digits>";
 //   - a GDTF unpack's working and set-aside folders in the converted folder:
 //     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>".
+//     A set-aside folder holds the whole folder the unpack was replacing: when no
+//     "<folder>" stands in its place (the end came between moving the one aside and
+//     moving the new one in), it goes back there rather than away.
 // Only names of exactly these forms are touched, never anything else in those folders.
 // - a package the cloud sync stored in its downloaded folder but had not yet recorded
 //   in the index when the program ended (the sync records the packages of a library
@@ -21,6 +24,12 @@
 //   a copy of a blob the cloud still holds, and the next sync fetches it again. A
 //   library whose index file is absent or holds no list keeps its downloaded folder
 //   as it is: nothing there can be told to be unlisted.
+// - a GDTF archive the cloud sync put in its "Share" folder but had not yet recorded in
+//   the GDTF index (the sync records the archives of the list together, after each was
+//   unpacked): a "Share" archive the index does not list, or lists as still in the
+//   cloud, with the converted folder stamped as unpacked from it. The next sync fetches
+//   and unpacks it again. As above, an index that is absent or holds no list keeps the
+//   folder as it is.
 // A library whose index file is there but cannot be read is left as it is: what it
 // holds cannot be told apart from what it lists.
 //
@@ -41,7 +50,8 @@ public:
         QStringList removed;       // paths
         QStringList notRemoved;    // paths that could not be removed
         QStringList indexUnreadable;  // index files whose libraries were left alone
-        QStringList restored;      // archives whose kept copy was put back in place
+        QStringList restored;      // archives whose kept copy, and folders whose set-aside
+                                   // copy, was put back in place
     };
 
     // Sweeps the firmware, fixture-file, parts-finder and GDTF folders of the data
