@@ -1359,6 +1359,86 @@ private slots:
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
     }
 
+    // A sync the user asks for while a run is fetching: the run under way goes on to its
+    // end and its own report, with what it brought in; the sync asked for follows it. A
+    // new or custom one then finds the library whole and fetches nothing again; an
+    // entire one fetches every package again, as asked.
+    void syncAskedDuringRunFollowsIt_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("fetchedAgain");
+        QTest::newRow("new") << "New" << 0;
+        QTest::newRow("entire") << "Entire" << 1;
+        QTest::newRow("custom") << "Custom" << 0;
+    }
+    void syncAskedDuringRunFollowsIt()
+    {
+        QFETCH(QString, asked);
+        QFETCH(int, fetchedAgain);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        if (asked == "New")
+            emit worker->newCloudsync();
+        else if (asked == "Entire")
+            emit worker->entireCloudsync();
+        else
+            emit worker->customDownload(Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL, Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL,
+                                        Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL, Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL);
+        QVERIFY(QTest::qWaitFor([&] { return TestLog::since(mark).contains(asked.toUtf8() + " cloud sync"); }, 60000));
+        proxy.release();
+        const QString complete = "Synchronization Complete -1/-1";
+        QVERIFY(QTest::qWaitFor([&] { return recorder.statuses.count(complete) == 2 || !recorder.errors.isEmpty(); },
+                                120000));
+        QCOMPARE(recorder.errors, QStringList());
+        // Two runs, one after the other, each with its own report.
+        const QString checking = "Checking for Updates... -1/-1";
+        QCOMPARE(recorder.statuses.count(checking), 2);
+        const qsizetype firstEnd = recorder.statuses.indexOf(complete);
+        QVERIFY(firstEnd < recorder.statuses.lastIndexOf(checking));
+        QCOMPARE(recorder.statuses.mid(0, firstEnd).count(checking), 1);
+        // The first run brought the held package in: it was fetched once, by that run.
+        QVERIFY(recorder.statuses.mid(0, firstEnd).contains("FIRMWARE 3/3"));
+        QCOMPARE(proxy.requests().filter("S_F_1.10.TovrekFirmware").size(), 1 + fetchedAgain);
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+    }
+
+    // A stop while a sync asked for waits for the run under way ends both: the run is
+    // reported as cancelled, and the one asked for does not start.
+    void stopDropsTheSyncAskedDuringRun()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        emit worker->newCloudsync();
+        emit worker->stopCloudsync();
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
+        QCOMPARE(recorder.errors, QStringList{"CANCELLED" + CutAtFirstPackage});
+        proxy.release();
+        // No second run: the manifest was asked for once.
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(recorder.statuses.count("Checking for Updates... -1/-1"), 1);
+        QCOMPARE(proxy.requests().filter("Quarvo.xml").size(), 1);
+    }
+
     // A manual download of a smaller key while a package is under way: each file gets
     // its own bytes.
     void manualKeyDuringPackage()

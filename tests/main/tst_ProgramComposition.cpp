@@ -29,6 +29,7 @@
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
 #include "library/FwFilehandler.h"
+#include "library/FwToken.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderController.h"
@@ -112,6 +113,14 @@ class TestProgramComposition : public QObject
     QStringList m_errors;
 
     bool syncComplete() const { return m_statuses.contains(QStringLiteral("Synchronization Complete -1/-1")); }
+    // A sync asked for while a run is under way (the program's own, started by the
+    // network coming up) follows that run: the run that answers the request is the one
+    // that starts after it (statuses cleared at the request).
+    bool askedSyncComplete() const
+    {
+        const qsizetype start = m_statuses.indexOf(QStringLiteral("Checking for Updates... -1/-1"));
+        return start >= 0 && m_statuses.indexOf(QStringLiteral("Synchronization Complete -1/-1"), start) > start;
+    }
 
     void putManifest()
     {
@@ -281,14 +290,90 @@ private slots:
         QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json", listDocument("gdtffiles", {})));
         m_statuses.clear();
         m_objects->downloader->forceNewSync();
-        QTRY_VERIFY_WITH_TIMEOUT(syncComplete() || !m_errors.isEmpty(), 180000);
+        QTRY_VERIFY_WITH_TIMEOUT(askedSyncComplete() || !m_errors.isEmpty(), 180000);
         QCOMPARE(m_errors, QStringList());
-        QTRY_VERIFY(placeOf(QStringLiteral("Wash"), QStringLiteral("Wash Zoom")).fixture < 0);
-        QTRY_VERIFY(!selectTable()->fixtureList().contains(QStringLiteral("Wash")));
+        QTRY_VERIFY_WITH_TIMEOUT(placeOf(QStringLiteral("Wash"), QStringLiteral("Wash Zoom")).fixture < 0, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!selectTable()->fixtureList().contains(QStringLiteral("Wash")), 120000);
         QVERIFY(!QFileInfo::exists(GdtfLibrary::shareFolder() + QStringLiteral("/Maker@Wash_Zoom@2.0.gdtf")));
         QVERIFY(placeOf(QStringLiteral("Beam"), QStringLiteral("Beam Spot")).fixture >= 0);
         // The firmware package is untouched by the GDTF removal.
         QCOMPARE(m_objects->controller->fwFilesCount(), 1);
+    }
+
+    // The cloud replaces a package by a newer version in the firmware and fixture-file
+    // libraries and adds one to the parts finder, while the user has added a firmware
+    // package of their own: after the next sync each library holds the cloud's new
+    // packages, recorded as downloaded, and not the replaced ones; the user's package,
+    // its file and entry stay; the mapping file the cloud still lists stays; every
+    // package the run set out to fetch was counted as brought in.
+    void removalAndUpdateReachTheLibraries()
+    {
+        const QString data = LibraryPaths::dataFolder();
+        const QString local = LibraryPaths::localRoot(LibraryPaths::Library::Firmware)
+                              + QStringLiteral("/S/L/1.0/S_L_1.0.TovrekFirmware");
+        QVERIFY(QDir().mkpath(QFileInfo(local).path()));
+        {
+            QFile file(local);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("mine"), 4);
+        }
+        FwToken mine = FwToken::fromEntry(QStringLiteral("S_L_1.0.TovrekFirmware"),
+                                          QStringLiteral("/S/L/1.0|note|0|Tovrek|0|0|0|0|0|0x0103"));
+        mine.fileSource = Enums::LOCAL;
+        QStringList refused;
+        QCOMPARE(m_objects->firmwareFiles->addAllToEntries({{QStringLiteral("S_L_1.0.TovrekFirmware"), mine}}, &refused),
+                 int(FwFilehandler::Written));
+        QCOMPARE(refused, QStringList());
+
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_F_1.1.TovrekFirmware",
+                                                                   "/S/F/1.1|note|0|Tovrek|1|0|0|0|0|0x0101"}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.1/S_F_1.1.TovrekFirmware", "fw 1.1"));
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json",
+                                   listDocument("fixturefiles", {{"T_1.1.TovrekFixture", "/S/T|1|0x0102|0|0|0"}},
+                                                "Map.xml|1")));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/S/T/T_1.1.TovrekFixture", "fixture 1.1"));
+        QVERIFY(m_emulator.putBlob(Container, "lists/PartsFinderEntries.json",
+                                   listDocument("partsfinderfiles", {{"R_P_C.TovrekPartsFinder", "/R/P/C|author|0x0101|bin|1"}})));
+        QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+        m_statuses.clear();
+        m_objects->downloader->forceNewSync();
+        QTRY_VERIFY_WITH_TIMEOUT(askedSyncComplete() || !m_errors.isEmpty(), 180000);
+        QCOMPARE(m_errors, QStringList());
+        QVERIFY(m_statuses.contains(QStringLiteral("FIRMWARE 1/1")));
+        QVERIFY(m_statuses.contains(QStringLiteral("FIXTURE 1/1")));
+
+        const auto bytes = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+        };
+        const auto list = [](LibraryPaths::Library library, const QString &key) {
+            QFile file(LibraryPaths::indexFile(library));
+            if (!file.open(QIODevice::ReadOnly))
+                return QJsonObject();
+            return QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+        };
+        // Firmware: the newer version in, the replaced one gone, the user's own kept.
+        QCOMPARE(bytes(data + QStringLiteral("/Tovrek_Firmwares/S/F/1.1/S_F_1.1.TovrekFirmware")), QByteArray("fw 1.1"));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware")));
+        QCOMPARE(bytes(local), QByteArray("mine"));
+        const QJsonObject firmware = list(LibraryPaths::Library::Firmware, QStringLiteral("firmwarefiles"));
+        QCOMPARE(firmware.keys(), (QStringList{"S_F_1.1.TovrekFirmware", "S_L_1.0.TovrekFirmware"}));
+        QCOMPARE(firmware.value("S_F_1.1.TovrekFirmware").toString().section('|', 4, 4), QString::number(Enums::DOWNLOADED));
+        QCOMPARE(firmware.value("S_L_1.0.TovrekFirmware").toString().section('|', 4, 4), QString::number(Enums::LOCAL));
+        QTRY_COMPARE(m_objects->controller->fwFilesCount(), 2);
+        QTRY_VERIFY(seriesNames(m_objects->controller->seriesList()).contains(QStringLiteral("S/L")));
+        // Fixture files: the same, the mapping file kept.
+        QCOMPARE(bytes(data + QStringLiteral("/Tovrek_Fixtures/S/T/T_1.1.TovrekFixture")), QByteArray("fixture 1.1"));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Tovrek_Fixtures/S/T/T_1.0.TovrekFixture")));
+        QCOMPARE(bytes(data + QStringLiteral("/Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+        const QJsonObject fixtures = list(LibraryPaths::Library::Fixture, QStringLiteral("fixturefiles"));
+        QCOMPARE(fixtures.keys(), QStringList{"T_1.1.TovrekFixture"});
+        QCOMPARE(fixtures.value("T_1.1.TovrekFixture").toString().section('|', 1, 1), QString::number(Enums::DOWNLOADED));
+        // Parts finder: the new package in.
+        QCOMPARE(bytes(data + QStringLiteral("/Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
+        const QJsonObject parts = list(LibraryPaths::Library::PartsFinder, QStringLiteral("partsfinderfiles"));
+        QCOMPARE(parts.value("R_P_C.TovrekPartsFinder").toString().section('|', 4, 4), QString::number(Enums::DOWNLOADED));
     }
 
     // Where tests elsewhere hand in a double, the composed program passes the real object.

@@ -550,6 +550,9 @@ void DownloaderPrivate::resetRunFlags()
     m_busy.store(false);
     for (LibraryState &lib : m_lib)
         lib.force = false;
+    // Queued: the run's own end report goes out first.
+    if (m_queued.asked)
+        QMetaObject::invokeMethod(this, &DownloaderPrivate::startQueuedRun, Qt::QueuedConnection);
 }
 
 void DownloaderPrivate::restartRun(bool stopping)
@@ -567,35 +570,68 @@ void DownloaderPrivate::restartRun(bool stopping)
 void DownloaderPrivate::onNewCloudsync()
 {
     LOG_INFO("New cloud sync");
-    restartRun(false);
-    refreshSyncModes();
-    periodicSync();
+    askRun(AskedRun{true, false, false});
 }
 
 void DownloaderPrivate::onEntireCloudsync()
 {
     LOG_INFO("Entire cloud sync");
-    restartRun(false);
-    // periodicSync does not touch the force flags; they hold for this run.
-    for (LibraryState &lib : m_lib)
-        lib.force = true;
-    refreshSyncModes();
-    periodicSync();
+    askRun(AskedRun{true, true, false});
 }
 
 void DownloaderPrivate::onCustomDownload(Enums::CloudSyncMode fwSync, Enums::PfCloudSyncMode pfSync,
                                          Enums::CloudSyncMode fixSync, Enums::CloudSyncMode gdtfSync)
 {
     LOG_INFO("Custom cloud sync", int(fwSync), int(pfSync), int(fixSync), int(gdtfSync));
+    askRun(AskedRun{true, false, true, fwSync, pfSync});
+}
+
+void DownloaderPrivate::askRun(const AskedRun &asked)
+{
+    if (!m_busy.load()) {
+        beginRun(asked);
+        return;
+    }
+    // The run under way goes on to its end and its own report; the one asked for
+    // follows it. Runs asked for meanwhile make one: forced when any was, with the
+    // sync modes of the last one.
+    LOG_INFO("Cloud sync asked for during a run: it starts when the run has ended");
+    const bool force = m_queued.force || asked.force;
+    m_queued = asked;
+    m_queued.force = force;
+}
+
+void DownloaderPrivate::beginRun(const AskedRun &run)
+{
     restartRun(false);
-    m_fwSyncMode = fwSync;
-    m_pfSyncMode = pfSync;
+    // periodicSync does not touch the force flags; they hold for this run.
+    if (run.force)
+        for (LibraryState &lib : m_lib)
+            lib.force = true;
+    if (run.custom) {
+        m_fwSyncMode = run.fwSync;
+        m_pfSyncMode = run.pfSync;
+    } else {
+        refreshSyncModes();
+    }
     periodicSync();
+}
+
+void DownloaderPrivate::startQueuedRun()
+{
+    // A stop drops it; a run started meanwhile (the periodic one) is followed in turn.
+    if (!m_queued.asked || m_stopRequested || m_busy.load() || !m_networkManager)
+        return;
+    LOG_INFO("Cloud sync asked for during the last run starts");
+    beginRun(std::exchange(m_queued, AskedRun{}));
 }
 
 void DownloaderPrivate::onStopCloudsync()
 {
     LOG_INFO("Stop cloud sync");
+    if (m_queued.asked)
+        LOG_INFO("The cloud sync asked for during the run is not started: stopped");
+    m_queued = AskedRun{};
     // A request waiting to be sent again is in flight too.
     const bool cancelled = !m_reply.isNull() || m_retryTimer->isActive();
     if (cancelled)

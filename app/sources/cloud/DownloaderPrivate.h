@@ -46,7 +46,8 @@ class QTimer;
 // one another strictly; each finished reply is routed by the phase recorded when it was
 // made. Packages stream into a temporary file beside their place and are renamed in
 // only when complete. Everything runs on the worker's thread; the front object talks
-// to it through the queued request signals.
+// to it through the queued request signals. A new, entire or custom sync asked for
+// while a run is under way starts when that run has ended and been reported.
 class DownloaderPrivate : public QObject
 {
     Q_OBJECT
@@ -194,6 +195,14 @@ private slots:
 
 private:
     enum class Phase { None, Manifest, List, Package };
+    // A run the user asked for (a new, entire or custom sync).
+    struct AskedRun {
+        bool asked = false;
+        bool force = false;   // every package fetched again
+        bool custom = false;  // these sync modes rather than the stored ones
+        Enums::CloudSyncMode fwSync = Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
+        Enums::PfCloudSyncMode pfSync = Enums::PfCloudSyncMode::AUTO_DOWNLOAD_ALL;
+    };
     struct LibraryState {
         QString copyPath;
         QString indexPath;
@@ -254,6 +263,11 @@ private:
     // A start or stop asked for: ends the run in flight (what landed is registered), drops
     // its reply and list addresses, and restarts the periodic timer.
     void restartRun(bool stopping);
+    // A run asked for starts at once when the worker is idle; during a run it waits for
+    // that run's end (so that the run the user sees under way is reported as it ended).
+    void askRun(const AskedRun &asked);
+    void beginRun(const AskedRun &run);
+    void startQueuedRun();
     void setHasSynced(int library, bool value);
     void teardown();
     bool urlAllowed(const QUrl &url) const;
@@ -285,6 +299,7 @@ private:
     QString m_phaseKey;
 
     bool m_stopRequested = false;
+    AskedRun m_queued; // asked for during a run; a stop drops it
     std::atomic<bool> m_busy{false};
     bool m_singleListRun = false;
     std::array<std::atomic<bool>, 4> m_hasSynced{};
