@@ -70,8 +70,9 @@ public:
     // cancel, and the window's selected tabs.
     // One attribute of the working copy: a bool for "Apply", "Support", "Auto
     // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
-    // copy, the group, the parameter or the attribute is missing. Always what the file
-    // holds now: the kept document is read anew once the file changed.
+    // copy, the group, the parameter or the attribute is missing. The kept document is
+    // read anew once the file's size or modification time changes or this program
+    // writes a template file.
     Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
                                                   const QString &attribute) const;
     // Changes one attribute of the working copy, replacing the file whole. True when
