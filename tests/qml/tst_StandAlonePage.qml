@@ -450,10 +450,8 @@ TestCase {
     // the table and mark the edited cell modified (role 3).
     function test_cell_editors_data() {
         return [
-            { tag: "tick", column: 0, value: false, editor: "", typed: "", expected: [[0, 0, true]], modified: false,
-              takenIn: [0], takenOut: [] },
-            { tag: "untick", column: 0, value: true, editor: "", typed: "", expected: [[0, 0, false]], modified: false,
-              takenIn: [], takenOut: [0] },
+            { tag: "tick", column: 0, value: false, editor: "", typed: "", expected: [[0, 0, true]], modified: false },
+            { tag: "untick", column: 0, value: true, editor: "", typed: "", expected: [[0, 0, false]], modified: false },
             { tag: "label", column: 4, value: "Spot 1", editor: "labelEditor_0", typed: "Wash 2",
               expected: [[0, 4, "Wash 2"]], modified: true },
             { tag: "fixture id", column: 5, value: 7, editor: "fixtureIdEditor_0", typed: "12", expected: [[0, 5, 12]],
@@ -476,6 +474,8 @@ TestCase {
         if (data.column === 0) {
             tryVerify(function () { return item("selectTick_0") !== null })
             click(item("selectTick_0"))
+            // the box shows the table's tick (the stand-in keeps it), not the click
+            compare(item("selectTick_0").checked, data.value)
         } else {
             var name = "selectCellText_0_" + data.column
             tryVerify(function () { return item(name) !== null })
@@ -491,9 +491,10 @@ TestCase {
         }
         compare(StandInLog.of("selectTableModel.valueChanged"), data.expected)
         compare(StandInLog.of("selectTableModel.setData"), data.modified ? [[[0, data.column], true, 3]] : [])
-        // a tick takes the fixture into the scene editor's set, an untick out of it
-        compare(StandInLog.of("selectTableModel.appendCreateTableFixture"), data.takenIn || [])
-        compare(StandInLog.of("selectTableModel.removeCreateTableFixture"), data.takenOut || [])
+        // the table takes the ticked rows into the scene editor's set and the unticked
+        // ones out of it: the box adds no row of its own
+        compare(StandInLog.of("selectTableModel.appendCreateTableFixture"), [])
+        compare(StandInLog.of("selectTableModel.removeCreateTableFixture"), [])
     }
     function test_buttons_data() {
         // editors: fixtures in the scene editor; create, edit: the table's availability

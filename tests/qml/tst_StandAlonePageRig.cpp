@@ -184,6 +184,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
     }
 
+    // With another row's Select cell selected (the current cell, as a tap or the arrow
+    // keys make it), a tick box acts on that row and its own: each box shows its row's
+    // tick, and the scene editor holds exactly the ticked fixtures. Both ticked again at
+    // the end.
+    void tickBoxShowsWhatTheEditorTakes()
+    {
+        const int rowA = table()->getRowValueFromList(kPageRigA);
+        const int rowB = table()->getRowValueFromList(kPageRigB);
+        QVERIFY(rowA >= 0 && rowB >= 0);
+        QTRY_VERIFY(ticked(rowA) && ticked(rowB));
+        RDM_ParameterSortFilter *proxy = m_hub->stSelectModelSortFilter();
+        QItemSelectionModel *selection = m_hub->stSelectViewTableSelectionModel();
+        const QModelIndex cellA = proxy->mapFromSource(table()->index(rowA, 0));
+        selection->select(cellA, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(cellA, QItemSelectionModel::NoUpdate);
+        QTRY_VERIFY(table()->data(table()->index(rowA, 0), RDM_SelectTableModel::SelectionRole).toBool());
+
+        const auto boxShown = [this](int row) {
+            QQuickItem *box = item(QStringLiteral("selectTick_%1").arg(row));
+            return box && box->property("checked").toBool();
+        };
+        const auto inEditor = [this](qint64 uid) { return table()->editorIndex(uid, 0) >= 0; };
+        const auto agree = [&](int row, qint64 uid) {
+            return boxShown(row) == ticked(row) && ticked(row) == inEditor(uid);
+        };
+        QVERIFY(click(QStringLiteral("selectTick_%1").arg(rowB)));
+        table()->waitForJobs();
+        QTRY_VERIFY(agree(rowA, kPageRigA) && agree(rowB, kPageRigB));
+        QVERIFY(!boxShown(rowB));
+        QCOMPARE(table()->selectionCount(), int(ticked(rowA)) + int(ticked(rowB)));
+
+        selection->clear();
+        QTRY_VERIFY(!table()->data(table()->index(rowA, 0), RDM_SelectTableModel::SelectionRole).toBool());
+        for (int row : {rowA, rowB}) {
+            if (!ticked(row))
+                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
+            QTRY_VERIFY(ticked(row) && boxShown(row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+    }
+
     // A label typed into the selection table reaches the fixture and comes back into the row.
     void labelTypedReachesTheFixture()
     {

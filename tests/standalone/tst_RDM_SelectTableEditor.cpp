@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <thread>
 
 #include "standalone/RDM_SelectTableModel.h"
@@ -312,6 +313,54 @@ private slots:
         table.waitForJobs();
         QVERIFY(editorUids().isEmpty());
         QVERIFY(!ticked(0) && !ticked(1));
+    }
+
+    // A tick box clicked while other Select cells are selected acts on those rows and on
+    // its own: every row it acts on shows the new tick, and the scene editor's set is
+    // the ticked rows, the clicked one included.
+    void tickBoxActsOnTheSelectedRowsAndItsOwn_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QList<int>>("acted");
+        QTest::newRow("no cell selected") << QList<int>{} << 1 << QList<int>{1};
+        QTest::newRow("its own cell selected with another") << QList<int>{0, 2} << 2 << QList<int>{0, 2};
+        QTest::newRow("another row's cell selected") << QList<int>{0} << 2 << QList<int>{0, 2};
+        QTest::newRow("two other rows' cells selected") << QList<int>{0, 1} << 2 << QList<int>{0, 1, 2};
+    }
+    void tickBoxActsOnTheSelectedRowsAndItsOwn()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, clicked);
+        QFETCH(QList<int>, acted);
+        const QList<qint64> uids{kA, kB, kB + 1};
+        RDM_SelectTableModel table(nullptr, nullptr);
+        for (qint64 uid : uids)
+            table.onNewFixtureParametersReceived(F::fixture(uid));
+        for (int row : std::as_const(selected))
+            table.setData(table.index(row, 0), true, RDM_SelectTableModel::SelectionRole);
+        const auto tickedRows = [&table] {
+            QList<int> rows;
+            for (int r = 0; r < table.rowCount(); ++r)
+                if (table.data(table.index(r, 0), RDM_SelectTableModel::ParameterValueRole).toBool())
+                    rows.append(r);
+            return rows;
+        };
+        const auto editorRows = [&table] {
+            QList<int> rows;
+            for (const RDM_ConfigParameters &r : table.editorFixtures())
+                rows.append(table.getRowValueFromList(r.devUID.value, r.subDevice));
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        table.valueChanged(clicked, 0, true);
+        table.waitForJobs();
+        QCOMPARE(tickedRows(), acted);
+        QCOMPARE(editorRows(), acted);
+        table.valueChanged(clicked, 0, false);
+        table.waitForJobs();
+        QCOMPARE(tickedRows(), QList<int>{});
+        QCOMPARE(editorRows(), QList<int>{});
     }
 
     // Jobs run one at a time, in the order queued.

@@ -1,10 +1,15 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include "templates/RDM_TemplateCreateEdit.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateFileList.h"
 #include "utility/DocumentsFolder.h"
 
 namespace {
@@ -23,7 +28,69 @@ void tplEditPrepare(RDM_TemplateCreateEdit &editor, const QString &working = QSt
     editor.setFixtureModelName(QStringLiteral("Spot"));
     editor.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE);
 }
+
+// ---- what the window shows after each kind of change ---------------------------
+
+// One fixed modification time: a change the test stamps with it again is one that
+// landed within a tick of the file system's clock, which a file's time cannot show.
+const QDateTime kTplTick(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+
+void tplSetTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(path));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A template whose "Fixture ID" holds `value`, from `document`.
+QByteArray tplWithFixtureId(QJsonObject document, const QString &value)
+{
+    QJsonObject patch = document.value("Patch").toObject();
+    QJsonObject fixtureId = patch.value("Fixture ID").toObject();
+    fixtureId.insert("Value", value);
+    patch.insert("Fixture ID", fixtureId);
+    document.insert("Patch", patch);
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+// Another program rewriting the file in place, "Fixture ID" set to `value`.
+void tplWriteFromOutside(const QString &path, const QString &value)
+{
+    const QByteArray bytes = tplWithFixtureId(SettingsTemplateFile::read(path), value);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Stored template `name` of the Tovrek Spot with "Fixture ID" `value`.
+void tplStore(const QString &name, const QString &value)
+{
+    RDM_TemplateCreateEdit creator;
+    tplEditPrepare(creator);
+    QVERIFY(creator.updateTemplateJsonFile("Patch", "Fixture ID", "Value", value));
+    creator.setUserTemplateFileName(name);
+    QCOMPARE(creator.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Saved));
+}
+
+// The stored template `name` opened for editing.
+void tplOpenStored(RDM_TemplateCreateEdit &editor, const QString &name)
+{
+    editor.setIsCreateWindow(false);
+    editor.setFixtureManufacturerName("Tovrek");
+    editor.setFixtureModelName("Spot");
+    editor.setFixtureTemplateName(name + ".json");
+    QVERIFY(editor.createLocalTemplateFile());
+}
+
+// How the window comes to its first value, and the change after it.
+struct TplEditSteps
+{
+    std::function<void(RDM_TemplateCreateEdit &)> prepare;
+    std::function<void(RDM_TemplateCreateEdit &)> change;
+};
 } // namespace
+
+Q_DECLARE_METATYPE(TplEditSteps)
 
 class TestRDM_TemplateCreateEdit : public QObject
 {
@@ -316,6 +383,125 @@ private slots:
         QVERIFY(!QFile::exists(editor.workingCopyPath()));
         editor.abortCreateEditOperations();  // nothing left: nothing happens
         QCOMPARE(editor.createSettingsTemplate(true), -1);
+    }
+
+    // The value a cell shows is what the working copy holds now, whatever changed it:
+    // the window's own edits, another editor, a revert, a save, an import, another
+    // program, or a switch to another template. Rows marked "within one tick" stamp the
+    // file with its earlier time again, so only the program's own account of its writes
+    // can tell the change (their sizes match too, where the row says so).
+    void showsEveryChange_data()
+    {
+        QTest::addColumn<TplEditSteps>("steps");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        QTest::addColumn<bool>("withinOneTick");
+        const auto defaultCopy = [](RDM_TemplateCreateEdit &e) { tplEditPrepare(e); };
+        const auto editedCopy = [](RDM_TemplateCreateEdit &e) {
+            tplEditPrepare(e);
+            QVERIFY(e.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "7"));
+        };
+        const auto storedShowEdited = [](RDM_TemplateCreateEdit &e) {
+            tplStore("Show", "4");
+            tplOpenStored(e, "Show");
+            QVERIFY(e.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "5"));
+        };
+        const auto storedShowOpened = [](RDM_TemplateCreateEdit &e) {
+            tplStore("Show", "4");
+            tplOpenStored(e, "Show");
+        };
+        const auto storedShowBesideDefault = [](RDM_TemplateCreateEdit &e) {
+            tplStore("Show", "4");
+            tplEditPrepare(e);
+        };
+
+        QTest::newRow("edit through the window, same size")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &e) {
+                   QVERIFY(e.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "7"));
+               }} << QVariant("0") << QVariant("7") << true;
+        QTest::newRow("edit by another editor of the same copy, same size")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &) {
+                   RDM_TemplateCreateEdit other;
+                   other.setFixtureTemplateName("TempFile.json");
+                   QVERIFY(other.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "8"));
+               }} << QVariant("0") << QVariant("8") << true;
+        QTest::newRow("default template written again, same size")
+            << TplEditSteps{editedCopy, [](RDM_TemplateCreateEdit &e) {
+                   QVERIFY(e.createDefaultTemplateJsonFile({QStringLiteral("8200")}, USB_CABLE));
+               }} << QVariant("7") << QVariant("0") << true;
+        QTest::newRow("revert to the stored template, same size")
+            << TplEditSteps{storedShowEdited, [](RDM_TemplateCreateEdit &e) { QVERIFY(e.createLocalTemplateFile()); }}
+            << QVariant("5") << QVariant("4") << true;
+        QTest::newRow("save: the working copy goes")
+            << TplEditSteps{editedCopy, [](RDM_TemplateCreateEdit &e) {
+                   e.setUserTemplateFileName("Show");
+                   QCOMPARE(e.createSettingsTemplate(false), int(RDM_TemplateCreateEdit::Saved));
+               }} << QVariant("7") << QVariant("N/A") << false;
+        QTest::newRow("cancel: the working copy goes")
+            << TplEditSteps{editedCopy, [](RDM_TemplateCreateEdit &e) { e.abortCreateEditOperations(); }}
+            << QVariant("7") << QVariant("N/A") << false;
+        QTest::newRow("import over the stored template, opened again, same size")
+            << TplEditSteps{storedShowOpened, [](RDM_TemplateCreateEdit &e) {
+                   QTemporaryDir elsewhere;
+                   const QString source = elsewhere.filePath("Tovrek_Spot_Show.json");
+                   QVERIFY(QFile::copy(DocumentsFolder::path() + "/Tovrek_Spot_Show.json", source));
+                   tplWriteFromOutside(source, "9");
+                   TemplateFileList list;
+                   QCOMPARE(list.importFiles(DocumentsFolder::path(), {source}, true), 1);
+                   QVERIFY(e.createLocalTemplateFile());
+               }} << QVariant("4") << QVariant("9") << true;
+        QTest::newRow("rewritten by another program, other size")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &e) { tplWriteFromOutside(e.workingCopyPath(), "1234"); }}
+            << QVariant("0") << QVariant("1234") << true;
+        QTest::newRow("rewritten by another program, same size, later time")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &e) {
+                   tplWriteFromOutside(e.workingCopyPath(), "6");
+                   tplSetTime(e.workingCopyPath(), kTplTick.addSecs(2));
+               }} << QVariant("0") << QVariant("6") << false;
+        QTest::newRow("removed by another program")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &e) { QVERIFY(QFile::remove(e.workingCopyPath())); }}
+            << QVariant("0") << QVariant("N/A") << false;
+        QTest::newRow("switch to another template")
+            << TplEditSteps{storedShowBesideDefault, [](RDM_TemplateCreateEdit &e) { tplOpenStored(e, "Show"); }}
+            << QVariant("0") << QVariant("4") << true;
+        QTest::newRow("switch to a name without a working copy")
+            << TplEditSteps{defaultCopy, [](RDM_TemplateCreateEdit &e) { e.setFixtureTemplateName("Other.json"); }}
+            << QVariant("0") << QVariant("N/A") << false;
+    }
+
+    void showsEveryChange()
+    {
+        QFETCH(TplEditSteps, steps);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        QFETCH(bool, withinOneTick);
+        RDM_TemplateCreateEdit editor;
+        steps.prepare(editor);
+        if (QTest::currentTestFailed())
+            return;
+        tplSetTime(editor.workingCopyPath(), kTplTick);
+        if (QTest::currentTestFailed())
+            return;
+        // Read twice: the second read is the one a kept document would answer.
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), before);
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), before);
+        const qint64 sizeBefore = QFileInfo(editor.workingCopyPath()).size();
+
+        steps.change(editor);
+        if (QTest::currentTestFailed())
+            return;
+        if (withinOneTick) {
+            tplSetTime(editor.workingCopyPath(), kTplTick);
+            if (QTest::currentTestFailed())
+                return;
+            if (after.toString().size() == before.toString().size())
+                QCOMPARE(QFileInfo(editor.workingCopyPath()).size(), sizeBefore);
+        }
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), after);
+        QCOMPARE(editor.getValueFromTemplateJson("Patch", "Fixture ID", "Value"), after);
+        // The rest of the copy is read from the same state.
+        const QVariant support = editor.getValueFromTemplateJson("Patch", "Fixture Label", "Support");
+        QCOMPARE(support, after == QVariant("N/A") ? QVariant("N/A") : QVariant(true));
     }
 
     void tabs()

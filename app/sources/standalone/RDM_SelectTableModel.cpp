@@ -554,15 +554,13 @@ void RDM_SelectTableModel::valueChanged(int row, int column, const QVariant &var
     if (!inRange(row))
         return;
     if (column == SelectColumns::SELECT_SELECT_ID) {
-        QList<int> ticked;
+        // The box acts on the rows whose Select cell is selected and on its own row, as
+        // the other columns' edits do: its row always shows the tick the box was given,
+        // and the scene editor's set follows every tick set here.
         for (int r = 0; r < m_rows.size(); ++r) {
-            if (m_rows.at(r).selectMark.selected())
-                ticked.append(r);
+            if (r == row || m_rows.at(r).selectMark.selected())
+                setTick(r, variantData.toBool());
         }
-        if (ticked.isEmpty())
-            ticked.append(row);
-        for (int r : std::as_const(ticked))
-            setTick(r, variantData.toBool());
         return;
     }
     SetRDMParameter request;

@@ -89,11 +89,14 @@ int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
         return NameTaken;
     QString error;
     // The copy replaces an earlier template only once it is whole.
-    if (!SafeFileCopy::copy(source, destination, &error)) {
+    const bool copied = SafeFileCopy::copy(source, destination, &error);
+    if (copied)
+        QFile::remove(source);
+    TemplateDocumentCache::templateFilesChanged();
+    if (!copied) {
         LOG_WARN("Template not saved: ", destination, error);
         return Failed;
     }
-    QFile::remove(source);
     return Saved;
 }
 
@@ -104,9 +107,10 @@ QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupNa
 {
     const QString notAvailable = QStringLiteral("N/A");
     const QString path = workingCopyPath();
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty())
         return notAvailable;
-    const QJsonObject root = SettingsTemplateFile::read(path);
+    // Missing, too large or damaged: an empty document, every attribute "N/A".
+    const QJsonObject root = m_workingCopy.document(path);
     const QJsonObject group = root.value(groupName).toObject();
     const QJsonObject parameter = group.value(parameterName).toObject();
     if (!root.value(groupName).isObject() || !group.value(parameterName).isObject() || !parameter.contains(attribute))
@@ -127,17 +131,20 @@ bool RDM_TemplateCreateEdit::updateTemplateJsonFile(const QString &groupName, co
         LOG_WARN("Template working copy missing, change not kept: ", path);
         return false;
     }
-    QJsonObject root = SettingsTemplateFile::read(path);
+    QJsonObject root = m_workingCopy.document(path);
     if (!SettingsTemplateFile::setAttribute(root, groupName, parameterName, attributeName, value)) {
         LOG_WARN("Template working copy holds no ", groupName, parameterName, ", change not kept: ", path);
         return false;
     }
-    // Whole-file replacement: a failed write keeps the earlier working copy.
+    // Whole-file replacement: a failed write keeps the earlier working copy, which the
+    // next read parses again.
     QString error;
     if (!SettingsTemplateFile::write(path, root, &error)) {
         LOG_WARN("Template working copy not updated: ", path, error);
         return false;
     }
+    // What was written is what a read would give: the next cells need no parse.
+    m_workingCopy.remember(path, root);
     return true;
 }
 
@@ -168,7 +175,9 @@ bool RDM_TemplateCreateEdit::createLocalTemplateFile()
     }
     QString error;
     // The copy replaces an earlier working copy only once it is whole.
-    if (!SafeFileCopy::copy(stored, working, &error)) {
+    const bool copied = SafeFileCopy::copy(stored, working, &error);
+    TemplateDocumentCache::templateFilesChanged();
+    if (!copied) {
         LOG_WARN("Template working copy not made: ", working, error);
         return false;
     }
@@ -180,6 +189,8 @@ void RDM_TemplateCreateEdit::abortCreateEditOperations()
     const QString path = workingCopyPath();
     if (!path.isEmpty() && QFile::exists(path))
         QFile::remove(path);
+    TemplateDocumentCache::templateFilesChanged();
+    m_workingCopy.forget();
 }
 
 void RDM_TemplateCreateEdit::selectTab(const QString &str)

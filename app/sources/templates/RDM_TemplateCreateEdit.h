@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "rdm/transport/Fixture_ConnectionType.h"
+#include "templates/TemplateDocumentCache.h"
 
 
 // The settings-template editor: it writes a model's default template as a working
@@ -16,6 +17,10 @@
 //
 // Saving replaces an existing template only through a copy renamed over it, so a
 // failed save keeps the earlier template and the working copy.
+//
+// The window's reads and edits go through a parsed copy of the working copy kept while
+// the file stays as it was read (TemplateDocumentCache): a window of hundreds of cells
+// over a large template parses it once, not once per cell.
 class RDM_TemplateCreateEdit : public QObject
 {
     Q_OBJECT
@@ -65,7 +70,9 @@ public:
     // cancel, and the window's selected tabs.
     // One attribute of the working copy: a bool for "Apply", "Support", "Auto
     // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
-    // copy, the group, the parameter or the attribute is missing.
+    // copy, the group, the parameter or the attribute is missing. The kept document is
+    // read anew once the file's size or modification time changes or this program
+    // writes a template file.
     Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
                                                   const QString &attribute) const;
     // Changes one attribute of the working copy, replacing the file whole. True when
@@ -99,4 +106,6 @@ private:
     QString m_fixtureManufacturerName;
     // Template window
     QStringList m_selectedTabs;
+    // The working copy as last read or written; filled by the const reads.
+    mutable TemplateDocumentCache m_workingCopy;
 };

@@ -8,6 +8,7 @@
 
 #include "LogMacros.h"
 #include "rdm/records/RDM_Pid.h"
+#include "templates/TemplateDocumentCache.h"
 #include "templates/TemplateParameterTable.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SaveFileCommit.h"
@@ -187,7 +188,11 @@ bool SettingsTemplateFile::write(const QString &path, const QJsonObject &documen
         file.cancelWriting();
         return false;
     }
-    return SaveFileCommit::commit(file, error);
+    const bool written = SaveFileCommit::commit(file, error);
+    // Parsed copies of the file are read anew, even when the change kept its size and
+    // landed within one tick of the file system's clock.
+    TemplateDocumentCache::templateFilesChanged();
+    return written;
 }
 
 QJsonObject SettingsTemplateFile::read(const QString &path)

@@ -8,6 +8,7 @@
 
 #include "LogMacros.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateDocumentCache.h"
 #include "utility/SafeFileCopy.h"
 
 namespace TemplateFileListDetail {
@@ -69,6 +70,13 @@ bool TemplateFileList::parseFileName(const QString &fileName, Entry *entry, cons
     return true;
 }
 
+int TemplateFileList::remove(const QString &folder, int row)
+{
+    const int result = m_files.remove(folder, row);
+    TemplateDocumentCache::templateFilesChanged();
+    return result;
+}
+
 bool TemplateFileList::mayBeListed(const QString &fileName)
 {
     if (!SettingsTemplateFile::hasJsonSuffix(fileName))
@@ -99,6 +107,8 @@ int TemplateFileList::importFiles(const QString &folder, const QStringList &path
     }
     // Called for no file as well: it forgets what the last import left over.
     const int result = m_files.importFiles(folder, listable, overwrite);
+    // An imported file may replace one a parsed copy was kept of.
+    TemplateDocumentCache::templateFilesChanged();
     return m_refusedImports.isEmpty() ? result : 0;
 }
 

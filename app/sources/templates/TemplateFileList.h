@@ -67,7 +67,7 @@ public:
     void setActiveFor(const QString &manufacturer, const QString &model);
 
     // 0 failure, 1 deleted, 2 not selected.
-    int remove(const QString &folder, int row) { return m_files.remove(folder, row); }
+    int remove(const QString &folder, int row);
     // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).
     int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const

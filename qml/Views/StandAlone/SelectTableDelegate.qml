@@ -39,16 +39,13 @@ Rectangle {
     border.width: 1
     border.color: ThemeHandler.tableHeaderBorder_color
 
-    // A tick takes the fixture into the scene editor's list or out of it.
+    // A tick takes the fixture (and those of the other selected Select cells) into the
+    // scene editor's list or out of it; the table does both, for every row it ticks.
     function tick(checked) {
         // the delegate is built before the view hands it the table
         if (!tableModel)
             return
         tableModel.valueChanged(sourceRow, 0, checked)
-        if (checked)
-            tableModel.appendCreateTableFixture(sourceRow)
-        else
-            tableModel.removeCreateTableFixture(sourceRow)
     }
     function selectCell(modifiers) {
         var selectionModel = selectView ? selectView.selectSelection : null
@@ -97,7 +94,11 @@ Rectangle {
         visible: cell.isSelect
         anchors.centerIn: parent
         checked: cell.parameterValue === true
-        onToggled: cell.tick(checked)
+        onToggled: {
+            cell.tick(checked)
+            // the box shows the table's tick, not the click: bound again to it
+            checked = Qt.binding(function () { return cell.parameterValue === true })
+        }
     }
     Loader {
         anchors.fill: parent

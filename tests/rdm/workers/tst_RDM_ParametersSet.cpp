@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "FakeRdmFixture.h"
@@ -56,6 +57,15 @@ QList<Transport::Call> callsOf(const Transport &link, quint8 commandClass)
 }
 QList<Transport::Call> setsOf(const Transport &link) { return callsOf(link, RDM_Packet::SET_COMMAND); }
 QList<Transport::Call> getsOf(const Transport &link) { return callsOf(link, RDM_Packet::GET_COMMAND); }
+// The SETs of one PID (the GETs that read a value back are left out).
+QList<Transport::Call> setsFor(const Transport &link, quint16 wirePid)
+{
+    QList<Transport::Call> of;
+    for (const Transport::Call &call : link.callsFor(wirePid))
+        if (call.request.commandClass() == RDM_Packet::SET_COMMAND)
+            of.append(call);
+    return of;
+}
 
 // One line per fixture that missed a switch, for readable comparisons.
 QStringList describe(const QList<IdentifyMiss> &missed)
@@ -605,12 +615,14 @@ private slots:
         postIdentify(true);
         postIdentify(true);  // the same mode again sends nothing
         settle();
-        const auto usbCalls = m_usb->callsFor(kIdentify);
+        const auto usbCalls = setsFor(*m_usb, kIdentify);
         QCOMPARE(usbCalls.size(), 2);
         QCOMPARE(usbCalls[0].subDevice(), 0);
         QCOMPARE(usbCalls[1].subDevice(), 2);
         QCOMPARE(usbCalls[0].data(), QByteArray(1, char(1)));
-        QCOMPARE(m_artnet->callsFor(kIdentify).size(), 1);
+        QCOMPARE(setsFor(*m_artnet, kIdentify).size(), 1);
+        // Each switch the fixture answered ACK is read back once.
+        QCOMPARE(m_usb->callsFor(kIdentify).size(), 4);
         QVERIFY(m_setter->isIdentifyEnabled());
 
         // A removed sub-device leaves the selection.
@@ -622,7 +634,7 @@ private slots:
         post(off);
         settle();
         QCOMPARE(m_setter->identifySelection(), (QMap<qint64, QList<int>>{{kUidA, {0}}}));
-        const auto artnetCalls = m_artnet->callsFor(kIdentify);
+        const auto artnetCalls = setsFor(*m_artnet, kIdentify);
         QCOMPARE(artnetCalls.size(), 2);
         QCOMPARE(artnetCalls.last().data(), QByteArray(1, char(0)));
         QVERIFY(m_recorder->records.isEmpty());
@@ -680,14 +692,84 @@ private slots:
             QCOMPARE(report.at(0).toBool(), mode);
             QCOMPARE(report.at(1).toInt(), 3);
             QCOMPARE(describe(report.at(2).value<QList<IdentifyMiss>>()), missed);
-            QCOMPARE(m_artnet->callsFor(kIdentify).size(), triesOfB);
+            QCOMPARE(setsFor(*m_artnet, kIdentify).size(), triesOfB);
             // The fixtures that took it are not reported.
-            QCOMPARE(m_usb->callsFor(kIdentify).size(), mode ? 2 : 4);
+            QCOMPARE(setsFor(*m_usb, kIdentify).size(), mode ? 2 : 4);
         }
         // The same mode again sends nothing and reports nothing.
         postIdentify(false);
         settle();
         QCOMPARE(switched.size(), 0);
+    }
+
+    // A fixture that answers ACK to an identify switch and keeps the state it had (it
+    // cannot identify, or ignores the switch) is named as not having taken it: the state
+    // is read back once after the ACK, both when the mode switches the selection and when
+    // a row is switched while the mode is on (the RDM page's and the stand-alone page's
+    // highlight).
+    void identifySwitchIsReadBack_data()
+    {
+        QTest::addColumn<bool>("ignores");
+        QTest::addColumn<bool>("litBefore");
+        QTest::addColumn<bool>("byRow");
+        QTest::newRow("takes it") << false << false << false;
+        QTest::newRow("takes it, by row") << false << true << true;
+        QTest::newRow("ignores it, dark") << true << false << false;
+        QTest::newRow("ignores it, lit") << true << true << false;
+        QTest::newRow("ignores it, dark, by row") << true << false << true;
+        QTest::newRow("ignores it, lit, by row") << true << true << true;
+    }
+    void identifySwitchIsReadBack()
+    {
+        QFETCH(bool, ignores);
+        QFETCH(bool, litBefore);
+        QFETCH(bool, byRow);
+        constexpr qint64 kUid = 0x7FF440000052LL;
+        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        fixture.device(0).identify = litBefore;
+        if (ignores)
+            SimFixtureModels::makeIgnoring(fixture, kIdentify);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy switched(&setter, &RDM_ParametersSet::identifySwitched);
+        const auto mode = [&setter](bool on) {
+            QMetaObject::invokeMethod(&setter, [&setter, on] { setter.onIdentifyCommandReceived(on); },
+                                      Qt::QueuedConnection);
+        };
+        const auto row = [&setter](bool on) {
+            SetRDMParameter request = identifyRequest(on ? 1 : 0);
+            request.addTarget(kUid, 0, USB_CABLE);
+            QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                      Qt::QueuedConnection);
+        };
+        const auto settled = [&setter] {
+            // Row switches are reported behind the requests queued with them.
+            for (int i = 0; i < 2; ++i)
+                QMetaObject::invokeMethod(&setter, [] {}, Qt::BlockingQueuedConnection);
+        };
+        const QString notHeld = QString::number(kUid, 16) + QStringLiteral("/0 reason 4 nack 0");
+        if (byRow)
+            mode(true);  // over an empty selection
+        for (bool on : {true, false}) {
+            switched.clear();
+            if (byRow) {
+                row(on);
+            } else {
+                if (on)
+                    row(true);  // the selection, while the mode is off
+                mode(on);
+            }
+            settled();
+            QStringList missed;
+            for (const QList<QVariant> &report : std::as_const(switched)) {
+                QCOMPARE(report.at(0).toBool(), on);
+                missed += describe(report.at(2).value<QList<IdentifyMiss>>());
+            }
+            QCOMPARE(missed, ignores && litBefore != on ? QStringList{notHeld} : QStringList());
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(fixture.device(0).identify, ignores ? litBefore : on);
+        }
     }
 
     // Rows switched while the mode is on ("Highlight All" sends every row in one request)
@@ -765,7 +847,7 @@ private slots:
         m_setter->onIdentifyCommandReceived(false);
         settle();
         QVERIFY(!m_setter->isIdentifyEnabled());
-        const auto calls = m_usb->calls() + m_artnet->calls();
+        const auto calls = setsOf(*m_usb) + setsOf(*m_artnet);
         QCOMPARE(calls.size(), 2);
         for (const auto &call : calls) {
             QCOMPARE(call.pid(), kIdentify);
@@ -781,7 +863,7 @@ private slots:
         std::atomic<int> sentBefore{-1};
         std::atomic<QThread *> ranOn{nullptr};
         m_setter->switchIdentifyOffThen([&] {
-            sentBefore = m_usb->callCount() + m_artnet->callCount();
+            sentBefore = int(setsOf(*m_usb).size() + setsOf(*m_artnet).size());
             ranOn = QThread::currentThread();
         });
         settle();
@@ -865,6 +947,7 @@ private slots:
     // An address change the fixture never answers, at either stage, is reported as such
     // (nack 2 on the address cell) on both links; the fixture keeps its place in the list.
     // A stage answered ACK_TIMER whose queued answer never comes is not answered either.
+    // An address answered ACK is read back once before the apply goes out.
     void ipv4ChangeUnanswered_data()
     {
         QTest::addColumn<int>("connectionType");
@@ -873,11 +956,11 @@ private slots:
         QTest::addColumn<int>("calls");
         const int asks = RDM_DeferredSetOutcome::Rules{}.maxAsks;
         QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << false << 10;
-        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << false << 11;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << false << 12;
         QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << false << 10;
-        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << false << 11;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << false << 12;
         QTest::newRow("cable, apply answered later, never queued")
-            << int(USB_CABLE) << kApply << true << 2 + asks;
+            << int(USB_CABLE) << kApply << true << 3 + asks;
         QTest::newRow("art-net, address answered later, never queued")
             << int(ETHERNET_ARTNET) << kStaticAddress << true << 1 + asks;
     }
@@ -911,12 +994,17 @@ private slots:
         settle();
 
         const auto calls = link.calls();
-        QCOMPARE(calls.size(), refused ? 1 : 2);
+        QCOMPARE(calls.size(), refused ? 1 : 3);
         QCOMPARE(calls[0].pid(), kStaticAddress);
         QCOMPARE(calls[0].data(), QByteArray::fromHex("000000010A00000510"));
         if (!refused) {
-            QCOMPARE(calls[1].pid(), kApply);
+            // The address the fixture holds is read back (its interface named) before
+            // it is applied.
+            QCOMPARE(calls[1].pid(), kStaticAddress);
+            QCOMPARE(int(calls[1].request.commandClass()), int(RDM_Packet::GET_COMMAND));
             QCOMPARE(calls[1].data(), QByteArray::fromHex("00000001"));
+            QCOMPARE(calls[2].pid(), kApply);
+            QCOMPARE(calls[2].data(), QByteArray::fromHex("00000001"));
         }
 
         if (refused) {
@@ -944,18 +1032,19 @@ private slots:
         }
     }
 
-    // ACK_OVERFLOW is no answer a SET has, and neither address step reads a value back:
-    // the change is reported unanswered, the cells keep the old address, and after an
-    // unconfirmed address the configuration is not applied.
+    // ACK_OVERFLOW is no answer a SET has, and no value is read back after it (the apply
+    // holds none; an address is read back only after an ACK): the change is reported
+    // unanswered, the cells keep the old address, and after an unconfirmed address the
+    // configuration is not applied.
     void ipv4StepAnsweredOverflowIsNoProof_data()
     {
         QTest::addColumn<int>("connectionType");
         QTest::addColumn<quint16>("wirePid");
         QTest::addColumn<int>("calls");
         QTest::newRow("cable, address") << int(USB_CABLE) << kStaticAddress << 1;
-        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 2;
+        QTest::newRow("cable, apply") << int(USB_CABLE) << kApply << 3;
         QTest::newRow("art-net, address") << int(ETHERNET_ARTNET) << kStaticAddress << 1;
-        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 2;
+        QTest::newRow("art-net, apply") << int(ETHERNET_ARTNET) << kApply << 3;
     }
     void ipv4StepAnsweredOverflowIsNoProof()
     {
@@ -977,6 +1066,86 @@ private slots:
         QCOMPARE(cells[0].nack, 2);  // unanswered
     }
 
+    // A fixture may answer ACK to a static address and keep the one it had. The address
+    // it holds is read back before the configuration is applied: one that holds another
+    // address is not asked to apply (it goes on using the address it has, and stays in
+    // the Art-Net list), and the row shows the address and mask it holds, marked as not
+    // taken as asked. One that holds the asked address applies it as before.
+    void ipv4AddressIsReadBack_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("ignores");
+        QTest::newRow("cable, takes it") << int(SimLinkRig::Link::Cable) << false;
+        QTest::newRow("cable, ignores it") << int(SimLinkRig::Link::Cable) << true;
+        QTest::newRow("art-net, takes it") << int(SimLinkRig::Link::ArtNet) << false;
+        QTest::newRow("art-net, ignores it") << int(SimLinkRig::Link::ArtNet) << true;
+    }
+    void ipv4AddressIsReadBack()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, ignores);
+        constexpr qint64 kUid = 0x7FF440000053LL;
+        const auto on = SimLinkRig::Link(link);
+        SimLinkRig rig(on, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        if (ignores)
+            SimFixtureModels::makeIgnoring(fixture, kStaticAddress);
+        QByteArray heldBefore;
+        QByteArray currentBefore;
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            heldBefore = SimFixtureModels::getData(fixture, 0, kStaticAddress, SimFixtureModels::interfaceId()).mid(4, 5);
+            currentBefore = SimFixtureModels::currentAddress(fixture);
+        }
+        const QByteArray asked = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));  // 192.168.7.20/24
+        QCOMPARE(heldBefore.size(), 5);
+        QVERIFY(heldBefore != asked);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUid, 0, SimLinkRig::typeOf(on));
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+        // The Art-Net node answers through this thread's event loop: waited, not blocked.
+        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 30000);
+
+        const auto bytes = [](const SetRDMParameter &cell) {
+            return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
+        };
+        if (ignores) {
+            QCOMPARE(removed.size(), 0);
+            QCOMPARE(records.size(), 1);
+            const auto cells = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0);
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+            QCOMPARE(bytes(cells[0]), heldBefore.left(4));
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            const auto mask = RDM_ChangeConversion::maskFromPrefixLength(quint8(heldBefore[4]));
+            QCOMPARE(bytes(cells[1]), QByteArray(reinterpret_cast<const char *>(mask.data()), 4));
+            for (const SetRDMParameter &cell : cells) {
+                QCOMPARE(cell.nack, 0);
+                QCOMPARE(cell.notAsAsked, quint8(1));
+            }
+        } else if (on == SimLinkRig::Link::Cable) {
+            QCOMPARE(records.size(), 1);
+            const auto cells = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0);
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(bytes(cells[0]), asked.left(4));
+            QCOMPARE(cells[0].notAsAsked, quint8(0));
+        } else {
+            QCOMPARE(records.size(), 0);
+            QCOMPARE(removed.size(), 1);
+        }
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        // Not applied: the fixture goes on with the address it uses.
+        QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
+    }
+
     void ipv4RequestForTwoTargetsRearrangesOnce()
     {
         SetRDMParameter request;
@@ -988,7 +1157,7 @@ private slots:
         request.addTarget(kUidB, 0, USB_CABLE);
         post(request);
         settle();
-        const auto calls = m_usb->callsFor(kStaticAddress);
+        const auto calls = setsFor(*m_usb, kStaticAddress);
         QCOMPARE(calls.size(), 2);
         for (const auto &call : calls)
             QCOMPARE(call.data(), QByteArray::fromHex("00000001C0A8011418"));

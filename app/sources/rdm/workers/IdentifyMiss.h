@@ -14,6 +14,7 @@ struct IdentifyMiss
         NoAnswer = 1,      // no answer for the switch after all the tries
         NoLink = 2,        // its connection type has no transport
         NotConfirmed = 3,  // RDM stopped before the switch had gone out
+        NotHeld = 4,       // it answered ACK, and the state read back is the old one
     };
 
     qint64 uid = 0;

@@ -356,11 +356,13 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
             return;
         }
         if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW) {
-            // No answer a SET has, and no value is read back here: no proof the fixture
-            // took the step.
+            // No answer a SET has, and no value is read back after it: no proof the
+            // fixture took the step.
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
             return;
         }
+        if (next.pid == RDM_Pid::IPV4_STATIC_ADDRESS && !staticAddressHeld(*comm, uid, subDevice, rearranged))
+            return;
     }
 
     if (isEthernetConnection(connectionType)) {
@@ -371,6 +373,29 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     const RDM_ChangeConversion::Ipv4Bytes address{rearranged.data[4], rearranged.data[5], rearranged.data[6],
                                                    rearranged.data[7]};
     emitCells(uid, subDevice, RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]));
+}
+
+bool RDM_ParametersSet::staticAddressHeld(RDM_Communication &comm, qint64 uid, int subDevice,
+                                          const SetRDMParameter &rearranged)
+{
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IPV4_STATIC_ADDRESS);
+    const QByteArray asked(reinterpret_cast<const char *>(rearranged.data.data()), 9);
+    const RDM_SetReadBack::Result back = RDM_SetReadBack::read(comm, uid, subDevice, heldPid, asked, kReadBackTries);
+    if (back.kind == RDM_SetReadBack::Kind::Unread)
+        LOG_INFO(Q_FUNC_INFO, "static address not read back", SetDetail::hex(uid), subDevice, back.why);
+    if (back.kind != RDM_SetReadBack::Kind::Differs)
+        return true;
+    // The fixture keeps another address than asked: it is not asked to apply it, and goes
+    // on with the address it uses; the row shows the one it holds, not as asked.
+    LOG_WARN(Q_FUNC_INFO, "not taken as asked", SetDetail::hex(uid), subDevice, "holds",
+             RDM_SetReadBack::valueText(heldPid, back.held), "asked", RDM_SetReadBack::valueText(heldPid, asked));
+    const RDM_ChangeConversion::Ipv4Bytes address{quint8(back.held[4]), quint8(back.held[5]), quint8(back.held[6]),
+                                                   quint8(back.held[7])};
+    QList<SetRDMParameter> cells = RDM_ChangeConversion::ipv4Cells(address, quint8(back.held[8]));
+    for (SetRDMParameter &cell : cells)
+        cell.notAsAsked = 1;
+    emitCells(uid, subDevice, cells);
+    return false;
 }
 
 void RDM_ParametersSet::switchIdentifyOffThen(std::function<void()> afterwards)
@@ -469,17 +494,40 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
         frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
-            if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)
+            if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+                const quint16 reason = RDM_NackReason::codeOf(frame);
+                LOG_INFO("Identify refused ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
+                return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
+            }
+            // After ACK_TIMER the fixture switches later: read now, the old state would
+            // show a switch under way as one not taken.
+            if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK)
                 return std::nullopt;
-            const quint16 reason = RDM_NackReason::codeOf(frame);
-            LOG_INFO("Identify refused ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
-            return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
+            return identifyHeld(*comm, uid, subDevice, value);
         }
         LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the switch itself was not answered
     }
     return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
+}
+
+std::optional<IdentifyMiss> RDM_ParametersSet::identifyHeld(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                            quint8 asked)
+{
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
+    const QByteArray value(1, char(asked));
+    const RDM_SetReadBack::Result back = RDM_SetReadBack::read(comm, uid, subDevice, heldPid, value, kReadBackTries);
+    if (back.kind == RDM_SetReadBack::Kind::Same)
+        return std::nullopt;
+    if (back.kind == RDM_SetReadBack::Kind::Unread) {
+        // The ACK stands for the switch.
+        LOG_INFO("Identify not read back", SetDetail::hex(uid), subDevice, back.why);
+        return std::nullopt;
+    }
+    LOG_WARN("Identify not taken as asked", SetDetail::hex(uid), subDevice, "holds",
+             RDM_SetReadBack::valueText(heldPid, back.held), "asked", RDM_SetReadBack::valueText(heldPid, value));
+    return IdentifyMiss{uid, subDevice, IdentifyMiss::NotHeld};
 }
 
 void RDM_ParametersSet::removeFromSelection(qint64 uid, int subDevice)

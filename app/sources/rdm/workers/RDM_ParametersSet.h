@@ -159,6 +159,13 @@ private:
 
     // One target of an identify switch, with its tries: nothing when it took the switch.
     std::optional<IdentifyMiss> switchIdentifyOf(qint64 uid, int subDevice, Fixture_ConnectionType type, bool on);
+    // After an identify switch answered ACK: a fixture that reads back the other state
+    // did not take it; one that gives no state back leaves the ACK standing.
+    std::optional<IdentifyMiss> identifyHeld(RDM_Communication &comm, qint64 uid, int subDevice, quint8 asked);
+    // After the static address answered ACK, before it is applied: false when the
+    // fixture holds another address (reported as its cells, not as asked), which is
+    // then not applied. No address read back leaves the ACK standing.
+    bool staticAddressHeld(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &rearranged);
 
     // Rows switched one request at a time while the mode is on, not reported yet.
     struct RowSwitches

@@ -27,11 +27,15 @@ struct Rule
 };
 
 // Values whose layout is not "the first bytes of the answer, as many as the SET
-// carried": an item the GET names, the personality with its count.
-constexpr std::array<Rule, 3> kShapedRules = {{
+// carried": an item the GET names, the personality with its count; and the setters
+// outside the parameter table that hold a value: the identify state, and the static
+// address (its interface named as in the SET, then address and prefix length).
+constexpr std::array<Rule, 5> kShapedRules = {{
     {P::ENDPOINT_TO_UNIVERSE, Layout::Fixed, 2, 2},
     {P::DC_OUTPUT, Layout::Fixed, 1, 1},
     {P::DMX_PERSONALITY, Layout::CurrentByte},
+    {P::IDENTIFY_DEVICE, Layout::Fixed},
+    {P::IPV4_STATIC_ADDRESS, Layout::Fixed, 4, 4},
 }};
 
 // Texts: E1.20 allows 32 bytes, but a fixture with a shorter display or store may keep
@@ -189,6 +193,13 @@ QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
         return QLatin1Char('"') + QString::fromUtf8(RDM_SetReadBackDetail::withoutPadding(value)) + QLatin1Char('"');
     if (value.isEmpty())
         return QString();
+    if (rule && rule->wirePid == RDM_Pid::IPV4_STATIC_ADDRESS && value.size() >= 9)
+        return QStringLiteral("%1.%2.%3.%4/%5")
+            .arg(quint8(value[4]))
+            .arg(quint8(value[5]))
+            .arg(quint8(value[6]))
+            .arg(quint8(value[7]))
+            .arg(quint8(value[8]));
     if (rule && rule->shownFrom > 0) {
         qint64 number = 0;
         for (int i = rule->shownFrom; i < std::min<int>(value.size(), rule->shownFrom + 4); ++i)

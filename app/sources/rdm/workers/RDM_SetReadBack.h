@@ -34,8 +34,8 @@ public:
     };
 
     // Whether the value of an accepted SET of the PID is read back: a number, a choice,
-    // a counter, the personality or a text; not an action or a state the fixture moves
-    // on by itself.
+    // a counter, the personality, a text, the identify state or the static address;
+    // not an action or a state the fixture moves on by itself.
     static bool applies(quint16 heldPid);
     // A text a fixture may keep only the start of (a label): the same only whole.
     static bool appliesToText(quint16 heldPid);
@@ -47,6 +47,7 @@ public:
     static Result read(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid, const QByteArray &asked,
                        int tries);
     // The value as a person reads it: a number (display levels as the percentage, pan
-    // and tilt limits signed), a personality number, or a text in double quotes.
+    // and tilt limits signed), a personality number, a static address as
+    // "address/prefix length", or a text in double quotes.
     static QString valueText(quint16 heldPid, const QByteArray &value);
 };
