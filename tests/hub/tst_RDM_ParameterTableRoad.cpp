@@ -593,6 +593,107 @@ private slots:
         QVERIFY(road.table->sensorNameList().isEmpty());
     }
 
+    // An action of the actions panel sent to several chosen fixtures: the panel's line
+    // for it names each fixture that did not do it and why (refused with the reason,
+    // silent, gone from the line), and none that did. Sent again once the faults are
+    // gone, only the fixture still missing is named.
+    void actionOutcomePerFixture_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("pid");
+        const struct
+        {
+            const char *name;
+            int action;
+            QVariant value;
+            int pid;
+        } actions[] = {
+            {"factory defaults", C::FIXTURE_FACTORY_DEFAULTS_ID, QVariant(0), P::FACTORY_DEFAULTS},
+            {"pan/tilt reset", C::FIXTURE_RESET_PANTILT_ID, QVariant(0), P::PAN_TILT_RESET},
+            {"fan clean on", C::FIXTURE_FAN_CLEAN_ID, QVariant(true), P::FAN_CLEAN},
+            {"self test 1", C::FIXTURE_SELF_TEST_ID, QVariant(1), P::PERFORM_SELFTEST},
+            {"warm reset", C::FIXTURE_WARM_RESET_ID, QVariant(0), P::RESET_DEVICE},
+            {"cold reset", C::FIXTURE_COLD_RESET_ID, QVariant(0), P::RESET_DEVICE},
+        };
+        for (const auto &a : actions) {
+            QTest::addRow("cable, %s", a.name) << int(Link::Cable) << a.action << a.value << a.pid;
+            QTest::addRow("Art-Net, %s", a.name) << int(Link::ArtNet) << a.action << a.value << a.pid;
+        }
+        // Over Art-Net a fixture that takes a new address is found again by discovery.
+        QTest::addRow("cable, reset IP") << int(Link::Cable) << int(C::FIXTURE_RESET_IP_ID) << QVariant(0)
+                                         << int(P::IPV4_STATIC_ADDRESS);
+    }
+    void actionOutcomePerFixture()
+    {
+        QFETCH(int, link);
+        QFETCH(int, action);
+        QFETCH(QVariant, value);
+        QFETCH(int, pid);
+        constexpr qint64 kGone = 0x545200000004LL;
+        Road road{Link(link)};
+        road.rig.addFullFixture(kGone, 0, 4);
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 6, kWait);
+        const QList<qint64> chosen{kFirst, kSecond, kThird, kGone};
+        QList<int> rows;
+        for (qint64 uid : chosen)
+            rows.append(road.row(uid));
+        road.select(C::LABEL_ID, rows);
+        QVERIFY2(road.table->supportedActions().contains(action),
+                 qPrintable(QStringLiteral("offered: %1").arg(road.table->supportedActions().size())));
+        auto requests = [&](qint64 uid) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            return road.rig.find(uid)->requestCount(quint16(pid), SimRdm::SET_COMMAND);
+        };
+        auto lineOf = [&](qint64 uid) {
+            const QString id = QStringLiteral("%1").arg(uid, 12, 16, QLatin1Char('0'));
+            QStringList found;
+            for (const QString &line : road.table->actionRefusal(action).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (line.contains(id, Qt::CaseInsensitive))
+                    found.append(line);
+            return found.join(QLatin1Char('|'));
+        };
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->addFault({SimFault::Nack, quint16(pid), SimRdm::NR_WRITE_PROTECT, 0});
+            road.rig.find(kThird)->addFault({SimFault::Silent, quint16(pid), 0, 0});
+        }
+        road.rig.bus().remove(kGone);
+        QSignalSpy told(road.table, &Model::actionRefusalsChanged);
+        road.table->actionChanged(action, value);
+        QTRY_VERIFY_WITH_TIMEOUT(!lineOf(kSecond).isEmpty() && !lineOf(kThird).isEmpty() && !lineOf(kGone).isEmpty(),
+                                 kWait);
+        QVERIFY(!told.isEmpty());
+        QVERIFY2(lineOf(kSecond).endsWith(QStringLiteral(": Refused: write protect, NACK reason 0x0004")),
+                 qPrintable(lineOf(kSecond)));
+        QVERIFY2(lineOf(kThird).endsWith(QStringLiteral(": No answer")), qPrintable(lineOf(kThird)));
+        QVERIFY2(lineOf(kGone).endsWith(QStringLiteral(": No answer")), qPrintable(lineOf(kGone)));
+        // Every chosen fixture that is still on the line was asked once, the first took
+        // it and is not named.
+        for (qint64 uid : {kFirst, kSecond, kThird})
+            QTRY_VERIFY_WITH_TIMEOUT(requests(uid) >= 1, kWait);
+        QCOMPARE(lineOf(kFirst), QString());
+        QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 3);
+
+        // Again without the faults: the lines of the fixtures that now took it go.
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->clearFaults();
+            road.rig.find(kThird)->clearFaults();
+        }
+        const int secondAsked = requests(kSecond);
+        const int thirdAsked = requests(kThird);
+        road.table->actionChanged(action, value);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOf(kSecond).isEmpty() && lineOf(kThird).isEmpty(), kWait);
+        QVERIFY(requests(kSecond) > secondAsked);
+        QVERIFY(requests(kThird) > thirdAsked);
+        QVERIFY2(lineOf(kGone).endsWith(QStringLiteral(": No answer")), qPrintable(lineOf(kGone)));
+        QCOMPARE(lineOf(kFirst), QString());
+        QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 1);
+    }
+
     // A fixture the node no longer lists leaves the table, the filter lists, the
     // Art-Net count and the template rows once discovery gives it up.
     void fixtureGoneFromTheNodeLeavesTheTable()

@@ -745,9 +745,11 @@ private slots:
         QCOMPARE(left, QStringList());
     }
 
+    // The file that could not be written is named; the files after it still go.
     void gdtfExportReportsFailedCopies()
     {
         makeLibrary();
+        write(data() + "/Tovrek_GDTFs/Share/Maker@Wash@2.gdtf", "gdtf two");
         QTemporaryDir out;
         // A folder where a file should go cannot be replaced by it.
         QVERIFY(QDir().mkpath(out.filePath("gdtf/Maker@Spot@1.gdtf")));
@@ -756,6 +758,34 @@ private slots:
         controller->exportGDTFAll(out.filePath("gdtf"));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
         QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toString(), QStringLiteral("1 of 2 GDTF files could not be exported: Maker@Spot@1.gdtf."));
+        QCOMPARE(read(out.filePath("gdtf/Maker@Wash@2.gdtf")), QByteArray("gdtf two"));
+    }
+
+    // Every file refused: the message names the first ten and counts the rest.
+    void gdtfExportNamesAtMostTenFailures()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        QStringList names{"Maker@Spot@1.gdtf"};
+        for (int i = 10; i < 22; ++i)
+            names.append(QStringLiteral("Maker@Beam@%1.gdtf").arg(i));
+        for (const QString &name : std::as_const(names)) {
+            write(data() + "/Tovrek_GDTFs/Share/" + name, "gdtf");
+            QVERIFY(QDir().mkpath(out.filePath("gdtf/" + name)));
+        }
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll(out.filePath("gdtf"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QTRY_COMPARE(errors.count(), 1);
+        const QString text = errors[0][0].toString();
+        QVERIFY2(text.startsWith(QStringLiteral("13 of 13 GDTF files could not be exported: ")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" and 3 more.")), qPrintable(text));
+        int named = 0;
+        for (const QString &name : std::as_const(names))
+            named += text.contains(name) ? 1 : 0;
+        QCOMPARE(named, 10);
     }
 
     void defaultGdtfFolder_data()

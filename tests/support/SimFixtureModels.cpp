@@ -204,6 +204,15 @@ void installListed(SimRdmResponder &r)
     r.setHandlers(P::PAN_TILT_RESET, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &) {
                                                   return Reply::ack();
                                               }});
+    // A warm (0x01) or cold (0xFF) reset, acknowledged before the fixture restarts.
+    r.setHandlers(P::RESET_DEVICE, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &q) {
+                                                if (q.data.size() != 1)
+                                                    return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                                                const uint8_t kind = uint8_t(q.data[0]);
+                                                return kind == 0x01 || kind == 0xFF
+                                                           ? Reply::ack()
+                                                           : Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                            }});
     r.setHandlers(P::CAPTURE_PRESET, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &q) {
                                                   return q.data.size() == 8 ? Reply::ack()
                                                                             : Reply::nack(SimRdm::NR_FORMAT_ERROR);

@@ -7,6 +7,7 @@
 // fixture, in the text the page's dialog shows, and logs each refusal.
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 
 #include "hub/RDM_Configuration.h"
@@ -71,6 +72,41 @@ QString writeTemplate(const QString &templateName, const QList<Entry> &entries)
     const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
 }
+// The three fixtures on one link (over Art-Net the first is its node) behind a hub,
+// their template rows all checked and stored for a run.
+struct CheckedRig
+{
+    explicit CheckedRig(Link link) : rig(link)
+    {
+        int serial = 1;
+        for (qint64 uid : kUids) {
+            SimRdmResponder &f = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kUids[0])
+                rig.makeNodeFixture(f);
+        }
+    }
+    bool start()
+    {
+        if (!rig.start())
+            return false;
+        hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        table = hub->templateTableModel();
+        rdmTable = hub->getParameterVM()->parametersTableModel();
+        for (qint64 uid : kUids)
+            hub->onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        if (!QTest::qWaitFor([this] { return table->rowCount() == 3 && rdmTable->rowCount() == 3; }, kWait))
+            return false;
+        for (int r = 0; r < 3; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+        return true;
+    }
+
+    SimLinkRig rig;
+    std::unique_ptr<RDM_Configuration> hub;
+    RDM_FixtureTemplateModel *table = nullptr;
+    RDM_ParameterTableModel *rdmTable = nullptr;
+};
 } // namespace
 
 class TestTemplateRunRoad : public QObject
@@ -248,24 +284,12 @@ private slots:
     void failuresByFixture()
     {
         QFETCH(int, link);
-        SimLinkRig rig{Link(link)};
-        int serial = 1;
-        for (qint64 uid : kUids) {
-            SimRdmResponder &f = rig.addFullFixture(uid, 0, serial++);
-            if (uid == kUids[0])
-                rig.makeNodeFixture(f);
-        }
-        QVERIFY(rig.start());
-        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
-        RDM_FixtureTemplateModel *table = hub.templateTableModel();
-        for (qint64 uid : kUids)
-            hub.onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
-        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, kWait);
-        RDM_ParameterTableModel *rdmTable = hub.getParameterVM()->parametersTableModel();
-        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 3, kWait);
-        for (int r = 0; r < 3; ++r)
-            table->valueChanged(r, 0, true);
-        table->storeFixtureUID();
+        CheckedRig checked{Link(link)};
+        QVERIFY(checked.start());
+        SimLinkRig &rig = checked.rig;
+        RDM_Configuration &hub = *checked.hub;
+        RDM_FixtureTemplateModel *table = checked.table;
+        RDM_ParameterTableModel *rdmTable = checked.rdmTable;
         {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             rig.find(kUids[1])->addFault(SimFault{SimFault::Nack, P::FIXTURE_ID, P::NR_DATA_OUT_OF_RANGE, 0});
@@ -300,6 +324,61 @@ private slots:
             QCOMPARE(rig.find(uid)->device(0).values.value(P::DISPLAY_CONTRAST), QByteArray(1, char(35)));
         }
         QVERIFY(rdmTable->cellText(rdmTable->getRowValueFromList(kUids[1], 0), C::FIXTURE_ID_ID) != QStringLiteral("77"));
+        table->clearFixtureUID();
+    }
+
+    // The third fixture goes dark (unplugged) once it has taken the first entry: the run
+    // still writes the whole template into the others, fails, and names the third with
+    // the entries it did not answer; what the fixtures took reaches the RDM table. The
+    // entries go out in the template's order: Display Contrast, Display Level, Fixture ID.
+    void fixtureGoneMidRun_data() { road_data(); }
+    void fixtureGoneMidRun()
+    {
+        QFETCH(int, link);
+        CheckedRig checked{Link(link)};
+        QVERIFY(checked.start());
+        SimLinkRig &rig = checked.rig;
+        RDM_Configuration &hub = *checked.hub;
+        RDM_FixtureTemplateModel *table = checked.table;
+        RDM_ParameterTableModel *rdmTable = checked.rdmTable;
+        {
+            // The first fixture's Display Level comes after every fixture's Display
+            // Contrast: from then on the third one answers nothing.
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder *first = rig.find(kUids[0]);
+            const SimRdmResponder::PidHandlers own = first->handlersOf(P::DISPLAY_LEVEL);
+            first->setHandlers(P::DISPLAY_LEVEL,
+                               {own.get, [own, &rig](SimRdmResponder &s, const SimRdm::Request &q) {
+                                    std::lock_guard<std::recursive_mutex> inner(rig.mutex());
+                                    rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                    return own.set(s, q);
+                                }});
+        }
+        const QString file = writeTemplate(QStringLiteral("Gone"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                    {"Display", "Display Level", QStringLiteral("60")},
+                                                                    {"Display", "Display Contrast", QStringLiteral("51")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000043: no answer to Display Level, "
+                                      "Fixture ID"));
+        // 51 % is raw 35, which reads back as 52; 60 % is raw 141.
+        for (int i = 0; i < 3; ++i) {
+            const int row = rdmTable->getRowValueFromList(kUids[i], 0);
+            QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::DISPLAY_CONTRAST_ID), QStringLiteral("52"), kWait);
+            if (i < 2)
+                QTRY_COMPARE_WITH_TIMEOUT(rdmTable->cellText(row, C::FIXTURE_ID_ID), QStringLiteral("77"), kWait);
+            else
+                QVERIFY(rdmTable->cellText(row, C::FIXTURE_ID_ID) != QStringLiteral("77"));
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            const SimSubDevice &held = rig.find(kUids[i])->device(0);
+            QCOMPARE(held.values.value(P::DISPLAY_CONTRAST), QByteArray(1, char(35)));
+            QCOMPARE(held.values.value(P::DISPLAY_LEVEL) == QByteArray(1, char(141)), i < 2);
+            QCOMPARE(held.values.value(P::FIXTURE_ID) == QByteArray("\x00\x4d", 2), i < 2);
+        }
         table->clearFixtureUID();
     }
 

@@ -1587,7 +1587,13 @@ void Controller::exportGdtfBody(QString destinationPath)
     }
     if (!failed.isEmpty()) {
         LOG_ERROR("GDTF files not exported:", failed);
-        emit error(QStringLiteral("%1 of %2 GDTF files could not be exported.").arg(failed.size()).arg(n));
+        // The user learns which files to look for, not only how many; a long list is cut
+        // short (the log keeps it whole).
+        constexpr qsizetype kNamed = 10;
+        QString named = failed.mid(0, kNamed).join(QStringLiteral(", "));
+        if (failed.size() > kNamed)
+            named += QStringLiteral(" and %1 more").arg(failed.size() - kNamed);
+        emit error(QStringLiteral("%1 of %2 GDTF files could not be exported: %3.").arg(failed.size()).arg(n).arg(named));
     }
 }
 

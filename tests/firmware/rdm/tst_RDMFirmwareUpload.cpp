@@ -293,9 +293,13 @@ private slots:
                                                  "Not started, firmware unchanged: 3 fixture(s) [0x7ff400000001, "
                                                  "0x7ff400000002, 0x7ff400000003]");
         QTest::newRow("area information silent") << 0 << false << untouched << QList<int>{};
+        // An upload that ends with a fixture not updated names it, and the ones updated.
+        const QString secondNotUpdated = QStringLiteral("1  fixture(s) are not updated\n"
+                                                        "Updated: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]\n"
+                                                        "Failed: 1 fixture(s) [0x7ff400000002]");
         // The fixture that never said ready still hears the broadcast blocks; it is
         // reported as not updated because nobody checked it.
-        QTest::newRow("one fixture never ready") << 1 << true << "1  fixture(s) are not updated" << QList<int>{0, 1, 2};
+        QTest::newRow("one fixture never ready") << 1 << true << secondNotUpdated << QList<int>{0, 1, 2};
         QTest::newRow("block lost on the line") << 2 << true << "All the fixture(s) are updated succesfully"
                                                 << QList<int>{0, 1, 2};
         QTest::newRow("broadcast status lags") << 3 << true << "All the fixture(s) are updated succesfully"
@@ -304,12 +308,12 @@ private slots:
                                                 << QList<int>{0, 1, 2};
         QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
                                                       << QList<int>{0, 1, 2};
-        QTest::newRow("session forgotten") << 6 << true << "1  fixture(s) are not updated" << QList<int>{0, 2};
+        QTest::newRow("session forgotten") << 6 << true << secondNotUpdated << QList<int>{0, 2};
         QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
         // fixture that stays silent after its installation is not counted as updated.
-        QTest::newRow("silent after installing, version 0.0.0") << 9 << true << "1  fixture(s) are not updated"
+        QTest::newRow("silent after installing, version 0.0.0") << 9 << true << secondNotUpdated
                                                                  << QList<int>{0, 1, 2};
     }
     void faultTable()

@@ -17,6 +17,23 @@ constexpr uint16_t kBootModel = 0xB101;
 constexpr uint32_t kNewVersion = 0x02010700;
 const QList<qint64> kUids{0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL};
 
+// The final word of an upload that ended with fixtures not updated: its headline, then
+// the fixtures updated and those that failed, each group in UID order.
+QString outcomeText(const QString &headline, QList<qint64> updated, QList<qint64> failed)
+{
+    QString text = headline;
+    for (auto [name, uids] : {std::pair<const char *, QList<qint64> *>{"Updated", &updated}, {"Failed", &failed}}) {
+        if (uids->isEmpty())
+            continue;
+        std::sort(uids->begin(), uids->end());
+        QStringList named;
+        for (qint64 uid : std::as_const(*uids))
+            named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
+        text += QStringLiteral("\n%1: %2 fixture(s) [%3]").arg(QLatin1String(name)).arg(uids->size()).arg(named.join(", "));
+    }
+    return text;
+}
+
 
 // The controller of one upload on either link, driven as the worker drives it: on
 // the cable the whole upload on a thread of its own, on Art-Net from this thread's
@@ -332,6 +349,9 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("status");     // empty: no "COMPLETED"
         QTest::addColumn<QList<int>>("updated"); // targets holding the image
+        // An upload that ends with fixtures not updated names them, and the ones updated.
+        const QString secondNotUpdated = outcomeText(QStringLiteral("1  fixture(s) are not updated"),
+                                                     {kUids[0], kUids[2]}, {kUids[1]});
         for (Link link : {Link::Cable, Link::ArtNet}) {
             const char *name = link == Link::Cable ? "cable" : "Art-Net";
             auto row = [&](const char *r, const QString &status, QList<int> updated) {
@@ -339,12 +359,12 @@ private slots:
                     << int(link) << QString::fromLatin1(r) << status << updated;
             };
             row("area information silent", QString(), {});
-            row("session start refused", "1  fixture(s) are not updated", {0, 2});
+            row("session start refused", secondNotUpdated, {0, 2});
             row("unicast block refused", "All the fixture(s) are updated succesfully", {0, 1, 2});
             row("unicast block lost", "All the fixture(s) are updated succesfully", {0, 1, 2});
             row("hold and resume", "All the fixture(s) are updated succesfully", {0, 1, 2});
             row("retry pass fail/ok/fail", "2  fixture(s) are not updated", {0, 1, 2});
-            row("never ready", "1  fixture(s) are not updated", {0, 1, 2});
+            row("never ready", secondNotUpdated, {0, 1, 2});
         }
     }
     void faultTable()
@@ -417,6 +437,8 @@ private slots:
         if (status.isEmpty())
             QCOMPARE(u.log.last("Communication Issue").msg,
                      QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+        else if (row == QLatin1String("retry pass fail/ok/fail"))  // names fixtures in discovery order: below
+            QVERIFY(u.log.last("Update Status").msg.startsWith(status + QLatin1Char('\n')));
         else
             QCOMPARE(u.log.last("Update Status").msg, status);
         QCOMPARE(updatedTargets(u), updated);
@@ -444,6 +466,8 @@ private slots:
             QCOMPARE(u.log.count("Firmware Uploading Done"), 1);
         } else if (row == QLatin1String("retry pass fail/ok/fail")) {
             // Each fixture is offered once; the numbers count those still to try.
+            QCOMPARE(u.log.last("Update Status").msg,
+                     outcomeText(QStringLiteral("2  fixture(s) are not updated"), {order[1]}, {order[0], order[2]}));
             QCOMPARE(u.log.messages("Retry Firmware Upload"),
                      (QStringList{"Retry  3  remaining fixture(s) ?", "Retry  2  remaining fixture(s) ?"}));
             QCOMPARE(u.log.messages("Continue Firmware Upload"), QStringList{"Continue with  1  remaining fixture(s) ?"});
@@ -518,7 +542,8 @@ private slots:
         QCOMPARE(u.log.messages("Retry Firmware Upload"),
                  (QStringList{"Retry  2  remaining fixture(s) ?", "Retry  1  remaining fixture(s) ?"}));
         QCOMPARE(u.log.last("Verifying Firmware End").msg, QStringLiteral("Update to 1 fixture completed"));
-        QCOMPARE(u.log.last("Update Status").msg, QStringLiteral("1  fixture(s) are not updated"));
+        QCOMPARE(u.log.last("Update Status").msg,
+                 outcomeText(QStringLiteral("1  fixture(s) are not updated"), {order[1], order[2]}, {order[0]}));
         QCOMPARE(u.log.count("COMPLETED"), 1);
         QCOMPARE(u.info.devicesToUpdate, QList<qlonglong>{order[0]});
         const int last = int(kUids.indexOf(order[2]));

@@ -160,6 +160,15 @@ void RDMFirmwareUpload::reportUnfinished()
     QString text = cause == StopCause::LinkLost      ? QStringLiteral("Firmware upload stopped: connection lost")
                    : cause == StopCause::DeviceIssue ? QStringLiteral("Firmware upload stopped: communication issue with the device")
                                                      : QStringLiteral("Firmware upload stopped before it finished");
+    text += outcomeLines();
+    LOG_INFO(text);
+    logOutcomes();
+    m_outcomeSent = true;
+    dialog(QStringLiteral("Update Status"), text);
+}
+
+QString RDMFirmwareUpload::outcomeLines() const
+{
     const QPair<FixtureOutcome, QString> groups[] = {
         {FixtureOutcome::Updated, QStringLiteral("Updated")},
         {FixtureOutcome::Failed, QStringLiteral("Failed")},
@@ -167,19 +176,17 @@ void RDMFirmwareUpload::reportUnfinished()
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
     QList<qlonglong> given = m_given;
     std::sort(given.begin(), given.end());
+    QString lines;
     for (const auto &group : groups) {
         QStringList uids;
         for (const qlonglong uid : std::as_const(given))
             if (outcomeOf(uid) == group.first)
                 uids.append(QStringLiteral("0x") + RDM_Hex::hex(uid));
         if (!uids.isEmpty())
-            text += QStringLiteral("\n") + group.second + QStringLiteral(": ") + QString::number(uids.size())
-                    + QStringLiteral(" fixture(s) [") + uids.join(QStringLiteral(", ")) + QStringLiteral("]");
+            lines += QStringLiteral("\n") + group.second + QStringLiteral(": ") + QString::number(uids.size())
+                     + QStringLiteral(" fixture(s) [") + uids.join(QStringLiteral(", ")) + QStringLiteral("]");
     }
-    LOG_INFO(text);
-    logOutcomes();
-    m_outcomeSent = true;
-    dialog(QStringLiteral("Update Status"), text);
+    return lines;
 }
 
 QString RDMFirmwareUpload::remainingText(qint64 ms)
@@ -475,12 +482,14 @@ void RDMFirmwareUpload::firmware_Upload()
             return;
     }
     // Fixtures dropped before the data never got the image: they count as not updated.
+    // A count alone does not tell the user which fixtures to look at: the fixtures are
+    // named by what each got.
     const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size();
     logOutcomes();
     m_outcomeSent = true;
     dialog(QStringLiteral("Update Status"),
            notUpdated == 0 ? QStringLiteral("All the fixture(s) are updated succesfully")
-                           : QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated"),
+                           : QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated") + outcomeLines(),
            QString(), 100);
     dialog(QStringLiteral("COMPLETED"), QString(), QString(), 100);
     waitUnlessStopped(m_timings.completedLingerMs);

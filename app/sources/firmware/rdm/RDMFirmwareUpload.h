@@ -90,6 +90,9 @@ private:
     // An upload that ended before its outcome was sent: says, per fixture, what it
     // did (updated, failed, interrupted after its session started, not started).
     void reportUnfinished();
+    // One line per outcome that some fixture had, naming those fixtures, each line
+    // begun with a line break; empty when no fixture was given.
+    QString outcomeLines() const;
     void logOutcomes() const;
     enum class StopCause { None, User, LinkLost, DeviceIssue };
     void noteStopCause(StopCause cause); // under m_mutex

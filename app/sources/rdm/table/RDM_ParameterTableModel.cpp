@@ -763,6 +763,8 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
         if (spec->length > 0)
             request.data[0] = spec->data == kPageValue ? value : quint8(spec->data);
         request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+        if (action == A::FIXTURE_RESET_IP_ID)
+            m_resetIpAsked.insert({record.devUID.value, record.subDevice});
         if (action == A::FIXTURE_SELF_TEST_ID)
             LOG_INFO(Q_FUNC_INFO, " Setting FIXTURE_SELF_TEST_ID command : ", value);
         emit setRDMParameter(request);
@@ -1493,6 +1495,8 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         break;
     case Write::Ipv4Address:
     case Write::Ipv4Mask: {
+        if (rule->write == Write::Ipv4Address && m_resetIpAsked.remove({record.devUID.value, record.subDevice}))
+            noteActionOutcome(row, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, outcome);
         if (refused) {
             refuseIpv4(row, outcome);
             return;
@@ -1614,6 +1618,7 @@ bool RDM_ParameterTableModel::forgetRefusals(qint64 uid, quint16 subDevice)
         else
             ++it;
     }
+    m_resetIpAsked.remove({uid, subDevice});
     bool changed = false;
     for (QMap<FixtureKey, QString> &refusals : m_actionRefusals)
         changed = refusals.remove({uid, subDevice}) > 0 || changed;
@@ -1843,6 +1848,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     m_refusals.clear();
     const bool actionRefusals = !m_actionRefusals.isEmpty();
     m_actionRefusals.clear();
+    m_resetIpAsked.clear();
     endRemoveRows();
     if (actionRefusals)
         emit actionRefusalsChanged();

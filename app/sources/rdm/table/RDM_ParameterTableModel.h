@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <tuple>
@@ -389,4 +390,8 @@ private:
     using FixtureKey = std::pair<qint64, quint16>;
     QMap<std::tuple<qint64, quint16, int>, QString> m_refusals;
     QMap<int, QMap<FixtureKey, QString>> m_actionRefusals;
+    // Fixtures asked to reset their IP settings whose answer has not come: that answer
+    // arrives as an address change record, like an address edit's, and is the action's
+    // outcome too.
+    QSet<FixtureKey> m_resetIpAsked;
 };
