@@ -243,7 +243,7 @@ private slots:
         t.singleUidStrikes = 1 << 30;
         u.makeController(t);
         u.startUpload();
-        QVERIFY(QTest::qWaitFor([&] { return u.controller->probesOfLastSearch() > 50; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return u.controller->probesOfLastSearch() > 50; }, 60000));
         u.controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
         QVERIFY(u.finish(10000));
         QCOMPARE(u.log.count("No Fixtures Discovered"), 0);

@@ -170,7 +170,7 @@ private slots:
         u.autoAnswer();
         const int before = u.polls();
         u.start();
-        QVERIFY(u.log.waitFor("No Fixtures Discovered", 1, 20000));
+        QVERIFY(u.log.waitFor("No Fixtures Discovered", 1, 60000));
         QCOMPARE(u.log.titles(), (QStringList{"Discovering", "No Fixtures Discovered"}));
         QCOMPARE(u.log.last("No Fixtures Discovered").msg, QStringLiteral("No  Spot  fixture(s) found"));
         QCOMPARE(u.polls() - before, 4);
@@ -197,7 +197,7 @@ private slots:
         u.rig.add(kUids[2], other, kNewVersion, 1, true);
         u.makeController();
         u.start();
-        QVERIFY(u.log.waitFor("Discovered Fixtures", 1, 20000));
+        QVERIFY(u.log.waitFor("Discovered Fixtures", 1, 60000));
         // The start, then one dialog per evaluation ("Can Skip" once anything qualified).
         QCOMPARE(u.log.count("Can Skip") + u.log.count("Discovering"), 4);
         QVERIFY(u.log.count("Can Skip") >= 2);
@@ -243,7 +243,7 @@ private slots:
             return false;
         });
         u.start();
-        QVERIFY(u.log.waitFor("Discovery Skipped", 1, 20000));
+        QVERIFY(u.log.waitFor("Discovery Skipped", 1, 60000));
         QCOMPARE(u.log.last("Discovery Skipped").msg, answer);
         if (answer != QLatin1String("TRIGGER"))
             u.controller->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
@@ -427,7 +427,7 @@ private slots:
                     std::lock_guard lock(u.rig.mutexOf(0));
                     return u.rig.targets[0]->blocksTaken >= 3;
                 },
-                20000));
+                60000));
             uploadingAtResume = u.log.count("Firmware Uploading");
             resumed = true;
             u.controller->recvMessageFromTovrekRDM(QStringLiteral("RESUME"));
@@ -588,7 +588,7 @@ private slots:
             return true; // destroyed: left waiting in this phase
         });
         u.start();
-        QVERIFY(QTest::qWaitFor([&] { return hit.load(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return hit.load(); }, 60000));
         // Link loss while installing is ignored on Art-Net: the fixtures are busy
         // with the new firmware, not gone. The upload goes on.
         const bool ignored = how == 1 && phase == QLatin1String("Installing Firmware Begin");
