@@ -461,6 +461,10 @@ Item {
         if (message === PR.const_SYNC_COMPLETE)
             restartCompletionTimer()
         if (count === -1 && total === -1) {
+            // A run starting (a sync asked for during the last run follows it): the last
+            // run's completion no longer stands, and an export waits for this run's end.
+            if (message !== PR.const_SYNC_COMPLETE && completionTimer.running)
+                completionTimer.stop()
             resetSyncProgress()
             cfg.lastSync = message
             cfg.isCloudSyncing = false

@@ -204,6 +204,17 @@ class TestDownloaderRun : public QObject
         return std::make_unique<DownloaderPrivate>(m_timings, endpoint, m_network.get(), m_gdtf.get(), false);
     }
 
+    // Every package fetched, and the proxy holding the first firmware package of the
+    // cloud until released; false when the proxy cannot listen.
+    bool holdFirstPackage(BlobFaultProxy &proxy)
+    {
+        if (!proxy.listen())
+            return false;
+        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        return true;
+    }
+
     static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
     {
         return QTest::qWaitFor([&] { return recorder.complete() || recorder.endedWithError(errorsBefore); }, 60000);
@@ -1011,10 +1022,8 @@ private slots:
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
-        QVERIFY(proxy.listen());
+        QVERIFY(holdFirstPackage(proxy));
         const CloudEndpoint endpoint = throughProxy(proxy);
-        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
-        setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
         RunRecorder recorder(worker.get());
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
@@ -1337,10 +1346,8 @@ private slots:
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
-        QVERIFY(proxy.listen());
+        QVERIFY(holdFirstPackage(proxy));
         const CloudEndpoint endpoint = throughProxy(proxy);
-        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
-        setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
         RunRecorder recorder(worker.get());
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
@@ -1378,10 +1385,8 @@ private slots:
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
-        QVERIFY(proxy.listen());
+        QVERIFY(holdFirstPackage(proxy));
         const CloudEndpoint endpoint = throughProxy(proxy);
-        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
-        setModes("Auto-Download All", "Auto-Download All");
         TestLog::start();
         const qint64 mark = TestLog::mark();
         auto worker = makeWorker(endpoint);
@@ -1421,10 +1426,8 @@ private slots:
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
-        QVERIFY(proxy.listen());
+        QVERIFY(holdFirstPackage(proxy));
         const CloudEndpoint endpoint = throughProxy(proxy);
-        proxy.addRule({"GET", "S_F_1.10.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
-        setModes("Auto-Download All", "Auto-Download All");
         auto worker = makeWorker(endpoint);
         RunRecorder recorder(worker.get());
         QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));

@@ -299,13 +299,7 @@ private slots:
     // that the GDTF page shows no fixture the index does not hold and the next sync
     // fetches them whole. What the index records, what it marks for removal, an entry
     // this sweep cannot read and the user's own archive of a name stay.
-    void unrecordedGdtfArchivesAreSwept_data()
-    {
-        QTest::addColumn<QString>("index"); // "listed", "absent", "no list"
-        QTest::newRow("index lists the library") << "listed";
-        QTest::newRow("no index: nothing can be told unlisted") << "absent";
-        QTest::newRow("index without its list") << "no list";
-    }
+    void unrecordedGdtfArchivesAreSwept_data() { unlistedDownloadsAreSwept_data(); }
     void unrecordedGdtfArchivesAreSwept()
     {
         QFETCH(QString, index);

@@ -304,6 +304,21 @@ TestCase {
         fx.controller.error("disk full")
         verify(!cfg.isSnapShotSyncing)
     }
+    // An export waits for the sync it asked for: when that sync follows a run that was
+    // under way, the run's completion starts the countdown and the next run's start
+    // stops it; only that run's completion leads on.
+    function test_export_waits_for_the_run_after_a_completion() {
+        setUpFrame()
+        cfg.m_cloudSynchingForExport = true
+        area.onCloudSyncStatus("Synchronization Complete", -1, -1)
+        verify(area.completionTimer.running)
+        area.onCloudSyncStatus("Checking for Updates...", -1, -1)
+        verify(!area.completionTimer.running)
+        verify(cfg.m_cloudSynchingForExport)
+        area.onCloudSyncStatus("Synchronization Complete", -1, -1)
+        verify(area.completionTimer.running)
+        cfg.m_cloudSynchingForExport = false
+    }
     // Every failure the controller reports is shown with its text (a refused snapshot
     // import, a failed GDTF or snapshot export); OK closes it.
     function test_reported_failures_are_shown_data() {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 #include "SimTestBootloader.h"
@@ -9,6 +10,7 @@
 #include "TestFamilyFileHandler.h"
 #include "communication/Communication.h"
 #include "firmware/device/BaseDevice.h"
+#include "firmware/device/CableDevice.h"
 #include "firmware/device/CableDevicePrivate.h"
 #include "firmware/device/DeviceFactory.h"
 #include "firmware/device/Locker.h"
@@ -94,6 +96,38 @@ private:
             }
             return true;
         }
+    };
+
+    // A family whose step holds a bootloader phase whatever the stop flag says, as a
+    // family that must not leave its bootloader mid-phase does; only the worker's
+    // shutdown ends the hold. The family's own part tells when it goes, and the step
+    // tells whether it was still running then.
+    struct HoldingWorker : CableDevicePrivate
+    {
+        static inline std::atomic<bool> inHold{false};
+        static inline std::atomic<bool> familyPartGone{false};
+        static inline std::atomic<bool> stepOutlivedFamilyPart{false};
+
+        HoldingWorker(Locker *locker, Communication *cable)
+            : CableDevicePrivate(locker, TestFamilyFileHandler::kType, 532, CableUploadTimings{}, cable,
+                                 FileHandlerFactory({{TestFamilyFileHandler::kType,
+                                                      [] { return std::make_shared<TestFamilyFileHandler>(); }}}))
+        {
+        }
+        ~HoldingWorker() override { familyPartGone.store(true); }
+
+    protected:
+        Step uploadCurrentFile() override
+        {
+            inHold.store(true);
+            holdFor(std::chrono::minutes(5));
+            stepOutlivedFamilyPart.store(familyPartGone.load());
+            return failedOrStopped();
+        }
+    };
+    struct HoldingDevice : CableDevice
+    {
+        HoldingDevice(Locker *locker, Communication *cable) : CableDevice(new HoldingWorker(locker, cable)) {}
     };
 
     static bool initAndWait(BaseDevice *device)
@@ -369,6 +403,26 @@ private slots:
         QTest::qWait(30);
         QCOMPARE(rig.cable->bulkTransfers(), sent);
         QVERIFY(!rig.cable->isOpen());
+    }
+
+    // A device released while its worker's thread is inside a step: the step ends and
+    // the thread is joined before any part of the worker goes. A step still running
+    // then would use its family's members after their destruction, or call a family
+    // function through an object that is no longer of the family (an abort).
+    void releasedMidStepEndsTheStepBeforeTheWorkerGoes()
+    {
+        Rig rig;
+        HoldingWorker::inHold.store(false);
+        HoldingWorker::familyPartGone.store(false);
+        HoldingWorker::stepOutlivedFamilyPart.store(false);
+        auto device = std::make_unique<HoldingDevice>(&rig.locker, rig.comm.get());
+        QVERIFY(initAndWait(device.get()));
+        device->setFirmwareFiles({rig.file(64)});
+        device->writeData();
+        QTRY_VERIFY_WITH_TIMEOUT(HoldingWorker::inHold.load(), 10000);
+        device.reset();
+        QVERIFY(HoldingWorker::familyPartGone.load());
+        QVERIFY(!HoldingWorker::stepOutlivedFamilyPart.load());
     }
 
     void factoryKeepsOneDevicePerFamily()

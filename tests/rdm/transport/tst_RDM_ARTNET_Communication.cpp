@@ -10,6 +10,7 @@
 #include "LogMacros.h"
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "ArtNetReceiveHarness.h"
 #include "OffThreadExchange.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
@@ -129,6 +130,41 @@ class TestRDM_ARTNET_Communication : public QObject
         worker.join();
         packet = packets.value(0);
         return results.value(0, 99);
+    }
+    // `nodes` nodes at 127.1.x.y each report one port, and the first two list `uids` UIDs
+    // in tables for it, as a flood would.
+    static void floodNodesAndUids(RDM_ARTNET_Communication &transport, int nodes, int uids)
+    {
+        const quint32 first = QHostAddress(QStringLiteral("127.1.0.0")).toIPv4Address();
+        const QByteArray reply = ArtNetReceiveHarness::pollReply();
+        for (int n = 0; n < nodes; ++n)
+            transport.handleDatagram(reply, QHostAddress(first + quint32(n)).toString());
+        constexpr int kPerBlock = ArtNetPackets::kUidsPerTodBlock;
+        const int perNode = (uids + 1) / 2;
+        for (int n = 0; n < 2; ++n) {
+            const qint64 firstUid = 0x7A7A00000000LL + qint64(n) * 0x1000000LL;
+            for (int block = 0; block * kPerBlock < perNode; ++block) {
+                const int count = qMin(kPerBlock, perNode - block * kPerBlock);
+                transport.handleDatagram(
+                    ArtNetReceiveHarness::todData(block, count, perNode, firstUid + block * kPerBlock),
+                    QHostAddress(first + quint32(n)).toString());
+            }
+        }
+    }
+    static void verifyWithinCeilings(const RDM_ARTNET_Communication &transport)
+    {
+        const RDM_ARTNET_Communication::Held held = transport.held();
+        QVERIFY(held.nodes <= RDM_ARTNET_Communication::kMaxNodes);
+        QVERIFY(held.ports <= RDM_ARTNET_Communication::kMaxPorts);
+        QVERIFY(held.uids <= RDM_ARTNET_Communication::kMaxUids);
+        QVERIFY(held.statedAddresses <= RDM_ARTNET_Communication::kMaxPorts);
+        QVERIFY(held.tables <= RDM_ARTNET_Communication::kMaxPorts);
+        QCOMPARE(held.nodes, int(transport.nodePorts().size()));
+        int ports = 0;
+        for (const auto &node : transport.nodePorts())
+            ports += int(node.size());
+        QCOMPARE(held.ports, ports);
+        QCOMPARE(held.uids, int(transport.uidToIp().size()));
     }
     // One node at that address whose first port's fixtures answer the echo PID, started
     // and found by discovery.
@@ -1130,6 +1166,152 @@ private slots:
         QCOMPARE(node.todData(node.port(0)).size(), 2);
         QCOMPARE(rig.transport->uidToPort().value(0x5452000000FALL), (ArtNetPortInfo{1, 0, 0, 2}));
         QVERIFY(fixtures.count() >= 250);
+    }
+
+    // Anyone on the network can send poll replies and tables of devices without end: what
+    // the transport keeps of them stays within its ceilings, each ceiling met is logged
+    // once, and the node and fixtures found before the flood are still reached.
+    void floodOfNodesAndUidsStaysBounded()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(60, 2);
+        installEcho(*node.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        newLog();
+        floodNodesAndUids(transport, RDM_ARTNET_Communication::kMaxNodes + 200, RDM_ARTNET_Communication::kMaxUids + 1000);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(transport.nodePorts().size() <= RDM_ARTNET_Communication::kMaxNodes);
+        QVERIFY(transport.uidToIp().size() <= RDM_ARTNET_Communication::kMaxUids);
+        QVERIFY(transport.uidToPort().size() <= RDM_ARTNET_Communication::kMaxUids);
+        verifyWithinCeilings(transport);
+        if (QTest::currentTestFailed())
+            return;
+        const QString log = newLog();
+        QCOMPARE(log.count("node table full"), 1);
+        QCOMPARE(log.count("fixture table full"), 1);
+
+        QVERIFY(transport.nodePorts().contains(node.address()));
+        for (qint64 uid : node.port(0).bus->uids()) {
+            QCOMPARE(transport.uidToIp().value(uid), node.address());
+            RDM_Packet packet = echoRequest(uid);
+            QCOMPARE(exchange(transport, packet), 0);
+            QCOMPARE(uidAt(bytesOf(packet), 24), uid);
+        }
+    }
+
+    // Once the tables are full, what has been silent for a few poll cycles makes room: a
+    // node that turns up at a new address is found with its fixtures, while the node that
+    // kept answering keeps its own.
+    void silentNodesMakeRoomOnceTheTablesAreFull()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &answering = rig.addNode(61, 2);
+        installEcho(*answering.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        floodNodesAndUids(transport, RDM_ARTNET_Communication::kMaxNodes, RDM_ARTNET_Communication::kMaxUids);
+        QCOMPARE(int(transport.uidToIp().size()), RDM_ARTNET_Communication::kMaxUids);
+        // The flood falls silent; the node keeps answering every poll.
+        for (quint64 cycle = 0; cycle < RDM_ARTNET_Communication::kStaleCycles; ++cycle) {
+            QVERIFY(transport.sendArtPoll());
+            transport.handleDatagram(answering.pollReply(answering.port(0)), answering.address());
+            for (const QByteArray &block : answering.todData(answering.port(0)))
+                transport.handleDatagram(block, answering.address());
+        }
+        newLog();
+        SimArtNetNode &moved = rig.addNode(62, 2, 3, 0x5452, 0x100);
+        installEcho(*moved.port(0).bus);
+        const QList<qint64> movedUids = moved.port(0).bus->uids();
+        QVERIFY(transport.sendArtPoll());
+        transport.handleDatagram(moved.pollReply(moved.port(0)), moved.address());
+        for (const QByteArray &block : moved.todData(moved.port(0)))
+            transport.handleDatagram(block, moved.address());
+
+        verifyWithinCeilings(transport);
+        if (QTest::currentTestFailed())
+            return;
+        const QString log = newLog();
+        QCOMPARE(log.count("nodes silent for"), 1);
+        QCOMPARE(log.count("UIDs no table listed for"), 1);
+        for (SimArtNetNode *node : {&answering, &moved}) {
+            QVERIFY(transport.nodePorts().contains(node->address()));
+            for (qint64 uid : node->port(0).bus->uids()) {
+                QCOMPARE(transport.uidToIp().value(uid), node->address());
+                RDM_Packet packet = echoRequest(uid);
+                QCOMPARE(exchange(transport, packet), 0);
+                QCOMPARE(uidAt(bytesOf(packet), 24), uid);
+            }
+        }
+    }
+
+    // A node whose ports change between polls (reprogrammed, a bind index given up) keeps
+    // only the ports it still reports: those it stopped reporting are not kept for ever,
+    // and its fixtures are found at the port it reports now.
+    void portsANodeStopsReportingAreDropped()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        SimArtNetNode node(QStringLiteral("127.0.0.63"), rig.udpPort);
+        SimArtNetNode::Port port{1, 0, 0, 0, std::make_shared<SimRdmBus>(), {}};
+        port.bus->add(0x545200000042LL);
+        constexpr int kPolls = 40;
+        for (int poll = 0; poll < kPolls; ++poll) {
+            QVERIFY(transport.sendArtPoll());
+            port.net = uint8_t(poll / 16);
+            port.swOut = uint8_t(poll % 16);
+            transport.handleDatagram(node.pollReply(port), node.address());
+            for (const QByteArray &block : node.todData(port))
+                transport.handleDatagram(block, node.address());
+            QVERIFY2(transport.nodePorts().value(node.address()).size() <= int(RDM_ARTNET_Communication::kStaleCycles),
+                     qPrintable(QString::number(transport.nodePorts().value(node.address()).size())));
+            QCOMPARE(transport.uidToPort().value(0x545200000042LL).portAddress(), port.portAddress());
+        }
+        QVERIFY(transport.nodePorts().value(node.address()).contains((ArtNetPortInfo{1, port.net, 0, port.swOut}).key()));
+    }
+
+    // A node that answers a poll with one reply per bind index, the replies in any order,
+    // and moves the port of one bind index between polls: the other bind index's port
+    // stays (its own reply reports it every poll), the moved port is followed, and the
+    // port-address it left goes once the node has not reported it for a few polls.
+    void portOfOneBindIndexMovesBetweenPolls()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        SimArtNetNode node(QStringLiteral("127.0.0.64"), rig.udpPort);
+        SimArtNetNode::Port first{1, 0, 0, 1, std::make_shared<SimRdmBus>(), {}};
+        SimArtNetNode::Port second{2, 0, 0, 2, std::make_shared<SimRdmBus>(), {}};
+        first.bus->add(0x545200000051LL);
+        second.bus->add(0x545200000052LL);
+        const ArtNetPortInfo firstPort{1, 0, 0, 1};
+        const quint16 left = second.portAddress();
+        const int polls = int(RDM_ARTNET_Communication::kStaleCycles) + 3;
+        for (int poll = 0; poll < polls; ++poll) {
+            QVERIFY(transport.sendArtPoll());
+            if (poll == 2)
+                second.swOut = 3; // moved before the third poll
+            // The replies come in either order, poll by poll.
+            for (const SimArtNetNode::Port *port : poll % 2 ? QList{&second, &first} : QList{&first, &second})
+                transport.handleDatagram(node.pollReply(*port), node.address());
+            for (const SimArtNetNode::Port *port : {&first, &second})
+                for (const QByteArray &block : node.todData(*port))
+                    transport.handleDatagram(block, node.address());
+            const QMap<int, ArtNetPortInfo> ports = transport.nodePorts().value(node.address());
+            QVERIFY(ports.contains(firstPort.key()));
+            QCOMPARE(transport.uidToPort().value(0x545200000051LL), firstPort);
+            QCOMPARE(transport.uidToPort().value(0x545200000052LL).portAddress(), second.portAddress());
+            const bool leftKept = std::any_of(ports.cbegin(), ports.cend(),
+                                              [&](const ArtNetPortInfo &p) { return p.portAddress() == left; });
+            // Reported last before the third poll: kept for as many polls as it takes to
+            // count as gone.
+            QCOMPARE(leftKept, poll < 1 + int(RDM_ARTNET_Communication::kStaleCycles));
+        }
     }
 
     // A block of a table lost on the way: the node is asked for the table again in the

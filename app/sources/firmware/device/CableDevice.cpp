@@ -19,6 +19,10 @@ CableDevice::CableDevice(CableDevicePrivate *worker) : m_worker(worker)
 CableDevice::~CableDevice()
 {
     LOG_INFO(QStringLiteral("__cdecl %1::~%1(void)").arg(QString::fromLatin1(metaObject()->className())));
+    // The worker's thread may be inside a step of the family's own code. It is ended
+    // and joined while the whole worker exists: the worker's own destructor runs only
+    // after the family's part of it has gone, too late to stop that step.
+    m_worker->shutdown();
     delete m_worker;
 }
 

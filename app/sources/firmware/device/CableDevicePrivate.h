@@ -57,7 +57,9 @@ public:
     // cable: null for the process-wide cable. factory: the file-handler table.
     CableDevicePrivate(Locker *locker, QString handlerType, int frameSize, CableUploadTimings timings,
                        Communication *cable = nullptr, FileHandlerFactory factory = FileHandlerFactory());
-    // Shuts down (see shutdown()).
+    // Shuts down (see shutdown()). An owner calls shutdown() before deleting a
+    // family's worker: by the time this runs, the family's part is gone while a step
+    // of it may still be running.
     ~CableDevicePrivate() override;
 
     // --- GUI thread

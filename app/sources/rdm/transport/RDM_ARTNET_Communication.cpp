@@ -516,10 +516,13 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         }
         QList<qint64> uids;
         uids.reserve(tod->uids.size());
+        QSet<qint64> seen;
         for (qint64 uid : tod->uids) {
             // Neither no one nor everyone: a broadcast UID would reach every fixture.
-            if (uid != 0 && (uid & 0xFFFFFFFFLL) != 0xFFFFFFFFLL && !uids.contains(uid))
+            if (uid != 0 && (uid & 0xFFFFFFFFLL) != 0xFFFFFFFFLL && !seen.contains(uid)) {
+                seen.insert(uid);
                 uids.append(uid);
+            }
         }
         // A UID another node still lists stays with that node: two fixtures sharing a
         // UID (or one wired to two nodes) would otherwise be reached through whichever
@@ -527,6 +530,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // fixture list shows.
         QList<qint64> taken;
         QStringList heldElsewhere;
+        QString full; // the log line of a ceiling met, or of room made
         {
             std::lock_guard lock(m_stateMutex);
             for (qint64 uid : std::as_const(uids)) {
@@ -536,12 +540,33 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
                     continue;
                 }
+                if (node == m_uidToIp.cend() && m_uidToIp.size() >= kMaxUids) {
+                    // Room only by a UID no table has listed for kStaleCycles cycles.
+                    const auto oldest = m_uidsByCycle.cbegin();
+                    if (oldest == m_uidsByCycle.cend() || !isStale(oldest->first)) {
+                        if (ceilingMet(Ceiling::Uids))
+                            full = QStringLiteral("fixture table full (%1 UIDs, none silent): new UIDs dropped, "
+                                                  "first %2 from %3")
+                                       .arg(kMaxUids)
+                                       .arg(RDM_ARTNET_CommunicationDetail::hex(uid), sender);
+                        continue; // a UID already held is still filed
+                    }
+                    if (ceilingMet(Ceiling::UidEvictions))
+                        full = QStringLiteral("UIDs no table listed for %1 poll cycles forgotten to make room for new "
+                                              "ones, first %2 for %3 from %4")
+                                   .arg(kStaleCycles)
+                                   .arg(RDM_ARTNET_CommunicationDetail::hex(oldest->second),
+                                        RDM_ARTNET_CommunicationDetail::hex(uid), sender);
+                    forgetUid(oldest->second);
+                }
                 m_uidToIp.insert(uid, sender);
                 m_uidToPort.insert(uid, *record);
-                m_uidListedInCycle.insert(uid, m_pollCycle);
+                setUidCycle(uid, m_pollCycle);
                 taken.append(uid);
             }
         }
+        if (!full.isEmpty())
+            LOG_INFO(full);
         if (!heldElsewhere.isEmpty())
             LOG_INFO(QStringLiteral("UIDs listed by ") + sender + QStringLiteral(" stay with the node that lists them too: ")
                      + heldElsewhere.join(QStringLiteral(", ")));
@@ -577,34 +602,199 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             LOG_DEBUG(QStringLiteral("ArtPollReply dropped (") + reply->fault + QStringLiteral(") from "), sender);
             return;
         }
-        noteStatedAddresses(sender, *reply);
+        QStringList ceilings;
+        QStringList gone; // nodes forgotten to make room
+        bool admitted = false;
         {
             // Each port described is filed under its own key; the node's other ports
-            // (other replies, other bind indexes) stay as they are.
+            // (other replies, other bind indexes) stay as they are, until the node has
+            // not reported them for kStaleCycles poll cycles.
             // A port not known before (a node's port reprogrammed by ArtAddress) may
             // have its table asked for once more in this cycle when the cycle's request
             // already went out without it; copies of known replies may not.
             // A port whose RDM the node switched off is not asked for its table, and a
             // table still coming from it is not taken.
+            QMutexLocker wait(&s_waitMutex);
             std::lock_guard lock(m_stateMutex);
-            QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
-            for (const ArtNetPortInfo &port : reply->rdmOff)
-                ports.remove(port.key());
-            for (const ArtNetPortInfo &port : reply->ports) {
-                if (ports.contains(port.key()))
-                    continue;
-                if (ports.size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode)
-                    break;
-                ports.insert(port.key(), port);
-                if (m_todRequested.value(sender, false))
-                    m_todRequested.remove(sender);
+            admitted = admitNode(sender, gone);
+            for (const QString &node : std::as_const(gone))
+                forgetNode(node);
+            if (!admitted) {
+                if (ceilingMet(Ceiling::Nodes))
+                    ceilings.append(QStringLiteral("node table full (%1 nodes, none silent): ArtPollReplies from new "
+                                                   "nodes dropped, first from %2")
+                                        .arg(kMaxNodes)
+                                        .arg(sender));
+            } else {
+                noteStatedAddresses(sender, *reply);
+                if (m_statedCount >= kMaxPorts && ceilingMet(Ceiling::StatedAddresses))
+                    ceilings.append(QStringLiteral("port-address records full (%1): new ports' port-addresses not "
+                                                   "filed, first from %2")
+                                        .arg(kMaxPorts)
+                                        .arg(sender));
+                for (const ArtNetPortInfo &port : reply->rdmOff)
+                    removePort(sender, port.key());
+                m_nodePorts[sender]; // a node that reports no port (yet) is listed too
+                for (const ArtNetPortInfo &port : reply->ports) {
+                    // Looked up per port: making room below reshapes both tables.
+                    QMap<int, ArtNetPortInfo> *ports = &m_nodePorts[sender];
+                    if (ports->contains(port.key())) {
+                        m_portCycles[sender].insert(port.key(), m_pollCycle);
+                        continue;
+                    }
+                    if (ports->size() >= RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode) {
+                        if (ceilingMet(Ceiling::NodePorts))
+                            ceilings.append(QStringLiteral("node %1 reports more than %2 ports: the rest dropped")
+                                                .arg(sender)
+                                                .arg(RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode));
+                        break;
+                    }
+                    if (m_portCount >= kMaxPorts) {
+                        const qsizetype before = gone.size();
+                        if (!dropStalestNode(sender, gone)) {
+                            if (ceilingMet(Ceiling::Ports))
+                                ceilings.append(QStringLiteral("port table full (%1 ports, no node silent): new "
+                                                               "ports dropped, first from %2")
+                                                    .arg(kMaxPorts)
+                                                    .arg(sender));
+                            break;
+                        }
+                        for (qsizetype i = before; i < gone.size(); ++i)
+                            forgetNode(gone.at(i));
+                        ports = &m_nodePorts[sender];
+                    }
+                    ports->insert(port.key(), port);
+                    m_portCycles[sender].insert(port.key(), m_pollCycle);
+                    ++m_portCount;
+                    if (m_todRequested.value(sender, false))
+                        m_todRequested.remove(sender);
+                }
             }
+            if (!gone.isEmpty() && ceilingMet(Ceiling::Evictions))
+                ceilings.append(QStringLiteral("nodes silent for %1 poll cycles forgotten to make room for new ones, "
+                                               "first %2 for %3")
+                                    .arg(kStaleCycles)
+                                    .arg(gone.first(), sender));
+            m_replyReady.wakeAll();
         }
+        for (const QString &line : std::as_const(ceilings))
+            LOG_INFO(line);
+        if (!admitted)
+            return;
         emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->bindIndex, reply->oem);
         return;
     }
     default:
         return;
+    }
+}
+
+bool RDM_ARTNET_Communication::ceilingMet(Ceiling ceiling)
+{
+    quint64 &logged = m_ceilingLogged[size_t(ceiling)];
+    if (logged == m_pollCycle + 1)
+        return false;
+    logged = m_pollCycle + 1;
+    return true;
+}
+
+bool RDM_ARTNET_Communication::admitNode(const QString &sender, QStringList &gone)
+{
+    const auto known = m_nodeCycle.find(sender);
+    if (known != m_nodeCycle.end()) {
+        if (known.value() == m_pollCycle)
+            return true;
+        // The node's first reply in this cycle: what it has not reported for a while
+        // is no port of it any more (its port-addresses changed, a bind index went).
+        m_nodesByCycle.erase({known.value(), sender});
+        known.value() = m_pollCycle;
+        m_nodesByCycle.insert({m_pollCycle, sender});
+        const QHash<int, quint64> cycles = m_portCycles.value(sender);
+        for (auto port = cycles.cbegin(); port != cycles.cend(); ++port)
+            if (isStale(port.value()))
+                removePort(sender, port.key());
+        return true;
+    }
+    if (m_nodeCycle.size() >= kMaxNodes && !dropStalestNode(sender, gone))
+        return false;
+    m_nodeCycle.insert(sender, m_pollCycle);
+    m_nodesByCycle.insert({m_pollCycle, sender});
+    return true;
+}
+
+bool RDM_ARTNET_Communication::dropStalestNode(const QString &keep, QStringList &gone)
+{
+    for (auto it = m_nodesByCycle.cbegin(); it != m_nodesByCycle.cend() && isStale(it->first); ++it) {
+        if (it->second == keep)
+            continue;
+        gone.append(it->second);
+        m_nodeCycle.remove(it->second);
+        m_nodesByCycle.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void RDM_ARTNET_Communication::forgetNode(const QString &ip)
+{
+    removeNodePorts(ip);
+    const auto cycle = m_nodeCycle.constFind(ip);
+    if (cycle != m_nodeCycle.cend()) {
+        m_nodesByCycle.erase({cycle.value(), ip});
+        m_nodeCycle.erase(cycle);
+    }
+    m_todRequested.remove(ip);
+    m_tables.remove(ip);
+    const auto stated = m_statedAddresses.constFind(ip);
+    if (stated != m_statedAddresses.cend()) {
+        m_statedCount -= int(stated->size());
+        m_statedAddresses.erase(stated);
+    }
+}
+
+void RDM_ARTNET_Communication::removeNodePorts(const QString &ip)
+{
+    const auto node = m_nodePorts.constFind(ip);
+    if (node != m_nodePorts.cend()) {
+        m_portCount -= int(node->size());
+        m_nodePorts.erase(node);
+    }
+    m_portCycles.remove(ip);
+}
+
+void RDM_ARTNET_Communication::removePort(const QString &ip, int key)
+{
+    const auto node = m_nodePorts.find(ip);
+    if (node != m_nodePorts.end() && node->remove(key) > 0)
+        --m_portCount;
+    const auto cycles = m_portCycles.find(ip);
+    if (cycles != m_portCycles.end())
+        cycles->remove(key);
+    const auto tables = m_tables.find(ip);
+    if (tables != m_tables.end())
+        tables->remove(key);
+}
+
+void RDM_ARTNET_Communication::setUidCycle(qint64 uid, quint64 cycle)
+{
+    const auto listed = m_uidListedInCycle.find(uid);
+    if (listed != m_uidListedInCycle.end()) {
+        m_uidsByCycle.erase({listed.value(), uid});
+        listed.value() = cycle;
+    } else {
+        m_uidListedInCycle.insert(uid, cycle);
+    }
+    m_uidsByCycle.insert({cycle, uid});
+}
+
+void RDM_ARTNET_Communication::forgetUid(qint64 uid)
+{
+    m_uidToIp.remove(uid);
+    m_uidToPort.remove(uid);
+    const auto listed = m_uidListedInCycle.constFind(uid);
+    if (listed != m_uidListedInCycle.cend()) {
+        m_uidsByCycle.erase({listed.value(), uid});
+        m_uidListedInCycle.erase(listed);
     }
 }
 
@@ -751,10 +941,8 @@ void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
     std::lock_guard lock(m_stateMutex);
     const auto ip = m_uidToIp.constFind(devUID);
     if (ip != m_uidToIp.cend())
-        m_nodePorts.remove(ip.value());
-    m_uidToIp.remove(devUID);
-    m_uidToPort.remove(devUID);
-    m_uidListedInCycle.remove(devUID);
+        removeNodePorts(ip.value());
+    forgetUid(devUID);
 }
 
 void RDM_ARTNET_Communication::onUpdateCurrentPage(Main_PageNames::Page page)
@@ -801,12 +989,11 @@ RDM_ARTNET_Communication::Target RDM_ARTNET_Communication::targetFor(qint64 uid)
     std::lock_guard lock(m_stateMutex);
     Target target{uid, {}, {}};
     if (!m_uidToIp.contains(uid)) {
-        for (auto it = m_uidToIp.cbegin(); it != m_uidToIp.cend(); ++it) {
-            if ((it.key() | 0xFFFFFFFFLL) == uid) {
-                target.uid = it.key();
-                break;
-            }
-        }
+        // A manufacturer's broadcast: its smallest known UID, the first at or behind the
+        // manufacturer's first UID.
+        const auto first = m_uidToIp.lowerBound(uid & ~0xFFFFFFFFLL);
+        if (first != m_uidToIp.cend() && (first.key() | 0xFFFFFFFFLL) == uid)
+            target.uid = first.key();
     }
     target.port = m_uidToPort.value(target.uid);
     target.ip = m_uidToIp.value(target.uid);
@@ -1414,13 +1601,20 @@ quint64 RDM_ARTNET_Communication::portAddressMark()
 
 void RDM_ARTNET_Communication::noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply)
 {
-    QMutexLocker wait(&s_waitMutex);
     const quint64 sequence = ++m_addressSequence;
     QHash<int, StatedAddress> &stated = m_statedAddresses[sender];
     for (const QList<ArtNetPortInfo> *ports : {&reply.ports, &reply.rdmOff})
-        for (const ArtNetPortInfo &port : *ports)
+        for (const ArtNetPortInfo &port : *ports) {
+            const auto place = stated.find(portPlace(port));
+            if (place != stated.end()) {
+                place.value() = StatedAddress{port.portAddress(), sequence};
+                continue;
+            }
+            if (m_statedCount >= kMaxPorts)
+                continue;
             stated.insert(portPlace(port), StatedAddress{port.portAddress(), sequence});
-    m_replyReady.wakeAll();
+            ++m_statedCount;
+        }
 }
 
 QList<RDM_Communication::PortAddressAnswer>
@@ -1620,6 +1814,24 @@ int RDM_ARTNET_Communication::storedReplyCount() const
 {
     QMutexLocker wait(&s_waitMutex);
     return m_replies.count();
+}
+
+RDM_ARTNET_Communication::Held RDM_ARTNET_Communication::held() const
+{
+    Held held;
+    {
+        QMutexLocker wait(&s_waitMutex);
+        held.statedAddresses = m_statedCount;
+    }
+    std::lock_guard lock(m_stateMutex);
+    held.nodes = int(m_nodeCycle.size());
+    held.ports = m_portCount;
+    held.uids = int(m_uidToIp.size());
+    // m_tables belongs to the GUI thread: counted only there.
+    if (QThread::currentThread() == thread())
+        for (const auto &node : m_tables)
+            held.tables += int(node.size());
+    return held;
 }
 
 QString RDM_ARTNET_Communication::currentIP() const

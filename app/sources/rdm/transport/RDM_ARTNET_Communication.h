@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "rdm/transport/ArtNetDatagramSocket.h"
 #include "rdm/transport/ArtNetPackets.h"
@@ -60,6 +64,33 @@ public:
     static constexpr int kArtRdmHeader = ArtNetPackets::kArtRdmHeader;
     // QUEUED_MESSAGE in the held (byte-swapped) form.
     static constexpr uint16_t kHeldQueuedMessage = 0x2000;
+
+    // What the node and fixture tables keep of what the network tells them. Anyone on the
+    // network can send poll replies and tables without end (a flood, a node that keeps
+    // changing its address or its ports), so every table filed from them has a ceiling,
+    // set above anything a rig can hold: Art-Net has 32,768 port-addresses, so a rig that
+    // gave every port-address a node of its own would have that many nodes; outputs may
+    // share a universe, so twice as many ports; and as many UIDs as one port's table of
+    // devices can count (its UID total is 16 bits), many times the fixtures of the
+    // largest rigs. Beyond a ceiling, the newcomer is dropped, unless a node or UID has
+    // been silent for kStaleCycles poll cycles: that one makes room (a node that moved
+    // to another address leaves its old one silent).
+    static constexpr int kMaxNodes = 32768;
+    static constexpr int kMaxPorts = 2 * 32768;
+    static constexpr int kMaxUids = 65536;
+    // Poll cycles without a word after which a node, a port or a UID counts as gone. A
+    // node answers a poll within three seconds, a little more than one of discovery's
+    // cycles: three cycles without a word is at least one poll left unanswered outright.
+    static constexpr quint64 kStaleCycles = 3;
+    // How much the tables hold (what the tests and measures check against the ceilings).
+    struct Held
+    {
+        int nodes = 0;
+        int ports = 0;
+        int uids = 0;
+        int statedAddresses = 0;
+        int tables = 0;
+    };
 
     // settings: the link to follow (the adapter's address and mask, the Ethernet
     // state); without one there is no Ethernet link to bind to. makeSocket: the socket
@@ -148,6 +179,7 @@ public:
     QMap<qint64, ArtNetPortInfo> uidToPort() const;
     QMap<QString, QMap<int, ArtNetPortInfo>> nodePorts() const;
     int storedReplyCount() const;
+    Held held() const;
     QString currentIP() const;
     QString broadcastIP() const;
 
@@ -293,8 +325,10 @@ private:
     QHash<qint64, AddressSent> m_addressesSent;
     QElapsedTimer m_addressClock;
     static int portPlace(const ArtNetPortInfo &port) { return port.bindIndex() << 2 | (port.index & 3); }
-    // Files the port-addresses of a sane ArtPollReply from `sender`.
+    // Files the port-addresses of a sane ArtPollReply from `sender`, a node with a place in
+    // the node table. Expects s_waitMutex and m_stateMutex held.
     void noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply);
+    int m_statedCount = 0; // places in m_statedAddresses, over every node
     quint64 m_lastBatch = 0;
     bool batchOver(const OpenBatch &batch) const;
     // Files an arriving reply with the batch entry it answers; false for none.
@@ -321,6 +355,36 @@ private:
     // that node has left it out for a whole cycle.
     quint64 m_pollCycle = 0;
     QHash<qint64, quint64> m_uidListedInCycle;
+    // The same by cycle: the UID listed longest ago is found without a scan.
+    std::set<std::pair<quint64, qint64>> m_uidsByCycle;
+    // Per node, the poll cycle of its last ArtPollReply, and the nodes by that cycle; per
+    // node and port key, the cycle the port was last reported in. What has been silent
+    // longest is found without a scan.
+    QHash<QString, quint64> m_nodeCycle;
+    std::set<std::pair<quint64, QString>> m_nodesByCycle;
+    QHash<QString, QHash<int, quint64>> m_portCycles;
+    int m_portCount = 0; // ports in m_nodePorts, over every node
+    // The ceilings, and per ceiling the poll cycle it was last logged in: one log line
+    // per ceiling and cycle, however many datagrams it turns away.
+    enum class Ceiling { Nodes, Ports, NodePorts, StatedAddresses, Uids, Evictions, UidEvictions, Count };
+    std::array<quint64, size_t(Ceiling::Count)> m_ceilingLogged{}; // the cycle + 1; 0: never
+    // Whether `ceiling` is met the first time in this cycle (its log line is due).
+    bool ceilingMet(Ceiling ceiling);
+    bool isStale(quint64 cycle) const { return m_pollCycle >= cycle + kStaleCycles; }
+    // The node table's side of an ArtPollReply from `sender`: its place (made if new, by
+    // the longest-silent node's when the table is full and that one is stale), its ports'
+    // cycles, and the ports it has not reported for kStaleCycles cycles gone. False: no
+    // place. `gone` gets the nodes that made room. Expects m_stateMutex held.
+    bool admitNode(const QString &sender, QStringList &gone);
+    // Makes room by the longest-silent node other than `keep`, if it is stale.
+    bool dropStalestNode(const QString &keep, QStringList &gone);
+    // Every record of a node; expects s_waitMutex and m_stateMutex held, GUI thread.
+    void forgetNode(const QString &ip);
+    void removeNodePorts(const QString &ip);
+    void removePort(const QString &ip, int key);
+    // A UID's listing cycle, in both its records.
+    void setUidCycle(qint64 uid, quint64 cycle);
+    void forgetUid(qint64 uid);
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
     // The tables of devices read in the current poll cycle, per node and port key. GUI

@@ -1,0 +1,176 @@
+// Discovery over Art-Net against a real node (Debian's ola daemon with the RDM responders
+// of its dummy plugin, OlaArtNetNode) whose port list changes between polls: its port is
+// moved to another universe (patched anew inside olad), and the program follows it.
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "OffThreadExchange.h"
+#include "OlaArtNetNode.h"
+#include "SimArtNetRig.h"
+#include "communication/ConnectionSettings.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "rdm/transport/ConnectionLinkSettings.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/transport/RDM_Packet.h"
+
+class TestRDM_ArtNetRealNodePorts : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int kFindWait = 60000;
+    static constexpr uint16_t kDeviceInfo = 0x0060;
+    // The universe inside olad the port moves to.
+    static constexpr int kOtherUniverse = 2;
+
+    // Declared first, so destroyed last: olad ends and the namespaces go after the
+    // program's objects.
+    std::unique_ptr<OlaArtNetNode> m_node;
+    std::unique_ptr<ConnectionSettings> m_settings;
+    std::unique_ptr<RDM_ARTNET_Communication> m_transport;
+    std::unique_ptr<RDM_Discovery_Thread> m_discovery;
+    QList<qint64> m_listed;
+
+    // One poll, and the node's first reply to it (its further replies follow at once).
+    // False when the node never answered.
+    bool poll(QSignalSpy *replies = nullptr)
+    {
+        QSignalSpy own(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QSignalSpy &spy = replies ? *replies : own;
+        spy.clear();
+        return m_transport->sendArtPoll() && QTest::qWaitFor([&] { return !spy.isEmpty(); }, kFindWait);
+    }
+    // The node's ports the program keeps, by port-address.
+    QList<quint16> keptPortAddresses() const
+    {
+        QList<quint16> kept;
+        for (const ArtNetPortInfo &port : m_transport->nodePorts().value(m_node->nodeAddress()))
+            if (!kept.contains(port.portAddress()))
+                kept.append(port.portAddress());
+        return kept;
+    }
+    // olad's number of the device whose line of ola_dev_info names `kind`; -1: none.
+    int deviceNumber(const QString &kind) const
+    {
+        const ProcessRun::Result info = m_node->client(QStringLiteral("ola_dev_info"), {});
+        const QRegularExpression device(QStringLiteral("^Device (\\d+): (.*)$"), QRegularExpression::MultilineOption);
+        for (auto it = device.globalMatch(info.output); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(2).contains(kind, Qt::CaseInsensitive))
+                return match.captured(1).toInt();
+        }
+        return -1;
+    }
+    bool patch(int device, bool input, int universe, bool unpatch)
+    {
+        QStringList arguments{unpatch ? QStringLiteral("--unpatch") : QStringLiteral("--patch"),
+                              QStringLiteral("--device"), QString::number(device), QStringLiteral("--port"),
+                              QStringLiteral("0"), QStringLiteral("--universe"), QString::number(universe)};
+        if (input)
+            arguments.append(QStringLiteral("--input"));
+        const ProcessRun::Result result = m_node->client(QStringLiteral("ola_patch"), arguments);
+        if (!result.ok())
+            qWarning("ola_patch %s: %s", qPrintable(arguments.join(' ')), qPrintable(result.describe()));
+        return result.ok();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        QString why;
+        OlaArtNetNode::Setup setup;
+        setup.net = 1;
+        setup.subNet = 2;
+        m_node = std::make_unique<OlaArtNetNode>(setup);
+        const OlaArtNetNode::Start started = m_node->start(&why);
+        if (started == OlaArtNetNode::Start::Unavailable)
+            QSKIP(qPrintable(QStringLiteral("Skipped: %1").arg(why)));
+        QVERIFY2(started == OlaArtNetNode::Start::Running, qPrintable(why));
+        QVERIFY2(m_node->programSide().enter(), qPrintable(m_node->programSide().error()));
+        m_listed = m_node->listedUids();
+        QVERIFY(!m_listed.isEmpty());
+
+        m_settings = m_node->programSettings();
+        m_transport = std::make_unique<RDM_ARTNET_Communication>(nullptr, ConnectionLinkSettings::of(m_settings.get()));
+        QCOMPARE(m_transport->init_Device(), 1);
+        QVERIFY(m_transport->send_Start_RDM_Message());
+        m_discovery = std::make_unique<RDM_Discovery_Thread>(nullptr, m_transport.get(), nullptr, RDM_Discovery_Thread::Timings{},
+                                                             ConnectionLinkSettings::of(m_settings.get()));
+        SimArtNetRig::connectDiscovery(m_transport.get(), m_discovery.get());
+    }
+
+    void cleanupTestCase()
+    {
+        m_discovery.reset();
+        m_transport.reset();
+        if (m_node)
+            m_node->stop();
+    }
+
+    // Whatever replies the node sends to one poll (one per bind index, or one for all its
+    // ports), every responder is found at the port-address of its port, and a poll again
+    // changes nothing.
+    void everyReplyOfAPollFilesItsPorts()
+    {
+        QSignalSpy replies(m_transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QVERIFY(poll(&replies));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_listed.cbegin(), m_listed.cend(),
+                                             [this](qint64 uid) { return m_transport->uidToIp().contains(uid); }),
+                                 kFindWait);
+        QStringList bindIndexes;
+        for (const QList<QVariant> &reply : std::as_const(replies))
+            bindIndexes.append(QString::number(reply.at(3).toUInt()));
+        qInfo("olad's replies to one poll, by bind index: %s", qPrintable(bindIndexes.join(QStringLiteral(", "))));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_listed.cbegin(), m_listed.cend(),
+                                             [this](qint64 uid) { return m_transport->uidToIp().contains(uid); }),
+                                 kFindWait);
+        QVERIFY(keptPortAddresses().contains(m_node->portAddress()));
+        for (qint64 uid : std::as_const(m_listed))
+            QCOMPARE(m_transport->uidToPort().value(uid).portAddress(), m_node->portAddress());
+        const QMap<int, ArtNetPortInfo> before = m_transport->nodePorts().value(m_node->nodeAddress());
+        QVERIFY(poll(&replies));
+        QTRY_COMPARE_WITH_TIMEOUT(int(replies.size()), int(bindIndexes.size()), kFindWait);
+        QCOMPARE(m_transport->nodePorts().value(m_node->nodeAddress()), before);
+    }
+
+    // The node's port moves to another universe between polls: its responders are found
+    // at the new port-address and answer there, and once the node has not reported the
+    // old port-address for a few polls, the program keeps it no longer.
+    void portMovedBetweenPollsIsFollowed()
+    {
+        const int dummy = deviceNumber(QStringLiteral("Dummy"));
+        const int artNet = deviceNumber(QStringLiteral("ArtNet"));
+        QVERIFY2(dummy >= 0 && artNet >= 0, "olad lists no dummy or no Art-Net device");
+        const quint16 before = m_node->portAddress();
+        const quint16 after = quint16((before & ~0x0F) | kOtherUniverse);
+        QVERIFY(patch(dummy, false, OlaArtNetNode::kUniverse, true));
+        QVERIFY(patch(artNet, true, OlaArtNetNode::kUniverse, true));
+        QVERIFY(patch(dummy, false, kOtherUniverse, false));
+        QVERIFY(patch(artNet, true, kOtherUniverse, false));
+
+        const qint64 uid = m_listed.first();
+        QDeadlineTimer deadline(kFindWait);
+        while (m_transport->uidToPort().value(uid).portAddress() != after && !deadline.hasExpired()) {
+            QVERIFY(poll());
+            QTest::qWait(100);
+        }
+        QCOMPARE(m_transport->uidToPort().value(uid).portAddress(), after);
+        QVERIFY(keptPortAddresses().contains(after));
+
+        RDM_Packet packet;
+        packet.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
+        QCOMPARE(packet.source(), uid);
+
+        for (quint64 i = 0; i < RDM_ARTNET_Communication::kStaleCycles; ++i)
+            QVERIFY(poll());
+        QVERIFY2(!keptPortAddresses().contains(before), qPrintable(QString::number(keptPortAddresses().size())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRDM_ArtNetRealNodePorts)
+#include "tst_RDM_ArtNetRealNodePorts.moc"
