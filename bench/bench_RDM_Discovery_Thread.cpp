@@ -72,3 +72,35 @@ static void BM_CableDiscovery(benchmark::State &state)
     state.counters["above_floor_ms"] = (wallMs - floorMs) / n;
 }
 BENCHMARK(BM_CableDiscovery)->Arg(1)->Arg(10)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One Art-Net poll cycle as the discovery thread sees it: a node announces N UIDs in
+// its tables (first cycle: all new), the cycle's miss check runs, and the node
+// announces them again (second cycle: all known). Each announcement must cost about
+// the same whatever N is: cycle_us_per_uid stays flat as N grows.
+static void BM_ArtNetAnnounceCycle(benchmark::State &state)
+{
+    const int uids = int(state.range(0));
+    auto settings = BenchRdmDiscovery::makeSettings();
+    double firstUs = 0;
+    double againUs = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        RDM_Discovery_Thread discovery(nullptr, nullptr, nullptr, RDM_DiscoveryTimings(), ConnectionLinkSettings::of(settings.get()));
+        const QString ip = QStringLiteral("10.0.0.9");
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < uids; ++i)
+            discovery.onNewDiscovered(ip, 0x545200000000LL + i, 0);
+        firstUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        discovery.checkETHFixtures();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < uids; ++i)
+            discovery.onNewDiscovered(ip, 0x545200000000LL + i, 0);
+        againUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        listed = int(discovery.fixtureList().size());
+    }
+    const double n = double(state.iterations());
+    state.counters["listed"] = listed;
+    state.counters["first_cycle_us_per_uid"] = firstUs / n / uids;
+    state.counters["cycle_us_per_uid"] = againUs / n / uids;
+}
+BENCHMARK(BM_ArtNetAnnounceCycle)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);

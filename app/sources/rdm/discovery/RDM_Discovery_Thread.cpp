@@ -53,26 +53,35 @@ bool RDM_Discovery_Thread::typeTableEmpty() const
 
 void RDM_Discovery_Thread::forgetLocked(qint64 uid)
 {
-    m_fixtures.removeAll(uid);
+    if (m_listed.remove(uid))
+        m_fixtures.removeAll(uid);
+    const auto listedUnder = m_ipOfUid.find(uid);
+    if (listedUnder != m_ipOfUid.end()) {
+        const auto list = m_uidsPerIp.find(listedUnder.value());
+        if (list != m_uidsPerIp.end()) {
+            list->removeAll(uid);
+            if (list->isEmpty())
+                m_uidsPerIp.erase(list);
+        }
+        m_ipOfUid.erase(listedUnder);
+    }
     m_types.remove(uid);
     m_missCounts.remove(uid);
     m_universes.remove(uid);
     m_oems.remove(uid);
     m_nodeNames.remove(uid);
     for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        if (it->UIDs.contains(uid) && it->UIDs.size() == 1) {
+        const auto held = m_nodeUids.find(it.key());
+        if (held == m_nodeUids.end() || !held->remove(uid)) {
+            ++it;
+            continue;
+        }
+        if (held->isEmpty()) {
+            m_nodeUids.erase(held);
             it = m_nodes.erase(it);
             continue;
         }
         it->UIDs.removeAll(uid);
-        ++it;
-    }
-    for (auto it = m_uidsPerIp.begin(); it != m_uidsPerIp.end();) {
-        if (it->contains(uid) && it->size() == 1) {
-            it = m_uidsPerIp.erase(it);
-            continue;
-        }
-        it->removeAll(uid);
         ++it;
     }
 }
@@ -515,7 +524,7 @@ void RDM_Discovery_Thread::findUSBFixtures()
             bool known = false;
             {
                 QMutexLocker locker(&m_lock);
-                known = m_fixtures.contains(uid);
+                known = m_listed.contains(uid);
             }
             addFixture(uid, USB_CABLE, ETH_Packet());
             if (!known)
@@ -538,11 +547,13 @@ void RDM_Discovery_Thread::addFixture(qint64 uid, Fixture_ConnectionType type, c
 {
     {
         QMutexLocker locker(&m_lock);
-        if (m_fixtures.contains(uid))
+        if (m_listed.contains(uid))
             return;
         LOG_INFO("Fixture adding ", RDM_Discovery_ThreadDetail::hex(uid), m_fixtures.size());
         m_fixtures.append(uid);
+        m_listed.insert(uid);
         m_uidsPerIp[eth.IP].append(uid);
+        m_ipOfUid.insert(uid, eth.IP);
         m_missCounts[uid] = 0;
         m_types[uid] = type;
     }
@@ -644,13 +655,17 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
             fresh.IP = ip;
             node = m_nodes.insert(ip, fresh);
         }
-        if (m_missCounts.contains(uid) && m_uidsPerIp.value(ip).contains(uid))
+        const auto listedUnder = m_ipOfUid.constFind(uid);
+        if (m_missCounts.contains(uid) && listedUnder != m_ipOfUid.cend() && listedUnder.value() == ip)
             m_missCounts[uid] = 0;
         node->universe = quint16(universe + 1);
-        if (!node->UIDs.contains(uid))
+        QSet<qint64> &held = m_nodeUids[ip];
+        if (!held.contains(uid)) {
+            held.insert(uid);
             node->UIDs.append(uid);
+        }
         record = *node;
-        isNew = !m_fixtures.contains(uid);
+        isNew = !m_listed.contains(uid);
     }
     if (isNew) {
         emit emitDiscoveryStarted(true);

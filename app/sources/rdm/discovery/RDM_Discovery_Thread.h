@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -176,6 +177,13 @@ private:
     QMap<qint64, QPair<qint64, QString>> m_nodeNames;
     QMap<QString, QList<qint64>> m_uidsPerIp;
     QMap<QString, ETH_Packet> m_nodes;
+    // Lookups for what every table entry a node announces asks (each poll cycle announces
+    // every UID again): searching the lists instead made a cycle quadratic in the UIDs a
+    // network announces. m_listed holds m_fixtures, m_ipOfUid the node address each
+    // listed fixture was added under (its m_uidsPerIp list), m_nodeUids each node's UIDs.
+    QSet<qint64> m_listed;
+    QHash<qint64, QString> m_ipOfUid;
+    QHash<QString, QSet<qint64>> m_nodeUids;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
 };
