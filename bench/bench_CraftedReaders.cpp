@@ -11,10 +11,14 @@
 //   replies, with what the store keeps;
 // - a package of one record more than the record limit, each record a tiny file: the
 //   unpacker's refusal, which writes and then takes back the records before the last;
-// - a package descriptor with one element of many attributes: the descriptor reader's
-//   refusal, and a bare stream reader that compares each attribute with every other;
+// - a package descriptor with one element of many attributes, the details element or
+//   the root: both descriptor readers' refusals, and a bare stream reader that compares
+//   each attribute with every other;
 // - a GDTF mode of many channels sharing the DMX channel name their functions give as
-//   mode master: the mode reading with the default limits and without a link limit.
+//   mode master: the mode reading with the default limits and without a link limit;
+// - a GDTF description of 16 MB of one element repeated (wheel slots, wheels, channel
+//   functions of one channel): the peak memory each reading adds, with the default
+//   limits and, for the wheels, without their limits.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +30,11 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "GdtfBuilder.h"
 #include "firmware/rdm/Firmware_Upload_Info.h"
@@ -171,8 +179,12 @@ void BM_DescriptorWideElement(benchmark::State &state)
     QByteArray attributes;
     for (int i = 0; i < state.range(0); ++i)
         attributes += " a" + QByteArray::number(i) + "=\"\"";
-    const QByteArray document =
-        "<?xml version=\"1.0\"?><root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"" + attributes + "/></root>";
+    // On the details element, or on the root: the root's start tag is the one parsed
+    // when the readers look for a document type declaration.
+    const bool onRoot = state.range(1) != 0;
+    const QByteArray document = "<?xml version=\"1.0\"?><root" + (onRoot ? attributes : QByteArray())
+                                + "><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\""
+                                + (onRoot ? QByteArray() : attributes) + "/></root>";
     const QString path = dir.filePath(QStringLiteral("S_F_V.xml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
@@ -184,6 +196,10 @@ void BM_DescriptorWideElement(benchmark::State &state)
         state.counters["descriptor_reader_ms"] = milliseconds([&] {
             if (reader.readXML(path))
                 qFatal("the descriptor was read");
+        });
+        state.counters["firmware_descriptor_ms"] = milliseconds([&] {
+            if (Firmware_Upload_Info().readDescriptor(document))
+                qFatal("the firmware descriptor was read");
         });
         state.counters["bare_stream_reader_ms"] = milliseconds([&] {
             QXmlStreamReader xml(document);
@@ -217,11 +233,81 @@ void BM_GdtfSharedModeMaster(benchmark::State &state)
             [&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}, unlimited); });
     }
 }
+// The peak resident memory, in MB, that work adds in a child process of its own (the
+// peak of this process stays where earlier cases left it).
+double childPeakMB(const std::function<void()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        qFatal("no pipe");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct rusage before = {};
+        getrusage(RUSAGE_SELF, &before);
+        work();
+        struct rusage after = {};
+        getrusage(RUSAGE_SELF, &after);
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long grown = -1024;
+    if (read(fds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1024;
+    ::close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return grown / 1024.0;
+}
+
+void BM_GdtfElementFlood(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const qsizetype size = 16 * 1024 * 1024;
+    QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\">";
+    QByteArray piece, close;
+    switch (state.range(0)) {
+    case 0:
+        xml += "<Wheels><Wheel Name=\"W\">";
+        piece = "<Slot Name=\"S\" MediaFileName=\"m\"/>";
+        close = "</Wheel></Wheels>";
+        break;
+    case 1:
+        xml += "<Wheels>";
+        piece = "<Wheel Name=\"W\"><Slot Name=\"S\"/></Wheel>";
+        close = "</Wheels>";
+        break;
+    default:
+        xml += "<DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\" "
+               "InitialFunction=\"D.D.F\"><LogicalChannel Attribute=\"Dimmer\">";
+        piece = "<ChannelFunction Name=\"F\"/>";
+        close = "</LogicalChannel></DMXChannel></DMXChannels></DMXMode></DMXModes>";
+        break;
+    }
+    close += "</FixtureType></GDTF>";
+    xml += piece.repeated((size - xml.size() - close.size()) / piece.size()) + close;
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    GdtfLimits unlimited;
+    unlimited.maxWheels = std::numeric_limits<int>::max();
+    unlimited.maxWheelSlots = std::numeric_limits<int>::max();
+    for (auto _ : state) {
+        state.counters["input_MB"] = xml.size() / (1024.0 * 1024.0);
+        state.counters["view_peak_MB"] = childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x"); });
+        state.counters["mode_peak_MB"] =
+            childPeakMB([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+        if (state.range(0) < 2)
+            state.counters["view_unlimited_peak_MB"] =
+                childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x", unlimited); });
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageRecordFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DescriptorWideElement)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptorWideElement)->Args({5000, 0})->Args({20000, 0})->Args({5000, 1})->Args({20000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfSharedModeMaster)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfElementFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);

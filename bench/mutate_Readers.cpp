@@ -14,7 +14,7 @@
 //   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder] [-g]
 //   mutate_Readers <reader> -f input [-f input]...   reads kept inputs, with their cost
 //
-// -n: mutants per seed at most; -d: the deadline of one mutant; -o: where findings
+// -n: mutants per seed at most; -d: the deadline of one mutant in CPU time; -o: where findings
 // are kept; -s: the random seed; -r: the source tree, whose fuzz corpora are seeds
 // (default: the current folder); -g: instead of mutants, how time and memory grow
 // with pieces of each seed repeated 1,000, 4,000 and 16,000 times. "all" runs every
@@ -47,6 +47,7 @@
 #include <random>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -848,39 +849,36 @@ private:
         return m_seed.mid(at + 1, n - at - 1);
     }
     struct Element { qsizetype at, end; QByteArray name; };
-    // The elements of an XML seed, from start tag to their close.
+    // The elements of an XML seed, from start tag to their close, in one pass: each
+    // close ends the innermost open element of its name (the ones opened after it stay
+    // as their start tags alone). Searching each element's close on its own took time
+    // cubic in the nesting of a deep seed.
     QList<Element> elements() const
     {
         QList<Element> elements;
+        QList<qsizetype> open; // indexes into elements
         for (qsizetype at = m_seed.indexOf('<'); at >= 0; at = m_seed.indexOf('<', at + 1)) {
-            if (at + 1 >= m_seed.size() || !QChar::isLetter(uchar(m_seed[at + 1])))
-                continue;
-            const QByteArray name = tagName(at);
+            if (at + 1 >= m_seed.size())
+                break;
             const qsizetype tagEnd = m_seed.indexOf('>', at);
             if (tagEnd < 0)
                 break;
-            qsizetype end = tagEnd + 1;
-            if (m_seed[tagEnd - 1] != '/') {
-                // The matching close, counting nested elements of the same name.
-                int depth = 1;
-                qsizetype scan = tagEnd + 1;
-                while (depth > 0) {
-                    const qsizetype open = m_seed.indexOf("<" + name, scan);
-                    const qsizetype close = m_seed.indexOf("</" + name + ">", scan);
-                    if (close < 0)
+            if (m_seed[at + 1] == '/') {
+                const QByteArray name = tagName(at + 1);
+                for (qsizetype k = open.size() - 1; k >= 0; --k) {
+                    if (elements[open[k]].name == name) {
+                        elements[open[k]].end = tagEnd + 1;
+                        open.resize(k);
                         break;
-                    if (open >= 0 && open < close) {
-                        const qsizetype openEnd = m_seed.indexOf('>', open);
-                        depth += openEnd > 0 && m_seed[openEnd - 1] != '/' ? 1 : 0;
-                        scan = open + 1;
-                    } else {
-                        --depth;
-                        scan = close + name.size() + 3;
                     }
                 }
-                end = depth == 0 ? scan : tagEnd + 1;
+                continue;
             }
-            elements.append({at, end, name});
+            if (!QChar::isLetter(uchar(m_seed[at + 1])))
+                continue;
+            elements.append({at, tagEnd + 1, tagName(at)});
+            if (m_seed[tagEnd - 1] != '/')
+                open.append(elements.size() - 1);
         }
         return elements;
     }
@@ -1345,9 +1343,16 @@ QList<Outcome> runAll(const Reader &reader, const std::function<QByteArray(int)>
                     _exit(3);
                 const long peak = peakKb();
                 const double cpu = cpuNow();
-                alarm(unsigned(deadlineSeconds));
+                // The deadline is CPU time, so that a busy machine does not pass it; the
+                // wall clock, at ten times as long, catches a reader that waits.
+                struct itimerval cpuDeadline = {};
+                cpuDeadline.it_value.tv_sec = deadlineSeconds;
+                setitimer(ITIMER_PROF, &cpuDeadline, nullptr);
+                alarm(unsigned(deadlineSeconds) * 10);
                 reader.read(bytes, dir);
                 alarm(0);
+                cpuDeadline.it_value.tv_sec = 0;
+                setitimer(ITIMER_PROF, &cpuDeadline, nullptr);
                 Record end{i, 1, cpuNow() - cpu, peakKb() - peak};
                 QDir(dir).removeRecursively();
                 if (write(fds[1], &end, sizeof end) != sizeof end)
@@ -1389,17 +1394,19 @@ QByteArray describe(int status)
     if (status == -1)
         return "worker ended with status 0 on this input";
     if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? QByteArray("deadline passed")
-                                           : "signal " + QByteArray(strsignal(WTERMSIG(status)));
+        return WTERMSIG(status) == SIGPROF   ? QByteArray("deadline passed")
+               : WTERMSIG(status) == SIGALRM ? QByteArray("deadline passed on the wall clock, not in CPU time")
+                                             : "signal " + QByteArray(strsignal(WTERMSIG(status)));
     if (WEXITSTATUS(status))
         return "exit " + QByteArray::number(WEXITSTATUS(status));
     return "ok";
 }
 
 // How time and memory grow with the input: each seed's pieces repeated 1,000, 4,000
-// and 16,000 times. A reader linear in its input takes about 16 times the time and
-// memory at 16,000 as at 1,000; one that takes far more is reported. Returns the
-// number of pieces reported.
+// and 16,000 times. A reader linear in its input takes about 4 times the time and
+// memory at each step as at the one before; one that takes far more is reported. The
+// ratio is taken from the middle step to the largest where the middle took long enough
+// to measure, else from the smallest. Returns the number of pieces reported.
 int measureGrowth(const Reader &reader, const QList<QPair<QString, QByteArray>> &seeds, const QString &scratch,
                   int deadlineSeconds)
 {
@@ -1427,24 +1434,31 @@ int measureGrowth(const Reader &reader, const QList<QPair<QString, QByteArray>> 
                                                scratch + "/stderr", &errors);
         for (qsizetype p = 0; p < pieces; ++p) {
             const Outcome &small = outcomes[p];
+            const Outcome &middle = outcomes[p + pieces];
             const Outcome &large = outcomes[p + pieces * (std::size(times) - 1)];
             const qsizetype largeSize = input(int(p + pieces * (std::size(times) - 1))).size();
-            const double sizeRatio = double(largeSize) / std::max<qsizetype>(1, input(int(p)).size());
-            // Times below a few milliseconds are noise: the floor keeps them out.
-            const double timeRatio = std::max(5.0, large.cpuMs) / std::max(5.0, small.cpuMs);
+            // Times below a few tens of milliseconds are noise: the base is the middle
+            // step when it took longer, and a floor keeps the rest out.
+            const bool fromMiddle = middle.cpuMs >= 20;
+            const Outcome &base = fromMiddle ? middle : small;
+            const double sizeRatio =
+                double(largeSize) / std::max<qsizetype>(1, input(int(p + (fromMiddle ? pieces : 0))).size());
+            const double timeRatio = std::max(5.0, large.cpuMs) / std::max(5.0, base.cpuMs);
             const double growthPerSize = timeRatio / std::max(1.0, sizeRatio);
             const QByteArray what = seedName.toUtf8() + ": " + recipes.last()[p].how + " ("
                                     + QByteArray::number(small.cpuMs, 'f', 1) + " -> "
+                                    + QByteArray::number(middle.cpuMs, 'f', 1) + " -> "
                                     + QByteArray::number(large.cpuMs, 'f', 1) + " ms, size x"
-                                    + QByteArray::number(sizeRatio, 'f', 1) + ", memory +"
+                                    + QByteArray::number(sizeRatio, 'f', 1) + " from the "
+                                    + (fromMiddle ? "middle" : "smallest") + ", memory +"
                                     + QByteArray::number(large.rssGrowthKb / 1024) + " MB)";
             if (growthPerSize > worst) {
                 worst = growthPerSize;
                 worstWhat = what;
             }
             QByteArray finding;
-            if (small.status != 0 || large.status != 0)
-                finding = describe(large.status != 0 ? large.status : small.status);
+            if (small.status != 0 || middle.status != 0 || large.status != 0)
+                finding = describe(large.status != 0 ? large.status : middle.status != 0 ? middle.status : small.status);
             else if (growthPerSize > 4 && large.cpuMs > 200)
                 finding = "time grows faster than the input";
             else if (large.rssGrowthKb > std::max<long>(128 * 1024, long(40 * largeSize / 1024)))

@@ -551,6 +551,20 @@ private slots:
             << description(mode("Standard", sharedMaster)) << QString() << QStringLiteral("mode master links") << 0
             << QStringList({"Dimmer"});
 
+        // A slot is kept with its name, colour and image address: a description of
+        // nothing but slots, or wheels, would cost many times its size.
+        QString slotList;
+        for (int k = 0; k < 20001; ++k)
+            slotList += QStringLiteral("<Slot Name=\"S\" MediaFileName=\"m\"/>");
+        QTest::newRow("20001 wheel slots")
+            << description(mode("Standard", dimmer), baseGeometries, "<Wheel Name=\"W\">" + slotList + "</Wheel>")
+            << QStringLiteral("more than 20000 wheel slots") << QStringLiteral("more than 20000 wheel slots") << 0
+            << QStringList();
+        QTest::newRow("1025 wheels")
+            << description(mode("Standard", dimmer), baseGeometries,
+                           QStringLiteral("<Wheel Name=\"W\"><Slot Name=\"S\"/></Wheel>").repeated(1025))
+            << QStringLiteral("more than 1024 wheels") << QStringLiteral("more than 1024 wheels") << 0 << QStringList();
+
         QString modes;
         for (int m = 0; m < 2000; ++m)
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);

@@ -121,15 +121,32 @@ QString fileUrl(const QString &path)
     return QUrl::fromLocalFile(path).toString();
 }
 
-Wheel readWheel(QXmlStreamReader &reader, const QString &folder)
+// Wheels and slots read so far in one reading.
+struct WheelCount
+{
+    qint64 wheels = 0;
+    qint64 slotCount = 0;
+};
+
+// Past the limits' wheels or slots the reader gets an error; the wheel keeps the
+// slots read before it.
+Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &count, const GdtfLimits &limits)
 {
     Wheel wheel;
+    if (++count.wheels > limits.maxWheels) {
+        reader.raiseError(QStringLiteral("more than %1 wheels").arg(limits.maxWheels));
+        return wheel;
+    }
     wheel.name = attribute(reader, QLatin1String("Name"));
     while (more(reader)) {
         next(reader);
         if (isEnd(reader, QLatin1String("Wheel")))
             break;
         if (isStart(reader, QLatin1String("Slot"))) {
+            if (++count.slotCount > limits.maxWheelSlots) {
+                reader.raiseError(QStringLiteral("more than %1 wheel slots").arg(limits.maxWheelSlots));
+                break;
+            }
             Slots slot = GdtfDescriptionReader::readWheelSlot(reader, folder);
             if (!slot.name.isEmpty())
                 wheel.slotList.append(slot);
@@ -172,16 +189,24 @@ struct ModeReading
 {
     QList<StandAlone_Channel> channels;
     QHash<qint32, qint32> fineChannels;
+    bool overEntries = false;  // the reading stopped at the limit's entries
 };
+
+// The "dummy" sets every function is kept with, two before its sets and two after.
+constexpr int fillerSets = 4;
 
 // The channel elements of the DMX mode the reader stands on.
 ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits)
 {
     ModeReading mode;
     qint64 entries = 0;
-    auto counted = [&]() {
-        if (++entries <= limits.maxModeEntries)
+    // Counted as the finished mode counts them, filler sets included: a function of no
+    // sets is kept in five entries, some kilobyte for a tag of a few dozen bytes.
+    auto counted = [&](int count) {
+        entries += count;
+        if (entries <= limits.maxModeEntries)
             return true;
+        mode.overEntries = true;
         reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
         return false;
     };
@@ -243,7 +268,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             if (isStart(reader, QLatin1String("LogicalChannel"))) {
                 logicalAttribute = attribute(reader, QLatin1String("Attribute"));
             } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
-                if (!counted())
+                if (!counted(1 + fillerSets))
                     break;
                 const QString name = attribute(reader, QLatin1String("Name"));
                 working.channelNumber = offsetsValid ? coarse : QString();
@@ -279,7 +304,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 wheelSlots = wheels.value(attribute(reader, QLatin1String("Wheel")));
                 recording = true;
             } else if (recording && isStart(reader, QLatin1String("ChannelSet"))) {
-                if (!counted())
+                if (!counted(1))
                     break;
                 StandAlone_ChannelSet set;
                 set.name = attribute(reader, QLatin1String("Name"));
@@ -853,13 +878,14 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
 
     QXmlStreamReader reader(&file);
     WheelMap wheels;
+    WheelCount wheelCount;
     ModeReading mode;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("Wheel")) {
-            addWheel(wheels, readWheel(reader, folder));
+            addWheel(wheels, readWheel(reader, folder, wheelCount, limits));
         } else if (reader.name() == QLatin1String("Geometries")) {
             result.geometries = readGeometries(reader, limits);
         } else if (reader.name() == QLatin1String("DMXMode")
@@ -875,7 +901,8 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         LOG_INFO("Error parsing XML in GDTFDMX: ", reader.errorString());
     }
 
-    if (mode.channels.isEmpty())
+    // A mode cut at the limit is refused whole, as one that passes it once laid out.
+    if (mode.channels.isEmpty() || mode.overEntries)
         return result;
     result.area.fineChannels = mode.fineChannels;
     bool overLimit = false;
@@ -934,6 +961,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
     qint64 placements = 0;
+    WheelCount wheelCount;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
@@ -941,7 +969,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         if (reader.name() == QLatin1String("FixtureType")) {
             result.fixtureTypeName = attribute(reader, QLatin1String("Name"));
         } else if (reader.name() == QLatin1String("Wheel")) {
-            const Wheel wheel = readWheel(reader, folder);
+            const Wheel wheel = readWheel(reader, folder, wheelCount, limits);
             QStringList names;
             QStringList images;
             QStringList colours;

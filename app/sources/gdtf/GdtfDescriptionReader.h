@@ -26,8 +26,9 @@ class QXmlStreamReader;
 // end of the input or at the first error, and DMX offsets outside 1..512 are refused.
 // Time and memory follow the description's size: names are looked up through maps,
 // never by a loop over another list the file declares, and the counts a file declares
-// (geometry depth and references, modes, channel functions and sets, channel
-// positions laid out on geometry references, and channels listed under mode masters)
+// (geometry depth and references, modes, wheels and their slots, channel functions
+// and sets, channel positions laid out on geometry references, and channels listed
+// under mode masters)
 // are capped by `GdtfLimits`. A description whose elements carry more attributes or
 // namespace declarations than `UntrustedXml` allows is refused before it is parsed.
 // A reading that stops early keeps what it had read and says why in `error`.

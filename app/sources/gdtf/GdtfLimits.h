@@ -27,8 +27,15 @@ struct GdtfLimits
     int maxGeometryLinks = 200000;
     // "DMXMode" elements.
     int maxDmxModes = 1024;
+    // "Wheel" elements, and "Slot" elements of all wheels together. A slot is kept
+    // with its name, colour and image address, some hundreds of bytes for a tag of a
+    // few dozen: without a cap a description of nothing but slots would cost twenty
+    // times its size. Real fixtures have a few dozen wheels of a few hundred slots.
+    int maxWheels = 1024;
+    int maxWheelSlots = 20000;
     // Channel functions plus channel sets of one DMX mode, as read and after the
-    // channels were laid out on their geometry references.
+    // channels were laid out on their geometry references. Each function counts with
+    // the four filler sets it is kept with.
     qint64 maxModeEntries = 300000;
     // Channel positions laid out on geometry references in one reading: a channel on a
     // repeated geometry takes one position per reference offset (up to 512), so without

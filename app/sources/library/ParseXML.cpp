@@ -244,14 +244,16 @@ bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char
         LOG_INFO("Failed to load the file for reading.", path, "file too large");
         return false;
     }
-    // Entities of a declaration would be expanded by the document parser.
-    if (UntrustedXml::declaresDocumentType(bytes)) {
-        LOG_INFO("Failed to load the file for reading.", path, "document type declarations are not accepted");
-        return false;
-    }
+    // The shape first: looking for a declaration parses the root element's start tag,
+    // whose attributes the parser compares with each other.
     const QString shape = UntrustedXml::shapeRefusal(bytes);
     if (!shape.isEmpty()) {
         LOG_INFO("Failed to load the file for reading.", path, shape);
+        return false;
+    }
+    // Entities of a declaration would be expanded by the document parser.
+    if (UntrustedXml::declaresDocumentType(bytes)) {
+        LOG_INFO("Failed to load the file for reading.", path, "document type declarations are not accepted");
         return false;
     }
     if (!doc.setContent(bytes)) {

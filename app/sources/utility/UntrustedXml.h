@@ -41,9 +41,10 @@ public:
     // type after the call (Invalid after that error).
     static QXmlStreamReader::TokenType readNext(QXmlStreamReader &reader);
 
-    // Whether the document declares a document type. Reads the prolog only (up to the
-    // first element, where a declaration must stand), so it costs nothing like the
-    // parse that follows it.
+    // Whether the document declares a document type. Reads the prolog and the root
+    // element's start tag (where a declaration must stand before), so it costs nothing
+    // like the parse that follows it, once `shapeRefusal` has passed the document: the
+    // parser compares each attribute of that tag with every other one.
     static bool declaresDocumentType(const QByteArray &document);
 
     // Why the document's shape is refused (an element with more than MaxAttributes

@@ -49,9 +49,14 @@ QString Firmware_Upload_Info::refusal(const QByteArray &descriptorText)
 {
     if (descriptorText.size() > ParseXML::MaxDescriptorBytes)
         return QStringLiteral("descriptor larger than %1 bytes").arg(ParseXML::MaxDescriptorBytes);
+    // The shape first: looking for a declaration parses the root element's start tag,
+    // whose attributes the parser compares with each other.
+    const QString shape = UntrustedXml::shapeRefusal(descriptorText);
+    if (!shape.isEmpty())
+        return shape;
     if (UntrustedXml::declaresDocumentType(descriptorText))
         return QStringLiteral("document type declarations are not accepted");
-    return UntrustedXml::shapeRefusal(descriptorText);
+    return {};
 }
 
 bool Firmware_Upload_Info::readDescriptor(const QByteArray &descriptorText)
