@@ -104,3 +104,71 @@ static void BM_ArtNetAnnounceCycle(benchmark::State &state)
     state.counters["cycle_us_per_uid"] = againUs / n / uids;
 }
 BENCHMARK(BM_ArtNetAnnounceCycle)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N fixtures leaving at once, by each road a removal takes: a node gone silent (its
+// fixtures miss four cycles), half of a node's table gone (2N listed, N listed on),
+// the Art-Net link re-bound, a refresh (which the unplugged cable and the lost link take
+// too), and the hub asking for each fixture's removal. The fixtures sit on 64 nodes, in
+// the order found. removal_us_per_uid must stay about flat as N grows: each removal
+// costs about the same, not a search of what is left.
+namespace BenchRdmDiscovery {
+enum class Road { NodeGone, TableShrinks, Rebind, Refresh, HubRemovals };
+
+void announce(RDM_Discovery_Thread &discovery, int uids, int step = 1)
+{
+    for (int i = 0; i < uids; i += step)
+        discovery.onNewDiscovered(QStringLiteral("10.0.%1.1").arg(i % 64), 0x545200000000LL + i, 0);
+}
+} // namespace BenchRdmDiscovery
+
+static void BM_DiscoveryRemovals(benchmark::State &state)
+{
+    using namespace BenchRdmDiscovery;
+    const Road road = Road(state.range(0));
+    const int removed = int(state.range(1));
+    auto settings = makeSettings();
+    double removalUs = 0;
+    int left = -1;
+    for (auto _ : state) {
+        RDM_Discovery_Thread discovery(nullptr, nullptr, nullptr, RDM_DiscoveryTimings(),
+                                       ConnectionLinkSettings::of(settings.get()));
+        const int listed = road == Road::TableShrinks ? 2 * removed : removed;
+        announce(discovery, listed);
+        // The cycles before the one that removes: the nodes list what stays.
+        if (road == Road::NodeGone || road == Road::TableShrinks) {
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                discovery.checkETHFixtures();
+                if (road == Road::TableShrinks)
+                    announce(discovery, listed, 2);
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        switch (road) {
+        case Road::NodeGone:
+        case Road::TableShrinks:
+            discovery.checkETHFixtures();
+            break;
+        case Road::Rebind:
+            discovery.onETH_Aborted();
+            break;
+        case Road::Refresh:
+            discovery.setRefreshing(true);
+            discovery.onDiscoveryRefresh();
+            discovery.setRefreshing(false);
+            break;
+        case Road::HubRemovals:
+            for (int i = 0; i < listed; ++i)
+                discovery.removeFixture(0x545200000000LL + i);
+            break;
+        }
+        removalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        left = int(discovery.fixtureList().size());
+    }
+    state.counters["left"] = left;
+    state.counters["removal_us_per_uid"] = removalUs / double(state.iterations()) / removed;
+}
+BENCHMARK(BM_DiscoveryRemovals)
+    ->ArgNames({"road", "uids"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1000, 4000, 16000, 65536}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -111,6 +111,15 @@ OlaArtNetNode::Start OlaArtNetNode::start(QString *whyNot)
         stop();
         return Start::Failed;
     }
+    if (!launch(whyNot)) {
+        stop();
+        return Start::Failed;
+    }
+    return Start::Running;
+}
+
+bool OlaArtNetNode::launch(QString *whyNot)
+{
     m_olad = std::make_unique<QProcess>();
     m_olad->setProcessChannelMode(QProcess::MergedChannels);
     m_olad->setStandardInputFile(QProcess::nullDevice());
@@ -133,15 +142,64 @@ OlaArtNetNode::Start OlaArtNetNode::start(QString *whyNot)
                    QStringLiteral("--no-register-with-dns-sd"), QStringLiteral("--log-level"), QStringLiteral("3")});
     if (!m_olad->waitForStarted(kClientMs)) {
         *whyNot = QStringLiteral("olad did not start: %1").arg(m_olad->errorString());
-        stop();
-        return Start::Failed;
+        return false;
     }
-    if (!waitUntilListed(whyNot)) {
+    if (!waitUntilListed(m_setup.responders.total(), whyNot)) {
         *whyNot += QStringLiteral("\nolad's output:\n") + log();
-        stop();
-        return Start::Failed;
+        return false;
     }
-    return Start::Running;
+    return true;
+}
+
+void OlaArtNetNode::endOlad()
+{
+    if (!m_olad)
+        return;
+    if (m_olad->state() != QProcess::NotRunning) {
+        m_olad->terminate();
+        if (!m_olad->waitForFinished(10000)) {
+            m_olad->kill();
+            m_olad->waitForFinished(10000);
+        }
+    }
+    log();
+    m_olad.reset();
+}
+
+bool OlaArtNetNode::restart(const Responders &responders, QString *whyNot)
+{
+    if (!isRunning() || !m_config) {
+        *whyNot = QStringLiteral("the node is not running");
+        return false;
+    }
+    endOlad();
+    // Written once olad has ended: it saves its preferences as it ends.
+    m_setup.responders = responders;
+    if (!writeConfig(whyNot, false))
+        return false;
+    return launch(whyNot);
+}
+
+bool OlaArtNetNode::patchResponders(bool patched, QString *whyNot)
+{
+    // The dummy plugin's device, by the id olad gave it.
+    const auto devices = client(QStringLiteral("ola_dev_info"), {});
+    static const QRegularExpression dummy(QStringLiteral("^Device (\\d+): Dummy Device"),
+                                          QRegularExpression::MultilineOption);
+    const auto m = dummy.match(devices.output);
+    if (!devices.ok() || !m.hasMatch()) {
+        *whyNot = QStringLiteral("no dummy device listed: ") + devices.describe();
+        return false;
+    }
+    QStringList arguments{patched ? QStringLiteral("--patch") : QStringLiteral("--unpatch"), QStringLiteral("--device"),
+                          m.captured(1), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--universe"),
+                          QString::number(kUniverse)};
+    const auto r = client(QStringLiteral("ola_patch"), arguments);
+    if (!r.ok()) {
+        *whyNot = r.describe();
+        return false;
+    }
+    return waitUntilListed(patched ? m_setup.responders.total() : 0, whyNot);
 }
 
 OlaArtNetNode::Start OlaArtNetNode::makeNetwork(QString *whyNot)
@@ -192,15 +250,18 @@ std::unique_ptr<ConnectionSettings> OlaArtNetNode::programSettings() const
     return settings;
 }
 
-bool OlaArtNetNode::writeConfig(QString *whyNot)
+bool OlaArtNetNode::writeConfig(QString *whyNot, bool fresh)
 {
     // Below /tmp, not the test's own temporary folder, whose parents olad cannot enter;
     // the folder itself is olad's alone.
-    m_config = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orbanis-olanode-XXXXXX"));
-    const QByteArray dir = QFile::encodeName(m_config->path());
-    if (!m_config->isValid() || ::chown(dir.constData(), m_uid, m_gid) != 0 || ::chmod(dir.constData(), 0700) != 0) {
-        *whyNot = QStringLiteral("cannot make the node's config folder");
-        return false;
+    if (fresh) {
+        m_config = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orbanis-olanode-XXXXXX"));
+        const QByteArray dir = QFile::encodeName(m_config->path());
+        if (!m_config->isValid() || ::chown(dir.constData(), m_uid, m_gid) != 0
+            || ::chmod(dir.constData(), 0700) != 0) {
+            *whyNot = QStringLiteral("cannot make the node's config folder");
+            return false;
+        }
     }
     const Responders &r = m_setup.responders;
     QMap<QString, QByteArray> files;
@@ -253,7 +314,7 @@ bool OlaArtNetNode::writeConfig(QString *whyNot)
     return true;
 }
 
-bool OlaArtNetNode::waitUntilListed(QString *whyNot)
+bool OlaArtNetNode::waitUntilListed(int count, QString *whyNot)
 {
     // The responders are listed once both plugins run and the universe's discovery ran.
     QDeadlineTimer deadline(60000);
@@ -264,9 +325,9 @@ bool OlaArtNetNode::waitUntilListed(QString *whyNot)
             return false;
         }
         const QList<qint64> uids = listedUids();
-        if (uids.size() == m_setup.responders.total())
+        if (uids.size() == count)
             return true;
-        last = QStringLiteral("%1 of %2 responders listed").arg(uids.size()).arg(m_setup.responders.total());
+        last = QStringLiteral("%1 of %2 responders listed").arg(uids.size()).arg(count);
         QThread::msleep(200);
     }
     *whyNot = QStringLiteral("the node did not list its responders within 60 s (%1)").arg(last);
@@ -275,17 +336,7 @@ bool OlaArtNetNode::waitUntilListed(QString *whyNot)
 
 void OlaArtNetNode::stop()
 {
-    if (m_olad) {
-        if (m_olad->state() != QProcess::NotRunning) {
-            m_olad->terminate();
-            if (!m_olad->waitForFinished(10000)) {
-                m_olad->kill();
-                m_olad->waitForFinished(10000);
-            }
-        }
-        log();
-        m_olad.reset();
-    }
+    endOlad();
     if (m_nodeNsFd >= 0) {
         ::close(m_nodeNsFd);
         m_nodeNsFd = -1;

@@ -78,6 +78,12 @@ public:
     Start start(QString *whyNot);
     void stop();
     bool isRunning() const;
+    // olad ended and started again at the same address, with other responders (a node
+    // restarted with a new table of devices); waits as start() does.
+    bool restart(const Responders &responders, QString *whyNot);
+    // The responders' port patched to the node's universe, or unpatched (the node's
+    // table empties as if every fixture left); waits until the node lists them, or none.
+    bool patchResponders(bool patched, QString *whyNot);
 
     // The program's side (valid between start() and stop()).
     NetNamespace &programSide() { return *m_programSide; }
@@ -107,10 +113,14 @@ public:
     QString log() const;
 
 private:
-    bool writeConfig(QString *whyNot);
+    // fresh: a new config folder; otherwise the files of the one there are rewritten.
+    bool writeConfig(QString *whyNot, bool fresh = true);
     static bool available(QString *whyNot);
     Start makeNetwork(QString *whyNot);
-    bool waitUntilListed(QString *whyNot);
+    // olad started in the node's namespace, waited for until it lists its responders.
+    bool launch(QString *whyNot);
+    void endOlad();
+    bool waitUntilListed(int count, QString *whyNot);
 
     Setup m_setup;
     std::unique_ptr<NetNamespace> m_programSide;

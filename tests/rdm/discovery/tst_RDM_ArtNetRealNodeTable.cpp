@@ -1,7 +1,10 @@
 // Discovery and an exchange over Art-Net against a real node (Debian's ola daemon with
 // the RDM responders of its dummy plugin, OlaArtNetNode) whose port sits at a 15-bit
 // port-address with Net and Sub-Net not 0, and whose table of devices is longer than
-// one ArtTodData: it comes in blocks of 200 to the broadcast address.
+// one ArtTodData: it comes in blocks of 200 to the broadcast address. Then discovery's
+// own cycles while the node's fixtures leave and come back, and after the node restarts
+// at the same address with another table of devices: every fixture is listed once while
+// the node lists it, and nothing stays listed that the node no longer lists.
 #include <QtTest>
 
 #include <algorithm>
@@ -34,6 +37,85 @@ OlaArtNetNode::Setup longTableAtHighAddress()
     setup.subNet = kSubNet;
     return setup;
 }
+constexpr int kCyclesWait = 90000;
+
+RDM_DiscoveryTimings quickCycles()
+{
+    RDM_DiscoveryTimings timings;
+    timings.firstCycleMs = 10;
+    timings.artnetCycleMs = 800;
+    return timings;
+}
+
+// Discovery running its own Art-Net cycles over the transport, connected as the RDM
+// page controller connects it; every announcement recorded per UID, in order: +1 added,
+// -1 removed.
+struct RunningDiscovery
+{
+    RunningDiscovery(RDM_ARTNET_Communication *transport, ConnectionSettings *settings)
+        : discovery(nullptr, transport, nullptr, quickCycles(), ConnectionLinkSettings::of(settings))
+    {
+        SimArtNetRig::connectDiscovery(transport, &discovery);
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitAbort, &discovery,
+                         &RDM_Discovery_Thread::onETH_Aborted, Qt::DirectConnection);
+        QObject::connect(
+            &discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+        QObject::connect(&discovery, &RDM_Discovery_Thread::emitAddedNewFixtureToList, &discovery,
+                         [this](qlonglong uid, Fixture_ConnectionType, ETH_Packet) { note(uid, +1); },
+                         Qt::DirectConnection);
+        QObject::connect(&discovery, &RDM_Discovery_Thread::emitRemovedFixtureFromList, &discovery,
+                         [this](qlonglong uid, ushort) { note(uid, -1); }, Qt::DirectConnection);
+        discovery.onDeviceConnectionStateChanged(false, true);
+        QMetaObject::invokeMethod(&discovery, &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+    }
+    ~RunningDiscovery()
+    {
+        QMetaObject::invokeMethod(&discovery, [this] { discovery.onStopedRDM(false); }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(!discovery.isArtNetTimerActive(), 30000);
+    }
+
+    void note(qint64 uid, int step)
+    {
+        QMutexLocker locker(&mutex);
+        announced[uid].append(step);
+    }
+    QMap<qint64, QList<int>> announcements() const
+    {
+        QMutexLocker locker(&mutex);
+        return announced;
+    }
+    QList<qint64> found() const
+    {
+        QList<qint64> list = discovery.fixtureList();
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    // Each UID's announcements alternate, an addition first; a UID listed now was
+    // added once more than removed, one not listed as often removed as added.
+    QString unbalanced(const QList<qint64> &listed) const
+    {
+        const QMap<qint64, QList<int>> all = announcements();
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            int sum = 0;
+            for (int step : it.value()) {
+                sum += step;
+                if (sum != 0 && sum != 1)
+                    return OlaArtNetNode::uidText(it.key()) + QStringLiteral(" announced twice in a row");
+            }
+            if (sum != (listed.contains(it.key()) ? 1 : 0))
+                return OlaArtNetNode::uidText(it.key()) + QStringLiteral(" left listed or missing");
+        }
+        for (qint64 uid : listed)
+            if (!all.contains(uid))
+                return OlaArtNetNode::uidText(uid) + QStringLiteral(" never announced");
+        return {};
+    }
+
+    RDM_Discovery_Thread discovery;
+    mutable QMutex mutex;
+    QMap<qint64, QList<int>> announced;
+};
 } // namespace tst_RDM_ArtNetRealNodeTableDetail
 
 using namespace tst_RDM_ArtNetRealNodeTableDetail;
@@ -48,6 +130,20 @@ class TestRDM_ArtNetRealNodeTable : public QObject
     std::unique_ptr<ConnectionSettings> m_settings;
     std::unique_ptr<RDM_ARTNET_Communication> m_transport;
     QList<qint64> m_listed;
+
+    // What the node lists now, and that neither discovery nor the transport lists more.
+    void checkListedExactly(const RunningDiscovery &d, const QList<qint64> &listed)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(d.found(), listed, kCyclesWait);
+        QCOMPARE(int(d.discovery.fixtureList().size()), int(listed.size()));
+        QCOMPARE(d.unbalanced(listed), QString());
+        QList<qint64> onNode = d.discovery.nodeTable().value(m_node->nodeAddress()).UIDs;
+        std::sort(onNode.begin(), onNode.end());
+        QCOMPARE(onNode, listed);
+        for (qint64 uid : m_transport->uidToIp().keys())
+            QTRY_VERIFY2_WITH_TIMEOUT(listed.contains(uid) || !m_transport->uidToIp().contains(uid),
+                                      qPrintable(OlaArtNetNode::uidText(uid)), kCyclesWait);
+    }
 
 private slots:
     void initTestCase()
@@ -142,6 +238,47 @@ private slots:
             QCOMPARE(reply.heldPid(), RDM_Packet::swapPid(kDeviceInfo));
             QCOMPARE(reply.transactionNumber(), request.transactionNumber());
         }
+    }
+
+    // The node's table empties (its responders' port unpatched) and fills again: every
+    // fixture leaves once and is found again once; the node itself, still answering
+    // polls, stays in the node list.
+    void fixturesLeaveAndComeBack()
+    {
+        const QList<qint64> listed = m_node->listedUids();
+        QVERIFY(listed.size() > 1);
+        RunningDiscovery d(m_transport.get(), m_settings.get());
+        checkListedExactly(d, listed);
+
+        QString why;
+        QVERIFY2(m_node->patchResponders(false, &why), qPrintable(why));
+        checkListedExactly(d, {});
+        QTRY_VERIFY_WITH_TIMEOUT(d.discovery.nodeTable().contains(m_node->nodeAddress()), kCyclesWait);
+
+        QVERIFY2(m_node->patchResponders(true, &why), qPrintable(why));
+        checkListedExactly(d, listed);
+        for (qint64 uid : listed)
+            QCOMPARE(d.announcements().value(uid), (QList<int>{+1, -1, +1}));
+    }
+
+    // The node restarts at the same address with another table: the fixtures it no
+    // longer lists leave, the new ones are found, none twice.
+    void restartedNodeWithAnotherTable()
+    {
+        const QList<qint64> before = m_node->listedUids();
+        RunningDiscovery d(m_transport.get(), m_settings.get());
+        checkListedExactly(d, before);
+
+        OlaArtNetNode::Responders responders = m_node->responders();
+        responders.dummy = 5;
+        responders.movingLights = 0;
+        QString why;
+        QVERIFY2(m_node->restart(responders, &why), qPrintable(why));
+        const QList<qint64> after = m_node->listedUids();
+        QVERIFY(after != before);
+        checkListedExactly(d, after);
+        // Its name and address are those of the restarted node.
+        QCOMPARE(d.discovery.nodeTable().value(m_node->nodeAddress()).IP, m_node->nodeAddress());
     }
 };
 

@@ -407,6 +407,130 @@ private slots:
         QVERIFY(!d.uidsPerIp().contains(QStringLiteral("10.0.0.1")));
     }
 
+    // A node that answers polls but lists no fixture, and one whose fixtures went with
+    // it: a node unheard for three poll cycles leaves the node list in the cycle that
+    // would remove its fixtures, one that answers stays, and one that comes back is
+    // listed again.
+    void silentNodesLeaveTheNodeList()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        const QString empty = QStringLiteral("10.0.0.11");
+        const QString withFixture = QStringLiteral("10.0.0.12");
+        const QString answering = QStringLiteral("10.0.0.13");
+        const qint64 uid = 0x545200000011LL;
+        d.onArtPollReply(empty, QStringLiteral("Empty"), 0x11, 1, 0x2B0F);
+        d.onArtPollReply(withFixture, QStringLiteral("Full"), 0x12, 1, 0x2B0F);
+        d.onNewDiscovered(withFixture, uid, 0);
+        d.onArtPollReply(answering, QStringLiteral("Answering"), 0x13, 1, 0x2B0F);
+        const auto listed = [&] {
+            QStringList nodes = d.nodeTable().keys();
+            nodes.sort();
+            return nodes;
+        };
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            d.checkETHFixtures();
+            d.onArtPollReply(answering, QStringLiteral("Answering"), 0x13, 1, 0x2B0F);
+            QCOMPARE(listed(), (QStringList{empty, withFixture, answering}));
+        }
+        d.checkETHFixtures();
+        QCOMPARE(listed(), QStringList{answering});
+        QVERIFY(d.fixtureList().isEmpty());
+        // The node is back: it is found again, with its name.
+        d.onArtPollReply(empty, QStringLiteral("Empty again"), 0x11, 1, 0x2B0F);
+        QCOMPARE(listed(), (QStringList{empty, answering}));
+        QCOMPARE(d.nodeTable().value(empty).longName, QStringLiteral("Empty again"));
+        for (int cycle = 1; cycle <= 8; ++cycle) {
+            d.checkETHFixtures();
+            d.onArtPollReply(empty, QStringLiteral("Empty again"), 0x11, 1, 0x2B0F);
+            d.onArtPollReply(answering, QStringLiteral("Answering"), 0x13, 1, 0x2B0F);
+        }
+        QCOMPARE(listed(), (QStringList{empty, answering}));
+    }
+
+    // The records announced with the fixtures of a large node are kept by their
+    // receivers (the reader queues each fixture with its record): together they hold
+    // about as many UIDs as the node lists, not a copy of its growing list each.
+    void announcedRecordsHoldNoCopiesOfTheNodeList()
+    {
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QList<ETH_Packet> kept;
+        QObject::connect(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList, &d,
+                         [&](qlonglong, Fixture_ConnectionType, ETH_Packet eth) { kept.append(eth); },
+                         Qt::DirectConnection);
+        const int fixtures = 2000;
+        for (int i = 0; i < fixtures; ++i)
+            d.onNewDiscovered(QStringLiteral("10.0.0.20"), 0x545200100000LL + i, 0);
+        QCOMPARE(int(kept.size()), fixtures);
+        qint64 held = 0;
+        for (const ETH_Packet &record : std::as_const(kept))
+            held += record.UIDs.size();
+        QVERIFY2(held <= fixtures, qPrintable(QStringLiteral("%1 UIDs held by %2 records").arg(held).arg(fixtures)));
+        QCOMPARE(d.nodeTable().value(QStringLiteral("10.0.0.20")).UIDs.size(), fixtures);
+    }
+
+    // Every road a fixture leaves by keeps the others in the order they were found: the
+    // fixture list, each address's list and each node's list.
+    void removalsKeepTheOrderFound()
+    {
+        CableDiscovery d({0x545200000001LL, 0x545200000002LL});
+        d.discovery->onDeviceConnectionStateChanged(true, true);
+        const QString a = QStringLiteral("10.0.0.31");
+        const QString b = QStringLiteral("10.0.0.32");
+        QList<qint64> order;
+        for (int i = 0; i < 12; ++i) {
+            const qint64 uid = 0x545200000100LL + (i * 7) % 12; // not found in ascending order
+            d.discovery->onNewDiscovered(i % 2 ? b : a, uid, 0);
+            order.append(uid);
+            if (i == 5) {
+                d.cycle();
+                QList<qint64> cable = d.discovery->fixtureList().mid(order.size());
+                QCOMPARE(cable.size(), 2);
+                order += cable;
+            }
+        }
+        QCOMPARE(d.discovery->fixtureList(), order);
+        const auto onNode = [&](const QString &ip) {
+            QList<qint64> out;
+            for (int i = 0; i < 12; ++i)
+                if (bool(i % 2) == (ip == b) && order.contains(0x545200000100LL + (i * 7) % 12))
+                    out.append(0x545200000100LL + (i * 7) % 12);
+            return out;
+        };
+        // The hub removes one; a node's table leaves two out; the cable loses one.
+        d.discovery->removeFixture(order.at(4));
+        order.removeAt(4);
+        const QList<qint64> leftOut{order.at(1), order.at(8)};
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            d.discovery->checkETHFixtures();
+            for (int i = 0; i < 12; ++i) {
+                const qint64 uid = 0x545200000100LL + (i * 7) % 12;
+                if (order.contains(uid) && !leftOut.contains(uid))
+                    d.discovery->onNewDiscovered(i % 2 ? b : a, uid, 0);
+            }
+        }
+        for (qint64 uid : leftOut)
+            order.removeAll(uid);
+        QCOMPARE(d.discovery->fixtureList(), order);
+        QCOMPARE(d.discovery->uidsPerIp().value(a), onNode(a));
+        QCOMPARE(d.discovery->uidsPerIp().value(b), onNode(b));
+        QCOMPARE(d.discovery->nodeTable().value(a).UIDs, onNode(a));
+        QCOMPARE(d.discovery->nodeTable().value(b).UIDs, onNode(b));
+        {
+            std::lock_guard lock(d.rig.bus.mutex());
+            d.rig.bus.remove(0x545200000001LL);
+        }
+        d.cycle();
+        order.removeAll(0x545200000001LL);
+        QCOMPARE(d.discovery->fixtureList(), order);
+        // The Art-Net link goes: the cable fixture stays.
+        d.discovery->onDeviceConnectionStateChanged(true, false);
+        QCOMPARE(d.discovery->fixtureList(), QList<qint64>{0x545200000002LL});
+        QVERIFY(d.discovery->nodeTable().isEmpty());
+        QVERIFY(d.discovery->uidsPerIp().value(QString()) == QList<qint64>{0x545200000002LL});
+    }
+
     void artNetNodeRecordUpdateOnce()
     {
         auto settings = makeSettings();

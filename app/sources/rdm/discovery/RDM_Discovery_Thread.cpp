@@ -10,6 +10,7 @@
 #include "LogMacros.h"
 #include "rdm/discovery/DiscoverySearchWindow.h"
 #include "rdm/transport/RDM_Hex.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/transport/RDM_LinkSettings.h"
@@ -53,13 +54,12 @@ bool RDM_Discovery_Thread::typeTableEmpty() const
 
 void RDM_Discovery_Thread::forgetLocked(qint64 uid)
 {
-    if (m_listed.remove(uid))
-        m_fixtures.removeAll(uid);
+    m_fixtures.remove(uid);
     const auto listedUnder = m_ipOfUid.find(uid);
     if (listedUnder != m_ipOfUid.end()) {
         const auto list = m_uidsPerIp.find(listedUnder.value());
         if (list != m_uidsPerIp.end()) {
-            list->removeAll(uid);
+            list->remove(uid);
             if (list->isEmpty())
                 m_uidsPerIp.erase(list);
         }
@@ -70,19 +70,46 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
     m_universes.remove(uid);
     m_oems.remove(uid);
     m_nodeNames.remove(uid);
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        const auto held = m_nodeUids.find(it.key());
-        if (held == m_nodeUids.end() || !held->remove(uid)) {
-            ++it;
+    // A node record that listed only this UID goes with it.
+    const QStringList nodes = m_nodesOfUid.values(uid);
+    m_nodesOfUid.remove(uid);
+    for (const QString &ip : nodes) {
+        const auto held = m_nodeUids.find(ip);
+        if (held == m_nodeUids.end())
             continue;
-        }
-        if (held->isEmpty()) {
-            m_nodeUids.erase(held);
-            it = m_nodes.erase(it);
-            continue;
-        }
-        it->UIDs.removeAll(uid);
-        ++it;
+        held->remove(uid);
+        if (held->isEmpty())
+            forgetNodeLocked(ip);
+    }
+}
+
+void RDM_Discovery_Thread::forgetNodeLocked(const QString &ip)
+{
+    const auto held = m_nodeUids.constFind(ip);
+    if (held != m_nodeUids.cend()) {
+        quint64 cursor = 0;
+        qint64 uid = 0;
+        while (held->next(cursor, uid))
+            m_nodesOfUid.remove(uid, ip);
+        m_nodeUids.erase(held);
+    }
+    m_nodes.remove(ip);
+    m_nodeHeard.remove(ip);
+}
+
+void RDM_Discovery_Thread::dropSilentNodes()
+{
+    QStringList silent;
+    QMutexLocker locker(&m_lock);
+    // A node last heard from before check k has left the polls of kStaleCycles cycles
+    // unanswered at check k + kStaleCycles + 1, the check that also removes the
+    // fixtures it listed last.
+    for (auto it = m_nodeHeard.cbegin(); it != m_nodeHeard.cend(); ++it)
+        if (m_ethChecks > it.value() + RDM_ARTNET_Communication::kStaleCycles)
+            silent.append(it.key());
+    for (const QString &ip : std::as_const(silent)) {
+        LOG_INFO("Node silent for ", RDM_ARTNET_Communication::kStaleCycles, " poll cycles left the node list ", ip);
+        forgetNodeLocked(ip);
     }
 }
 
@@ -111,7 +138,7 @@ bool RDM_Discovery_Thread::searchMayGoOn() const
 QList<qint64> RDM_Discovery_Thread::fixtureList() const
 {
     QMutexLocker locker(&m_lock);
-    return m_fixtures;
+    return m_fixtures.toList();
 }
 
 QMap<qint64, Fixture_ConnectionType> RDM_Discovery_Thread::typeTable() const
@@ -123,13 +150,19 @@ QMap<qint64, Fixture_ConnectionType> RDM_Discovery_Thread::typeTable() const
 QMap<QString, ETH_Packet> RDM_Discovery_Thread::nodeTable() const
 {
     QMutexLocker locker(&m_lock);
-    return m_nodes;
+    QMap<QString, ETH_Packet> nodes = m_nodes;
+    for (auto it = nodes.begin(); it != nodes.end(); ++it)
+        it->UIDs = m_nodeUids.value(it.key()).toList();
+    return nodes;
 }
 
 QMap<QString, QList<qint64>> RDM_Discovery_Thread::uidsPerIp() const
 {
     QMutexLocker locker(&m_lock);
-    return m_uidsPerIp;
+    QMap<QString, QList<qint64>> lists;
+    for (auto it = m_uidsPerIp.cbegin(); it != m_uidsPerIp.cend(); ++it)
+        lists.insert(it.key(), it->toList());
+    return lists;
 }
 
 int RDM_Discovery_Thread::missCount(qint64 uid) const
@@ -328,22 +361,19 @@ bool RDM_Discovery_Thread::checkGoesOn(RDM_Links::Link link) const
 template <class UnderLock, class Gone>
 void RDM_Discovery_Thread::checkFixtures(RDM_Links::Link link, UnderLock underLock, Gone gone)
 {
-    int index = 0;
+    quint64 cursor = 0;
     while (checkGoesOn(link)) {
         qint64 uid = 0;
         Fixture_ConnectionType type = USB_CABLE;
         {
             QMutexLocker locker(&m_lock);
-            if (index >= m_fixtures.size())
+            if (!m_fixtures.next(cursor, uid))
                 break;
-            uid = m_fixtures.at(index);
             type = m_types.value(uid, USB_CABLE);
             underLock(uid, type);
         }
-        if (!gone(uid, type)) {
-            ++index;
+        if (!gone(uid, type))
             continue;
-        }
         removeAnnounced(uid);
         emit emitDiscoveryStarted(false);
     }
@@ -524,7 +554,7 @@ void RDM_Discovery_Thread::findUSBFixtures()
             bool known = false;
             {
                 QMutexLocker locker(&m_lock);
-                known = m_listed.contains(uid);
+                known = m_fixtures.contains(uid);
             }
             addFixture(uid, USB_CABLE, ETH_Packet());
             if (!known)
@@ -547,11 +577,10 @@ void RDM_Discovery_Thread::addFixture(qint64 uid, Fixture_ConnectionType type, c
 {
     {
         QMutexLocker locker(&m_lock);
-        if (m_listed.contains(uid))
+        if (m_fixtures.contains(uid))
             return;
         LOG_INFO("Fixture adding ", RDM_Discovery_ThreadDetail::hex(uid), m_fixtures.size());
         m_fixtures.append(uid);
-        m_listed.insert(uid);
         m_uidsPerIp[eth.IP].append(uid);
         m_ipOfUid.insert(uid, eth.IP);
         m_missCounts[uid] = 0;
@@ -598,11 +627,20 @@ void RDM_Discovery_Thread::checkETHFixtures()
             remove = misses >= 3;
         }
     };
+    // The cycles are counted while Art-Net discovery runs: a stop or a refresh makes no
+    // node silent.
+    const bool counts = !m_links.abortFlag(RDM_Links::Ethernet).load() && !m_refreshing.load();
+    if (counts) {
+        QMutexLocker locker(&m_lock);
+        ++m_ethChecks;
+    }
     checkFixtures(RDM_Links::Ethernet, countMiss, [&](qint64 uid, Fixture_ConnectionType) {
         if (remove)
             LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1);
         return remove;
     });
+    if (counts)
+        dropSilentNodes();
 }
 
 void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)
@@ -622,6 +660,7 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
         QMutexLocker locker(&m_lock);
         const bool known = m_nodes.contains(ip);
         ETH_Packet &record = m_nodes[ip];
+        heardLocked(ip);
         if (!known || portNum <= 1 || record.MAC != mac) {
             record.MAC = mac;
             record.OEM = qint16(oem);
@@ -658,14 +697,12 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         const auto listedUnder = m_ipOfUid.constFind(uid);
         if (m_missCounts.contains(uid) && listedUnder != m_ipOfUid.cend() && listedUnder.value() == ip)
             m_missCounts[uid] = 0;
+        heardLocked(ip);
         node->universe = quint16(universe + 1);
-        QSet<qint64> &held = m_nodeUids[ip];
-        if (!held.contains(uid)) {
-            held.insert(uid);
-            node->UIDs.append(uid);
-        }
+        if (m_nodeUids[ip].append(uid))
+            m_nodesOfUid.insert(uid, ip);
         record = *node;
-        isNew = !m_listed.contains(uid);
+        isNew = !m_fixtures.contains(uid);
     }
     if (isNew) {
         emit emitDiscoveryStarted(true);
@@ -702,7 +739,7 @@ void RDM_Discovery_Thread::onETH_Aborted()
         QMutexLocker locker(&m_lock);
         if (m_fixtures.isEmpty())
             return;
-        for (qint64 uid : std::as_const(m_fixtures))
+        for (qint64 uid : m_fixtures.toList())
             if (isEthernetConnection(m_types.value(uid, USB_CABLE)))
                 ethernet.append(uid);
     }
@@ -764,7 +801,7 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
         LOG_INFO(Q_FUNC_INFO, usbConnected, ethConnected, m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load(), m_fixtures.size());
         if (m_fixtures.isEmpty())
             return;
-        for (qint64 uid : std::as_const(m_fixtures)) {
+        for (qint64 uid : m_fixtures.toList()) {
             const Fixture_ConnectionType type = m_types.value(uid, USB_CABLE);
             if (isCableConnection(type) && !usbConnected) {
                 LOG_INFO(RDM_Discovery_ThreadDetail::hex(uid), " removing usb fixtures");
@@ -845,8 +882,7 @@ void RDM_Discovery_Thread::removeFixture(qlonglong devUID)
     bool stillListed = false;
     {
         QMutexLocker locker(&m_lock);
-        for (const ETH_Packet &node : std::as_const(m_nodes))
-            stillListed = stillListed || node.UIDs.contains(devUID);
+        stillListed = m_nodesOfUid.contains(devUID);
     }
     LOG_INFO("removeFixture No response af ", RDM_Discovery_ThreadDetail::hex(devUID), stillListed);
     emit emitDiscoveryStarted(false);

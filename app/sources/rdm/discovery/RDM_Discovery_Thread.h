@@ -18,6 +18,7 @@
 #include "rdm/transport/RDM_Links.h"
 #include "rdm/transport/RDM_WorkerThread.h"
 #include "rdm/discovery/RDM_DiscoveryTimings.h"
+#include "rdm/discovery/UidOrder.h"
 #include "utility/Main_PageNames.h"
 
 class RDM_LinkSettings;
@@ -131,6 +132,12 @@ private:
     static void holdCycleTimer(QTimer *timer, int intervalMs);
     // Expects m_lock held.
     void forgetLocked(qint64 uid);
+    // Drops the node record of ip and its UID list (not its fixtures); expects m_lock held.
+    void forgetNodeLocked(const QString &ip);
+    // Marks ip heard from in this Art-Net cycle; expects m_lock held.
+    void heardLocked(const QString &ip) { m_nodeHeard.insert(ip, m_ethChecks); }
+    // Drops the nodes unheard for the transport's stale count of poll cycles.
+    void dropSilentNodes();
     bool typeTableEmpty() const;
     // A check pass over one link's fixtures goes on while that link is not aborted, no
     // refresh is under way and fixtures are known.
@@ -168,22 +175,33 @@ private:
     std::array<uint8_t, kResponseSize> m_response{};
 
     mutable QMutex m_lock;
-    QList<qint64> m_fixtures;
+    // The fixture list, in the order found. Every list here is kept so that a fixture
+    // is found, added and removed without a search of the list: a network may announce
+    // tens of thousands of UIDs every cycle, and as many may leave at once.
+    UidOrder m_fixtures;
     QMap<qint64, Fixture_ConnectionType> m_types;
     QMap<qint64, int> m_missCounts;
     QMap<qint64, quint16> m_universes;
     QMap<qint64, quint16> m_oems;
     // Per fixture, the MAC address and long name of its node last announced.
     QMap<qint64, QPair<qint64, QString>> m_nodeNames;
-    QMap<QString, QList<qint64>> m_uidsPerIp;
+    QMap<QString, UidOrder> m_uidsPerIp;
+    // The node records, without their UID lists: those are m_nodeUids (each node's UIDs
+    // in the order it first listed them) and are put in only by nodeTable(). The records
+    // announced with the fixtures therefore carry no list: their receivers keep one
+    // record per fixture, and a copy of a growing list in each would hold the square of
+    // a large node's fixtures.
     QMap<QString, ETH_Packet> m_nodes;
-    // Lookups for what every table entry a node announces asks (each poll cycle announces
-    // every UID again): searching the lists instead made a cycle quadratic in the UIDs a
-    // network announces. m_listed holds m_fixtures, m_ipOfUid the node address each
-    // listed fixture was added under (its m_uidsPerIp list), m_nodeUids each node's UIDs.
-    QSet<qint64> m_listed;
+    // m_ipOfUid: the node address each listed fixture was added under (its m_uidsPerIp
+    // list); m_nodesOfUid: the nodes whose records list a UID.
     QHash<qint64, QString> m_ipOfUid;
-    QHash<QString, QSet<qint64>> m_nodeUids;
+    QHash<QString, UidOrder> m_nodeUids;
+    QMultiHash<qint64, QString> m_nodesOfUid;
+    // Art-Net cycles (miss checks) run, and per node the count when it was last heard
+    // from (a poll reply or a table): a node unheard for as many poll cycles as the
+    // transport counts a node gone leaves the node list, with or without fixtures.
+    quint64 m_ethChecks = 0;
+    QHash<QString, quint64> m_nodeHeard;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
 };
