@@ -450,7 +450,8 @@ private slots:
 
     // The records announced with the fixtures of a large node are kept by their
     // receivers (the reader queues each fixture with its record): together they hold
-    // about as many UIDs as the node lists, not a copy of its growing list each.
+    // about as many UIDs as the node lists, not a copy of its growing list each. Each
+    // still lists its own fixture.
     void announcedRecordsHoldNoCopiesOfTheNodeList()
     {
         auto settings = makeSettings();
@@ -464,8 +465,10 @@ private slots:
             d.onNewDiscovered(QStringLiteral("10.0.0.20"), 0x545200100000LL + i, 0);
         QCOMPARE(int(kept.size()), fixtures);
         qint64 held = 0;
-        for (const ETH_Packet &record : std::as_const(kept))
-            held += record.UIDs.size();
+        for (int i = 0; i < fixtures; ++i) {
+            held += kept.at(i).UIDs.size();
+            QVERIFY(kept.at(i).UIDs.contains(0x545200100000LL + i));
+        }
         QVERIFY2(held <= fixtures, qPrintable(QStringLiteral("%1 UIDs held by %2 records").arg(held).arg(fixtures)));
         QCOMPARE(d.nodeTable().value(QStringLiteral("10.0.0.20")).UIDs.size(), fixtures);
     }

@@ -702,6 +702,7 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         if (m_nodeUids[ip].append(uid))
             m_nodesOfUid.insert(uid, ip);
         record = *node;
+        record.UIDs = {uid}; // the fixture announced, not a copy of the node's whole list
         isNew = !m_fixtures.contains(uid);
     }
     if (isNew) {

@@ -187,10 +187,10 @@ private:
     QMap<qint64, QPair<qint64, QString>> m_nodeNames;
     QMap<QString, UidOrder> m_uidsPerIp;
     // The node records, without their UID lists: those are m_nodeUids (each node's UIDs
-    // in the order it first listed them) and are put in only by nodeTable(). The records
-    // announced with the fixtures therefore carry no list: their receivers keep one
-    // record per fixture, and a copy of a growing list in each would hold the square of
-    // a large node's fixtures.
+    // in the order it first listed them) and are put in only by nodeTable(). A record
+    // announced with a fixture lists that fixture alone: the receivers keep one record
+    // per fixture, and a copy of the node's growing list in each would hold the square
+    // of a large node's fixtures.
     QMap<QString, ETH_Packet> m_nodes;
     // m_ipOfUid: the node address each listed fixture was added under (its m_uidsPerIp
     // list); m_nodesOfUid: the nodes whose records list a UID.
