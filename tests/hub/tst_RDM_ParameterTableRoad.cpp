@@ -694,6 +694,53 @@ private slots:
         QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 1);
     }
 
+    // Reset IP Settings sends a static address of 0.0.0.0: the fixture goes back to its
+    // own address settings. On either link the IP cell then shows the address the fixture
+    // reports, or that it is unknown when it does not say (over Art-Net it may have left
+    // the address it was reached at); never the 0.0.0.0 it was sent, nor the address it
+    // had before. The action is done and names no fixture.
+    void resetIpShowsWhatTheFixtureUses_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("unsaid");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("mask");
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s, own address", name) << int(link) << false << "2.0.0.3" << "255.0.0.0";
+            QTest::addRow("%s, address unsaid", name) << int(link) << true << "N/A" << "N/A";
+        }
+    }
+    void resetIpShowsWhatTheFixtureUses()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, unsaid);
+        QFETCH(QString, address);
+        QFETCH(QString, mask);
+        Road road{Link(link)};
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimFixtureModels::makeOwnAddressWithoutStatic(*road.rig.find(kThird), QByteArray("\x02\x00\x00\x03\x08", 5));
+        }
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int row = road.row(kThird);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::IP_ADDRESS_ID), QStringLiteral("10.0.0.3"), kWait);
+        if (unsaid) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kThird)->addFault({SimFault::Silent, quint16(P::IPV4_CURRENT_ADDRESS), 0, 0});
+        }
+        road.select(C::LABEL_ID, {row});
+        QVERIFY(road.table->supportedActions().contains(int(C::FIXTURE_RESET_IP_ID)));
+        road.table->actionChanged(C::FIXTURE_RESET_IP_ID, QVariant(0));
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(row, C::IP_ADDRESS_ID), address, kWait);
+        QCOMPARE(road.table->cellText(row, C::SUBNET_MASK_ID), mask);
+        QCOMPARE(road.table->actionRefusal(C::FIXTURE_RESET_IP_ID), QString());
+        std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+        QCOMPARE(road.rig.find(kThird)->requestCount(P::INTERFACE_APPLY_CONFIGURATION, SimRdm::SET_COMMAND), 1);
+        if (!unsaid)
+            QCOMPARE(SimFixtureModels::currentAddress(*road.rig.find(kThird)), QByteArray("\x02\x00\x00\x03\x08", 5));
+    }
+
     // A fixture the node no longer lists leaves the table, the filter lists, the
     // Art-Net count and the template rows once discovery gives it up.
     void fixtureGoneFromTheNodeLeavesTheTable()

@@ -593,6 +593,20 @@ void SimFixtureModels::makeClamping(SimRdmResponder &r)
     }
 }
 
+void SimFixtureModels::makeOwnAddressWithoutStatic(SimRdmResponder &r, const QByteArray &own)
+{
+    SimRdmResponder::PidHandlers handlers = r.handlersOf(RDM_Pid::INTERFACE_APPLY_CONFIGURATION);
+    const SimRdmResponder::Handler apply = handlers.set;
+    handlers.set = [apply, own](SimRdmResponder &s, const SimRdm::Request &q) {
+        const SimRdmResponder::Reply reply = apply(s, q);
+        if (reply.responseType == SimRdm::ACK
+            && s.device(0).values.value(RDM_Pid::IPV4_STATIC_ADDRESS).left(4) == QByteArray(4, '\0'))
+            setCurrentAddress(s, own);
+        return reply;
+    };
+    r.setHandlers(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, handlers);
+}
+
 void SimFixtureModels::makeIgnoring(SimRdmResponder &r, uint16_t pid)
 {
     SimRdmResponder::PidHandlers handlers = r.hasPid(pid) ? r.handlersOf(pid) : SimRdmResponder::PidHandlers();

@@ -94,4 +94,8 @@ public:
     // A fixture that answers ACK to a SET of `pid` (any value, any length) and keeps
     // the value it held, as a fixture without the feature behind a choice may.
     static void makeIgnoring(SimRdmResponder &r, uint16_t pid);
+    // A fixture that, once a configuration without a static address (0.0.0.0) is applied,
+    // uses an address of its own (`own`: address and prefix length), as one that falls
+    // back to its default or a link-local address does.
+    static void makeOwnAddressWithoutStatic(SimRdmResponder &r, const QByteArray &own);
 };

@@ -765,8 +765,8 @@ private slots:
         QCOMPARE(SimFixtureModels::currentAddress(*m_rig->find(kUids[2])), QByteArray("\x0a\x01\x02\x05\x08", 5));
     }
 
-    // ACK_OVERFLOW is no answer a SET has, and the address steps read nothing back: a
-    // fixture answering one of them so is not reported as having taken the address, the
+    // ACK_OVERFLOW is no answer a SET has, whatever a fixture then holds: a
+    // fixture answering an address step so is not reported as having taken the address, the
     // step after it is not sent, and its change record says unanswered. The fixture
     // after it takes its address as usual.
     void overflowToAnAddressStepIsNoProof_data()
@@ -848,6 +848,125 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), 2);
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), 1);
+    }
+
+    // A fixture that answers ACK to a static address and keeps another one is named with
+    // the address it holds, is not asked to apply it, and its change record carries that
+    // address; the fixture after it takes its address as usual. The move into 10.x.y.z
+    // is a static address as well.
+    void keptStaticAddressIsReportedAsHeld_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QByteArray>("recorded");  // the first fixture's address cell
+        QTest::addColumn<int>("applies");          // INTERFACE_APPLY_CONFIGURATION SETs it got
+        QTest::newRow("IP Address") << "IP Address" << "10.1.2.3.8"
+                                    << "0x7ff440000021: holds IP Address 10.0.0.1/8 (asked 10.1.2.3/8)"
+                                    << QByteArray("\x0a\x00\x00\x01", 4) << 0;
+        // The reset is taken (the fixture then uses 2.0.0.33/8), the move is not.
+        QTest::newRow("10.x.y.z move")
+            << "IP Address Mode" << "1"
+            << "0x7ff440000021: holds IP Address Mode (10.x.y.z address) 0.0.0.0/0 (asked 10.0.0.33/8)"
+            << QByteArray("\x02\x00\x00\x21", 4) << 1;
+    }
+    void keptStaticAddressIsReportedAsHeld()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, value);
+        QFETCH(QString, failure);
+        QFETCH(QByteArray, recorded);
+        QFETCH(int, applies);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        {
+            // Only a reset to "none" is taken: any other address is answered ACK and dropped.
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *fixture = m_rig->find(kUids[0]);
+            SimFixtureModels::makeOwnAddressWithoutStatic(*fixture, QByteArray("\x02\x00\x00\x21\x08", 5));
+            SimRdmResponder::PidHandlers handlers = fixture->handlersOf(P::IPV4_STATIC_ADDRESS);
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                if (q.data.mid(4, 4) == QByteArray(4, '\0'))
+                    return set(r, q);
+                return SimRdmResponder::Reply::ack();
+            };
+            fixture->setHandlers(P::IPV4_STATIC_ADDRESS, handlers);
+        }
+        const QByteArray entryName = entry.toLatin1();
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_KeptIp.json"),
+                                           {{"Patch", entryName.constData(), value},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotAsAsked);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Applied);
+        // The last address cell of the first fixture is the address it holds.
+        QByteArray cell;
+        for (const ModifiedFixture &m : std::as_const(rec->records))
+            if (m.devUID == kUids[0])
+                for (const SetRDMParameter &c : m.modifiedParameters.value(0))
+                    if (c.pid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS && c.nack == 0)
+                        cell = QByteArray(reinterpret_cast<const char *>(c.data.data()), c.length);
+        QCOMPARE(cell, recorded);
+        QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        QCOMPARE(m_rig->find(kUids[0])->requestCount(P::INTERFACE_APPLY_CONFIGURATION), applies);
+    }
+
+    // Without a static address a fixture picks its own (its default, DHCP): after a reset
+    // of the address (factory defaults, "IP Address Mode" 0 or 1) the change record
+    // carries the address the fixture then reports, never the 0.0.0.0 it was sent; one
+    // that does not say leaves the address unknown (a cell without a value).
+    void addressAfterAResetIsWhatTheFixtureReports_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("mode");  // "IP Address Mode"; empty: the factory sequence
+        QTest::addColumn<bool>("silent");   // the fixture leaves its current address unsaid
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("mask");
+        const QByteArray own("\x02\x00\x00\x21", 4);
+        const QByteArray eightBits("\xff\x00\x00\x00", 4);
+        QTest::newRow("factory defaults") << "Tovrek_Spot_Factory Default.json" << QString() << false << own << eightBits;
+        QTest::newRow("mode 0") << "Tovrek_Spot_Mode0.json" << "0" << false << own << eightBits;
+        QTest::newRow("mode 1, moved") << "Tovrek_Spot_Mode1.json" << "1" << false
+                                       << QByteArray("\x0a\x00\x00\x21", 4) << eightBits;
+        QTest::newRow("mode 0, address unsaid") << "Tovrek_Spot_Mode0.json" << "0" << true << QByteArray()
+                                                << QByteArray();
+    }
+    void addressAfterAResetIsWhatTheFixtureReports()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, mode);
+        QFETCH(bool, silent);
+        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, mask);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 1);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimFixtureModels::makeOwnAddressWithoutStatic(*m_rig->find(kUids[0]), QByteArray("\x02\x00\x00\x21\x08", 5));
+            if (silent)
+                m_rig->find(kUids[0])->addFault(SimFault{SimFault::Silent, P::IPV4_CURRENT_ADDRESS, 0});
+        }
+        const QString written =
+            mode.isEmpty() ? writeTemplate(m_folder.path(), file, {})
+                           : writeTemplate(m_folder.path(), file, {{"Patch", "IP Address Mode", mode}});
+        auto [run, rec] = runToEnd(fixtures, written);
+        QCOMPARE(rec->completions, 1);
+        QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QList<QByteArray> cells[2];
+        for (const ModifiedFixture &m : std::as_const(rec->records))
+            for (const SetRDMParameter &c : m.modifiedParameters.value(0)) {
+                const QByteArray bytes(reinterpret_cast<const char *>(c.data.data()), c.length);
+                if (c.pid == SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS)
+                    cells[0].append(bytes);
+                else if (c.pid == SetRDMParameter::PSEUDO_PID_SUBNET_MASK)
+                    cells[1].append(bytes);
+            }
+        QCOMPARE(cells[0], QList<QByteArray>{address});
+        QCOMPARE(cells[1], QList<QByteArray>{mask});
     }
 
     void consecutiveAddressesInsideTheSubnet()

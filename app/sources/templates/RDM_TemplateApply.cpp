@@ -589,16 +589,31 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             if (nack) {
                 refusedBy(uid, sub, parameterName(parameter), RDM_NackReason::text(RDM_NackReason::codeOf(frame)));
             }
-            // What the fixture holds where it may have taken another value than asked. The
-            // address steps read nothing back: an ACK_OVERFLOW to one leaves it unconfirmed.
+            // What the fixture holds where it may have taken another value than asked. An
+            // ACK_OVERFLOW to the static address leaves it unconfirmed whatever it holds:
+            // the step that puts it to use is not sent after it.
             Held held;
-            if (!nack && translate)
-                held.unconfirmed = unconfirmedByOverflow(frame, uid, sub, parameterName(parameter));
+            if (!nack && translate && unconfirmedByOverflow(frame, uid, sub, parameterName(parameter)))
+                held.unconfirmed = true;
             else if (!nack)
                 held = heldAfterSet(*link, frame, uid, sub, heldPid, data, parameter);
             if (held.unconfirmed) {
                 record.devUID = uid;
                 record.modifiedParameters.insert(sub, {RDM_ChangeConversion::unanswered(parameter.pid)});
+                emit sendModifiedFixture(record);
+                continue;
+            }
+            if (translate && !nack && held.value) {
+                // The fixture keeps another static address than asked: it is not asked to
+                // apply it, and the row shows the one it holds.
+                record.devUID = uid;
+                QList<SetRDMParameter> cells = RDM_ChangeConversion::ipv4Cells(
+                    {quint8(held.value->at(4)), quint8(held.value->at(5)), quint8(held.value->at(6)),
+                     quint8(held.value->at(7))},
+                    quint8(held.value->at(8)));
+                for (SetRDMParameter &cell : cells)
+                    cell.notAsAsked = 1;
+                record.modifiedParameters.insert(sub, cells);
                 emit sendModifiedFixture(record);
                 continue;
             }
@@ -643,6 +658,15 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             if (nack) {
                 LOG_INFO("Temp Apply Received NACK ", QString::number(frame.heldPid(), 16));
                 cells.append(RDM_ChangeConversion::refused(parameter.pid, RDM_NackReason::codeOf(frame)));
+            } else if (translate && RDM_SetReadBack::isAddressReset(data)) {
+                // Without a static address the fixture picks its own (and the 10.x.y.z move
+                // starts from it): the address it then reports, or none when it does not say.
+                const std::optional<QByteArray> current =
+                    RDM_SetReadBack::currentAddress(*link, uid, sub, RDM_TemplateApplyDetail::kSetTries);
+                if (!current)
+                    LOG_WARN("Address after the template's reset not read back: ",
+                             TemplateApplyReport::fixtureText(uid, sub));
+                cells = RDM_SetReadBack::currentAddressCells(current);
             } else if (translate) {
                 cells = RDM_ChangeConversion::ipv4Cells(address, sequence->prefixLength());
             } else {
@@ -677,13 +701,7 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
             RDM_SetReadBack::read(link, uid, subDevice, heldPid, asked, RDM_TemplateApplyDetail::kSetTries);
         if (back.kind == RDM_SetReadBack::Kind::Differs) {
             held.value = back.held;
-            const QString heldText = RDM_SetReadBack::valueText(heldPid, back.held);
-            const QString askedText = RDM_SetReadBack::valueText(heldPid, asked);
-            m_report.notAsAsked(uid, subDevice, name, heldText, askedText);
-            LOG_WARN("Template entry not applied as asked: ", TemplateApplyReport::fixtureText(uid, subDevice)
-                                                                  + QStringLiteral(" holds ") + name + QLatin1Char(' ')
-                                                                  + heldText + QStringLiteral(" (asked ") + askedText
-                                                                  + QLatin1Char(')'));
+            heldOtherThanAsked(uid, subDevice, name, heldPid, back.held, asked);
             return held;
         }
         if (back.kind == RDM_SetReadBack::Kind::Same)
@@ -695,6 +713,18 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
     // only from what it holds.
     held.unconfirmed = unconfirmedByOverflow(reply, uid, subDevice, name);
     return held;
+}
+
+void RDM_TemplateApply::heldOtherThanAsked(qint64 uid, int subDevice, const QString &what, quint16 heldPid,
+                                           const QByteArray &held, const QByteArray &asked)
+{
+    const QString heldText = RDM_SetReadBack::valueText(heldPid, held);
+    const QString askedText = RDM_SetReadBack::valueText(heldPid, asked);
+    m_report.notAsAsked(uid, subDevice, what, heldText, askedText);
+    LOG_WARN("Template entry not applied as asked: ", TemplateApplyReport::fixtureText(uid, subDevice)
+                                                          + QStringLiteral(" holds ") + what + QLatin1Char(' ')
+                                                          + heldText + QStringLiteral(" (asked ") + askedText
+                                                          + QLatin1Char(')'));
 }
 
 bool RDM_TemplateApply::unconfirmedByOverflow(const RDM_Packet &reply, qint64 uid, int subDevice, const QString &what,
@@ -743,11 +773,18 @@ bool RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connection
         return tookIt(false, frame, uid, subDevice, what);
     const QByteArray data =
         RDM_TemplateApplyDetail::interfaceOne() + TemplateParameterEncoding::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
-    if (!tookIt(exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND,
-                         RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS), data, 1),
-                frame, uid, subDevice, what)
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS);
+    if (!tookIt(exchange(link, frame, uid, subDevice, RDM_Packet::SET_COMMAND, heldPid, data, 1), frame, uid,
+                subDevice, what)
         || unconfirmedByOverflow(frame, uid, subDevice, what))
         return false;
+    // A fixture that keeps another address is not asked to apply it.
+    const RDM_SetReadBack::Result back =
+        RDM_SetReadBack::read(*link, uid, subDevice, heldPid, data, RDM_TemplateApplyDetail::kSetTries);
+    if (back.kind == RDM_SetReadBack::Kind::Differs) {
+        heldOtherThanAsked(uid, subDevice, what, heldPid, back.held, data);
+        return false;
+    }
     RDM_Packet apply;
     return tookIt(exchange(link, apply, uid, subDevice, RDM_Packet::SET_COMMAND,
                            RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),

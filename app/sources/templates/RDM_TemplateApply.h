@@ -86,8 +86,8 @@ public:
     // False when the fixture gave no address; `answered` then says whether it answered at all.
     bool getIPAddressFromFixture(Fixture_ConnectionType connectionType, qint64 uid, quint8 *out, int subDevice,
                                  bool *answered = nullptr);
-    // Moves the fixture into 10.x.y.z; a step it refused or left unanswered goes into the
-    // report under `what`, and the result is false.
+    // Moves the fixture into 10.x.y.z; a step it refused or left unanswered, or an address
+    // it keeps instead, goes into the report under `what`, and the result is false.
     bool setIPAddressInTenRange(Fixture_ConnectionType connectionType, qint64 uid, const quint8 *address,
                                 int subDevice, const QString &what);
     // True when an exchange came back as an ACK; otherwise the report gets `what` as
@@ -130,6 +130,10 @@ private:
     };
     Held heldAfterSet(RDM_Communication &link, const RDM_Packet &reply, qint64 uid, int subDevice, quint16 heldPid,
                       const QByteArray &asked, const SetRDMParameter &parameter);
+    // The fixture accepted `what` but holds `held` instead of `asked` (both in the SET's
+    // layout of heldPid): reported as not applied as asked, and logged.
+    void heldOtherThanAsked(qint64 uid, int subDevice, const QString &what, quint16 heldPid, const QByteArray &held,
+                            const QByteArray &asked);
     // A SET answered ACK_OVERFLOW with nothing read back: no proof the fixture took it.
     // Reported as unanswered under `what` and the `step` of it (true); false for any
     // other answer.

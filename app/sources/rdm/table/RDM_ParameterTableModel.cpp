@@ -1505,6 +1505,8 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
             rule->write == Write::Ipv4Address ? record.ipAddress : record.subnetMask;
         if (write)
             std::copy_n(cell.data.begin(), 4, target.value.begin());
+        else if (cell.length == 0)
+            target.flags.setValid(false);  // taken, but the fixture did not say which address it uses
         flags = &target.flags;
         break;
     }

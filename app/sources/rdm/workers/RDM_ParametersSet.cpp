@@ -365,11 +365,23 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
             return;
     }
 
+    const QByteArray asked(reinterpret_cast<const char *>(rearranged.data.data()), 9);
+    const bool reset = RDM_SetReadBack::isAddressReset(asked);
+    if (reset) {
+        // Without a static address the fixture picks its own: the row shows the one it
+        // reports, or none when it does not say (it may have left the node's address).
+        const std::optional<QByteArray> current = RDM_SetReadBack::currentAddress(*comm, uid, subDevice, kReadBackTries);
+        if (!current)
+            LOG_INFO(Q_FUNC_INFO, "address after the reset not read back", SetDetail::hex(uid), subDevice);
+        emitCells(uid, subDevice, RDM_SetReadBack::currentAddressCells(current));
+    }
     if (isEthernetConnection(connectionType)) {
         // The fixture answers at its new address from now on.
         emit removeFixture(uid);
         return;
     }
+    if (reset)
+        return;
     const RDM_ChangeConversion::Ipv4Bytes address{rearranged.data[4], rearranged.data[5], rearranged.data[6],
                                                    rearranged.data[7]};
     emitCells(uid, subDevice, RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]));

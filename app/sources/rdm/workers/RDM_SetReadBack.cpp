@@ -6,6 +6,7 @@
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/SetRDMParameter.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 
@@ -220,4 +221,48 @@ QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
         for (int i = 0; i < std::min<int>(cell.length, 4); ++i)
             number = number << 8 | cell.data[std::size_t(i)];
     return QString::number(number);
+}
+
+std::optional<QByteArray> RDM_SetReadBack::currentAddress(RDM_Communication &link, qint64 uid, int subDevice,
+                                                          int tries)
+{
+    // The interface the program's address changes name.
+    const QByteArray interfaceOne("\x00\x00\x00\x01", 4);
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(interfaceOne.size()),
+                      reinterpret_cast<const quint8 *>(interfaceOne.constData()), quint16(subDevice));
+        if (link.send_And_Receive_RDM_Message(frame) != RDM_Packet::ResultSuccess)
+            continue;
+        // Interface (4), address (4), prefix length, DHCP status.
+        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char *>(frame.parameterData()) + 4, 5);
+    }
+    return std::nullopt;
+}
+
+bool RDM_SetReadBack::isAddressReset(const QByteArray &addressAndPrefix)
+{
+    // The address is the four bytes before the prefix length, with or without the
+    // interface before them.
+    if (addressAndPrefix.size() < 5)
+        return false;
+    return addressAndPrefix.mid(addressAndPrefix.size() - 5, 4) == QByteArray(4, '\0');
+}
+
+QList<SetRDMParameter> RDM_SetReadBack::currentAddressCells(const std::optional<QByteArray> &current)
+{
+    if (current && current->size() >= 5) {
+        const RDM_ChangeConversion::Ipv4Bytes address{quint8((*current)[0]), quint8((*current)[1]),
+                                                       quint8((*current)[2]), quint8((*current)[3])};
+        return RDM_ChangeConversion::ipv4Cells(address, quint8((*current)[4]));
+    }
+    QList<SetRDMParameter> cells = RDM_ChangeConversion::ipv4Cells({}, 0);
+    for (SetRDMParameter &cell : cells) {
+        cell.data.fill(0);
+        cell.length = 0;
+    }
+    return cells;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,6 +9,7 @@
 
 class RDM_Communication;
 class RDM_Packet;
+struct SetRDMParameter;
 
 // What a fixture holds after it accepted a SET. A fixture may bring a value into what
 // it can hold (a DMX start address beyond 512 minus its footprint, a personality or a
@@ -50,4 +52,16 @@ public:
     // and tilt limits signed), a personality number, a static address as
     // "address/prefix length", or a text in double quotes.
     static QString valueText(quint16 heldPid, const QByteArray &value);
+
+    // The address a fixture says it uses after a static address of 0.0.0.0 (none) was
+    // applied: it goes back to its own settings (its default, DHCP, a link-local one), so
+    // the address asked tells nothing of it. Address and prefix length (5 bytes) from a
+    // GET of its current address (up to `tries` attempts); nothing when it gave none.
+    static std::optional<QByteArray> currentAddress(RDM_Communication &link, qint64 uid, int subDevice, int tries);
+    // Whether an asked static address (interface, address, prefix length; or address and
+    // prefix length) is "none": the fixture then picks its address itself.
+    static bool isAddressReset(const QByteArray &addressAndPrefix);
+    // The address and mask cells of a change record for what `currentAddress` gave: the
+    // fixture's own address, or cells without a value, which the table shows as unknown.
+    static QList<SetRDMParameter> currentAddressCells(const std::optional<QByteArray> &current);
 };
