@@ -5,6 +5,7 @@
 
 #include "GdtfBuilder.h"
 #include "gdtf/GdtfLibrary.h"
+#include "library/GdtfArchiveStamp.h"
 #include "library/LibraryLeftovers.h"
 #include "utility/LibraryPaths.h"
 
@@ -91,6 +92,10 @@ void lay(const QList<Entry> &entries)
         if (e.folder) {
             QVERIFY(QDir().mkpath(data(e.path)));
             writeAll(data(e.path) + "/description.xml", "<GDTF/>");
+            // A folder an unpack put in place carries the stamp of its archive.
+            const GdtfArchiveStamp stamp{data("Tovrek_GDTFs/Share"), QFileInfo(e.path).fileName() + ".gdtf", 5, 6};
+            if (!e.leftover)
+                QVERIFY(stamp.write(data(e.path)));
         } else {
             writeAll(data(e.path), "bytes");
         }
@@ -364,17 +369,21 @@ private slots:
 
     // An unpack moves the folder it replaces aside before it moves the new one in: an end
     // between the two leaves no folder in place, and the set-aside one goes back rather
-    // than away (the library keeps what it showed). With a folder in place it is a
-    // leftover.
+    // than away (the library keeps what it showed). With a folder in place that carries
+    // its archive stamp it is a leftover; a folder in place without one is the new one of
+    // an unpack that ended before the stamp, and the set-aside one takes its place.
     void setAsideGdtfFolderGoesBack_data()
     {
         QTest::addColumn<bool>("placeTaken");
-        QTest::newRow("nothing in its place") << false;
-        QTest::newRow("the new folder in its place") << true;
+        QTest::addColumn<bool>("stamped");
+        QTest::newRow("nothing in its place") << false << false;
+        QTest::newRow("the new folder in its place") << true << true;
+        QTest::newRow("the new folder in its place, no stamp") << true << false;
     }
     void setAsideGdtfFolderGoesBack()
     {
         QFETCH(bool, placeTaken);
+        QFETCH(bool, stamped);
         const QString place = data("Tovrek_GDTFs/Converted/M@F@V1.2");
         const QString aside = data("Tovrek_GDTFs/Converted/.M@F@V1.2.old-xYz789");
         const QString working = data("Tovrek_GDTFs/Converted/.M@F@V1.2.unpack-Ab12Cd");
@@ -382,6 +391,10 @@ private slots:
         writeAll(working + "/description.xml", "new");
         if (placeTaken)
             writeAll(place + "/description.xml", "new");
+        if (stamped) {
+            const GdtfArchiveStamp stamp{data("Tovrek_GDTFs/User"), "M@F@V1.2.gdtf", 3, 4};
+            QVERIFY(stamp.write(place));
+        }
         if (QTest::currentTestFailed())
             return;
         const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
@@ -390,8 +403,130 @@ private slots:
         QVERIFY(!QFileInfo::exists(working));
         QFile description(place + "/description.xml");
         QVERIFY(description.open(QIODevice::ReadOnly));
-        QCOMPARE(description.readAll(), placeTaken ? QByteArray("new") : QByteArray("old"));
-        QCOMPARE(outcome.restored, placeTaken ? QStringList() : QStringList{place});
+        const bool newStays = placeTaken && stamped;
+        QCOMPARE(description.readAll(), newStays ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(outcome.restored, newStays ? QStringList() : QStringList{place});
+    }
+
+    // Every place a GDTF unpack can end, for an archive the cloud sync brings first, one
+    // it replaces and the user's own archive that changed: the working folder is written
+    // whole, the folder it replaces is moved aside, the new one moved in, the aside one
+    // removed. After the sweep the GDTF page shows what the archive in place holds, or
+    // what the user had before; never a folder without the archive it came from.
+    void gdtfUnpackKillPoints_data()
+    {
+        QTest::addColumn<QString>("source");   // "cloud new", "cloud replace", "user replace"
+        QTest::addColumn<QString>("step");     // how far the unpack came
+        QTest::addColumn<QString>("shown");    // the folder afterwards: "none", "old", "new"
+        QTest::addColumn<QString>("archive");  // the archive afterwards: "none", "old", "new"
+        QTest::newRow("cloud new: archive placed") << "cloud new" << "placed" << "none" << "none";
+        QTest::newRow("cloud new: working folder") << "cloud new" << "working" << "none" << "none";
+        QTest::newRow("cloud new: in place, unstamped") << "cloud new" << "unstamped" << "none" << "none";
+        QTest::newRow("cloud new: in place, stamped") << "cloud new" << "stamped" << "none" << "none";
+        QTest::newRow("cloud replace: working folder") << "cloud replace" << "working" << "old" << "old";
+        QTest::newRow("cloud replace: old set aside") << "cloud replace" << "aside" << "old" << "old";
+        QTest::newRow("cloud replace: in place, unstamped") << "cloud replace" << "unstamped" << "old" << "old";
+        QTest::newRow("cloud replace: in place, stamped") << "cloud replace" << "stamped" << "new" << "new";
+        QTest::newRow("cloud replace: aside removed") << "cloud replace" << "done" << "new" << "new";
+        QTest::newRow("user replace: working folder") << "user replace" << "working" << "old" << "new";
+        QTest::newRow("user replace: old set aside") << "user replace" << "aside" << "old" << "new";
+        QTest::newRow("user replace: in place, unstamped") << "user replace" << "unstamped" << "old" << "new";
+        QTest::newRow("user replace: in place, stamped") << "user replace" << "stamped" << "new" << "new";
+    }
+    void gdtfUnpackKillPoints()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, step);
+        QFETCH(QString, shown);
+        QFETCH(QString, archive);
+        const bool cloud = source.startsWith("cloud");
+        const bool replacing = source.endsWith("replace");
+        const QString name = "M@F@V1.2.gdtf";
+        const QString from = data(cloud ? "Tovrek_GDTFs/Share" : "Tovrek_GDTFs/User");
+        const QString path = from + "/" + name;
+        const QString converted = data("Tovrek_GDTFs/Converted");
+        const QString place = converted + "/M@F@V1.2";
+        const QString aside = converted + "/.M@F@V1.2.old-xYz789";
+        const QByteArray oldArchive = gdtfArchive("Old");
+        const QByteArray newArchive = gdtfArchive("New");
+        GdtfLibrary library;
+        // The index records the old archive as landed; the new one is recorded only
+        // after the run, so a first archive of the cloud is not listed.
+        const QJsonObject list = cloud && replacing ? QJsonObject{{name, "/m|2"}} : QJsonObject();
+        writeAll(LibraryPaths::indexFolder() + "/GDTFEntries.json",
+                 QJsonDocument(QJsonObject{{"gdtffiles", list}}).toJson());
+        if (replacing) {
+            writeAll(path, oldArchive);
+            QVERIFY(library.unzipGDTF(name, from));
+            if (cloud)
+                QVERIFY(QFile::copy(path, LibraryLeftovers::keptArchive(path)));
+        }
+        writeAll(path, newArchive);
+        if (QTest::currentTestFailed())
+            return;
+        const bool newInPlace = step == "unstamped" || step == "stamped" || step == "done";
+        if (step == "aside" || (replacing && newInPlace && step != "done"))
+            QVERIFY(QDir().rename(place, aside));
+        if (newInPlace) {
+            if (QFileInfo::exists(place))
+                QVERIFY(QDir(place).removeRecursively());
+            QVERIFY(library.unzipGDTF(name, from));
+            if (step == "unstamped")
+                QVERIFY(QFile::remove(place + "/.archive-stamp"));
+        }
+        if (step == "working")
+            writeAll(converted + "/.M@F@V1.2.unpack-Ab12Cd/description.xml", "half");
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QCOMPARE(QDir(converted).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 shown == "none" ? QStringList() : QStringList{"M@F@V1.2"});
+        if (shown != "none") {
+            QFile description(place + "/description.xml");
+            QVERIFY(description.open(QIODevice::ReadOnly));
+            QVERIFY2(description.readAll().contains(shown == "old" ? "\"Old\"" : "\"New\""), qPrintable(shown));
+        }
+        QCOMPARE(QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 archive == "none" ? QStringList() : QStringList{name});
+        if (archive != "none") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), archive == "old" ? oldArchive : newArchive);
+        }
+    }
+
+    // An unpack puts its folder in place only with the stamp that names its archive:
+    // one whose stamp cannot be written is refused, and the place keeps what it held.
+    void gdtfFolderIsPlacedOnlyStamped_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("first unpack") << false;
+        QTest::newRow("replacing a folder") << true;
+    }
+    void gdtfFolderIsPlacedOnlyStamped()
+    {
+        QFETCH(bool, replacing);
+        const QString share = data("Tovrek_GDTFs/Share");
+        const QString name = "M@F@V1.2.gdtf";
+        const QString place = data("Tovrek_GDTFs/Converted/M@F@V1.2");
+        GdtfLibrary library;
+        if (replacing) {
+            writeAll(share + "/" + name, gdtfArchive("Old"));
+            QVERIFY(library.unzipGDTF(name, share));
+        }
+        // An archive holding a folder where the stamp goes: the stamp cannot be written.
+        QVERIFY(QDir().mkpath(share));
+        QVERIFY(GdtfBuilder()
+                    .description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"New\"/></GDTF>")
+                    .folder(".archive-stamp/")
+                    .file(".archive-stamp/x", "x")
+                    .write(share + "/" + name));
+        QVERIFY(!library.unzipGDTF(name, share));
+        QCOMPARE(QFileInfo::exists(place), replacing);
+        if (replacing)
+            QVERIFY(GdtfArchiveStamp::read(place).has_value());
+        QCOMPARE(QDir(data("Tovrek_GDTFs/Converted")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 replacing ? QStringList{"M@F@V1.2"} : QStringList());
     }
 };
 
