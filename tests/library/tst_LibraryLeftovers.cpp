@@ -56,6 +56,8 @@ QList<Entry> scene()
         // an unpack's working and set-aside folders
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12Cd", true, true},
         {gdtf + "Converted/.M@F@V1.2.old-xYz789", true, true},
+        // a converted folder taken out of the listing whose deletion did not finish
+        {gdtf + "Converted/.M@F@V1.1.removed", true, true},
         // what stays: packages, archives, converted folders, and every other name
         {fw + "S_F_1.0.TovrekFirmware", false, false},
         {fwLocal + "S_G_2.0.TovrekFirmware", false, false},
@@ -66,6 +68,7 @@ QList<Entry> scene()
         {gdtf + "Share/M@F@V1.2.gdtf.kept", false, true},
         {gdtf + "Converted/M@F@V1.2", true, false},
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12C", true, false},
+        {gdtf + "Converted/M@F@V1.3.removed", true, false},
         {fw + "S_F_1.0.TovrekFirmware.part.old", false, false},
         {fw + "notes.txt.abc123", false, false},
         {fw + "S_F_1.0.TovrekFirmware.backup", false, false},

@@ -34,7 +34,7 @@ const QRegularExpression &leftoverFile()
 const QRegularExpression &leftoverGdtfFolder()
 {
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:unpack|old)-[A-Za-z0-9]{6})")));
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:(?:unpack|old)-[A-Za-z0-9]{6}|removed))")));
     return pattern;
 }
 

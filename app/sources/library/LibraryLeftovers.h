@@ -10,7 +10,8 @@
 //   - a save-file temporary beside a file the program writes (a package, a GDTF
 //     archive, a mapping file, an index): "<file>.<6 letters or digits>";
 //   - a GDTF unpack's working and set-aside folders in the converted folder:
-//     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>".
+//     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>",
+//     and a converted folder taken out of the listing to be deleted: ".<folder>.removed".
 //     A set-aside folder holds the whole folder the unpack was replacing: when no
 //     "<folder>" stands in its place (the end came between moving the one aside and
 //     moving the new one in), or one without its archive stamp (an unpack that ended
