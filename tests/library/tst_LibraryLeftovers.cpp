@@ -411,6 +411,92 @@ private slots:
         QCOMPARE(outcome.restored, newStays ? QStringList() : QStringList{place});
     }
 
+    // Every place a write of the package libraries can end, in the cloud sync (a package
+    // written, landed, recorded, the user's copy it replaces removed; a package that left
+    // the cloud taken out), the user's removal (entry first, then its file) and an import
+    // (packed beside its place; the package it replaces set aside): after the sweep,
+    // a file stays only where the index lists it or where the user may still need it, and
+    // the sweep never writes an index.
+    void packageKillPoints_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("listed");            // the entry's source in the index, -1 none
+        QTest::addColumn<QStringList>("files");     // laid out: "down:" or "local:" + suffix
+        QTest::addColumn<QStringList>("remaining");
+        const QList<QPair<int, QString>> libraries{{int(Library::Firmware), "firmware"},
+                                                   {int(Library::Fixture), "fixture file"},
+                                                   {int(Library::PartsFinder), "parts finder"}};
+        const int cloud = Enums::CLOUD, down = Enums::DOWNLOADED, local = Enums::LOCAL, deleted = Enums::DELETED;
+        for (const auto &[library, name] : libraries) {
+            const auto row = [&](const QString &step, int listed, const QStringList &files, const QStringList &remaining) {
+                QTest::newRow(qPrintable(name + ": " + step)) << library << step << listed << files << remaining;
+            };
+            row("sync: package half written", cloud, {"down:.Ab12Cd"}, {});
+            row("sync: landed, not recorded", cloud, {"down:"}, {});
+            row("sync: landed over the user's copy, not recorded", local, {"down:", "local:"}, {"local:"});
+            row("sync: recorded, the user's copy not yet removed", down, {"down:", "local:"}, {"down:", "local:"});
+            row("sync: left the cloud, entry out, package not yet deleted", -1, {"down:"}, {});
+            row("user removal: marked deleted, copy not yet deleted", deleted, {"down:"}, {"down:"});
+            row("user removal: local entry out, package not yet deleted", -1, {"local:"}, {"local:"});
+            row("import: packed beside its place", local, {"local:", "local:.part"}, {"local:"});
+            row("import: replaced package set aside", local, {"local:", "local:aside"}, {"local:", "local:aside"});
+        }
+    }
+    void packageKillPoints()
+    {
+        QFETCH(int, library);
+        QFETCH(int, listed);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, remaining);
+        struct Form {
+            QString folder;  // below each root
+            QString key;
+            QString listKey;
+            QString (*entry)(int source);
+        };
+        static const QMap<int, Form> forms{
+            {int(Library::Firmware),
+             {"S/F/1.0/", "S_F_1.0.TovrekFirmware", "firmwarefiles",
+              [](int source) { return QStringLiteral("/S/F/1.0|note|0|Tovrek|%1|0|0|0|0|0x0101").arg(source); }}},
+            {int(Library::Fixture),
+             {"S/F/", "F_1.0.TovrekFixture", "fixturefiles",
+              [](int source) { return QStringLiteral("/S/F|%1|0x0101|0|0|0").arg(source); }}},
+            {int(Library::PartsFinder),
+             {"R/P/C/", "R_P_C.TovrekPartsFinder", "partsfinderfiles",
+              [](int source) { return QStringLiteral("/R/P/C|author|0x0101|bin|%1").arg(source); }}},
+        };
+        const Form form = forms.value(library);
+        const auto path = [&](const QString &file) {
+            const bool downloaded = file.startsWith("down:");
+            const QString suffix = file.section(':', 1);
+            const QString base = (downloaded ? LibraryPaths::downloadedRoot(Library(library))
+                                             : LibraryPaths::localRoot(Library(library)))
+                                 + "/" + form.folder;
+            return suffix == "aside" ? base + "." + form.key + ".replaced" : base + form.key + suffix;
+        };
+        for (const QString &file : files)
+            writeAll(path(file), file.toUtf8());
+        QJsonObject list;
+        if (listed >= 0)
+            list.insert(form.key, form.entry(listed));
+        // Another package the library records, so that the list is never empty.
+        list.insert("Other_1.0" + form.key.mid(form.key.indexOf('.')), form.entry(Enums::CLOUD));
+        const QByteArray index = QJsonDocument(QJsonObject{{form.listKey, list}}).toJson();
+        writeAll(LibraryPaths::indexFile(Library(library)), index);
+        if (QTest::currentTestFailed())
+            return;
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QCOMPARE(outcome.indexUnreadable, QStringList());
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(path(file)) == remaining.contains(file), qPrintable(file));
+        QFile written(LibraryPaths::indexFile(Library(library)));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), index);
+    }
+
     // Every place a GDTF unpack can end, for an archive the cloud sync brings first, one
     // it replaces and the user's own archive that changed: the working folder is written
     // whole, the folder it replaces is moved aside, the new one moved in, the aside one
