@@ -897,7 +897,7 @@ private slots:
         QTest::addColumn<QStringList>("errors"); // every error the run reports, in order
         const QString fwIn = "FIRMWARE: 2/2 brought in";
         const QString gAt = "S_G_2.0.TovrekFirmware";
-        QTest::newRow("emulator stopped") << "stopped" << QByteArray() << 0 << QStringList{"Unable to connect"};
+        // A stopped service and a name that does not resolve: errorTexts.
         QTest::newRow("TLS to a plain server") << "tls" << QByteArray() << 0 << QStringList{"Unable to connect"};
         // What the service answers an anonymous read of a container that is not there.
         QTest::newRow("wrong container") << "container" << QByteArray() << 0 << QStringList{"Cloud access refused"};
@@ -935,13 +935,7 @@ private slots:
         QVERIFY(proxy.listen());
         CloudEndpoint endpoint = throughProxy(proxy);
         putManifest(endpoint.containerUrl().toString());
-        if (cause == "stopped") {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            const quint16 closed = probe.serverPort();
-            probe.close();
-            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/acct").arg(closed)));
-        } else if (cause == "tls") {
+        if (cause == "tls") {
             endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://127.0.0.1:%1/%2")
                                                         .arg(m_emulator.port())
                                                         .arg(m_emulator.accountName())));
