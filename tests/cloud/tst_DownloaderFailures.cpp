@@ -109,7 +109,7 @@ public:
     {
         static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
                                               "Package missing in the cloud: ", "GDTF archive refused: ",
-                                              "Package damaged in the cloud: "};
+                                              "Package damaged in the cloud: ", "Cloud service busy: "};
         if (complete())
             return true;
         for (const QString &error : errors)
@@ -883,6 +883,84 @@ private slots:
         QCOMPARE(recorder.errors.first(), error);
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // A cloud the run never reaches, or reaches only in part: each run ends within the
+    // waits it was given, never as complete and never recording a complete run, and its
+    // last word names the cause and, once a library was reached, what became of each
+    // library. What the user had stays, and a stop ends a run held at any request.
+    void unreachableCloudEndsWithItsOutcome_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QByteArray>("target");  // the request the proxy answers with status
+        QTest::addColumn<int>("status");         // 0: the cause alone
+        QTest::addColumn<QStringList>("errors"); // every error the run reports, in order
+        const QString fwIn = "FIRMWARE: 2/2 brought in";
+        const QString gAt = "S_G_2.0.TovrekFirmware";
+        // A stopped service and a name that does not resolve: errorTexts.
+        QTest::newRow("TLS to a plain server") << "tls" << QByteArray() << 0 << QStringList{"Unable to connect"};
+        // What the service answers an anonymous read of a container that is not there.
+        QTest::newRow("wrong container") << "container" << QByteArray() << 0 << QStringList{"Cloud access refused"};
+        QTest::newRow("manifest 500") << "" << QByteArray("Quarvo.xml") << 500 << QStringList{"Cloud service busy"};
+        QTest::newRow("manifest never answered") << "stall" << QByteArray("Quarvo.xml") << 0
+                                                 << QStringList{"Synchronization Error"};
+        QTest::newRow("stopped while the manifest is held") << "stop" << QByteArray("Quarvo.xml") << 0
+                                                            << QStringList{"CANCELLED"};
+        QTest::newRow("fixture list 403") << "" << QByteArray("lists/FixtureEntries.json") << 403
+                                          << QStringList{"Cloud access refused" + outcomeLines(QStringList{fwIn} + NotReached)};
+        QTest::newRow("fixture list 500") << "" << QByteArray("lists/FixtureEntries.json") << 500
+                                          << QStringList{"Cloud service busy" + outcomeLines(QStringList{fwIn} + NotReached)};
+        QTest::newRow("stopped while a list is held") << "stop" << QByteArray("lists/FixtureEntries.json") << 0
+                                                      << QStringList{"CANCELLED" + outcomeLines(QStringList{fwIn} + NotReached)};
+        const QString cutAtG = outcomeLines(QStringList{"FIRMWARE: 1/2 brought in; failed: " + gAt} + NotReached);
+        QTest::newRow("package 403") << "" << QByteArray(gAt.toUtf8()) << 403
+                                     << QStringList{"Cloud access refused: " + gAt + cutAtG};
+        QTest::newRow("stopped while a package is held")
+            << "stop" << QByteArray(gAt.toUtf8()) << 0 << QStringList{"CANCELLED" + cutAtG};
+        const QString skipped = outcomeLines(QStringList{"FIRMWARE: 1/2 brought in; failed: " + gAt, FixtureIn, GdtfIn, PartsFinderIn});
+        QTest::newRow("package 404") << "" << QByteArray(gAt.toUtf8()) << 404
+                                     << QStringList{"Package missing in the cloud: " + gAt,
+                                                    Incomplete + "Package missing in the cloud: " + gAt + skipped};
+        QTest::newRow("package 500") << "" << QByteArray(gAt.toUtf8()) << 500
+                                     << QStringList{"Cloud service busy: " + gAt,
+                                                    Incomplete + "Cloud service busy: " + gAt + skipped};
+    }
+    void unreachableCloudEndsWithItsOutcome()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QStringList, errors);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        CloudEndpoint endpoint = throughProxy(proxy);
+        putManifest(endpoint.containerUrl().toString());
+        if (cause == "tls") {
+            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://127.0.0.1:%1/%2")
+                                                        .arg(m_emulator.port())
+                                                        .arg(m_emulator.accountName())));
+        } else if (cause == "container") {
+            endpoint = CloudEndpoint::injected(endpoint.serviceUrl(), QStringLiteral("nowhere"));
+        } else if (cause == "stall" || cause == "stop") {
+            proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault::Hold});
+        }
+        if (status != 0)
+            proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status,
+                           status == 403 ? "AuthorizationFailure" : status == 404 ? "BlobNotFound" : "InternalError"});
+        auto worker = makeWorker(endpoint);
+        FailureRecorder recorder(worker.get());
+        if (cause == "stop") {
+            QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+            emit worker->stopCloudsync();
+            QTRY_VERIFY_WITH_TIMEOUT(!recorder.errors.isEmpty(), 60000);
+        } else {
+            QVERIFY(recorder.waitEnd());
+        }
+        QCOMPARE(recorder.errors, errors);
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        proxy.release();
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "GdtfBuilder.h"
 #include "gdtf/GdtfLibrary.h"
+#include "library/GdtfArchiveStamp.h"
 #include "library/LibraryLeftovers.h"
 #include "utility/LibraryPaths.h"
 
@@ -55,6 +56,8 @@ QList<Entry> scene()
         // an unpack's working and set-aside folders
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12Cd", true, true},
         {gdtf + "Converted/.M@F@V1.2.old-xYz789", true, true},
+        // a converted folder taken out of the listing whose deletion did not finish
+        {gdtf + "Converted/.M@F@V1.1.removed", true, true},
         // what stays: packages, archives, converted folders, and every other name
         {fw + "S_F_1.0.TovrekFirmware", false, false},
         {fwLocal + "S_G_2.0.TovrekFirmware", false, false},
@@ -65,6 +68,7 @@ QList<Entry> scene()
         {gdtf + "Share/M@F@V1.2.gdtf.kept", false, true},
         {gdtf + "Converted/M@F@V1.2", true, false},
         {gdtf + "Converted/.M@F@V1.2.unpack-Ab12C", true, false},
+        {gdtf + "Converted/M@F@V1.3.removed", true, false},
         {fw + "S_F_1.0.TovrekFirmware.part.old", false, false},
         {fw + "notes.txt.abc123", false, false},
         {fw + "S_F_1.0.TovrekFirmware.backup", false, false},
@@ -91,6 +95,10 @@ void lay(const QList<Entry> &entries)
         if (e.folder) {
             QVERIFY(QDir().mkpath(data(e.path)));
             writeAll(data(e.path) + "/description.xml", "<GDTF/>");
+            // A folder an unpack put in place carries the stamp of its archive.
+            const GdtfArchiveStamp stamp{data("Tovrek_GDTFs/Share"), QFileInfo(e.path).fileName() + ".gdtf", 5, 6};
+            if (!e.leftover)
+                QVERIFY(stamp.write(data(e.path)));
         } else {
             writeAll(data(e.path), "bytes");
         }
@@ -364,17 +372,21 @@ private slots:
 
     // An unpack moves the folder it replaces aside before it moves the new one in: an end
     // between the two leaves no folder in place, and the set-aside one goes back rather
-    // than away (the library keeps what it showed). With a folder in place it is a
-    // leftover.
+    // than away (the library keeps what it showed). With a folder in place that carries
+    // its archive stamp it is a leftover; a folder in place without one is the new one of
+    // an unpack that ended before the stamp, and the set-aside one takes its place.
     void setAsideGdtfFolderGoesBack_data()
     {
         QTest::addColumn<bool>("placeTaken");
-        QTest::newRow("nothing in its place") << false;
-        QTest::newRow("the new folder in its place") << true;
+        QTest::addColumn<bool>("stamped");
+        QTest::newRow("nothing in its place") << false << false;
+        QTest::newRow("the new folder in its place") << true << true;
+        QTest::newRow("the new folder in its place, no stamp") << true << false;
     }
     void setAsideGdtfFolderGoesBack()
     {
         QFETCH(bool, placeTaken);
+        QFETCH(bool, stamped);
         const QString place = data("Tovrek_GDTFs/Converted/M@F@V1.2");
         const QString aside = data("Tovrek_GDTFs/Converted/.M@F@V1.2.old-xYz789");
         const QString working = data("Tovrek_GDTFs/Converted/.M@F@V1.2.unpack-Ab12Cd");
@@ -382,6 +394,10 @@ private slots:
         writeAll(working + "/description.xml", "new");
         if (placeTaken)
             writeAll(place + "/description.xml", "new");
+        if (stamped) {
+            const GdtfArchiveStamp stamp{data("Tovrek_GDTFs/User"), "M@F@V1.2.gdtf", 3, 4};
+            QVERIFY(stamp.write(place));
+        }
         if (QTest::currentTestFailed())
             return;
         const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
@@ -390,8 +406,216 @@ private slots:
         QVERIFY(!QFileInfo::exists(working));
         QFile description(place + "/description.xml");
         QVERIFY(description.open(QIODevice::ReadOnly));
-        QCOMPARE(description.readAll(), placeTaken ? QByteArray("new") : QByteArray("old"));
-        QCOMPARE(outcome.restored, placeTaken ? QStringList() : QStringList{place});
+        const bool newStays = placeTaken && stamped;
+        QCOMPARE(description.readAll(), newStays ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(outcome.restored, newStays ? QStringList() : QStringList{place});
+    }
+
+    // Every place a write of the package libraries can end, in the cloud sync (a package
+    // written, landed, recorded, the user's copy it replaces removed; a package that left
+    // the cloud taken out), the user's removal (entry first, then its file) and an import
+    // (packed beside its place; the package it replaces set aside): after the sweep,
+    // a file stays only where the index lists it or where the user may still need it, and
+    // the sweep never writes an index.
+    void packageKillPoints_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("listed");            // the entry's source in the index, -1 none
+        QTest::addColumn<QStringList>("files");     // laid out: "down:" or "local:" + suffix
+        QTest::addColumn<QStringList>("remaining");
+        const QList<QPair<int, QString>> libraries{{int(Library::Firmware), "firmware"},
+                                                   {int(Library::Fixture), "fixture file"},
+                                                   {int(Library::PartsFinder), "parts finder"}};
+        const int cloud = Enums::CLOUD, down = Enums::DOWNLOADED, local = Enums::LOCAL, deleted = Enums::DELETED;
+        for (const auto &[library, name] : libraries) {
+            const auto row = [&](const QString &step, int listed, const QStringList &files, const QStringList &remaining) {
+                QTest::newRow(qPrintable(name + ": " + step)) << library << step << listed << files << remaining;
+            };
+            row("sync: package half written", cloud, {"down:.Ab12Cd"}, {});
+            row("sync: landed, not recorded", cloud, {"down:"}, {});
+            row("sync: landed over the user's copy, not recorded", local, {"down:", "local:"}, {"local:"});
+            row("sync: recorded, the user's copy not yet removed", down, {"down:", "local:"}, {"down:", "local:"});
+            row("sync: left the cloud, entry out, package not yet deleted", -1, {"down:"}, {});
+            row("user removal: marked deleted, copy not yet deleted", deleted, {"down:"}, {"down:"});
+            row("user removal: local entry out, package not yet deleted", -1, {"local:"}, {"local:"});
+            row("import: packed beside its place", local, {"local:", "local:.part"}, {"local:"});
+            row("import: replaced package set aside", local, {"local:", "local:aside"}, {"local:", "local:aside"});
+        }
+    }
+    void packageKillPoints()
+    {
+        QFETCH(int, library);
+        QFETCH(int, listed);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, remaining);
+        struct Form {
+            QString folder;  // below each root
+            QString key;
+            QString listKey;
+            QString (*entry)(int source);
+        };
+        static const QMap<int, Form> forms{
+            {int(Library::Firmware),
+             {"S/F/1.0/", "S_F_1.0.TovrekFirmware", "firmwarefiles",
+              [](int source) { return QStringLiteral("/S/F/1.0|note|0|Tovrek|%1|0|0|0|0|0x0101").arg(source); }}},
+            {int(Library::Fixture),
+             {"S/F/", "F_1.0.TovrekFixture", "fixturefiles",
+              [](int source) { return QStringLiteral("/S/F|%1|0x0101|0|0|0").arg(source); }}},
+            {int(Library::PartsFinder),
+             {"R/P/C/", "R_P_C.TovrekPartsFinder", "partsfinderfiles",
+              [](int source) { return QStringLiteral("/R/P/C|author|0x0101|bin|%1").arg(source); }}},
+        };
+        const Form form = forms.value(library);
+        const auto path = [&](const QString &file) {
+            const bool downloaded = file.startsWith("down:");
+            const QString suffix = file.section(':', 1);
+            const QString base = (downloaded ? LibraryPaths::downloadedRoot(Library(library))
+                                             : LibraryPaths::localRoot(Library(library)))
+                                 + "/" + form.folder;
+            return suffix == "aside" ? base + "." + form.key + ".replaced" : base + form.key + suffix;
+        };
+        for (const QString &file : files)
+            writeAll(path(file), file.toUtf8());
+        QJsonObject list;
+        if (listed >= 0)
+            list.insert(form.key, form.entry(listed));
+        // Another package the library records, so that the list is never empty.
+        list.insert("Other_1.0" + form.key.mid(form.key.indexOf('.')), form.entry(Enums::CLOUD));
+        const QByteArray index = QJsonDocument(QJsonObject{{form.listKey, list}}).toJson();
+        writeAll(LibraryPaths::indexFile(Library(library)), index);
+        if (QTest::currentTestFailed())
+            return;
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QCOMPARE(outcome.indexUnreadable, QStringList());
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(path(file)) == remaining.contains(file), qPrintable(file));
+        QFile written(LibraryPaths::indexFile(Library(library)));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), index);
+    }
+
+    // Every place a GDTF unpack can end, for an archive the cloud sync brings first, one
+    // it replaces and the user's own archive that changed: the working folder is written
+    // whole, the folder it replaces is moved aside, the new one moved in, the aside one
+    // removed. After the sweep the GDTF page shows what the archive in place holds, or
+    // what the user had before; never a folder without the archive it came from.
+    void gdtfUnpackKillPoints_data()
+    {
+        QTest::addColumn<QString>("source");   // "cloud new", "cloud replace", "user replace"
+        QTest::addColumn<QString>("step");     // how far the unpack came
+        QTest::addColumn<QString>("shown");    // the folder afterwards: "none", "old", "new"
+        QTest::addColumn<QString>("archive");  // the archive afterwards: "none", "old", "new"
+        QTest::newRow("cloud new: archive placed") << "cloud new" << "placed" << "none" << "none";
+        QTest::newRow("cloud new: working folder") << "cloud new" << "working" << "none" << "none";
+        QTest::newRow("cloud new: in place, unstamped") << "cloud new" << "unstamped" << "none" << "none";
+        QTest::newRow("cloud new: in place, stamped") << "cloud new" << "stamped" << "none" << "none";
+        QTest::newRow("cloud replace: working folder") << "cloud replace" << "working" << "old" << "old";
+        QTest::newRow("cloud replace: old set aside") << "cloud replace" << "aside" << "old" << "old";
+        QTest::newRow("cloud replace: in place, unstamped") << "cloud replace" << "unstamped" << "old" << "old";
+        QTest::newRow("cloud replace: in place, stamped") << "cloud replace" << "stamped" << "new" << "new";
+        QTest::newRow("cloud replace: aside removed") << "cloud replace" << "done" << "new" << "new";
+        QTest::newRow("user replace: working folder") << "user replace" << "working" << "old" << "new";
+        QTest::newRow("user replace: old set aside") << "user replace" << "aside" << "old" << "new";
+        QTest::newRow("user replace: in place, unstamped") << "user replace" << "unstamped" << "old" << "new";
+        QTest::newRow("user replace: in place, stamped") << "user replace" << "stamped" << "new" << "new";
+    }
+    void gdtfUnpackKillPoints()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, step);
+        QFETCH(QString, shown);
+        QFETCH(QString, archive);
+        const bool cloud = source.startsWith("cloud");
+        const bool replacing = source.endsWith("replace");
+        const QString name = "M@F@V1.2.gdtf";
+        const QString from = data(cloud ? "Tovrek_GDTFs/Share" : "Tovrek_GDTFs/User");
+        const QString path = from + "/" + name;
+        const QString converted = data("Tovrek_GDTFs/Converted");
+        const QString place = converted + "/M@F@V1.2";
+        const QString aside = converted + "/.M@F@V1.2.old-xYz789";
+        const QByteArray oldArchive = gdtfArchive("Old");
+        const QByteArray newArchive = gdtfArchive("New");
+        GdtfLibrary library;
+        // The index records the old archive as landed; the new one is recorded only
+        // after the run, so a first archive of the cloud is not listed.
+        const QJsonObject list = cloud && replacing ? QJsonObject{{name, "/m|2"}} : QJsonObject();
+        writeAll(LibraryPaths::indexFolder() + "/GDTFEntries.json",
+                 QJsonDocument(QJsonObject{{"gdtffiles", list}}).toJson());
+        if (replacing) {
+            writeAll(path, oldArchive);
+            QVERIFY(library.unzipGDTF(name, from));
+            if (cloud)
+                QVERIFY(QFile::copy(path, LibraryLeftovers::keptArchive(path)));
+        }
+        writeAll(path, newArchive);
+        if (QTest::currentTestFailed())
+            return;
+        const bool newInPlace = step == "unstamped" || step == "stamped" || step == "done";
+        if (step == "aside" || (replacing && newInPlace && step != "done"))
+            QVERIFY(QDir().rename(place, aside));
+        if (newInPlace) {
+            if (QFileInfo::exists(place))
+                QVERIFY(QDir(place).removeRecursively());
+            QVERIFY(library.unzipGDTF(name, from));
+            if (step == "unstamped")
+                QVERIFY(QFile::remove(place + "/.archive-stamp"));
+        }
+        if (step == "working")
+            writeAll(converted + "/.M@F@V1.2.unpack-Ab12Cd/description.xml", "half");
+
+        const LibraryLeftovers::Outcome outcome = LibraryLeftovers::sweep();
+        QCOMPARE(outcome.notRemoved, QStringList());
+        QCOMPARE(QDir(converted).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 shown == "none" ? QStringList() : QStringList{"M@F@V1.2"});
+        if (shown != "none") {
+            QFile description(place + "/description.xml");
+            QVERIFY(description.open(QIODevice::ReadOnly));
+            QVERIFY2(description.readAll().contains(shown == "old" ? "\"Old\"" : "\"New\""), qPrintable(shown));
+        }
+        QCOMPARE(QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 archive == "none" ? QStringList() : QStringList{name});
+        if (archive != "none") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), archive == "old" ? oldArchive : newArchive);
+        }
+    }
+
+    // An unpack puts its folder in place only with the stamp that names its archive:
+    // one whose stamp cannot be written is refused, and the place keeps what it held.
+    void gdtfFolderIsPlacedOnlyStamped_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("first unpack") << false;
+        QTest::newRow("replacing a folder") << true;
+    }
+    void gdtfFolderIsPlacedOnlyStamped()
+    {
+        QFETCH(bool, replacing);
+        const QString share = data("Tovrek_GDTFs/Share");
+        const QString name = "M@F@V1.2.gdtf";
+        const QString place = data("Tovrek_GDTFs/Converted/M@F@V1.2");
+        GdtfLibrary library;
+        if (replacing) {
+            writeAll(share + "/" + name, gdtfArchive("Old"));
+            QVERIFY(library.unzipGDTF(name, share));
+        }
+        // An archive holding a folder where the stamp goes: the stamp cannot be written.
+        QVERIFY(QDir().mkpath(share));
+        QVERIFY(GdtfBuilder()
+                    .description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"New\"/></GDTF>")
+                    .folder(".archive-stamp/")
+                    .file(".archive-stamp/x", "x")
+                    .write(share + "/" + name));
+        QVERIFY(!library.unzipGDTF(name, share));
+        QCOMPARE(QFileInfo::exists(place), replacing);
+        if (replacing)
+            QVERIFY(GdtfArchiveStamp::read(place).has_value());
+        QCOMPARE(QDir(data("Tovrek_GDTFs/Converted")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 replacing ? QStringList{"M@F@V1.2"} : QStringList());
     }
 };
 

@@ -213,7 +213,7 @@ QString GdtfArchive::safeEntryPath(const QByteArray &entryName)
 }
 
 GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QString &convertedFolder,
-                                        const GdtfLimits &limits)
+                                        const GdtfLimits &limits, const GdtfArchiveStamp *stamp)
 {
     using namespace GdtfArchiveDetail;
     Result result;
@@ -262,6 +262,8 @@ GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QStrin
     archive.reset();
     if (!failure.isEmpty())
         return refuse(failure);
+    if (stamp && !stamp->write(temporary.path()))
+        return refuse(QStringLiteral("cannot write the archive stamp"));
 
     // Swap into place: an earlier copy moves aside first and is removed only once
     // the new one stands where it stood.

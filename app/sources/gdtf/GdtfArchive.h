@@ -4,6 +4,8 @@
 
 #include "gdtf/GdtfLimits.h"
 
+class GdtfArchiveStamp;
+
 // Unpacks one ".gdtf" archive (a zip file) into its own folder below the GDTF
 // "Converted" folder, reading it in process. Archives come from the user and from
 // the cloud, so every entry is treated as hostile: names that climb out, absolute
@@ -25,9 +27,12 @@ public:
         QString error;   // why the archive was refused, empty when ok
     };
 
-    // Unpacks archivePath into convertedFolder + "/" + folderName(file name).
+    // Unpacks archivePath into convertedFolder + "/" + folderName(file name). A stamp
+    // given is written into the unpacked folder before it is moved into place, so that
+    // no end of the program can leave the folder in place without it; an archive whose
+    // stamp cannot be written is refused.
     static Result unpack(const QString &archivePath, const QString &convertedFolder,
-                         const GdtfLimits &limits = {});
+                         const GdtfLimits &limits = {}, const GdtfArchiveStamp *stamp = nullptr);
 
     // The converted folder's name for an archive file name (GdtfArchiveStamp's rule,
     // which the library's start-up sweep shares).

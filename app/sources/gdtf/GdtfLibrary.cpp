@@ -178,13 +178,9 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
     QMutexLocker lock(&m_unpackLock);
     const GdtfArchiveStamp stamp = GdtfArchiveStamp::of(sourceDir, fileName);
     const GdtfArchive::Result result =
-        GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits);
+        GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits, &stamp);
     if (!result.ok)
         LOG_WARN("GDTF unpack refused:", fileName, result.error);
-    // Without its stamp the folder still reads whole; it is only not told apart
-    // from one of an earlier version.
-    if (result.ok && !stamp.write(result.folder))
-        LOG_INFO("GDTF archive stamp not written: ", result.folder);
     const QString reason = result.ok ? QString() : result.error;
     QMetaObject::invokeMethod(
         this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);

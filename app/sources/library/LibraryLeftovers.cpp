@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "LogMacros.h"
 #include "library/GdtfArchiveStamp.h"
@@ -33,7 +34,7 @@ const QRegularExpression &leftoverFile()
 const QRegularExpression &leftoverGdtfFolder()
 {
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:unpack|old)-[A-Za-z0-9]{6})")));
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\.[^/]+\.(?:(?:unpack|old)-[A-Za-z0-9]{6}|removed))")));
     return pattern;
 }
 
@@ -176,6 +177,9 @@ void sweepUnrecordedArchives(const QString &indexPath, const QJsonObject &index,
     const QString source = QDir(share).absolutePath();
     const QFileInfoList archives = QDir(share).entryInfoList({QStringLiteral("*.gdtf")},
                                                              QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    QSet<QString> userFolders;
+    for (const QString &name : QDir(gdtfFolder() + QStringLiteral("/User")).entryList(QDir::Files | QDir::Hidden))
+        userFolders.insert(GdtfArchiveStamp::convertedFolderName(name));
     for (const QFileInfo &archive : archives) {
         const QString name = archive.fileName();
         if (leftToLibrary(list.value(name), GdtfSourceField))
@@ -184,7 +188,10 @@ void sweepUnrecordedArchives(const QString &indexPath, const QJsonObject &index,
         const QFileInfo folder(converted + QLatin1Char('/') + stem);
         if (!stem.isEmpty() && folder.isDir() && !folder.isSymLink()) {
             const std::optional<GdtfArchiveStamp> stamp = GdtfArchiveStamp::read(folder.absoluteFilePath());
-            if (stamp && stamp->sourceFolder == source && stamp->fileName == name) {
+            // A folder without a stamp is this archive's unpack that ended before its
+            // stamp was written, unless one of the user's archives has that folder name.
+            if ((stamp && stamp->sourceFolder == source && stamp->fileName == name)
+                || (!stamp && !userFolders.contains(stem))) {
                 remove(folder, outcome);
                 if (QFileInfo::exists(folder.absoluteFilePath()))
                     continue; // the archive stays while its folder does
@@ -202,10 +209,22 @@ void settleSetAsideFolder(const QFileInfo &folder, LibraryLeftovers::Outcome &ou
     const QRegularExpressionMatch match = setAsideGdtfFolder().match(folder.fileName());
     const QString name = match.captured(1);
     const QString place = folder.absolutePath() + QLatin1Char('/') + name;
-    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')) || QFileInfo::exists(place)
-        || QFileInfo(place).isSymLink()) {
+    if (!LibraryPaths::isPlainName(name) || name.startsWith(QLatin1Char('.')) || QFileInfo(place).isSymLink()) {
         remove(folder, outcome);
         return;
+    }
+    const QFileInfo placed(place);
+    if (placed.exists()) {
+        // A folder in its place without a stamp is the new one moved in by an unpack
+        // that ended before its stamp was written: it is not told apart from an older
+        // archive's unpack, so the folder the user had goes back in its place.
+        if (!placed.isDir() || GdtfArchiveStamp::read(place)) {
+            remove(folder, outcome);
+            return;
+        }
+        remove(placed, outcome);
+        if (QFileInfo::exists(place))
+            return;  // the set-aside folder stays for the next start
     }
     if (QDir().rename(folder.absoluteFilePath(), place)) {
         outcome.restored.append(place);

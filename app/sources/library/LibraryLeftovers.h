@@ -10,10 +10,13 @@
 //   - a save-file temporary beside a file the program writes (a package, a GDTF
 //     archive, a mapping file, an index): "<file>.<6 letters or digits>";
 //   - a GDTF unpack's working and set-aside folders in the converted folder:
-//     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>".
+//     ".<folder>.unpack-<6 letters or digits>" and ".<folder>.old-<6 letters or digits>",
+//     and a converted folder taken out of the listing to be deleted: ".<folder>.removed".
 //     A set-aside folder holds the whole folder the unpack was replacing: when no
 //     "<folder>" stands in its place (the end came between moving the one aside and
-//     moving the new one in), it goes back there rather than away.
+//     moving the new one in), or one without its archive stamp (an unpack that ended
+//     before the stamp was written, which cannot be told apart from an older archive's),
+//     it goes back there rather than away.
 // Only names of exactly these forms are touched, never anything else in those folders.
 // - a package the cloud sync stored in its downloaded folder but had not yet recorded
 //   in the index when the program ended (the sync records the packages of a library
@@ -27,7 +30,8 @@
 // - a GDTF archive the cloud sync put in its "Share" folder but had not yet recorded in
 //   the GDTF index (the sync records the archives of the list together, after each was
 //   unpacked): a "Share" archive the index does not list, or lists as still in the
-//   cloud, with the converted folder stamped as unpacked from it. The next sync fetches
+//   cloud, with the converted folder stamped as unpacked from it, or without a stamp
+//   when no archive of the user has that folder's name. The next sync fetches
 //   and unpacks it again. As above, an index that is absent or holds no list keeps the
 //   folder as it is.
 // A library whose index file is there but cannot be read is left as it is: what it
