@@ -18,8 +18,11 @@ if(ORBANIS_QMLTESTRUNNER)
       COMMAND ${ORBANIS_ISOLATE} ${ORBANIS_QMLTESTRUNNER} -platform offscreen
               -import ${_orbanis_qml_imports} -input ${_qml_test})
     set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 900
-      # a file that does not compile must fail too, whatever the exit code says
-      FAIL_REGULAR_EXPRESSION "FAIL!  :;produced [0-9]+ error")
+      # a file that does not compile must fail too, whatever the exit code says; so does
+      # a script error or a handler or binding without its member on the way (a view
+      # that reads what its object lacks, or a stand-in that lags behind the real one)
+      FAIL_REGULAR_EXPRESSION
+        "FAIL!  :;produced [0-9]+ error;TypeError: ;ReferenceError: ;Cannot read property;in Connections element;Unable to assign \\[undefined\\];[Bb]inding loop")
   endforeach()
 else()
   message(WARNING "qmltestrunner not found: the QML tests are not registered")

@@ -220,11 +220,13 @@ Item {
 
     // ---------------------------------------------------------------- what a person sees
     // After each page or popup is shown, every visible control on screen is checked the
-    // way a person reads it: no text cut ("…") or drawn wider than its control, and
-    // text colour against what lies behind it at a contrast ratio of at least 4.5:1.
-    // Table cells elide by design and are not checked for cut text. Each finding is
-    // printed as "SMOKE SCREEN <step>: <what>"; a picture of each screen is saved in the
-    // folder beside this file (the test runs a copy of it in the build folder).
+    // way a person reads it: no text cut ("…") or drawn wider than its control, no
+    // script value ("undefined", "NaN", "[object …]", "null") or stand-in text shown
+    // where a text belongs, and text colour against what lies behind it at a contrast
+    // ratio of at least 4.5:1. Table cells elide by design and are not checked for cut
+    // text. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture of each
+    // screen is saved in the folder beside this file (the test runs a copy of it in the
+    // build folder).
     property int pictureCount: 0
     readonly property real minimumContrast: 4.5
 
@@ -284,10 +286,15 @@ Item {
         var p = item.mapToItem(window.contentItem, 0, 0)
         return p.x < window.width && p.y < window.height && p.x + item.width > 0 && p.y + item.height > 0
     }
+    readonly property var strayText: /\bundefined\b|\bNaN\b|\[object \w+\]|^\s*null\s*$|\bTODO\b|\bLorem\b/
     function checkItem(item, found) {
         if (!item || !shownOnScreen(item))
             return
         var isText = item.truncated !== undefined && item.text !== undefined && item.contentWidth !== undefined
+        // a script value that reached the screen instead of the text meant for it, or a
+        // text left as a stand-in (in cells too, and in fields and buttons)
+        if (typeof item.text === "string" && strayText.test(item.text))
+            found.push("stray text " + describe(item))
         if (isText && String(item.text).length > 0 && !insideTable(item)) {
             if (item.truncated)
                 found.push("cut text " + describe(item))

@@ -21,6 +21,17 @@ QtObject {
     function clearFilter() { StandInLog.record("RDM_ConfigureObj.clearFilter", true) }
     // s49-tplwin: the template window's template table and its configure run
     property var templateTableModel: null
+    // the fixture configuration views' other tables and the scene editor: none in these
+    // tests, so the views read null rather than a member the stand-in lacks
+    property var templateTableModelSortFilter: null
+    property var fcSelectViewTableSelectionModel: null
+    property var autoIncrTableModel: null
+    property var autoIncrModelSortFilter: null
+    property var autoIncrTableSelectionModel: null
+    property var createTableModel: null
+    property var stShowModelSortFilter: null
+    property var stShowTimingModelSortFilter: null
+    property var stShowTimingTableSelectionModel: null
     property string settingsTemplateProgressMsg: ""
     property int settingsTemplateProgress: 0
     signal settingTemplateDone(bool status)

@@ -16,6 +16,8 @@ QtObject {
     property int settingsTemplateProgress: 0
     signal openAICPage()
     signal settingTemplateDone(bool status)
+    // an identify switch some fixtures did not take
+    signal identifyNotTaken(bool on, int targets, var missed, bool stale)
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])
     }
