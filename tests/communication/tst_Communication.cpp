@@ -158,6 +158,47 @@ private slots:
         QVERIFY(values(device).isEmpty());
     }
 
+    // A failed version read closes the cable. Held open by another (the RDM page while
+    // the page frame asks for the version), the holder's link is dead: the next poll
+    // reports the cable lost once, then present, so that it is opened anew. Opened for
+    // the read alone and closed by its reader, nothing is left to report.
+    void failedVersionReadOfAHeldCable_data()
+    {
+        QTest::addColumn<bool>("closedByReader");
+        QTest::addColumn<QList<int>>("polls");
+        QTest::newRow("held by another") << false << QList<int>{1, 0};
+        QTest::newRow("closed by its reader") << true << QList<int>{};
+    }
+    void failedVersionReadOfAHeldCable()
+    {
+        QFETCH(bool, closedByReader);
+        QFETCH(QList<int>, polls);
+        Rig rig;
+        QCOMPARE(rig.facade->deviceInit(), 1);
+        CommunicationThread *poller = rig.facade->cableThread();
+        QSignalSpy device(rig.facade.get(), &Communication::deviceStatus);
+        poller->queryDevice();
+        QCOMPARE(values(device), QList<int>{0});
+
+        rig.cable->setDescriptorFails(true);
+        QCOMPARE(rig.facade->getFWVersion(), 0);
+        QVERIFY(!rig.cable->isOpen());
+        rig.cable->setDescriptorFails(false);
+        if (closedByReader)
+            rig.facade->closeDevice();
+        QList<int> seen;
+        for (int i = 0; i < 3; ++i) {
+            poller->queryDevice();
+            seen += values(device);
+        }
+        QCOMPARE(seen, polls);
+        QVERIFY(rig.facade->isConnected());
+        rig.facade->closeDevice();
+        QCOMPARE(rig.facade->deviceInit(), 1);
+        uint32_t transferred = 0;
+        QVERIFY(rig.facade->writeControlTransfer(0x40, 0x1C, 1, 0, nullptr, 0, &transferred));
+    }
+
     void heldDfuPollProbesNothing()
     {
         Rig rig;

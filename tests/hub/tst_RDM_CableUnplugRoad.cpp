@@ -394,6 +394,62 @@ private slots:
         QVERIFY2(!log.contains("identify off not confirmed"), log.right(3000).constData());
     }
 
+    // Pulled and put back many times in quick succession: some changes fall between two
+    // polls, some while the program still stops or starts RDM on the cable, some while
+    // the fixtures are being read. Once it stays in, the program ends on one live
+    // handle with RDM on, and every fixture is read afresh from the cable that is there.
+    void rapidReplugs()
+    {
+        Road road;
+        QVERIFY(road.open());
+        QRandomGenerator random(73);
+        int recordedAtLastPull = 0;
+        for (int i = 0; i < 24; ++i) {
+            const bool present = i % 2 == 1;
+            if (!present)
+                recordedAtLastPull = int(road.recorded.size());
+            road.rig.cable->setPresent(present);
+            QTest::qWait(int(random.bounded(150)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedAtLastPull), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
+        QVERIFY(road.rig.cable->isOpen());
+        QVERIFY(!road.rig.cable->isOpenHandleStale());
+        QVERIFY(road.rig.cable->rdmMode());
+        QVERIFY(road.rig.communication->getDeviceInitStatus());
+        QTRY_COMPARE_WITH_TIMEOUT(road.dfu->dfuVersion(), QStringLiteral("102"), kWait);
+    }
+
+    // The cable stays in, but one read of its firmware version fails (the page frame
+    // asks for it each time the cable is reported; a cable slow to answer lets it time
+    // out). The failed read lets go of the handle the RDM page works on: the page must
+    // not go on with a link that can never answer again. The fixtures leave the table
+    // and, once the cable answers again, come back on one fresh open, with the version
+    // of the cable shown again.
+    void versionReadFailsWhileThePageWorks()
+    {
+        Road road;
+        QVERIFY(road.open());
+        const int opensBefore = road.opens();
+        const int recordedBefore = int(road.recorded.size());
+        road.rig.cable->setDescriptorFails(true);
+        road.dfu->getFWVersion(); // as the page frame does when the cable is reported
+        QVERIFY(!road.rig.cable->isOpen());
+        QCOMPARE(road.dfu->dfuVersion(), QString()); // no version claimed for it
+        road.rig.cable->setDescriptorFails(false);
+
+        QTRY_VERIFY_WITH_TIMEOUT(road.everyFixtureRecordedSince(recordedBefore), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+        for (qint64 uid : kUids)
+            QVERIFY(road.removed.contains(uid)); // gone from the table in between
+        QVERIFY(road.controller->isUsbRdmStarted());
+        QVERIFY(road.rig.cable->isOpen());
+        QVERIFY(road.rig.cable->rdmMode());
+        QCOMPARE(road.opens(), opensBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(road.dfu->dfuVersion(), QStringLiteral("102"), kWait);
+    }
+
     // Put back, but the first opens are refused (the system has not yet given the
     // program its rights to the new device): the presence poll reports the cable only
     // once, so the program tries the open again by itself, and the fixtures come back.

@@ -8,11 +8,13 @@
 #include "TestFamilyDevice.h"
 #include "TovrekImageBuilder.h"
 #include "communication/Communication.h"
+#include "communication/DfuModel.h"
 #include "firmware/device/BaseDevice.h"
 #include "firmware/device/Locker.h"
 #include "firmware/device/TovrekDevice.h"
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
+#include "rdm/transport/RDM_USB_Communication.h"
 #include "TestLog.h"
 #include "utility/LibraryPaths.h"
 
@@ -436,6 +438,48 @@ private slots:
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, QList<int>{5});
+    }
+
+    // The cable pulled during an upload, or after one, and put back: the cable that is
+    // back is not taken for the one the upload opened. What the user does next with it
+    // works: the page frame reads its firmware version, the RDM page opens it and
+    // switches RDM on.
+    void cablePutBackAfterAnUploadWorks_data()
+    {
+        QTest::addColumn<bool>("duringTheUpload");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::newRow("pulled during the upload") << true << QList<int>{5};
+        QTest::newRow("pulled after the upload") << false << QList<int>{4};
+    }
+    void cablePutBackAfterAnUploadWorks()
+    {
+        QFETCH(bool, duringTheUpload);
+        QFETCH(QList<int>, statuses);
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        if (duringTheUpload)
+            rig.cable->faultAtBulk(2, SimulatedCable::BulkFault::Unplug);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, statuses);
+        if (!duringTheUpload)
+            rig.cable->setPresent(false);
+        CommunicationThread *poller = rig.comm->cableThread();
+        poller->queryDevice();
+        rig.cable->setPresent(true);
+        poller->queryDevice();
+        poller->queryDevice();
+        QVERIFY(rig.comm->isConnected());
+
+        QCOMPARE(DfuModel::readCableVersion(*rig.comm), 0x0102);
+        RDM_USB_Communication link(nullptr, rig.comm.get(), RDM_USB_Timings{1, 1});
+        if (!link.getDeviceInitStatus())
+            QCOMPARE(link.init_Device(), 1);
+        QVERIFY(link.send_Start_RDM_Message());
+        QVERIFY(rig.cable->rdmMode());
+        QVERIFY(rig.cable->isOpen());
+        QVERIFY(!rig.cable->isOpenHandleStale());
     }
 
     // Boot mode: the boot-mode set-up waits for the user; a cancel there ends the

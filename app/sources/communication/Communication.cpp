@@ -59,7 +59,7 @@ void Communication::closeDevice()
 {
     LOG_FUNCTION();
     m_open.store(false);
-    m_thread->deleteDevice();
+    m_thread->closeByHolder();
 }
 
 int Communication::getFWVersion()

@@ -64,6 +64,7 @@ int CommunicationThread::deviceInit()
         return 0;
     }
     LOG_INFO(QStringLiteral(" Handle Created "));
+    m_handleLost.store(false);
     m_open.store(true);
     LOG_INFO(QStringLiteral("Device initing success "));
 
@@ -91,6 +92,12 @@ int CommunicationThread::deviceInit()
     return 1;
 }
 
+void CommunicationThread::closeByHolder()
+{
+    m_handleLost.store(false);
+    deleteDevice();
+}
+
 void CommunicationThread::deleteDevice()
 {
     LOG_FUNCTION();
@@ -111,6 +118,12 @@ void CommunicationThread::queryDevice()
 {
     LOG_FUNCTION();
     if (m_device->isPresent()) {
+        if (m_handleLost.exchange(false)) {
+            LOG_INFO(QStringLiteral("The open cable was let go after a failed read; it is reported lost once"));
+            m_device->close();
+            emit deviceStatus(Disconnected);
+            return;
+        }
         if (m_device->isOpenHandleStale()) {
             // The cable went and came back (or another took its place) between two
             // polls: the handle still held is dead, and the program would go on using
@@ -280,6 +293,9 @@ int CommunicationThread::getFWVersion()
     m_lastError.store(rc);
     LOG_INFO(QStringLiteral("Error among LastError %1").arg(rc));
     LOG_INFO(QStringLiteral("or lengthReceived %1").arg(received));
+    const bool wasOpen = m_device->isOpen();
     deleteDevice();
+    if (wasOpen)
+        m_handleLost.store(true);
     return 0;
 }

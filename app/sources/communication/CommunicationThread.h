@@ -47,6 +47,8 @@ public:
 
     int deviceInit();
     void deleteDevice();
+    // Closes the cable for the one that holds it open: nothing is left to report lost.
+    void closeByHolder();
     int isConnected();
     bool writeControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *buffer,
                               uint16_t length, uint32_t *transferred);
@@ -86,6 +88,12 @@ private:
     std::atomic<bool> m_exit{false};
     std::atomic<interfaceType> m_interfaceType{NoInterface};
     std::atomic<int> m_lastError{0};
+    // A failed firmware-version read let go of a handle someone had opened (the RDM page's
+    // link, while the page frame asked for the version). Its holder would go on with a
+    // link that can never answer: the next presence poll reports the cable lost once, as
+    // for a handle whose cable went, so that the cable is opened anew. A new open or a
+    // close by the holder ends it.
+    std::atomic<bool> m_handleLost{false};
 
     // The DFU poll task runs on the global thread pool while the cable is absent.
     std::atomic<bool> m_dfuPollRunning{false};

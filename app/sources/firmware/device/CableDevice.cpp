@@ -42,6 +42,10 @@ void CableDevice::setFirmwareFiles(QStringList files)
     LOG_INFO(QStringLiteral("void __cdecl %1::setFirmwareFiles(class QStringList)")
                  .arg(QString::fromLatin1(metaObject()->className())),
              files);
+    // The last upload let go of the cable at its end: one that follows on this device
+    // without a new init opens it again.
+    if (!m_worker->cable()->getDeviceInitStatus())
+        m_worker->cable()->deviceInit();
     m_total = 0;
     m_current = 0;
     emitProgress();
@@ -99,5 +103,10 @@ void CableDevice::onUploadEnded(int outcome, quint64 generation)
     if (!m_uploadOpen || generation != m_generation)
         return;
     m_uploadOpen = false;
+    // The upload opened the cable and lets go of it at its end. A handle kept open
+    // would outlive a cable pulled and put back, and whatever opens the cable next
+    // would take it for the live one. Closed before the report: an update started on
+    // that news opens the cable anew.
+    m_worker->cable()->closeDevice();
     emit uploadEnded(outcome);
 }

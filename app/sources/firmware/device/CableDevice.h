@@ -22,7 +22,8 @@ public:
     // Opens the cable and makes sure the worker runs; answered by initCompleted().
     void init() override;
     // Resets the progress and hands the list to the worker, which counts the units
-    // on its own thread and parses the first file.
+    // on its own thread and parses the first file. Opens the cable again when the
+    // last upload's end has closed it. Each upload closes the cable at its end.
     void setFirmwareFiles(QStringList files) override;
     // Starts the upload of the current file.
     void writeData() override;
