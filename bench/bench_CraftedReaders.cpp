@@ -17,14 +17,20 @@
 // - a GDTF mode of many channels sharing the DMX channel name their functions give as
 //   mode master: the mode reading with the default limits and without a link limit;
 // - a GDTF description of 16 MB of one element repeated (wheel slots, wheels, channel
-//   functions of one channel): the peak memory each reading adds, with the default
-//   limits and, for the wheels, without their limits.
+//   functions of one channel), and one of 64 MB of channel sets of one function: the
+//   peak memory each reading adds, with the default limits and, for the wheels,
+//   without their limits;
+// - a package descriptor just under its size limit, of many listed files, many empty
+//   elements or many elements of as many attributes as accepted: the peak memory of
+//   the descriptor reader, a file list, the firmware upload's reader and an import.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -263,7 +269,7 @@ double childPeakMB(const std::function<void()> &work)
 void BM_GdtfElementFlood(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const qsizetype size = 16 * 1024 * 1024;
+    qsizetype size = 16 * 1024 * 1024;
     QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\">";
     QByteArray piece, close;
     switch (state.range(0)) {
@@ -276,6 +282,17 @@ void BM_GdtfElementFlood(benchmark::State &state)
         xml += "<Wheels>";
         piece = "<Wheel Name=\"W\"><Slot Name=\"S\"/></Wheel>";
         close = "</Wheels>";
+        break;
+    case 3:
+    case 4:
+        xml += "<DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\" "
+               "InitialFunction=\"D.D.F\"><LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"F\">";
+        piece = "<ChannelSet Name=\"Open\" DMXFrom=\"12/1\"/>";
+        close = "</ChannelFunction></LogicalChannel></DMXChannel></DMXChannels></DMXMode></DMXModes>";
+        // Near the description limit, or as many sets as one mode may have (the
+        // function counts with its four filler sets).
+        size = state.range(0) == 3 ? GdtfLimits().maxDescriptionBytes - 4096
+                                   : xml.size() + close.size() + 32 + (GdtfLimits().maxModeEntries - 5) * piece.size();
         break;
     default:
         xml += "<DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\" "
@@ -297,9 +314,61 @@ void BM_GdtfElementFlood(benchmark::State &state)
         state.counters["view_peak_MB"] = childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x"); });
         state.counters["mode_peak_MB"] =
             childPeakMB([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+        if (state.range(0) >= 3)
+            state.counters["sets_read_MB"] =
+                std::min<qsizetype>(xml.size(), GdtfLimits().maxModeEntries * piece.size()) / (1024.0 * 1024.0);
         if (state.range(0) < 2)
             state.counters["view_unlimited_peak_MB"] =
                 childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x", unlimited); });
+    }
+}
+
+void BM_DescriptorPeak(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray document = "<?xml version=\"1.0\"?><root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\" "
+                          "DeviceModelID=\"0x1\" Manufacturer=\"Tovrek RDM\"/>";
+    const QByteArray close = "</root>";
+    QByteArray piece;
+    switch (state.range(0)) {
+    case 0:
+        piece = "<FirmwareFile Name=\"/S/F/V/firmware.bin\"/>";
+        break;
+    case 1:
+        piece = "<a/>";
+        break;
+    default:
+        piece = "<a";
+        for (int i = 0; i < 64; ++i)
+            piece += " a" + QByteArray::number(i) + "=\"\"";
+        piece += "/>";
+        break;
+    }
+    document += piece.repeated((ParseXML::MaxDescriptorBytes - document.size() - close.size()) / piece.size()) + close;
+    const QString path = dir.filePath(QStringLiteral("S/F/V/S_F_V.xml"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        qFatal("cannot write the bench descriptor");
+    file.close();
+    const QString package = dir.filePath(QStringLiteral("S_F_V.TovrekFirmware"));
+    if (!FolderCompressor().packFolderToFile(QFileInfo(path).path(), package))
+        qFatal("cannot write the bench package");
+    for (auto _ : state) {
+        state.counters["input_kB"] = document.size() / 1024.0;
+        state.counters["descriptor_reader_peak_MB"] = childPeakMB([&] {
+            if (!ParseXML().readXML(path))
+                qFatal("the descriptor was not read");
+        });
+        state.counters["file_list_peak_MB"] = childPeakMB([&] { ParseXML().extractFwFiles(path); });
+        state.counters["firmware_descriptor_peak_MB"] = childPeakMB([&] {
+            if (!Firmware_Upload_Info().readDescriptor(document))
+                qFatal("the firmware descriptor was not read");
+        });
+        state.counters["import_peak_MB"] = childPeakMB([&] {
+            ParseXML().readPackage(package, QStringLiteral("S_F_V.TovrekFirmware"), false,
+                                   dir.filePath(QStringLiteral("import")));
+        });
     }
 }
 } // namespace
@@ -310,4 +379,5 @@ BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageRecordFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescriptorWideElement)->Args({5000, 0})->Args({20000, 0})->Args({5000, 1})->Args({20000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfSharedModeMaster)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdtfElementFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfElementFlood)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptorPeak)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -315,6 +315,63 @@ private slots:
         QCOMPARE(ParseXML::getAttributeValueListInsideXMLFile("FirmwareFile", "Name", lookup).size(), refused ? 0 : 1);
     }
 
+    // The elements the descriptor readers take names and files from: at any depth below
+    // the root, never the root itself, by the names as written (a prefix is part of the
+    // name); each name from the last details element. A descriptor that is not
+    // well-formed gives nothing.
+    void elementsTheReadersTake_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");  // empty: refused
+        QTest::addColumn<int>("files");    // listed firmware files kept
+        const QByteArray details = "<FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>";
+        const QByteArray file = "<FirmwareFile Name=\"/S/F/V/a.MU3\"/>";
+        const QString key = QStringLiteral("S_F_V.TovrekFirmware");
+        QTest::newRow("flat") << "<root>" + details + file + "</root>" << key << 1;
+        QTest::newRow("nested") << "<root><g><h>" + details + "</h>" + file + "</g><i>" + file + "</i></root>" << key << 2;
+        QTest::newRow("root is the details")
+            << "<FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\">" + file + "</FirmwareDetails>" << QString()
+            << 1;
+        QTest::newRow("root is a listed file")
+            << "<FirmwareFile Name=\"/S/F/V/a.MU3\">" + details + "</FirmwareFile>" << key << 0;
+        QTest::newRow("the last details give the names")
+            << "<root><FirmwareDetails Series=\"A\" Fixture=\"B\" Version=\"W\"/>" + details + "</root>" << key << 0;
+        QTest::newRow("the last details lack a name")
+            << "<root>" + details + "<FirmwareDetails Series=\"S\" Version=\"V\"/></root>" << QString() << 0;
+        QTest::newRow("prefixed elements")
+            << QByteArray("<root xmlns:p=\"u\"><p:FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>"
+                          "<p:FirmwareFile Name=\"/S/F/V/a.MU3\"/></root>")
+            << QString() << 0;
+        QTest::newRow("prefixed attributes beside plain ones")
+            << QByteArray("<root xmlns:p=\"u\"><FirmwareDetails p:Series=\"X\" Series=\"S\" Fixture=\"F\" Version=\"V\"/>"
+                          "<FirmwareFile p:Name=\"/S/F/V/b\" Name=\"/S/F/V/a.MU3\"/></root>")
+            << key << 1;
+        QTest::newRow("character references")
+            << QByteArray("<root><FirmwareDetails Series=\"&#83;\" Fixture=\"F\" Version=\"V\"/>"
+                          "<FirmwareFile Name=\"/S/F/V/&#97;.MU3\"/></root>")
+            << key << 1;
+        QTest::newRow("broken after the details") << "<root>" + details + file + "<x></root>" << QString() << 0;
+        QTest::newRow("a second root") << "<root>" + details + file + "</root><root/>" << QString() << 0;
+    }
+    void elementsTheReadersTake()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        QFETCH(int, files);
+        QTemporaryDir lib;
+        const QString path = writeText(lib.filePath("S/F/V/S_F_V.xml"), text);
+        ParseXML reader;
+        QSignalSpy entries(&reader, &ParseXML::addEntries);
+        QCOMPARE(reader.readXML(path), !key.isEmpty());
+        QCOMPARE(entries.count(), key.isEmpty() ? 0 : 1);
+        if (!key.isEmpty())
+            QCOMPARE(entries.at(0).at(0).toString(), key);
+        const QStringList listed = reader.extractFwFiles(path);
+        QCOMPARE(listed.size(), files);
+        for (const QString &name : listed)
+            QCOMPARE(name, QDir::cleanPath(lib.path()) + "/S/F/V/a.MU3");
+    }
+
     void staleNamesAreNotReused()
     {
         QTemporaryDir dir;

@@ -195,6 +195,17 @@ struct ModeReading
 // The "dummy" sets every function is kept with, two before its sets and two after.
 constexpr int fillerSets = 4;
 
+// The byte count of a set's "DMXFrom"; the two every real set gives are shared texts,
+// not one allocation of their own per set.
+QString resolutionText(const QString &text)
+{
+    if (text == QLatin1String("1"))
+        return QStringLiteral("1");
+    if (text == QLatin1String("2"))
+        return QStringLiteral("2");
+    return text;
+}
+
 // The channel elements of the DMX mode the reader stands on.
 ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits)
 {
@@ -310,7 +321,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 set.name = attribute(reader, QLatin1String("Name"));
                 const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
                 if (from.size() == 2) {
-                    set.resolution = from.last();
+                    set.resolution = resolutionText(from.last());
                     if (set.resolution == QLatin1String("1"))
                         set.value8 = quint8(dmxValue(from.first()));
                     else
@@ -471,18 +482,41 @@ qint64 modeMasterLinks(const QList<StandAlone_Channel> &channels)
     return links;
 }
 
+// The texts of set values in one reading: one shared text for each 8-bit value, where
+// a function of thousands of sets would otherwise keep three texts of its own per set.
+class ValueTexts
+{
+public:
+    QString operator()(qint64 value)
+    {
+        if (value < 0 || value >= m_small.size())
+            return QString::number(value);
+        QString &text = m_small[value];
+        if (text.isNull())
+            text = QString::number(value);
+        return text;
+    }
+
+private:
+    QList<QString> m_small = QList<QString>(256);
+};
+
 // Builds the set lists, ranges and limits of one function; largest and the range of
 // the function before it run along the channel.
-void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest)
+void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest, ValueTexts &texts)
 {
     const QList<StandAlone_ChannelSet> &sets = function.sets;
     // Set values and centre values are kept per set here (an unnamed set holds an
-    // empty text), so they stay parallel to the sets until the clean-up.
+    // empty text), so they stay parallel to the sets until the clean-up. Every list is
+    // made at its final size at once: grown by appending, each would hold up to twice
+    // the room it needs.
     QStringList values;
     QStringList centres;
     QStringList names;
     QStringList colours;
     QStringList images;
+    for (QStringList *list : {&values, &centres, &names, &colours, &images})
+        list->reserve(sets.size());
     qint64 offset = 0;
     qint64 previous = 0;
     qint32 smallest = -1;
@@ -513,8 +547,8 @@ void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest)
         if (previous + 1 == value)
             offset = 0;
         shown = (measured ? value : set.value16) + offset;
-        values.append(QString::number(shown));
-        centres.append(QString::number(value));
+        values.append(texts(shown));
+        centres.append(texts(value));
         colours.append(set.slotColour);
         images.append(set.slotImage);
         offset = 0;
@@ -538,21 +572,32 @@ void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest)
             continue;
         const qint64 here = values.at(i - 1).toLongLong();
         const qint64 there = values.at(i).toLongLong();
-        centres[i - 1] = QString::number(here + std::abs((1 + here - there) / 2));
+        centres[i - 1] = texts(here + std::abs((1 + here - there) / 2));
     }
 
-    // Clean-up: the unnamed sets go.
-    QList<StandAlone_ChannelSet> kept;
+    // Clean-up: the unnamed sets go. Without one the sets are kept as they are, not
+    // copied: a copy would hold the function's sets twice until it replaced them.
     QStringList keptValues;
     QStringList keptCentres;
-    for (int i = 0; i < sets.size(); ++i) {
-        if (sets.at(i).name.isEmpty())
-            continue;
-        kept.append(sets.at(i));
-        keptValues.append(values.at(i));
-        keptCentres.append(centres.at(i));
+    if (names.size() == sets.size()) {
+        keptValues = values;
+        keptCentres = centres;
+    } else {
+        QList<StandAlone_ChannelSet> kept;
+        for (QStringList *list : {&keptValues, &keptCentres})
+            list->reserve(names.size());
+        kept.reserve(names.size());
+        for (int i = 0; i < sets.size(); ++i) {
+            if (sets.at(i).name.isEmpty())
+                continue;
+            kept.append(sets.at(i));
+            keptValues.append(values.at(i));
+            keptCentres.append(centres.at(i));
+        }
+        function.sets = kept;
     }
-    function.sets = kept;
+    values.clear();
+    centres.clear();
     function.setNames = names;
     function.setValues = keptValues;
     function.setCentreValues = keptCentres;
@@ -560,6 +605,7 @@ void buildSetLists(StandAlone_ChannelFunction &function, qint32 &channelLargest)
     function.setImages = images;
 
     function.pairedValues = {QStringLiteral("0"), QStringLiteral("0")};
+    function.pairedValues.reserve(2 * keptValues.size());
     for (int i = 2; i < keptValues.size() - 2 && keptValues.size() == keptCentres.size(); ++i)
         function.pairedValues << keptValues.at(i) << keptCentres.at(i);
     function.pairedValues << QStringLiteral("0") << QStringLiteral("0");
@@ -580,6 +626,7 @@ void finishChannels(GdtfLinkInfo &area)
     QList<StandAlone_Channel> &channels = area.channels;
     // Channels by their DMX channel name, for the mode-master links.
     QHash<QString, QList<int>> byDmxName;
+    ValueTexts texts;
     for (int j = 0; j < channels.size(); ++j)
         byDmxName[channels.at(j).dmxChannelName].append(j);
     for (int c = 0; c < channels.size(); ++c) {
@@ -611,7 +658,7 @@ void finishChannels(GdtfLinkInfo &area)
                 channel.initialFunctionIndex = k;
                 channel.value = function.defaultValue;
             }
-            buildSetLists(function, channelLargest);
+            buildSetLists(function, channelLargest, texts);
 
             if (k >= 1) {
                 StandAlone_ChannelFunction &before = channel.functions[k - 1];

@@ -12,6 +12,7 @@
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
 #include "utility/UntrustedXml.h"
+#include "library/DescriptorElements.h"
 #include "library/IndexEntryFields.h"
 #include "library/LibraryIndexFacts.h"
 #include "library/LibraryIndexFile.h"
@@ -101,19 +102,17 @@ void streamAttribute(const QString &path, const QString &tag, const QString &att
         ZLOG_AT(level, function, " -> Failed to parse XML:", reader.errorString());
 }
 
-// Reads attribute of every element named tag below element: into the text the table
-// names for it, else through other. Each value read is logged.
+// Reads attribute of every element named tag that elements read: into the text the
+// table names for it, else through other. Each value read is logged.
 template<typename Owner, typename Other>
-void readAttribute(Owner *owner, const QDomElement &element, const QString &tag, const QString &attribute,
+void readAttribute(Owner *owner, const DescriptorElements &elements, const QString &tag, const QString &attribute,
                    std::initializer_list<std::pair<const char *, QString Owner::*>> texts, Other other)
 {
     QString Owner::*text = nullptr;
     for (const auto &[name, member] : texts)
         if (attribute == QLatin1String(name))
             text = member;
-    const QDomNodeList nodes = element.elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QString value = nodes.at(i).toElement().attribute(attribute);
+    for (const QString &value : elements.values(tag, attribute)) {
         LOG_INFO(tag, attribute, value);
         if (text)
             owner->*text = value;
@@ -228,7 +227,7 @@ bool ParseXML::writeXmlFile(const QDomDocument &doc)
 
 // ---- reading -----------------------------------------------------------------------------
 
-bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char *operation) const
+bool ParseXML::loadDescriptor(const QString &path, DescriptorElements &elements, const char *operation) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -256,16 +255,16 @@ bool ParseXML::loadDescriptor(const QString &path, QDomDocument &doc, const char
         LOG_INFO("Failed to load the file for reading.", path, "document type declarations are not accepted");
         return false;
     }
-    if (!doc.setContent(bytes)) {
+    if (!elements.read(bytes)) {
         LOG_INFO("Failed to load the file for reading.", path);
         return false;
     }
     return true;
 }
 
-void ParseXML::retrievElements(const QDomElement &element, const QString &tag, const QString &attribute)
+void ParseXML::retrievElements(const DescriptorElements &elements, const QString &tag, const QString &attribute)
 {
-    ParseXMLDetail::readAttribute(this, element, tag, attribute,
+    ParseXMLDetail::readAttribute(this, elements, tag, attribute,
                                   {{"Series", &ParseXML::m_series}, {"Fixture", &ParseXML::m_fixture},
                                    {"Version", &ParseXML::m_version}, {"BootMode", &ParseXML::m_bootMode},
                                    {"DeviceModelID", &ParseXML::m_deviceModelID},
@@ -286,10 +285,18 @@ void ParseXML::retrievElements(const QDomElement &element, const QString &tag, c
 bool ParseXML::readXML(const QString &path)
 {
     using namespace ParseXMLDetail;
-    QDomDocument doc;
-    if (!loadDescriptor(path, doc, "readXML"))
+    const QString name = QStringLiteral("Name");
+    DescriptorElements top({{QStringLiteral("FirmwareDetails"),
+                             {QStringLiteral("Series"), QStringLiteral("Fixture"), QStringLiteral("Version"),
+                              QStringLiteral("BootMode"), QStringLiteral("DeviceModelID"),
+                              QStringLiteral("BootLoaderDeviceModelID"), QStringLiteral("Manufacturer"),
+                              QStringLiteral("UpdateViaDMX"), QStringLiteral("UpdateViaNetwork")}},
+                            {QStringLiteral("FirmwareFile"), {name}},
+                            {QStringLiteral("SupportFile"), {name}},
+                            {QStringLiteral("BankFile"), {name}},
+                            {QStringLiteral("K7FWFile"), {name}}});
+    if (!loadDescriptor(path, top, "readXML"))
         return false;
-    const QDomElement top = doc.firstChildElement();
     // The texts of an earlier read never stand in for this one.
     m_series.clear();
     m_fixture.clear();
@@ -299,7 +306,7 @@ bool ParseXML::readXML(const QString &path)
     m_bootLoaderDeviceModelID.clear();
     m_manufacturer.clear();
     m_viaDMX = m_viaNetwork = false;
-    if (top.elementsByTagName(QStringLiteral("FirmwareDetails")).isEmpty()) {
+    if (top.count(QStringLiteral("FirmwareDetails")) == 0) {
         LOG_WARN("Refused firmware descriptor without FirmwareDetails:", path);
         return false;
     }
@@ -346,9 +353,9 @@ bool ParseXML::readXML(const QString &path)
     return true;
 }
 
-void ParseXML::retrievElementsOfPF(const QDomElement &element, const QString &tag, const QString &attribute)
+void ParseXML::retrievElementsOfPF(const DescriptorElements &elements, const QString &tag, const QString &attribute)
 {
-    ParseXMLDetail::readAttribute(this, element, tag, attribute,
+    ParseXMLDetail::readAttribute(this, elements, tag, attribute,
                                   {{"Range", &ParseXML::m_range}, {"Fixture", &ParseXML::m_product},
                                    {"Component", &ParseXML::m_component}, {"AuthorInfo", &ParseXML::m_author},
                                    {"DeviceModelID", &ParseXML::m_pfDeviceModelID}},
@@ -368,10 +375,12 @@ void ParseXML::retrievElementsOfPF(const QDomElement &element, const QString &ta
 bool ParseXML::readXMLofPF(const QString &path)
 {
     using namespace ParseXMLDetail;
-    QDomDocument doc;
-    if (!loadDescriptor(path, doc, "readXML"))
+    DescriptorElements top({{QStringLiteral("PartsFinderDetails"),
+                             {QStringLiteral("Range"), QStringLiteral("Fixture"), QStringLiteral("Component"),
+                              QStringLiteral("DeviceModelID"), QStringLiteral("AuthorInfo")}},
+                            {QStringLiteral("PartsFinderFile"), {QStringLiteral("Name")}}});
+    if (!loadDescriptor(path, top, "readXML"))
         return false;
-    const QDomElement top = doc.firstChildElement();
     for (QString *text : {&m_range, &m_product, &m_component, &m_payloadType, &m_pfKey, &m_pfPath, &m_author,
                           &m_pfDeviceModelID, &m_lastPfFileName})
         text->clear();
@@ -401,13 +410,11 @@ QStringList ParseXML::fileList(const QString &path, const QString &tag, const ch
     const QString folder = QFileInfo(path).absolutePath();
     m_libraryRoot = QDir::cleanPath(folder + QStringLiteral("/../../.."));
     QStringList files;
-    QDomDocument doc;
-    if (!loadDescriptor(path, doc, operation))
+    DescriptorElements elements({{tag, {QStringLiteral("Name")}}});
+    if (!loadDescriptor(path, elements, operation))
         return files;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QDomNodeList nodes = doc.firstChildElement().elementsByTagName(tag);
-    for (int i = 0; i < nodes.size(); ++i) {
-        const QString name = nodes.at(i).toElement().attribute(QStringLiteral("Name"));
+    for (const QString &name : elements.values(tag, QStringLiteral("Name"))) {
         // A listed file must lie in the descriptor's own folder: "/" + the three
         // names of that folder + "/" + a plain file name.
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));

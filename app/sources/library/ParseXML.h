@@ -14,6 +14,8 @@
 #include "library/FwToken.h"
 #include "library/PfToken.h"
 
+class DescriptorElements;
+
 // Reads and writes the package descriptor XML of firmware and parts-finder packages,
 // and imports a package by unpacking it and reading its descriptor. Start-up keeps one
 // process-wide instance for the QML pages ("XMLParse"); importers make their own.
@@ -117,9 +119,10 @@ signals:
     void addPfEntries(QString key, PfToken value);
 
 private:
-    bool loadDescriptor(const QString &path, QDomDocument &doc, const char *operation) const;
-    void retrievElements(const QDomElement &element, const QString &tag, const QString &attribute);
-    void retrievElementsOfPF(const QDomElement &element, const QString &tag, const QString &attribute);
+    // Reads the descriptor at path into elements, after the checks every reader makes.
+    bool loadDescriptor(const QString &path, DescriptorElements &elements, const char *operation) const;
+    void retrievElements(const DescriptorElements &elements, const QString &tag, const QString &attribute);
+    void retrievElementsOfPF(const DescriptorElements &elements, const QString &tag, const QString &attribute);
     QStringList fileList(const QString &path, const QString &tag, const char *operation);
     // Copies the picked files of one list into the work folder; their "Name" values
     // ("/" + entry path + "/" + file name) are appended to names. False on any failure.

@@ -262,6 +262,34 @@ private slots:
         QVERIFY(!noVersion.readDescriptor("not xml"));
     }
 
+    // The details are taken from the last details element below the root, at any depth,
+    // by its name as written, also when the text goes wrong after it.
+    void descriptorDetailsElement_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fixture");  // empty: nothing read
+        const QByteArray details = "<FirmwareDetails DeviceModelID=\"1\" Version=\"1.0.0\" Fixture=\"N\"/>";
+        QTest::newRow("nested") << "<Package><a><b>" + details + "</b></a></Package>" << "N";
+        QTest::newRow("the root") << details << QString();
+        QTest::newRow("prefixed")
+            << QByteArray("<Package xmlns:p=\"u\"><p:FirmwareDetails DeviceModelID=\"1\" Version=\"1.0.0\" "
+                          "Fixture=\"N\"/></Package>")
+            << QString();
+        QTest::newRow("the last lacks the version")
+            << "<Package>" + details + "<FirmwareDetails DeviceModelID=\"1\" Fixture=\"M\"/></Package>" << QString();
+        QTest::newRow("broken off after the details") << "<Package>" + details + "<x>" << "N";
+        QTest::newRow("broken before the details") << "<Package><x></y>" + details + "</Package>" << QString();
+    }
+    void descriptorDetailsElement()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fixture);
+        Firmware_Upload_Info info;
+        QCOMPARE(info.readDescriptor(text), !fixture.isEmpty());
+        QCOMPARE(info.fixtureName, fixture);
+        QCOMPARE(info.deviceModelIDs, fixture.isEmpty() ? QList<ushort>{} : QList<ushort>{1});
+    }
+
     // Descriptors come from packages: a declaration whose entities would expand, or a
     // text past the descriptor limit, is refused before it is parsed; a real one is
     // read and only its size reaches the log, never its text.

@@ -1,11 +1,11 @@
 #include "firmware/rdm/Firmware_Upload_Info.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
 #include "LogMacros.h"
+#include "library/DescriptorElements.h"
 #include "library/ParseXML.h"
 #include "utility/UntrustedXml.h"
 
@@ -68,17 +68,21 @@ bool Firmware_Upload_Info::readDescriptor(const QByteArray &descriptorText)
         LOG_INFO("Firmware descriptor refused:", why);
         return false;
     }
-    QDomDocument doc;
-    doc.setContent(descriptorText);
-    QString models, bootModels, versionText, fixture;
-    const QDomNodeList details = doc.firstChildElement().elementsByTagName(QStringLiteral("FirmwareDetails"));
-    for (int i = 0; i < details.size(); ++i) {
-        const QDomElement e = details.at(i).toElement();
-        models = e.attribute(QStringLiteral("DeviceModelID"));
-        bootModels = e.attribute(QStringLiteral("BootLoaderDeviceModelID"));
-        versionText = e.attribute(QStringLiteral("Version"));
-        fixture = e.attribute(QStringLiteral("Fixture"));
-    }
+    // The last details element read gives the details, also when the text breaks off
+    // or goes wrong after it.
+    const QString tag = QStringLiteral("FirmwareDetails");
+    DescriptorElements details({{tag,
+                                 {QStringLiteral("DeviceModelID"), QStringLiteral("BootLoaderDeviceModelID"),
+                                  QStringLiteral("Version"), QStringLiteral("Fixture")}}});
+    details.read(descriptorText);
+    const auto last = [&](const char *attribute) {
+        const QStringList values = details.values(tag, QString::fromLatin1(attribute));
+        return values.isEmpty() ? QString() : values.constLast();
+    };
+    const QString models = last("DeviceModelID");
+    const QString bootModels = last("BootLoaderDeviceModelID");
+    const QString versionText = last("Version");
+    const QString fixture = last("Fixture");
     if (models.isEmpty() || versionText.isEmpty()) {
         LOG_INFO(" Firmware upload details are empty");
         return false;
