@@ -390,6 +390,66 @@ private slots:
         QVERIFY(!viewShown("createEditView"));
     }
 
+    // RUN SHOW, then STOP SHOW while fixture A refuses the Blackout: A would go on
+    // playing the show once the controller is gone, so the page names it, and not B,
+    // which stopped. Leaving then puts both fixtures' saved modes back.
+    void showStopRefusedIsNamed()
+    {
+        QTRY_VERIFY(viewShown("selectView"));
+        for (qint64 uid : {kPageRigA, kPageRigB}) {
+            const int row = table()->getRowValueFromList(uid);
+            QVERIFY(row >= 0);
+            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
+            if (!ticked(row))
+                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
+            QTRY_VERIFY(ticked(row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
+        QVERIFY(click(QStringLiteral("createButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+        auto state = [this](const SimStandAloneModel &m) {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            return m.state();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelA).dmxLostMode, quint8(0), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelB).dmxLostMode, quint8(0), 30000);
+
+        QObject *status = m_host->findChild<QObject *>(QStringLiteral("sceneStatusDialog"));
+        QVERIFY(status);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("runShow")), 20000);
+        QVERIFY(click(QStringLiteral("runShow")));
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelB).playback, QByteArray::fromHex("ffffff"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->property("messageText").toString(),
+                                  QStringLiteral("Disconnect DMX cable from fixtures to start show"), 30000);
+        QVERIFY(QMetaObject::invokeMethod(status, "okButtonPressed"));
+        QTRY_VERIFY(!status->property("visible").toBool());
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            m_rig.find(kPageRigA)->addFault(SimFault{SimFault::Nack, RDM_Pid::DMX_LOST_MODE, 0x0006, 0});
+        }
+        QVERIFY(click(QStringLiteral("runShow"))); // now STOP SHOW
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelB).dmxLostMode, quint8(2), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->property("visible").toBool(), 30000);
+        const QString shown = status->property("messageText").toString();
+        QVERIFY2(shown.contains(QStringLiteral("The show could not be stopped")), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::number(kPageRigA, 16)), qPrintable(shown));
+        QVERIFY2(!shown.contains(QString::number(kPageRigB, 16)), qPrintable(shown));
+        QCOMPARE(state(*m_modelA).dmxLostMode, quint8(0));
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            m_rig.find(kPageRigA)->clearFaults();
+        }
+        QVERIFY(QMetaObject::invokeMethod(status, "okButtonPressed"));
+        QTRY_VERIFY(!status->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(cfg(), "backToStandAloneSelect"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewShown("selectView"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelA).dmxLostMode, kPageRigLostMode, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelB).dmxLostMode, kPageRigLostMode, 30000);
+    }
+
     // A mode picked from the cell's list reaches the fixture (last: a mode change makes
     // the fixture wait for its new channels before it can be programmed).
     // A dragged header border of the selection table stores the column's width for the

@@ -51,15 +51,23 @@ class TestRDM_SetTimingRoad : public QObject
         // The RDM page's parameter setter, beside the show as in the program.
         std::unique_ptr<RDM_ParametersSet> setter;
 
+        // The sub-device of the cable's fixture that is programmed (0: its root device).
+        ushort cableSub = 0;
+
         // The modes each fixture had before programming: cable (Full Output,
-        // Individual), Art-Net (Hold Last State, Sync Host).
-        bool build(StandAlone_ShowTimings timings = {})
+        // Individual), Art-Net (Hold Last State, Sync Host). With a sub-device programmed
+        // on the cable, that sub-device keeps its modes apart from its root, which holds
+        // Hold Last State and Individual and is no part of the show.
+        bool build(StandAlone_ShowTimings timings = {}, ushort cableSubDevice = 0)
         {
-            cableFixture = &rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, 0, 1);
+            cableSub = cableSubDevice;
+            cableFixture = &rig.addFullFixtureOn(SimLinkRig::Link::Cable, kCable, cableSub, 1);
             cable = std::make_unique<SimStandAloneModel>(*cableFixture, 5, 3);
             netFixture = &rig.addFullFixtureOn(SimLinkRig::Link::ArtNet, kNet, 0, 2);
             net = std::make_unique<SimStandAloneModel>(*netFixture, 5, 3);
-            cable->setModes(3, 0);
+            if (cableSub != 0)
+                cable->setModes(1, 0);
+            cable->setModes(3, 0, cableSub);
             net->setModes(1, 1);
             if (!rig.start())
                 return false;
@@ -67,7 +75,7 @@ class TestRDM_SetTimingRoad : public QObject
             editor = std::make_unique<RDM_CreateTableModel>(table.get());
             QObject::connect(table.get(), &RDM_SelectTableModel::emitExistingFixtureRemoved, editor.get(),
                              &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
-            QList<RDM_ConfigParameters> rows{F::fixture(kCable, 0, USB_CABLE, 3),
+            QList<RDM_ConfigParameters> rows{F::fixture(kCable, cableSub, USB_CABLE, 3),
                                              F::fixture(kNet, 0, SimLinkRig::typeOf(SimLinkRig::Link::ArtNet), 3)};
             rows[0].dmxLostMode.setRead(3);
             rows[0].standAloneMode.setRead(0);
@@ -79,7 +87,7 @@ class TestRDM_SetTimingRoad : public QObject
             StandAlone_SceneStore store;
             for (RDM_ConfigParameters &r : rows) {
                 F::ready(r, 0, 3, 5);
-                store[QString::number(r.devUID.value)][0].scenes = F::scenes(F::rawChannels({1, 2, 3}), 3);
+                store[QString::number(r.devUID.value)][r.subDevice].scenes = F::scenes(F::rawChannels({1, 2, 3}), 3);
             }
             table->setEditorContent(rows, store);
             editor->onNewFixtureParametersReceived();
@@ -233,11 +241,21 @@ private slots:
     }
 
     // The show runs stand-alone in both fixtures with the Art-Net fixture as host, and
-    // stops with Blackout as what they do without a controller.
+    // stops with Blackout as what they do without a controller. A module (sub-device)
+    // of a fixture plays and stops on its own: the stop reaches that module, not the
+    // root device, which is no part of the show and keeps its mode.
+    void showStartAndStop_data()
+    {
+        QTest::addColumn<ushort>("cableSub");
+        QTest::newRow("root devices") << ushort(0);
+        QTest::newRow("sub-device on the cable") << ushort(1);
+    }
     void showStartAndStop()
     {
+        QFETCH(ushort, cableSub);
         Road road;
-        QVERIFY(road.build());
+        QVERIFY(road.build({}, cableSub));
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
         QSignalSpy disconnect(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage);
         road.timing->startShow();
         QVERIFY(road.settle());
@@ -252,16 +270,79 @@ private slots:
             QCOMPARE(int(s.available), 3);
             QCOMPARE(s.playback, QByteArray::fromHex("ffffff"));
             QVERIFY(!s.manual);
-            QCOMPARE(s.dmxLostMode, uint8_t(0));
         }
-        QCOMPARE(road.net->state().standAloneMode, uint8_t(1)); // Sync Host
-        QCOMPARE(road.cable->state().standAloneMode, uint8_t(2)); // Sync Client
+        QCOMPARE(road.cable->state().dmxLostModeOf(cableSub), uint8_t(0));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(0));
+        // The host: the Art-Net fixture, unless a module (sub-device) comes first.
+        QCOMPARE(road.net->state().standAloneMode, uint8_t(cableSub != 0 ? 2 : 1)); // Sync Host 1, Client 2
+        QCOMPARE(road.cable->state().standAloneModeOf(cableSub), uint8_t(cableSub != 0 ? 1 : 2));
 
         road.timing->stopShow();
         QVERIFY(road.settle());
         QVERIFY(!road.timing->showRunning());
-        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(2));
+        QCOMPARE(road.cable->state().dmxLostModeOf(cableSub), uint8_t(2));
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+        if (cableSub != 0)
+            QCOMPARE(road.cable->state().dmxLostMode, uint8_t(1)); // the root as it was
+        QVERIFY(road.settle());
+        QCOMPARE(failed.size(), 0);
+    }
+
+    // A fixture that refuses the stop's Blackout, never answers it, answers ACK and
+    // keeps Stand-Alone, or was unplugged while the show ran goes on playing the show
+    // once the controller is gone: it is named on the page; the other fixture, which
+    // stopped, is not.
+    void refusedShowStopIsNamed_data()
+    {
+        QTest::addColumn<int>("fault"); // 0 refused, 1 kept, 2 silent, 3 gone
+        QTest::addColumn<ushort>("cableSub");
+        QTest::newRow("refused") << 0 << ushort(0);
+        QTest::newRow("kept") << 1 << ushort(0);
+        QTest::newRow("no answer") << 2 << ushort(0);
+        QTest::newRow("gone") << 3 << ushort(0);
+        QTest::newRow("kept by a sub-device") << 1 << ushort(1);
+    }
+    void refusedShowStopIsNamed()
+    {
+        QFETCH(int, fault);
+        QFETCH(ushort, cableSub);
+        QList<QString> order; // outlive the road, whose editor reports into them
+        QObject receiver;
+        Road road;
+        QVERIFY(road.build({}, cableSub));
+        QSignalSpy started(road.editor.get(), &RDM_CreateTableModel::emitDisconnectMessage);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QVERIFY(road.timing->showRunning());
+        // The start's own message has come before the stop's are recorded.
+        QTRY_COMPARE(started.size(), 1);
+        QCOMPARE(road.cable->state().dmxLostModeOf(cableSub), uint8_t(0));
+        if (fault == 0) {
+            road.refuse(SimLinkRig::Link::Cable, kDmxLostMode);
+        } else if (fault == 1) {
+            road.ignore(SimLinkRig::Link::Cable, kDmxLostMode);
+        } else if (fault == 2) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            road.cableFixture->addFault(SimFault{SimFault::Silent, kDmxLostMode, 0, 0});
+        } else {
+            {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+                road.rig.busOf(SimLinkRig::Link::Cable).remove(kCable);
+            }
+            road.table->onExistingFixtureDisconnected(kCable, cableSub);
+            QTRY_COMPARE(road.table->editorFixtures().size(), 1);
+        }
+        road.recordShowMessages(&receiver, order);
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+        QTRY_VERIFY2(!order.isEmpty(), "nothing named");
+        QVERIFY2(order.size() == 1, qPrintable(order.join(QStringLiteral(" | "))));
+        QVERIFY2(order.first().startsWith(QStringLiteral("The show could not be stopped")), qPrintable(order.first()));
+        QVERIFY2(order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
+        QVERIFY2(!order.first().contains(QString::number(kNet, 16)), qPrintable(order.first()));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+        QCOMPARE(road.cable->state().dmxLostModeOf(cableSub), uint8_t(0));
+        QVERIFY(!road.timing->showRunning());
     }
 
     // The show's start gives the Art-Net fixture universe 1 through its node: a node that

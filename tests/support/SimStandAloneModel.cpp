@@ -101,25 +101,31 @@ SimStandAloneModel::SimStandAloneModel(SimRdmResponder &fixture, int maxPresets,
                                               s->state.playback = q.data;
                                               return Reply::ack();
                                           }});
-    auto byteParameter = [s, logged](uint8_t State::*member, uint8_t highest) {
-        return SimRdmResponder::PidHandlers{[s, logged, member](SimRdmResponder &, const Request &q) {
+    // The mode the request's sub-device holds: its own when it has one, else the root's.
+    using SubModes = QMap<uint16_t, uint8_t> State::*;
+    auto byteParameter = [s, logged](uint8_t State::*member, SubModes subMember, uint8_t highest) {
+        auto held = [s, member, subMember](uint16_t subDevice) -> uint8_t & {
+            QMap<uint16_t, uint8_t> &own = s->state.*subMember;
+            return subDevice != 0 && own.contains(subDevice) ? own[subDevice] : s->state.*member;
+        };
+        return SimRdmResponder::PidHandlers{[s, logged, held](SimRdmResponder &, const Request &q) {
                                                 std::lock_guard lock(s->lock);
                                                 logged(q);
-                                                return Reply::ack(QByteArray(1, char(s->state.*member)));
+                                                return Reply::ack(QByteArray(1, char(held(q.subDevice))));
                                             },
-                                            [s, logged, member, highest](SimRdmResponder &, const Request &q) {
+                                            [s, logged, held, highest](SimRdmResponder &, const Request &q) {
                                                 std::lock_guard lock(s->lock);
                                                 logged(q);
                                                 if (q.data.size() != 1)
                                                     return Reply::nack(kFormatError);
                                                 if (uint8_t(q.data[0]) > highest)
                                                     return Reply::nack(kDataOutOfRange);
-                                                s->state.*member = uint8_t(q.data[0]);
+                                                held(q.subDevice) = uint8_t(q.data[0]);
                                                 return Reply::ack();
                                             }};
     };
-    fixture.setHandlers(kDmxLostMode, byteParameter(&State::dmxLostMode, 3));
-    fixture.setHandlers(kStandAloneMode, byteParameter(&State::standAloneMode, 2));
+    fixture.setHandlers(kDmxLostMode, byteParameter(&State::dmxLostMode, &State::subDmxLostMode, 3));
+    fixture.setHandlers(kStandAloneMode, byteParameter(&State::standAloneMode, &State::subStandAloneMode, 2));
 }
 
 QByteArray SimStandAloneModel::shownOutput() const
@@ -134,11 +140,16 @@ SimStandAloneModel::State SimStandAloneModel::state() const
     return m_shared->state;
 }
 
-void SimStandAloneModel::setModes(uint8_t dmxLostMode, uint8_t standAloneMode)
+void SimStandAloneModel::setModes(uint8_t dmxLostMode, uint8_t standAloneMode, uint16_t subDevice)
 {
     std::lock_guard lock(m_shared->lock);
-    m_shared->state.dmxLostMode = dmxLostMode;
-    m_shared->state.standAloneMode = standAloneMode;
+    if (subDevice == 0) {
+        m_shared->state.dmxLostMode = dmxLostMode;
+        m_shared->state.standAloneMode = standAloneMode;
+        return;
+    }
+    m_shared->state.subDmxLostMode.insert(subDevice, dmxLostMode);
+    m_shared->state.subStandAloneMode.insert(subDevice, standAloneMode);
 }
 
 void SimStandAloneModel::storePreset(int scene, const QByteArray &data)

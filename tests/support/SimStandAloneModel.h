@@ -17,7 +17,10 @@
 // channel output 0x8220 (flag, then values; GET gives the output), PRESET_PLAYBACK
 // (3 or 9 bytes, also as a maker broadcast to sub-device 0xFFFF), the DMX lost mode
 // 0x810C and the stand-alone mode 0x8101. Every command it took is logged. A preset's
-// read can be made to fail (refused, or no answer) while its SET still works.
+// read can be made to fail (refused, or no answer) while its SET still works. A
+// sub-device given modes of its own (setModes with its number) keeps the two modes apart
+// from the root's, as a module of a multi-part fixture does; every other sub-device
+// shares the root's.
 //
 // The state is shared with the handlers; read it while holding the bus's mutex or
 // once the workers are done.
@@ -39,8 +42,18 @@ public:
         bool manual = false;
         QByteArray output;             // the channel values shown now
         QByteArray playback;           // the last PRESET_PLAYBACK data
-        uint8_t dmxLostMode = 1;
+        uint8_t dmxLostMode = 1;     // the root's (and of sub-devices without their own)
         uint8_t standAloneMode = 0;
+        QMap<uint16_t, uint8_t> subDmxLostMode;  // sub-devices with modes of their own
+        QMap<uint16_t, uint8_t> subStandAloneMode;
+        uint8_t dmxLostModeOf(uint16_t subDevice) const
+        {
+            return subDmxLostMode.value(subDevice, dmxLostMode);
+        }
+        uint8_t standAloneModeOf(uint16_t subDevice) const
+        {
+            return subStandAloneMode.value(subDevice, standAloneMode);
+        }
         QList<Command> log;
         // Presets whose GET is refused (NACK, false) or never answered (true).
         QMap<int, bool> unreadable;
@@ -51,7 +64,7 @@ public:
     // What the fixture shows now: the manual output while manual mode is on.
     QByteArray shownOutput() const;
     State state() const;
-    void setModes(uint8_t dmxLostMode, uint8_t standAloneMode);
+    void setModes(uint8_t dmxLostMode, uint8_t standAloneMode, uint16_t subDevice = 0);
     // Stores a preset as if captured (the whole CAPTURE_PRESET data).
     void storePreset(int scene, const QByteArray &data);
     // The GET of preset `scene` is refused with a NACK, or (silent) never answered.

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
@@ -965,6 +966,7 @@ void RDM_SetTiming::startShowThread()
                 universeNotTaken.append(QStringLiteral("%1 (no answer)").arg(universeFixtures.at(k)));
         }
     }
+    m_showFixtures = fixtures;
     m_showRunning = true;
     if (!notStarted.isEmpty())
         LOG_WARN("Show not started in", notStarted);
@@ -997,18 +999,51 @@ void RDM_SetTiming::stopShowThread()
     // back, which a second Blackout would undo.
     if (!m_showRunning)
         return;
-    stopShowFixtures();
+    const QStringList notStopped = stopShowFixtures();
     if (m_sceneEditor)
         m_sceneEditor->setScene(0);
+    if (notStopped.isEmpty())
+        return;
+    LOG_WARN("Show not stopped in", notStopped);
+    const QString failure = QStringLiteral("The show could not be stopped in fixture(s) %1.")
+                                .arg(notStopped.join(QStringLiteral(", ")));
+    onGui([this, failure] {
+        if (m_sceneEditor)
+            emit m_sceneEditor->emitFailedMessage(failure);
+    });
 }
 
-void RDM_SetTiming::stopShowFixtures()
+QStringList RDM_SetTiming::stopShowFixtures(QList<QPair<qlonglong, ushort>> *notStoppedKeys)
 {
+    // Each fixture or module of the show gets Blackout on the sub-device it plays on: a
+    // module keeps its own mode, and the root's would leave it playing the show. A
+    // fixture that refuses, does not answer or keeps Stand-Alone still plays the show
+    // once the controller is gone, and is named.
+    // The fixtures the show was started in, also those that left the editor since (one
+    // unplugged still plays the show once plugged in without a controller), and any
+    // the editor holds now.
+    QList<RDM_ConfigParameters> targets = std::exchange(m_showFixtures, {});
+    for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
+        const bool listed = std::any_of(targets.cbegin(), targets.cend(), [&r](const RDM_ConfigParameters &t) {
+            return t.devUID.value == r.devUID.value && t.subDevice == r.subDevice;
+        });
+        if (!listed)
+            targets.append(r);
+    }
+    QStringList notStopped;
     if (m_editor.commands) {
-        for (const RDM_ConfigParameters &r : m_editor.fixtures())
-            m_editor.commands->setOffline(r.devUID.value, 2, 0);
+        StandAlone_Commands *commands = m_editor.commands;
+        for (const RDM_ConfigParameters &r : std::as_const(targets)) {
+            if (commands->holdsMode(commands->setOffline(r.devUID.value, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE,
+                                    r.devUID.value, r.subDevice, 2))
+                continue;
+            notStopped.append(StandAlone_Commands::fixtureText(r));
+            if (notStoppedKeys)
+                notStoppedKeys->append({r.devUID.value, r.subDevice});
+        }
     }
     m_showRunning = false;
+    return notStopped;
 }
 
 void RDM_SetTiming::addScene(bool isStopRequested)
@@ -1082,8 +1117,11 @@ QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     // come after the restore and leave every fixture in Blackout.
     // (Without the editor's scene reset: its live sends would turn manual output on
     // again after this job.)
+    // A fixture the stop did not reach is put right by the restore below when its
+    // DMX lost mode was saved; otherwise it is named.
+    QList<QPair<qlonglong, ushort>> notStopped;
     if (m_showRunning)
-        stopShowFixtures();
+        stopShowFixtures(&notStopped);
     stopPreviewThread();
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     // A fixture that refused a step keeps its manual output, its scenes or the modes
@@ -1105,6 +1143,10 @@ QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     // editor (set to Blackout when programming started) and those that left it.
     const StandAlone_Commands::RestoreMap saved =
         m_editor.commands ? m_editor.commands->restoreMap() : StandAlone_Commands::RestoreMap();
+    for (const auto &key : std::as_const(notStopped)) {
+        if (!saved.value(key).dmxLostMode && !notReset.contains(key))
+            notReset.append(key);
+    }
     if (m_editor.commands) {
         for (const auto &key : m_editor.commands->restoreFixtureStates())
             if (!notReset.contains(key))

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -187,7 +188,9 @@ private:
     void stopPreviewThread();
     void setPreviewRunning(bool on);
     // The show ends: every fixture set to black out when it has no controller.
-    void stopShowFixtures();
+    // Blackout for every fixture of the show; the fixtures that do not hold it, named
+    // (and their UID and sub-device in `notStoppedKeys` when given).
+    QStringList stopShowFixtures(QList<QPair<qlonglong, ushort>> *notStoppedKeys = nullptr);
     // The scene editor's current scene, faders and lists announced again.
     void editorRefresh();
     RDM_Communication *transportFor(int connectionType) const;
@@ -211,6 +214,8 @@ private:
     std::atomic<bool> m_stepped{false};
     std::atomic<bool> m_previewRunning{false};
     std::atomic<bool> m_showRunning{false};
+    // The fixtures the running show was started in (used by the job lane only).
+    QList<RDM_ConfigParameters> m_showFixtures;
     QPointer<RDM_CreateTableModel> m_sceneEditor;
     RDM_Communication *m_usb = nullptr;
     RDM_Communication *m_artNet = nullptr;
