@@ -12,7 +12,7 @@
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 
-using C = RDM_ParameterCatalog;
+using Cat = RDM_ParameterCatalog;
 using Link = SimLinkRig::Link;
 
 namespace {
@@ -66,7 +66,7 @@ private slots:
         struct Case
         {
             const char *what;
-            C::Cell cell;
+            Cat::Cell cell;
             std::size_t given;
             bool stored;
             qint64 expected;
@@ -79,7 +79,7 @@ private slots:
             {"word, one byte", D::word(&R::fixtureId), 1, false, 7},
             {"limit, three bytes", D::limit(&R::panLimitMin), 3, false, 7},
             {"text", D::text(&R::label), 5, false, 0},
-            {"no cell", C::Cell{}, 5, false, 0},
+            {"no cell", Cat::Cell{}, 5, false, 0},
         };
         for (const Case &c : cases) {
             R record;
@@ -100,7 +100,7 @@ private slots:
         const QHash<QString, QStringList> lists = pageLists();
         QVERIFY(lists.size() > 40);
         int named = 0;
-        for (const C::Entry &e : C::entries()) {
+        for (const Cat::Entry &e : Cat::entries()) {
             if (!e.labels.listName)
                 continue;
             ++named;
@@ -118,15 +118,15 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
-        QTest::newRow("UCM") << int(C::Tab::Ucm) << 17 << 24;
-        QTest::newRow("Light & Color") << int(C::Tab::LightColor) << 26 << 36;
-        QTest::newRow("Control") << int(C::Tab::Control) << 38 << 48;
-        QTest::newRow("Display") << int(C::Tab::Display) << 50 << 54;
-        QTest::newRow("Power") << int(C::Tab::Power) << 56 << 68;
-        QTest::newRow("Outdoor") << int(C::Tab::Outdoor) << 70 << 70;
-        QTest::newRow("Pan/Tilt Limits") << int(C::Tab::PanTiltLimits) << 72 << 76;
-        QTest::newRow("Details") << int(C::Tab::Details) << 78 << 87;
-        QTest::newRow("Service") << int(C::Tab::Service) << 89 << 97;
+        QTest::newRow("UCM") << int(Cat::Tab::Ucm) << 17 << 24;
+        QTest::newRow("Light & Color") << int(Cat::Tab::LightColor) << 26 << 36;
+        QTest::newRow("Control") << int(Cat::Tab::Control) << 38 << 48;
+        QTest::newRow("Display") << int(Cat::Tab::Display) << 50 << 54;
+        QTest::newRow("Power") << int(Cat::Tab::Power) << 56 << 68;
+        QTest::newRow("Outdoor") << int(Cat::Tab::Outdoor) << 70 << 70;
+        QTest::newRow("Pan/Tilt Limits") << int(Cat::Tab::PanTiltLimits) << 72 << 76;
+        QTest::newRow("Details") << int(Cat::Tab::Details) << 78 << 87;
+        QTest::newRow("Service") << int(Cat::Tab::Service) << 89 << 97;
     }
     void tabColumnSets()
     {
@@ -136,16 +136,16 @@ private slots:
         QList<int> own;
         QList<int> lead;
         QList<int> patch;
-        for (int col = 0; col < C::kColumnCount; ++col) {
-            const C::Entry *e = C::column(col);
+        for (int col = 0; col < Cat::kColumnCount; ++col) {
+            const Cat::Entry *e = Cat::column(col);
             if (int(e->tab) == tab)
                 own << col;
-            if (e->tab == C::Tab::Every)
+            if (e->tab == Cat::Tab::Every)
                 lead << col;
-            if (e->tab == C::Tab::Every || e->tab == C::Tab::Patch)
+            if (e->tab == Cat::Tab::Every || e->tab == Cat::Tab::Patch)
                 patch << col;
-            QCOMPARE(QString::fromLatin1(e->name).startsWith(QLatin1String("EOD_")), e->tab == C::Tab::None);
-            QCOMPARE(e->width == 0, e->tab == C::Tab::None);
+            QCOMPARE(QString::fromLatin1(e->name).startsWith(QLatin1String("EOD_")), e->tab == Cat::Tab::None);
+            QCOMPARE(e->width == 0, e->tab == Cat::Tab::None);
         }
         QList<int> expected;
         for (int col = first; col <= last; ++col)
@@ -154,8 +154,8 @@ private slots:
         QCOMPARE(lead, (QList<int>{0, 1, 2, 3, 4, 6, 7}));
         QCOMPARE(patch.size(), 16);
         QCOMPARE(patch.last(), 15);
-        QCOMPARE(C::column(C::kColumnCount), nullptr);
-        QCOMPARE(C::column(-1), nullptr);
+        QCOMPARE(Cat::column(Cat::kColumnCount), nullptr);
+        QCOMPARE(Cat::column(-1), nullptr);
     }
 
     // Every catalog entry whose value the full-featured fixture keeps as one stored value
@@ -193,7 +193,7 @@ private slots:
             const int sub = rec.subDevice;
             const SimSubDevice &d = fixture.device(quint16(sub));
             const QList<uint16_t> listed = sub == 0 ? SimFixtureModels::rootPids() : SimFixtureModels::subDevicePids();
-            for (const C::Entry &e : C::entries()) {
+            for (const Cat::Entry &e : Cat::entries()) {
                 if (!e.cell.isSet() || !stored.contains(e.pid))
                     continue;
                 ++walked;
@@ -208,7 +208,7 @@ private slots:
                 if (e.cell.text) {
                     QVERIFY2((rec.*e.cell.text).value == QString::fromLatin1(raw), qPrintable(what));
                 } else {
-                    const qint64 expected = C::shownFromRaw(e.conversion, quint32(storedNumber(raw)));
+                    const qint64 expected = Cat::shownFromRaw(e.conversion, quint32(storedNumber(raw)));
                     QVERIFY2(e.cell.numberIn(rec) == expected,
                              qPrintable(what + QStringLiteral(": %1, fixture %2").arg(e.cell.numberIn(rec)).arg(expected)));
                 }
