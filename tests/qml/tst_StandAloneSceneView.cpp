@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "QmlPageHost.h"
 #include "hub/RDM_Configuration.h"
@@ -19,7 +20,8 @@
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_CreateTableModel.h"
 #include "hub/RDM_MetaTypes.h"
-#include "ScriptedRdmTransport.h"
+#include "SimLinkRig.h"
+#include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
 #include "main/AppInitializer.h"
 #include "utility/WindowsLogger.h"
@@ -45,14 +47,16 @@ QList<QQuickItem *> sceneViewItems(QQuickItem *root, const QString &name)
 
 // The real scene editor view from the program's resources, offscreen, over the real
 // configuration hub with two raw fixtures in the editor: ticks, scene navigation and
-// faders work through clicks and reach the editor's scene store.
+// faders work through clicks and reach the editor's scene store. Every fixture the
+// editor is given answers on the simulated cable and takes the live values, as a
+// working rig does; a fixture that did not would be named in the view's dialog.
 class TestStandAloneSceneView : public QObject
 {
     Q_OBJECT
 
+    SimLinkRig m_rig{SimLinkRig::Link::Both};
+    std::vector<std::unique_ptr<SimStandAloneModel>> m_models;
     QQmlApplicationEngine *m_engine = nullptr;
-    ScriptedRdmTransport m_usb;
-    ScriptedRdmTransport m_artnet;
     std::unique_ptr<RDM_Configuration> m_hub;
     std::unique_ptr<QObject> m_host;
     QObject *m_view = nullptr;
@@ -79,6 +83,13 @@ class TestStandAloneSceneView : public QObject
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         return true;
     }
+    // Every live value sent so far has been taken: no fixture was named.
+    void verifyNothingRefused(const QSignalSpy &failed)
+    {
+        table()->waitForJobs();
+        QCoreApplication::processEvents();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
+    }
     QString sceneValue(qint64 uid, int scene, int channel)
     {
         const StandAlone_SceneStore store = table()->sceneStore();
@@ -94,6 +105,13 @@ private slots:
         RDM_MetaTypes::registerAll();
         for (const QString &folder : AppInitializer::appDataFolders())
             QVERIFY(QDir().mkpath(folder));
+        const std::pair<qint64, int> fixtures[] = {
+            {kSceneViewA, 3}, {kSceneViewB, 2}, {kSceneViewG, 6}, {kSceneViewB + 1, 6}};
+        int serial = 1;
+        for (const auto &[uid, channels] : fixtures)
+            m_models.push_back(std::make_unique<SimStandAloneModel>(
+                m_rig.addFullFixtureOn(SimLinkRig::Link::Cable, uid, 0, serial++), 4, channels));
+        QVERIFY(m_rig.start());
         QmlPageHost::startRecording();
         m_engine = new QQmlApplicationEngine(this);
         WindowsLogger::instance()->initializeLogging(m_engine);
@@ -104,10 +122,14 @@ private slots:
         RDM_ConfigurationTimings quiet;
         quiet.poller.pollIntervalMs = 60000;
         quiet.poller.newFixtureWindowMs = 60000;
-        m_hub = std::make_unique<RDM_Configuration>(&m_usb, &m_artnet, nullptr, quiet);
+        m_hub = std::make_unique<RDM_Configuration>(m_rig.usb(), m_rig.artNet(), nullptr, quiet);
         m_engine->rootContext()->setContextProperty("RDM_ConfigureObj", m_hub.get());
         m_engine->rootContext()->setContextProperty("screenDpiX", 1.0);
         m_engine->rootContext()->setContextProperty("screenDpiY", 1.0);
+        // The fixtures the editor is given below were found on the cable first, as on
+        // the page: the editor's commands reach a fixture through its selection row.
+        for (qint64 uid : {kSceneViewA, kSceneViewB, kSceneViewG})
+            table()->onNewFixtureParametersReceived(F::fixture(uid));
 
         QString error;
         m_host = QmlPageHost::createView(m_engine, QStringLiteral("Views/StandAlone/CreateEditShowView.qml"), &error);
@@ -150,6 +172,7 @@ private slots:
         StandAlone_SceneStore store;
         store[QString::number(kSceneViewA)][0].scenes = F::scenes(F::rawChannels({10, 20, 30}), 2);
         store[QString::number(kSceneViewB)][0].scenes = F::scenes(F::rawChannels({10, 20}), 2);
+        QSignalSpy failed(editor(), &RDM_CreateTableModel::emitFailedMessage);
         table()->setEditorContent({a, b}, store);
         QTRY_COMPARE_WITH_TIMEOUT(m_hub->stShowModelSortFilter()->rowCount(), 2, 10000);
         table()->onModifiedListsReceived(QString::number(kSceneViewA), "l", "Dimmer", 0);
@@ -210,6 +233,7 @@ private slots:
         QVERIFY(!item("sceneAdd")->isEnabled());
         QVERIFY(click("sceneDelete"));
         QTRY_COMPARE(text("sceneLine"), QString("Scene 3 of 3"));
+        verifyNothingRefused(failed);
     }
 
     // A fixture with a GDTF description: function lists instead of sliders; a typed
@@ -225,6 +249,7 @@ private slots:
         g.gdtfLink.value = area;
         StandAlone_SceneStore store;
         store[QString::number(kSceneViewG)][0].scenes = F::scenes(area.channels, 1);
+        QSignalSpy failed(editor(), &RDM_CreateTableModel::emitFailedMessage);
         table()->setEditorContent({g}, store);
         QTRY_COMPARE_WITH_TIMEOUT(m_hub->stShowModelSortFilter()->rowCount(), 1, 10000);
         // The table lays out after a burst of changes: until it has, the ticked row of
@@ -244,6 +269,7 @@ private slots:
         QTRY_COMPARE(item("faderFunctions_3")->property("currentText").toString(), QString("Spin"));
         QCOMPARE(editor()->current_setList().value(3), QString("150"));
         QTRY_COMPARE(item("faderValue_3")->property("value").toInt(), 150);
+        verifyNothingRefused(failed);
     }
 
     // The editor's scene-limit message, sent from a job's thread, opens the dialog.

@@ -23,6 +23,7 @@ namespace {
 namespace F = StandAloneEditorFixtures;
 constexpr qint64 kGdtf = 0x7FF400000011LL;
 constexpr qint64 kRaw = 0x7FF400000012LL;
+enum class RefusesLive { Nack, Silent, Gone };
 } // namespace
 
 class TestStandAloneEditorRoad : public QObject
@@ -200,6 +201,69 @@ private slots:
                 QCOMPARE(state.presets.value(g + 1), expected);
             }
         }
+    }
+
+    void refusedLiveValuesAreNamed_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("refused (NACK)") << int(RefusesLive::Nack);
+        QTest::newRow("no answer") << int(RefusesLive::Silent);
+        QTest::newRow("unplugged") << int(RefusesLive::Gone);
+    }
+    // A fixture that does not take the live values keeps showing what it showed: the
+    // editor names it once (not at every edit), and again only when it refuses after
+    // having taken values in between. The other fixture is not named.
+    void refusedLiveValuesAreNamed()
+    {
+        QFETCH(int, refusal);
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("live%1").arg(refusal))));
+        QVERIFY(road.settle());
+        road.tick(1);
+        QVERIFY(road.settle());
+        QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
+        const QByteArray shown = road.rawModel->shownOutput();
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        const auto refuse = [&road, refusal] {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            if (refusal == int(RefusesLive::Gone))
+                road.rig.busOf(road.rawLink).remove(kRaw);
+            else
+                road.rawFixture->addFault(SimFault{refusal == int(RefusesLive::Nack) ? SimFault::Nack : SimFault::Silent,
+                                                   RDM_Pid::MANUAL_MODE, 0x0006, 0});
+        };
+        refuse();
+        for (int v : {77, 78, 79}) {
+            road.editor->setChannelValue(2, v);
+            QVERIFY(road.settle());
+        }
+        QCOMPARE(road.rawModel->shownOutput(), shown);
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kGdtf, 16)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("did not take the scene values")), qPrintable(text));
+        if (refusal == int(RefusesLive::Gone))
+            return;
+
+        // It takes values again: nothing more is said, and it shows the edit.
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            road.rawFixture->clearFaults();
+        }
+        road.editor->setChannelValue(2, 90);
+        QVERIFY(road.settle());
+        QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
+        QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
+        QCOMPARE(failed.size(), 1);
+        // Refusing once more is news again.
+        refuse();
+        road.editor->setChannelValue(2, 91);
+        QVERIFY(road.settle());
+        QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
+        QCOMPARE(failed.size(), 2);
+        QVERIFY2(failed.last().first().toString().contains(QString::number(kRaw, 16)),
+                 qPrintable(failed.last().first().toString()));
     }
 
     // A fixture that stores every scene but refuses the scene count keeps playing as

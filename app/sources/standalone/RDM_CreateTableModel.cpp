@@ -875,11 +875,13 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
 {
     QList<StandAlone_Channel> channels;
     std::function<bool(int)> isFine;
+    QString fixtureName;
     bool found = false;
     m_select->withEditor([&](Fixtures &rows, StandAlone_SceneStore &store) {
         for (const RDM_ConfigParameters &r : std::as_const(rows)) {
             if (r.devUID.value != devUID || r.subDevice != subDev)
                 continue;
+            fixtureName = StandAlone_Commands::fixtureText(r);
             const auto it = store.constFind(uidKey(devUID));
             if (it == store.cend() || !it->contains(subDev))
                 return;
@@ -904,7 +906,26 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
         emit emitFailedMessage(kCreateTooManyChannels);
         return;
     }
-    m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev);
+    const bool taken =
+        m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev);
+    // A fixture that refuses the values, does not answer or is gone shows something
+    // else than the editor: it is named once, and again only after it has taken
+    // values in between (every fader move would otherwise bring the message back).
+    {
+        QMutexLocker lock(&m_liveLock);
+        if (taken) {
+            m_liveRefused.remove({devUID, subDev});
+            return;
+        }
+        if (m_liveRefused.contains({devUID, subDev}))
+            return;
+        m_liveRefused.insert({devUID, subDev});
+    }
+    LOG_WARN("Live values not taken by", QString::number(devUID, 16), subDev);
+    const QString where = subDev ? QStringLiteral(" (sub-device %1)").arg(subDev) : QString();
+    emit emitFailedMessage(QStringLiteral("Fixture %1%2 did not take the scene values sent to it: it does not show "
+                                          "what the editor shows.")
+                               .arg(fixtureName, where));
 }
 
 void RDM_CreateTableModel::storeCapturePreset()

@@ -237,4 +237,6 @@ private:
     // Live output: fixtures with a send queued and not yet run.
     mutable QMutex m_liveLock;
     QSet<QPair<qlonglong, int>> m_liveQueued;
+    // Live output: fixtures named for not taking their values, until they take some.
+    QSet<QPair<qlonglong, int>> m_liveRefused;
 };
