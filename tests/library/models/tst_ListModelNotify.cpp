@@ -139,6 +139,43 @@ private slots:
         }
         QVERIFY(checked > 0);
     }
+
+    void changesOnlyAreAnnounced_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QByteArrayList>("properties");
+        QTest::addRow("FWVersionModel") << firmware<FWVersionModel>()
+                                        << QByteArrayList{"bootMode", "manufacturer", "devModel", "canUpdateViaDmx",
+                                                          "canUpdateViaNetwork"};
+        QTest::addRow("PfComponentModel") << partsFinder<PfComponentModel>()
+                                          << QByteArrayList{"rangeName", "productName", "componentName", "filePath",
+                                                            "fileName", "payloadType", "devModelID"};
+        QTest::addRow("CloudPfCmponentModel")
+            << partsFinder<CloudPfCmponentModel>()
+            << QByteArrayList{"rangeName", "productName", "componentName", "filePath", "readMePath",
+                              "lastModified", "author", "comment", "payloadPath", "devModelID"};
+    }
+
+    // These properties keep what QML writes and announce it once; writing the same
+    // value again announces nothing, so bindings on them do not run for nothing.
+    void changesOnlyAreAnnounced()
+    {
+        QFETCH(Make, make);
+        QFETCH(QByteArrayList, properties);
+        const std::unique_ptr<QObject> model = make();
+        const QMetaObject *meta = model->metaObject();
+        for (const QByteArray &name : properties) {
+            const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+            QVERIFY2(property.isWritable() && property.hasNotifySignal(), name.constData());
+            QSignalSpy announced(model.get(), property.notifySignal());
+            const QVariant value = differing(property, property.read(model.get()));
+            QVERIFY2(property.write(model.get(), value), name.constData());
+            QCOMPARE(property.read(model.get()), value);
+            QCOMPARE(announced.count(), 1);
+            QVERIFY2(property.write(model.get(), value), name.constData());
+            QCOMPARE(announced.count(), 1);
+        }
+    }
 };
 
 } // namespace tst_ListModelNotify

@@ -13,14 +13,13 @@ class AdminVersionList : public SeriesVersionList
     Q_OBJECT
     Q_PROPERTY(int cloudFixtureIndex READ cloudFixtureIndex NOTIFY cloudFixtureIndexChanged)
     Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex NOTIFY cloudSeriesIndexChanged)
-    Q_PROPERTY(int cloudVersionIndex READ cloudVersionIndex WRITE setCloudVersionIndexProperty NOTIFY cloudVersionIndexChanged)
+    Q_PROPERTY(int cloudVersionIndex READ cloudVersionIndex WRITE setCloudVersionIndex NOTIFY cloudVersionIndexChanged)
     Q_PROPERTY(QString cloudVersionName READ cloudVersionName WRITE setCloudVersionName NOTIFY cloudVersionNameChanged)
     Q_PROPERTY(QString readmePath READ readmePath WRITE setReadMePath NOTIFY readmePathChanged)
 public:
     int cloudFixtureIndex() const { return m_middleIndex; }
     int cloudSeriesIndex() const { return m_topIndex; }
     int cloudVersionIndex() const { return m_index; }
-    void setCloudVersionIndexProperty(int index) { setCloudVersionIndex(index, false); }
     QString cloudVersionName() const { return m_rows.isEmpty() ? QString() : m_versionName; }
     QString readmePath() const { return m_readmePath; }
 

@@ -17,41 +17,12 @@ CloudPfCmponentModel::CloudPfCmponentModel(PartsFinderListSource source, QObject
     start();
 }
 
-// ---- properties: stored and announced only when they change -------------------------
+// ---- properties: the others are stored and announced as QML writes them -------------
 
-void CloudPfCmponentModel::setReadMePath(const QString &value)
-{
-    storeIfChanged(this, m_readMePath, value, &CloudPfCmponentModel::readMePathChanged);
-}
-
-void CloudPfCmponentModel::setLastModified(const QString &value)
-{
-    storeIfChanged(this, m_lastModified, value, &CloudPfCmponentModel::lastModifiedChanged);
-}
-
-void CloudPfCmponentModel::setAuthor(const QString &value)
-{
-    storeIfChanged(this, m_author, value, &CloudPfCmponentModel::authorChanged);
-}
-
-void CloudPfCmponentModel::setComment(const QString &value)
-{
-    storeIfChanged(this, m_comment, value, &CloudPfCmponentModel::commentChanged);
-}
-
-void CloudPfCmponentModel::setPayloadPath(const QString &value)
-{
-    storeIfChanged(this, m_payloadPath, value, &CloudPfCmponentModel::payloadPathChanged);
-}
-
+// Always stored and announced, with the new value.
 void CloudPfCmponentModel::setFileName(const QString &value)
 {
     storeAndAnnounce(this, m_fileName, value, &CloudPfCmponentModel::fileNameChanged);
-}
-
-void CloudPfCmponentModel::setDevModelID(const QVariantList &value)
-{
-    storeIfChanged(this, m_devModelID, value, &CloudPfCmponentModel::devModelIDChanged);
 }
 
 Enums::FileSource CloudPfCmponentModel::fileSource() const
@@ -65,7 +36,7 @@ void CloudPfCmponentModel::topChosen(const Range *range)
 {
     emit cloudRangeIndexChanged();
     if (range)
-        setRangeName(range->name);
+        writeProperty("rangeName", range->name);
 }
 
 void CloudPfCmponentModel::setCloudRangeIndex(int index)
@@ -85,8 +56,8 @@ void CloudPfCmponentModel::middleChosen(const PfProductEntry *product)
         clearAllData();
         return;
     }
-    setProductName(product->name);
-    setDevModelID(CloudVersionModel::splitDeviceModelIds(product->deviceModelIDs));
+    writeProperty("productName", product->name);
+    writeProperty("devModelID", CloudVersionModel::splitDeviceModelIds(product->deviceModelIDs));
 }
 
 void CloudPfCmponentModel::setCloudComponentIndex(int index, bool)
@@ -98,13 +69,13 @@ void CloudPfCmponentModel::rowChosen(const PfComponentEntry *component)
 {
     emit cloudComponentIndexChanged();
     if (!component) {
-        setReadMePath(QString());
-        setLastModified(QString());
-        setPayloadPath(QString());
-        setComponentName(QString());
-        setFilePath(QString());
-        setAuthor(QString());
-        setComment(QString());
+        writeProperty("readMePath", QString());
+        writeProperty("lastModified", QString());
+        writeProperty("payloadPath", QString());
+        writeProperty("componentName", QString());
+        writeProperty("filePath", QString());
+        writeProperty("author", QString());
+        writeProperty("comment", QString());
         setFileSource(Enums::NONE);
         setFileName(QString());
         return;
@@ -112,27 +83,27 @@ void CloudPfCmponentModel::rowChosen(const PfComponentEntry *component)
     const PfComponentEntry row = *component;
     const auto source = Enums::FileSource(row.fileSource);
     if (source != Enums::LOCAL && source != Enums::DOWNLOADED) {
-        setComponentName(row.component);
+        writeProperty("componentName", row.component);
         setFileName(row.key);
         clearDetails();
         setFileSource(Enums::CLOUD);
-        setDevModelID(QVariantList());
+        writeProperty("devModelID", QVariantList());
         return;
     }
     const QString root = LibraryPaths::rootFor(LibraryPaths::Library::PartsFinder, source);
     const CloudPackageFolder::Contents found = CloudPackageFolder::read(
         root, row.filePath, {QStringLiteral("SupportFile"), QStringLiteral("PartsFinderFile")});
-    setComponentName(row.component);
-    setFilePath(row.filePath);
-    setAuthor(row.author);
-    setComment(row.comment);
+    writeProperty("componentName", row.component);
+    writeProperty("filePath", row.filePath);
+    writeProperty("author", row.author);
+    writeProperty("comment", row.comment);
     setFileSource(source);
     setFileName(row.key);
-    setReadMePath(found.found ? found.lists.at(0) : QString());
-    setLastModified(found.lastModified);
-    setPayloadPath(found.found ? found.lists.at(1) : QString());
+    writeProperty("readMePath", found.found ? found.lists.at(0) : QString());
+    writeProperty("lastModified", found.lastModified);
+    writeProperty("payloadPath", found.found ? found.lists.at(1) : QString());
     if (const PfProductEntry *product = republishNames())
-        setDevModelID(CloudVersionModel::splitDeviceModelIds(product->deviceModelIDs));
+        writeProperty("devModelID", CloudVersionModel::splitDeviceModelIds(product->deviceModelIDs));
 }
 
 void CloudPfCmponentModel::refreshCloudComponentView(bool isSearchActive)
@@ -154,20 +125,20 @@ void CloudPfCmponentModel::updateFileSource(QString range, QString product, QStr
 
 void CloudPfCmponentModel::clearAllData()
 {
-    setRangeName(DefaultRangeName);
-    setProductName(QString());
-    setComponentName(QString());
+    writeProperty("rangeName", DefaultRangeName);
+    writeProperty("productName", QString());
+    writeProperty("componentName", QString());
     clearDetails();
-    setDevModelID(QVariantList());
+    writeProperty("devModelID", QVariantList());
     setFileName(QString());
     setFileSource(Enums::NONE);
 }
 
 void CloudPfCmponentModel::clearDetails()
 {
-    setReadMePath(QString());
-    setPayloadPath(QString());
-    setAuthor(QString());
-    setComment(QString());
-    setLastModified(QString());
+    writeProperty("readMePath", QString());
+    writeProperty("payloadPath", QString());
+    writeProperty("author", QString());
+    writeProperty("comment", QString());
+    writeProperty("lastModified", QString());
 }

@@ -16,15 +16,15 @@ class CloudPfCmponentModel : public PartsFinderComponentList
     Q_OBJECT
     Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex NOTIFY cloudRangeIndexChanged)
     Q_PROPERTY(int cloudProductIndex READ cloudProductIndex NOTIFY cloudProductIndexChanged)
-    Q_PROPERTY(int cloudComponentIndex READ cloudComponentIndex WRITE setCloudComponentIndexProperty NOTIFY cloudComponentIndexChanged)
-    Q_PROPERTY(QString readMePath READ readMePath WRITE setReadMePath NOTIFY readMePathChanged)
-    Q_PROPERTY(QString lastModified READ lastModified WRITE setLastModified NOTIFY lastModifiedChanged)
-    Q_PROPERTY(QString author READ author WRITE setAuthor NOTIFY authorChanged)
-    Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
-    Q_PROPERTY(QString payloadPath READ payloadPath WRITE setPayloadPath NOTIFY payloadPathChanged)
+    Q_PROPERTY(int cloudComponentIndex READ cloudComponentIndex WRITE setCloudComponentIndex NOTIFY cloudComponentIndexChanged)
+    Q_PROPERTY(QString readMePath READ readMePath MEMBER m_readMePath NOTIFY readMePathChanged)
+    Q_PROPERTY(QString lastModified READ lastModified MEMBER m_lastModified NOTIFY lastModifiedChanged)
+    Q_PROPERTY(QString author READ author MEMBER m_author NOTIFY authorChanged)
+    Q_PROPERTY(QString comment READ comment MEMBER m_comment NOTIFY commentChanged)
+    Q_PROPERTY(QString payloadPath READ payloadPath MEMBER m_payloadPath NOTIFY payloadPathChanged)
     Q_PROPERTY(Enums::FileSource fileSource READ fileSource WRITE setFileSource NOTIFY fileSourceChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
-    Q_PROPERTY(QVariantList devModelID READ devModelID WRITE setDevModelID NOTIFY devModelIDChanged)
+    Q_PROPERTY(QVariantList devModelID READ devModelID MEMBER m_devModelID NOTIFY devModelIDChanged)
 public:
     // The first entry of the administration page's fixed range list.
     static inline const QString DefaultRangeName = QStringLiteral("Spot");
@@ -35,7 +35,6 @@ public:
     int cloudRangeIndex() const { return m_topIndex; }
     int cloudProductIndex() const { return m_middleIndex; }
     int cloudComponentIndex() const { return m_index; }
-    void setCloudComponentIndexProperty(int index) { setCloudComponentIndex(index, false); }
     QString readMePath() const { return m_readMePath; }
     QString lastModified() const { return m_lastModified; }
     QString author() const { return m_author; }
@@ -44,13 +43,7 @@ public:
     QString fileName() const { return m_fileName; }
     QVariantList devModelID() const { return m_devModelID; }
 
-    void setReadMePath(const QString &value);
-    void setLastModified(const QString &value);
-    void setAuthor(const QString &value);
-    void setComment(const QString &value);
-    void setPayloadPath(const QString &value);
     void setFileName(const QString &value);
-    void setDevModelID(const QVariantList &value);
 
     Q_INVOKABLE void refreshCloudComponentView(bool isSearchActive = false);
     Q_INVOKABLE void updateFileSource(QString range, QString product, QString component, Enums::FileSource src);

@@ -13,7 +13,7 @@
 class CloudPfProductModel : public TreeMiddleListModel<Range>
 {
     Q_OBJECT
-    Q_PROPERTY(int cloudProductIndex READ cloudProductIndex WRITE setCloudProductIndexProperty NOTIFY cloudProductIndexChanged)
+    Q_PROPERTY(int cloudProductIndex READ cloudProductIndex WRITE setCloudProductIndex NOTIFY cloudProductIndexChanged)
 public:
     // The parts-finder page's product rows.
     using enum PfProductModel::Roles;
@@ -22,7 +22,6 @@ public:
     CloudPfProductModel(PartsFinderListSource source, QObject *parent);
 
     int cloudProductIndex() const { return m_index; }
-    void setCloudProductIndexProperty(int index) { setCloudProductIndex(index, false); }
     int rangeIndex() const { return m_topIndex; }
 
     Q_INVOKABLE void refreshCloudProductView(bool isSearchActivated = false);

@@ -11,7 +11,7 @@
 class CloudPfRangeModel : public TreeTopListModel<Range>
 {
     Q_OBJECT
-    Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex WRITE setCloudRangeIndexProperty NOTIFY cloudRangeIndexChanged)
+    Q_PROPERTY(int cloudRangeIndex READ cloudRangeIndex WRITE setCloudRangeIndex NOTIFY cloudRangeIndexChanged)
 public:
     // The parts-finder page's range rows.
     using enum PfRangeModel::Roles;
@@ -20,7 +20,6 @@ public:
     CloudPfRangeModel(PartsFinderListSource source, QObject *parent);
 
     int cloudRangeIndex() const { return m_index; }
-    void setCloudRangeIndexProperty(int index) { setCloudRangeIndex(index, false); }
 
     Q_INVOKABLE void refreshCloudRangeView(bool isSearchActivated = false);
     Q_INVOKABLE void refreshCloudRangeViewAfterPackageCreation(int newRangeIndex);

@@ -12,7 +12,7 @@
 class CloudSeriesModel : public TreeTopListModel<Series>
 {
     Q_OBJECT
-    Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex WRITE setCloudSeriesIndexProperty NOTIFY cloudSeriesIndexChanged)
+    Q_PROPERTY(int cloudSeriesIndex READ cloudSeriesIndex WRITE setCloudSeriesIndex NOTIFY cloudSeriesIndexChanged)
     Q_PROPERTY(QString cloudSeriesName READ cloudSeriesName WRITE setCloudSeriesName NOTIFY cloudSeriesNameChanged)
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
 public:
@@ -24,7 +24,6 @@ public:
     CloudSeriesModel(FirmwareListSource source, QObject *parent);
 
     int cloudSeriesIndex() const { return m_index; }
-    void setCloudSeriesIndexProperty(int index) { setCloudSeriesIndex(index, false); }
     QString cloudSeriesName() const { return m_rows.isEmpty() ? QString() : m_name; }
     int count() const { return m_count; }
 

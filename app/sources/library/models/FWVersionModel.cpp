@@ -30,21 +30,6 @@ void FWVersionModel::setVersionName(const QString &value)
     storeAndAnnounce(this, m_versionName, value, &FWVersionModel::versionNameChanged);
 }
 
-void FWVersionModel::setBootMode(int value)
-{
-    storeIfChanged(this, m_bootMode, value, &FWVersionModel::bootModeChanged);
-}
-
-void FWVersionModel::setManufacturer(const QString &value)
-{
-    storeIfChanged(this, m_manufacturer, value, &FWVersionModel::manufacturerChanged);
-}
-
-void FWVersionModel::setDevModel(const QString &value)
-{
-    storeIfChanged(this, m_devModel, value, &FWVersionModel::devModelChanged);
-}
-
 void FWVersionModel::setBankFile(int value)
 {
     storeAndAnnounce(this, m_bankFile, value, &FWVersionModel::bankFileChanged);
@@ -59,16 +44,6 @@ void FWVersionModel::setk7FWFile(int value)
 {
     m_k7FWFile = value != 0 ? 1 : 0;
     emit k7FWFileChanged(m_k7FWFile != 0);
-}
-
-void FWVersionModel::setCanUpdateViaDmx(bool value)
-{
-    storeIfChanged(this, m_canUpdateViaDmx, value, &FWVersionModel::canUpdateViaDmxChanged);
-}
-
-void FWVersionModel::setCanUpdateViaNetwork(bool value)
-{
-    storeIfChanged(this, m_canUpdateViaNetwork, value, &FWVersionModel::canUpdateViaNetworkChanged);
 }
 
 // ---- selection ---------------------------------------------------------------------------
@@ -99,8 +74,8 @@ void FWVersionModel::middleChosen(const SeriesFixture *fixture)
         return;
     LOG_INFO("name: ", fixture->name, " BootMode: ", fixture->bootMode, " Manufacturer: ", fixture->manufacturer);
     setFixtureName(fixture->name);
-    setBootMode(fixture->bootMode ? 1 : 0);
-    setManufacturer(fixture->manufacturer);
+    writeProperty("bootMode", fixture->bootMode ? 1 : 0);
+    writeProperty("manufacturer", fixture->manufacturer);
 }
 
 void FWVersionModel::setVersionIndex(int index, bool isSearchActivate)
@@ -115,15 +90,15 @@ void FWVersionModel::rowChosen(const FixtureVersion *version)
     // With no version selected the values empty out (the default record: empty texts,
     // flags false, source NONE).
     const FixtureVersion selected = version ? *version : FixtureVersion();
-    setDevModel(selected.deviceModelIDs);
+    writeProperty("devModel", selected.deviceModelIDs);
     setVersionName(selected.versionName);
     setFilePath(selected.filePath);
     setBankFile(selected.hasBankFile ? 1 : 0);
     setk7FWFileFromModel(selected.hasK7FWFile ? 1 : 0);
     emit fileSourceChanged(selected.fileSource);
     setFileName(selected.key);
-    setCanUpdateViaDmx(selected.viaDMX);
-    setCanUpdateViaNetwork(selected.viaNetwork);
+    writeProperty("canUpdateViaDmx", selected.viaDMX);
+    writeProperty("canUpdateViaNetwork", selected.viaNetwork);
 }
 
 void FWVersionModel::refreshVersionView(bool isSearchActivate)

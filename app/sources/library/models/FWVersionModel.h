@@ -18,14 +18,14 @@ class FWVersionModel : public SeriesVersionList
     Q_PROPERTY(int fixtureIndex READ fixtureIndex NOTIFY fixtureIndexChanged)
     Q_PROPERTY(int versionIndex READ versionIndex NOTIFY versionIndexChanged)
     Q_PROPERTY(QString versionName READ versionName WRITE setVersionName NOTIFY versionNameChanged)
-    Q_PROPERTY(int bootMode READ bootMode WRITE setBootMode NOTIFY bootModeChanged)
-    Q_PROPERTY(QString manufacturer READ manufacturer WRITE setManufacturer NOTIFY manufacturerChanged)
-    Q_PROPERTY(QString devModel READ devModel WRITE setDevModel NOTIFY devModelChanged)
+    Q_PROPERTY(int bootMode READ bootMode MEMBER m_bootMode NOTIFY bootModeChanged)
+    Q_PROPERTY(QString manufacturer READ manufacturer MEMBER m_manufacturer NOTIFY manufacturerChanged)
+    Q_PROPERTY(QString devModel READ devModel MEMBER m_devModel NOTIFY devModelChanged)
     Q_PROPERTY(int bankFile READ bankFile WRITE setBankFile NOTIFY bankFileChanged)
     Q_PROPERTY(int k7FWFileFromModel READ k7FWFileFromModel WRITE setk7FWFileFromModel NOTIFY k7FWFileFromModelChanged)
     Q_PROPERTY(int k7FWFile READ k7FWFile WRITE setk7FWFile NOTIFY k7FWFileChanged)
-    Q_PROPERTY(bool canUpdateViaDmx READ canUpdateViaDmx WRITE setCanUpdateViaDmx NOTIFY canUpdateViaDmxChanged)
-    Q_PROPERTY(bool canUpdateViaNetwork READ canUpdateViaNetwork WRITE setCanUpdateViaNetwork NOTIFY canUpdateViaNetworkChanged)
+    Q_PROPERTY(bool canUpdateViaDmx READ canUpdateViaDmx MEMBER m_canUpdateViaDmx NOTIFY canUpdateViaDmxChanged)
+    Q_PROPERTY(bool canUpdateViaNetwork READ canUpdateViaNetwork MEMBER m_canUpdateViaNetwork NOTIFY canUpdateViaNetworkChanged)
 public:
     enum Roles { FilePathRole = VersionNameRole + 1, FileSrcRole, HasBankFileRole, HasK7FWFileRole };
 
@@ -38,11 +38,8 @@ public:
     QString versionName() const;
     void setVersionName(const QString &value);
     int bootMode() const { return m_bootMode; }
-    void setBootMode(int value);
     QString manufacturer() const { return m_manufacturer; }
-    void setManufacturer(const QString &value);
     QString devModel() const { return m_devModel; }
-    void setDevModel(const QString &value);
     int bankFile() const { return m_bankFile; }
     void setBankFile(int value);
     int k7FWFileFromModel() const { return m_k7FWFileFromModel; }
@@ -50,9 +47,7 @@ public:
     int k7FWFile() const { return m_k7FWFile; }
     void setk7FWFile(int value);
     bool canUpdateViaDmx() const { return m_canUpdateViaDmx; }
-    void setCanUpdateViaDmx(bool value);
     bool canUpdateViaNetwork() const { return m_canUpdateViaNetwork; }
-    void setCanUpdateViaNetwork(bool value);
 
     Q_INVOKABLE void setSeriesIndex(int index);
     Q_INVOKABLE void setFixtureIndex(int index, bool calledFromRefresh, bool isSearchActivate = false);

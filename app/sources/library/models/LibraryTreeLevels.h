@@ -10,31 +10,43 @@
 // (series, ranges), their middle entries (fixtures, products) and the package rows
 // below those (versions, components). Which middle rows stand for the same entry, and
 // the name a package row is found by, are the library's own.
+template<typename Field>
+struct TreeLevelField;
+
+template<typename Owner, typename Type>
+struct TreeLevelField<Type Owner::*>
+{
+    using Entry = Owner;
+};
+
+// The fields that hold the levels: the middle entries of a top entry, the package rows
+// of a middle entry and the name a package row is found by.
+template<auto middlesField, auto leavesField, auto leafNameField>
+struct TreeLevelFields
+{
+    using Top = typename TreeLevelField<decltype(middlesField)>::Entry;
+    using Middle = typename TreeLevelField<decltype(leavesField)>::Entry;
+    using Leaf = typename TreeLevelField<decltype(leafNameField)>::Entry;
+    static const QList<Middle> &middles(const Top &top) { return top.*middlesField; }
+    static const QList<Leaf> &leaves(const Middle &middle) { return middle.*leavesField; }
+    static const QString &leafName(const Leaf &leaf) { return leaf.*leafNameField; }
+};
+
 template<typename Top>
 struct LibraryTreeLevels;
 
 template<>
-struct LibraryTreeLevels<Series>
+struct LibraryTreeLevels<Series> : TreeLevelFields<&Series::fixtures, &SeriesFixture::versions, &FixtureVersion::versionName>
 {
-    using Middle = SeriesFixture;
-    using Leaf = FixtureVersion;
-    static const QList<SeriesFixture> &middles(const Series &series) { return series.fixtures; }
-    static const QList<FixtureVersion> &leaves(const SeriesFixture &fixture) { return fixture.versions; }
     static bool sameMiddle(const SeriesFixture &a, const SeriesFixture &b) { return a.name == b.name; }
-    static const QString &leafName(const FixtureVersion &version) { return version.versionName; }
 };
 
 template<>
-struct LibraryTreeLevels<Range>
+struct LibraryTreeLevels<Range> : TreeLevelFields<&Range::products, &PfProductEntry::components, &PfComponentEntry::component>
 {
-    using Middle = PfProductEntry;
-    using Leaf = PfComponentEntry;
-    static const QList<PfProductEntry> &middles(const Range &range) { return range.products; }
-    static const QList<PfComponentEntry> &leaves(const PfProductEntry &product) { return product.components; }
     // Name and device model IDs text; the components do not count.
     static bool sameMiddle(const PfProductEntry &a, const PfProductEntry &b)
     {
         return a.name == b.name && a.deviceModelIDs == b.deviceModelIDs;
     }
-    static const QString &leafName(const PfComponentEntry &component) { return component.component; }
 };

@@ -80,6 +80,14 @@ protected:
                 {Qt::UserRole + 3, nameKey, [](const Row &row) { return QVariant(row.*field); }}};
     }
 
+    // Writes one of the list's MEMBER properties the way QML writes it: moc stores the
+    // value and announces it only when it changed.
+    void writeProperty(const char *property, const QVariant &value)
+    {
+        [[maybe_unused]] const bool declared = this->setProperty(property, value);
+        Q_ASSERT(declared);
+    }
+
     int rows() const { return int(m_rows.size()); }
     // The row at index, or null where index names no row.
     const Row *rowAt(int index) const { return IndexClamp::inside(index, rows()) ? &m_rows.at(index) : nullptr; }

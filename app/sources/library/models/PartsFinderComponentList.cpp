@@ -12,26 +12,6 @@ PartsFinderComponentList::PartsFinderComponentList(PartsFinderListSource source,
 {
 }
 
-void PartsFinderComponentList::setRangeName(const QString &value)
-{
-    storeIfChanged(this, m_rangeName, value, &PartsFinderComponentList::rangeNameChanged);
-}
-
-void PartsFinderComponentList::setProductName(const QString &value)
-{
-    storeIfChanged(this, m_productName, value, &PartsFinderComponentList::productNameChanged);
-}
-
-void PartsFinderComponentList::setComponentName(const QString &value)
-{
-    storeIfChanged(this, m_componentName, value, &PartsFinderComponentList::componentNameChanged);
-}
-
-void PartsFinderComponentList::setFilePath(const QString &value)
-{
-    storeIfChanged(this, m_filePath, value, &PartsFinderComponentList::filePathChanged);
-}
-
 void PartsFinderComponentList::setFileSource(Enums::FileSource value)
 {
     storeIfChanged(this, m_notifiedSource, value, &PartsFinderComponentList::fileSourceChanged);
@@ -40,9 +20,9 @@ void PartsFinderComponentList::setFileSource(Enums::FileSource value)
 const PfProductEntry *PartsFinderComponentList::republishNames()
 {
     if (IndexClamp::inside(m_topIndex, int(m_tree.size())))
-        setRangeName(m_tree.at(m_topIndex).name);
+        writeProperty("rangeName", m_tree.at(m_topIndex).name);
     if (!IndexClamp::inside(m_middleIndex, int(m_middles.size())))
         return nullptr;
-    setProductName(m_middles.at(m_middleIndex).name);
+    writeProperty("productName", m_middles.at(m_middleIndex).name);
     return &m_middles.at(m_middleIndex);
 }

@@ -13,10 +13,10 @@
 class PartsFinderComponentList : public TreeLeafListModel<Range>
 {
     Q_OBJECT
-    Q_PROPERTY(QString rangeName READ rangeName WRITE setRangeName NOTIFY rangeNameChanged)
-    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
-    Q_PROPERTY(QString componentName READ componentName WRITE setComponentName NOTIFY componentNameChanged)
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+    Q_PROPERTY(QString rangeName READ rangeName MEMBER m_rangeName NOTIFY rangeNameChanged)
+    Q_PROPERTY(QString productName READ productName MEMBER m_productName NOTIFY productNameChanged)
+    Q_PROPERTY(QString componentName READ componentName MEMBER m_componentName NOTIFY componentNameChanged)
+    Q_PROPERTY(QString filePath READ filePath MEMBER m_filePath NOTIFY filePathChanged)
 public:
     enum Roles { ComponentNameRole = Qt::UserRole + 1, FileSrcRole };
 
@@ -25,10 +25,6 @@ public:
     QString componentName() const { return m_componentName; }
     QString filePath() const { return m_filePath; }
 
-    void setRangeName(const QString &value);
-    void setProductName(const QString &value);
-    void setComponentName(const QString &value);
-    void setFilePath(const QString &value);
     // Stores the file source to announce; each list reads its fileSource property its own way.
     void setFileSource(Enums::FileSource value);
 

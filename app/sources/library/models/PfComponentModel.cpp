@@ -2,7 +2,6 @@
 
 #include "library/models/IndexClamp.h"
 #include "LogMacros.h"
-#include "utility/StoreIfChanged.h"
 
 PfComponentModel::PfComponentModel(QObject *parent) : PfComponentModel(PartsFinderListSources::controller(), parent)
 {
@@ -14,30 +13,13 @@ PfComponentModel::PfComponentModel(PartsFinderListSource source, QObject *parent
     start();
 }
 
-// ---- properties: a signal only when the value changes --------------------------------------
-
-void PfComponentModel::setDevModelID(const QString &value)
-{
-    storeIfChanged(this, m_devModelID, value, &PfComponentModel::devModelIDChanged);
-}
-
-void PfComponentModel::setFileName(const QString &value)
-{
-    storeIfChanged(this, m_fileName, value, &PfComponentModel::fileNameChanged);
-}
-
-void PfComponentModel::setPayloadType(const QString &value)
-{
-    storeIfChanged(this, m_payloadType, value, &PfComponentModel::payloadTypeChanged);
-}
-
 // ---- selection ---------------------------------------------------------------------------------
 
 void PfComponentModel::topChosen(const Range *range)
 {
     emit rangeIndexChanged();
     if (range)
-        setRangeName(range->name);
+        writeProperty("rangeName", range->name);
 }
 
 void PfComponentModel::setRangeIndex(int index, bool)
@@ -58,8 +40,8 @@ void PfComponentModel::middleChosen(const PfProductEntry *product)
         clearAllData();
         return;
     }
-    setProductName(product->name);
-    setDevModelID(product->deviceModelIDs);
+    writeProperty("productName", product->name);
+    writeProperty("devModelID", product->deviceModelIDs);
 }
 
 void PfComponentModel::setComponentIndex(int index, bool)
@@ -71,21 +53,21 @@ void PfComponentModel::rowChosen(const PfComponentEntry *chosen)
 {
     emit componentIndexChanged();
     if (!chosen) {
-        setComponentName(QString());
-        setFilePath(QString());
-        setFileName(QString());
-        setPayloadType(QString());
+        writeProperty("componentName", QString());
+        writeProperty("filePath", QString());
+        writeProperty("fileName", QString());
+        writeProperty("payloadType", QString());
         setFileSource(Enums::NONE);
         return;
     }
     const PfComponentEntry component = *chosen;
-    setComponentName(component.component);
-    setFilePath(component.filePath);
+    writeProperty("componentName", component.component);
+    writeProperty("filePath", component.filePath);
     setFileSource(Enums::FileSource(component.fileSource));
-    setFileName(component.key);
-    setPayloadType(component.payloadType);
+    writeProperty("fileName", component.key);
+    writeProperty("payloadType", component.payloadType);
     if (const PfProductEntry *product = republishNames())
-        setDevModelID(product->deviceModelIDs);
+        writeProperty("devModelID", product->deviceModelIDs);
 }
 
 void PfComponentModel::refreshComponentView(bool isSearchActivate)
@@ -103,12 +85,12 @@ void PfComponentModel::updateFileSource(QString range, QString product, QString 
 
 void PfComponentModel::clearAllData()
 {
-    setRangeName(PlaceholderText);
-    setProductName(PlaceholderText);
-    setComponentName(PlaceholderText);
-    setDevModelID(PlaceholderText);
-    setFilePath(PlaceholderText);
-    setFileName(PlaceholderText);
-    setPayloadType(PlaceholderText);
+    writeProperty("rangeName", PlaceholderText);
+    writeProperty("productName", PlaceholderText);
+    writeProperty("componentName", PlaceholderText);
+    writeProperty("devModelID", PlaceholderText);
+    writeProperty("filePath", PlaceholderText);
+    writeProperty("fileName", PlaceholderText);
+    writeProperty("payloadType", PlaceholderText);
     setFileSource(Enums::NONE);
 }

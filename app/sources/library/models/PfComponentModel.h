@@ -16,11 +16,11 @@ class PfComponentModel : public PartsFinderComponentList
     Q_OBJECT
     Q_PROPERTY(int rangeIndex READ rangeIndex NOTIFY rangeIndexChanged)
     Q_PROPERTY(int productIndex READ productIndex NOTIFY productIndexChanged)
-    Q_PROPERTY(int componentIndex READ componentIndex WRITE setComponentIndexProperty NOTIFY componentIndexChanged)
+    Q_PROPERTY(int componentIndex READ componentIndex WRITE setComponentIndex NOTIFY componentIndexChanged)
     Q_PROPERTY(Enums::FileSource fileSource READ fileSource WRITE setFileSource NOTIFY fileSourceChanged)
-    Q_PROPERTY(QString devModelID READ devModelID WRITE setDevModelID NOTIFY devModelIDChanged)
-    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
-    Q_PROPERTY(QString payloadType READ payloadType WRITE setPayloadType NOTIFY payloadTypeChanged)
+    Q_PROPERTY(QString devModelID READ devModelID MEMBER m_devModelID NOTIFY devModelIDChanged)
+    Q_PROPERTY(QString fileName READ fileName MEMBER m_fileName NOTIFY fileNameChanged)
+    Q_PROPERTY(QString payloadType READ payloadType MEMBER m_payloadType NOTIFY payloadTypeChanged)
 public:
     // What the texts show while the selected range has no product.
     static inline const QString PlaceholderText = QStringLiteral("No Range");
@@ -31,14 +31,10 @@ public:
     int rangeIndex() const { return m_topIndex; }
     int productIndex() const { return m_middleIndex; }
     int componentIndex() const { return m_index; }
-    void setComponentIndexProperty(int index) { setComponentIndex(index); }
     Enums::FileSource fileSource() const { return m_notifiedSource; }
     QString devModelID() const { return m_devModelID; }
-    void setDevModelID(const QString &value);
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &value);
     QString payloadType() const { return m_payloadType; }
-    void setPayloadType(const QString &value);
 
     Q_INVOKABLE void refreshComponentView(bool isSearchActivate = false);
     Q_INVOKABLE void updateFileSource(QString range, QString product, QString component, Enums::FileSource src);

@@ -12,7 +12,7 @@
 class PfProductModel : public TreeMiddleListModel<Range>
 {
     Q_OBJECT
-    Q_PROPERTY(int productIndex READ productIndex WRITE setProductIndexProperty NOTIFY productIndexChanged)
+    Q_PROPERTY(int productIndex READ productIndex WRITE setProductIndex NOTIFY productIndexChanged)
 public:
     enum Roles { ProductNameRole = Qt::UserRole + 1 };
 
@@ -21,7 +21,6 @@ public:
 
     int rangeIndex() const { return m_topIndex; }
     int productIndex() const { return m_index; }
-    void setProductIndexProperty(int index) { setProductIndex(index); }
 
     Q_INVOKABLE void refreshProductView(bool isSearchActivate = false);
     // The same range again (after the library changed) keeps the rows that still

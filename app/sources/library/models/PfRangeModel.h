@@ -12,7 +12,7 @@
 class PfRangeModel : public TreeTopListModel<Range>
 {
     Q_OBJECT
-    Q_PROPERTY(int rangeIndex READ rangeIndex WRITE setRangeIndexProperty NOTIFY rangeIndexChanged)
+    Q_PROPERTY(int rangeIndex READ rangeIndex WRITE setRangeIndex NOTIFY rangeIndexChanged)
 public:
     enum Roles { RangeNameRole = Qt::UserRole + 1 };
 
@@ -20,7 +20,6 @@ public:
     PfRangeModel(PartsFinderListSource source, QObject *parent);
 
     int rangeIndex() const { return m_index; }
-    void setRangeIndexProperty(int index) { setRangeIndex(index); }
 
     Q_INVOKABLE void refreshRangeView(bool isSearchActivate = false);
     // isSearchActivated is not used; the page passes it.
