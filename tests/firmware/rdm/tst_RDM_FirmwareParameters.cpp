@@ -263,7 +263,8 @@ private slots:
     }
 
     // The details are taken from the last details element below the root, at any depth,
-    // by its name as written, also when the text goes wrong after it.
+    // by its name as written; a text that goes wrong anywhere, also after the details,
+    // gives nothing, as the library refuses it.
     void descriptorDetailsElement_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -277,7 +278,7 @@ private slots:
             << QString();
         QTest::newRow("the last lacks the version")
             << "<Package>" + details + "<FirmwareDetails DeviceModelID=\"1\" Fixture=\"M\"/></Package>" << QString();
-        QTest::newRow("broken off after the details") << "<Package>" + details + "<x>" << "N";
+        QTest::newRow("broken off after the details") << "<Package>" + details + "<x>" << QString();
         QTest::newRow("broken before the details") << "<Package><x></y>" + details + "</Package>" << QString();
     }
     void descriptorDetailsElement()
