@@ -832,8 +832,14 @@ QList<QByteArray> Controller::multiInOneParts(const QByteArray &bytes)
 {
     static const QByteArray marker("LightingDesigner");
     QList<qsizetype> hits;
-    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size()))
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size())) {
+        if (hits.size() == kMaxMultiInOneParts) {
+            LOG_ERROR(QStringLiteral("File error"),
+                      QStringLiteral("more than %1 parts in a multi-fixture file").arg(kMaxMultiInOneParts));
+            return {};
+        }
         hits.append(at);
+    }
     QList<QByteArray> parts;
     for (int i = 0; i < hits.size(); ++i) {
         const qsizetype end = i + 1 < hits.size() ? hits.at(i + 1) : bytes.size();

@@ -240,7 +240,10 @@ public:
     // markers into parts named after it ("X.REZ" -> "X-0.REZ", ...); empty on failure.
     Q_INVOKABLE QStringList reparseMultiInOneFile(QString file);
     // The parts of a multi-fixture file: from each "LightingDesigner" marker to the
-    // next (the last to the end); bytes before the first marker belong to none.
+    // next (the last to the end); bytes before the first marker belong to none. None
+    // for a file of more than kMaxMultiInOneParts markers: a file carries a few
+    // fixtures' firmware, and each part becomes a file of the package's folder.
+    static constexpr int kMaxMultiInOneParts = 256;
     static QList<QByteArray> multiInOneParts(const QByteArray &bytes);
     // 0 for a total of 0 or less; 64-bit; 0 to 100.
     static int uploadPercent(qint64 total, qint64 current);
