@@ -345,14 +345,8 @@ private:
 
     // ---- firmware upload over RDM ------------------------------------------------
 public:
-    // The package's firmware files ("FirmwareFile" entries, else "BankFile" ones) as
-    // absolute paths, from the package path and its folder.
-    using RdmPackageFiles = std::function<QStringList(const QString &packagePath, const QString &folder)>;
-    // Unpacks the package beside itself through the importer and lists its files.
-    QStringList rdmPackageFiles(const QString &packagePath, const QString &folder);
-    // Tests: the file list (null: the importer's), the worker's link and its waits.
-    void setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
-                           const RDM_FirmwareUploadTimings &timings);
+    // Tests: the worker's link and its waits.
+    void setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RDM_FirmwareUploadTimings &timings);
     Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
     Q_INVOKABLE void send_Message(const QString &msg);
     TovrekRDM *rdmWorker() const { return m_rdmWorker; }
@@ -376,7 +370,6 @@ private:
     // A new worker starts once every earlier one has ended (they share the link).
     QThreadPool m_rdmRetirePool;
     QFuture<void> m_rdmRetired;
-    RdmPackageFiles m_rdmPackageFiles; // null: rdmPackageFiles
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
     // ---- end of firmware upload over RDM -----------------------------------------
