@@ -240,6 +240,13 @@ private slots:
         for (qint64 total = 0; total <= TovrekFileHandler::kMaxTotalDelayMs; total += TovrekFileHandler::kMaxBlockDelayMs)
             slow.append({B::blockBytes(1, 3), TovrekFileHandler::kMaxBlockDelayMs});
         QTest::newRow("many delays at the bound") << B::image(slow);
+        // A small ".MU3" can inflate into a table of a million one-byte blocks: each
+        // one logged, counted on the GUI thread and sent by a transfer of its own.
+        // Far more blocks than any real image has are refused.
+        QList<B::Block> tiny;
+        for (int i = 0; i < 4097; ++i)
+            tiny.append({B::blockBytes(1, i), 0});
+        QTest::newRow("4097 blocks") << B::image(tiny);
     }
     void malformedImagesAreRefused()
     {
