@@ -260,6 +260,20 @@ private slots:
         QVERIFY(!h.computeTotalBlocks(files));
     }
 
+    // The most blocks an image may have are taken, one by one.
+    void mostBlocksAreTaken()
+    {
+        QList<B::Block> blocks;
+        for (int i = 0; i < TovrekFileHandler::kMaxBlocks; ++i)
+            blocks.append({B::blockBytes(1, i), 0});
+        const QString dir = folder();
+        QVERIFY(B::write(dir + "/fw.XU3", B::image(blocks)));
+        TovrekFileHandler h;
+        QVERIFY(h.parseFirmwareFile(dir + "/fw.XU3"));
+        QCOMPARE(h.getBlockCount(), TovrekFileHandler::kMaxBlocks);
+        QCOMPARE(h.getBufferLength(TovrekFileHandler::kMaxBlocks - 1), 1);
+    }
+
     // A small ".MU3" that would inflate past the limit is stopped.
     void inflationIsBounded()
     {
