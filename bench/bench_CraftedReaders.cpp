@@ -3,8 +3,8 @@
 // where the reader takes a limit, the same input is also read without it, to show what
 // the limit saves.
 // - a package descriptor naming a declared 4,000-character entity 20,000 times: the
-//   descriptor reader, the firmware upload's descriptor reader and a bare stream
-//   reader that expands it;
+//   descriptor reader (an import and a lookup, and the firmware upload's reading) and
+//   a bare stream reader that expands it;
 // - a GDTF description of channels on a geometry repeated on 500 reference offsets:
 //   both readings with the default limits and without a placement limit;
 // - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
@@ -72,9 +72,8 @@ void BM_DescriptorEntityBreadth(benchmark::State &state)
         qFatal("cannot write the bench descriptor");
     file.close();
     for (auto _ : state) {
-        Firmware_Upload_Info info;
         const double upload = milliseconds([&] {
-            if (info.readDescriptor(document))
+            if (ParseXML().readFirmwarePackage(path))
                 qFatal("the firmware descriptor was read");
         });
         state.counters["firmware_descriptor_ms"] = upload;
@@ -204,7 +203,7 @@ void BM_DescriptorWideElement(benchmark::State &state)
                 qFatal("the descriptor was read");
         });
         state.counters["firmware_descriptor_ms"] = milliseconds([&] {
-            if (Firmware_Upload_Info().readDescriptor(document))
+            if (ParseXML().readFirmwarePackage(path))
                 qFatal("the firmware descriptor was read");
         });
         state.counters["bare_stream_reader_ms"] = milliseconds([&] {
@@ -362,7 +361,8 @@ void BM_DescriptorPeak(benchmark::State &state)
         });
         state.counters["file_list_peak_MB"] = childPeakMB([&] { ParseXML().extractFwFiles(path); });
         state.counters["firmware_descriptor_peak_MB"] = childPeakMB([&] {
-            if (!Firmware_Upload_Info().readDescriptor(document))
+            const auto package = ParseXML().readFirmwarePackage(path);
+            if (!package || !Firmware_Upload_Info().readDetails(*package))
                 qFatal("the firmware descriptor was not read");
         });
         state.counters["import_peak_MB"] = childPeakMB([&] {

@@ -209,7 +209,8 @@ QList<Reader> readers()
                                                               QStringLiteral("Series"), path);
                      ParseXML::getAttributeValueListInsideXMLFile(QStringLiteral("FirmwareFile"),
                                                                   QStringLiteral("Name"), path);
-                     Firmware_Upload_Info().readDescriptor(input);
+                     if (const auto package = reader.readFirmwarePackage(path))
+                         Firmware_Upload_Info().readDetails(*package);
                  }});
     list.append({"mapping", Shape::Xml, {},
                  [](const QString &) {

@@ -324,40 +324,42 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("key");  // empty: refused
         QTest::addColumn<int>("files");    // listed firmware files kept
+        QTest::addColumn<bool>("formed");  // well formed: an upload reads it
         const QByteArray details = "<FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>";
         const QByteArray file = "<FirmwareFile Name=\"/S/F/V/a.MU3\"/>";
         const QString key = QStringLiteral("S_F_V.TovrekFirmware");
-        QTest::newRow("flat") << "<root>" + details + file + "</root>" << key << 1;
-        QTest::newRow("nested") << "<root><g><h>" + details + "</h>" + file + "</g><i>" + file + "</i></root>" << key << 2;
+        QTest::newRow("flat") << "<root>" + details + file + "</root>" << key << 1 << true;
+        QTest::newRow("nested") << "<root><g><h>" + details + "</h>" + file + "</g><i>" + file + "</i></root>" << key << 2 << true;
         QTest::newRow("root is the details")
             << "<FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\">" + file + "</FirmwareDetails>" << QString()
-            << 1;
+            << 1 << true;
         QTest::newRow("root is a listed file")
-            << "<FirmwareFile Name=\"/S/F/V/a.MU3\">" + details + "</FirmwareFile>" << key << 0;
+            << "<FirmwareFile Name=\"/S/F/V/a.MU3\">" + details + "</FirmwareFile>" << key << 0 << true;
         QTest::newRow("the last details give the names")
-            << "<root><FirmwareDetails Series=\"A\" Fixture=\"B\" Version=\"W\"/>" + details + "</root>" << key << 0;
+            << "<root><FirmwareDetails Series=\"A\" Fixture=\"B\" Version=\"W\"/>" + details + "</root>" << key << 0 << true;
         QTest::newRow("the last details lack a name")
-            << "<root>" + details + "<FirmwareDetails Series=\"S\" Version=\"V\"/></root>" << QString() << 0;
+            << "<root>" + details + "<FirmwareDetails Series=\"S\" Version=\"V\"/></root>" << QString() << 0 << true;
         QTest::newRow("prefixed elements")
             << QByteArray("<root xmlns:p=\"u\"><p:FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>"
                           "<p:FirmwareFile Name=\"/S/F/V/a.MU3\"/></root>")
-            << QString() << 0;
+            << QString() << 0 << true;
         QTest::newRow("prefixed attributes beside plain ones")
             << QByteArray("<root xmlns:p=\"u\"><FirmwareDetails p:Series=\"X\" Series=\"S\" Fixture=\"F\" Version=\"V\"/>"
                           "<FirmwareFile p:Name=\"/S/F/V/b\" Name=\"/S/F/V/a.MU3\"/></root>")
-            << key << 1;
+            << key << 1 << true;
         QTest::newRow("character references")
             << QByteArray("<root><FirmwareDetails Series=\"&#83;\" Fixture=\"F\" Version=\"V\"/>"
                           "<FirmwareFile Name=\"/S/F/V/&#97;.MU3\"/></root>")
-            << key << 1;
-        QTest::newRow("broken after the details") << "<root>" + details + file + "<x></root>" << QString() << 0;
-        QTest::newRow("a second root") << "<root>" + details + file + "</root><root/>" << QString() << 0;
+            << key << 1 << true;
+        QTest::newRow("broken after the details") << "<root>" + details + file + "<x></root>" << QString() << 0 << false;
+        QTest::newRow("a second root") << "<root>" + details + file + "</root><root/>" << QString() << 0 << false;
     }
     void elementsTheReadersTake()
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, key);
         QFETCH(int, files);
+        QFETCH(bool, formed);
         QTemporaryDir lib;
         const QString path = writeText(lib.filePath("S/F/V/S_F_V.xml"), text);
         ParseXML reader;
@@ -370,6 +372,15 @@ private slots:
         QCOMPARE(listed.size(), files);
         for (const QString &name : listed)
             QCOMPARE(name, QDir::cleanPath(lib.path()) + "/S/F/V/a.MU3");
+        // An upload's one reading of the package gives the same files and names, and
+        // refuses what the library refuses for not being well formed.
+        const std::optional<ParseXML::FirmwarePackage> package = reader.readFirmwarePackage(path);
+        QCOMPARE(package.has_value(), formed);
+        QCOMPARE(package ? package->firmwareFiles : QStringList(), listed);
+        if (!key.isEmpty()) {
+            QCOMPARE(package->fixture, reader.fixture());
+            QCOMPARE(package->version, reader.version());
+        }
     }
 
     void staleNamesAreNotReused()

@@ -625,6 +625,30 @@ private slots:
         QVERIFY(s.open(QIODevice::ReadOnly));
         QCOMPARE(s.readAll(), source);
     }
+
+    // A multi-fixture file carries a few fixtures' firmware. A small file of nothing
+    // but markers would have the split write a part file per marker, on the GUI
+    // thread, into the package's folder: past far more parts than any real file has,
+    // it is refused before anything is written.
+    void splitRefusesAFloodOfMarkers_data()
+    {
+        QTest::addColumn<int>("markers");
+        QTest::addColumn<bool>("split");
+        QTest::newRow("256 parts") << 256 << true;
+        QTest::newRow("257 parts") << 257 << false;
+    }
+    void splitRefusesAFloodOfMarkers()
+    {
+        QFETCH(int, markers);
+        QFETCH(bool, split);
+        Rig rig;
+        QTemporaryDir dir;
+        const QByteArray source = QByteArray("LightingDesigner").repeated(markers);
+        B::write(dir.filePath("X.REZ"), source);
+        QCOMPARE(Controller::multiInOneParts(source).size(), split ? markers : 0);
+        QCOMPARE(rig.controller->reparseMultiInOneFile(dir.filePath("X.REZ")).size(), split ? markers : 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), split ? markers + 1 : 1);
+    }
 };
 
 QTEST_MAIN(TestControllerCableRoad)

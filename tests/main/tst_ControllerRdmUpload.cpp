@@ -79,7 +79,7 @@ private:
             // before the versions are read.
             RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
             timings.verifySettleMs = 300;
-            controller->setRdmUploadSeams({}, link, timings);
+            controller->setRdmUploadSeams(link, timings);
         }
         ~Road()
         {
@@ -197,22 +197,31 @@ private slots:
         }
     }
 
-    // What the road refuses reaches the page as 7, before any worker exists.
+    // What the road refuses reaches the page as 7, before any worker exists, and the
+    // log says why.
     void refusedPackages_data()
     {
         QTest::addColumn<QString>("entries");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QByteArray>("image");
         QTest::addColumn<bool>("descriptor");
+        QTest::addColumn<QByteArray>("why");
         const QString ok = kDetails;
         const QString one = "<FirmwareFile Name=\"%F/a.bank\"/>";
-        QTest::newRow("no file entries") << QString() << ok << QByteArray("x") << true;
-        QTest::newRow("empty image") << one << ok << QByteArray() << true;
+        const QByteArray unreadable = "the package cannot be unpacked or its descriptor is not readable";
+        QTest::newRow("no file entries") << QString() << ok << QByteArray("x") << true << QByteArray("No .bank file in");
+        QTest::newRow("empty image") << one << ok << QByteArray() << true << QByteArray("firmware file empty");
         QTest::newRow("image outside the package") << "<FirmwareFile Name=\"%F/../a.bank\"/>" << ok << QByteArray("x")
-                                                   << true;
-        QTest::newRow("no version") << one << "DeviceModelID=\"0101\" Fixture=\"Spot\"" << QByteArray("x") << true;
-        QTest::newRow("no model IDs") << one << "Version=\"2.1.7\"" << QByteArray("x") << true;
-        QTest::newRow("no descriptor in the package") << one << ok << QByteArray("x") << false;
+                                                   << true << QByteArray("No .bank file in");
+        QTest::newRow("no version") << one << "DeviceModelID=\"0101\" Fixture=\"Spot\"" << QByteArray("x") << true
+                                    << QByteArray("no DeviceModelID or Version");
+        QTest::newRow("no model IDs") << one << "Version=\"2.1.7\"" << QByteArray("x") << true
+                                      << QByteArray("no DeviceModelID or Version");
+        QTest::newRow("no descriptor in the package") << one << ok << QByteArray("x") << false << unreadable;
+        // The library refuses such a descriptor (no import, no file list): so does the
+        // upload, whatever stands before the break.
+        QTest::newRow("descriptor broken off after its details and files")
+            << one + "<BankFile Name=\"%F/a.bank\">" << ok << QByteArray("x") << true << unreadable;
     }
     void refusedPackages()
     {
@@ -220,13 +229,17 @@ private slots:
         QFETCH(QString, details);
         QFETCH(QByteArray, image);
         QFETCH(bool, descriptor);
+        QFETCH(QByteArray, why);
         Road road;
         const QString rel = road.package(entries, {{"a.bank", image}}, details, descriptor);
         QSignalSpy statuses(road.controller.get(), &Controller::deviceStatus);
+        const qint64 mark = TestLog::mark();
         road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, false);
         QCOMPARE(statuses.count(), 1);
         QCOMPARE(statuses.first().first().toInt(), 7);
         QVERIFY(!road.controller->rdmWorker());
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains(why), log.right(2000).constData());
         QVERIFY(!road.controller->updateFirmwareToTovrekRDMDevice(Road::absolute(rel), false));
     }
 
@@ -449,7 +462,7 @@ private slots:
         RDM_FirmwareUploadTimings timings = RDM_FirmwareUploadTimings::fast();
         timings.verifySettleMs = 300;
         timings.abortGraceMs = 4000; // the old worker ends long after the new call
-        c->setRdmUploadSeams({}, link, timings);
+        c->setRdmUploadSeams(link, timings);
         const QString pkg =
             Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(500)}}));
         QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);

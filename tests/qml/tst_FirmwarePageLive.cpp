@@ -233,7 +233,7 @@ class TestFirmwarePageLive : public QObject
         // Each ready check waits at most the rig's short Art-Net window (450 ms): a loaded
         // machine can hold the simulated node back for longer than six of them.
         timings.readyChecks = 30;
-        m_live->setRdmUploadSeams({}, link, timings);
+        m_live->setRdmUploadSeams(link, timings);
     }
     void checkImages(SimFirmwareLinkRig &rig)
     {

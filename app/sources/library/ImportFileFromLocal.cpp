@@ -154,18 +154,37 @@ void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, cons
         emit addEntries(key, value);
 }
 
-QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath,
-                                         QStringList (ParseXML::*list)(const QString &))
+QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const QString &destPath)
 {
     // A package that does not unpack gives nothing: files left by an earlier
     // extraction must not stand in for its own.
     if (!m_compressor.unpackFileToFolder(sourceFile, destPath))
         return {};
     const qsizetype dot = sourceFile.lastIndexOf(QLatin1Char('.'));
-    const QString descriptor = (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
+    return (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
+}
+
+QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath,
+                                         QStringList (ParseXML::*list)(const QString &))
+{
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath);
+    if (descriptor.isEmpty())
+        return {};
     const QStringList files = (m_reader.*list)(descriptor);
     LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
     return files;
+}
+
+std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePackage(const QString &sourceFile,
+                                                                                     const QString &destPath)
+{
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath);
+    if (descriptor.isEmpty())
+        return std::nullopt;
+    std::optional<ParseXML::FirmwarePackage> package = m_reader.readFirmwarePackage(descriptor);
+    if (package)
+        LOG_INFO("M_FWFILETOBEUPLOADED____>", package->firmwareFiles, package->bankFiles);
+    return package;
 }
 
 QStringList ImportFileFromLocal::extractFiles(const QString &sourceFile, const QString &destPath)

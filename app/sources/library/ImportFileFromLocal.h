@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "utility/FolderCompressor.h"
 #include "library/FwToken.h"
 #include "library/ParseXML.h"
@@ -31,6 +33,11 @@ public slots:
     QStringList extractK7FWFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractReadMeFiles(const QString &sourceFile, const QString &destPath);
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
+    // Unpacks the package into destPath (its own folder) and reads its descriptor once
+    // for an upload; empty when the package cannot be unpacked or its descriptor is
+    // refused.
+    std::optional<ParseXML::FirmwarePackage> extractFirmwarePackage(const QString &sourceFile,
+                                                                    const QString &destPath);
     void createFolderOnLocalImport(const QString &key, const FwToken &value);
     void createFolderOnLocalImportOfPF(const QString &key, const PfToken &value);
     // Every import that placed a package is settled by one of these two once its entry
@@ -54,6 +61,9 @@ private:
     // is not there afterwards. The same file or the same bytes are kept; another file
     // of that name is replaced whole.
     bool placePackage(const QString &packagePath, const QString &root, const QString &entryPath, const QString &key);
+    // Unpacks the package into destPath; the path of its descriptor there, or empty when
+    // it does not unpack.
+    QString unpackedDescriptor(const QString &sourceFile, const QString &destPath);
     QStringList extract(const QString &sourceFile, const QString &destPath,
                         QStringList (ParseXML::*list)(const QString &));
 

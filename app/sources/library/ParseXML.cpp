@@ -407,26 +407,61 @@ bool ParseXML::readXMLofPF(const QString &path)
 
 QStringList ParseXML::fileList(const QString &path, const QString &tag, const char *operation)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    m_libraryRoot = QDir::cleanPath(folder + QStringLiteral("/../../.."));
-    QStringList files;
+    m_libraryRoot = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/../../.."));
     DescriptorElements elements({{tag, {QStringLiteral("Name")}}});
     if (!loadDescriptor(path, elements, operation))
-        return files;
+        return {};
+    return listedFiles(path, elements, tag);
+}
+
+QStringList ParseXML::listedFiles(const QString &path, const DescriptorElements &elements, const QString &tag)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString root = QDir::cleanPath(folder + QStringLiteral("/../../.."));
+    QStringList files;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     for (const QString &name : elements.values(tag, QStringLiteral("Name"))) {
         // A listed file must lie in the descriptor's own folder: "/" + the three
         // names of that folder + "/" + a plain file name.
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
         const QString resolved =
-            slash > 0 ? LibraryPaths::resolve(m_libraryRoot, name.left(slash), 3, name.mid(slash + 1)) : QString();
+            slash > 0 ? LibraryPaths::resolve(root, name.left(slash), 3, name.mid(slash + 1)) : QString();
         if (resolved.isEmpty() || QFileInfo(resolved).path() != canonicalFolder) {
             LOG_WARN("Dropped a listed file outside the package's folder:", name);
             continue;
         }
-        files.append(m_libraryRoot + name);
+        files.append(root + name);
     }
     return files;
+}
+
+std::optional<ParseXML::FirmwarePackage> ParseXML::readFirmwarePackage(const QString &path)
+{
+    const QString details = QStringLiteral("FirmwareDetails");
+    const QString name = QStringLiteral("Name");
+    const QString firmware = QStringLiteral("FirmwareFile");
+    const QString bank = QStringLiteral("BankFile");
+    DescriptorElements elements({{details,
+                                  {QStringLiteral("Fixture"), QStringLiteral("Version"), QStringLiteral("DeviceModelID"),
+                                   QStringLiteral("BootLoaderDeviceModelID")}},
+                                 {firmware, {name}},
+                                 {bank, {name}}});
+    m_libraryRoot = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/../../.."));
+    if (!loadDescriptor(path, elements, "readFirmwarePackage"))
+        return std::nullopt;
+    // As every reader of the details: the last element's value stands, a missing
+    // attribute reads as empty.
+    const auto last = [&](const char *attribute) {
+        const QStringList values = elements.values(details, QString::fromLatin1(attribute));
+        return values.isEmpty() ? QString() : values.constLast();
+    };
+    return FirmwarePackage{.descriptorPath = path,
+                           .fixture = last("Fixture"),
+                           .version = last("Version"),
+                           .deviceModelID = last("DeviceModelID"),
+                           .bootLoaderDeviceModelID = last("BootLoaderDeviceModelID"),
+                           .firmwareFiles = listedFiles(path, elements, firmware),
+                           .bankFiles = listedFiles(path, elements, bank)};
 }
 
 QStringList ParseXML::extractFwFiles(const QString &path)

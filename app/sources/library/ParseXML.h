@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
@@ -63,6 +64,21 @@ public:
     static QDomDocument partsFinderDescriptor(const PartsFinderDescription &description);
     // The descriptor's text: UTF-8, no declaration, one blank per level.
     static QByteArray descriptorText(const QDomDocument &doc);
+
+    // What a firmware upload takes from an unpacked package's descriptor, read once:
+    // the details of its last "FirmwareDetails" element (texts as written) and its
+    // firmware and bank files as the extractions give them (absolute paths of files
+    // in the descriptor's own folder, in document order).
+    struct FirmwarePackage
+    {
+        QString descriptorPath;
+        QString fixture, version, deviceModelID, bootLoaderDeviceModelID;
+        QStringList firmwareFiles, bankFiles;
+    };
+    // Empty when the descriptor is refused, with the same refusals (and log lines) as
+    // the extractions: unreadable, too large, of a refused shape, or not well formed
+    // anywhere in the file.
+    std::optional<FirmwarePackage> readFirmwarePackage(const QString &path);
 
     // With a package file name set, readXML and readXMLofPF also refuse a descriptor
     // whose key differs from it (an import); empty: no such check.
@@ -124,6 +140,10 @@ private:
     void retrievElements(const DescriptorElements &elements, const QString &tag, const QString &attribute);
     void retrievElementsOfPF(const DescriptorElements &elements, const QString &tag, const QString &attribute);
     QStringList fileList(const QString &path, const QString &tag, const char *operation);
+    // The "Name" values of tag that elements read, as absolute paths below the library
+    // root of the descriptor at path; a name of a file outside the descriptor's own
+    // folder is dropped (logged).
+    QStringList listedFiles(const QString &path, const DescriptorElements &elements, const QString &tag);
     // Copies the picked files of one list into the work folder; their "Name" values
     // ("/" + entry path + "/" + file name) are appended to names. False on any failure.
     bool copyPicked(const QString &pathList, const QString &entryPath, const QString &workFolder,

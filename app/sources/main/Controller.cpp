@@ -832,8 +832,14 @@ QList<QByteArray> Controller::multiInOneParts(const QByteArray &bytes)
 {
     static const QByteArray marker("LightingDesigner");
     QList<qsizetype> hits;
-    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size()))
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size())) {
+        if (hits.size() == kMaxMultiInOneParts) {
+            LOG_ERROR(QStringLiteral("File error"),
+                      QStringLiteral("more than %1 parts in a multi-fixture file").arg(kMaxMultiInOneParts));
+            return {};
+        }
         hits.append(at);
+    }
     QList<QByteArray> parts;
     for (int i = 0; i < hits.size(); ++i) {
         const qsizetype end = i + 1 < hits.size() ? hits.at(i + 1) : bytes.size();
@@ -880,18 +886,8 @@ QStringList Controller::reparseMultiInOneFile(QString file)
 
 // ---- firmware upload over RDM ----------------------------------------------------
 
-QStringList Controller::rdmPackageFiles(const QString &packagePath, const QString &folder)
+void Controller::setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RDM_FirmwareUploadTimings &timings)
 {
-    QStringList files = m_importer->extractFiles(packagePath, folder);
-    if (files.isEmpty())
-        files = m_importer->extractBankFiles(packagePath, folder);
-    return files;
-}
-
-void Controller::setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
-                                   const RDM_FirmwareUploadTimings &timings)
-{
-    m_rdmPackageFiles = std::move(files);
     m_rdmLink = std::move(link);
     m_rdmTimings = timings;
 }
@@ -901,19 +897,25 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     const QString folder = QFileInfo(filePath).absolutePath();
     LOG_INFO("Source File: ", filePath);
     LOG_INFO("Destination folder: ", folder);
-    const QStringList files = m_rdmPackageFiles ? m_rdmPackageFiles(filePath, folder) : rdmPackageFiles(filePath, folder);
+    // Unpacked once and its descriptor read once: the same reading gives the file list
+    // here and the details to the worker. A descriptor the library refuses (missing,
+    // broken anywhere, of a refused shape) starts nothing.
+    const std::optional<ParseXML::FirmwarePackage> package = m_importer->extractFirmwarePackage(filePath, folder);
+    if (!package) {
+        LOG_WARN("Firmware upload refused, the package cannot be unpacked or its descriptor is not readable:",
+                 filePath);
+        return false;
+    }
+    const QStringList files = package->firmwareFiles.isEmpty() ? package->bankFiles : package->firmwareFiles;
     if (files.isEmpty()) {
         LOG_INFO("No .bank file in ", filePath);
         return false;
     }
     LOG_INFO("File Path ", filePath);
-    const QString descriptor = filePath.left(filePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
-    if (!QFileInfo::exists(descriptor))
-        return false;
     // The old worker ends off the GUI thread; the new one opens the link only after it
     // (below).
     retireRdmWorker();
-    auto *worker = new TovrekRDM(descriptor, files.first(), isArtNetUpdate, nullptr,
+    auto *worker = new TovrekRDM(*package, files.first(), isArtNetUpdate, nullptr,
                                  m_rdmLink.value_or(TovrekRDM::Link()), m_rdmTimings);
     // An empty or unreadable image, or a descriptor without model IDs or version,
     // would erase fixtures and then send them nothing.

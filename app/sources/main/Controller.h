@@ -240,7 +240,10 @@ public:
     // markers into parts named after it ("X.REZ" -> "X-0.REZ", ...); empty on failure.
     Q_INVOKABLE QStringList reparseMultiInOneFile(QString file);
     // The parts of a multi-fixture file: from each "LightingDesigner" marker to the
-    // next (the last to the end); bytes before the first marker belong to none.
+    // next (the last to the end); bytes before the first marker belong to none. None
+    // for a file of more than kMaxMultiInOneParts markers: a file carries a few
+    // fixtures' firmware, and each part becomes a file of the package's folder.
+    static constexpr int kMaxMultiInOneParts = 256;
     static QList<QByteArray> multiInOneParts(const QByteArray &bytes);
     // 0 for a total of 0 or less; 64-bit; 0 to 100.
     static int uploadPercent(qint64 total, qint64 current);
@@ -342,14 +345,8 @@ private:
 
     // ---- firmware upload over RDM ------------------------------------------------
 public:
-    // The package's firmware files ("FirmwareFile" entries, else "BankFile" ones) as
-    // absolute paths, from the package path and its folder.
-    using RdmPackageFiles = std::function<QStringList(const QString &packagePath, const QString &folder)>;
-    // Unpacks the package beside itself through the importer and lists its files.
-    QStringList rdmPackageFiles(const QString &packagePath, const QString &folder);
-    // Tests: the file list (null: the importer's), the worker's link and its waits.
-    void setRdmUploadSeams(RdmPackageFiles files, std::optional<TovrekRDM::Link> link,
-                           const RDM_FirmwareUploadTimings &timings);
+    // Tests: the worker's link and its waits.
+    void setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RDM_FirmwareUploadTimings &timings);
     Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
     Q_INVOKABLE void send_Message(const QString &msg);
     TovrekRDM *rdmWorker() const { return m_rdmWorker; }
@@ -373,7 +370,6 @@ private:
     // A new worker starts once every earlier one has ended (they share the link).
     QThreadPool m_rdmRetirePool;
     QFuture<void> m_rdmRetired;
-    RdmPackageFiles m_rdmPackageFiles; // null: rdmPackageFiles
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
     // ---- end of firmware upload over RDM -----------------------------------------

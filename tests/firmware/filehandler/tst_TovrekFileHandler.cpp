@@ -240,6 +240,13 @@ private slots:
         for (qint64 total = 0; total <= TovrekFileHandler::kMaxTotalDelayMs; total += TovrekFileHandler::kMaxBlockDelayMs)
             slow.append({B::blockBytes(1, 3), TovrekFileHandler::kMaxBlockDelayMs});
         QTest::newRow("many delays at the bound") << B::image(slow);
+        // A small ".MU3" can inflate into a table of a million one-byte blocks: each
+        // one logged, counted on the GUI thread and sent by a transfer of its own.
+        // Far more blocks than any real image has are refused.
+        QList<B::Block> tiny;
+        for (int i = 0; i < 4097; ++i)
+            tiny.append({B::blockBytes(1, i), 0});
+        QTest::newRow("4097 blocks") << B::image(tiny);
     }
     void malformedImagesAreRefused()
     {
@@ -251,6 +258,20 @@ private slots:
         QCOMPARE(h.getBlockCount(), 0);
         QStringList files{dir + "/fw.XU3"};
         QVERIFY(!h.computeTotalBlocks(files));
+    }
+
+    // The most blocks an image may have are taken, one by one.
+    void mostBlocksAreTaken()
+    {
+        QList<B::Block> blocks;
+        for (int i = 0; i < TovrekFileHandler::kMaxBlocks; ++i)
+            blocks.append({B::blockBytes(1, i), 0});
+        const QString dir = folder();
+        QVERIFY(B::write(dir + "/fw.XU3", B::image(blocks)));
+        TovrekFileHandler h;
+        QVERIFY(h.parseFirmwareFile(dir + "/fw.XU3"));
+        QCOMPARE(h.getBlockCount(), TovrekFileHandler::kMaxBlocks);
+        QCOMPARE(h.getBufferLength(TovrekFileHandler::kMaxBlocks - 1), 1);
     }
 
     // A small ".MU3" that would inflate past the limit is stopped.

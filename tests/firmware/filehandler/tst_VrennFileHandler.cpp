@@ -71,6 +71,15 @@ private slots:
                                       << -1 << qint64(0)
                                       << QStringLiteral("block 1 of 16777216 bytes is larger than the 16777215 bytes "
                                                         "a block may have");
+        // Every block costs the upload its waits, whatever it carries: a small file of
+        // tiny blocks, far more than any real file has, would keep the fixtures in their
+        // bootloader for days while the progress hardly moves.
+        QByteArray most = header;
+        for (int i = 0; i < 4096; ++i)
+            most += VB::blockHeader(1, 2, 1, 3) + VB::data(1, i);
+        QTest::newRow("4096 blocks") << most << 4096 << qint64(4096) << QString();
+        QTest::newRow("4097 blocks") << most + VB::blockHeader(1, 2, 0, 3) << -1 << qint64(0)
+                                     << QStringLiteral("block 4097: a file holds at most 4096 blocks");
         QTest::newRow("under 41 bytes") << header.left(40) << -1 << qint64(0)
                                         << QStringLiteral("file of 40 bytes is shorter than its 41-byte header");
         QTest::newRow("empty") << QByteArray() << -1 << qint64(0)

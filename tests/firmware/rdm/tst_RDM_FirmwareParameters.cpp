@@ -26,6 +26,17 @@ RDM_Packet reply(uint16_t pid, const QByteArray &data, uint8_t responseType = 0)
     p.setParameterData(reinterpret_cast<const uint8_t *>(data.constData()), int(data.size()));
     return p;
 }
+
+// A descriptor text as an unpacked package holds it, read by the library's reader.
+std::optional<ParseXML::FirmwarePackage> readText(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("pkg.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write the descriptor of a test");
+    file.close();
+    return ParseXML().readFirmwarePackage(path);
+}
 } // namespace
 
 class TestRDM_FirmwareParameters : public QObject
@@ -248,22 +259,28 @@ private slots:
 
     void descriptor()
     {
+        QTemporaryDir dir;
+        const auto package = readText(
+            dir, "<Package><FirmwareDetails DeviceModelID=\"1\" Version=\"1.0.0\" Fixture=\"Old\"/>"
+                 "<FirmwareDetails DeviceModelID=\"1A2B,0C3D,\" BootLoaderDeviceModelID=\"FF01\" Version=\"2.1.7\" "
+                 "Fixture=\"Spot\"/></Package>");
+        QVERIFY(package);
         Firmware_Upload_Info info;
-        QVERIFY(info.readDescriptor(
-            "<Package><FirmwareDetails DeviceModelID=\"1\" Version=\"1.0.0\" Fixture=\"Old\"/>"
-            "<FirmwareDetails DeviceModelID=\"1A2B,0C3D,\" BootLoaderDeviceModelID=\"FF01\" Version=\"2.1.7\" "
-            "Fixture=\"Spot\"/></Package>"));
+        QVERIFY(info.readDetails(*package));
         QCOMPARE(info.deviceModelIDs, (QList<ushort>{0x1A2B, 0x0C3D, 0}));
         QCOMPARE(info.bootLoaderDeviceModelIDs, (QList<ushort>{0xFF01}));
         QCOMPARE(info.fixtureName, QStringLiteral("Spot"));
         QCOMPARE(info.version, (Version{2, 1, 7, 0}));
         Firmware_Upload_Info noVersion;
-        QVERIFY(!noVersion.readDescriptor("<Package><FirmwareDetails DeviceModelID=\"1\"/></Package>"));
-        QVERIFY(!noVersion.readDescriptor("not xml"));
+        const auto withoutVersion = readText(dir, "<Package><FirmwareDetails DeviceModelID=\"1\"/></Package>");
+        QVERIFY(withoutVersion);
+        QVERIFY(!noVersion.readDetails(*withoutVersion));
+        QVERIFY(!readText(dir, "not xml"));
     }
 
     // The details are taken from the last details element below the root, at any depth,
-    // by its name as written, also when the text goes wrong after it.
+    // by its name as written; a text that goes wrong anywhere, also after the details,
+    // gives nothing, as the library refuses it.
     void descriptorDetailsElement_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -277,22 +294,24 @@ private slots:
             << QString();
         QTest::newRow("the last lacks the version")
             << "<Package>" + details + "<FirmwareDetails DeviceModelID=\"1\" Fixture=\"M\"/></Package>" << QString();
-        QTest::newRow("broken off after the details") << "<Package>" + details + "<x>" << "N";
+        QTest::newRow("broken off after the details") << "<Package>" + details + "<x>" << QString();
         QTest::newRow("broken before the details") << "<Package><x></y>" + details + "</Package>" << QString();
     }
     void descriptorDetailsElement()
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, fixture);
+        QTemporaryDir dir;
+        const auto package = readText(dir, text);
         Firmware_Upload_Info info;
-        QCOMPARE(info.readDescriptor(text), !fixture.isEmpty());
+        QCOMPARE(package && info.readDetails(*package), !fixture.isEmpty());
         QCOMPARE(info.fixtureName, fixture);
         QCOMPARE(info.deviceModelIDs, fixture.isEmpty() ? QList<ushort>{} : QList<ushort>{1});
     }
 
     // Descriptors come from packages: a declaration whose entities would expand, or a
     // text past the descriptor limit, is refused before it is parsed; a real one is
-    // read and only its size reaches the log, never its text.
+    // read and only its size reaches the log, never its text, nor does a refused one's.
     void craftedDescriptors_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -341,12 +360,18 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
         const qint64 mark = TestLog::mark();
+        QTemporaryDir dir;
+        const auto package = readText(dir, text);
+        QCOMPARE(package.has_value(), accepted);
         Firmware_Upload_Info info;
-        QCOMPARE(info.readDescriptor(text), accepted);
-        QCOMPARE(Firmware_Upload_Info::refusal(text).isEmpty(), accepted);
+        QCOMPARE(package && info.readDetails(*package), accepted);
         QCOMPARE(info.deviceModelIDs, accepted ? QList<ushort>{0x0101} : QList<ushort>{});
         const QByteArray log = TestLog::since(mark);
-        QVERIFY2(log.contains("text - ") && log.contains(QByteArray::number(text.size()) + " bytes"), log.constData());
+        if (accepted)
+            QVERIFY2(log.contains("text - ") && log.contains(QByteArray::number(text.size()) + " bytes"),
+                     log.constData());
+        else
+            QVERIFY2(log.contains("Failed to load the file for reading."), log.constData());
         QVERIFY(!log.contains("notes 7f3a"));
         QVERIFY(log.size() < 4096);
     }
@@ -366,30 +391,33 @@ private slots:
         write(dir.filePath("empty.bank"), {});
         QTemporaryDir other;
         write(other.filePath("fw.bank"), "outside");
-        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("missing.bank")),
+        const auto read = [&desc] { return ParseXML().readFirmwarePackage(desc); };
+        const auto package = read();
+        QVERIFY(package);
+        QCOMPARE(Firmware_Upload_Info().collect(*package, dir.filePath("missing.bank")),
                  Firmware_Upload_Info::Collect::ImageUnreadable);
-        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("empty.bank")), Firmware_Upload_Info::Collect::ImageEmpty);
-        QCOMPARE(Firmware_Upload_Info().collect(desc, other.filePath("fw.bank")),
+        QCOMPARE(Firmware_Upload_Info().collect(*package, dir.filePath("empty.bank")),
+                 Firmware_Upload_Info::Collect::ImageEmpty);
+        QCOMPARE(Firmware_Upload_Info().collect(*package, other.filePath("fw.bank")),
                  Firmware_Upload_Info::Collect::ImageOutsidePackage);
-        QCOMPARE(Firmware_Upload_Info().collect(desc, dir.filePath("../" + QFileInfo(other.path()).fileName() + "/fw.bank")),
+        QCOMPARE(Firmware_Upload_Info().collect(*package, dir.filePath("../" + QFileInfo(other.path()).fileName() + "/fw.bank")),
                  Firmware_Upload_Info::Collect::ImageOutsidePackage);
         Firmware_Upload_Info ok;
-        QCOMPARE(ok.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::Ok);
+        QCOMPARE(ok.collect(*package, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::Ok);
         QCOMPARE(ok.firmwareData, QByteArray(300, 'z'));
         write(desc, "<P><FirmwareDetails DeviceModelID=\"0101\" Fixture=\"X\"/></P>");
+        const auto withoutVersion = read();
+        QVERIFY(withoutVersion);
         Firmware_Upload_Info none;
-        QCOMPARE(none.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::NoDetails);
+        QCOMPARE(none.collect(*withoutVersion, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::NoDetails);
         QVERIFY(none.firmwareData.isEmpty());
-        // A refused descriptor is told apart from one that lacks its details.
+        // A refused descriptor is told apart from one that lacks its details: the
+        // reader gives nothing, so no upload record is ever made of it.
         write(desc, "<!DOCTYPE P [<!ENTITY e \"0101\">]><P><FirmwareDetails DeviceModelID=\"&e;\" Version=\"1.2.3\"/></P>");
-        Firmware_Upload_Info declared;
-        QCOMPARE(declared.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::DescriptorRefused);
-        QVERIFY(declared.firmwareData.isEmpty());
+        QVERIFY(!read());
         write(desc, "<P><FirmwareDetails DeviceModelID=\"0101\" Version=\"1.2.3\"/>" + QByteArray(2 * ParseXML::MaxDescriptorBytes, ' ')
                         + "</P>");
-        Firmware_Upload_Info large;
-        QCOMPARE(large.collect(desc, dir.filePath("fw.bank")), Firmware_Upload_Info::Collect::DescriptorRefused);
-        QVERIFY(large.firmwareData.isEmpty());
+        QVERIFY(!read());
     }
 };
 

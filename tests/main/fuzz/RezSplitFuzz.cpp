@@ -16,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<QByteArray> parts = Controller::multiInOneParts(bytes);
     const qsizetype first = bytes.indexOf(marker);
+    qsizetype markers = 0;
+    for (qsizetype at = first; at >= 0; at = bytes.indexOf(marker, at + marker.size()))
+        ++markers;
+    // A file of more markers than any real one is refused whole.
+    if (markers > Controller::kMaxMultiInOneParts) {
+        if (!parts.isEmpty())
+            std::abort();
+        return 0;
+    }
     if ((first < 0) != parts.isEmpty())
         std::abort();
     QByteArray joined;

@@ -43,13 +43,13 @@ TovrekRDM::Link TovrekRDM::defaultLink(bool isArtNet)
     return link;
 }
 
-TovrekRDM::TovrekRDM(const QString &descriptorPath, const QString &firmwarePath, bool isArtNet, QObject *parent,
-                     Link link, const RDM_FirmwareUploadTimings &timings)
+TovrekRDM::TovrekRDM(const ParseXML::FirmwarePackage &package, const QString &firmwarePath, bool isArtNet,
+                     QObject *parent, Link link, const RDM_FirmwareUploadTimings &timings)
     : QObject(parent), m_isArtNet(isArtNet), m_link(std::move(link)), m_timings(timings)
 {
     if (!m_link.makeTransport)
         m_link = defaultLink(isArtNet);
-    collect_Firmware_UpdateInfo(descriptorPath, firmwarePath);
+    collect_Firmware_UpdateInfo(package, firmwarePath);
     m_thread = new QThread();
     moveToThread(m_thread);
     connect(m_thread, &QThread::started, this, &TovrekRDM::onThreadStarted);
@@ -81,10 +81,10 @@ TovrekRDM::~TovrekRDM()
     delete m_thread;
 }
 
-void TovrekRDM::collect_Firmware_UpdateInfo(const QString &descriptorPath, const QString &firmwarePath)
+void TovrekRDM::collect_Firmware_UpdateInfo(const ParseXML::FirmwarePackage &package, const QString &firmwarePath)
 {
-    LOG_INFO("TovrekRDM::collect_Firmware_UpdateInfo ", descriptorPath);
-    m_collect = m_info.collect(descriptorPath, firmwarePath);
+    LOG_INFO("TovrekRDM::collect_Firmware_UpdateInfo ", package.descriptorPath);
+    m_collect = m_info.collect(package, firmwarePath);
     if (m_collect != Firmware_Upload_Info::Collect::Ok)
         LOG_INFO("Firmware upload refused: ", Firmware_Upload_Info::describe(m_collect));
 }

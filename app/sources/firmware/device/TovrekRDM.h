@@ -32,8 +32,9 @@ struct TovrekRDM_Link
     std::function<void()> discoveryRefresh;
 };
 
-// The worker of one firmware upload over RDM: reads the package into its record,
-// and on a thread of its own makes the link's transport and the upload's
+// The worker of one firmware upload over RDM: takes the package's details (read
+// once, by the library's reader) and its image into its record, and on a thread of
+// its own makes the link's transport and the upload's
 // controller and runs the upload. Relays the page's command texts inwards, the
 // dialog tuples outwards and link losses to the controller.
 class TovrekRDM : public QObject
@@ -43,8 +44,9 @@ public:
     using Link = TovrekRDM_Link;
     static Link defaultLink(bool isArtNet);
 
-    TovrekRDM(const QString &descriptorPath, const QString &firmwarePath, bool isArtNet, QObject *parent = nullptr,
-              Link link = Link(), const RDM_FirmwareUploadTimings &timings = RDM_FirmwareUploadTimings());
+    TovrekRDM(const ParseXML::FirmwarePackage &package, const QString &firmwarePath, bool isArtNet,
+              QObject *parent = nullptr, Link link = Link(),
+              const RDM_FirmwareUploadTimings &timings = RDM_FirmwareUploadTimings());
     // Raises the stop marks first, so the upload ends at its next check wherever it
     // waits, then ends the thread and waits for it.
     ~TovrekRDM() override;
@@ -72,7 +74,7 @@ signals:
     void sendMessageToRDMController(QString msg);
 
 private:
-    void collect_Firmware_UpdateInfo(const QString &descriptorPath, const QString &firmwarePath);
+    void collect_Firmware_UpdateInfo(const ParseXML::FirmwarePackage &package, const QString &firmwarePath);
 
     const bool m_isArtNet;
     Link m_link;

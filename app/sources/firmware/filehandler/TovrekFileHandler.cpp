@@ -140,6 +140,8 @@ bool TovrekFileHandler::parseImage(const QByteArray &image, const QString &path,
     // send it nothing to install.
     if (count == 0)
         return refuse(QStringLiteral("image holds no blocks"));
+    if (count > kMaxBlocks)
+        return refuse(QStringLiteral("image of %1 blocks; an image holds at most %2").arg(count).arg(kMaxBlocks));
     if (tableAt + kEntrySize * count > size)
         return refuse(QStringLiteral("block table of %1 entries passes the end").arg(count));
     if (recordAt + kRecordSize > size)

@@ -32,6 +32,10 @@ public:
     // an image past either bound is refused.
     static constexpr quint32 kMaxBlockDelayMs = 60 * 1000;
     static constexpr qint64 kMaxTotalDelayMs = qint64(60) * 60 * 1000;
+    // Far above the blocks of any real image. A small ".MU3" can inflate into a table
+    // of a million one-byte blocks, each logged, counted and sent by a transfer of its
+    // own.
+    static constexpr int kMaxBlocks = 4096;
 
     struct Block
     {

@@ -29,6 +29,8 @@ VrennFileHandler::Parsed VrennFileHandler::parse(const QByteArray &bytes)
     qint64 offset = kFileHeaderSize;
     while (offset < size) {
         const int number = int(p.blocks.size()) + 1;
+        if (number > kMaxBlocks)
+            return refused(QStringLiteral("block %1: a file holds at most %2 blocks").arg(number).arg(kMaxBlocks));
         const qint64 left = size - offset;
         if (left < kBlockHeaderSize) {
             return refused(QStringLiteral("block %1: its %2-byte header does not fit in the %3 bytes left")

@@ -32,6 +32,10 @@ public:
     static constexpr qint64 kMaxBlockSize = 0xFFFFFF;
     // Far above any file of the family; keeps a wrong file from filling memory.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // Far above the few blocks a file of the family has. Every block costs the upload
+    // its waits (a third of a second even when empty), so a small file of many tiny
+    // blocks would take days to send.
+    static constexpr int kMaxBlocks = 4096;
 
     struct Block
     {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "library/ParseXML.h"
+
 // Everything one firmware upload over RDM needs: what the package is for and
 // carries (filled from the package descriptor and the image), and what discovery
 // and the session find and decide on the way.
@@ -29,22 +31,18 @@ struct Firmware_Upload_Info
     // An image larger than this is not a fixture's firmware.
     static constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
 
-    enum class Collect { Ok, DescriptorRefused, NoDetails, ImageOutsidePackage, ImageUnreadable, ImageEmpty, ImageTooLarge };
+    enum class Collect { Ok, NoDetails, ImageOutsidePackage, ImageUnreadable, ImageEmpty, ImageTooLarge };
 
     // The "Version" attribute: "major.minor.patch[_build][-RC|BETA|DEBUG[.n]]".
     static std::array<uint8_t, 4> parseVersion(const QString &text);
     // "1A2B,0C3D": hexadecimal model IDs; empty or bad parts give 0.
     static QList<ushort> parseModelIds(const QString &text);
-    // Why a descriptor text is not parsed at all: larger than a package descriptor may
-    // be, or declaring a document type (whose entities could expand a small file into
-    // hundreds of megabytes). Empty when it may be parsed.
-    static QString refusal(const QByteArray &descriptorText);
-    // The attributes of the last "FirmwareDetails" element of a descriptor text;
-    // false when the text is refused or "DeviceModelID" or "Version" is empty.
-    bool readDescriptor(const QByteArray &descriptorText);
-    // The descriptor and the image of a package. The image must lie inside the
+    // The details of a package whose descriptor the library's reader has read; false
+    // when "DeviceModelID" or "Version" is empty.
+    bool readDetails(const ParseXML::FirmwarePackage &package);
+    // The details and the image of a package read so. The image must lie inside the
     // package's folder and hold 1 to kMaxImageBytes bytes; anything else is refused,
     // so that no fixture is erased and then sent nothing.
-    Collect collect(const QString &descriptorPath, const QString &firmwarePath);
+    Collect collect(const ParseXML::FirmwarePackage &package, const QString &firmwarePath);
     static QString describe(Collect result);
 };

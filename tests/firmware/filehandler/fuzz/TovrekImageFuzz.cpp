@@ -1,14 +1,15 @@
 // The Tovrek image parser under arbitrary bytes: the input is an ".XU3" image (byte
 // 0 odd: the rest is deflated first and given as an ".MU3"); every block the parse
-// accepts is copied out slice by slice into a buffer of exactly 512 bytes, and the
-// boot header into a frame of 18. Built as a libFuzzer target with clang and
-// replayed over a corpus by every build.
+// accepts (at most kMaxBlocks) is copied out slice by slice into a buffer of exactly
+// 512 bytes, and the boot header into a frame of 18. Built as a libFuzzer target with
+// clang and replayed over a corpus by every build.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList files{mu3};
     h.computeTotalBlocks(files);
     if (h.parseFirmwareFile(mu3)) {
+        if (h.getBlockCount() > TovrekFileHandler::kMaxBlocks)
+            std::abort();
         std::vector<uint8_t> slice(512);
         for (int b = 0; b < h.getBlockCount() && b < 64; ++b) {
             const int length = h.getBufferLength(b);

@@ -1,7 +1,7 @@
 // Fuzz target for the Vrenn file walk: whatever a file holds, parse must not read
-// past it and must end; a file it accepts is tiled exactly by its header and blocks,
-// every block small enough for the closing packet; and every packet the upload
-// would build from it is 561 bytes (1122 padded).
+// past it and must end; a file it accepts is tiled exactly by its header and at most
+// kMaxBlocks blocks, every block small enough for the closing packet; and every packet
+// the upload would build from it is 561 bytes (1122 padded).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(parsed.ok == parsed.error.isEmpty());
     if (!parsed.ok)
         return 0;
+    require(parsed.blocks.size() <= VrennFileHandler::kMaxBlocks);
     qint64 end = VrennFileHandler::kFileHeaderSize;
     qint64 total = 0;
     for (const VrennFileHandler::Block &b : parsed.blocks) {
