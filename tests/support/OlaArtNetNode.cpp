@@ -230,6 +230,14 @@ OlaArtNetNode::Start OlaArtNetNode::makeNetwork(QString *whyNot)
     return ok ? Start::Running : Start::Failed;
 }
 
+QList<quint16> OlaArtNetNode::portAddresses() const
+{
+    QList<quint16> addresses;
+    for (int port = 0; port <= std::clamp(m_setup.furtherPorts, 0, 3); ++port)
+        addresses.append(quint16(m_setup.net << 8 | m_setup.subNet << 4 | (kUniverse + port)));
+    return addresses;
+}
+
 QString OlaArtNetNode::netmask() const
 {
     const int bits = std::clamp(m_setup.prefixLength, 0, 32);
@@ -298,9 +306,12 @@ bool OlaArtNetNode::writeConfig(QString *whyNot, bool fresh)
                                                        .arg(r.networkDevices)
                                                        .toUtf8());
     // Plugin 1 (dummy), device 1, output port 0; plugin 2 (Art-Net), device 1, input
-    // port 0: both on the universe.
-    files.insert(QStringLiteral("ola-port.conf"),
-                 QStringLiteral("1-1-O-0 = %1\n2-1-I-0 = %1\n").arg(kUniverse).toUtf8());
+    // port 0: both on the universe. The Art-Net device's further input ports on the
+    // universes after it (olad takes one input port per universe).
+    QString patches = QStringLiteral("1-1-O-0 = %1\n2-1-I-0 = %1\n").arg(kUniverse);
+    for (int port = 1; port <= std::clamp(m_setup.furtherPorts, 0, 3); ++port)
+        patches += QStringLiteral("2-1-I-%1 = %2\n").arg(port).arg(kUniverse + port);
+    files.insert(QStringLiteral("ola-port.conf"), patches.toUtf8());
     files.insert(QStringLiteral("ola-universe.conf"),
                  QStringLiteral("uni_%1_name = Orbanis test universe\nuni_%1_merge = LTP\n").arg(kUniverse).toUtf8());
     for (const char *plugin : kOtherPlugins)

@@ -24,7 +24,8 @@
 // plugin bound to nodeAddress(), every other plugin off, the dummy responders, and
 // the dummy port and the Art-Net plugin's first input port (the node's first output
 // port, port-address Net:Sub-Net:1) patched to one universe, so that the node answers
-// ArtTodRequest and ArtRdm for the responders.
+// ArtTodRequest and ArtRdm for the responders; its further ports, when the setup asks
+// for them, each on a universe of its own without responders.
 //
 // Needs root (namespaces, a change of user) and the `ola` package (scripts/setup).
 // Every wait is bounded; stop() (and the destructor) ends olad and removes both
@@ -56,6 +57,9 @@ public:
         Responders responders;
         int net = 0;
         int subNet = 0;
+        // The node's further output ports (olad's Art-Net input ports 1-3), each patched
+        // to a universe of its own (kUniverse + 1, ...) with no responders on it.
+        int furtherPorts = 0;
         QString programAddress = QStringLiteral("2.0.0.1");
         QString nodeAddress = QStringLiteral("2.0.0.2");
         int prefixLength = 8;
@@ -96,6 +100,8 @@ public:
     const Responders &responders() const { return m_setup.responders; }
     // The 15-bit port-address of the node's output port.
     quint16 portAddress() const { return quint16(m_setup.net << 8 | m_setup.subNet << 4 | kUniverse); }
+    // The port-addresses of every patched output port of the node, the responders' first.
+    QList<quint16> portAddresses() const;
 
     // One of the node's own command-line clients (ola_rdm_get, ...), run in the node's
     // namespace, at most 30 s.

@@ -69,6 +69,13 @@ bool SimArtNetNode::start()
         return false;
     }
     connect(m_broadcast, &QUdpSocket::readyRead, this, [this] { readPending(m_broadcast); });
+    if (repliesFromOtherPort) {
+        m_otherPort = new QUdpSocket(this);
+        if (!m_otherPort->bind(QHostAddress(m_address), 0)) {
+            m_error = m_otherPort->errorString();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -88,7 +95,7 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
             Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
             Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
             Personality::TargetedMode, Personality::EightPorts, Personality::TodNakFirst,
-            Personality::OwnMaskBroadcast, Personality::NoAddressInReply};
+            Personality::OwnMaskBroadcast, Personality::NoAddressInReply, Personality::OtherSourcePort};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -128,6 +135,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "replies to its own mask's broadcast address";
     case Personality::NoAddressInReply:
         return "poll reply naming 0.0.0.0";
+    case Personality::OtherSourcePort:
+        return "replies from another UDP port";
     case Personality::EightBitAddress:
         return "8-bit port-addresses only";
     case Personality::EarlyShortReply:
@@ -215,6 +224,10 @@ void SimArtNetNode::become(Personality personality)
     case Personality::NoAddressInReply:
         reportedAddress = QStringLiteral("0.0.0.0");
         addPort(1, 0, 0, 10);
+        break;
+    case Personality::OtherSourcePort:
+        repliesFromOtherPort = true;
+        addPort(1, 0, 0, 11);
         break;
     case Personality::EightBitAddress:
         artNet3 = true;
@@ -541,8 +554,8 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
     if (!replayed.isEmpty()) {
         if (m_loop)
             m_loop->deliver(replayed, m_address, destination);
-        else if (m_unicast)
-            m_unicast->writeDatagram(replayed, QHostAddress(destination), m_udpPort);
+        else if (replySocket())
+            replySocket()->writeDatagram(replayed, QHostAddress(destination), m_udpPort);
     }
     auto send = [this, destination, before, datagram, copies] {
         if (m_loop) {
@@ -552,12 +565,13 @@ void SimArtNetNode::reply(QByteArray datagram, const QString &to, uint16_t pid, 
                 m_loop->deliver(datagram, m_address, destination);
             return;
         }
-        if (!m_unicast)
+        QUdpSocket *socket = replySocket();
+        if (!socket)
             return;
         for (const QByteArray &b : before)
-            m_unicast->writeDatagram(b, QHostAddress(destination), m_udpPort);
+            socket->writeDatagram(b, QHostAddress(destination), m_udpPort);
         for (int i = 0; i < copies; ++i)
-            m_unicast->writeDatagram(datagram, QHostAddress(destination), m_udpPort);
+            socket->writeDatagram(datagram, QHostAddress(destination), m_udpPort);
     };
     if (delayMs > 0)
         QTimer::singleShot(delayMs, this, send);
@@ -591,10 +605,17 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
     std::memcpy(p.data() + 44, name.constData(), size_t(name.size()));
     const int count = int(qMin<qsizetype>(ports.size(), 4));
     p[173] = char(count);
+    // As a real node fills them: each port can output and input DMX, its input is
+    // disabled, its output is sending; SwIn and SwOut carry the Sub-Net in their high
+    // nibble beside the port's universe in the low one.
     for (int i = 0; i < count; ++i) {
-        p[174 + i] = char(0x80); // DMX output
-        p[190 + i] = char(ports.at(i).swOut);
-        p[213 + i] = char(ports.at(i).rdmOff ? 0x80 : 0x00); // GoodOutputB: RDM disabled
+        const Port &described = ports.at(i);
+        p[174 + i] = char(0xC0);                                   // PortTypes: output and input, DMX512
+        p[178 + i] = char(0x08);                                   // GoodInput: input disabled
+        p[182 + i] = char(0x80);                                   // GoodOutputA: data sent
+        p[186 + i] = char(described.subNet << 4);                  // SwIn
+        p[190 + i] = char(described.subNet << 4 | described.swOut); // SwOut
+        p[213 + i] = char(described.rdmOff ? 0x80 : 0x00);         // GoodOutputB: RDM disabled
     }
     for (int i = 0; i < 6; ++i)
         p[201 + i] = char(uint64_t(mac) >> (8 * (5 - i)));

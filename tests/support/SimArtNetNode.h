@@ -71,6 +71,7 @@ public:
         TodNakFirst,      // answers its first table request with TodNak (its own discovery not done)
         OwnMaskBroadcast, // broadcasts its replies to the broadcast address of its own /24 mask
         NoAddressInReply, // its ArtPollReply names IP 0.0.0.0
+        OtherSourcePort,  // Art-Net 4; sends every reply from a UDP port of its own, not the Art-Net port
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer
@@ -208,6 +209,9 @@ public:
     // An ArtRdm goes to the line of every port, whatever its Net and Address say, the
     // addressed ports last; each line's answer carries its own port's Net and Address.
     bool rdmToEveryPort = false;
+    // Replies go out from a socket bound to another UDP port (set before start()); they
+    // still go to the Art-Net port.
+    bool repliesFromOtherPort = false;
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 
@@ -228,6 +232,8 @@ private:
     QString m_error;
     QUdpSocket *m_unicast = nullptr;
     QUdpSocket *m_broadcast = nullptr;
+    QUdpSocket *m_otherPort = nullptr; // repliesFromOtherPort
+    QUdpSocket *replySocket() const { return m_otherPort ? m_otherPort : m_unicast; }
     SimArtNetLoopSocket *m_loop = nullptr;
     QList<Port> m_ports;
     QList<SimArtNetFault> m_faults;

@@ -9,6 +9,8 @@
 #include "SimArtNetNode.h"
 #include "SimFirmwareProgram.h"
 #include "SimFirmwareTarget.h"
+#include "SimFixtureModels.h"
+#include "SimStandAloneModel.h"
 
 int SimArtNetProgram::option(const QStringList &arguments, const QString &name, int fallback)
 {
@@ -23,7 +25,8 @@ int SimArtNetProgram::option(const QStringList &arguments, const QString &name, 
 QString SimArtNetProgram::usage()
 {
     return QStringLiteral(
-        "--artnet [--nodes N] [--fixtures M] [--sensors S] [--port P] [--first-host H] [--broadcast-replies] [--firmware]");
+        "--artnet [--nodes N] [--fixtures M] [--sensors S] [--port P] [--first-host H] [--broadcast-replies] [--firmware]\n"
+        "         [--stand-alone-capable [--presets P]]");
 }
 
 int SimArtNetProgram::run(const QStringList &arguments)
@@ -37,8 +40,12 @@ int SimArtNetProgram::run(const QStringList &arguments)
     // temperature sensors per fixture, "Sensor 1" upwards, for the RDM page's sensor panel
     const int sensors = qBound(0, option(arguments, QStringLiteral("--sensors"), 0), 32);
 
+    const bool standAlone = arguments.contains(QStringLiteral("--stand-alone-capable"));
+    const int presets = qBound(1, option(arguments, QStringLiteral("--presets"), 8), 255);
+
     std::vector<std::unique_ptr<SimArtNetNode>> running;
     std::vector<std::unique_ptr<SimFirmwareTarget>> targets;
+    std::vector<std::unique_ptr<SimStandAloneModel>> standAloneModels;
     for (int i = 0; i < nodes && firstHost + i <= 254; ++i) {
         auto node = std::make_unique<SimArtNetNode>(QStringLiteral("127.0.0.%1").arg(firstHost + i), quint16(port));
         node->longName = QStringLiteral("Sim node %1").arg(i + 1);
@@ -53,6 +60,15 @@ int SimArtNetProgram::run(const QStringList &arguments)
                     bus.add(qint64(SimFirmwareProgram::kManufacturer) << 32 | (i * 1000 + j + 1)), config);
                 target->setNewVersion(SimFirmwareProgram::kNewVersion);
                 targets.push_back(std::move(target));
+            }
+        } else if (standAlone) {
+            // The maker's full fixtures with their stand-alone parameters: presets to
+            // capture and play back, the playback limit, the manual output and the modes.
+            for (int j = 0; j < fixtures; ++j) {
+                SimRdmResponder &r = bus.add(qint64(kStandAloneManufacturer) << 32 | (i * 1000 + j + 1), 0);
+                SimFixtureModels::fullFeatured(r, 0, i * 1000 + j + 1);
+                SimFixtureModels::setMac(r, node->mac);
+                standAloneModels.push_back(std::make_unique<SimStandAloneModel>(r, presets, kStandAloneChannels));
             }
         } else {
             bus.addFixtures(fixtures, SimRdmBus::kDefaultManufacturer, uint32_t(i * 1000 + 1));

@@ -1,7 +1,12 @@
 // Discovery over Art-Net against a real node (Debian's ola daemon with the RDM responders
-// of its dummy plugin, OlaArtNetNode) whose port list changes between polls: its port is
-// moved to another universe (patched anew inside olad), and the program follows it.
+// of its dummy plugin, OlaArtNetNode) with four output ports, the responders on the first:
+// the simulated node's replies hold what the real node's hold, every responder is found
+// and stays found over discovery's cycles, and when the node's port list changes between
+// polls (its port moved to another universe, patched anew inside olad) the program
+// follows it.
+#include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 
 #include "OffThreadExchange.h"
 #include "OlaArtNetNode.h"
+#include "SimArtNetNode.h"
 #include "SimArtNetRig.h"
 #include "communication/ConnectionSettings.h"
 #include "hub/RDM_MetaTypes.h"
@@ -23,8 +29,11 @@ class TestRDM_ArtNetRealNodePorts : public QObject
 
     static constexpr int kFindWait = 60000;
     static constexpr uint16_t kDeviceInfo = 0x0060;
-    // The universe inside olad the port moves to.
-    static constexpr int kOtherUniverse = 2;
+    // The universe inside olad the port moves to (the node's further ports are on 2-4).
+    static constexpr int kOtherUniverse = 5;
+    static constexpr int kFurtherPorts = 3;
+    static constexpr quint16 kOpPollReply = 0x2100;
+    static constexpr quint16 kOpTodData = 0x8100;
 
     // Declared first, so destroyed last: olad ends and the namespaces go after the
     // program's objects.
@@ -85,6 +94,7 @@ private slots:
         OlaArtNetNode::Setup setup;
         setup.net = 1;
         setup.subNet = 2;
+        setup.furtherPorts = kFurtherPorts;
         m_node = std::make_unique<OlaArtNetNode>(setup);
         const OlaArtNetNode::Start started = m_node->start(&why);
         if (started == OlaArtNetNode::Start::Unavailable)
@@ -109,6 +119,120 @@ private slots:
         m_transport.reset();
         if (m_node)
             m_node->stop();
+    }
+
+    // The fields of olad's ArtPollReply and ArtTodData that say what its ports are and
+    // how its tables come, against the simulated node's (the personality of a node with
+    // four ports in one reply, at the same port-addresses, with the same responders):
+    // the simulator must send what the real node sends.
+    void simulatedNodeSendsWhatTheRealNodeSends()
+    {
+        struct Field
+        {
+            const char *name;
+            int offset;
+            int size; // -1: to the end of the datagram
+        };
+        static const Field pollReplyFields[] = {
+            {"NetSwitch", 18, 1},   {"SubSwitch", 19, 1},  {"NumPorts", 172, 2}, {"PortTypes", 174, 4},
+            {"GoodInput", 178, 4},  {"GoodOutputA", 182, 4}, {"SwIn", 186, 4},  {"SwOut", 190, 4},
+            {"Style", 200, 1},      {"BindIndex", 211, 1}, {"Status2", 212, 1}, {"GoodOutputB", 213, 4},
+        };
+        static const Field todFields[] = {
+            {"RdmVer", 12, 1},  {"Port", 13, 1},       {"Spare", 14, 6},       {"BindIndex", 20, 1},
+            {"Net", 21, 1},     {"Command", 22, 1},    {"Address", 23, 1},     {"UidTotal", 24, 2},
+            {"BlockCount", 26, 1}, {"UidCount", 27, 1}, {"ToD", 28, -1},
+        };
+
+        // What the node broadcasts, heard beside the transport's socket.
+        QUdpSocket capture;
+        QVERIFY2(capture.bind(QHostAddress::AnyIPv4, 6454, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint),
+                 qPrintable(capture.errorString()));
+        QByteArray reply;
+        QMap<quint8, QByteArray> tables; // by Address
+        QObject::connect(&capture, &QUdpSocket::readyRead, &capture, [&] {
+            while (capture.hasPendingDatagrams()) {
+                const QNetworkDatagram d = capture.receiveDatagram();
+                const QByteArray data = d.data();
+                if (QHostAddress(d.senderAddress().toIPv4Address()).toString() != m_node->nodeAddress() || data.size() < 28)
+                    continue;
+                const quint16 op = quint16(uint8_t(data[8]) | uint8_t(data[9]) << 8);
+                if (op == kOpPollReply && reply.isEmpty())
+                    reply = data;
+                else if (op == kOpTodData && uint8_t(data[26]) == 0 && !tables.contains(uint8_t(data[23])))
+                    tables.insert(uint8_t(data[23]), data);
+            }
+        });
+        QVERIFY(poll());
+        const QList<quint16> addresses = m_node->portAddresses();
+        QTRY_VERIFY_WITH_TIMEOUT(!reply.isEmpty() && tables.size() >= addresses.size(), kFindWait);
+
+        SimArtNetNode sim(QStringLiteral("127.0.0.1"), 0);
+        sim.become(SimArtNetNode::Personality::SeveralPorts);
+        QCOMPARE(sim.portCount(), addresses.size());
+        QList<SimArtNetNode::Port> ports;
+        for (int i = 0; i < sim.portCount(); ++i) {
+            SimArtNetNode::Port &port = sim.port(i);
+            port.net = uint8_t(addresses.at(i) >> 8);
+            port.subNet = uint8_t(addresses.at(i) >> 4 & 0x0F);
+            port.swOut = uint8_t(addresses.at(i) & 0x0F);
+            ports.append(port);
+        }
+        sim.port(0).bus->addUids(m_listed);
+
+        QStringList differences;
+        const auto compare = [&](const QString &packet, const QByteArray &real, const QByteArray &simulated,
+                                 const Field *fields, size_t count) {
+            if (real.size() != simulated.size())
+                differences.append(QStringLiteral("%1 length: olad %2, simulator %3")
+                                       .arg(packet)
+                                       .arg(real.size())
+                                       .arg(simulated.size()));
+            for (size_t i = 0; i < count; ++i) {
+                const Field &f = fields[i];
+                const QByteArray a = f.size < 0 ? real.mid(f.offset) : real.mid(f.offset, f.size);
+                const QByteArray b = f.size < 0 ? simulated.mid(f.offset) : simulated.mid(f.offset, f.size);
+                if (a != b)
+                    differences.append(QStringLiteral("%1 %2: olad %3, simulator %4")
+                                           .arg(packet, QLatin1String(f.name), QString::fromLatin1(a.toHex(' ')),
+                                                QString::fromLatin1(b.toHex(' '))));
+            }
+        };
+        compare(QStringLiteral("ArtPollReply"), reply, sim.pollReply(ports), pollReplyFields, std::size(pollReplyFields));
+        for (int i = 0; i < sim.portCount(); ++i) {
+            const QByteArray real = tables.value(sim.port(i).addressByte());
+            QVERIFY2(!real.isEmpty(), qPrintable(QStringLiteral("no table for port %1").arg(i + 1)));
+            compare(QStringLiteral("ArtTodData of port %1").arg(i + 1), real, sim.todData(sim.port(i)).value(0), todFields,
+                    std::size(todFields));
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    // Discovery's own checks between the polls, over the node's four ports: every
+    // responder is found once, at its port's port-address, every port is filed, and
+    // nothing leaves while the node lists it, through more cycles than a silent
+    // fixture is kept.
+    void everyResponderOfASeveralPortNodeStaysFound()
+    {
+        const qsizetype knownBefore = m_discovery->fixtureList().size();
+        QSignalSpy added(m_discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(m_discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy listed(m_transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        for (int cycle = 0; cycle < 8; ++cycle) {
+            m_discovery->checkETHFixtures();
+            listed.clear();
+            QVERIFY(poll());
+            QTRY_VERIFY_WITH_TIMEOUT(listed.size() >= m_listed.size(), kFindWait);
+        }
+        QVERIFY2(removed.isEmpty(), qPrintable(QString::number(removed.size())));
+        QList<qint64> found = m_discovery->fixtureList();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, m_listed);
+        QCOMPARE(int(added.size()), int(m_listed.size() - knownBefore)); // each once, none again
+        for (qint64 uid : std::as_const(m_listed))
+            QCOMPARE(m_transport->uidToPort().value(uid).portAddress(), m_node->portAddress());
+        for (quint16 address : m_node->portAddresses())
+            QVERIFY2(keptPortAddresses().contains(address), qPrintable(QString::number(address, 16)));
     }
 
     // Whatever replies the node sends to one poll (one per bind index, or one for all its

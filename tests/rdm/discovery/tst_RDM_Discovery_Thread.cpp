@@ -833,6 +833,43 @@ private slots:
         QVERIFY(d.discovery->fixtureList().isEmpty());
     }
 
+    // The Ethernet link goes down, or the socket moves to another address: the nodes
+    // behind it leave the node list at once, with their fixtures, whether they listed
+    // fixtures or not, and whether any fixture was known at all. The cable's going
+    // leaves them.
+    void linkLossTakesTheNodesBehindIt_data()
+    {
+        QTest::addColumn<bool>("withFixture");
+        QTest::newRow("a node with a fixture and an empty one") << true;
+        QTest::newRow("only empty nodes") << false;
+    }
+
+    void linkLossTakesTheNodesBehindIt()
+    {
+        QFETCH(bool, withFixture);
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        d.onDeviceConnectionStateChanged(true, true);
+        const QString empty = QStringLiteral("10.0.0.31");
+        const QString full = QStringLiteral("10.0.0.32");
+        d.onArtPollReply(empty, QStringLiteral("Empty"), 0x31, 1, 0x2B0F);
+        d.onArtPollReply(full, QStringLiteral("Full"), 0x32, 1, 0x2B0F);
+        if (withFixture)
+            d.onNewDiscovered(full, 0x545200000031LL, 0);
+        d.onDeviceConnectionStateChanged(false, true);
+        QCOMPARE(d.nodeTable().size(), 2);
+        d.onDeviceConnectionStateChanged(false, false);
+        QVERIFY(d.fixtureList().isEmpty());
+        QVERIFY2(d.nodeTable().isEmpty(), qPrintable(QStringList(d.nodeTable().keys()).join(QLatin1Char(' '))));
+        // Back up: the nodes are listed again as they answer.
+        d.onDeviceConnectionStateChanged(false, true);
+        d.onArtPollReply(empty, QStringLiteral("Empty"), 0x31, 1, 0x2B0F);
+        QCOMPARE(d.nodeTable().keys(), QStringList{empty});
+        // The socket moves to another address: the nodes heard on the old one leave too.
+        d.onETH_Aborted();
+        QVERIFY(d.nodeTable().isEmpty());
+    }
+
     void pageBlocking_data()
     {
         QTest::addColumn<int>("page");

@@ -97,6 +97,16 @@ void RDM_Discovery_Thread::forgetNodeLocked(const QString &ip)
     m_nodeHeard.remove(ip);
 }
 
+void RDM_Discovery_Thread::forgetAllNodesLocked()
+{
+    if (!m_nodes.isEmpty())
+        LOG_INFO("Nodes left the node list with their link: ", m_nodes.size());
+    m_nodes.clear();
+    m_nodeUids.clear();
+    m_nodesOfUid.clear();
+    m_nodeHeard.clear();
+}
+
 void RDM_Discovery_Thread::dropSilentNodes()
 {
     QStringList silent;
@@ -738,6 +748,9 @@ void RDM_Discovery_Thread::onETH_Aborted()
     QList<qint64> ethernet;
     {
         QMutexLocker locker(&m_lock);
+        // The socket moves to another address: the nodes heard on the old one are not
+        // this adapter's any more, with or without fixtures.
+        forgetAllNodesLocked();
         if (m_fixtures.isEmpty())
             return;
         for (qint64 uid : m_fixtures.toList())
@@ -800,6 +813,10 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
     {
         QMutexLocker locker(&m_lock);
         LOG_INFO(Q_FUNC_INFO, usbConnected, ethConnected, m_links.abortFlag(RDM_Links::Cable).load(), m_links.abortFlag(RDM_Links::Ethernet).load(), m_fixtures.size());
+        // The nodes behind a lost Ethernet link go with it, those that listed no fixture
+        // too: no cycle runs to find them silent while the link is down.
+        if (!ethConnected)
+            forgetAllNodesLocked();
         if (m_fixtures.isEmpty())
             return;
         for (qint64 uid : m_fixtures.toList()) {

@@ -134,6 +134,8 @@ private:
     void forgetLocked(qint64 uid);
     // Drops the node record of ip and its UID list (not its fixtures); expects m_lock held.
     void forgetNodeLocked(const QString &ip);
+    // Drops every node record (not the fixtures); expects m_lock held.
+    void forgetAllNodesLocked();
     // Marks ip heard from in this Art-Net cycle; expects m_lock held.
     void heardLocked(const QString &ip) { m_nodeHeard.insert(ip, m_ethChecks); }
     // Drops the nodes unheard for the transport's stale count of poll cycles.
