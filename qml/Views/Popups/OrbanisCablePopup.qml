@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../../Components"
+import "../../../other/QuarvoConst.js" as PR
 
 // Updates the Orbanis Cable's own firmware with one of the images shipped in the
 // program's "DFU" folder. Reaches the application through the frame's shared state
@@ -138,6 +139,15 @@ TovrekPopup {
                 highlighted: index === root.dfuModel.dfuIndex
                 onClicked: root.dfuModel.changedDfuIndex(index)
             }
+        }
+
+        // The images come with the program; without one there is nothing to choose.
+        Label {
+            objectName: "noImagesText"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: imageList.count === 0
+            text: PR.const_CABLE_NO_FIRMWARE
         }
 
         ProgressBar {
