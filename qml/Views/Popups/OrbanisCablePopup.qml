@@ -130,6 +130,8 @@ TovrekPopup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // an empty list gives its place to the text that says why
+            visible: count > 0
             model: root.dfuModel
             currentIndex: root.dfuModel ? root.dfuModel.dfuIndex : -1
             enabled: !root.updating
@@ -145,7 +147,10 @@ TovrekPopup {
         Label {
             objectName: "noImagesText"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             wrapMode: Text.WordWrap
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignHCenter
             visible: imageList.count === 0
             text: PR.const_CABLE_NO_FIRMWARE
         }
