@@ -11,6 +11,9 @@ Rectangle {
     property alias delegate: list.delegate
     property alias currentIndex: list.currentIndex
     property alias listView: list
+    // Said in place of an empty list, so that an empty library is told apart from a
+    // list still to be filled; an empty text shows nothing.
+    property string emptyText: ""
     // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
@@ -44,5 +47,18 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: TovrekScrollbar {}
+    }
+    Text {
+        objectName: "listEmptyText"
+        anchors.fill: list
+        anchors.margins: 8
+        visible: list.count === 0 && panel.emptyText !== ""
+        text: panel.emptyText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: ThemeHandler.text_color
+        font.family: PR.const_FONT_FAMILY
+        font.pixelSize: Number(PR.const_FONT_SIZE_14) * panel.scaleY
     }
 }

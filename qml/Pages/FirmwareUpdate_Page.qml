@@ -850,6 +850,7 @@ Rectangle {
             width: page.width / 2
             TovrekListPanel {
                 objectName: "fwSeriesList"
+                emptyText: searchText.text !== "" ? PR.const_FW_LIST_NO_MATCH : PR.const_FW_LIST_EMPTY
                 width: listArea.width / 3
                 height: listArea.height
                 headerText: PR.const_FW_SERIES_HEADER

@@ -190,6 +190,7 @@ Rectangle {
             width: page.width * 0.4
             TovrekListPanel {
                 objectName: "gdtfRangeList"
+                emptyText: searchText.text !== "" ? PR.const_GDTF_LIST_NO_MATCH : PR.const_GDTF_LIST_EMPTY
                 width: listArea.width / 3
                 height: listArea.height
                 headerText: PR.const_GDTF_RANGE_HEADER

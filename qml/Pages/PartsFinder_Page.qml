@@ -299,6 +299,7 @@ Rectangle {
             TovrekListPanel {
                 id: rangePanel
                 objectName: "pfRangeList"
+                emptyText: searchText.text !== "" ? PR.const_PF_LIST_NO_MATCH : PR.const_PF_LIST_EMPTY
                 width: listArea.width / 3
                 height: listArea.height
                 headerText: PR.const_PF_RANGE_HEADER

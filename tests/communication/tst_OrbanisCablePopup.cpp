@@ -117,6 +117,32 @@ private slots:
         QCOMPARE(m_model->dfuFileName(), QStringLiteral("Cable_200.hex"));
     }
 
+    // With no image in the program's folder the popup says so, instead of an empty
+    // list beside a disabled button.
+    void saysWhenNoImageShips()
+    {
+        QQuickItem *empty = item("noImagesText");
+        QVERIFY(empty);
+        QVERIFY(!empty->isVisible());
+
+        QTemporaryDir bareFolder;
+        QVERIFY(QDir(bareFolder.path()).mkpath("DFU"));
+        DfuModel::Environment environment;
+        environment.applicationFolder = bareFolder.path();
+        environment.programmerPath = m_tool->path();
+        environment.presenceCheck = [] { return false; };
+        DfuModel bare(environment);
+        QCOMPARE(bare.rowCount(), 0);
+        m_popup->setProperty("dfuModel", QVariant::fromValue(static_cast<QObject *>(&bare)));
+        emit m_controller->dfuStatus(10);
+
+        QTRY_COMPARE(item("dfuImageList")->property("count").toInt(), 0);
+        QTRY_VERIFY(empty->isVisible());
+        QVERIFY(empty->property("text").toString().startsWith(QStringLiteral("No Orbanis Cable firmware")));
+        QVERIFY(!item("updateButton")->isEnabled());
+        m_popup->setProperty("dfuModel", QVariant::fromValue(static_cast<QObject *>(m_model.get())));
+    }
+
     void updateOnlyInDfuMode()
     {
         QQuickItem *update = item("updateButton");

@@ -122,6 +122,19 @@ TestCase {
         var panel = createTemporaryObject(panelComponent, host.contentItem)
         compare(panel.listView.count, 3)
     }
+    // An empty list says why it is empty, once its owner gives the text; rows hide it.
+    function test_list_panel_empty_text() {
+        var panel = createTemporaryObject(panelComponent, host.contentItem, { model: [] })
+        var said = findChild(panel, "listEmptyText")
+        verify(!said.visible, "no text given, nothing said")
+        panel.emptyText = "Nothing in the library"
+        verify(said.visible)
+        compare(said.text, "Nothing in the library")
+        verify(said.width > 0 && said.height > 0)
+        panel.model = ["a"]
+        compare(panel.listView.count, 1)
+        verify(!said.visible)
+    }
 
     function test_table_sorting_and_selection() {
         var table = createTemporaryObject(tableComponent, host.contentItem, { tableModel: fakeProxy })

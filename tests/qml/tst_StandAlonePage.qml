@@ -429,6 +429,21 @@ TestCase {
         compare(table.selectionShowCount, 0)
         compare(view.lastClickedShow, -1)
     }
+    // With no show saved the list says where shows are looked for; a show hides it.
+    function test_show_list_says_when_empty() {
+        setUpPage()
+        table.getLists = []
+        var said = findChild(page.selectView, "showFilesPanel")
+        tryVerify(function() { return said.listView.count === 0 })
+        var text = findChild(said, "listEmptyText")
+        verify(text !== null)
+        verify(text.visible)
+        compare(text.text, PR.const_SA_NO_SHOWS)
+        table.getLists = ["A"]
+        table.selectedShow = [false]
+        tryVerify(function() { return said.listView.count === 1 })
+        verify(!text.visible)
+    }
     function test_texts_from_files_are_plain() {
         setUpPage()
         table.getLists = ["<b>x</b>"]

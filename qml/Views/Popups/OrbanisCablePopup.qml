@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../../Components"
+import "../../../other/QuarvoConst.js" as PR
 
 // Updates the Orbanis Cable's own firmware with one of the images shipped in the
 // program's "DFU" folder. Reaches the application through the frame's shared state
@@ -129,6 +130,8 @@ TovrekPopup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // an empty list gives its place to the text that says why
+            visible: count > 0
             model: root.dfuModel
             currentIndex: root.dfuModel ? root.dfuModel.dfuIndex : -1
             enabled: !root.updating
@@ -138,6 +141,18 @@ TovrekPopup {
                 highlighted: index === root.dfuModel.dfuIndex
                 onClicked: root.dfuModel.changedDfuIndex(index)
             }
+        }
+
+        // The images come with the program; without one there is nothing to choose.
+        Label {
+            objectName: "noImagesText"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            wrapMode: Text.WordWrap
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignHCenter
+            visible: imageList.count === 0
+            text: PR.const_CABLE_NO_FIRMWARE
         }
 
         ProgressBar {

@@ -258,6 +258,7 @@ Item {
         TovrekListPanel {
             id: showPanel
             objectName: "showFilesPanel"
+            emptyText: PR.const_SA_NO_SHOWS
             width: parent.width
             height: parent.height - buttonGrid.height - parent.spacing
             headerText: PR.const_SA_SHOWFILES
