@@ -196,6 +196,16 @@ class TestDownloaderFailures : public QObject
         QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
     }
 
+    // A third firmware package, S_B_3.0, first in the list, holding large.
+    void putLargeFirmware(const QByteArray &large)
+    {
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
+                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
+    }
+
     // Gives a stored blob a checksum its bytes do not have: what a blob damaged in the
     // cloud looks like to a reader.
     std::unique_ptr<DownloaderPrivate> makeWorker(const CloudEndpoint &endpoint)
@@ -797,11 +807,7 @@ private slots:
         QFETCH(QString, error);
         // Larger than what a stalled answer lets through.
         const QByteArray large(64 * 1024, 'b');
-        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
-                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
-                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
-                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
+        putLargeFirmware(large);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         putManifest(throughProxy(proxy).containerUrl().toString());
@@ -841,15 +847,11 @@ private slots:
         QByteArray large(60 * 1024, 'b');
         for (int i = 0; i < large.size(); i += 97)
             large[i] = char('a' + i % 26);
-        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
-                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
-                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
-                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
+        putLargeFirmware(large);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         putManifest(throughProxy(proxy).containerUrl().toString());
-        // 512 bytes every 100 ms: ten times the least a window asks and more.
+        // 512 bytes every 100 ms: some eighty times the least a window asks.
         proxy.addRule({"GET", {}, 0, BlobFaultProxy::Fault::Paced, 0, {}, 1, {}, {}, 512, 100});
         auto worker = makeWorker(throughProxy(proxy));
         FailureRecorder recorder(worker.get());

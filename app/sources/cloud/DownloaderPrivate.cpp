@@ -1498,33 +1498,43 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             }
             written = FileLoader::writeJsonObject(localFilePath, local);
         } else {
-            QJsonObject entries = local.value(fileType).toObject();
-            for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const QJsonObject present = local.value(fileType).toObject();
+            // The merged entries are gathered in a map and the object built from it in
+            // key order: a key put into the middle of a JSON object moves every key after
+            // it, which made the merge of a long list quadratic in its new keys.
+            QMap<QString, QJsonValue> merged;
+            for (auto it = present.begin(); it != present.end(); ++it) {
                 const QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 if (fields.size() <= field) {
                     LOG_ERROR("Entry Index not correct. Skipping downloads for", it.key(), field, fields.size());
                     return false;
                 }
+                merged.insert(merged.cend(), it.key(), it.value());
             }
-            for (const QString &key : cloudList.keys()) {
-                const QString cloudEntry = cloudList.value(key).toString();
-                if (!entries.contains(key)) {
-                    entries.insert(key, cloudEntry);
+            for (auto it = cloudList.begin(); it != cloudList.end(); ++it) {
+                const QString &key = it.key();
+                const QString cloudEntry = it.value().toString();
+                const auto known = merged.constFind(key);
+                if (known == merged.cend()) {
+                    merged.insert(key, cloudEntry);
                     continue;
                 }
-                const QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+                const QStringList fields = known.value().toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
                     LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ", key);
                     replacing.insert(key, cloudEntry);
                 }
             }
-            for (const QString &key : entries.keys()) {
-                QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+            QJsonObject entries;
+            for (auto it = merged.begin(); it != merged.end(); ++it) {
+                QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
-                if (!cloudList.contains(key) && source != Enums::LOCAL && source != Enums::NONE) {
+                if (!cloudList.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
                     fields[field] = QStringLiteral("4");
-                    entries.insert(key, fields.join(QLatin1Char('|')));
+                    entries.insert(it.key(), fields.join(QLatin1Char('|')));
+                } else {
+                    entries.insert(it.key(), it.value());
                 }
             }
             const QJsonValue lastModified = local.value(QStringLiteral("Last-Modified"));
