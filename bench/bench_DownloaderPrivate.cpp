@@ -1,7 +1,9 @@
 // Arrival of a 10,000-entry firmware list against a 10,000-entry local index: the
 // worker's merge (read both, merge, synced rewrite, tree reload) and its comparison
 // (diff both ways, latest-only resolver) against the plain cost of the same bytes:
-// parsing both files and one synced write of each.
+// parsing both files and one synced write of each. Then a list whose every key is new
+// and falls between the keys the local index has, at two sizes: the merge's time grows
+// with the entries, not with their square.
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +20,10 @@
 #include "utility/LibraryPaths.h"
 
 namespace {
-QByteArray listBytes(Enums::FileSource source, int offset)
+QByteArray listBytes(Enums::FileSource source, int offset, int count = 10000)
 {
     QJsonObject list;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < count; ++i) {
         FwToken t;
         const int n = i + offset;
         t.series = QStringLiteral("Series%1").arg(n % 20);
@@ -92,4 +94,24 @@ void BM_ListArrival(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListArrival)->Unit(benchmark::kMillisecond);
+
+void BM_MergeOfNewKeys(benchmark::State &state)
+{
+    Setup &s = setup();
+    const int count = int(state.range(0));
+    // The same names with other version numbers: each cloud key sorts among the local ones.
+    const QByteArray cloud = listBytes(Enums::CLOUD, count, count);
+    const QByteArray local = listBytes(Enums::DOWNLOADED, 0, count);
+    GdtfLibraryLink gdtf;
+    DownloaderPrivate worker(DownloaderTimings{}, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), nullptr, &gdtf);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileLoader::writeBufToFile(s.localPath, local);
+        FileLoader::writeBufToFile(s.cloudPath, cloud);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(worker.mergeCloudAndLocalFiles(s.cloudPath, s.localPath, "firmwarefiles"));
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_MergeOfNewKeys)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
 } // namespace

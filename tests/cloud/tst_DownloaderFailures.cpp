@@ -139,8 +139,9 @@ class TestDownloaderFailures : public QObject
     FakeReachability *m_reach = nullptr;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
-    // The product's attempts with shorter waits.
-    DownloaderTimings m_timings{5000, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
+    // The product's attempts with shorter waits; as in the product, the window in which
+    // a transfer must move its least is longer than the wait for any progress at all.
+    DownloaderTimings m_timings{5000, 3600000, 50, 2000, BlobRetry{4, 20, 200}, TransferPace{8000, 512}};
     bool m_emulatorUp = false;
     QString m_whyNoEmulator;
 
@@ -193,6 +194,16 @@ class TestDownloaderFailures : public QObject
         QVERIFY(m_emulator.putBlob(Container, "Fixtures/Map.xml", "<map/>"));
         QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
         QVERIFY(m_emulator.putBlob(Container, "PartsFinders/R/P/C/R_P_C.TovrekPartsFinder", "pf"));
+    }
+
+    // A third firmware package, S_B_3.0, first in the list, holding large.
+    void putLargeFirmware(const QByteArray &large)
+    {
+        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
+                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
     }
 
     // Gives a stored blob a checksum its bytes do not have: what a blob damaged in the
@@ -780,6 +791,14 @@ private slots:
         QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
                                                    << int(BlobFaultProxy::Fault::StallAnswer)
                                                    << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
+        // An answer that trickles (a byte now and then, each one progress) is given up
+        // as a stalled one is, with its own cause.
+        const QString slow = QStringLiteral("Cloud transfer too slow");
+        QTest::newRow("manifest trickles") << QByteArray("Quarvo.xml") << int(BlobFaultProxy::Fault::Paced) << slow;
+        QTest::newRow("list trickles") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Paced)
+                                       << slow + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
+        QTest::newRow("package trickles") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Paced)
+                                          << slow + ": S_B_3.0.TovrekFirmware" + cut;
     }
     void stalledRequestIsGivenUp()
     {
@@ -788,15 +807,12 @@ private slots:
         QFETCH(QString, error);
         // Larger than what a stalled answer lets through.
         const QByteArray large(64 * 1024, 'b');
-        QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
-                                   listDocument("firmwarefiles", {{"S_B_3.0.TovrekFirmware", fwEntry("/S/B/3.0", 1)},
-                                                                  {"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
-                                                                  {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware", large));
+        putLargeFirmware(large);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         putManifest(throughProxy(proxy).containerUrl().toString());
-        proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault(fault)});
+        // A trickle: one byte every half second, each one progress.
+        proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault(fault), 0, {}, 1, {}, {}, 1, 500});
         auto worker = makeWorker(throughProxy(proxy));
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -811,6 +827,8 @@ private slots:
         const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
         if (target.startsWith("S_B")) {
             QCOMPARE(fileBytes(package), QByteArray("<absent>"));
+            // Nor is any part of it left beside its place.
+            QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
         }
 
@@ -818,6 +836,31 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(fileBytes(package), large);
+    }
+
+    // A slow line that keeps moving is no trickle: a run whose every answer comes at a
+    // slow but steady pace, one package over several of the windows in which a transfer
+    // must move its least, completes whole.
+    void steadySlowAnswersGoThrough()
+    {
+        // At the pace below, about 12 s: more than one window.
+        QByteArray large(60 * 1024, 'b');
+        for (int i = 0; i < large.size(); i += 97)
+            large[i] = char('a' + i % 26);
+        putLargeFirmware(large);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        // 512 bytes every 100 ms: some eighty times the least a window asks.
+        proxy.addRule({"GET", {}, 0, BlobFaultProxy::Fault::Paced, 0, {}, 1, {}, {}, 512, 100});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QVERIFY(!store().value("Data/LastCloudSync").toString().isEmpty());
+        verifyLibraryIntact();
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware")), large);
     }
 
     // The texts tell the causes apart.

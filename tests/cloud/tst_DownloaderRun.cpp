@@ -1155,6 +1155,9 @@ private slots:
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
             QTest::addRow("%s cut", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect" + named;
+            // The same answer short of its stated length, its connection closed in order.
+            QTest::addRow("%s closed short", qPrintable(target.first))
+                << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << "Unable to connect" + named;
             QTest::addRow("%s stalled", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error" + named;
         }

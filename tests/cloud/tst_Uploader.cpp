@@ -89,13 +89,14 @@ class TestUploader : public QObject
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    std::unique_ptr<Uploader> worker(const CloudEndpoint &endpoint, int inactivityMs = 30000)
+    std::unique_ptr<Uploader> worker(const CloudEndpoint &endpoint, int inactivityMs = 30000, TransferPace pace = {})
     {
         BlobTransferLimits limits;
         limits.blockBytes = Block;
         BlobTransferTimings timings;
         timings.inactivityMs = inactivityMs;
         timings.retry = BlobRetry{4, 20, 200}; // the product's attempts, shorter waits
+        timings.pace = pace;
         return std::make_unique<Uploader>(endpoint, limits, timings);
     }
     std::unique_ptr<BlobFaultProxy> proxy()
@@ -436,30 +437,38 @@ private slots:
         QVERIFY(m_emulator.getBlob(Container, blob) == old);
     }
 
-    // A request that stops moving ends in error after the inactivity time; the worker
-    // then goes on with the next request.
+    // A request that stops moving ends in error after the inactivity time, and one that
+    // only trickles (each byte in time, but few) once a window has seen too little; the
+    // worker then goes on with the next request.
     void stallEndsInError_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("cause");
         const int silent = int(BlobFaultProxy::Fault::Stall);
-        QTest::newRow("download") << QByteArray("GET") << silent << "download failed";
+        const QString still = "no data moved within the time limit";
+        QTest::newRow("download") << QByteArray("GET") << silent << "download failed" << still;
         QTest::newRow("download, mid-body")
-            << QByteArray("GET") << int(BlobFaultProxy::Fault::StallAnswer) << "download failed";
-        QTest::newRow("properties") << QByteArray("HEAD") << silent << "download failed";
-        QTest::newRow("upload") << QByteArray("PUT") << silent << "upload failed";
+            << QByteArray("GET") << int(BlobFaultProxy::Fault::StallAnswer) << "download failed" << still;
+        QTest::newRow("properties") << QByteArray("HEAD") << silent << "download failed" << still;
+        QTest::newRow("upload") << QByteArray("PUT") << silent << "upload failed" << still;
+        QTest::newRow("download, trickling")
+            << QByteArray("GET") << int(BlobFaultProxy::Fault::Paced) << "download failed" << "the data moved too slowly";
     }
     void stallEndsInError()
     {
         QFETCH(QByteArray, method);
         QFETCH(int, fault);
         QFETCH(QString, operation);
+        QFETCH(QString, cause);
         QVERIFY(m_emulator.putBlob(Container, QStringLiteral("stall/blob"), randomBytes(2000)));
         auto p = proxy();
         QVERIFY(p);
-        p->addRule({method, "stall/blob", 1, BlobFaultProxy::Fault(fault), 0, {}});
-        auto uploader = worker(through(*p), 1000);
+        // A trickle: one byte every quarter of a second, well within the inactivity time.
+        p->addRule({method, "stall/blob", 1, BlobFaultProxy::Fault(fault), 0, {}, 1, {}, {}, 1, 250});
+        // The window is longer than the inactivity time, as in the product.
+        auto uploader = worker(through(*p), 1000, TransferPace{3000, 512});
         OutcomeRecorder recorder(uploader.get());
         const QString target = freshPath();
         if (method == "PUT")
@@ -469,7 +478,7 @@ private slots:
         uploader->deleteFromCloudAsync(Container, QStringLiteral("stall/other"));
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
-        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation + ": no data moved within the time limit"});
+        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{operation + ": " + cause});
         QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("blobDeleteState"));
         QVERIFY(!QFileInfo::exists(target));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QTcpSocket>
+#include <QTimer>
 
 BlobFaultProxy::BlobFaultProxy(quint16 upstreamPort, QObject *parent) : QObject(parent), m_upstreamPort(upstreamPort)
 {
@@ -99,9 +100,11 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
             m_held.append(Held{client, request});
             return;
         case Fault::CutAnswer:
+        case Fault::ShortAnswer:
         case Fault::StallAnswer:
         case Fault::NoMd5:
-            forward(client, request, rule.fault);
+        case Fault::Paced:
+            forward(client, request, rule.fault, rule);
             return;
         }
     }
@@ -117,7 +120,42 @@ void BlobFaultProxy::release()
     }
 }
 
-void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault)
+void BlobFaultProxy::pace(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule)
+{
+    QByteArray pending = client->property("pending").toByteArray() + data;
+    if (!client->property("headersPassed").toBool()) {
+        const qsizetype end = pending.indexOf("\r\n\r\n");
+        if (end < 0) {
+            client->setProperty("pending", pending);
+            return;
+        }
+        client->setProperty("headersPassed", true);
+        client->write(pending.left(end + 4));
+        pending = pending.mid(end + 4);
+    }
+    client->setProperty("pending", pending);
+    if (client->findChild<QTimer *>(QStringLiteral("pace")))
+        return;
+    auto *timer = new QTimer(client);
+    timer->setObjectName(QStringLiteral("pace"));
+    const QPointer<QTcpSocket> source(upstream);
+    QObject::connect(timer, &QTimer::timeout, client, [client, source, rule, timer] {
+        QByteArray rest = client->property("pending").toByteArray();
+        if (rest.isEmpty()) {
+            // All that came is through: the answer ends with its upstream.
+            if (!source || source->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                client->disconnectFromHost();
+            }
+            return;
+        }
+        client->write(rest.left(std::max(1, rule.paceBytes)));
+        client->setProperty("pending", rest.mid(std::max(1, rule.paceBytes)));
+    });
+    timer->start(std::max(1, rule.paceMs));
+}
+
+void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault, const Rule &rule)
 {
     // One request per upstream connection.
     const qsizetype headerEnd = request.indexOf("\r\n\r\n");
@@ -135,11 +173,17 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     auto *upstream = new QTcpSocket(client);
     connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
     // Hold here means: pass everything on.
-    const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer;
+    const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer || fault == Fault::ShortAnswer;
+    const bool orderly = fault == Fault::ShortAnswer;
     const bool stall = fault == Fault::StallAnswer;
     const bool noMd5 = fault == Fault::NoMd5;
-    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, noMd5] {
+    const bool paced = fault == Fault::Paced;
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, noMd5, paced, rule] {
         QByteArray data = upstream->readAll();
+        if (paced) {
+            pace(client, upstream, data, rule);
+            return;
+        }
         if (noMd5 && !client->property("headersPassed").toBool()) {
             // The header block is held until it is whole, then passed on without the line.
             data = client->property("headerPart").toByteArray() + data;
@@ -175,10 +219,15 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
         if (stall)
             return; // the rest never comes; the connection stays open
         upstream->abort();
+        if (orderly) {
+            client->disconnectFromHost();
+            return;
+        }
         client->abort();
     });
-    connect(upstream, &QTcpSocket::disconnected, client, [client, stall] {
-        if (!stall && client->state() == QAbstractSocket::ConnectedState)
+    connect(upstream, &QTcpSocket::disconnected, client, [client, stall, paced] {
+        // A paced answer ends once its last byte has gone out.
+        if (!stall && !paced && client->state() == QAbstractSocket::ConnectedState)
             client->disconnectFromHost();
     });
     connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });

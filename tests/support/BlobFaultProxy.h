@@ -25,7 +25,9 @@ public:
         Hold,   // keep the request until release(), then pass it on
         CutAnswer, // pass on, but close after the answer's headers and a few body bytes
         StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
+        ShortAnswer, // as CutAnswer, but the connection is closed in order (its length is never met)
         NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
+        Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
     };
     struct Rule {
         QByteArray method;   // empty: any
@@ -37,6 +39,8 @@ public:
         int times = 1;      // with nth: this many matches in a row from the nth on
         QByteArray headers = {}; // Answer: further header lines, each ending in "\r\n"
         QByteArray body = {};    // Answer: the body (a proxy's or portal's page)
+        int paceBytes = 1;       // Paced: body bytes per step
+        int paceMs = 500;        // Paced: time between two steps
     };
 
     explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);
@@ -76,7 +80,10 @@ private:
     };
     void onReadyRead(QTcpSocket *client);
     void handle(QTcpSocket *client, const QByteArray &request, const QByteArray &method, const QByteArray &target);
-    void forward(QTcpSocket *client, QByteArray request, Fault fault);
+    void forward(QTcpSocket *client, QByteArray request, Fault fault) { forward(client, request, fault, Rule()); }
+    void forward(QTcpSocket *client, QByteArray request, Fault fault, const Rule &rule);
+    // Passes on what came of the answer at the rule's pace.
+    static void pace(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule);
 
     QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_clients;

@@ -12,7 +12,7 @@
 
 bool BlobAnswer::succeeded() const
 {
-    return !notSent && !timedOut && !sinkFailed && !foreign && status >= 200 && status < 300;
+    return !notSent && !timedOut && !tooSlow && !sinkFailed && !foreign && status >= 200 && status < 300;
 }
 
 bool BlobAnswer::isSignatureRefused() const
@@ -42,6 +42,8 @@ QString BlobAnswer::describe() const
         return QStringLiteral("request not sent");
     if (timedOut)
         return QStringLiteral("no data moved within the time limit");
+    if (tooSlow)
+        return QStringLiteral("the data moved too slowly");
     if (sinkFailed)
         return QStringLiteral("the local file refused the data");
     if (status == 0)
@@ -69,7 +71,7 @@ QString BlobAnswer::signatureRefusal() const
 
 QString BlobAnswer::cause() const
 {
-    if (notSent || timedOut || sinkFailed)
+    if (notSent || timedOut || tooSlow || sinkFailed)
         return describe();
     // A connection that broke off after part of the blob came is no missing connection.
     if (status == 0)
@@ -91,7 +93,8 @@ BlobRestClient::BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoi
     : QObject(parent),
       m_manager(manager),
       m_signer(connection.accountName(), connection.accountKey()),
-      m_timings(timings)
+      m_timings(timings),
+      m_rate(timings.pace, this)
 {
     m_idle.setSingleShot(true);
     m_retryTimer.setSingleShot(true);
@@ -100,6 +103,12 @@ BlobRestClient::BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoi
         if (!m_reply)
             return;
         m_answer.timedOut = true;
+        m_reply->abort();
+    });
+    connect(&m_rate, &TransferRateWatch::tooSlow, this, [this] {
+        if (!m_reply)
+            return;
+        m_answer.tooSlow = true;
         m_reply->abort();
     });
 
@@ -281,8 +290,19 @@ void BlobRestClient::sendAttempt()
         m_reply->setReadBufferSize(ReadBufferBytes);
 
     auto moved = [this] { m_idle.start(m_timings.inactivityMs); };
-    connect(m_reply, &QNetworkReply::uploadProgress, this, moved);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, moved);
+    m_sent = 0;
+    m_got = 0;
+    m_rate.start();
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent) {
+        m_idle.start(m_timings.inactivityMs);
+        m_sent = sent;
+        m_rate.moved(m_sent + m_got);
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 got) {
+        m_idle.start(m_timings.inactivityMs);
+        m_got = got;
+        m_rate.moved(m_sent + m_got);
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, moved);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         m_idle.start(m_timings.inactivityMs);
@@ -309,11 +329,12 @@ void BlobRestClient::sendAttempt()
 void BlobRestClient::finish()
 {
     m_idle.stop();
+    m_rate.stop();
     QNetworkReply *reply = m_reply;
     if (!reply)
         return;
     m_answer.network = reply->error();
-    if (!m_answer.timedOut) {
+    if (!m_answer.timedOut && !m_answer.tooSlow) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_answer.status = status.isValid() ? status.toInt() : 0;
     }
@@ -339,7 +360,7 @@ void BlobRestClient::finish()
     m_reply = nullptr;
 
     // Nothing of the answer reached the sink, so the next attempt starts clean.
-    if (!m_answer.timedOut && !m_answer.sinkFailed && m_answer.received == 0
+    if (!m_answer.timedOut && !m_answer.tooSlow && !m_answer.sinkFailed && m_answer.received == 0
         && m_timings.retry.shouldRetry(m_answer.status, m_answer.attempts, m_repeatable)) {
         const int wait = m_timings.retry.waitMs(m_answer.attempts, retryAfter, QDateTime::currentDateTimeUtc());
         LOG_WARN("Blob service busy, sending again in", wait, "ms:", m_answer.describe());
@@ -357,6 +378,7 @@ void BlobRestClient::finish()
 void BlobRestClient::abort()
 {
     m_idle.stop();
+    m_rate.stop();
     m_retryTimer.stop();
     m_body.clear();
     m_done = nullptr;

@@ -14,6 +14,7 @@
 #include "cloud/BlobTransferTimings.h"
 #include "cloud/CloudEndpoint.h"
 #include "cloud/SharedKeySigner.h"
+#include "cloud/TransferRateWatch.h"
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -36,6 +37,7 @@ struct BlobAnswer {
     QNetworkReply::NetworkError network = QNetworkReply::NoError;
     bool notSent = false;    // refused before sending (invalid name, connection string, header)
     bool timedOut = false;   // no byte moved for the inactivity time
+    bool tooSlow = false;    // bytes moved, but fewer than the pace asks within a window
     bool sinkFailed = false; // the local sink refused a write
     qint64 received = 0;     // body bytes handed to the sink
     QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
@@ -142,4 +144,7 @@ private:
     Done m_done;
     BlobAnswer m_answer;
     QTimer m_idle;
+    TransferRateWatch m_rate;
+    qint64 m_sent = 0;     // of the attempt in flight
+    qint64 m_got = 0;
 };

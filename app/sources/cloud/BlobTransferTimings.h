@@ -1,11 +1,14 @@
 #pragma once
 
 #include "cloud/BlobRetry.h"
+#include "cloud/TransferPace.h"
 
 // Waits of the blob transfers. A request that moves no byte in either direction for
-// inactivityMs is aborted and its operation fails; a slow but moving transfer goes on.
+// inactivityMs is aborted and its operation fails; a slow but moving transfer goes on,
+// as long as it moves at least what pace asks per window (one that trickles fails too).
 // An answer the service gives under load is sent again as retry says.
 struct BlobTransferTimings {
     int inactivityMs = 30000;
     BlobRetry retry = {};
+    TransferPace pace = {};
 };

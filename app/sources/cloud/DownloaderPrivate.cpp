@@ -28,6 +28,7 @@
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/BlobRetry.h"
+#include "cloud/TransferRateWatch.h"
 #include "cloud/latestVersionResolver.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
@@ -83,6 +84,7 @@ const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
+const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
 // anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
@@ -225,6 +227,7 @@ DownloaderPrivate::DownloaderPrivate(const DownloaderTimings &timings, const Clo
     m_syncTimer = new QTimer(this);
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
+    m_pace = new TransferRateWatch(m_timings.pace, this);
     m_thread = new QThread();
     m_thread->setObjectName(QStringLiteral("CloudDownloader"));
     // Known from the start, so that no step can take an empty path for an index.
@@ -446,6 +449,7 @@ void DownloaderPrivate::onStarted()
     connect(m_syncTimer, &QTimer::timeout, this, &DownloaderPrivate::periodicSync, Qt::QueuedConnection);
     connect(m_watchdog, &QTimer::timeout, this, &DownloaderPrivate::onNetworkLost);
     connect(m_retryTimer, &QTimer::timeout, this, &DownloaderPrivate::sendRequest);
+    connect(m_pace, &TransferRateWatch::tooSlow, this, &DownloaderPrivate::onTooSlow);
     if (m_network)
         connect(m_network, &NetworkChecker::nwReachabilityChanged, this,
                 &DownloaderPrivate::onNetworkReachabilityChanged, Qt::QueuedConnection);
@@ -656,6 +660,16 @@ void DownloaderPrivate::onNetworkLost()
     endRunWithError(namingPackage(reachable ? QStringLiteral("Synchronization Error") : NoConnectionText));
 }
 
+void DownloaderPrivate::onTooSlow()
+{
+    if (!m_reply || m_stopRequested)
+        return;
+    LOG_WARN("The cloud answer moves too slowly, given up:", m_requestUrl.toString());
+    // Given up with the run, as a stalled request is: a line that trickles would do the
+    // same to every request after it.
+    endRunWithError(namingPackage(TooSlowText));
+}
+
 QString DownloaderPrivate::namingPackage(const QString &text) const
 {
     // A run that ends during a package names it: the user learns what was not fetched.
@@ -783,6 +797,7 @@ void DownloaderPrivate::releaseReply()
     }
     m_phase = Phase::None;
     m_retryTimer->stop();
+    m_pace->stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -853,6 +868,7 @@ void DownloaderPrivate::sendRequest()
     }
     QNetworkReply *reply = m_networkManager->get(request);
     m_reply = reply;
+    m_pace->start();
     const QPointer<QNetworkReply> guarded(reply);
     connect(reply, &QNetworkReply::readyRead, this, [this, guarded] { onReadyRead(guarded); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::downloadProgress, this,
@@ -898,6 +914,7 @@ void DownloaderPrivate::onProgress(const QPointer<QNetworkReply> &reply, qlonglo
     if (!reply || reply != m_reply || m_stopRequested)
         return;
     m_watchdog->start(m_timings.watchdogMs);
+    m_pace->moved(received);
     emit downloadProgress(parseBytes(received) + QLatin1Char('/') + parseBytes(total));
 }
 
@@ -913,6 +930,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     if (reply != m_reply)
         return; // the read ended the run
     m_watchdog->stop();
+    m_pace->stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError code = reply->error();
     const Phase phase = m_phase;
@@ -1480,33 +1498,43 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             }
             written = FileLoader::writeJsonObject(localFilePath, local);
         } else {
-            QJsonObject entries = local.value(fileType).toObject();
-            for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const QJsonObject present = local.value(fileType).toObject();
+            // The merged entries are gathered in a map and the object built from it in
+            // key order: a key put into the middle of a JSON object moves every key after
+            // it, which made the merge of a long list quadratic in its new keys.
+            QMap<QString, QJsonValue> merged;
+            for (auto it = present.begin(); it != present.end(); ++it) {
                 const QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 if (fields.size() <= field) {
                     LOG_ERROR("Entry Index not correct. Skipping downloads for", it.key(), field, fields.size());
                     return false;
                 }
+                merged.insert(merged.cend(), it.key(), it.value());
             }
-            for (const QString &key : cloudList.keys()) {
-                const QString cloudEntry = cloudList.value(key).toString();
-                if (!entries.contains(key)) {
-                    entries.insert(key, cloudEntry);
+            for (auto it = cloudList.begin(); it != cloudList.end(); ++it) {
+                const QString &key = it.key();
+                const QString cloudEntry = it.value().toString();
+                const auto known = merged.constFind(key);
+                if (known == merged.cend()) {
+                    merged.insert(key, cloudEntry);
                     continue;
                 }
-                const QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+                const QStringList fields = known.value().toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
                     LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ", key);
                     replacing.insert(key, cloudEntry);
                 }
             }
-            for (const QString &key : entries.keys()) {
-                QStringList fields = entries.value(key).toString().split(QLatin1Char('|'));
+            QJsonObject entries;
+            for (auto it = merged.begin(); it != merged.end(); ++it) {
+                QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
-                if (!cloudList.contains(key) && source != Enums::LOCAL && source != Enums::NONE) {
+                if (!cloudList.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
                     fields[field] = QStringLiteral("4");
-                    entries.insert(key, fields.join(QLatin1Char('|')));
+                    entries.insert(it.key(), fields.join(QLatin1Char('|')));
+                } else {
+                    entries.insert(it.key(), it.value());
                 }
             }
             const QJsonValue lastModified = local.value(QStringLiteral("Last-Modified"));

@@ -34,6 +34,7 @@ class QNetworkAccessManager;
 class QSaveFile;
 class QThread;
 class QTimer;
+class TransferRateWatch;
 
 // The cloud download worker. It lives on a thread of its own, which starts at
 // construction only once the user has chosen both sync modes (settings keys
@@ -192,6 +193,8 @@ private slots:
     void onManualDownload(const QString &key);
     void onNetworkReachabilityChanged(bool flag);
     void onNetworkLost();
+    // The request in flight moved less than its pace asks within a window.
+    void onTooSlow();
 
 private:
     enum class Phase { None, Manifest, List, Package };
@@ -287,6 +290,7 @@ private:
     QTimer *m_watchdog = nullptr;
     QTimer *m_syncTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
+    TransferRateWatch *m_pace = nullptr;
     QPointer<QNetworkReply> m_reply;
     QUrl m_requestUrl;
     int m_attempts = 0; // sends of the current request

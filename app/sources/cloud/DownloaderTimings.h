@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/BlobRetry.h"
+#include "cloud/TransferPace.h"
 
 // Waits of the cloud sync worker. Tests hand in short ones.
 struct DownloaderTimings {
@@ -14,4 +15,7 @@ struct DownloaderTimings {
     int updateCheckMs = 2000;
     // A request the service refuses under load is sent again as this says.
     BlobRetry retry = {};
+    // What a request must move per window besides: a reply that trickles ends the run
+    // as a stalled one does.
+    TransferPace pace = {};
 };
