@@ -1,7 +1,12 @@
 #include "templates/TemplateDocumentCache.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <time.h>
+
 #include <atomic>
-#include <system_error>
 
 #include "templates/SettingsTemplateFile.h"
 
@@ -22,17 +27,33 @@ quint64 TemplateDocumentCache::changeCount()
 
 std::optional<TemplateDocumentCache::Stamp> TemplateDocumentCache::stampOf(const QString &path)
 {
-    std::error_code error;
-    const std::filesystem::path file(path.toStdU16String());
-    if (!std::filesystem::is_regular_file(file, error) || error)
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return Stamp{qint64(size), modified};
+    constexpr qint64 kNs = 1000000000;
+    return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+                 qint64(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+bool TemplateDocumentCache::racy(const Stamp &stamp)
+{
+    // Status-change times come from the kernel's coarse clock; a second is far above
+    // its tick on every local file system.
+    constexpr qint64 kMarginNs = 1000000000;
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - stamp.statusChangedNs < kMarginNs;
+}
+
+void TemplateDocumentCache::keep(const QString &path, const Stamp &stamp, quint64 changes,
+                                 const std::optional<QByteArray> &bytes, const QJsonObject &document)
+{
+    m_document = document;
+    m_path = path;
+    m_stamp = stamp;
+    m_changeCount = changes;
+    m_hash = bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) : QByteArray();
+    m_racy = racy(stamp);
 }
 
 QJsonObject TemplateDocumentCache::document(const QString &path)
@@ -45,12 +66,17 @@ QJsonObject TemplateDocumentCache::document(const QString &path)
         forget();
         return {};
     }
-    if (m_stamp && path == m_path && *stamp == *m_stamp && changes == m_changeCount)
+    const bool sameStamp = m_stamp && path == m_path && *stamp == *m_stamp && changes == m_changeCount;
+    if (sameStamp && !m_racy)
         return m_document;
-    m_document = SettingsTemplateFile::read(path);
-    m_path = path;
-    m_stamp = stamp;
-    m_changeCount = changes;
+    const std::optional<QByteArray> bytes = SettingsTemplateFile::readBytes(path);
+    if (sameStamp && bytes && !m_hash.isEmpty()
+        && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) == m_hash) {
+        // The same bytes: once the stamp is old enough, a later write shows in it.
+        m_racy = racy(*stamp);
+        return m_document;
+    }
+    keep(path, *stamp, changes, bytes, bytes ? SettingsTemplateFile::parse(*bytes, path) : QJsonObject());
     ++m_loads;
     return m_document;
 }
@@ -59,14 +85,12 @@ void TemplateDocumentCache::remember(const QString &path, const QJsonObject &doc
 {
     const quint64 changes = changeCount();
     const std::optional<Stamp> stamp = stampOf(path);
-    if (!stamp) {
+    const std::optional<QByteArray> bytes = stamp ? SettingsTemplateFile::readBytes(path) : std::nullopt;
+    if (!bytes) {
         forget();
         return;
     }
-    m_document = document;
-    m_path = path;
-    m_stamp = stamp;
-    m_changeCount = changes;
+    keep(path, *stamp, changes, bytes, document);
 }
 
 void TemplateDocumentCache::forget()
@@ -74,4 +98,6 @@ void TemplateDocumentCache::forget()
     m_document = {};
     m_path.clear();
     m_stamp.reset();
+    m_hash.clear();
+    m_racy = false;
 }
