@@ -35,17 +35,27 @@ std::optional<TemplateDocumentCache::Stamp> TemplateDocumentCache::stampOf(const
                  qint64(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-bool TemplateDocumentCache::racy(const Stamp &stamp)
+qint64 TemplateDocumentCache::fileClockNs()
 {
-    // Status-change times come from the kernel's coarse clock; a second is far above
-    // its tick on every local file system.
-    constexpr qint64 kMarginNs = 1000000000;
+    // The clock the kernel stamps files with: the coarse wall clock.
     timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - stamp.statusChangedNs < kMarginNs;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-void TemplateDocumentCache::keep(const QString &path, const Stamp &stamp, quint64 changes,
+bool TemplateDocumentCache::racy(const Stamp &stamp, qint64 before)
+{
+    // A file system that keeps whole seconds (or two, as FAT does) stamps every write of
+    // those seconds alike.
+    constexpr qint64 kNs = 1000000000;
+    if (stamp.statusChangedNs % kNs == 0)
+        return before - stamp.statusChangedNs < 2 * kNs;
+    // Once the clock has left the tick the file was last changed in, every later
+    // change carries a later time.
+    return before <= stamp.statusChangedNs;
+}
+
+void TemplateDocumentCache::keep(const QString &path, const Stamp &stamp, qint64 before, quint64 changes,
                                  const std::optional<QByteArray> &bytes, const QJsonObject &document)
 {
     m_document = document;
@@ -53,13 +63,14 @@ void TemplateDocumentCache::keep(const QString &path, const Stamp &stamp, quint6
     m_stamp = stamp;
     m_changeCount = changes;
     m_hash = bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) : QByteArray();
-    m_racy = racy(stamp);
+    m_racy = racy(stamp, before);
 }
 
 QJsonObject TemplateDocumentCache::document(const QString &path)
 {
-    // Count and stamp are taken before the read: a change while it reads leaves a
-    // stamp older than the document, which only costs one more read.
+    // Clock, count and stamp are taken before the read: a change while it reads leaves
+    // a stamp older than the document, which only costs one more read.
+    const qint64 before = fileClockNs();
     const quint64 changes = changeCount();
     const std::optional<Stamp> stamp = stampOf(path);
     if (!stamp) {
@@ -73,16 +84,17 @@ QJsonObject TemplateDocumentCache::document(const QString &path)
     if (sameStamp && bytes && !m_hash.isEmpty()
         && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) == m_hash) {
         // The same bytes: once the stamp is old enough, a later write shows in it.
-        m_racy = racy(*stamp);
+        m_racy = racy(*stamp, before);
         return m_document;
     }
-    keep(path, *stamp, changes, bytes, bytes ? SettingsTemplateFile::parse(*bytes, path) : QJsonObject());
+    keep(path, *stamp, before, changes, bytes, bytes ? SettingsTemplateFile::parse(*bytes, path) : QJsonObject());
     ++m_loads;
     return m_document;
 }
 
 void TemplateDocumentCache::remember(const QString &path, const QJsonObject &document)
 {
+    const qint64 before = fileClockNs();
     const quint64 changes = changeCount();
     const std::optional<Stamp> stamp = stampOf(path);
     const std::optional<QByteArray> bytes = stamp ? SettingsTemplateFile::readBytes(path) : std::nullopt;
@@ -90,7 +102,7 @@ void TemplateDocumentCache::remember(const QString &path, const QJsonObject &doc
         forget();
         return;
     }
-    keep(path, *stamp, changes, bytes, document);
+    keep(path, *stamp, before, changes, bytes, document);
 }
 
 void TemplateDocumentCache::forget()

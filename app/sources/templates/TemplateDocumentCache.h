@@ -21,10 +21,11 @@
 // rewrites the file in place, or renames another file over it, moves its status-change
 // time or its identity even when it sets size and modification time back, since no
 // program can set the status-change time. A write within the same tick of the file
-// system's clock as the read cannot show there: while the file's status changed less
-// than a second before it was stamped, its bytes (at most the template size cap) are
-// compared by hash at every read, and the document is parsed again only when they
-// differ.
+// system's clock as the last change cannot show there: while the stamp was taken within
+// that tick (two seconds on a file system that keeps whole seconds), the file's bytes
+// (at most the template size cap) are compared by hash at each read, and the document
+// is parsed again only when they differ. Once a read comes after that tick, the stamp
+// alone tells again, so a window's hundreds of cells cost a hash or two after a write.
 //
 // An object lives on the thread that uses it (the window's editor: the GUI thread);
 // templateFilesChanged() may be called from any thread.
@@ -57,12 +58,14 @@ private:
         bool operator==(const Stamp &) const = default;
     };
     static std::optional<Stamp> stampOf(const QString &path);
-    // Whether a write after the stamp could still carry the same status-change time.
-    static bool racy(const Stamp &stamp);
+    static qint64 fileClockNs();
+    // Whether a write after the stamp (taken when the file clock read `before`) could
+    // still carry the same status-change time.
+    static bool racy(const Stamp &stamp, qint64 before);
     static quint64 changeCount();
     // Keeps `document` as what `bytes` (none: unreadable) of the file stamped `stamp` hold.
-    void keep(const QString &path, const Stamp &stamp, quint64 changes, const std::optional<QByteArray> &bytes,
-              const QJsonObject &document);
+    void keep(const QString &path, const Stamp &stamp, qint64 before, quint64 changes,
+              const std::optional<QByteArray> &bytes, const QJsonObject &document);
 
     QString m_path;
     std::optional<Stamp> m_stamp;
