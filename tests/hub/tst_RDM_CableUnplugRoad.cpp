@@ -24,6 +24,10 @@
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/table/RDM_ParametersVM.h"
+#include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/RDM_TemplateApply.h"
+#include "templates/SettingsTemplateFile.h"
+#include "utility/DocumentsFolder.h"
 #include "QuietConnectionSettings.h"
 #include "SimFixtureModels.h"
 #include "SimRig.h"
@@ -141,11 +145,80 @@ struct Road
     }
 };
 
+// A template of the simulated fixtures' model that sets fixture ID 42, start address 100
+// and moves each fixture's IP address into 10.x.y.z (a clear, a read-back, a move).
+QString writeTemplate(const QString &model)
+{
+    QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), model, {}, 0, false);
+    const std::pair<const char *, const char *> entries[] = {
+        {"Fixture ID", "42"}, {"DMX Start Address", "100"}, {"IP Address Mode", "1"}};
+    QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+    for (const auto &[name, value] : entries) {
+        QJsonObject p = patch.value(QLatin1String(name)).toObject();
+        p.insert(QStringLiteral("Apply"), true);
+        p.insert(QStringLiteral("Support"), true);
+        p.insert(QStringLiteral("Value"), QLatin1String(value));
+        patch.insert(QLatin1String(name), p);
+    }
+    doc.insert(QStringLiteral("Patch"), patch);
+    const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), model, QStringLiteral("Pull"));
+    return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
+}
+
+// One template run through the hub on every fixture of the template table, with what
+// it reported: its result, the run's own report and the change records it sent.
+struct TemplateRun
+{
+    bool finished = false;
+    bool result = false;
+    std::mutex lock;
+    TemplateApplyReport report;  // taken when the run reports its end
+    QList<ModifiedFixture> records;
+
+    bool start(Road &road, const QString &file)
+    {
+        RDM_FixtureTemplateModel *table = road.hub()->templateTableModel();
+        if (!QTest::qWaitFor([&] { return table->rowCount() == kFixtures; }, kWait))
+            return false;
+        for (int r = 0; r < kFixtures; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+        QObject::connect(road.hub(), &RDM_Configuration::settingTemplateDone, road.controller.get(),
+                         [this](bool ok) {
+                             finished = true;
+                             result = ok;
+                         });
+        if (!road.hub()->applySettingsTemplate(table->getFixtureModelName(0), file))
+            return false;
+        RDM_TemplateApply *run = road.hub()->templateRun();
+        // The report as it stands when the run says it ended (the hub drops the run then).
+        QObject::connect(
+            run, &RDM_TemplateApply::sendSettingsTemplateCompleted, run,
+            [this, run](bool) {
+                std::lock_guard guard(lock);
+                report = run->report();
+            },
+            Qt::DirectConnection);
+        QObject::connect(run, &RDM_TemplateApply::sendModifiedFixture, road.controller.get(),
+                         [this](ModifiedFixture m) { records << m; });
+        return true;
+    }
+};
+
 class TestRDM_CableUnplugRoad : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_home;
+
 private slots:
-    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        // Template files go to the documents folder of a home of this test's own.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+    }
 
     // Pulled for a while (the poll sees the cable gone) or pulled and put straight
     // back between two polls (the poll never sees it gone, but the handle held belongs
@@ -448,6 +521,120 @@ private slots:
         QVERIFY(road.rig.cable->rdmMode());
         QCOMPARE(road.opens(), opensBefore + 1);
         QTRY_COMPARE_WITH_TIMEOUT(road.dfu->dfuVersion(), QStringLiteral("102"), kWait);
+    }
+
+    // The cable pulled at some point of a template run: before the first fixture got
+    // anything, between two fixtures, while a fixture's entry takes several exchanges
+    // (its address cleared, the change applied), during the address read-back, or once a
+    // fixture took a SET whose answer went with the cable. The run ends; a fixture that
+    // did not take every entry, or whose answer was lost, is named as failed and never
+    // shown as applied; the change records claim only values the fixtures hold; and once
+    // the cable is back, the same template reaches every fixture.
+    void templateRunPulled_data()
+    {
+        QTest::addColumn<quint16>("pid");      // the request the pull happens at; 0: any
+        QTest::addColumn<quint8>("command");
+        QTest::addColumn<int>("fixture");      // to this fixture
+        QTest::addColumn<int>("point");        // SimulatedCable::PullPoint
+        QTest::addColumn<int>("appliedFirst"); // fixtures that took everything before
+        using PP = SimulatedCable::PullPoint;
+        const quint8 set = SimRdm::SET_COMMAND;
+        const quint8 get = SimRdm::GET_COMMAND;
+        QTest::newRow("before the first fixture") << quint16(0) << set << 0 << int(PP::BeforeLine) << 0;
+        QTest::newRow("between two fixtures") << quint16(RDM_Pid::FIXTURE_ID) << set << 1 << int(PP::BeforeLine) << 0;
+        QTest::newRow("answer of a taken SET lost")
+            << quint16(RDM_Pid::DMX_START_ADDRESS) << set << 1 << int(PP::AfterFixture) << 0;
+        QTest::newRow("within a fixture's address step")
+            << quint16(RDM_Pid::INTERFACE_APPLY_CONFIGURATION) << set << 0 << int(PP::BeforeLine) << 0;
+        QTest::newRow("address cleared, answer lost")
+            << quint16(RDM_Pid::IPV4_STATIC_ADDRESS) << set << 0 << int(PP::AfterFixture) << 0;
+        QTest::newRow("during the address read-back")
+            << quint16(RDM_Pid::IPV4_CURRENT_ADDRESS) << get << 1 << int(PP::BeforeLine) << 1;
+    }
+    void templateRunPulled()
+    {
+        QFETCH(quint16, pid);
+        QFETCH(quint8, command);
+        QFETCH(int, fixture);
+        QFETCH(int, point);
+        QFETCH(int, appliedFirst);
+        Road road;
+        QVERIFY(road.open());
+        const QString file = writeTemplate(road.hub()->templateTableModel()->getFixtureModelName(0));
+        QVERIFY(!file.isEmpty());
+        const qint64 target = kUids[fixture];
+        road.rig.cable->pullAt(
+            [pid, command, target](const QByteArray &frame) {
+                const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
+                return q && (pid == 0 || q->pid == pid) && q->commandClass == command && q->destination == target;
+            },
+            SimulatedCable::PullPoint(point));
+        TemplateRun run;
+        QVERIFY(run.start(road, file));
+        QTRY_VERIFY_WITH_TIMEOUT(run.finished, kWait);
+        QVERIFY(road.rig.cable->pulled());
+        QVERIFY(!run.result);
+        QVERIFY2(road.hub()->settingsTemplateProgressMsg().startsWith(QStringLiteral("Failed To Apply Settings Template To ")),
+                 qPrintable(road.hub()->settingsTemplateProgressMsg()));
+
+        std::lock_guard guard(run.lock);
+        QCOMPARE(run.report.fixtureCount(), kFixtures);
+        for (int i = 0; i < kFixtures; ++i) {
+            const qint64 uid = kUids[i];
+            SimSubDevice held;
+            {
+                std::lock_guard lock(road.rig.bus.mutex());
+                held = road.rig.bus.find(uid)->device(0);
+            }
+            const bool holdsAll = held.values.value(RDM_Pid::FIXTURE_ID) == QByteArray("\x00\x2a", 2)
+                                  && held.dmxAddress == 100
+                                  && held.values.value(RDM_Pid::IPV4_STATIC_ADDRESS).left(1) == QByteArray(1, 10);
+            const TemplateApplyReport::Outcome outcome = run.report.outcomeOf(uid, 0);
+            const QString why = QStringLiteral("%1: outcome %2, holds all %3; %4")
+                                    .arg(TemplateApplyReport::fixtureText(uid, 0))
+                                    .arg(int(outcome))
+                                    .arg(holdsAll)
+                                    .arg(run.report.failureText());
+            if (i < appliedFirst) {
+                // Done before the pull: reported as done.
+                QVERIFY2(outcome == TemplateApplyReport::Outcome::Applied && holdsAll, qPrintable(why));
+                QVERIFY(!road.hub()->settingsTemplateProgressMsg().contains(TemplateApplyReport::fixtureText(uid, 0)));
+            } else {
+                // Not done, or not known to be done: never reported as done, and named.
+                QVERIFY2(outcome != TemplateApplyReport::Outcome::Applied, qPrintable(why));
+                QVERIFY2(road.hub()->settingsTemplateProgressMsg().contains(TemplateApplyReport::fixtureText(uid, 0)),
+                         qPrintable(why));
+            }
+            // A change record shows only what the fixture holds.
+            for (const ModifiedFixture &m : std::as_const(run.records)) {
+                if (m.devUID != uid)
+                    continue;
+                for (const SetRDMParameter &c : m.modifiedParameters.value(0)) {
+                    if (c.nack != 0)
+                        continue;
+                    const QByteArray value(reinterpret_cast<const char *>(c.data.data()), c.length);
+                    if (c.pid == RDM_Pid::held(RDM_Pid::FIXTURE_ID))
+                        QCOMPARE(value, held.values.value(RDM_Pid::FIXTURE_ID));
+                    if (c.pid == RDM_Pid::held(RDM_Pid::DMX_START_ADDRESS))
+                        QCOMPARE(value, QByteArray(1, char(held.dmxAddress >> 8)) + char(held.dmxAddress & 0xFF));
+                }
+            }
+        }
+        // Back in: the fixtures return and the same template reaches each of them.
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        road.rig.cable->setPresent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+        TemplateRun again;
+        QVERIFY(again.start(road, file));
+        QTRY_VERIFY_WITH_TIMEOUT(again.finished, kWait);
+        QVERIFY2(again.result, qPrintable(road.hub()->settingsTemplateProgressMsg()));
+        std::lock_guard lock(road.rig.bus.mutex());
+        for (qint64 uid : kUids) {
+            QCOMPARE(road.rig.bus.find(uid)->device(0).dmxAddress, quint16(100));
+            QCOMPARE(road.rig.bus.find(uid)->device(0).values.value(RDM_Pid::IPV4_STATIC_ADDRESS).left(1),
+                     QByteArray(1, 10));
+        }
     }
 
     // Put back, but the first opens are refused (the system has not yet given the

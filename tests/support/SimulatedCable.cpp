@@ -158,9 +158,23 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
     const bool lost = dataBlock && blockIndex == m_loseDataBlock;
     if (lost)
         m_loseDataBlock = -1;
+    const bool pullHere = m_pullMatch && value == kValueWithReply && wellFormed
+                          && m_pullMatch(QByteArray(1, char(0xCC)) + data);
+    if (pullHere) {
+        m_pullMatch = nullptr;
+        m_pulled = true;
+        if (m_pullPoint == PullPoint::BeforeLine) {
+            unplugLocked();
+            return ErrorNoDevice;
+        }
+    }
     SimRdmBus::Answer answer;
     if (m_rdm && wellFormed && m_bus && !lost)
         answer = m_bus->handle(QByteArray(1, char(0xCC)) + data);
+    if (pullHere) {
+        unplugLocked();
+        return Ok;  // the request left; the answer goes with the cable
+    }
     if (dataBlock) {
         if (!lost)
             m_lastDataBlock = blockIndex;
@@ -190,6 +204,20 @@ int SimulatedCable::vendorOut(uint16_t value, const QByteArray &data)
             m_lateAnswer = answer.wire.mid(1);
     }
     return Ok;
+}
+
+void SimulatedCable::pullAt(std::function<bool(const QByteArray &frame)> match, PullPoint point)
+{
+    std::lock_guard lock(m_lock);
+    m_pullMatch = std::move(match);
+    m_pullPoint = point;
+    m_pulled = false;
+}
+
+bool SimulatedCable::pulled() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pulled;
 }
 
 void SimulatedCable::setDataBlockStatus(int busyPolls, int lose, int aheadOnce)

@@ -115,6 +115,15 @@ public:
     void setDataBlockStatus(int busyPolls, int lose = -1, int aheadOnce = 0);
     // Every control transfer takes this long (to give other threads a chance to interleave).
     void setTransferLatencyUs(int us);
+    // The cable is pulled at the first RDM request with reply (the frame from its start
+    // code) that `match` picks: before the request reaches the line (the fixture never
+    // sees it), or once the fixture has acted on it (its answer is lost with the cable).
+    // Fires once; the cable then stays out until setPresent(true). `match` runs under the
+    // cable's lock: it must not call the cable.
+    enum class PullPoint { BeforeLine, AfterFixture };
+    void pullAt(std::function<bool(const QByteArray &frame)> match, PullPoint point);
+    // Whether an armed pull has fired.
+    bool pulled() const;
 
     // The bootloader told of every control word, line setting, break and bulk OUT
     // transfer from now on (not owned; null detaches). While one is attached, bulk
@@ -197,4 +206,7 @@ private:
     int m_faultDelayMs = 0;
     std::function<void()> m_faultHook;
     std::chrono::nanoseconds m_wirePerByte{0};
+    std::function<bool(const QByteArray &)> m_pullMatch;
+    PullPoint m_pullPoint = PullPoint::BeforeLine;
+    bool m_pulled = false;
 };

@@ -100,6 +100,20 @@ private slots:
                    QVERIFY(QFile::remove(path));
                    QVERIFY(QFile::rename(folder + "/new.tmp", path));
                }) << "44" << 2;
+        // Another program that keeps size and time as they were: the document read
+        // before must not be handed out for the file's new content.
+        QTest::newRow("written from outside, same size, same time")
+            << Change([](const QString &path, const QString &) {
+                   writeFromOutside(path, doc("4"));
+                   setTime(path, kTick);
+               }) << "4" << 2;
+        QTest::newRow("replaced from outside by a renamed file, same size, same time")
+            << Change([](const QString &path, const QString &folder) {
+                   writeFromOutside(folder + "/new.tmp", doc("5"));
+                   setTime(folder + "/new.tmp", kTick);
+                   QVERIFY(QFile::remove(path));
+                   QVERIFY(QFile::rename(folder + "/new.tmp", path));
+               }) << "5" << 2;
         QTest::newRow("removed") << Change([](const QString &path, const QString &) { QVERIFY(QFile::remove(path)); })
                                  << "<none>" << 1;
         QTest::newRow("damaged") << Change([](const QString &path, const QString &) {

@@ -197,16 +197,27 @@ bool SettingsTemplateFile::write(const QString &path, const QJsonObject &documen
 
 QJsonObject SettingsTemplateFile::read(const QString &path)
 {
+    const std::optional<QByteArray> bytes = readBytes(path);
+    return bytes ? parse(*bytes, path) : QJsonObject();
+}
+
+std::optional<QByteArray> SettingsTemplateFile::readBytes(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     if (file.size() > kMaxFileBytes) {
         LOG_WARN("Template too large, not read: ", path);
-        return {};
+        return std::nullopt;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
-        return {};
+        return std::nullopt;
+    return bytes;
+}
+
+QJsonObject SettingsTemplateFile::parse(const QByteArray &bytes, const QString &path)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,10 @@ public:
     // The document; an empty object when the file is missing, too large or not a JSON
     // object (CR LF and LF line ends both read).
     static QJsonObject read(const QString &path);
+    // The file's bytes, read whole; none when it is missing or larger than the cap.
+    static std::optional<QByteArray> readBytes(const QString &path);
+    // The document those bytes hold, as read() gives it (`path` only names it in the log).
+    static QJsonObject parse(const QByteArray &bytes, const QString &path);
 
     // The editor's change of one attribute: "Apply", "Auto Increment Enable" and
     // "OverFlow Enable" become true exactly for the text "true"; any other attribute

@@ -1,7 +1,12 @@
 #include "templates/TemplateDocumentCache.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <time.h>
+
 #include <atomic>
-#include <system_error>
 
 #include "templates/SettingsTemplateFile.h"
 
@@ -22,51 +27,82 @@ quint64 TemplateDocumentCache::changeCount()
 
 std::optional<TemplateDocumentCache::Stamp> TemplateDocumentCache::stampOf(const QString &path)
 {
-    std::error_code error;
-    const std::filesystem::path file(path.toStdU16String());
-    if (!std::filesystem::is_regular_file(file, error) || error)
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return Stamp{qint64(size), modified};
+    constexpr qint64 kNs = 1000000000;
+    return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+                 qint64(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+qint64 TemplateDocumentCache::fileClockNs()
+{
+    // The clock the kernel stamps files with: the coarse wall clock.
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool TemplateDocumentCache::racy(const Stamp &stamp, qint64 before)
+{
+    // A file system that keeps whole seconds (or two, as FAT does) stamps every write of
+    // those seconds alike.
+    constexpr qint64 kNs = 1000000000;
+    if (stamp.statusChangedNs % kNs == 0)
+        return before - stamp.statusChangedNs < 2 * kNs;
+    // Once the clock has left the tick the file was last changed in, every later
+    // change carries a later time.
+    return before <= stamp.statusChangedNs;
+}
+
+void TemplateDocumentCache::keep(const QString &path, const Stamp &stamp, qint64 before, quint64 changes,
+                                 const std::optional<QByteArray> &bytes, const QJsonObject &document)
+{
+    m_document = document;
+    m_path = path;
+    m_stamp = stamp;
+    m_changeCount = changes;
+    m_hash = bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) : QByteArray();
+    m_racy = racy(stamp, before);
 }
 
 QJsonObject TemplateDocumentCache::document(const QString &path)
 {
-    // Count and stamp are taken before the read: a change while it reads leaves a
-    // stamp older than the document, which only costs one more read.
+    // Clock, count and stamp are taken before the read: a change while it reads leaves
+    // a stamp older than the document, which only costs one more read.
+    const qint64 before = fileClockNs();
     const quint64 changes = changeCount();
     const std::optional<Stamp> stamp = stampOf(path);
     if (!stamp) {
         forget();
         return {};
     }
-    if (m_stamp && path == m_path && *stamp == *m_stamp && changes == m_changeCount)
+    const bool sameStamp = m_stamp && path == m_path && *stamp == *m_stamp && changes == m_changeCount;
+    if (sameStamp && !m_racy)
         return m_document;
-    m_document = SettingsTemplateFile::read(path);
-    m_path = path;
-    m_stamp = stamp;
-    m_changeCount = changes;
+    const std::optional<QByteArray> bytes = SettingsTemplateFile::readBytes(path);
+    if (sameStamp && bytes && !m_hash.isEmpty()
+        && QCryptographicHash::hash(*bytes, QCryptographicHash::Sha1) == m_hash) {
+        // The same bytes: once the stamp is old enough, a later write shows in it.
+        m_racy = racy(*stamp, before);
+        return m_document;
+    }
+    keep(path, *stamp, before, changes, bytes, bytes ? SettingsTemplateFile::parse(*bytes, path) : QJsonObject());
     ++m_loads;
     return m_document;
 }
 
 void TemplateDocumentCache::remember(const QString &path, const QJsonObject &document)
 {
+    const qint64 before = fileClockNs();
     const quint64 changes = changeCount();
     const std::optional<Stamp> stamp = stampOf(path);
-    if (!stamp) {
+    const std::optional<QByteArray> bytes = stamp ? SettingsTemplateFile::readBytes(path) : std::nullopt;
+    if (!bytes) {
         forget();
         return;
     }
-    m_document = document;
-    m_path = path;
-    m_stamp = stamp;
-    m_changeCount = changes;
+    keep(path, *stamp, before, changes, bytes, document);
 }
 
 void TemplateDocumentCache::forget()
@@ -74,4 +110,6 @@ void TemplateDocumentCache::forget()
     m_document = {};
     m_path.clear();
     m_stamp.reset();
+    m_hash.clear();
+    m_racy = false;
 }

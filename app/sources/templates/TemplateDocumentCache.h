@@ -4,8 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <chrono>
-#include <filesystem>
+#include <QByteArray>
+
 #include <optional>
 
 // One parsed settings template kept for its next readers. The template window reads
@@ -13,11 +13,19 @@
 // scrolls, and a template near its size cap takes long to parse; read through this
 // cache the file is parsed once while it stays as it was.
 //
-// The kept document is handed out again only while the file has the same path, size
-// and modification time as when it was read, and no template file was written by this
-// program since (every writer of template files here calls templateFilesChanged(), so a
-// save, a revert or an import within one tick of the file system's clock, with the
-// same size, still reads anew). A change from outside shows in the size or the time.
+// The kept document is handed out again only while the file has the same path, size,
+// modification time, status-change time and file identity as when it was read, and no
+// template file was written by this program since (every writer of template files here
+// calls templateFilesChanged(), so a save, a revert or an import within one tick of the
+// file system's clock, with the same size, still reads anew). Another program that
+// rewrites the file in place, or renames another file over it, moves its status-change
+// time or its identity even when it sets size and modification time back, since no
+// program can set the status-change time. A write within the same tick of the file
+// system's clock as the last change cannot show there: while the stamp was taken within
+// that tick (two seconds on a file system that keeps whole seconds), the file's bytes
+// (at most the template size cap) are compared by hash at each read, and the document
+// is parsed again only when they differ. Once a read comes after that tick, the stamp
+// alone tells again, so a window's hundreds of cells cost a hash or two after a write.
 //
 // An object lives on the thread that uses it (the window's editor: the GUI thread);
 // templateFilesChanged() may be called from any thread.
@@ -43,14 +51,26 @@ private:
     struct Stamp
     {
         qint64 size = 0;
-        std::filesystem::file_time_type modified;
+        qint64 modifiedNs = 0;
+        qint64 statusChangedNs = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
         bool operator==(const Stamp &) const = default;
     };
     static std::optional<Stamp> stampOf(const QString &path);
+    static qint64 fileClockNs();
+    // Whether a write after the stamp (taken when the file clock read `before`) could
+    // still carry the same status-change time.
+    static bool racy(const Stamp &stamp, qint64 before);
     static quint64 changeCount();
+    // Keeps `document` as what `bytes` (none: unreadable) of the file stamped `stamp` hold.
+    void keep(const QString &path, const Stamp &stamp, qint64 before, quint64 changes,
+              const std::optional<QByteArray> &bytes, const QJsonObject &document);
 
     QString m_path;
     std::optional<Stamp> m_stamp;
+    bool m_racy = false;
+    QByteArray m_hash;  // of the bytes the document came from; empty when none were read
     quint64 m_changeCount = 0;
     QJsonObject m_document;
     int m_loads = 0;
