@@ -19,6 +19,9 @@
 
 namespace RDM_SetTimingDetail {
 const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
+// The failure texts of the preview, the fixtures' names at %1.
+const QString kSetTimingPreviewNotStarted = QStringLiteral("The preview could not be started in fixture(s) %1.");
+const QString kSetTimingPreviewNotStopped = QStringLiteral("The preview could not be stopped in fixture(s) %1.");
 
 qint32 setTimingHeld(qint32 tenths)
 {
@@ -841,7 +844,7 @@ void RDM_SetTiming::playAllThread(bool isSave)
     previewScenesThread();
     if (!timingCopy().isEmpty())
         setPreviewRunning(true);
-    reportPreviewFailure(QStringLiteral("The preview could not be started in fixture(s) %1."), notStarted);
+    reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
 }
 
 void RDM_SetTiming::reportPreviewFailure(const QString &text, const QStringList &named)
@@ -890,7 +893,7 @@ void RDM_SetTiming::stopAllThread()
     editorRefresh();
     if (m_sceneEditor)
         m_sceneEditor->setScene(0);
-    reportPreviewFailure(QStringLiteral("The preview could not be stopped in fixture(s) %1."), notStopped);
+    reportPreviewFailure(kSetTimingPreviewNotStopped, notStopped);
 }
 
 void RDM_SetTiming::storeScene(bool isSaveClicked)
@@ -900,7 +903,7 @@ void RDM_SetTiming::storeScene(bool isSaveClicked)
         runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
         return;
     }
-    reportPreviewFailure(QStringLiteral("The preview could not be started in fixture(s) %1."),
+    reportPreviewFailure(kSetTimingPreviewNotStarted,
                          storeSceneThread(isSaveClicked));
 }
 
