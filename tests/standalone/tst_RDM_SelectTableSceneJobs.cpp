@@ -4,8 +4,10 @@
 
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_Commands.h"
+#include "standalone/StandAlone_EditorSeam.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
@@ -38,17 +40,25 @@ class tst_RDM_SelectTableSceneJobs : public QObject
         SimLinkRig rig{SimLinkRig::Link::Cable};
         std::unique_ptr<SimStandAloneModel> a;
         std::unique_ptr<SimStandAloneModel> b;
+        SimRdmResponder *fixtureA = nullptr;
+        SimRdmResponder *fixtureB = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
 
-        bool build(int maxA, int maxB, quint16 footprint = 3)
+        // With subA, A's row is that module (sub-device) of A, which keeps its modes
+        // (Hold Last State, Individual) apart from its root's.
+        bool build(int maxA, int maxB, quint16 footprint = 3, ushort subA = 0)
         {
-            a = std::make_unique<SimStandAloneModel>(rig.addFullFixture(kJobsA, 0, 1), maxA, 3);
-            b = std::make_unique<SimStandAloneModel>(rig.addFullFixture(kJobsB, 0, 2), maxB, 3);
+            fixtureA = &rig.addFullFixture(kJobsA, subA, 1);
+            fixtureB = &rig.addFullFixture(kJobsB, 0, 2);
+            a = std::make_unique<SimStandAloneModel>(*fixtureA, maxA, 3);
+            b = std::make_unique<SimStandAloneModel>(*fixtureB, maxB, 3);
+            if (subA != 0)
+                a->setModes(1, 0, subA);
             if (!rig.start())
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
             for (qint64 uid : {kJobsA, kJobsB}) {
-                table->onNewFixtureParametersReceived(F::fixture(uid, 0, USB_CABLE, footprint));
+                table->onNewFixtureParametersReceived(F::fixture(uid, uid == kJobsA ? subA : 0, USB_CABLE, footprint));
                 for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
                     table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
                                                    QString::fromLatin1(slot), 0);
@@ -62,6 +72,22 @@ class tst_RDM_SelectTableSceneJobs : public QObject
             table.reset();
         }
         bool settle() { return F::settleLanes(*table); }
+        // One fault of fixture `uid` for `pid`: 0 refused (NACK), 1 ACK and kept, 2 no
+        // answer, 3 unplugged (nothing answers, the table still lists it).
+        void fault(qint64 uid, int kind, quint16 pid)
+        {
+            SimRdmBus &bus = rig.busOf(SimLinkRig::Link::Cable);
+            std::lock_guard<std::recursive_mutex> lock(bus.mutex());
+            SimRdmResponder &r = *(uid == kJobsA ? fixtureA : fixtureB);
+            if (kind == 0)
+                r.addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
+            else if (kind == 1)
+                SimFixtureModels::makeIgnoring(r, pid);
+            else if (kind == 2)
+                r.addFault(SimFault{SimFault::Silent, pid, 0, 0});
+            else
+                bus.remove(uid);
+        }
         // Runs `fn` on the job queue and waits for it.
         bool onQueue(std::function<void()> fn)
         {
@@ -314,6 +340,187 @@ private slots:
         }
         QCOMPARE(int(rig.b->state().dmxLostMode), 2); // Blackout
         QCOMPARE(int(rig.a->state().dmxLostMode), 0); // Stand-Alone
+    }
+
+    // A fixture that does not take what a create or fetch job asks of it (Blackout for a
+    // row outside the editor; Stand-Alone and the job's scene count for an editor
+    // fixture) is named once the job has ended and the editor opened; the other fixture
+    // is not. A value answered with ACK is read back; each row is set on its own
+    // sub-device.
+    void sceneJobFailuresAreNamed_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("inEditor"); // the faulty fixture: A in the editor, else B outside it
+        QTest::addColumn<int>("fault");     // 0 refused, 1 ACK and kept, 2 no answer, 3 unplugged
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<ushort>("subA");
+        QTest::addColumn<QString>("named");
+        const quint16 lost = RDM_Pid::DMX_LOST_MODE;
+        const quint16 limit = RDM_Pid::PRESET_PLAYBACK_LIMIT;
+        const QString blackout = QStringLiteral("Blackout could not be set in fixture(s) ");
+        const QString standAlone = QStringLiteral("Stand-Alone could not be set in fixture(s) ");
+        QTest::newRow("create, Blackout refused") << false << false << 0 << lost << ushort(0) << blackout;
+        QTest::newRow("create, Blackout kept") << false << false << 1 << lost << ushort(0) << blackout;
+        QTest::newRow("edit, Blackout no answer") << true << false << 2 << lost << ushort(0) << blackout;
+        QTest::newRow("edit, other fixture unplugged") << true << false << 3 << quint16(0) << ushort(0) << blackout;
+        QTest::newRow("create, Stand-Alone refused") << false << true << 0 << lost << ushort(0) << standAlone;
+        QTest::newRow("edit, Stand-Alone kept") << true << true << 1 << lost << ushort(0) << standAlone;
+        QTest::newRow("create, Stand-Alone kept by a sub-device") << false << true << 1 << lost << ushort(1)
+                                                                  << standAlone;
+        QTest::newRow("create, fixture unplugged") << false << true << 3 << quint16(0) << ushort(0) << standAlone;
+        QTest::newRow("create, scene count refused")
+            << false << true << 0 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 1 in fixture(s) ");
+        QTest::newRow("create, scene count kept")
+            << false << true << 1 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 1 in fixture(s) ");
+        QTest::newRow("edit, scene count kept")
+            << true << true << 1 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
+        QTest::newRow("edit, scene count no answer")
+            << true << true << 2 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
+    }
+    void sceneJobFailuresAreNamed()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, inEditor);
+        QFETCH(int, fault);
+        QFETCH(quint16, pid);
+        QFETCH(ushort, subA);
+        QFETCH(QString, named);
+        Rig rig;
+        QVERIFY(rig.build(3, 3, 3, subA));
+        // A holds 2 scenes and B 3: the fetch brings A to 3.
+        QVERIFY(rig.fill(kJobsA, 2));
+        QVERIFY(rig.fill(kJobsB, 3));
+        // A is in the editor; B too when A is the faulty one, else B stays outside.
+        rig.table->appendCreateTableFixture(0);
+        if (inEditor)
+            rig.table->appendCreateTableFixture(1);
+        QVERIFY(rig.settle());
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.table->selectionCount(), inEditor ? 2 : 1);
+        QCOMPARE(rig.table->editorFixtures().first().devUID.value, kJobsA);
+        const qint64 faulty = inEditor ? kJobsA : kJobsB;
+        const qint64 other = inEditor ? kJobsB : kJobsA;
+        rig.fault(faulty, fault, pid);
+        // The job's messages in the order it sends them.
+        QMutex lock;
+        QStringList order;
+        QObject scope;
+        connect(rig.table.get(), &RDM_SelectTableModel::emitSceneFetchMessage, &scope,
+                [&](const QString &text) {
+                    QMutexLocker l(&lock);
+                    order.append(QStringLiteral("progress ") + text);
+                }, Qt::DirectConnection);
+        connect(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope,
+                [&](const QString &text) {
+                    QMutexLocker l(&lock);
+                    order.append(text);
+                }, Qt::DirectConnection);
+        if (edit)
+            rig.table->editLookClicked();
+        else
+            rig.table->createLookClicked();
+        QVERIFY(rig.settle());
+        QMutexLocker l(&lock);
+        QVERIFY2(order.size() >= 2, qPrintable(order.join(QStringLiteral(" | "))));
+        // The editor has opened (" Completed ") when the user is told.
+        QCOMPARE(order.at(order.size() - 2), QStringLiteral("progress  Completed "));
+        const QString failure = order.last();
+        QVERIFY2(failure.contains(named + QStringLiteral("Spot ") + QString::number(faulty & 0xFF)),
+                 qPrintable(failure));
+        QVERIFY2(failure.contains(QString::number(faulty, 16)), qPrintable(failure));
+        QVERIFY2(!failure.contains(QString::number(other, 16)), qPrintable(failure));
+        // The job went on after a failure: A has its scenes (fetched: as many as the
+        // editor's fixtures hold at most, 3 with B, else A's own 2).
+        QCOMPARE(rig.table->sceneStore().value(QString::number(kJobsA)).value(subA).scenes.size(),
+                 edit ? (inEditor ? 3 : 2) : 1);
+    }
+
+    // The refresh after a show was loaded sets each row's DMX lost mode: Stand-Alone for
+    // a loaded fixture, Blackout for every other (also an editor fixture not loaded, on
+    // its way out). One that does not hold it is named once, after " Completed ".
+    void refreshAfterLoadingNamesWhatWasNotTaken_data()
+    {
+        QTest::addColumn<bool>("faultyLoaded"); // the faulty fixture: A, loaded; else B
+        QTest::addColumn<bool>("bInEditor");    // B in the editor, not loaded
+        QTest::addColumn<int>("fault");         // 0 refused, 1 ACK and kept, 3 unplugged
+        QTest::addColumn<QString>("named");
+        const QString blackout = QStringLiteral("Blackout could not be set in fixture(s) Spot 82 (");
+        QTest::newRow("loaded, Stand-Alone kept")
+            << true << false << 1 << QStringLiteral("Stand-Alone could not be set in fixture(s) Spot 81 (");
+        QTest::newRow("other, Blackout refused") << false << false << 0 << blackout;
+        QTest::newRow("other unplugged") << false << false << 3 << blackout;
+        QTest::newRow("not loaded, Blackout kept") << false << true << 1 << blackout;
+        QTest::newRow("all taken") << false << false << -1 << QString();
+    }
+    void refreshAfterLoadingNamesWhatWasNotTaken()
+    {
+        QFETCH(bool, faultyLoaded);
+        QFETCH(bool, bInEditor);
+        QFETCH(int, fault);
+        QFETCH(QString, named);
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QList<RDM_ConfigParameters> editor{rig.table->record(0)};
+        editor[0].showLoadState = 1;
+        if (bInEditor)
+            editor.append(rig.table->record(1));
+        rig.table->setEditorContent(editor, {});
+        RDM_SelectTableModel *t = rig.table.get();
+        StandAlone_EditorSeam seam;
+        seam.editorFixtures = [t] { return t->editorFixtures(); };
+        seam.sceneStore = [t] { return t->sceneStore(); };
+        seam.withEditor = [t](const StandAlone_EditorSeam::EditorEdit &fn) { t->withEditor(fn); };
+        seam.commands = t->standAloneCommands();
+        rig.table->setShowEditor(seam);
+        const qint64 faulty = faultyLoaded ? kJobsA : kJobsB;
+        if (fault >= 0)
+            rig.fault(faulty, fault, RDM_Pid::DMX_LOST_MODE);
+        QMutex lock;
+        QStringList order;
+        QObject scope;
+        connect(rig.table.get(), &RDM_SelectTableModel::emitSceneFetchMessage, &scope,
+                [&](const QString &text) {
+                    QMutexLocker l(&lock);
+                    order.append(QStringLiteral("progress ") + text);
+                }, Qt::DirectConnection);
+        connect(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope,
+                [&](const QString &text) {
+                    QMutexLocker l(&lock);
+                    order.append(text);
+                }, Qt::DirectConnection);
+        QVERIFY(rig.onQueue([t] { t->removeInvalidAndrefreshCreateEditTable(); }));
+        QMutexLocker l(&lock);
+        QCOMPARE(rig.table->selectionCount(), 1);
+        if (named.isEmpty()) {
+            QCOMPARE(order.last(), QStringLiteral("progress  Completed "));
+            QCOMPARE(int(rig.a->state().dmxLostMode), 0);
+            QCOMPARE(int(rig.b->state().dmxLostMode), 2);
+            return;
+        }
+        QVERIFY2(order.size() >= 2, qPrintable(order.join(QStringLiteral(" | "))));
+        QCOMPARE(order.at(order.size() - 2), QStringLiteral("progress  Completed "));
+        const QString failure = order.last();
+        QVERIFY2(failure.startsWith(named), qPrintable(failure));
+        QCOMPARE(failure.count(QString::number(faulty, 16)), 1);
+        QVERIFY2(!failure.contains(QString::number(faultyLoaded ? kJobsB : kJobsA, 16)), qPrintable(failure));
+    }
+
+    // Every fixture taking every step: the job tells of no failure.
+    void sceneJobsNameNobodyWhenAllTookIt()
+    {
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QVERIFY(rig.fill(kJobsA, 2));
+        QVERIFY(rig.fill(kJobsB, 3));
+        QVERIFY(rig.takeBoth());
+        QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        rig.table->editLookClicked();
+        QVERIFY(rig.settle());
+        rig.table->createLookClicked();
+        QVERIFY(rig.settle());
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(int(rig.a->state().available), 1);
+        QCOMPARE(int(rig.a->state().dmxLostMode), 0);
     }
 
     // A fixture that leaves the editor while the fetch is reading it: the other

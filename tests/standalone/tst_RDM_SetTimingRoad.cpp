@@ -138,6 +138,41 @@ class TestRDM_SetTimingRoad : public QObject
             std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
             SimFixtureModels::makeIgnoring(*(link == SimLinkRig::Link::Cable ? cableFixture : netFixture), pid);
         }
+        // One fault of the cable's fixture for `pid`: 0 refused (NACK), 1 ACK and kept,
+        // 2 no answer, 3 unplugged (nothing answers, the table still lists it).
+        void fault(int kind, quint16 pid)
+        {
+            if (kind == 0)
+                return refuse(SimLinkRig::Link::Cable, pid);
+            if (kind == 1)
+                return ignore(SimLinkRig::Link::Cable, pid);
+            std::lock_guard<std::recursive_mutex> lock(rig.busOf(SimLinkRig::Link::Cable).mutex());
+            if (kind == 2)
+                cableFixture->addFault(SimFault{SimFault::Silent, pid, 0, 0});
+            else
+                rig.busOf(SimLinkRig::Link::Cable).remove(kCable);
+        }
+        // Sets the cable fixture's manual output flag, on the job queue.
+        bool setCableManual(bool on)
+        {
+            StandAlone_Commands *c = table->standAloneCommands();
+            const ushort sub = cableSub;
+            table->runJob([c, on, sub] {
+                uchar flag = on ? 1 : 0;
+                c->setManualMode(kCable, 1, &flag, sub);
+            });
+            return settle() && cable->state().manual == on;
+        }
+        // The editor's failure messages that begin with `start`, as the page hears them.
+        static QStringList startingWith(const QList<QString> &messages, const QString &start)
+        {
+            QStringList out;
+            for (const QString &m : messages) {
+                if (m.startsWith(start))
+                    out.append(m);
+            }
+            return out;
+        }
         // Leaves the view by the way back; the selection page's failure messages on the way,
         // or nothing when the way back did not end.
         std::optional<QStringList> leave()
@@ -286,6 +321,117 @@ private slots:
             QCOMPARE(road.cable->state().dmxLostMode, uint8_t(1)); // the root as it was
         QVERIFY(road.settle());
         QCOMPARE(failed.size(), 0);
+    }
+
+    // A fixture that does not take a step of the preview's start (the DMX lost mode,
+    // the stand-alone mode, its manual output off) does not play the preview with the
+    // other: it is named in the create/edit view, the other is not and plays. Each
+    // fixture or module is set on its own sub-device; a mode answered with ACK is read
+    // back.
+    void previewStartFailureIsNamed_data()
+    {
+        QTest::addColumn<int>("fault"); // as Road::fault
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<ushort>("cableSub");
+        QTest::addColumn<bool>("isSave");
+        const quint16 manual = RDM_Pid::MANUAL_MODE;
+        QTest::newRow("DMX lost mode refused") << 0 << kDmxLostMode << ushort(0) << false;
+        QTest::newRow("DMX lost mode kept") << 1 << kDmxLostMode << ushort(0) << false;
+        QTest::newRow("stand-alone mode kept") << 1 << kStandAloneMode << ushort(0) << false;
+        QTest::newRow("stand-alone mode no answer") << 2 << kStandAloneMode << ushort(0) << false;
+        QTest::newRow("manual output refused") << 0 << manual << ushort(0) << false;
+        QTest::newRow("manual output kept") << 1 << manual << ushort(0) << false;
+        QTest::newRow("unplugged") << 3 << quint16(0) << ushort(0) << false;
+        QTest::newRow("DMX lost mode kept by a sub-device") << 1 << kDmxLostMode << ushort(1) << false;
+        QTest::newRow("stand-alone mode kept, scenes stored first") << 1 << kStandAloneMode << ushort(0) << true;
+    }
+    void previewStartFailureIsNamed()
+    {
+        QFETCH(int, fault);
+        QFETCH(quint16, pid);
+        QFETCH(ushort, cableSub);
+        QFETCH(bool, isSave);
+        QList<QString> order; // outlive the road, whose editor reports into them
+        QObject receiver;
+        Road road;
+        QVERIFY(road.build({}, cableSub));
+        QVERIFY(road.settle());
+        // Live output on, as the editor leaves it: the start has to turn it off.
+        QVERIFY(road.setCableManual(true));
+        road.fault(fault, pid);
+        road.recordShowMessages(&receiver, order);
+        road.timing->playAll(isSave);
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.timing->timerStatus());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QTRY_VERIFY2(!Road::startingWith(order, QStringLiteral("The preview could not be started")).isEmpty(),
+                     qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, QStringLiteral("The preview could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+    }
+
+    // The other way: with both fixtures taking every step, nothing is named.
+    void previewStartNamesNobodyWhenAllTookIt()
+    {
+        QList<QString> order;
+        QObject receiver;
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        QVERIFY(road.setCableManual(true));
+        road.recordShowMessages(&receiver, order);
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QVERIFY(!road.cable->state().manual);
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.cable->state().manual);
+        QCOMPARE(order, QList<QString>{});
+    }
+
+    // Stopping the preview turns each fixture's manual output back on: one that refuses,
+    // keeps it off, does not answer or was unplugged shows no live values and is named;
+    // the other is not.
+    void previewStopFailureIsNamed_data()
+    {
+        QTest::addColumn<int>("fault"); // as Road::fault
+        QTest::addColumn<ushort>("cableSub");
+        QTest::newRow("refused") << 0 << ushort(0);
+        QTest::newRow("kept") << 1 << ushort(0);
+        QTest::newRow("no answer") << 2 << ushort(0);
+        QTest::newRow("unplugged") << 3 << ushort(0);
+        QTest::newRow("kept by a sub-device") << 1 << ushort(1);
+    }
+    void previewStopFailureIsNamed()
+    {
+        QFETCH(int, fault);
+        QFETCH(ushort, cableSub);
+        QList<QString> order; // outlive the road, whose editor reports into them
+        QObject receiver;
+        Road road;
+        QVERIFY(road.build({}, cableSub));
+        QVERIFY(road.settle());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QVERIFY(!road.cable->state().manual);
+        road.fault(fault, RDM_Pid::MANUAL_MODE);
+        road.recordShowMessages(&receiver, order);
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle()); // the live sends the stop queued
+        QTRY_VERIFY(!road.timing->timerStatus());
+        QTRY_VERIFY2(!Road::startingWith(order, QStringLiteral("The preview could not be stopped")).isEmpty(),
+                     qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, QStringLiteral("The preview could not be stopped"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY(road.net->state().manual);
     }
 
     // A fixture that refuses the stop's Blackout, never answers it, answers ACK and

@@ -1810,11 +1810,23 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
 {
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
     StandAlone_Commands *commands = m_showEditor.commands;
+    // A loaded fixture that is not in Stand-Alone does not play the show without a
+    // controller, and one left out of Blackout plays its own presets: both are named.
+    SceneJobFailures failures;
+    auto setLostMode = [&](const RDM_ConfigParameters &r, quint8 mode) {
+        if (!commands
+            || commands->holdsMode(commands->setOffline(r.devUID.value, mode, r.subDevice), RDM_Pid::DMX_LOST_MODE,
+                                   r.devUID.value, r.subDevice, mode))
+            return;
+        QStringList &named = mode == 0 ? failures.notStandAlone : failures.notBlackedOut;
+        const QString name = StandAlone_Commands::fixtureText(r);
+        if (!named.contains(name))
+            named.append(name);
+    };
     for (const RDM_ConfigParameters &r : m_showEditor.fixtures()) {
         if (r.showLoadState != 0)
             continue;
-        if (commands)
-            commands->setOffline(r.devUID.value, 2, r.subDevice);
+        setLostMode(r, 2);
         if (m_showEditor.removeEditorFixture) {
             m_showEditor.removeEditorFixture(r.devUID.value, r.subDevice);
         } else {
@@ -1835,8 +1847,7 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
         const bool isLoaded = std::any_of(editor.cbegin(), editor.cend(), [&](const RDM_ConfigParameters &e) {
             return e.devUID.value == row.devUID.value && e.subDevice == row.subDevice && e.showLoadState != 0;
         });
-        if (commands)
-            commands->setOffline(row.devUID.value, isLoaded ? 0 : 2, row.subDevice);
+        setLostMode(row, isLoaded ? 0 : 2);
         emit emitSceneFetchMessage(QStringLiteral("Preparing Fixture(s)") + QString::number(h) + QStringLiteral(" / ")
                                        + QString::number(n) + QStringLiteral(")"),
                                    n > 0 ? int(qint64(h) * 100 / n) : 0);
@@ -1856,6 +1867,7 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
     // The scene editor shows the loaded scenes.
     emit emitNewFixtureParameters();
     emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+    reportSceneJobFailures(failures);
 }
 
 // ---- Scene erase ------------------------------------------------------------------
@@ -2045,17 +2057,46 @@ int RDM_SelectTableModel::fetchSceneCount(const QList<RDM_ConfigParameters> &fix
     return smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
 }
 
-void RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
-                                            const QList<RDM_ConfigParameters> &editor)
+QStringList RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
+                                                   const QList<RDM_ConfigParameters> &editor)
 {
     m_commands->saveFixtureStates(rows);
     QSet<qlonglong> editorUids;
     for (const RDM_ConfigParameters &e : editor)
         editorUids.insert(e.devUID.value);
+    // A fixture left out of Blackout plays its own presets once the controller is gone.
+    QStringList notBlackedOut;
     for (const RDM_ConfigParameters &r : rows) {
-        if (!editorUids.contains(r.devUID.value))
-            m_commands->setOffline(r.devUID.value, 2, r.subDevice);
+        if (editorUids.contains(r.devUID.value))
+            continue;
+        if (!m_commands->holdsMode(m_commands->setOffline(r.devUID.value, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE,
+                                   r.devUID.value, r.subDevice, 2))
+            notBlackedOut.append(StandAlone_Commands::fixtureText(r));
     }
+    return notBlackedOut;
+}
+
+bool RDM_SelectTableModel::setStandAlone(const RDM_ConfigParameters &record)
+{
+    const qlonglong uid = record.devUID.value;
+    return m_commands->holdsMode(m_commands->setOffline(uid, 0, record.subDevice), RDM_Pid::DMX_LOST_MODE, uid,
+                                 record.subDevice, 0);
+}
+
+QString RDM_SelectTableModel::SceneJobFailures::text() const
+{
+    const QString separator = QStringLiteral(", ");
+    QStringList sentences;
+    if (!notBlackedOut.isEmpty())
+        sentences.append(QStringLiteral("Blackout could not be set in fixture(s) %1.").arg(notBlackedOut.join(separator)));
+    if (!notStandAlone.isEmpty())
+        sentences.append(
+            QStringLiteral("Stand-Alone could not be set in fixture(s) %1.").arg(notStandAlone.join(separator)));
+    if (!limitNotSet.isEmpty())
+        sentences.append(QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.")
+                             .arg(limit)
+                             .arg(limitNotSet.join(separator)));
+    return sentences.join(QLatin1Char(' '));
 }
 
 void RDM_SelectTableModel::storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes)
@@ -2084,24 +2125,38 @@ void RDM_SelectTableModel::clearStoredScenes(const QString &key, ushort sub)
     });
 }
 
-void RDM_SelectTableModel::setPlaybackLimit(RDM_ConfigParameters &record, ushort limit)
+bool RDM_SelectTableModel::setPlaybackLimit(RDM_ConfigParameters &record, ushort limit)
 {
     const qlonglong uid = record.devUID.value;
-    m_commands->setPresetPlaybackLimit(uid, limit, record.subDevice);
+    const bool accepted = m_commands->setPresetPlaybackLimit(uid, limit, record.subDevice);
     ushort available = record.presetCount;
     ushort largest = record.presetLimit;
-    if (m_commands->getPresetPlaybackLimit(uid, available, largest, record.subDevice)) {
-        record.presetCount = available;
-        record.presetLimit = largest;
-    }
+    if (!m_commands->getPresetPlaybackLimit(uid, available, largest, record.subDevice))
+        return accepted;
+    record.presetCount = available;
+    record.presetLimit = largest;
+    if (accepted && available != limit)
+        LOG_WARN("Preset playback limit", QString::number(uid, 16), record.subDevice, "holds", available, "asked",
+                 limit);
+    return accepted && available == limit;
 }
 
-void RDM_SelectTableModel::finishSceneJob()
+void RDM_SelectTableModel::finishSceneJob(const SceneJobFailures &failures)
 {
     setSelectedShow(-1);
     emit sendModifiedModeList();
     emit emitNewFixtureParameters();
     emit emitSceneFetchMessage(QStringLiteral(" Completed "), 0);
+    reportSceneJobFailures(failures);
+}
+
+void RDM_SelectTableModel::reportSceneJobFailures(const SceneJobFailures &failures)
+{
+    const QString failure = failures.text();
+    if (failure.isEmpty())
+        return;
+    LOG_WARN("Scene job:", failure);
+    emit emitCreateEditFailedMessage(failure);
 }
 
 void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
@@ -2109,18 +2164,22 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
 {
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
     const QList<RDM_ConfigParameters> editor = editorFixtures();
-    startProgramming(rows, editor);
+    SceneJobFailures failures;
+    failures.limit = 1;
+    failures.notBlackedOut = startProgramming(rows, editor);
     const int n = int(editor.size());
     for (int i = 0; i < n; ++i) {
         RDM_ConfigParameters record = editor.at(i);
         const qlonglong uid = record.devUID.value;
         const ushort sub = record.subDevice;
         const QString key = uidKey(uid);
-        m_commands->setOffline(uid, 0, sub);
+        if (!setStandAlone(record))
+            failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
         emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(i + 1).arg(n));
         emit emitSceneFetchMessage(QStringLiteral("Scene(s) Creating - %1 / %2").arg(i + 1).arg(n), (i + 1) * 100 / n);
         clearStoredScenes(key, sub);
-        setPlaybackLimit(record, 1);
+        if (!setPlaybackLimit(record, 1))
+            failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;
         // The current output: the manual mode's values from byte 1 on.
         QByteArray buffer(kSelectSceneBuffer, 0);
@@ -2141,7 +2200,7 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
                                                                   fine.value(key).value(sub));
         storeJobResult(record, {scene});
     }
-    finishSceneJob();
+    finishSceneJob(failures);
 }
 
 void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames,
@@ -2150,7 +2209,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
     const QList<RDM_ConfigParameters> editor = editorFixtures();
     const int v = fetchSceneCount(editor);
-    startProgramming(rows, editor);
+    SceneJobFailures failures;
+    failures.limit = ushort(v);
+    failures.notBlackedOut = startProgramming(rows, editor);
     const int n = int(editor.size());
     const qint64 d = qint64(v) * n;
     for (int j = 0; j < n; ++j) {
@@ -2158,10 +2219,11 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const qlonglong uid = record.devUID.value;
         const ushort sub = record.subDevice;
         const QString key = uidKey(uid);
-        m_commands->setOffline(uid, 0, sub);
+        if (!setStandAlone(record))
+            failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
         clearStoredScenes(key, sub);
-        if (record.presetCount != v)
-            setPlaybackLimit(record, ushort(v));
+        if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
+            failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;
         if (!record.gdtfLink.value.gdtfFolder.isEmpty())
             readGdtfArea(record);
@@ -2198,5 +2260,5 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
         storeJobResult(record, scenes);
     }
-    finishSceneJob();
+    finishSceneJob(failures);
 }

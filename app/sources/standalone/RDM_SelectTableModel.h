@@ -572,7 +572,20 @@ private:
     using SlotNameMap = QMap<QString, QMap<int, QStringList>>;
     using FineSlotMap = QMap<QString, QMap<int, QSet<int>>>;
     bool editorChecksPass();
-    void startProgramming(const QList<RDM_ConfigParameters> &rows, const QList<RDM_ConfigParameters> &editor);
+    // Saves the modes and sends the rows outside the editor to Blackout; returns the
+    // fixtures that do not hold it.
+    QStringList startProgramming(const QList<RDM_ConfigParameters> &rows, const QList<RDM_ConfigParameters> &editor);
+    // What a create or fetch job's fixtures did not take, as the user is told of it.
+    struct SceneJobFailures
+    {
+        QStringList notBlackedOut;
+        QStringList notStandAlone;
+        QStringList limitNotSet;
+        ushort limit = 0;
+        QString text() const;
+    };
+    // DMX lost mode "Stand-Alone" for an editor fixture, read back.
+    bool setStandAlone(const RDM_ConfigParameters &record);
     void createWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
     void editWith(const QList<RDM_ConfigParameters> &rows, const SlotNameMap &slotNames, const FineSlotMap &fine);
     using SceneJob = void (RDM_SelectTableModel::*)(const QList<RDM_ConfigParameters> &, const SlotNameMap &,
@@ -582,8 +595,14 @@ private:
     // A job's steps for one fixture: its stored scenes emptied, its preset playback
     // limit set and read back into the record; and the job's end.
     void clearStoredScenes(const QString &key, ushort sub);
-    void setPlaybackLimit(RDM_ConfigParameters &record, ushort limit);
-    void finishSceneJob();
+    // True when the fixture took the limit: an ACK, and the count read back is the one
+    // asked (a fixture that gives no count back leaves the ACK standing).
+    bool setPlaybackLimit(RDM_ConfigParameters &record, ushort limit);
+    // The job's end; what the fixtures did not take is told after " Completed ", which
+    // opens the editor.
+    void finishSceneJob(const SceneJobFailures &failures);
+    // Tells the page what the fixtures did not take; nothing when they took it all.
+    void reportSceneJobFailures(const SceneJobFailures &failures);
     // Writes a job's result for one fixture back by (UID, sub-device); nothing when
     // the fixture left the editor meanwhile.
     void storeJobResult(const RDM_ConfigParameters &record, const QList<StandAlone_Scenes> &scenes);

@@ -19,6 +19,9 @@
 
 namespace RDM_SetTimingDetail {
 const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
+// The failure texts of the preview, the fixtures' names at %1.
+const QString kSetTimingPreviewNotStarted = QStringLiteral("The preview could not be started in fixture(s) %1.");
+const QString kSetTimingPreviewNotStopped = QStringLiteral("The preview could not be stopped in fixture(s) %1.");
 
 qint32 setTimingHeld(qint32 tenths)
 {
@@ -776,11 +779,25 @@ void RDM_SetTiming::setTimerStatus(bool flag)
 // ---- play, store, scenes, back ------------------------------------------------------
 
 namespace RDM_SetTimingDetail {
-// Manual output off (the fixture plays its presets) or on (live channel values).
+// Manual output off (the fixture plays its presets) or on (live channel values). A
+// fixture may answer ACK and keep its output as it was: the flag is read back.
 bool setTimingManual(StandAlone_Commands *commands, const RDM_ConfigParameters &r, bool on)
 {
     uchar flag = on ? 1 : 0;
-    return commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice);
+    return commands->holdsMode(commands->setManualMode(r.devUID.value, 1, &flag, r.subDevice), RDM_Pid::MANUAL_MODE,
+                               r.devUID.value, r.subDevice, flag);
+}
+
+// DMX lost mode "Stand-Alone" and stand-alone mode "Sync Client", each read back: a
+// fixture that does not hold both does not play its presets with the others.
+bool setTimingPresetModes(StandAlone_Commands *commands, const RDM_ConfigParameters &r)
+{
+    const qlonglong uid = r.devUID.value;
+    const bool standAlone =
+        commands->holdsMode(commands->setOffline(uid, 0, r.subDevice), RDM_Pid::DMX_LOST_MODE, uid, r.subDevice, 0);
+    const bool client = commands->holdsMode(commands->setSynchronized(uid, 2, r.subDevice), RDM_Pid::STAND_ALONE_MODE,
+                                            uid, r.subDevice, 2);
+    return standAlone && client;
 }
 } // namespace RDM_SetTimingDetail
 
@@ -805,8 +822,11 @@ void RDM_SetTiming::playAllThread(bool isSave)
 {
     if (m_editor.fixtures().isEmpty())
         return;
+    // A fixture that refuses a step, does not answer or answers ACK and keeps what it
+    // had does not play the preview with the others: it is named, never shown playing.
+    QStringList notStarted;
     if (isSave)
-        storeScene(true);
+        notStarted = storeSceneThread(true);
     m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
         if (!list.isEmpty())
             list.first().presetNumber = 0;
@@ -814,16 +834,29 @@ void RDM_SetTiming::playAllThread(bool isSave)
     editorRefresh();
     if (m_editor.commands) {
         for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
-            if (!isSave) {
-                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
-                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
-            }
-            setTimingManual(m_editor.commands, r, false);
+            bool started = isSave || setTimingPresetModes(m_editor.commands, r);
+            started = setTimingManual(m_editor.commands, r, false) && started;
+            const QString name = StandAlone_Commands::fixtureText(r);
+            if (!started && !notStarted.contains(name))
+                notStarted.append(name);
         }
     }
     previewScenesThread();
     if (!timingCopy().isEmpty())
         setPreviewRunning(true);
+    reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+}
+
+void RDM_SetTiming::reportPreviewFailure(const QString &text, const QStringList &named)
+{
+    if (named.isEmpty())
+        return;
+    LOG_WARN(text.arg(QString()), named);
+    const QString failure = text.arg(named.join(QStringLiteral(", ")));
+    onGui([this, failure] {
+        if (m_sceneEditor)
+            emit m_sceneEditor->emitFailedMessage(failure);
+    });
 }
 
 void RDM_SetTiming::stopAll()
@@ -844,6 +877,7 @@ void RDM_SetTiming::stopAllThread()
             r.presetNumber = 0;
         fixtures = list;
     });
+    QStringList notStopped;
     for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
         const QList<qint32> channels = r.gdtfLink.value.modeDependentChannels.keys();
         onGui([this, channels] {
@@ -852,12 +886,14 @@ void RDM_SetTiming::stopAllThread()
             for (qint32 ch : channels)
                 emit m_sceneEditor->emitFunChanged(ch);
         });
-        if (m_editor.commands)
-            setTimingManual(m_editor.commands, r, true);
+        // Without its manual output the fixture shows no live values: it is named.
+        if (m_editor.commands && !setTimingManual(m_editor.commands, r, true))
+            notStopped.append(StandAlone_Commands::fixtureText(r));
     }
     editorRefresh();
     if (m_sceneEditor)
         m_sceneEditor->setScene(0);
+    reportPreviewFailure(kSetTimingPreviewNotStopped, notStopped);
 }
 
 void RDM_SetTiming::storeScene(bool isSaveClicked)
@@ -867,6 +903,13 @@ void RDM_SetTiming::storeScene(bool isSaveClicked)
         runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
         return;
     }
+    reportPreviewFailure(kSetTimingPreviewNotStarted,
+                         storeSceneThread(isSaveClicked));
+}
+
+QStringList RDM_SetTiming::storeSceneThread(bool isSaveClicked)
+{
+    QStringList notSet;
     if (isSaveClicked) {
         QList<RDM_ConfigParameters> fixtures;
         m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
@@ -875,18 +918,19 @@ void RDM_SetTiming::storeScene(bool isSaveClicked)
             fixtures = list;
         });
         if (fixtures.isEmpty())
-            return;
+            return notSet;
         editorRefresh();
         if (m_editor.commands) {
             for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
-                m_editor.commands->setOffline(r.devUID.value, 0, r.subDevice);
-                m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+                if (!setTimingPresetModes(m_editor.commands, r))
+                    notSet.append(StandAlone_Commands::fixtureText(r));
             }
         }
     }
     storeTiming();
     if (m_sceneEditor)
         m_sceneEditor->storeCapturePreset();
+    return notSet;
 }
 
 void RDM_SetTiming::startShow()

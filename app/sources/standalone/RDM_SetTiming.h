@@ -159,6 +159,12 @@ private:
     QStringList leaveProgrammingThread(bool clearPlayBack);
     // Tells the selection page which fixtures did not take back their settings.
     void reportNotReset(const QStringList &named);
+    // The store's body on the job thread: returns the fixtures that did not take the
+    // modes presets play in (with isSaveClicked), as the user is told of them.
+    QStringList storeSceneThread(bool isSaveClicked);
+    // Tells the create/edit view which fixtures did not do what the preview asked:
+    // `text` with their names at %1. Nothing when none is named.
+    void reportPreviewFailure(const QString &text, const QStringList &named);
     // The editor fixtures a preview's end goes to; none while no scene times are shown.
     QList<RDM_ConfigParameters> previewedFixtures() const;
     // Adds or deletes a scene of the editor (stopping the preview first when asked).
