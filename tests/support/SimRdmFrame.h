@@ -55,6 +55,9 @@ enum NackReason : uint16_t {
     NR_SUB_DEVICE_OUT_OF_RANGE = 0x0009
 };
 
+// What a QUEUED_MESSAGE request asks for.
+enum StatusType : uint8_t { STATUS_GET_LAST_MESSAGE = 0x01, STATUS_ADVISORY = 0x02 };
+
 constexpr qint64 kBroadcastUid = 0xFFFFFFFFFFFFLL;
 constexpr int kMaxPdl = 231;
 

@@ -224,18 +224,21 @@ void SimRdmResponder::installStandardParameters()
                                                  r.device(q.subDevice).identify = q.data[0] != 0;
                                                  return Reply::ack();
                                              }});
-    setHandlers(QUEUED_MESSAGE, getOnly([](SimRdmResponder &r, const Request &) {
+    setHandlers(QUEUED_MESSAGE, getOnly([](SimRdmResponder &r, const Request &q) {
         Reply reply;
-        if (r.m_queue.isEmpty()) {
-            reply.pid = STATUS_MESSAGES; // nothing queued: an empty status-message answer
-            return reply;
+        reply.pid = STATUS_MESSAGES; // nothing queued: an empty status-message answer
+        // The last answer again, for a controller that lost it; nothing is taken from the queue.
+        if (q.data.size() == 1 && uint8_t(q.data[0]) == STATUS_GET_LAST_MESSAGE)
+            return r.m_lastQueuedReply.value_or(reply);
+        if (!r.m_queue.isEmpty()) {
+            const SimQueuedMessage m = r.m_queue.takeFirst();
+            reply.pid = m.pid;
+            reply.subDevice = m.subDevice;
+            reply.commandClass = m.commandClass;
+            reply.data = m.data;
+            reply.responseType = m.responseType;
         }
-        const SimQueuedMessage m = r.m_queue.takeFirst();
-        reply.pid = m.pid;
-        reply.subDevice = m.subDevice;
-        reply.commandClass = m.commandClass;
-        reply.data = m.data;
-        reply.responseType = m.responseType;
+        r.m_lastQueuedReply = reply;
         return reply;
     }));
     setHandlers(STATUS_MESSAGES, getOnly([](SimRdmResponder &, const Request &) { return Reply::ack(); }));
@@ -342,6 +345,10 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
     // Broadcasts are acted on but never answered (DISC_UNIQUE_BRANCH is meant for all).
     if (reply.none || (q.pid != DISC_UNIQUE_BRANCH && isBroadcast(q.destination)))
         return std::nullopt;
+    if (SimFault *f = activeFault(SimFault::LoseAnswerFirstN, q.pid); f && f->hits < f->param) {
+        ++f->hits;
+        return std::nullopt;
+    }
 
     Output out;
     if (q.commandClass == DISCOVERY_COMMAND && q.pid == DISC_UNIQUE_BRANCH) {

@@ -74,6 +74,7 @@ struct SimFault
         ShortReply,   // the answer cut to param bytes (default: half of it)
         SlowReply,    // the answer comes param milliseconds late
         FailFirstN,   // silent for the first param requests, then normal
+        LoseAnswerFirstN, // acts on the first param requests, but their answers are lost
         BranchNoMute  // answers DISC_UNIQUE_BRANCH but never stays muted
     };
     Kind kind = Silent;
@@ -173,6 +174,7 @@ private:
     QHash<uint16_t, PidHandlers> m_handlers;
     std::optional<QList<uint16_t>> m_supported;
     QList<SimQueuedMessage> m_queue;
+    std::optional<Reply> m_lastQueuedReply; // what the last QUEUED_MESSAGE answer carried
     QHash<uint16_t, uint16_t> m_ackTimer;
     QHash<uint16_t, QByteArray> m_overflow; // the rest of a reply too long for one frame
     QList<SimFault> m_faults;

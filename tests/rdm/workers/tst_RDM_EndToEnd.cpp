@@ -262,6 +262,22 @@ void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimL
     QVERIFY(rec.capturePresetSupported.valid() && rec.presetPlaybackSupported.valid());
 }
 
+// The FIXTURE_ID values of every cell the poller reported for a fixture's root, record
+// after record (-1 for a cell of another PID, a record of another fixture or sub-device).
+QList<int> reportedFixtureIds(const PollerRecorder &recorder, qint64 uid)
+{
+    QList<int> ids;
+    for (const ModifiedFixture &record : recorder.records) {
+        if (record.devUID != uid || record.modifiedParameters.keys() != QList<int>{0}) {
+            ids.append(-1);
+            continue;
+        }
+        for (const SetRDMParameter &cell : record.modifiedParameters.value(0))
+            ids.append(cell.pid == P::held(P::FIXTURE_ID) && cell.length == 2 ? cell.data[0] << 8 | cell.data[1] : -1);
+    }
+    return ids;
+}
+
 // What the configuration hub does with a poller's startPoll.
 void wirePasses(RDM_ParametersPoll *poller)
 {
@@ -348,12 +364,11 @@ private slots:
         QCOMPARE(seen, (QSet<QPair<qint64, int>>{{kNodeFixture, 0}, {kNodeFixture, 1}, {kNodeFixture, 2},
                                                  {kSecond, 0}, {kForeign, 0}}));
         QVERIFY(reader.pendingRetries().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.records.size(), 1, kWait);
-        const QList<SetRDMParameter> queued = recorder.records.first().modifiedParameters.value(0);
-        QCOMPARE(recorder.records.first().devUID, kSecond);
-        QCOMPARE(queued.size(), 5);
-        QCOMPARE(queued.last().pid, P::held(P::FIXTURE_ID));
-        QCOMPARE((QList<quint8>{queued.last().data[0], queued.last().data[1]}), (QList<quint8>{0x03, 0x88})); // 904
+        // A pass may stop draining before the queue is empty (a failed exchange, the
+        // pause): the rest comes in later records. Every change, once and in order.
+        const QList<int> changes{900, 901, 902, 903, 904};
+        QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait);
+        QCOMPARE(reportedFixtureIds(recorder, kSecond), changes);
         // The slot descriptions of the current mode came along: the root's 16 channels.
         const QString rootUid = QString::number(kNodeFixture);
         bool rootModeList = false;
@@ -891,6 +906,37 @@ private slots:
         QVERIFY(recorder.sensors.first().values != recorder.sensors.last().values);
         QMetaObject::invokeMethod(&poller, [&poller] { poller.onFixtureSensorDataFetchStop(); },
                                   Qt::BlockingQueuedConnection);
+    }
+
+    // A fixture takes a queued message when it answers the request: when that answer is
+    // lost, the change it reported still reaches the table, in its place among the others.
+    void pollerKeepsAChangeWhoseAnswerWasLost_data() { links(); }
+    void pollerKeepsAChangeWhoseAnswerWasLost()
+    {
+        QFETCH(int, link);
+        auto rig = makeRig(Link(link));
+        QVERIFY(rig->start());
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 1;
+        timings.newFixtureWindowMs = 1;
+        RDM_ParametersPoll poller(rig->usb(), rig->artNet(), nullptr, timings);
+        PollerRecorder recorder(&poller);
+        wirePasses(&poller);
+        poller.onUpdateCurrentPage(Main_PageNames::RDM);
+        PollerRecorder::registerFixture(&poller, PollerRecorder::fixture(kSecond, 0, rig->announcedType()));
+        const QList<int> changes{900, 901, 902};
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig->mutex());
+            SimRdmResponder &fixture = *rig->find(kSecond);
+            for (int id : changes)
+                QVERIFY(SimFixtureModels::changeOnFixture(fixture, 0, P::FIXTURE_ID, SimRdm::be16(uint16_t(id))));
+            fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, P::QUEUED_MESSAGE, 1});
+        }
+        PollerRecorder::startRdm(&poller);
+        QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait);
+        QCOMPARE(reportedFixtureIds(recorder, kSecond), changes);
+        std::lock_guard<std::recursive_mutex> lock(rig->mutex());
+        QCOMPARE(rig->find(kSecond)->queuedCount(), 0);
     }
 
     // Queued changes that make the poller read more: a new personality brings its

@@ -7,6 +7,8 @@
 #include "FakeRdmFixture.h"
 #include "ScriptedWorkerTransport.h"
 
+Q_DECLARE_METATYPE(QList<ScriptedWorkerTransport::Reply>)
+
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_RDM_QueuedMessagePoll {
 
@@ -508,6 +510,62 @@ private slots:
         }
         QCOMPARE(record.modifiedParameters.keys(), QList<int>{namedSub});
         QCOMPARE(cellBytes(record.modifiedParameters.value(namedSub).value(0)), QByteArray::fromHex("0011"));
+    }
+
+    // The fixture takes a message from its queue when it answers: after a failed exchange
+    // the next request asks for the last message again (also in the next pass, as on
+    // Art-Net, where an unanswered request ends the pass's draining), and for the next one
+    // when the fixture refuses that. A last message that is the one already taken (the
+    // request was lost, not the answer) is not taken again.
+    void aLostAnswerIsAskedForAgain_data()
+    {
+        const Reply label = Transport::queued(0x0082, "Wash", 0);
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<QList<Reply>>("replies");
+        QTest::addColumn<QByteArray>("statuses");  // what each request asked for
+        QTest::addColumn<QList<QByteArray>>("cells");
+        QTest::newRow("cable, answer timed out")
+            << int(USB_CABLE) << 1 << QList<Reply>{Transport::failure(3), label} << QByteArray::fromHex("0201")
+            << QList<QByteArray>{"Wash"};
+        QTest::newRow("Art-Net, answer lost: asked in the next pass")
+            << int(ETHERNET_ARTNET) << 2 << QList<Reply>{Transport::failure(-1), label} << QByteArray::fromHex("0201")
+            << QList<QByteArray>{"Wash"};
+        QTest::newRow("the rest of the queue follows")
+            << int(USB_CABLE) << 1
+            << QList<Reply>{Transport::failure(3), Transport::queued(0x0082, "Wash", 1),
+                            Transport::queued(0x00F0, QByteArray::fromHex("002A"), 0)}
+            << QByteArray::fromHex("020102") << QList<QByteArray>{"Wash", QByteArray::fromHex("002A")};
+        QTest::newRow("last message refused: the next one asked for")
+            << int(USB_CABLE) << 1 << QList<Reply>{Transport::failure(3), Transport::nack(0x0006), label}
+            << QByteArray::fromHex("020102") << QList<QByteArray>{"Wash"};
+        QTest::newRow("again after another failure")
+            << int(USB_CABLE) << 1 << QList<Reply>{Transport::failure(3), Transport::failure(3), label}
+            << QByteArray::fromHex("020101") << QList<QByteArray>{"Wash"};
+        QTest::newRow("the request was lost: the message taken before is not taken again")
+            << int(USB_CABLE) << 2 << QList<Reply>{label, Transport::failure(3), label}
+            << QByteArray::fromHex("020201") << QList<QByteArray>{"Wash"};
+    }
+    void aLostAnswerIsAskedForAgain()
+    {
+        QFETCH(int, type);
+        QFETCH(int, passes);
+        QFETCH(QList<Reply>, replies);
+        QFETCH(QByteArray, statuses);
+        QFETCH(QList<QByteArray>, cells);
+        make();
+        registerFixture(0, Fixture_ConnectionType(type));
+        Transport &link = isEthernetConnection(type) ? *m_artnet : *m_usb;
+        link.script(kUid, kQueuedMessage, replies);
+        QList<QByteArray> taken;
+        for (int pass = 0; pass < passes; ++pass)
+            for (const SetRDMParameter &cell : crossCheck().modifiedParameters.value(0))
+                taken.append(cellBytes(cell));
+        QByteArray asked;
+        for (const Transport::Call &call : link.callsFor(kQueuedMessage))
+            asked += call.data();
+        QCOMPARE(asked.toHex(), statuses.toHex());
+        QCOMPARE(taken, cells);
     }
 
     void drainingIsBoundedPerPass()

@@ -9,6 +9,7 @@
 
 namespace RDM_QueuedMessagePollDetail {
 
+constexpr quint8 kStatusGetLastMessage = 0x01;
 constexpr quint8 kStatusAdvisory = 0x02;
 constexpr int kMaxFootprint = 512;
 // A footprint this large is read apart from the pass.
@@ -102,6 +103,10 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
     const auto askedType = m_poller.registeredConnectionType(devUID, subDevice);
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::QUEUED_MESSAGE);
     const int maxMessages = m_poller.timings().maxQueuedMessagesPerPass;
+    // A fixture takes a message from its queue when it answers; when that answer is lost
+    // (late, garbled, a datagram gone), asking for the next message would lose the change
+    // for good. After a failed exchange the next request asks for the last message again.
+    QueueState state = queueState(devUID, subDevice);
     int failures = 0;
     int messages = 0;
     do {
@@ -117,9 +122,12 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
             break;
         }
         RDM_Packet frame;
-        const quint8 advisory = QueuedDetail::kStatusAdvisory;
-        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, 1, &advisory, quint16(subDevice));
+        const bool askedLast = state.askLast;
+        const quint8 status = askedLast ? QueuedDetail::kStatusGetLastMessage : QueuedDetail::kStatusAdvisory;
+        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, 1, &status, quint16(subDevice));
         const int result = m_poller.sendToFixture(devUID, subDevice, frame);
+        if (result != RDM_Packet::ResultSuccess)
+            state.askLast = true;  // kept for the next pass when this one ends here
         if (result == RDM_Packet::ResultFailed)
             break;
         if (result != RDM_Packet::ResultSuccess) {
@@ -128,19 +136,56 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
                      askedType ? int(*askedType) : -1, subDevice);
             continue;
         }
+        state.askLast = false;
+        if (askedLast && frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+            // A fixture that keeps no last message: the next one is asked for as usual.
+            LOG_INFO(Q_FUNC_INFO, "the last queued message again refused by", QueuedDetail::hex(devUID), subDevice);
+            continue;
+        }
         ++messages;
         if (isIgnoredUniverse(frame, askedType))
             continue;  // the message count of the ignored message is not looked at
-        takeMessage(devUID, namedSubDevice(frame, askedType.value_or(USB_CABLE)), frame, record);
+        const int namedSub = namedSubDevice(frame, askedType.value_or(USB_CABLE));
+        const QByteArray key = messageKey(frame, namedSub);
+        // Asked for the last message when it was the request that got lost, the fixture
+        // sends the one this poller already took: taken again it could undo a change
+        // made since.
+        if (askedLast && key == state.lastTaken)
+            LOG_INFO(Q_FUNC_INFO, "the last queued message of", QueuedDetail::hex(devUID), subDevice, "was taken before");
+        else
+            takeMessage(devUID, namedSub, frame, record);
+        state.lastTaken = key;
         if (frame.messageCount() == 0)
             break;
     } while (failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused() && !m_poller.isStopping()
              && !m_poller.isInterfaceAbort(devUID, subDevice));
+    storeQueueState(devUID, subDevice, state);
 
     if (record.modifiedParameters.isEmpty())
         return false;
     LOG_INFO("Cross Check Success ", record.modifiedParameters.size());
     return true;
+}
+
+QByteArray RDM_QueuedMessagePoll::messageKey(const RDM_Packet &reply, int namedSub)
+{
+    QByteArray key;
+    key.append(char(reply.responseType())).append(char(namedSub >> 8)).append(char(namedSub & 0xFF));
+    key.append(char(reply.heldPid() >> 8)).append(char(reply.heldPid() & 0xFF));
+    key.append(reinterpret_cast<const char *>(reply.parameterData()), reply.pdl());
+    return key;
+}
+
+RDM_QueuedMessagePoll::QueueState RDM_QueuedMessagePoll::queueState(qint64 devUID, int subDevice) const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_queueStates.value(qMakePair(devUID, subDevice));
+}
+
+void RDM_QueuedMessagePoll::storeQueueState(qint64 devUID, int subDevice, const QueueState &state)
+{
+    QMutexLocker locker(&m_queueLock);
+    m_queueStates.insert(qMakePair(devUID, subDevice), state);
 }
 
 bool RDM_QueuedMessagePoll::isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type)

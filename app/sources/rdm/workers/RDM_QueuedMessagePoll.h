@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -70,6 +73,21 @@ private:
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
     RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
+    // What tells one queued message from another: response type, named sub-device, PID, data.
+    static QByteArray messageKey(const RDM_Packet &reply, int namedSub);
+
+    // Per fixture and sub-device, between passes: whether the last queued-message exchange
+    // failed (the fixture may have taken the message and its answer got lost), and the
+    // last message a pass took.
+    struct QueueState
+    {
+        bool askLast = false;
+        QByteArray lastTaken;
+    };
+    QueueState queueState(qint64 devUID, int subDevice) const;
+    void storeQueueState(qint64 devUID, int subDevice, const QueueState &state);
 
     RDM_ParametersPoll &m_poller;
+    mutable QMutex m_queueLock;
+    QHash<QPair<qint64, int>, QueueState> m_queueStates;
 };
